@@ -1,0 +1,75 @@
+// The POSIX implementation of the file-handle layer.
+#include "platform/sys/file_io.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace plat {
+namespace {
+
+int host_flags(int flags) {
+    int out = 0;
+    switch (flags & 0x3) {
+    case f_write: out = O_WRONLY; break;
+    case f_readwrite: out = O_RDWR; break;
+    default: out = O_RDONLY; break;
+    }
+    if (flags & f_create) out |= O_CREAT;
+    if (flags & f_truncate) out |= O_TRUNC;
+    if (flags & f_exclusive) out |= O_EXCL;
+    if (flags & f_append) out |= O_APPEND;
+    return out | O_CLOEXEC;
+}
+
+template <typename F> auto retry_eintr(F f) {
+    decltype(f()) r;
+    do {
+        r = f();
+    } while (r < 0 && errno == EINTR);
+    return r;
+}
+
+class posix_ops final : public file_ops {
+public:
+    int open(const char* path, int flags) override {
+        return retry_eintr([&] { return ::open(path, host_flags(flags), 0666); });
+    }
+    long read(int fh, void* buffer, size_t size) override {
+        return retry_eintr([&] { return static_cast<long>(::read(fh, buffer, size)); });
+    }
+    long write(int fh, const void* buffer, size_t size) override {
+        return retry_eintr([&] { return static_cast<long>(::write(fh, buffer, size)); });
+    }
+    int64_t seek(int fh, int64_t offset, seek_origin origin) override {
+        int whence = origin == seek_cur ? SEEK_CUR : origin == seek_end ? SEEK_END : SEEK_SET;
+        return ::lseek(fh, offset, whence);
+    }
+    int close(int fh) override { return ::close(fh) == 0 ? 0 : -1; }
+    int truncate(int fh, int64_t size) override { return ::ftruncate(fh, size) == 0 ? 0 : -1; }
+    int sync(int fh) override { return ::fsync(fh) == 0 ? 0 : -1; }
+    int rename(const char* from, const char* to) override {
+        return std::rename(from, to) == 0 ? 0 : -1;
+    }
+    int remove(const char* path) override { return ::unlink(path) == 0 ? 0 : -1; }
+};
+
+std::atomic<file_ops*> installed{nullptr};
+
+} // namespace
+
+file_ops& posix_file_ops() {
+    static posix_ops ops;
+    return ops;
+}
+
+file_ops& file_layer() {
+    file_ops* ops = installed.load(std::memory_order_acquire);
+    return ops ? *ops : posix_file_ops();
+}
+
+void set_file_layer(file_ops* ops) { installed.store(ops, std::memory_order_release); }
+
+} // namespace plat
