@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -17,8 +18,10 @@ namespace {
 
 constexpr const char* box_caption = "User Defined ASCII";
 constexpr size_t smallest_file = 10;
-// The raw length is a 32-bit count, and the reader keeps five spare bytes.
-constexpr int64_t largest_file = int64_t(UINT32_MAX) - 5;
+// The raw buffer keeps five spare bytes after the file's; the raw length is
+// a 32-bit count.
+constexpr size_t raw_spare = 5;
+constexpr int64_t largest_file = int64_t(UINT32_MAX) - int64_t(raw_spare);
 
 // How the cutter treats each byte of the file.
 enum byte_kind : uint8_t { b_keep, b_blank, b_tab, b_drop, b_cr, b_lf };
@@ -50,17 +53,147 @@ void show_memory_fault(const char* routine, const char* text) {
     err_show_clear(routine, ERR_MEMORY, text, nullptr);
 }
 
+// True when all eight bytes of a word lie in 0x20..0x7E, the bytes that are
+// copied as they stand.
+bool all_plain(uint64_t x) {
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    uint64_t below = (x - ones * 0x20) & ~x & highs;
+    uint64_t above = ((x + ones * (0x7F - 0x7E)) | x) & highs;
+    return (below | above) == 0;
+}
+
+// Cuts the bytes into lines, one pass. A CR ends a line, and so does an LF
+// that does not directly follow a CR (CR LF is one line end). A CR that is
+// the file's first byte stands alone even before an LF: such a file starts
+// with two empty lines, and line numbers kept in templates count them. Once
+// no accepted byte follows a line end, the pass stops; a last line without
+// a line end is kept. The output may be the input itself when it holds no
+// TAB: a line never grows then, so writing never overtakes reading.
+void cut_lines(const unsigned char* in, size_t size, char* out_base, std::vector<size_t>& offsets,
+               uint32_t& longest) {
+    ptrdiff_t last_accepted = ptrdiff_t(size) - 1;
+    while (last_accepted >= 0 && !accepted(in[last_accepted])) --last_accepted;
+
+    char* out = out_base;
+    longest = 0;
+    offsets.push_back(0);
+    auto end_line = [&](uint32_t accepted_bytes) {
+        *out++ = '\0';
+        offsets.push_back(size_t(out - out_base));
+        longest = std::max(longest, accepted_bytes);
+    };
+
+    size_t i = 0;
+    while (i < size) {
+        while (i < size) { // leading blanks and TABs, and dropped bytes
+            uint8_t k = byte_kinds[in[i]];
+            if (k != b_blank && k != b_tab && k != b_drop) break;
+            ++i;
+        }
+        uint32_t count = 0;
+        uint8_t k = b_drop;
+        while (i < size) {
+            uint64_t word;
+            if (i + 8 <= size && (std::memcpy(&word, in + i, 8), all_plain(word))) {
+                std::memcpy(out, &word, 8); // read before written: safe in place
+                out += 8;
+                i += 8;
+                count += 8;
+                continue;
+            }
+            unsigned char c = in[i];
+            k = byte_kinds[c];
+            if (k <= b_blank) {
+                *out++ = char(c);
+                ++count;
+            } else if (k == b_tab) {
+                std::memcpy(out, "    ", 4);
+                out += 4;
+                ++count;
+            } else if (k != b_drop) {
+                break;
+            }
+            ++i;
+        }
+        if (i == size) {
+            if (last_accepted >= 0) end_line(count);
+            break;
+        }
+        end_line(count);
+        if (k == b_cr && i > 0 && i + 1 < size && in[i + 1] == '\n') ++i;
+        if (ptrdiff_t(i) >= last_accepted) break;
+        ++i;
+    }
+}
+
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool is_digit(char c) { return unsigned(c - '0') < 10; }
+
+// Plain decimals (digits with at most one point, no exponent) of up to 15
+// significant digits and 22 decimals are read exactly with one division:
+// both operands are exact doubles and the division rounds once.
+bool scan_plain_decimal(const char* p, const char* last, double& value, const char*& end) {
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    for (; p < last && is_digit(*p); ++p, ++digits) mantissa = mantissa * 10 + uint64_t(*p - '0');
+    if (p < last && *p == '.') {
+        for (++p; p < last && is_digit(*p); ++p, ++digits, ++decimals)
+            mantissa = mantissa * 10 + uint64_t(*p - '0');
+    }
+    if (digits == 0 || digits > 15 || decimals > 22) return false;
+    if (p < last && (*p == 'e' || *p == 'E')) return false;
+    value = double(mantissa) / powers[decimals];
+    end = p;
+    return true;
+}
+
+constexpr uint64_t blanks8 = 0x2020202020202020ull;
+constexpr bool swar_ok = std::endian::native == std::endian::little;
+
+uint64_t load8(const char* p) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    return x;
+}
+
+// The first blank at or after i, or the end; eight bytes at a time.
+size_t next_blank(std::string_view line, size_t i) {
+    if constexpr (swar_ok) {
+        for (; i + 8 <= line.size(); i += 8) {
+            uint64_t y = load8(line.data() + i) ^ blanks8; // zero bytes where blanks were
+            uint64_t zero = (y - 0x0101010101010101ull) & ~y & 0x8080808080808080ull;
+            if (zero) return i + size_t(std::countr_zero(zero)) / 8;
+        }
+    }
+    while (i < line.size() && line[i] != ' ') ++i;
+    return i;
+}
+
+// The first character after a run of blanks at i, or the end.
+size_t skip_blanks(std::string_view line, size_t i) {
+    if constexpr (swar_ok) {
+        for (; i + 8 <= line.size(); i += 8) {
+            uint64_t y = load8(line.data() + i) ^ blanks8;
+            if (y) return i + size_t(std::countr_zero(y)) / 8;
+        }
+    }
+    while (i < line.size() && line[i] == ' ') ++i;
+    return i;
+}
 
 // The range of the n-th word of a blank-delimited line.
 bool locate_word(std::string_view line, int32_t n, size_t& start, size_t& end) {
     size_t i = 0;
-    const size_t size = line.size();
     for (int32_t word = 0;; ++word) {
-        while (i < size && line[i] == ' ') ++i;
-        if (i == size) return false;
+        i = skip_blanks(line, i);
+        if (i == line.size()) return false;
         size_t word_start = i;
-        while (i < size && line[i] != ' ') ++i;
+        i = next_blank(line, i);
         if (word == n) {
             start = word_start;
             end = i;
@@ -127,6 +260,11 @@ size_t scan_double(std::string_view text, double& value) {
     const char* first = text.data() + i;
     const char* last = text.data() + text.size();
     double v = 0;
+    const char* plain_end = nullptr;
+    if (scan_plain_decimal(first, last, v, plain_end)) {
+        value = negative ? -v : v;
+        return size_t(plain_end - text.data());
+    }
     auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
     if (ec == std::errc::invalid_argument) return 0;
     if (ec == std::errc::result_out_of_range) {
@@ -166,124 +304,85 @@ bool text_store::PreloadAscii() {
     release_text();
     try {
         if (size > largest_file) throw std::bad_alloc();
-        raw_.assign(size_t(size), 0);
+        raw_ = std::make_unique_for_overwrite<char[]>(size_t(size) + raw_spare);
+        raw_size_ = size_t(size);
     } catch (const std::bad_alloc&) {
-        raw_ = {};
         io.close(fh);
         show_memory_fault("PreloadAscii()", "Cannot allocate raw ASCII");
         return true;
     }
     size_t got = 0;
-    while (got < raw_.size()) {
-        long n = io.read(fh, raw_.data() + got, raw_.size() - got);
+    while (got < raw_size_) {
+        long n = io.read(fh, raw_.get() + got, raw_size_ - got);
         if (n <= 0) break;
         got += size_t(n);
     }
     io.close(fh);
     raw_loaded_ = true;
-    if (got < raw_.size()) {
-        raw_.resize(got);
+    if (got < raw_size_) {
+        raw_size_ = got;
         inform(owner_, "Could not read entire ASCII file\nYour data may be truncated...");
     }
     return true;
 }
 
-// One pass over the raw bytes. A CR ends a line, and so does an LF that does
-// not directly follow a CR (CR LF is one line end). A CR that is the file's
-// first byte stands alone even before an LF: such a file starts with two
-// empty lines, and line numbers kept in templates count them. Once no
-// accepted byte follows a line end, the pass stops; a last line without a
-// line end is kept.
 void text_store::TranslateAscii() {
     if (!raw_loaded_) return;
-    std::vector<char> raw = std::move(raw_);
-    raw_ = {};
+    std::unique_ptr<char[]> raw = std::move(raw_);
+    const size_t size = raw_size_;
+    raw_size_ = 0;
     raw_loaded_ = false;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(raw.data());
-    const size_t size = raw.size();
+    const char* const first = raw.get();
 
-    const size_t tabs = size_t(std::count(raw.begin(), raw.end(), '\t'));
-    const size_t ends = size_t(std::count(raw.begin(), raw.end(), '\r')) +
-                        size_t(std::count(raw.begin(), raw.end(), '\n'));
+    // At most one line per line end byte, and one after the last.
+    size_t ends = 0, tabs = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = first[i];
+        ends += size_t(c == '\r') + size_t(c == '\n');
+        tabs += size_t(c == '\t');
+    }
     try {
         offsets_.reserve(ends + 2);
     } catch (const std::bad_alloc&) {
         show_memory_fault("TranslateAscii()", "Cannot allocate translated ASCII header");
         return;
     }
-    try {
-        // Room for every byte, three more per TAB and a zero per line.
-        text_.resize(size + 3 * tabs + ends + 2);
-    } catch (const std::bad_alloc&) {
-        offsets_ = {};
-        show_memory_fault("TranslateAscii()", "Cannot allocate translated ASCII data");
-        return;
+    // Every line's zero takes the place of its line end, and the spare bytes
+    // after the file hold the zero of a last line without one; so without
+    // TABs no line grows and the lines are cut where the file's bytes lie.
+    if (tabs == 0) {
+        text_ = std::move(raw);
+    } else {
+        try {
+            text_ = std::make_unique_for_overwrite<char[]>(size + 3 * tabs + 1);
+        } catch (const std::bad_alloc&) {
+            offsets_ = {};
+            show_memory_fault("TranslateAscii()", "Cannot allocate translated ASCII data");
+            return;
+        }
     }
-
-    ptrdiff_t last_accepted = ptrdiff_t(size) - 1;
-    while (last_accepted >= 0 && !accepted(bytes[last_accepted])) --last_accepted;
-
-    char* const base = text_.data();
-    char* out = base;
-    uint32_t longest = 0;
-    offsets_.push_back(0);
-    auto end_line = [&](uint32_t accepted_bytes) {
-        *out++ = '\0';
-        offsets_.push_back(size_t(out - base));
-        longest = std::max(longest, accepted_bytes);
-    };
-
-    size_t i = 0;
-    while (i < size) {
-        uint32_t count = 0;
-        while (i < size) { // leading blanks and TABs, and dropped bytes
-            uint8_t k = byte_kinds[bytes[i]];
-            if (k != b_blank && k != b_tab && k != b_drop) break;
-            ++i;
-        }
-        uint8_t k = b_drop;
-        for (; i < size; ++i) {
-            unsigned char c = bytes[i];
-            k = byte_kinds[c];
-            if (k <= b_blank) {
-                *out++ = char(c);
-                ++count;
-            } else if (k == b_tab) {
-                std::memcpy(out, "    ", 4);
-                out += 4;
-                ++count;
-            } else if (k != b_drop) {
-                break;
-            }
-        }
-        if (i == size) {
-            if (last_accepted >= 0) end_line(count);
-            break;
-        }
-        end_line(count);
-        if (k == b_cr && i > 0 && i + 1 < size && bytes[i + 1] == '\n') ++i;
-        if (ptrdiff_t(i) >= last_accepted) break;
-        ++i;
-    }
-    text_.resize(size_t(out - base));
-    longest_ = longest;
+    cut_lines(reinterpret_cast<const unsigned char*>(first), size, text_.get(), offsets_,
+              longest_);
+    text_size_ = offsets_.back();
 }
 
 void text_store::release_text() {
-    text_ = {};
+    text_.reset();
+    text_size_ = 0;
     offsets_ = {};
-    raw_ = {};
+    raw_.reset();
+    raw_size_ = 0;
     raw_loaded_ = false;
     longest_ = 0;
 }
 
 std::string_view text_store::line(uint32_t i) const {
     if (i >= line_count()) return {};
-    return {text_.data() + offsets_[i], offsets_[i + 1] - offsets_[i] - 1};
+    return {text_.get() + offsets_[i], offsets_[i + 1] - offsets_[i] - 1};
 }
 
 const char* text_store::line_text(uint32_t i) const {
-    return i < line_count() ? text_.data() + offsets_[i] : "";
+    return i < line_count() ? text_.get() + offsets_[i] : "";
 }
 
 bool text_store::check_column(int32_t n, int32_t& bad_line, int32_t first_line,
@@ -310,10 +409,10 @@ bool text_store::check_column(int32_t n, int32_t& bad_line, int32_t first_line,
 bool text_store::find_identifier(std::string_view text, int32_t& line_out, int32_t& start_col,
                                  int32_t& end_col) const {
     text = text.substr(0, text.find('\0'));
-    if (text.empty() || text_.empty()) return false;
+    if (text.empty() || text_size_ == 0) return false;
     // Lines lie back to back, each ended by a zero byte, so a match never
     // spans two lines and the first match is the first in line order.
-    std::string_view all(text_.data(), text_.size());
+    std::string_view all(text_.get(), text_size_);
     size_t at = all.find(text);
     if (at == std::string_view::npos) return false;
     auto next = std::upper_bound(offsets_.begin(), offsets_.end(), at);
@@ -346,6 +445,7 @@ std::vector<float> text_store::return_value_col(long& count, const dt_descriptor
     line_range range{};
     if (!column_lines(desc, range)) return values;
     try {
+        values.reserve(size_t(range.last - range.first) + 1);
         for (int32_t l = range.first; l <= range.last; ++l) {
             std::string_view text = line(uint32_t(l));
             size_t start = 0, end = 0;

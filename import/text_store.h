@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +62,7 @@ public:
     uint32_t line_count() const { return offsets_.empty() ? 0 : uint32_t(offsets_.size() - 1); }
     // Accepted bytes of the longest line, a TAB counting one.
     uint32_t longest_line() const { return longest_; }
-    size_t raw_length() const { return raw_.size(); }
+    size_t raw_length() const { return raw_size_; }
     bool has_raw() const { return raw_loaded_; }
     // Line i without its terminator; empty past the last line.
     std::string_view line(uint32_t i) const;
@@ -108,11 +109,14 @@ private:
 
     std::string file_path_;
     plat::hwnd owner_ = 0;
-    std::vector<char> raw_;
+    // Buffers are filled as soon as they are made, so they start undefined.
+    std::unique_ptr<char[]> raw_;
+    size_t raw_size_ = 0;
     bool raw_loaded_ = false;
     // Every line's text followed by a zero byte, back to back; offsets_
     // holds where each line starts and, last, the end of the text.
-    std::vector<char> text_;
+    std::unique_ptr<char[]> text_;
+    size_t text_size_ = 0;
     std::vector<size_t> offsets_;
     uint32_t longest_ = 0;
     char delimiter_ = ' ';
