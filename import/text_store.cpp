@@ -217,6 +217,12 @@ bool locate_separated(std::string_view line, char delimiter, int32_t n, size_t& 
     return true;
 }
 
+// Field n of a text that may be the tail of a line, from a field's start on.
+bool locate_within(std::string_view text, char delimiter, int32_t n, size_t& start, size_t& end) {
+    if (delimiter == ' ') return locate_word(text, n, start, end);
+    return locate_separated(text, delimiter, n, start, end);
+}
+
 bool all_blank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
@@ -243,8 +249,7 @@ char line_delimiter(std::string_view line, int32_t& field_count) {
 
 bool locate_field(std::string_view line, char delimiter, int32_t n, size_t& start, size_t& end) {
     if (n < 0 || line.empty()) return false;
-    if (delimiter == ' ') return locate_word(line, n, start, end);
-    return locate_separated(line, delimiter, n, start, end);
+    return locate_within(line, delimiter, n, start, end);
 }
 
 size_t scan_double(std::string_view text, double& value) {
@@ -367,6 +372,7 @@ void text_store::TranslateAscii() {
 }
 
 void text_store::release_text() {
+    hints_ = {};
     text_.reset();
     text_size_ = 0;
     offsets_ = {};
@@ -436,6 +442,32 @@ bool text_store::column_lines(const dt_descriptor& desc, line_range& range) cons
     return range.first <= range.last;
 }
 
+// Field n of a line, cut to the part a column read looks at. Columns are
+// read one after the other, mostly left to right: each line remembers where
+// the last field found in it starts, and the next search for a later field
+// of the same delimiter begins there instead of at the line's start.
+bool text_store::column_field(uint32_t l, char delimiter, int32_t n,
+                              std::string_view& field) const {
+    constexpr uint32_t offset_bits = 24, offset_mask = (1u << offset_bits) - 1;
+    if (hint_delimiter_ != delimiter || hints_.size() != line_count()) {
+        hints_.assign(line_count(), 0);
+        hint_delimiter_ = delimiter;
+    }
+    std::string_view text = line(l);
+    if (n < 0 || text.empty()) return false;
+    uint32_t hint = hints_[l];
+    int32_t from_field = int32_t(hint >> offset_bits);
+    size_t from = hint & offset_mask;
+    if (from_field > n || from > text.size()) from_field = 0, from = 0;
+    size_t start = 0, end = 0;
+    if (!locate_within(text.substr(from), delimiter, n - from_field, start, end)) return false;
+    start += from;
+    end += from;
+    if (n < 256 && start <= offset_mask) hints_[l] = uint32_t(n) << offset_bits | uint32_t(start);
+    field = text.substr(start, std::min(end - start, text_field_limit));
+    return true;
+}
+
 std::vector<float> text_store::return_value_col(long& count, const dt_descriptor& desc,
                                                 char delimiter, int& nan_flag,
                                                 float missing) const {
@@ -447,10 +479,8 @@ std::vector<float> text_store::return_value_col(long& count, const dt_descriptor
     try {
         values.reserve(size_t(range.last - range.first) + 1);
         for (int32_t l = range.first; l <= range.last; ++l) {
-            std::string_view text = line(uint32_t(l));
-            size_t start = 0, end = 0;
-            if (!::locate_field(text, delimiter, desc.start, start, end)) continue;
-            std::string_view field = text.substr(start, std::min(end - start, text_field_limit));
+            std::string_view field;
+            if (!column_field(uint32_t(l), delimiter, desc.start, field)) continue;
             if (delimiter != ' ' && all_blank(field)) {
                 values.push_back(missing);
                 continue;
@@ -480,10 +510,9 @@ std::vector<std::string> text_store::return_label_col(long& count, const dt_desc
     if (!column_lines(desc, range)) return labels;
     try {
         for (int32_t l = range.first; l <= range.last; ++l) {
-            std::string_view text = line(uint32_t(l));
-            size_t start = 0, end = 0;
-            if (!::locate_field(text, delimiter, desc.start, start, end)) continue;
-            labels.emplace_back(text.substr(start, std::min(end - start, text_field_limit)));
+            std::string_view field;
+            if (!column_field(uint32_t(l), delimiter, desc.start, field)) continue;
+            labels.emplace_back(field);
         }
     } catch (const std::bad_alloc&) {
         err_set("return_label_col()", ERR_MEMORY, "Cannot allocate label column", nullptr);

@@ -106,6 +106,7 @@ private:
         int32_t last; // included
     };
     bool column_lines(const dt_descriptor& desc, line_range& range) const;
+    bool column_field(uint32_t line, char delimiter, int32_t n, std::string_view& field) const;
 
     std::string file_path_;
     plat::hwnd owner_ = 0;
@@ -120,4 +121,8 @@ private:
     std::vector<size_t> offsets_;
     uint32_t longest_ = 0;
     char delimiter_ = ' ';
+    // Per line, the last field a column read found in it (field << 24 |
+    // start column), for the delimiter it was found by.
+    mutable std::vector<uint32_t> hints_;
+    mutable char hint_delimiter_ = 0;
 };

@@ -373,6 +373,15 @@ TEST_F(TextStore, EmptyCommaFieldsReadAsMissingValues) {
     EXPECT_EQ(col(2, -999.25f), (std::vector<float>{100, 200, 300, -999.25f, 500}));
     EXPECT_EQ(nan, 0);
     EXPECT_EQ(count, 5);
+    // Again, in another order and after a read by another delimiter.
+    EXPECT_EQ(col(2, m), (std::vector<float>{100, 200, 300, m, 500}));
+    EXPECT_EQ(col(1, m), (std::vector<float>{10, m, m, 40, 50}));
+    EXPECT_EQ(store.return_value_col(count, dt_column(0, 0, 4), ' ', nan),
+              (std::vector<float>{1, 2, 3, 4})); // "1,10,100" reads as 1
+    EXPECT_EQ(nan, 1);
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(col(2, m), (std::vector<float>{100, 200, 300, m, 500}));
+    EXPECT_EQ(col(0, m), (std::vector<float>{1, 2, 3, 4, m}));
 }
 
 TEST_F(TextStore, LabelColumnsAreCutAt34Characters) {
