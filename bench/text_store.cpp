@@ -95,15 +95,19 @@ double run_pandas(const fs::path& folder, const fs::path& path, long lines) {
     std::ofstream(script) << "import sys, time\n"
                              "import pandas as pd\n"
                              "best = None\n"
-                             "for _ in range(" << runs << "):\n"
+                             "for _ in range("
+                          << runs
+                          << "):\n"
                              "    t = time.perf_counter()\n"
                              "    df = pd.read_csv(sys.argv[1], sep=r'\\s+', header=None)\n"
                              "    t = time.perf_counter() - t\n"
                              "    best = t if best is None else min(best, t)\n"
-                             "assert df.shape == (int(sys.argv[2]), " << columns << ")\n"
+                             "assert df.shape == (int(sys.argv[2]), "
+                          << columns
+                          << ")\n"
                              "print(best)\n";
-    std::string command = "'" + python() + "' '" + script.string() + "' '" + path.string() +
-                          "' " + std::to_string(lines) + " > '" + answer.string() + "'";
+    std::string command = "'" + python() + "' '" + script.string() + "' '" + path.string() + "' " +
+                          std::to_string(lines) + " > '" + answer.string() + "'";
     if (std::system(command.c_str()) != 0) return -1;
     double seconds = -1;
     std::ifstream(answer) >> seconds;
@@ -115,8 +119,8 @@ double run_pandas(const fs::path& folder, const fs::path& path, long lines) {
 int main(int argc, char** argv) {
     long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
     fs::path folder = fs::temp_directory_path() /
-                    ("fenwold-bench-" +
-                     std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+                      ("fenwold-bench-" +
+                       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::create_directories(folder);
     fs::path path = folder / "log.txt";
     write_log(path, lines);

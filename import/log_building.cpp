@@ -27,7 +27,8 @@ int check_even_sampling(long count, const float* depths, double& mean_step) {
 
 std::vector<float> generate_depths(long count, float start, float interval) {
     std::vector<float> depths(size_t(std::max(count, 0L)));
-    for (long i = 0; i < count; ++i) depths[size_t(i)] = float(i) * interval + start;
+    for (long i = 0; i < count; ++i)
+        depths[size_t(i)] = float(i) * interval + start;
     return depths;
 }
 
@@ -37,14 +38,15 @@ namespace {
 // the output depth f; the cursor `at` is the last input sample at or before
 // the window's start.
 class resampler {
-public:
+  public:
     resampler(std::vector<float> d, std::vector<float> v, double step, float null, bool fill)
         : d_(std::move(d)), v_(std::move(v)), s_(step), null_(null), fill_(fill) {
         const long n = long(d_.size());
         prev_.resize(size_t(n));
         next_.resize(size_t(n) + 1);
         long last = -1;
-        for (long i = 0; i < n; ++i) prev_[size_t(i)] = last = is_null(i) ? last : i;
+        for (long i = 0; i < n; ++i)
+            prev_[size_t(i)] = last = is_null(i) ? last : i;
         next_[size_t(n)] = n;
         for (long i = n - 1; i >= 0; --i)
             next_[size_t(i)] = is_null(i) ? next_[size_t(i) + 1] : i;
@@ -81,7 +83,7 @@ public:
         return out;
     }
 
-private:
+  private:
     bool is_null(long i) const { return v_[size_t(i)] == null_; }
     double depth(long i) const { return d_[size_t(i)]; }
     long double value(long i) const { return v_[size_t(i)]; }
@@ -92,13 +94,13 @@ private:
     }
 
     // The value of window k; stop receives where the window's scan ended.
-    long double window_value(long k, double f, double a, double b, double w, long at,
-                             long& stop) {
+    long double window_value(long k, double f, double a, double b, double w, long at, long& stop) {
         const long e = last();
-        const long h = prev_[size_t(at)];       // last non-null at or before the cursor
-        const long c = next_[size_t(at) + 1];   // first non-null after it
-        long beyond = at + 1;                   // first sample at or past the window's end
-        while (beyond <= e && depth(beyond) < b) ++beyond;
+        const long h = prev_[size_t(at)];     // last non-null at or before the cursor
+        const long c = next_[size_t(at) + 1]; // first non-null after it
+        long beyond = at + 1;                 // first sample at or past the window's end
+        while (beyond <= e && depth(beyond) < b)
+            ++beyond;
         if (prev_[size_t(beyond) - 1] >= at) i2_ = prev_[size_t(beyond) - 1];
         const long o = beyond <= e ? next_[size_t(beyond)] : e;
 
@@ -114,9 +116,12 @@ private:
 
         long nulls = 0, others = 0, hit = -1, t = at + 1;
         for (; t <= e && depth(t) < b - depth_tolerance; ++t) {
-            if (is_null(t)) ++nulls;
-            else if (std::fabs(depth(t) - f) <= depth_tolerance) hit = t;
-            else ++others;
+            if (is_null(t))
+                ++nulls;
+            else if (std::fabs(depth(t) - f) <= depth_tolerance)
+                hit = t;
+            else
+                ++others;
         }
         stop = t;
         if (hit >= 0 && (others == 0 || (nulls > 0 && !fill_))) return value(hit);
@@ -170,8 +175,8 @@ resampled_curve resample_curve(const float* depths, long depth_count, const floa
         result.first = r.first();
         // The grid starts at the first non-null depth of the increasing
         // order, whichever order the file gave.
-        double start = depths[0] <= depths[n - 1] ? depths[result.first]
-                                                  : depths[n - 1 - result.first];
+        double start =
+            depths[0] <= depths[n - 1] ? depths[result.first] : depths[n - 1 - result.first];
         result.start_depth = float(start);
         result.end_depth = float(start + s * double(result.samples.size() - 1));
     } catch (const std::bad_alloc&) {

@@ -30,19 +30,26 @@ constexpr std::array<uint8_t, 256> make_byte_kinds() {
     std::array<uint8_t, 256> kinds{};
     for (int c = 0; c < 256; ++c) {
         uint8_t k = b_drop;
-        if (c == '\t') k = b_tab;
-        else if (c == '\r') k = b_cr;
-        else if (c == '\n') k = b_lf;
-        else if (c == ' ') k = b_blank;
+        if (c == '\t')
+            k = b_tab;
+        else if (c == '\r')
+            k = b_cr;
+        else if (c == '\n')
+            k = b_lf;
+        else if (c == ' ')
+            k = b_blank;
         // The control codes 0x14..0x1F are kept with the printable bytes.
-        else if (c >= 0x14 && c <= 0x7E) k = b_keep;
+        else if (c >= 0x14 && c <= 0x7E)
+            k = b_keep;
         kinds[c] = k;
     }
     return kinds;
 }
 constexpr std::array<uint8_t, 256> byte_kinds = make_byte_kinds();
 
-bool accepted(unsigned char c) { return byte_kinds[c] <= b_tab; }
+bool accepted(unsigned char c) {
+    return byte_kinds[c] <= b_tab;
+}
 
 void inform(plat::hwnd owner, const char* text) {
     plat::message_box(owner, text, box_caption, plat::mb_ok | plat::mb_iconinformation);
@@ -73,7 +80,8 @@ bool all_plain(uint64_t x) {
 void cut_lines(const unsigned char* in, size_t size, char* out_base, std::vector<size_t>& offsets,
                uint32_t& longest) {
     ptrdiff_t last_accepted = ptrdiff_t(size) - 1;
-    while (last_accepted >= 0 && !accepted(in[last_accepted])) --last_accepted;
+    while (last_accepted >= 0 && !accepted(in[last_accepted]))
+        --last_accepted;
 
     char* out = out_base;
     longest = 0;
@@ -127,9 +135,13 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base, std::vector
     }
 }
 
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
-bool is_digit(char c) { return unsigned(c - '0') < 10; }
+bool is_digit(char c) {
+    return unsigned(c - '0') < 10;
+}
 
 // Plain decimals (digits with at most one point, no exponent) of up to 15
 // significant digits and 22 decimals are read exactly with one division:
@@ -140,7 +152,8 @@ bool scan_plain_decimal(const char* p, const char* last, double& value, const ch
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     uint64_t mantissa = 0;
     int digits = 0, decimals = 0;
-    for (; p < last && is_digit(*p); ++p, ++digits) mantissa = mantissa * 10 + uint64_t(*p - '0');
+    for (; p < last && is_digit(*p); ++p, ++digits)
+        mantissa = mantissa * 10 + uint64_t(*p - '0');
     if (p < last && *p == '.') {
         for (++p; p < last && is_digit(*p); ++p, ++digits, ++decimals)
             mantissa = mantissa * 10 + uint64_t(*p - '0');
@@ -170,7 +183,8 @@ size_t next_blank(std::string_view line, size_t i) {
             if (zero) return i + size_t(std::countr_zero(zero)) / 8;
         }
     }
-    while (i < line.size() && line[i] != ' ') ++i;
+    while (i < line.size() && line[i] != ' ')
+        ++i;
     return i;
 }
 
@@ -182,7 +196,8 @@ size_t skip_blanks(std::string_view line, size_t i) {
             if (y) return i + size_t(std::countr_zero(y)) / 8;
         }
     }
-    while (i < line.size() && line[i] == ' ') ++i;
+    while (i < line.size() && line[i] == ' ')
+        ++i;
     return i;
 }
 
@@ -254,7 +269,8 @@ bool locate_field(std::string_view line, char delimiter, int32_t n, size_t& star
 
 size_t scan_double(std::string_view text, double& value) {
     size_t i = 0;
-    while (i < text.size() && is_space(text[i])) ++i;
+    while (i < text.size() && is_space(text[i]))
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
@@ -366,8 +382,7 @@ void text_store::TranslateAscii() {
             return;
         }
     }
-    cut_lines(reinterpret_cast<const unsigned char*>(first), size, text_.get(), offsets_,
-              longest_);
+    cut_lines(reinterpret_cast<const unsigned char*>(first), size, text_.get(), offsets_, longest_);
     text_size_ = offsets_.back();
 }
 

@@ -44,7 +44,7 @@ bool locate_field(std::string_view line, char delimiter, int32_t n, size_t& star
 size_t scan_double(std::string_view text, double& value);
 
 class text_store {
-public:
+  public:
     // The file that PreloadAscii reads, and the window its boxes belong to.
     void set_file_path(std::string path) { file_path_ = std::move(path); }
     const std::string& file_path() const { return file_path_; }
@@ -100,7 +100,7 @@ public:
     std::vector<std::string> return_label_col(long& count, const dt_descriptor& desc,
                                               char delimiter) const;
 
-private:
+  private:
     struct line_range {
         int32_t first;
         int32_t last; // included

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr float N = -999.25f;             // the input null of these cases
-constexpr float G = curve_null_sample;    // a gap in the output
+constexpr float N = -999.25f;          // the input null of these cases
+constexpr float G = curve_null_sample; // a gap in the output
 
 TEST(LogBuilding, EvenSampling) {
     struct {
@@ -22,7 +22,9 @@ TEST(LogBuilding, EvenSampling) {
     } cases[] = {
         {"even, increasing", {100, 100.5f, 101, 101.5f}, 1, -0.5},
         {"even, decreasing", {101.5f, 101, 100.5f, 100}, 1, 0.5},
-        {"each step within 0.001 of the one before", {0, 0.5f, 1.0004f, 1.5012f, 2.0024f}, 1,
+        {"each step within 0.001 of the one before",
+         {0, 0.5f, 1.0004f, 1.5012f, 2.0024f},
+         1,
          -0.5006},
         {"third depth off", {100, 100.5f, 101.2f}, 0, -0.5},
         {"mean of the steps before the odd one", {100, 100.5f, 101, 102, 102.5f}, 0, -0.5},
@@ -55,13 +57,15 @@ struct resample_case {
 
 std::vector<float> squares(int n, int null_at) {
     std::vector<float> v;
-    for (int i = 0; i < n; ++i) v.push_back(i == null_at ? N : float(i * i));
+    for (int i = 0; i < n; ++i)
+        v.push_back(i == null_at ? N : float(i * i));
     return v;
 }
 
 std::vector<float> range(int n, float step = 1) {
     std::vector<float> v;
-    for (int i = 0; i < n; ++i) v.push_back(float(i) * step);
+    for (int i = 0; i < n; ++i)
+        v.push_back(float(i) * step);
     return v;
 }
 
@@ -69,31 +73,97 @@ std::vector<float> range(int n, float step = 1) {
 TEST(LogBuilding, ResamplingOntoAnEvenGrid) {
     const std::vector<float> d10 = range(10);
     const std::vector<resample_case> cases = {
-        {"same step: samples as read", {100, 100.5f, 101, 101.5f}, {1, 2, 3, 4}, 0.5, false,
-         {1, 2, 3, 4}, 100, 101.5f},
-        {"descending file: the same curve", {101.5f, 101, 100.5f, 100}, {4, 3, 2, 1}, 0.5, false,
-         {1, 2, 3, 4}, 100, 101.5f},
-        {"descending file with a null at the deep end", {102, 101.5f, 101, 100.5f, 100},
-         {N, 4, 3, 2, 1}, 0.5, false, {1, 2, 3, 4}, 100, 101.5f},
+        {"same step: samples as read",
+         {100, 100.5f, 101, 101.5f},
+         {1, 2, 3, 4},
+         0.5,
+         false,
+         {1, 2, 3, 4},
+         100,
+         101.5f},
+        {"descending file: the same curve",
+         {101.5f, 101, 100.5f, 100},
+         {4, 3, 2, 1},
+         0.5,
+         false,
+         {1, 2, 3, 4},
+         100,
+         101.5f},
+        {"descending file with a null at the deep end",
+         {102, 101.5f, 101, 100.5f, 100},
+         {N, 4, 3, 2, 1},
+         0.5,
+         false,
+         {1, 2, 3, 4},
+         100,
+         101.5f},
         {"nulls at both ends", range(7), {N, N, 2, 3, 4, N, N}, 1, false, {2, 3, 4}, 2, 4},
-        {"coarser step: window means", range(13), range(13), 3, false,
-         {0.75f, 3, 6, 9, 11.25f}, 0, 12},
+        {"coarser step: window means",
+         range(13),
+         range(13),
+         3,
+         false,
+         {0.75f, 3, 6, 9, 11.25f},
+         0,
+         12},
         {"finer step: interpolation", {0, 2, 4}, {0, 20, 40}, 1, false, {0, 10, 20, 30, 40}, 0, 4},
-        {"null run, gaps kept", range(11), {0, 10, 20, 30, N, N, N, 70, 80, 90, 100}, 1, false,
-         {0, 10, 20, 30, G, G, G, 70, 80, 90, 100}, 0, 10},
-        {"null run, gaps filled", range(11), {0, 10, 20, 30, N, N, N, 70, 80, 90, 100}, 1, true,
-         {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}, 0, 10},
-        {"finer step over a null, gaps kept", {0, 2, 4, 6}, {0, N, 40, 60}, 1, false,
-         {0, G, G, G, 40, 50, 60}, 0, 6},
-        {"finer step over a null, gaps filled", {0, 2, 4, 6}, {0, N, 40, 60}, 1, true,
-         {0, 10, 20, 30, 40, 50, 60}, 0, 6},
+        {"null run, gaps kept",
+         range(11),
+         {0, 10, 20, 30, N, N, N, 70, 80, 90, 100},
+         1,
+         false,
+         {0, 10, 20, 30, G, G, G, 70, 80, 90, 100},
+         0,
+         10},
+        {"null run, gaps filled",
+         range(11),
+         {0, 10, 20, 30, N, N, N, 70, 80, 90, 100},
+         1,
+         true,
+         {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100},
+         0,
+         10},
+        {"finer step over a null, gaps kept",
+         {0, 2, 4, 6},
+         {0, N, 40, 60},
+         1,
+         false,
+         {0, G, G, G, 40, 50, 60},
+         0,
+         6},
+        {"finer step over a null, gaps filled",
+         {0, 2, 4, 6},
+         {0, N, 40, 60},
+         1,
+         true,
+         {0, 10, 20, 30, 40, 50, 60},
+         0,
+         6},
         // v = d * d with the sample at 4 null; windows of 3 around 0, 3, 6, 9.
-        {"centre sample beside a null, gaps kept", d10, squares(10, 4), 3, false,
-         {1.375f / 1.5f, 9, 110.875f / 3, 102.625f / 1.5f}, 0, 9},
-        {"mean over a null, gaps filled", d10, squares(10, 4), 3, true,
-         {1.375f / 1.5f, 30.625f / 3, 110.875f / 3, 102.625f / 1.5f}, 0, 9},
-        {"counts differ: the shorter is used", {0, 1, 2, 3, 4}, {5, 6, 7}, 1, false, {5, 6, 7},
-         0, 2},
+        {"centre sample beside a null, gaps kept",
+         d10,
+         squares(10, 4),
+         3,
+         false,
+         {1.375f / 1.5f, 9, 110.875f / 3, 102.625f / 1.5f},
+         0,
+         9},
+        {"mean over a null, gaps filled",
+         d10,
+         squares(10, 4),
+         3,
+         true,
+         {1.375f / 1.5f, 30.625f / 3, 110.875f / 3, 102.625f / 1.5f},
+         0,
+         9},
+        {"counts differ: the shorter is used",
+         {0, 1, 2, 3, 4},
+         {5, 6, 7},
+         1,
+         false,
+         {5, 6, 7},
+         0,
+         2},
     };
     for (const resample_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,7 +18,7 @@ using lines_t = std::vector<std::string>;
 
 // Records every message box and answers OK.
 class box_recorder {
-public:
+  public:
     box_recorder() {
         plat::set_message_box_handler([this](const plat::message_box_request& r) {
             boxes.push_back(r);
@@ -30,7 +30,7 @@ public:
 };
 
 class TextStore : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { err_clear(); }
     void TearDown() override { err_clear(); }
 
@@ -45,7 +45,8 @@ protected:
     }
     lines_t lines() const {
         lines_t out;
-        for (uint32_t i = 0; i < store.line_count(); ++i) out.emplace_back(store.line(i));
+        for (uint32_t i = 0; i < store.line_count(); ++i)
+            out.emplace_back(store.line(i));
         return out;
     }
 
@@ -76,7 +77,15 @@ TEST_F(TextStore, FilesAreCutIntoPrintableLines) {
         {"inner empty line", "Alpha\r\n\r\nBravo\r\n", {"Alpha", "", "Bravo"}, 5},
         {"tabs and leading blanks", "  \tX\tY \r\nZ\r\n", {"X    Y ", "Z"}, 4},
         {"leading tab only line", "Alpha\r\n\t \t\r\nB\r\n", {"Alpha", "", "B"}, 5},
-        {"control bytes", "A\xE9" "B\x01" "C\x15" "D\x7F" "E\r\n", {"ABC\x15" "DE"}, 6},
+        {"control bytes",
+         "A\xE9"
+         "B\x01"
+         "C\x15"
+         "D\x7F"
+         "E\r\n",
+         {"ABC\x15"
+          "DE"},
+         6},
         {"dropped byte inside leading blanks", "\x01 \x02 X1234567\r\n", {"X1234567"}, 8},
         {"kept control byte ends leading blanks", " \x14 X123456\r\n", {"\x14 X123456"}, 9},
         {"no final line end", "Alpha\r\nBravo", {"Alpha", "Bravo"}, 5},
@@ -134,7 +143,7 @@ TEST_F(TextStore, RefusedFilesKeepTheStore) {
 
 // Reads stop early after a given number of bytes.
 class short_reads : public plat::file_ops_forward {
-public:
+  public:
     explicit short_reads(long limit) : file_ops_forward(plat::posix_file_ops()), left_(limit) {}
     long read(int fh, void* b, size_t n) override {
         if (n == 64) return next_.read(fh, b, n); // the probe
@@ -143,7 +152,7 @@ public:
         return left_ > 0 ? got : (got > 0 ? got : -1);
     }
 
-private:
+  private:
     long left_;
 };
 
@@ -160,7 +169,7 @@ TEST_F(TextStore, ShortReadWarnsAndKeepsWhatArrived) {
 
 // Says every file is 5 GiB long.
 class huge_files : public plat::file_ops_forward {
-public:
+  public:
     huge_files() : file_ops_forward(plat::posix_file_ops()) {}
     int64_t seek(int fh, int64_t o, plat::seek_origin w) override {
         int64_t r = next_.seek(fh, o, w);
@@ -202,8 +211,12 @@ TEST(TextStoreFields, DelimiterAndFieldCount) {
         char delimiter;
         int32_t fields;
     } cases[] = {
-        {"1.0 2.0  3.0", ' ', 3}, {"1.0,2.0 3.0", ',', 2}, {"1.0 2.0 ", ' ', 2},
-        {"123", '\r', 1},         {"", '\r', 1},           {"a,,b,", ',', 4},
+        {"1.0 2.0  3.0", ' ', 3},
+        {"1.0,2.0 3.0", ',', 2},
+        {"1.0 2.0 ", ' ', 2},
+        {"123", '\r', 1},
+        {"", '\r', 1},
+        {"a,,b,", ',', 4},
         {"DEPTH   GR    RHOB", ' ', 3},
     };
     for (const auto& c : cases) {
@@ -224,10 +237,10 @@ TEST(TextStoreFields, FieldsByDelimiter) {
         {"10  20   30", ' ', 0, "10"},
         {"10  20   30", ' ', 2, "30"},
         {"10  20   30", ' ', 3, nullptr},
-        {"30", ' ', 0, "30"},        // a one-word line has its word
+        {"30", ' ', 0, "30"},            // a one-word line has its word
         {"1.0 2.0   ", ' ', 2, nullptr}, // trailing blanks start no field
         {"a,,b", ',', 0, "a"},
-        {"a,,b", ',', 1, ""},        // an empty field is empty
+        {"a,,b", ',', 1, ""}, // an empty field is empty
         {"a,,b", ',', 2, "b"},
         {"a,,b", ',', 3, nullptr},
         {",5", ',', 0, ""},
@@ -259,10 +272,21 @@ TEST(TextStoreFields, NumbersReadLikeTheCLibrary) {
         size_t taken;
         double value;
     } cases[] = {
-        {"1.5", 3, 1.5},      {"  -2.25e2x", 9, -225.0}, {"+4", 2, 4.0},  {".5", 2, 0.5},
-        {"12abc", 2, 12.0},   {"1e", 1, 1.0},            {"7.", 2, 7.0},  {"abc", 0, 0},
-        {"", 0, 0},           {"   ", 0, 0},             {"--1", 0, 0},   {"+-1", 0, 0},
-        {"-", 0, 0},          {"1e-400", 6, 0.0},        {"-1e999", 6, -INFINITY},
+        {"1.5", 3, 1.5},
+        {"  -2.25e2x", 9, -225.0},
+        {"+4", 2, 4.0},
+        {".5", 2, 0.5},
+        {"12abc", 2, 12.0},
+        {"1e", 1, 1.0},
+        {"7.", 2, 7.0},
+        {"abc", 0, 0},
+        {"", 0, 0},
+        {"   ", 0, 0},
+        {"--1", 0, 0},
+        {"+-1", 0, 0},
+        {"-", 0, 0},
+        {"1e-400", 6, 0.0},
+        {"-1e999", 6, -INFINITY},
         {"inf", 3, INFINITY},
     };
     for (const auto& c : cases) {
@@ -331,7 +355,7 @@ TEST_F(TextStore, ValueColumnReadsTheDescriptorsLines) {
     load("DEPTH GR\r\n"
          "100 12abc\r\n"
          "100.5 1234567890123456789012345678901234567\r\n" // 37 digits: 34 are read
-         "101\r\n"                                          // no field 1: passed over
+         "101\r\n"                                         // no field 1: passed over
          "101.5 -7.25\r\n"
          "~End\r\n");
     long count = 0;
@@ -389,7 +413,8 @@ TEST_F(TextStore, LabelColumnsAreCutAt34Characters) {
     long count = 0;
     std::vector<std::string> labels = store.return_label_col(count, dt_column(0, 0, 2), ',');
     EXPECT_EQ(count, 3);
-    EXPECT_EQ(labels, (std::vector<std::string>{"Top A", "Top B with a very long name indeed", ""}));
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"Top A", "Top B with a very long name indeed", ""}));
     labels = store.return_label_col(count, dt_column(0, 1, -2), ',');
     EXPECT_EQ(labels, (std::vector<std::string>{" 1000", " 1100", " 1200"}));
 }
@@ -401,10 +426,10 @@ TEST_F(TextStore, LargeGeneratedFile) {
     bytes.reserve(size_t(rows) * 86);
     char row[128];
     for (int i = 0; i < rows; ++i) {
-        int n = std::snprintf(row, sizeof row, "%.4f\t%.4f %.4f %.4f %.4f %.4f %.4f %.4f %s",
-                              1000 + i * 0.125, 50.0 + i % 97, 2.0 + (i % 13) * 0.05,
-                              0.01 * (i % 41), 80.0 + i % 29, 8.5, -20.0 + i % 7,
-                              10.0 + i % 11 * 0.5, "      x");
+        int n =
+            std::snprintf(row, sizeof row, "%.4f\t%.4f %.4f %.4f %.4f %.4f %.4f %.4f %s",
+                          1000 + i * 0.125, 50.0 + i % 97, 2.0 + (i % 13) * 0.05, 0.01 * (i % 41),
+                          80.0 + i % 29, 8.5, -20.0 + i % 7, 10.0 + i % 11 * 0.5, "      x");
         bytes.append(row, size_t(n));
         if (i + 1 < rows) bytes += '\n';
     }
