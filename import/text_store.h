@@ -69,6 +69,14 @@ class text_store {
     // Line i as a zero-terminated string; "" past the last line.
     const char* line_text(uint32_t i) const;
 
+    // The delimiter and field count of line i; a blank and 1 past the last
+    // line.
+    char line_delimiter(uint32_t i, int32_t& field_count) const {
+        if (i < line_count()) return ::line_delimiter(line(i), field_count);
+        field_count = 1;
+        return ' ';
+    }
+
     // The delimiter field location uses; the pages set it to their section's.
     char delimiter() const { return delimiter_; }
     void set_delimiter(char d) { delimiter_ = d; }

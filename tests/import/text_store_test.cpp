@@ -201,6 +201,9 @@ TEST_F(TextStore, AnEmptyStoreAnswersWithoutLines) {
     EXPECT_EQ(count, 0);
     EXPECT_EQ(nan, 0);
     EXPECT_TRUE(store.return_label_col(count, dt_column(-2, 0, -2), ' ').empty());
+    int32_t fields = 0;
+    EXPECT_EQ(store.line_delimiter(0, fields), ' ');
+    EXPECT_EQ(fields, 1);
     store.release_text();
     EXPECT_EQ(store.line_count(), 0u);
 }
