@@ -1,0 +1,161 @@
+// The text store against pandas on one log file: a generated 1,000,000-line,
+// 8-column blank-separated log is loaded, cut into lines and read column by
+// column as floats; in the same run pandas reads the same file with
+// read_csv and a whitespace separator. Both times are the best of three.
+//
+// Usage: bench_text_store [lines]. FENWOLD_PYTHON names the interpreter that
+// has pandas (default: the system's /usr/bin/python3, else python3).
+#include "import/text_store.h"
+
+#include "platform/ui/message_box.h"
+#include "store/errors.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int columns = 8;
+constexpr int runs = 3;
+
+void write_log(const fs::path& path, long lines) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw std::runtime_error("cannot write " + path.string());
+    for (long i = 0; i < lines; ++i) {
+        double depth = 1500.0 + double(i) * 0.1524;
+        std::fprintf(f, "%11.4f %9.4f %7.4f %8.4f %9.3f %7.3f %9.4f %10.4f\n", depth,
+                     45.0 + double(i % 173) * 0.37, 2.1 + double(i % 61) * 0.009,
+                     0.05 + double(i % 89) * 0.003, 60.0 + double(i % 127) * 0.41,
+                     8.5 + double(i % 11) * 0.05, -35.0 + double(i % 53) * 0.7,
+                     0.2 + double(i % 997) * 1.13);
+    }
+    std::fclose(f);
+}
+
+struct stages {
+    double load = 0, cut = 0, columns = 0;
+    double total() const { return load + cut + columns; }
+};
+
+double since(std::chrono::steady_clock::time_point& t) {
+    auto now = std::chrono::steady_clock::now();
+    double s = std::chrono::duration<double>(now - t).count();
+    t = now;
+    return s;
+}
+
+// Load, cut and read every column.
+stages run_text_store(const fs::path& path, long lines) {
+    stages took;
+    auto t = std::chrono::steady_clock::now();
+    text_store store;
+    store.set_file_path(path.string());
+    store.PreloadAscii();
+    took.load = since(t);
+    store.TranslateAscii();
+    took.cut = since(t);
+    int32_t fields = 0;
+    char delimiter = line_delimiter(store.line(0), fields);
+    double check = 0;
+    for (int c = 0; c < columns; ++c) {
+        long count = 0;
+        int nan = 0;
+        std::vector<float> values =
+            store.return_value_col(count, dt_column(dt_file_edge, c, dt_file_edge), delimiter, nan);
+        if (nan || count != lines) throw std::runtime_error("column read failed");
+        check += values[size_t(lines) / 2];
+        benchmark::DoNotOptimize(values.data());
+    }
+    benchmark::DoNotOptimize(check);
+    took.columns = since(t);
+    return took;
+}
+
+std::string python() {
+    if (const char* p = std::getenv("FENWOLD_PYTHON")) return p;
+    return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
+
+// pandas' best of three, or a negative value when it could not run.
+double run_pandas(const fs::path& folder, const fs::path& path, long lines) {
+    fs::path script = folder / "read.py";
+    fs::path answer = folder / "pandas.txt";
+    std::ofstream(script) << "import sys, time\n"
+                             "import pandas as pd\n"
+                             "best = None\n"
+                             "for _ in range("
+                          << runs
+                          << "):\n"
+                             "    t = time.perf_counter()\n"
+                             "    df = pd.read_csv(sys.argv[1], sep=r'\\s+', header=None)\n"
+                             "    t = time.perf_counter() - t\n"
+                             "    best = t if best is None else min(best, t)\n"
+                             "assert df.shape == (int(sys.argv[2]), "
+                          << columns
+                          << ")\n"
+                             "print(best)\n";
+    std::string command = "'" + python() + "' '" + script.string() + "' '" + path.string() + "' " +
+                          std::to_string(lines) + " > '" + answer.string() + "'";
+    if (std::system(command.c_str()) != 0) return -1;
+    double seconds = -1;
+    std::ifstream(answer) >> seconds;
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
+    fs::path folder = fs::temp_directory_path() /
+                      ("fenwold-bench-" +
+                       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::create_directories(folder);
+    fs::path path = folder / "log.txt";
+    write_log(path, lines);
+    std::printf("file: %ld lines, %d columns, %.1f MB\n", lines, columns,
+                double(fs::file_size(path)) / 1e6);
+
+    stages best;
+    for (int r = 0; r < runs; ++r) {
+        stages took = run_text_store(path, lines);
+        if (r == 0 || took.total() < best.total()) best = took;
+    }
+    double ours = best.total();
+    double theirs = run_pandas(folder, path, lines);
+    fs::remove_all(folder);
+
+    std::printf("fenwold text store (load, cut, %d float columns): %.3f s "
+                "(load %.3f, cut %.3f, columns %.3f)\n",
+                columns, ours, best.load, best.cut, best.columns);
+    if (theirs < 0) {
+        std::printf("pandas read_csv: could not run (install python3-pandas)\n");
+        return 1;
+    }
+    std::printf("pandas read_csv (whitespace separator): %.3f s\n", theirs);
+    std::printf("ratio pandas / fenwold: %.2f (above 1: the text store is faster)\n",
+                theirs / ours);
+    return 0;
+}
+
+// The benchmark links the text store without the error stack's show
+// operations; where those are linked in, theirs take the place of this one.
+__attribute__((weak)) void err_show_clear(const char* name, int code, const char* text1,
+                                          const char* text2) {
+    err_set(name, code, text1, text2);
+    char* message = nullptr;
+    err_get(&message);
+    plat::message_box(0, message ? message : "", "", plat::mb_ok | plat::mb_iconerror);
+    err_clear();
+}

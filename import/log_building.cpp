@@ -1,0 +1,200 @@
+// Even-sampling test, depth generation, resampling and the "GENERAL" range.
+#include "import/log_building.h"
+
+#include "store/errors.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <new>
+
+int check_even_sampling(long count, const float* depths, double& mean_step) {
+    mean_step = 0;
+    if (count < 2) return 1;
+    double sum = 0, previous = 0;
+    for (long i = 0; i + 1 < count; ++i) {
+        double step = double(depths[i]) - double(depths[i + 1]);
+        if (i > 0 && std::fabs(step - previous) > depth_tolerance) {
+            mean_step = sum / double(i);
+            return 0;
+        }
+        sum += step;
+        previous = step;
+    }
+    mean_step = sum / double(count - 1);
+    return 1;
+}
+
+std::vector<float> generate_depths(long count, float start, float interval) {
+    std::vector<float> depths(size_t(std::max(count, 0L)));
+    for (long i = 0; i < count; ++i)
+        depths[size_t(i)] = float(i) * interval + start;
+    return depths;
+}
+
+namespace {
+
+// One resampling run over depths that increase. Windows are [a, b] around
+// the output depth f; the cursor `at` is the last input sample at or before
+// the window's start.
+class resampler {
+  public:
+    resampler(std::vector<float> d, std::vector<float> v, double step, float null, bool fill)
+        : d_(std::move(d)), v_(std::move(v)), s_(step), null_(null), fill_(fill) {
+        const long n = long(d_.size());
+        prev_.resize(size_t(n));
+        next_.resize(size_t(n) + 1);
+        long last = -1;
+        for (long i = 0; i < n; ++i)
+            prev_[size_t(i)] = last = is_null(i) ? last : i;
+        next_[size_t(n)] = n;
+        for (long i = n - 1; i >= 0; --i)
+            next_[size_t(i)] = is_null(i) ? next_[size_t(i) + 1] : i;
+    }
+
+    // First and last non-null sample; last < first when there is none.
+    long first() const { return next_[0]; }
+    long last() const { return d_.empty() ? -1 : prev_.back(); }
+
+    std::vector<float> run() {
+        const long j = first(), e = last();
+        std::vector<float> out;
+        if (e <= j) return out;
+        // More windows than depth span over step plus samples cannot occur.
+        const double lowest = d_[size_t(j)];
+        const double deepest = *std::max_element(d_.begin() + j, d_.begin() + e + 1);
+        const double windows = (deepest - lowest) / s_ + double(e - j) + 2;
+        if (!(windows < double(INT32_MAX))) throw std::bad_alloc();
+        out.reserve(size_t((double(d_[size_t(e)]) - lowest) / s_) + 2);
+
+        double f = lowest, a = lowest, b = lowest + s_ / 2, w = s_ / 2;
+        long at = j;
+        i2_ = j;
+        for (long k = 0; at < e && k < long(windows); ++k) {
+            long stop = 0;
+            out.push_back(float(window_value(k, f, a, b, w, at, stop)));
+            at = stop;
+            if (at <= e && d_[size_t(at)] > b + depth_tolerance) --at;
+            f += s_;
+            a = b;
+            b = a + s_;
+            w = s_;
+        }
+        return out;
+    }
+
+  private:
+    bool is_null(long i) const { return v_[size_t(i)] == null_; }
+    double depth(long i) const { return d_[size_t(i)]; }
+    long double value(long i) const { return v_[size_t(i)]; }
+
+    long double interpolate(long p, long q, double x) const {
+        if (depth(q) == depth(p)) return value(p);
+        return value(p) + (value(q) - value(p)) * (x - depth(p)) / (depth(q) - depth(p));
+    }
+
+    // The value of window k; stop receives where the window's scan ended.
+    long double window_value(long k, double f, double a, double b, double w, long at, long& stop) {
+        const long e = last();
+        const long h = prev_[size_t(at)];     // last non-null at or before the cursor
+        const long c = next_[size_t(at) + 1]; // first non-null after it
+        long beyond = at + 1;                 // first sample at or past the window's end
+        while (beyond <= e && depth(beyond) < b)
+            ++beyond;
+        if (prev_[size_t(beyond) - 1] >= at) i2_ = prev_[size_t(beyond) - 1];
+        const long o = beyond <= e ? next_[size_t(beyond)] : e;
+
+        const double next_depth = depth(at + 1);
+        if (!(next_depth - a > depth_tolerance && b - next_depth > depth_tolerance)) {
+            // No input sample strictly inside the window.
+            stop = at + 1;
+            if (k == 0 || std::fabs(f - depth(e)) <= depth_tolerance)
+                return is_null(at) ? curve_null_sample : value(at);
+            if (fill_ || (!is_null(at) && !is_null(at + 1))) return interpolate(h, o, f);
+            return curve_null_sample;
+        }
+
+        long nulls = 0, others = 0, hit = -1, t = at + 1;
+        for (; t <= e && depth(t) < b - depth_tolerance; ++t) {
+            if (is_null(t))
+                ++nulls;
+            else if (std::fabs(depth(t) - f) <= depth_tolerance)
+                hit = t;
+            else
+                ++others;
+        }
+        stop = t;
+        if (hit >= 0 && (others == 0 || (nulls > 0 && !fill_))) return value(hit);
+        if (nulls > 0 && !fill_) return k == 0 ? value(first()) : curve_null_sample;
+        if (others == 0) return interpolate(h, o, f);
+
+        // The window's mean: trapezoids through its non-null samples.
+        const bool start_on_sample = std::fabs(depth(at) - a) <= depth_tolerance && !is_null(at);
+        long double x = a, y = start_on_sample ? value(at) : interpolate(h, c, a), area = 0;
+        const long through = depth(e) >= b ? stop - 1 : e;
+        for (long i = at + 1; i <= through; ++i) {
+            if (is_null(i)) continue;
+            area += (depth(i) - x) * (value(i) + y) / 2;
+            x = depth(i);
+            y = value(i);
+        }
+        if (depth(e) < b) return area / (depth(e) - a);
+        const bool end_on_sample =
+            stop <= e && std::fabs(depth(stop) - b) <= depth_tolerance && !is_null(stop);
+        long double end_value = end_on_sample ? value(stop) : interpolate(i2_, o, b);
+        area += (b - x) * (end_value + y) / 2;
+        return area / w;
+    }
+
+    std::vector<float> d_, v_;
+    std::vector<long> prev_; // last non-null index at or before i, -1 when none
+    std::vector<long> next_; // first non-null index at or after i, n when none
+    double s_;
+    float null_;
+    bool fill_;
+    long i2_ = 0; // last non-null before the window's end, kept while a window has none
+};
+
+} // namespace
+
+resampled_curve resample_curve(const float* depths, long depth_count, const float* values,
+                               long value_count, double step, float input_null, bool fill_gaps) {
+    resampled_curve result;
+    const long n = std::min(depth_count, value_count);
+    const double s = std::fabs(step);
+    if (n < 2 || !(s > 0) || !std::isfinite(s)) return result;
+    try {
+        std::vector<float> d(depths, depths + n), v(values, values + n);
+        if (d[size_t(n) - 1] < d[0]) {
+            std::reverse(d.begin(), d.end());
+            std::reverse(v.begin(), v.end());
+        }
+        resampler r(std::move(d), std::move(v), s, input_null, fill_gaps);
+        result.samples = r.run();
+        if (result.samples.empty()) return result;
+        result.first = r.first();
+        // The grid starts at the first non-null depth of the increasing
+        // order, whichever order the file gave.
+        double start =
+            depths[0] <= depths[n - 1] ? depths[result.first] : depths[n - 1 - result.first];
+        result.start_depth = float(start);
+        result.end_depth = float(start + s * double(result.samples.size() - 1));
+    } catch (const std::bad_alloc&) {
+        err_set("resample_curve()", ERR_MEMORY, "Cannot allocate resampled curve", nullptr);
+        result = {};
+    }
+    return result;
+}
+
+bool general_curve_range(const float* samples, long count, double& left, double& right) {
+    left = 99999.99;
+    right = -99999.99;
+    bool any = false;
+    for (long i = 0; i < count; ++i) {
+        if (samples[i] == curve_null_sample) continue;
+        left = std::min(left, double(samples[i]));
+        right = std::max(right, double(samples[i]));
+        any = true;
+    }
+    return any;
+}

@@ -1,0 +1,47 @@
+// The arithmetic of turning a column of the ASCII file into a log curve:
+// the even-sampling test of a depth column, depths made from a start and an
+// interval, resampling onto an even depth grid with gap filling, and the
+// automatic display range of a "GENERAL" curve. Plain arrays in and out;
+// the reformat wraps them around the well's curve records.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// Output gaps of a curve, whatever null the input used.
+constexpr float curve_null_sample = -9999.25f;
+// The null of log columns in an ASCII file when the page names none.
+constexpr float ascii_null_default = -999.25f;
+// Depths closer than this are the same depth.
+constexpr double depth_tolerance = 0.001;
+
+// 1 when every depth step agrees with the one before it within the depth
+// tolerance; mean_step is then the mean of all steps, else the mean of the
+// steps before the first that disagrees. Steps are d[i] - d[i+1], so
+// increasing depths give a negative step. Fewer than two depths: 1, mean 0.
+int check_even_sampling(long count, const float* depths, double& mean_step);
+
+// Depth i = i * interval + start, in float.
+std::vector<float> generate_depths(long count, float start, float interval);
+
+struct resampled_curve {
+    std::vector<float> samples; // none when nothing could be resampled
+    long first = 0;             // the first non-null input sample, in increasing depth order
+    float start_depth = 0;      // depth of the first sample
+    float end_depth = 0;        // depth of the last sample
+};
+
+// Resamples values at depths (ascending or descending; the shorter of the
+// two counts is used) onto an even grid of |step| from the first non-null
+// sample to the last. Each output sample stands for a window centred on its
+// depth (the first for the half window below it): an input sample at the
+// centre gives its value, several samples their trapezoid mean, none an
+// interpolation. Windows that hold only nulls are gaps (curve_null_sample)
+// unless fill_gaps interpolates across them. No samples come back when all
+// values are null, only one is not, or the step is not a usable length.
+resampled_curve resample_curve(const float* depths, long depth_count, const float* values,
+                               long value_count, double step, float input_null, bool fill_gaps);
+
+// The lowest and highest non-null sample of a curve, the start of the
+// automatic scale of a "GENERAL" curve; false when every sample is null
+// (left and right then keep their starting values 99999.99 and -99999.99).
+bool general_curve_range(const float* samples, long count, double& left, double& right);

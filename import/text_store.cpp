@@ -1,0 +1,539 @@
+// The ASCII text store: loading, cutting into lines, fields and columns.
+#include "import/text_store.h"
+
+#include "platform/sys/file_io.h"
+#include "platform/ui/message_box.h"
+#include "store/errors.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace {
+
+constexpr const char* box_caption = "User Defined ASCII";
+constexpr size_t smallest_file = 10;
+// The raw buffer keeps five spare bytes after the file's; the raw length is
+// a 32-bit count.
+constexpr size_t raw_spare = 5;
+constexpr int64_t largest_file = int64_t(UINT32_MAX) - int64_t(raw_spare);
+
+// How the cutter treats each byte of the file.
+enum byte_kind : uint8_t { b_keep, b_blank, b_tab, b_drop, b_cr, b_lf };
+
+constexpr std::array<uint8_t, 256> make_byte_kinds() {
+    std::array<uint8_t, 256> kinds{};
+    for (int c = 0; c < 256; ++c) {
+        uint8_t k = b_drop;
+        if (c == '\t')
+            k = b_tab;
+        else if (c == '\r')
+            k = b_cr;
+        else if (c == '\n')
+            k = b_lf;
+        else if (c == ' ')
+            k = b_blank;
+        // The control codes 0x14..0x1F are kept with the printable bytes.
+        else if (c >= 0x14 && c <= 0x7E)
+            k = b_keep;
+        kinds[c] = k;
+    }
+    return kinds;
+}
+constexpr std::array<uint8_t, 256> byte_kinds = make_byte_kinds();
+
+bool accepted(unsigned char c) {
+    return byte_kinds[c] <= b_tab;
+}
+
+void inform(plat::hwnd owner, const char* text) {
+    plat::message_box(owner, text, box_caption, plat::mb_ok | plat::mb_iconinformation);
+}
+
+void show_memory_fault(const char* routine, const char* text) {
+    err_clear();
+    err_show_clear(routine, ERR_MEMORY, text, nullptr);
+}
+
+// True when all eight bytes of a word lie in 0x20..0x7E, the bytes that are
+// copied as they stand.
+bool all_plain(uint64_t x) {
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    uint64_t below = (x - ones * 0x20) & ~x & highs;
+    uint64_t above = ((x + ones * (0x7F - 0x7E)) | x) & highs;
+    return (below | above) == 0;
+}
+
+// Cuts the bytes into lines, one pass. A CR ends a line, and so does an LF
+// that does not directly follow a CR (CR LF is one line end). A CR that is
+// the file's first byte stands alone even before an LF: such a file starts
+// with two empty lines, and line numbers kept in templates count them. Once
+// no accepted byte follows a line end, the pass stops; a last line without
+// a line end is kept. The output may be the input itself when it holds no
+// TAB: a line never grows then, so writing never overtakes reading.
+void cut_lines(const unsigned char* in, size_t size, char* out_base, std::vector<size_t>& offsets,
+               uint32_t& longest) {
+    ptrdiff_t last_accepted = ptrdiff_t(size) - 1;
+    while (last_accepted >= 0 && !accepted(in[last_accepted]))
+        --last_accepted;
+
+    char* out = out_base;
+    longest = 0;
+    offsets.push_back(0);
+    auto end_line = [&](uint32_t accepted_bytes) {
+        *out++ = '\0';
+        offsets.push_back(size_t(out - out_base));
+        longest = std::max(longest, accepted_bytes);
+    };
+
+    size_t i = 0;
+    while (i < size) {
+        while (i < size) { // leading blanks and TABs, and dropped bytes
+            uint8_t k = byte_kinds[in[i]];
+            if (k != b_blank && k != b_tab && k != b_drop) break;
+            ++i;
+        }
+        uint32_t count = 0;
+        uint8_t k = b_drop;
+        while (i < size) {
+            uint64_t word;
+            if (i + 8 <= size && (std::memcpy(&word, in + i, 8), all_plain(word))) {
+                std::memcpy(out, &word, 8); // read before written: safe in place
+                out += 8;
+                i += 8;
+                count += 8;
+                continue;
+            }
+            unsigned char c = in[i];
+            k = byte_kinds[c];
+            if (k <= b_blank) {
+                *out++ = char(c);
+                ++count;
+            } else if (k == b_tab) {
+                std::memcpy(out, "    ", 4);
+                out += 4;
+                ++count;
+            } else if (k != b_drop) {
+                break;
+            }
+            ++i;
+        }
+        if (i == size) {
+            if (last_accepted >= 0) end_line(count);
+            break;
+        }
+        end_line(count);
+        if (k == b_cr && i > 0 && i + 1 < size && in[i + 1] == '\n') ++i;
+        if (ptrdiff_t(i) >= last_accepted) break;
+        ++i;
+    }
+}
+
+bool is_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool is_digit(char c) {
+    return unsigned(c - '0') < 10;
+}
+
+// Plain decimals (digits with at most one point, no exponent) of up to 15
+// significant digits and 22 decimals are read exactly with one division:
+// both operands are exact doubles and the division rounds once.
+bool scan_plain_decimal(const char* p, const char* last, double& value, const char*& end) {
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    for (; p < last && is_digit(*p); ++p, ++digits)
+        mantissa = mantissa * 10 + uint64_t(*p - '0');
+    if (p < last && *p == '.') {
+        for (++p; p < last && is_digit(*p); ++p, ++digits, ++decimals)
+            mantissa = mantissa * 10 + uint64_t(*p - '0');
+    }
+    if (digits == 0 || digits > 15 || decimals > 22) return false;
+    if (p < last && (*p == 'e' || *p == 'E')) return false;
+    value = double(mantissa) / powers[decimals];
+    end = p;
+    return true;
+}
+
+constexpr uint64_t blanks8 = 0x2020202020202020ull;
+constexpr bool swar_ok = std::endian::native == std::endian::little;
+
+uint64_t load8(const char* p) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    return x;
+}
+
+// The first blank at or after i, or the end; eight bytes at a time.
+size_t next_blank(std::string_view line, size_t i) {
+    if constexpr (swar_ok) {
+        for (; i + 8 <= line.size(); i += 8) {
+            uint64_t y = load8(line.data() + i) ^ blanks8; // zero bytes where blanks were
+            uint64_t zero = (y - 0x0101010101010101ull) & ~y & 0x8080808080808080ull;
+            if (zero) return i + size_t(std::countr_zero(zero)) / 8;
+        }
+    }
+    while (i < line.size() && line[i] != ' ')
+        ++i;
+    return i;
+}
+
+// The first character after a run of blanks at i, or the end.
+size_t skip_blanks(std::string_view line, size_t i) {
+    if constexpr (swar_ok) {
+        for (; i + 8 <= line.size(); i += 8) {
+            uint64_t y = load8(line.data() + i) ^ blanks8;
+            if (y) return i + size_t(std::countr_zero(y)) / 8;
+        }
+    }
+    while (i < line.size() && line[i] == ' ')
+        ++i;
+    return i;
+}
+
+// The range of the n-th word of a blank-delimited line.
+bool locate_word(std::string_view line, int32_t n, size_t& start, size_t& end) {
+    size_t i = 0;
+    for (int32_t word = 0;; ++word) {
+        i = skip_blanks(line, i);
+        if (i == line.size()) return false;
+        size_t word_start = i;
+        i = next_blank(line, i);
+        if (word == n) {
+            start = word_start;
+            end = i;
+            return true;
+        }
+    }
+}
+
+// The range of the n-th field between single delimiter characters.
+bool locate_separated(std::string_view line, char delimiter, int32_t n, size_t& start,
+                      size_t& end) {
+    size_t from = 0;
+    for (int32_t passed = 0; passed < n; ++passed) {
+        size_t at = line.find(delimiter, from);
+        if (at == std::string_view::npos) return false;
+        from = at + 1;
+    }
+    size_t to = line.find(delimiter, from);
+    start = from;
+    end = to == std::string_view::npos ? line.size() : to;
+    return true;
+}
+
+// Field n of a text that may be the tail of a line, from a field's start on.
+bool locate_within(std::string_view text, char delimiter, int32_t n, size_t& start, size_t& end) {
+    if (delimiter == ' ') return locate_word(text, n, start, end);
+    return locate_separated(text, delimiter, n, start, end);
+}
+
+bool all_blank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+} // namespace
+
+char line_delimiter(std::string_view line, int32_t& field_count) {
+    char delimiter = ' ';
+    int32_t count = 0;
+    if (line.find(',') != std::string_view::npos) {
+        delimiter = ',';
+        count = 1 + int32_t(std::count(line.begin(), line.end(), ','));
+    } else {
+        bool in_word = false;
+        for (char c : line) {
+            if (c != ' ' && !in_word) ++count;
+            in_word = c != ' ';
+        }
+        count = std::max(count, int32_t(1));
+    }
+    field_count = count;
+    return count == 1 ? '\r' : delimiter;
+}
+
+bool locate_field(std::string_view line, char delimiter, int32_t n, size_t& start, size_t& end) {
+    if (n < 0 || line.empty()) return false;
+    return locate_within(line, delimiter, n, start, end);
+}
+
+size_t scan_double(std::string_view text, double& value) {
+    size_t i = 0;
+    while (i < text.size() && is_space(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // A second sign is no number; the library's reader would take it.
+    if (i >= text.size() || text[i] == '-' || text[i] == '+') return 0;
+    const char* first = text.data() + i;
+    const char* last = text.data() + text.size();
+    double v = 0;
+    const char* plain_end = nullptr;
+    if (scan_plain_decimal(first, last, v, plain_end)) {
+        value = negative ? -v : v;
+        return size_t(plain_end - text.data());
+    }
+    auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
+    if (ec == std::errc::invalid_argument) return 0;
+    if (ec == std::errc::result_out_of_range) {
+        // Too large becomes infinite, too small zero, as the C library does.
+        std::string_view digits(first, size_t(ptr - first));
+        size_t e = digits.find_first_of("eE");
+        bool tiny = e != std::string_view::npos && e + 1 < digits.size() && digits[e + 1] == '-';
+        v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    value = negative ? -v : v;
+    return size_t(ptr - text.data());
+}
+
+bool text_store::PreloadAscii() {
+    if (file_path_.empty()) {
+        inform(owner_, "Please select a valid ASCII filename.");
+        return false;
+    }
+    plat::file_ops& io = plat::file_layer();
+    int fh = io.open(file_path_.c_str(), plat::f_read);
+    if (fh < 0) {
+        inform(owner_, "Please select a valid ASCII file.");
+        return false;
+    }
+    int64_t size = io.seek(fh, 0, plat::seek_end);
+    // A probe read tells a file from something that opens but cannot be
+    // read, such as a folder.
+    char probe[64];
+    bool readable = size >= int64_t(smallest_file) && io.seek(fh, 0, plat::seek_set) == 0 &&
+                    io.read(fh, probe, sizeof probe) >= 0 && io.seek(fh, 0, plat::seek_set) == 0;
+    if (!readable) {
+        io.close(fh);
+        inform(owner_, "Please select a valid ASCII file.");
+        return false;
+    }
+
+    release_text();
+    try {
+        if (size > largest_file) throw std::bad_alloc();
+        raw_ = std::make_unique_for_overwrite<char[]>(size_t(size) + raw_spare);
+        raw_size_ = size_t(size);
+    } catch (const std::bad_alloc&) {
+        io.close(fh);
+        show_memory_fault("PreloadAscii()", "Cannot allocate raw ASCII");
+        return true;
+    }
+    size_t got = 0;
+    while (got < raw_size_) {
+        long n = io.read(fh, raw_.get() + got, raw_size_ - got);
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    io.close(fh);
+    raw_loaded_ = true;
+    if (got < raw_size_) {
+        raw_size_ = got;
+        inform(owner_, "Could not read entire ASCII file\nYour data may be truncated...");
+    }
+    return true;
+}
+
+void text_store::TranslateAscii() {
+    if (!raw_loaded_) return;
+    std::unique_ptr<char[]> raw = std::move(raw_);
+    const size_t size = raw_size_;
+    raw_size_ = 0;
+    raw_loaded_ = false;
+    const char* const first = raw.get();
+
+    // At most one line per line end byte, and one after the last.
+    size_t ends = 0, tabs = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = first[i];
+        ends += size_t(c == '\r') + size_t(c == '\n');
+        tabs += size_t(c == '\t');
+    }
+    try {
+        offsets_.reserve(ends + 2);
+    } catch (const std::bad_alloc&) {
+        show_memory_fault("TranslateAscii()", "Cannot allocate translated ASCII header");
+        return;
+    }
+    // Every line's zero takes the place of its line end, and the spare bytes
+    // after the file hold the zero of a last line without one; so without
+    // TABs no line grows and the lines are cut where the file's bytes lie.
+    if (tabs == 0) {
+        text_ = std::move(raw);
+    } else {
+        try {
+            text_ = std::make_unique_for_overwrite<char[]>(size + 3 * tabs + 1);
+        } catch (const std::bad_alloc&) {
+            offsets_ = {};
+            show_memory_fault("TranslateAscii()", "Cannot allocate translated ASCII data");
+            return;
+        }
+    }
+    cut_lines(reinterpret_cast<const unsigned char*>(first), size, text_.get(), offsets_, longest_);
+    text_size_ = offsets_.back();
+}
+
+void text_store::release_text() {
+    hints_ = {};
+    text_.reset();
+    text_size_ = 0;
+    offsets_ = {};
+    raw_.reset();
+    raw_size_ = 0;
+    raw_loaded_ = false;
+    longest_ = 0;
+}
+
+std::string_view text_store::line(uint32_t i) const {
+    if (i >= line_count()) return {};
+    return {text_.get() + offsets_[i], offsets_[i + 1] - offsets_[i] - 1};
+}
+
+const char* text_store::line_text(uint32_t i) const {
+    return i < line_count() ? text_.get() + offsets_[i] : "";
+}
+
+bool text_store::check_column(int32_t n, int32_t& bad_line, int32_t first_line,
+                              int32_t last_line) const {
+    if (first_line < dt_file_edge || first_line == dt_unset || last_line < dt_file_edge ||
+        last_line == dt_unset) {
+        bad_line = -1;
+        return false;
+    }
+    const int32_t lines = int32_t(line_count());
+    int32_t first = first_line == dt_file_edge ? 0 : first_line;
+    int32_t last = last_line == dt_file_edge ? lines : std::min(last_line, lines);
+    size_t start = 0, end = 0;
+    for (int32_t l = first; l < last; ++l) {
+        if (!locate_field(line(uint32_t(l)), start, end, n)) {
+            bad_line = l;
+            return false;
+        }
+    }
+    bad_line = 0;
+    return true;
+}
+
+bool text_store::find_identifier(std::string_view text, int32_t& line_out, int32_t& start_col,
+                                 int32_t& end_col) const {
+    text = text.substr(0, text.find('\0'));
+    if (text.empty() || text_size_ == 0) return false;
+    // Lines lie back to back, each ended by a zero byte, so a match never
+    // spans two lines and the first match is the first in line order.
+    std::string_view all(text_.get(), text_size_);
+    size_t at = all.find(text);
+    if (at == std::string_view::npos) return false;
+    auto next = std::upper_bound(offsets_.begin(), offsets_.end(), at);
+    size_t index = size_t(next - offsets_.begin()) - 1;
+    line_out = int32_t(index) + 1;
+    start_col = int32_t(at - offsets_[index]);
+    end_col = start_col + int32_t(text.size()) - 1;
+    return true;
+}
+
+// The lines a column descriptor covers, both ends included; false when it
+// covers none.
+bool text_store::column_lines(const dt_descriptor& desc, line_range& range) const {
+    if (desc.kind != DT_COLUMN) return false;
+    const int32_t lines = int32_t(line_count());
+    if (desc.line < dt_file_edge || desc.line == dt_unset || desc.end < dt_file_edge ||
+        desc.end == dt_unset)
+        return false;
+    range.first = desc.line == dt_file_edge ? 0 : desc.line;
+    range.last = desc.end == dt_file_edge ? lines - 1 : std::min(desc.end, lines - 1);
+    return range.first <= range.last;
+}
+
+// Field n of a line, cut to the part a column read looks at. Columns are
+// read one after the other, mostly left to right: each line remembers where
+// the last field found in it starts, and the next search for a later field
+// of the same delimiter begins there instead of at the line's start.
+bool text_store::column_field(uint32_t l, char delimiter, int32_t n,
+                              std::string_view& field) const {
+    constexpr uint32_t offset_bits = 24, offset_mask = (1u << offset_bits) - 1;
+    if (hint_delimiter_ != delimiter || hints_.size() != line_count()) {
+        hints_.assign(line_count(), 0);
+        hint_delimiter_ = delimiter;
+    }
+    std::string_view text = line(l);
+    if (n < 0 || text.empty()) return false;
+    uint32_t hint = hints_[l];
+    int32_t from_field = int32_t(hint >> offset_bits);
+    size_t from = hint & offset_mask;
+    if (from_field > n || from > text.size()) from_field = 0, from = 0;
+    size_t start = 0, end = 0;
+    if (!locate_within(text.substr(from), delimiter, n - from_field, start, end)) return false;
+    start += from;
+    end += from;
+    if (n < 256 && start <= offset_mask) hints_[l] = uint32_t(n) << offset_bits | uint32_t(start);
+    field = text.substr(start, std::min(end - start, text_field_limit));
+    return true;
+}
+
+std::vector<float> text_store::return_value_col(long& count, const dt_descriptor& desc,
+                                                char delimiter, int& nan_flag,
+                                                float missing) const {
+    count = 0;
+    nan_flag = 0;
+    std::vector<float> values;
+    line_range range{};
+    if (!column_lines(desc, range)) return values;
+    try {
+        values.reserve(size_t(range.last - range.first) + 1);
+        for (int32_t l = range.first; l <= range.last; ++l) {
+            std::string_view field;
+            if (!column_field(uint32_t(l), delimiter, desc.start, field)) continue;
+            if (delimiter != ' ' && all_blank(field)) {
+                values.push_back(missing);
+                continue;
+            }
+            double value = 0;
+            if (scan_double(field, value) == 0) {
+                nan_flag = 1;
+                count = long(l) + 1;
+                return values;
+            }
+            values.push_back(float(value));
+        }
+    } catch (const std::bad_alloc&) {
+        err_set("return_value_col()", ERR_MEMORY, "Cannot allocate value column", nullptr);
+        count = 0;
+        return {};
+    }
+    count = long(values.size());
+    return values;
+}
+
+std::vector<std::string> text_store::return_label_col(long& count, const dt_descriptor& desc,
+                                                      char delimiter) const {
+    count = 0;
+    std::vector<std::string> labels;
+    line_range range{};
+    if (!column_lines(desc, range)) return labels;
+    try {
+        for (int32_t l = range.first; l <= range.last; ++l) {
+            std::string_view field;
+            if (!column_field(uint32_t(l), delimiter, desc.start, field)) continue;
+            labels.emplace_back(field);
+        }
+    } catch (const std::bad_alloc&) {
+        err_set("return_label_col()", ERR_MEMORY, "Cannot allocate label column", nullptr);
+        count = 0;
+        return {};
+    }
+    count = long(labels.size());
+    return labels;
+}

@@ -1,0 +1,136 @@
+// The ASCII text store: the file the user selected in the import dialog,
+// read once and cut into printable lines, and the questions the pages, the
+// preview and the reformat ask of it (delimiters, fields, columns,
+// identifiers). The preview window owns one store; nothing here draws.
+//
+// What stays true:
+// - Lines are numbered from 0 here; the pages show them numbered from 1.
+// - A stored line holds only TAB-free printable text: bytes 0x14..0x7E, no
+//   leading blanks, each TAB of the file expanded to four blanks.
+// - A field is located by one delimiter: a comma separates every field (an
+//   empty field between two commas is a field of its own), a blank run
+//   separates the words of a blank-delimited line, any other delimiter (CR
+//   for a one-field line) leaves the whole line as field 0.
+#pragma once
+#include "import/dt_descriptor.h"
+#include "platform/types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The value a column reads for an empty field of comma-separated text.
+constexpr float text_missing_value = -9999.25f;
+
+// Longest part of a field that a column read looks at.
+constexpr size_t text_field_limit = 34;
+
+// The delimiter of one line and its number of fields: the comma when the
+// line holds one (fields = commas + 1), else the blank (fields = words);
+// CR when the line has a single field.
+char line_delimiter(std::string_view line, int32_t& field_count);
+
+// Where field n (from 0) of a line lies by the given delimiter, as the
+// half-open range [start, end). An empty line has no field.
+bool locate_field(std::string_view line, char delimiter, int32_t n, size_t& start, size_t& end);
+
+// Reads a number from the start of a text the way the C library's
+// string-to-double does (leading white space, a sign, decimal digits with a
+// point and an exponent, "inf", "nan"), whatever the process locale says.
+// Returns the characters taken, 0 when the text does not start a number.
+size_t scan_double(std::string_view text, double& value);
+
+class text_store {
+  public:
+    // The file that PreloadAscii reads, and the window its boxes belong to.
+    void set_file_path(std::string path) { file_path_ = std::move(path); }
+    const std::string& file_path() const { return file_path_; }
+    void set_owner(plat::hwnd owner) { owner_ = owner; }
+
+    // Reads the whole file into the raw buffer. Returns true when the store
+    // was emptied for the new file (the preview then resets its view);
+    // false when the file was refused and the old lines stay.
+    bool PreloadAscii();
+    // Cuts the raw buffer into lines and releases it; nothing without one.
+    void TranslateAscii();
+    // Frees every line.
+    void release_text();
+
+    uint32_t line_count() const { return offsets_.empty() ? 0 : uint32_t(offsets_.size() - 1); }
+    // Accepted bytes of the longest line, a TAB counting one.
+    uint32_t longest_line() const { return longest_; }
+    size_t raw_length() const { return raw_size_; }
+    bool has_raw() const { return raw_loaded_; }
+    // Line i without its terminator; empty past the last line.
+    std::string_view line(uint32_t i) const;
+    // Line i as a zero-terminated string; "" past the last line.
+    const char* line_text(uint32_t i) const;
+
+    // The delimiter and field count of line i; a blank and 1 past the last
+    // line.
+    char line_delimiter(uint32_t i, int32_t& field_count) const {
+        if (i < line_count()) return ::line_delimiter(line(i), field_count);
+        field_count = 1;
+        return ' ';
+    }
+
+    // The delimiter field location uses; the pages set it to their section's.
+    char delimiter() const { return delimiter_; }
+    void set_delimiter(char d) { delimiter_ = d; }
+
+    bool locate_field(std::string_view line, size_t& start, size_t& end, int32_t n) const {
+        return ::locate_field(line, delimiter_, n, start, end);
+    }
+
+    // Whether every line from first up to but not including last has field
+    // n (-2: the file's first line, the line count). On failure bad_line is
+    // the first line without it, or -1 for an unset range.
+    bool check_column(int32_t n, int32_t& bad_line, int32_t first_line, int32_t last_line) const;
+
+    // The first occurrence of a text (case-sensitive): line is the index of
+    // the line after it, start and end its first and last column.
+    bool find_identifier(std::string_view text, int32_t& line, int32_t& start_col,
+                         int32_t& end_col) const;
+
+    // The numbers of one column over the lines of a column descriptor, both
+    // ends included. A line without the field is passed over; an empty
+    // comma-separated field reads as `missing`. A field that is no number
+    // stops the read: nan_flag is 1, count the line's number counted from 1,
+    // and the values before it come back. Otherwise count is the number of
+    // values. On memory failure the error stack holds the fault and nothing
+    // comes back.
+    std::vector<float> return_value_col(long& count, const dt_descriptor& desc, char delimiter,
+                                        int& nan_flag, float missing = text_missing_value) const;
+    // The texts of one column over the same lines, each cut to 34 characters.
+    std::vector<std::string> return_label_col(long& count, const dt_descriptor& desc,
+                                              char delimiter) const;
+
+  private:
+    struct line_range {
+        int32_t first;
+        int32_t last; // included
+    };
+    bool column_lines(const dt_descriptor& desc, line_range& range) const;
+    bool column_field(uint32_t line, char delimiter, int32_t n, std::string_view& field) const;
+
+    std::string file_path_;
+    plat::hwnd owner_ = 0;
+    // Buffers are filled as soon as they are made, so they start undefined.
+    std::unique_ptr<char[]> raw_;
+    size_t raw_size_ = 0;
+    bool raw_loaded_ = false;
+    // Every line's text followed by a zero byte, back to back; offsets_
+    // holds where each line starts and, last, the end of the text.
+    std::unique_ptr<char[]> text_;
+    size_t text_size_ = 0;
+    std::vector<size_t> offsets_;
+    uint32_t longest_ = 0;
+    char delimiter_ = ' ';
+    // Per line, the last field a column read found in it (field << 24 |
+    // start column), for the delimiter it was found by.
+    mutable std::vector<uint32_t> hints_;
+    mutable char hint_delimiter_ = 0;
+};

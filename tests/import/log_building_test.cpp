@@ -1,0 +1,228 @@
+#include "import/log_building.h"
+
+#include "store/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float N = -999.25f;          // the input null of these cases
+constexpr float G = curve_null_sample; // a gap in the output
+
+TEST(LogBuilding, EvenSampling) {
+    struct {
+        const char* name;
+        std::vector<float> depths;
+        int even;
+        double mean;
+    } cases[] = {
+        {"even, increasing", {100, 100.5f, 101, 101.5f}, 1, -0.5},
+        {"even, decreasing", {101.5f, 101, 100.5f, 100}, 1, 0.5},
+        {"each step within 0.001 of the one before",
+         {0, 0.5f, 1.0004f, 1.5012f, 2.0024f},
+         1,
+         -0.5006},
+        {"third depth off", {100, 100.5f, 101.2f}, 0, -0.5},
+        {"mean of the steps before the odd one", {100, 100.5f, 101, 102, 102.5f}, 0, -0.5},
+        {"one depth", {100}, 1, 0},
+        {"no depth", {}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        double mean = 99;
+        EXPECT_EQ(check_even_sampling(long(c.depths.size()), c.depths.data(), mean), c.even);
+        EXPECT_NEAR(mean, c.mean, 1e-5);
+    }
+}
+
+TEST(LogBuilding, DepthsFromStartAndInterval) {
+    EXPECT_EQ(generate_depths(4, 100, 0.5f), (std::vector<float>{100, 100.5f, 101, 101.5f}));
+    EXPECT_EQ(generate_depths(3, 2000, -0.25f), (std::vector<float>{2000, 1999.75f, 1999.5f}));
+    EXPECT_TRUE(generate_depths(0, 1, 1).empty());
+}
+
+struct resample_case {
+    const char* name;
+    std::vector<float> depths;
+    std::vector<float> values;
+    double step;
+    bool fill;
+    std::vector<float> samples;
+    float start, end;
+};
+
+std::vector<float> squares(int n, int null_at) {
+    std::vector<float> v;
+    for (int i = 0; i < n; ++i)
+        v.push_back(i == null_at ? N : float(i * i));
+    return v;
+}
+
+std::vector<float> range(int n, float step = 1) {
+    std::vector<float> v;
+    for (int i = 0; i < n; ++i)
+        v.push_back(float(i) * step);
+    return v;
+}
+
+// Expected values worked by hand from the window rules.
+TEST(LogBuilding, ResamplingOntoAnEvenGrid) {
+    const std::vector<float> d10 = range(10);
+    const std::vector<resample_case> cases = {
+        {"same step: samples as read",
+         {100, 100.5f, 101, 101.5f},
+         {1, 2, 3, 4},
+         0.5,
+         false,
+         {1, 2, 3, 4},
+         100,
+         101.5f},
+        {"descending file: the same curve",
+         {101.5f, 101, 100.5f, 100},
+         {4, 3, 2, 1},
+         0.5,
+         false,
+         {1, 2, 3, 4},
+         100,
+         101.5f},
+        {"descending file with a null at the deep end",
+         {102, 101.5f, 101, 100.5f, 100},
+         {N, 4, 3, 2, 1},
+         0.5,
+         false,
+         {1, 2, 3, 4},
+         100,
+         101.5f},
+        {"nulls at both ends", range(7), {N, N, 2, 3, 4, N, N}, 1, false, {2, 3, 4}, 2, 4},
+        {"coarser step: window means",
+         range(13),
+         range(13),
+         3,
+         false,
+         {0.75f, 3, 6, 9, 11.25f},
+         0,
+         12},
+        {"finer step: interpolation", {0, 2, 4}, {0, 20, 40}, 1, false, {0, 10, 20, 30, 40}, 0, 4},
+        {"null run, gaps kept",
+         range(11),
+         {0, 10, 20, 30, N, N, N, 70, 80, 90, 100},
+         1,
+         false,
+         {0, 10, 20, 30, G, G, G, 70, 80, 90, 100},
+         0,
+         10},
+        {"null run, gaps filled",
+         range(11),
+         {0, 10, 20, 30, N, N, N, 70, 80, 90, 100},
+         1,
+         true,
+         {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100},
+         0,
+         10},
+        {"finer step over a null, gaps kept",
+         {0, 2, 4, 6},
+         {0, N, 40, 60},
+         1,
+         false,
+         {0, G, G, G, 40, 50, 60},
+         0,
+         6},
+        {"finer step over a null, gaps filled",
+         {0, 2, 4, 6},
+         {0, N, 40, 60},
+         1,
+         true,
+         {0, 10, 20, 30, 40, 50, 60},
+         0,
+         6},
+        // v = d * d with the sample at 4 null; windows of 3 around 0, 3, 6, 9.
+        {"centre sample beside a null, gaps kept",
+         d10,
+         squares(10, 4),
+         3,
+         false,
+         {1.375f / 1.5f, 9, 110.875f / 3, 102.625f / 1.5f},
+         0,
+         9},
+        {"mean over a null, gaps filled",
+         d10,
+         squares(10, 4),
+         3,
+         true,
+         {1.375f / 1.5f, 30.625f / 3, 110.875f / 3, 102.625f / 1.5f},
+         0,
+         9},
+        {"counts differ: the shorter is used",
+         {0, 1, 2, 3, 4},
+         {5, 6, 7},
+         1,
+         false,
+         {5, 6, 7},
+         0,
+         2},
+    };
+    for (const resample_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resampled_curve r = resample_curve(c.depths.data(), long(c.depths.size()), c.values.data(),
+                                           long(c.values.size()), c.step, N, c.fill);
+        ASSERT_EQ(r.samples.size(), c.samples.size());
+        for (size_t i = 0; i < c.samples.size(); ++i)
+            EXPECT_NEAR(r.samples[i], c.samples[i], 1e-4) << "sample " << i;
+        EXPECT_FLOAT_EQ(r.start_depth, c.start);
+        EXPECT_FLOAT_EQ(r.end_depth, c.end);
+    }
+}
+
+TEST(LogBuilding, NothingToResample) {
+    struct {
+        const char* name;
+        std::vector<float> depths, values;
+        double step;
+    } cases[] = {
+        {"all null", {1, 2, 3}, {N, N, N}, 1},
+        {"one value", {1, 2, 3}, {N, 5, N}, 1},
+        {"zero step", {1, 2, 3}, {1, 2, 3}, 0},
+        {"step not a number", {1, 2, 3}, {1, 2, 3}, std::nan("")},
+        {"no depths", {}, {1, 2, 3}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resampled_curve r = resample_curve(c.depths.data(), long(c.depths.size()), c.values.data(),
+                                           long(c.values.size()), c.step, N, true);
+        EXPECT_TRUE(r.samples.empty());
+    }
+    EXPECT_EQ(err_code(), 0);
+}
+
+TEST(LogBuilding, LongCurveIsResampledInOnePass) {
+    // 200,000 samples with a 50,000-sample null run: linear in the length.
+    const int n = 200000;
+    std::vector<float> depth(n), value(n);
+    for (int i = 0; i < n; ++i) {
+        depth[size_t(i)] = 1000 + float(i) * 0.125f;
+        value[size_t(i)] = (i >= 100000 && i < 150000) ? N : float(i % 100);
+    }
+    resampled_curve r = resample_curve(depth.data(), n, value.data(), n, 0.125, N, true);
+    ASSERT_EQ(r.samples.size(), size_t(n));
+    EXPECT_EQ(r.samples[99999], 99.0f);
+    EXPECT_NEAR(r.samples[125000], 99 - 99.0 * 25001 / 50001, 1e-3);
+    EXPECT_FLOAT_EQ(r.end_depth, 1000 + float(n - 1) * 0.125f);
+}
+
+TEST(LogBuilding, GeneralRangeLeavesNullsOut) {
+    std::vector<float> samples{3, G, 87, 50, G};
+    double left = 0, right = 0;
+    EXPECT_TRUE(general_curve_range(samples.data(), long(samples.size()), left, right));
+    EXPECT_EQ(left, 3);
+    EXPECT_EQ(right, 87);
+    std::vector<float> nulls{G, G};
+    EXPECT_FALSE(general_curve_range(nulls.data(), 2, left, right));
+    EXPECT_EQ(left, 99999.99);
+    EXPECT_EQ(right, -99999.99);
+}
+
+} // namespace

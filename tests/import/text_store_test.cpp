@@ -1,0 +1,460 @@
+#include "import/text_store.h"
+
+#include "platform/sys/file_io.h"
+#include "platform/ui/message_box.h"
+#include "store/errors.h"
+#include "tests/support/scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using lines_t = std::vector<std::string>;
+
+// Records every message box and answers OK.
+class box_recorder {
+  public:
+    box_recorder() {
+        plat::set_message_box_handler([this](const plat::message_box_request& r) {
+            boxes.push_back(r);
+            return plat::id_ok;
+        });
+    }
+    ~box_recorder() { plat::set_message_box_handler({}); }
+    std::vector<plat::message_box_request> boxes;
+};
+
+class TextStore : public ::testing::Test {
+  protected:
+    void SetUp() override { err_clear(); }
+    void TearDown() override { err_clear(); }
+
+    // Writes the bytes to a file and loads it as the dialog does.
+    bool load(const std::string& bytes) {
+        std::string path = dir.file("data" + std::to_string(files++) + ".txt");
+        fwtest::write_bytes(path, bytes);
+        store.set_file_path(path);
+        bool replaced = store.PreloadAscii();
+        store.TranslateAscii();
+        return replaced;
+    }
+    lines_t lines() const {
+        lines_t out;
+        for (uint32_t i = 0; i < store.line_count(); ++i)
+            out.emplace_back(store.line(i));
+        return out;
+    }
+
+    fwtest::scratch_dir dir;
+    int files = 0;
+    text_store store;
+    box_recorder recorder;
+};
+
+struct cut_case {
+    const char* name;
+    std::string bytes;
+    lines_t lines;
+    uint32_t longest;
+};
+
+TEST_F(TextStore, FilesAreCutIntoPrintableLines) {
+    const std::vector<cut_case> cases = {
+        {"CR LF", "Alpha\r\nBravo\r\n", {"Alpha", "Bravo"}, 5},
+        {"LF", "Alpha\nBravo\n", {"Alpha", "Bravo"}, 5},
+        {"CR", "Alpha\rBravo\r", {"Alpha", "Bravo"}, 5},
+        {"CR LF first", "\r\nAlpha 1.0\r\n", {"", "", "Alpha 1.0"}, 9},
+        {"LF first", "\nAlpha 1.0\n", {"", "Alpha 1.0"}, 9},
+        {"mixed, LF after CR LF", "Alpha\r\nBravo\nCharlie\r\n", {"Alpha", "Bravo", "Charlie"}, 7},
+        {"mixed, CR after LF", "Alpha\nBravo\rCharlie\n", {"Alpha", "Bravo", "Charlie"}, 7},
+        {"CR CR LF", "Alpha\r\r\nBravo\r\n", {"Alpha", "", "Bravo"}, 5},
+        {"trailing empty lines", "Alpha\r\n\r\n\r\n\r\n", {"Alpha"}, 5},
+        {"inner empty line", "Alpha\r\n\r\nBravo\r\n", {"Alpha", "", "Bravo"}, 5},
+        {"tabs and leading blanks", "  \tX\tY \r\nZ\r\n", {"X    Y ", "Z"}, 4},
+        {"leading tab only line", "Alpha\r\n\t \t\r\nB\r\n", {"Alpha", "", "B"}, 5},
+        {"control bytes",
+         "A\xE9"
+         "B\x01"
+         "C\x15"
+         "D\x7F"
+         "E\r\n",
+         {"ABC\x15"
+          "DE"},
+         6},
+        {"dropped byte inside leading blanks", "\x01 \x02 X1234567\r\n", {"X1234567"}, 8},
+        {"kept control byte ends leading blanks", " \x14 X123456\r\n", {"\x14 X123456"}, 9},
+        {"no final line end", "Alpha\r\nBravo", {"Alpha", "Bravo"}, 5},
+        {"no final line end, LF file", "1.0 2.0\n3.0 4.0", {"1.0 2.0", "3.0 4.0"}, 7},
+        {"junk after the last line end", "Alpha\r\n\x01\x02\x7F\xFF\x03", {"Alpha"}, 5},
+        {"no line end at all", "0123456789", {"0123456789"}, 10},
+        {"only control bytes and a CR", std::string(10, '\x01') + "\r", {""}, 0},
+        {"only control bytes", std::string(12, '\x02'), {}, 0},
+    };
+    for (const cut_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(load(c.bytes));
+        EXPECT_EQ(lines(), c.lines);
+        EXPECT_EQ(store.longest_line(), c.longest);
+        EXPECT_FALSE(store.has_raw());
+    }
+    EXPECT_TRUE(recorder.boxes.empty());
+}
+
+TEST_F(TextStore, StoredLinesAreZeroTerminated) {
+    load("first line\r\nsecond\r\n");
+    EXPECT_STREQ(store.line_text(0), "first line");
+    EXPECT_STREQ(store.line_text(1), "second");
+    EXPECT_STREQ(store.line_text(2), "");
+    EXPECT_TRUE(store.line(2).empty());
+}
+
+TEST_F(TextStore, RefusedFilesKeepTheStore) {
+    ASSERT_TRUE(load("kept 1 2\r\nkept 3 4\r\n"));
+    const lines_t kept = lines();
+
+    EXPECT_FALSE(load("123456789")); // nine bytes
+    EXPECT_FALSE(load(""));
+    store.set_file_path(dir.file("missing.txt"));
+    EXPECT_FALSE(store.PreloadAscii());
+    store.set_file_path(dir.path().string()); // a folder opens but cannot be read
+    EXPECT_FALSE(store.PreloadAscii());
+    store.TranslateAscii(); // nothing to cut
+    EXPECT_EQ(lines(), kept);
+
+    store.set_file_path("");
+    EXPECT_FALSE(store.PreloadAscii());
+
+    ASSERT_EQ(recorder.boxes.size(), 5u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(recorder.boxes[i].text, "Please select a valid ASCII file.");
+        EXPECT_EQ(recorder.boxes[i].caption, "User Defined ASCII");
+        EXPECT_EQ(recorder.boxes[i].style & 0xF0u, unsigned(plat::mb_iconinformation));
+    }
+    EXPECT_EQ(recorder.boxes[4].text, "Please select a valid ASCII filename.");
+
+    EXPECT_TRUE(load("0123456789")); // ten bytes
+    EXPECT_EQ(lines(), lines_t{"0123456789"});
+}
+
+// Reads stop early after a given number of bytes.
+class short_reads : public plat::file_ops_forward {
+  public:
+    explicit short_reads(long limit) : file_ops_forward(plat::posix_file_ops()), left_(limit) {}
+    long read(int fh, void* b, size_t n) override {
+        if (n == 64) return next_.read(fh, b, n); // the probe
+        long got = next_.read(fh, b, std::min(n, size_t(left_)));
+        left_ -= got;
+        return left_ > 0 ? got : (got > 0 ? got : -1);
+    }
+
+  private:
+    long left_;
+};
+
+TEST_F(TextStore, ShortReadWarnsAndKeepsWhatArrived) {
+    short_reads layer(10);
+    plat::scoped_file_layer scope(layer);
+    EXPECT_TRUE(load("1.0 2.0\r\n3.0 4.0\r\n"));
+    EXPECT_EQ(lines(), (lines_t{"1.0 2.0", "3"}));
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0].text,
+              "Could not read entire ASCII file\nYour data may be truncated...");
+    EXPECT_EQ(recorder.boxes[0].caption, "User Defined ASCII");
+}
+
+// Says every file is 5 GiB long.
+class huge_files : public plat::file_ops_forward {
+  public:
+    huge_files() : file_ops_forward(plat::posix_file_ops()) {}
+    int64_t seek(int fh, int64_t o, plat::seek_origin w) override {
+        int64_t r = next_.seek(fh, o, w);
+        return w == plat::seek_end && r >= 0 ? int64_t(5) << 30 : r;
+    }
+};
+
+TEST_F(TextStore, NoMemoryForTheFileIsShownAndLeavesTheStoreEmpty) {
+    ASSERT_TRUE(load("old line one\r\n"));
+    {
+        huge_files layer;
+        plat::scoped_file_layer scope(layer);
+        EXPECT_TRUE(load("new line one\r\n"));
+    }
+    EXPECT_EQ(store.line_count(), 0u);
+    EXPECT_EQ(err_code(), 0);
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0].style & 0xF0u, unsigned(plat::mb_iconerror));
+}
+
+TEST_F(TextStore, AnEmptyStoreAnswersWithoutLines) {
+    load(std::string(12, '\x01'));
+    int32_t line = -5, start = -5, end = -5, bad = -5;
+    EXPECT_FALSE(store.find_identifier("A", line, start, end));
+    EXPECT_TRUE(store.check_column(0, bad, dt_file_edge, dt_file_edge));
+    long count = -1;
+    int nan = -1;
+    EXPECT_TRUE(store.return_value_col(count, dt_column(-2, 0, -2), ' ', nan).empty());
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(nan, 0);
+    EXPECT_TRUE(store.return_label_col(count, dt_column(-2, 0, -2), ' ').empty());
+    int32_t fields = 0;
+    EXPECT_EQ(store.line_delimiter(0, fields), ' ');
+    EXPECT_EQ(fields, 1);
+    store.release_text();
+    EXPECT_EQ(store.line_count(), 0u);
+}
+
+TEST(TextStoreFields, DelimiterAndFieldCount) {
+    struct {
+        const char* line;
+        char delimiter;
+        int32_t fields;
+    } cases[] = {
+        {"1.0 2.0  3.0", ' ', 3},
+        {"1.0,2.0 3.0", ',', 2},
+        {"1.0 2.0 ", ' ', 2},
+        {"123", '\r', 1},
+        {"", '\r', 1},
+        {"a,,b,", ',', 4},
+        {"DEPTH   GR    RHOB", ' ', 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        int32_t fields = 0;
+        EXPECT_EQ(line_delimiter(c.line, fields), c.delimiter);
+        EXPECT_EQ(fields, c.fields);
+    }
+}
+
+TEST(TextStoreFields, FieldsByDelimiter) {
+    struct {
+        const char* line;
+        char delimiter;
+        int32_t n;
+        const char* field; // nullptr: no such field
+    } cases[] = {
+        {"10  20   30", ' ', 0, "10"},
+        {"10  20   30", ' ', 2, "30"},
+        {"10  20   30", ' ', 3, nullptr},
+        {"30", ' ', 0, "30"},            // a one-word line has its word
+        {"1.0 2.0   ", ' ', 2, nullptr}, // trailing blanks start no field
+        {"a,,b", ',', 0, "a"},
+        {"a,,b", ',', 1, ""}, // an empty field is empty
+        {"a,,b", ',', 2, "b"},
+        {"a,,b", ',', 3, nullptr},
+        {",5", ',', 0, ""},
+        {"1.5, 2.5", ',', 1, " 2.5"},
+        {"a,b,", ',', 2, ""},
+        {"single", ',', 0, "single"},
+        {"single", ',', 1, nullptr},
+        {"whole line", '\r', 0, "whole line"},
+        {"whole line", '\r', 1, nullptr},
+        {"", ' ', 0, nullptr},
+        {"", ',', 0, nullptr},
+        {"x y", ' ', -1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " field " + std::to_string(c.n));
+        size_t start = 99, end = 99;
+        std::string_view line(c.line);
+        bool found = locate_field(line, c.delimiter, c.n, start, end);
+        ASSERT_EQ(found, c.field != nullptr);
+        if (found) {
+            EXPECT_EQ(line.substr(start, end - start), c.field);
+        }
+    }
+}
+
+TEST(TextStoreFields, NumbersReadLikeTheCLibrary) {
+    struct {
+        const char* text;
+        size_t taken;
+        double value;
+    } cases[] = {
+        {"1.5", 3, 1.5},
+        {"  -2.25e2x", 9, -225.0},
+        {"+4", 2, 4.0},
+        {".5", 2, 0.5},
+        {"12abc", 2, 12.0},
+        {"1e", 1, 1.0},
+        {"7.", 2, 7.0},
+        {"abc", 0, 0},
+        {"", 0, 0},
+        {"   ", 0, 0},
+        {"--1", 0, 0},
+        {"+-1", 0, 0},
+        {"-", 0, 0},
+        {"1e-400", 6, 0.0},
+        {"-1e999", 6, -INFINITY},
+        {"inf", 3, INFINITY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = 12345;
+        EXPECT_EQ(scan_double(c.text, value), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+    double value = 0;
+    EXPECT_EQ(scan_double("nan", value), 3u);
+    EXPECT_TRUE(std::isnan(value));
+}
+
+TEST_F(TextStore, CheckColumnFindsTheFirstLineWithoutTheField) {
+    load("h1 h2 h3\r\n1 2 3\r\n4 5\r\n6 7 8\r\n");
+    int32_t bad = 99;
+    EXPECT_TRUE(store.check_column(2, bad, 0, 2));
+    EXPECT_EQ(bad, 0);
+    EXPECT_FALSE(store.check_column(2, bad, 1, 3));
+    EXPECT_EQ(bad, 2);
+    EXPECT_FALSE(store.check_column(2, bad, dt_file_edge, dt_file_edge));
+    EXPECT_EQ(bad, 2);
+    EXPECT_TRUE(store.check_column(1, bad, dt_file_edge, dt_file_edge));
+    EXPECT_TRUE(store.check_column(1, bad, 3, 50)); // past the end: the file's lines only
+    EXPECT_FALSE(store.check_column(0, bad, dt_unset, 3));
+    EXPECT_EQ(bad, -1);
+    EXPECT_FALSE(store.check_column(0, bad, 0, dt_unset));
+    EXPECT_EQ(bad, -1);
+}
+
+TEST_F(TextStore, IdentifiersAreFoundOnTheirFirstLine) {
+    load("~Version\r\nVERS. 2.0\r\n~Well\r\nSTRT 100\r\nSTOP 200\r\n  ~A DEPTH GR\r\n"
+         "100 1 ~A\r\n");
+    int32_t line = 0, start = 0, end = 0;
+    ASSERT_TRUE(store.find_identifier("~A", line, start, end));
+    EXPECT_EQ(line, 6); // the line after the identifier, counted from 0
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 1);
+    ASSERT_TRUE(store.find_identifier("200", line, start, end));
+    EXPECT_EQ(line, 5);
+    EXPECT_EQ(start, 5);
+    EXPECT_EQ(end, 7);
+    EXPECT_FALSE(store.find_identifier("~a", line, start, end));
+    EXPECT_FALSE(store.find_identifier("", line, start, end));
+    EXPECT_FALSE(store.find_identifier("STOP 200~A", line, start, end)); // never across lines
+}
+
+TEST_F(TextStore, ValueColumnStopsAtTheFirstFieldThatIsNoNumber) {
+    load("header line\r\n1.5 2\r\nx 3\r\n2.5 4\r\n");
+    long count = 0;
+    int nan = 0;
+    std::vector<float> values = store.return_value_col(count, dt_column(1, 0, 3), ' ', nan);
+    EXPECT_EQ(nan, 1);
+    EXPECT_EQ(count, 3); // the line of "x", counted from 1
+    EXPECT_EQ(values, std::vector<float>{1.5f});
+
+    values = store.return_value_col(count, dt_column(1, 1, 3), ' ', nan);
+    EXPECT_EQ(nan, 0);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(values, (std::vector<float>{2, 3, 4}));
+}
+
+TEST_F(TextStore, ValueColumnReadsTheDescriptorsLines) {
+    load("DEPTH GR\r\n"
+         "100 12abc\r\n"
+         "100.5 1234567890123456789012345678901234567\r\n" // 37 digits: 34 are read
+         "101\r\n"                                         // no field 1: passed over
+         "101.5 -7.25\r\n"
+         "~End\r\n");
+    long count = 0;
+    int nan = 0;
+    std::vector<float> values = store.return_value_col(count, dt_column(1, 1, 4), ' ', nan);
+    ASSERT_EQ(nan, 0);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(values[0], 12.0f);
+    EXPECT_EQ(values[1], float(1234567890123456789012345678901234.0));
+    EXPECT_EQ(values[2], -7.25f);
+
+    values = store.return_value_col(count, dt_column(1, 0, 4), ' ', nan);
+    EXPECT_EQ(values, (std::vector<float>{100, 100.5f, 101, 101.5f}));
+    values = store.return_value_col(count, dt_column(1, 0, 50), ' ', nan); // end clamped
+    EXPECT_EQ(nan, 1);
+    EXPECT_EQ(count, 6);
+    values = store.return_value_col(count, dt_column(-2, 0, -2), ' ', nan);
+    EXPECT_EQ(nan, 1);
+    EXPECT_EQ(count, 1);
+
+    dt_descriptor not_a_column = dt_column(1, 0, 4);
+    not_a_column.kind = DT_LINE;
+    EXPECT_TRUE(store.return_value_col(count, not_a_column, ' ', nan).empty());
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(store.return_value_col(count, dt_column(dt_unset, 0, 4), ' ', nan).empty());
+    EXPECT_TRUE(store.return_value_col(count, dt_column(4, 0, 2), ' ', nan).empty());
+}
+
+TEST_F(TextStore, EmptyCommaFieldsReadAsMissingValues) {
+    load("1,10,100\r\n2,,200\r\n3, ,300\r\n4,40,\r\n,50,500\r\n");
+    long count = 0;
+    int nan = 0;
+    auto col = [&](int32_t field, float missing) {
+        return store.return_value_col(count, dt_column(0, field, 4), ',', nan, missing);
+    };
+    const float m = text_missing_value;
+    EXPECT_EQ(col(0, m), (std::vector<float>{1, 2, 3, 4, m}));
+    EXPECT_EQ(col(1, m), (std::vector<float>{10, m, m, 40, 50}));
+    EXPECT_EQ(col(2, -999.25f), (std::vector<float>{100, 200, 300, -999.25f, 500}));
+    EXPECT_EQ(nan, 0);
+    EXPECT_EQ(count, 5);
+    // Again, in another order and after a read by another delimiter.
+    EXPECT_EQ(col(2, m), (std::vector<float>{100, 200, 300, m, 500}));
+    EXPECT_EQ(col(1, m), (std::vector<float>{10, m, m, 40, 50}));
+    EXPECT_EQ(store.return_value_col(count, dt_column(0, 0, 4), ' ', nan),
+              (std::vector<float>{1, 2, 3, 4})); // "1,10,100" reads as 1
+    EXPECT_EQ(nan, 1);
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(col(2, m), (std::vector<float>{100, 200, 300, m, 500}));
+    EXPECT_EQ(col(0, m), (std::vector<float>{1, 2, 3, 4, m}));
+}
+
+TEST_F(TextStore, LabelColumnsAreCutAt34Characters) {
+    load("Top A, 1000\r\nTop B with a very long name indeed ok, 1100\r\n, 1200\r\n");
+    long count = 0;
+    std::vector<std::string> labels = store.return_label_col(count, dt_column(0, 0, 2), ',');
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"Top A", "Top B with a very long name indeed", ""}));
+    labels = store.return_label_col(count, dt_column(0, 1, -2), ',');
+    EXPECT_EQ(labels, (std::vector<std::string>{" 1000", " 1100", " 1200"}));
+}
+
+TEST_F(TextStore, LargeGeneratedFile) {
+    // About 50 MB of an eight-column log, LF line ends, no final line end.
+    const int rows = 600000;
+    std::string bytes = "~A DEPTH GR RHOB NPHI DT CALI SP RT\n";
+    bytes.reserve(size_t(rows) * 86);
+    char row[128];
+    for (int i = 0; i < rows; ++i) {
+        int n =
+            std::snprintf(row, sizeof row, "%.4f\t%.4f %.4f %.4f %.4f %.4f %.4f %.4f %s",
+                          1000 + i * 0.125, 50.0 + i % 97, 2.0 + (i % 13) * 0.05, 0.01 * (i % 41),
+                          80.0 + i % 29, 8.5, -20.0 + i % 7, 10.0 + i % 11 * 0.5, "      x");
+        bytes.append(row, size_t(n));
+        if (i + 1 < rows) bytes += '\n';
+    }
+    ASSERT_TRUE(load(bytes));
+    ASSERT_EQ(store.line_count(), uint32_t(rows) + 1);
+    EXPECT_EQ(store.line(1), "1000.0000    50.0000 2.0000 0.0000 80.0000 8.5000 -20.0000 "
+                             "10.0000       x");
+    int32_t line = 0, start = 0, end = 0;
+    ASSERT_TRUE(store.find_identifier("1250.0000", line, start, end));
+    EXPECT_EQ(line, 2002);
+
+    long count = 0;
+    int nan = 0;
+    std::vector<float> depth = store.return_value_col(count, dt_column(1, 0, -2), ' ', nan);
+    ASSERT_EQ(count, rows);
+    EXPECT_EQ(depth.back(), float(1000 + (rows - 1) * 0.125));
+    std::vector<float> sp = store.return_value_col(count, dt_column(1, 6, -2), ' ', nan);
+    ASSERT_EQ(count, rows);
+    EXPECT_EQ(sp[rows - 1], float(-20.0 + (rows - 1) % 7));
+    std::vector<float> last = store.return_value_col(count, dt_column(1, 8, -2), ' ', nan);
+    EXPECT_EQ(nan, 1);
+    EXPECT_EQ(count, 2);
+}
+
+} // namespace
