@@ -148,14 +148,3 @@ int main(int argc, char** argv) {
                 theirs / ours);
     return 0;
 }
-
-// The benchmark links the text store without the error stack's show
-// operations; where those are linked in, theirs take the place of this one.
-__attribute__((weak)) void err_show_clear(const char* name, int code, const char* text1,
-                                          const char* text2) {
-    err_set(name, code, text1, text2);
-    char* message = nullptr;
-    err_get(&message);
-    plat::message_box(0, message ? message : "", "", plat::mb_ok | plat::mb_iconerror);
-    err_clear();
-}
