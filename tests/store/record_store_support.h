@@ -6,12 +6,15 @@
 #include "store/byte_order.h"
 #include "store/errors.h"
 #include "store/record_store.h"
+#include "store/record_store_layout.h"
 #include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -143,6 +146,40 @@ inline std::vector<r3_index_entry> find(r3_handle h, int type, int key, int subk
     std::vector<r3_index_entry> out(list, list + n);
     std::free(list);
     return out;
+}
+
+// A layout table must cover its structure without gaps or overlaps, and
+// every number must pass the byte-order routines: on this little-endian
+// host it is stored as the value's own bytes, and with the swap forced the
+// same bytes reversed; bytes and text are never reversed. Both round-trip.
+template <typename T> void check_layout(const stored_layout<T>& layout, const T& value) {
+    int at = 0;
+    for (const layout_field& f : layout.fields) {
+        EXPECT_EQ(f.offset, at) << f.name;
+        at += f.width;
+    }
+    EXPECT_EQ(at, layout.size);
+    std::string raw[2];
+    for (int swap : {0, 1}) {
+        byte_order_force(swap);
+        raw[swap].assign(layout.size, '\0');
+        layout_encode(layout, value, reinterpret_cast<unsigned char*>(raw[swap].data()));
+        T back{};
+        layout_decode(layout, reinterpret_cast<const unsigned char*>(raw[swap].data()), back);
+        EXPECT_EQ(std::memcmp(&back, &value, sizeof(T)), 0) << "round trip, swap " << swap;
+    }
+    byte_order_detect();
+    for (const layout_field& f : layout.fields) {
+        std::string plain = raw[0].substr(f.offset, f.width), swapped = raw[1].substr(f.offset, f.width);
+        if (f.type == field_type::bytes || f.type == field_type::text) {
+            EXPECT_EQ(swapped, plain) << f.name;
+            continue;
+        }
+        std::string own(reinterpret_cast<const char*>(&value) + f.member, f.width);
+        EXPECT_EQ(plain, own) << f.name << " as the value's little-endian bytes";
+        std::reverse(swapped.begin(), swapped.end());
+        EXPECT_EQ(swapped, plain) << f.name << " reversed with the swap forced";
+    }
 }
 
 // Every test starts with an empty stack and leaves no slot open.

@@ -66,33 +66,6 @@ TEST_F(RecordStore, CreateSizesTheIndex) {
     }
 }
 
-// The layout tables must cover their structure without gaps or overlaps,
-// and every number must pass the byte-order routines: with the swap forced
-// each integer lands reversed at its offset.
-template <typename T> void check_layout(const stored_layout<T>& layout, T value) {
-    int at = 0;
-    for (const layout_field& f : layout.fields) {
-        EXPECT_EQ(f.offset, at) << f.name;
-        at += f.width;
-    }
-    EXPECT_EQ(at, layout.size);
-    for (int swap : {0, 1}) {
-        byte_order_force(swap);
-        std::string raw(layout.size, '\0');
-        layout_encode(layout, value, reinterpret_cast<unsigned char*>(raw.data()));
-        for (const layout_field& f : layout.fields) {
-            if (f.type != field_type::i32) continue;
-            int32_t expected;
-            std::memcpy(&expected, reinterpret_cast<const char*>(&value) + f.member, 4);
-            EXPECT_EQ(swap ? be32(raw, f.offset) : le32(raw, f.offset), expected) << f.name << " swap " << swap;
-        }
-        T back{};
-        layout_decode(layout, reinterpret_cast<const unsigned char*>(raw.data()), back);
-        EXPECT_EQ(std::memcmp(&back, &value, sizeof(T)), 0) << "round trip, swap " << swap;
-    }
-    byte_order_detect();
-}
-
 TEST_F(RecordStore, LayoutTablesTileAndSwapEveryNumber) {
     r3_index_entry e{5500, 3, 3456, 5504, 5452, 9999, {1, 2, 3, 4, 5, 6, 7, 8}, 0};
     check_layout(r3_entry_layout, e);
