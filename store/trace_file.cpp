@@ -135,6 +135,9 @@ int read_trace(const char* name, r2_slot& s, int trace, int* count, void* buffer
     const r2_dir_entry& d = s.directory[trace - 1];
     if (d.block_count == 0) return fail_number(name, R2_ERR_EMPTY, "Trace %d", trace);
     const int64_t room = int64_t{d.block_count} * s.block_size();
+    // Writes fill whole blocks, so a trace's blocks lie inside the file.
+    if (s.block_offset(d.first_block) + room > files().seek(s.fh, 0, plat::seek_end))
+        return fail_number(name, ERR_READ, "Trace %d", trace);
     void* into = buffer ? buffer : std::malloc(static_cast<size_t>(room));
     if (!into) return fail(name, ERR_MEMORY);
     auto give_up = [&](int code) {

@@ -367,6 +367,7 @@ TEST_F(RecordStore, DamagedFilesAreRefusedAndLeftUntouched) {
         {"record beyond the file", good({{90, 1, 768, 128, 10, 0}, {90, 2, 896, 1 << 20, 1 << 20, 0}}),
          R3_ERR_DAMAGED},
         {"used above allocated", good({{90, 1, 768, 128, 200, 0}}), R3_ERR_DAMAGED},
+        {"allocation far past the end", good({{90, 1, 768, 1 << 30, 10, 0}}), R3_ERR_DAMAGED},
         {"nothing allocated", good({{90, 1, 768, 0, 0, 0}, {90, 2, 768, 128, 10, 0}}), R3_ERR_DAMAGED},
         {"negative offset", good({{90, 1, -768, 128, 10, 0}}), R3_ERR_DAMAGED},
         {"deleted entry out of place", good({{90, 1, 768, 128, 10, 0}, {1, 2, 5000, 128, 10, 0}}),

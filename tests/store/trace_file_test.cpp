@@ -239,6 +239,7 @@ TEST_F(TraceFile, LyingFilesAreRefused) {
         {"short", good.substr(0, 10), ERR_READ, 0},
         {"count beyond the blocks", with16(60, 500), 0, ERR_READ},
         {"blocks beyond the file", with16(44, 9000), 0, ERR_READ},
+        {"block count beyond the file", with16(46, 65535), 0, ERR_READ},
     };
     for (const auto& c : cases) {
         fwtest::write_bytes(file, c.bytes);
