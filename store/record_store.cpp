@@ -241,8 +241,9 @@ int read_record(const open_file& f, const r3_index_entry& e, unsigned char** hea
     int32_t hlen = 0;
     unsigned char* whole = nullptr;  // the used bytes, read in one go when the data part is wanted
     unsigned char* head = nullptr;
-    // An entry that holds no record (a free one found by key) reads as empty.
-    if (e.used >= 4) {
+    // A free entry (found by a search on type 0, key or subkey) holds no
+    // record; its lengths mean nothing and read as empty parts.
+    if (e.type != r3_type_free && e.used >= 4) {
         if (!seek_to(f.fh, e.offset)) return fail("R3READ", ERR_SEEK, f.path());
         unsigned char word[4];
         long want = data ? e.used : 4;
@@ -271,7 +272,7 @@ int read_record(const open_file& f, const r3_index_entry& e, unsigned char** hea
         }
         if (!data) whole = nullptr;
     }
-    int dlen = e.used >= 4 ? e.used - hlen - 4 : 0;
+    int dlen = e.type != r3_type_free && e.used >= 4 ? e.used - hlen - 4 : 0;
     if (head) *header = head;
     if (header_length) *header_length = hlen;
     if (data_length) *data_length = dlen;

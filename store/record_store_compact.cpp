@@ -37,7 +37,7 @@ std::string temp_path(const std::string& path) {
 // Collects the output of a compaction and writes it in large pieces.
 class copy_writer {
 public:
-    explicit copy_writer(int fh) : fh_(fh) { buffer_.reserve(limit); }
+    explicit copy_writer(int fh) : fh_(fh) {}
     unsigned char* grow(size_t n) {
         buffer_.resize(buffer_.size() + n);
         return buffer_.data() + buffer_.size() - n;
