@@ -558,6 +558,7 @@ TEST_F(RecordStore, ThreadsShareTheTable) {
                 if (R3LIST(h, nullptr) != r + 1) ++failures;
                 if (R3CLOSE(&h) != 0) ++failures;
             }
+            err_clear();
         });
     }
     for (auto& th : pool) th.join();
@@ -567,7 +568,10 @@ TEST_F(RecordStore, ThreadsShareTheTable) {
     std::vector<r3_handle> got(40, 0);
     pool.clear();
     for (int t = 0; t < 40; ++t)
-        pool.emplace_back([&, t] { R3OPEN(path("t0").c_str(), &got[t], R3_MODE_READ); });
+        pool.emplace_back([&, t] {
+            R3OPEN(path("t0").c_str(), &got[t], R3_MODE_READ);
+            err_clear();  // the losers' reports end with their threads
+        });
     for (auto& th : pool) th.join();
     std::set<r3_handle> won;
     for (r3_handle h : got)
