@@ -97,7 +97,7 @@ well_log text_curve(std::vector<std::string> texts) {
     return log;
 }
 
-class Curves : public well_fixture {
+class CurveRecords : public well_fixture {
 protected:
     std::vector<well_log> read(int type, int instance, int mode = CRV_GET_ALL) {
         std::vector<well_log> logs;
@@ -107,7 +107,7 @@ protected:
     }
 };
 
-TEST_F(Curves, OneDimensionalCurveStoresItsHeaderAndSamplesAtTheirOffsets) {
+TEST_F(CurveRecords, OneDimensionalCurveStoresItsHeaderAndSamplesAtTheirOffsets) {
     well_log log = log_1d(5501, 3, 1000);
     log.owner_instance = 4;
     log.set_id = 2;
@@ -167,7 +167,7 @@ TEST_F(Curves, OneDimensionalCurveStoresItsHeaderAndSamplesAtTheirOffsets) {
     EXPECT_EQ(back.desc.display[1], 0) << "memory-only display ints are not stored";
 }
 
-TEST_F(Curves, TailRuleNullsALastSampleThatFollowsANull) {
+TEST_F(CurveRecords, TailRuleNullsALastSampleThatFollowsANull) {
     struct {
         std::vector<float> samples;
         int index_kind;
@@ -193,7 +193,7 @@ TEST_F(Curves, TailRuleNullsALastSampleThatFollowsANull) {
     }
 }
 
-TEST_F(Curves, FlagBitsAboveTheStoredOnesStayInMemoryOnly) {
+TEST_F(CurveRecords, FlagBitsAboveTheStoredOnesStayInMemoryOnly) {
     well_log log = log_1d(5503, 1, 4);
     log.desc.flags1 = 0x18001;
     log.desc.flags2 = 0x2005;
@@ -215,7 +215,7 @@ TEST_F(Curves, FlagBitsAboveTheStoredOnesStayInMemoryOnly) {
     EXPECT_EQ(into.flags2, 0x8005);
 }
 
-TEST_F(Curves, FormBStoresTenValuesAndSixDisplayInts) {
+TEST_F(CurveRecords, FormBStoresTenValuesAndSixDisplayInts) {
     well_log log = log_1d(5504, 1, 8);
     log.index_kind = 1;
     for (int i = 0; i < 10; ++i) log.desc.values[i] = static_cast<float>(i) + 0.25f;
@@ -232,7 +232,7 @@ TEST_F(Curves, FormBStoresTenValuesAndSixDisplayInts) {
     EXPECT_EQ(logs[0].desc.display[5], 105);
 }
 
-TEST_F(Curves, TwoDimensionalTracesArePackedByTheirOwnLengths) {
+TEST_F(CurveRecords, TwoDimensionalTracesArePackedByTheirOwnLengths) {
     well_log log = log_2d({100, 60, 0}, 100);
     EXPECT_EQ(crv_2d_block_size(&log), 52 + 3 * 4 * 3 + 3 * 4 + 3 * 28);
     ASSERT_EQ(well_putcurve(handle, CRV_PUT_ALL, &log, 0), 0);
@@ -279,7 +279,7 @@ TEST_F(Curves, TwoDimensionalTracesArePackedByTheirOwnLengths) {
     EXPECT_EQ(back.trace_int7, 7);
 }
 
-TEST_F(Curves, ATwoDimensionalCurveReadAndWrittenBackKeepsItsExtraList) {
+TEST_F(CurveRecords, ATwoDimensionalCurveReadAndWrittenBackKeepsItsExtraList) {
     well_log log = log_2d({0, 0}, 10);
     well_putcurve(handle, CRV_PUT_ALL, &log, 0);
     for (int round = 0; round < 2; ++round) {
@@ -292,7 +292,7 @@ TEST_F(Curves, ATwoDimensionalCurveReadAndWrittenBackKeepsItsExtraList) {
     }
 }
 
-TEST_F(Curves, TextCurveItemsRoundTripInTheirStoredLayout) {
+TEST_F(CurveRecords, TextCurveItemsRoundTripInTheirStoredLayout) {
     well_log log = text_curve({"Casing point", "Core 1", "Lost circulation"});
     ASSERT_EQ(well_putcurve(handle, CRV_PUT_ALL, &log, 0), 0);
     stored s = raw_record(handle, CRV_TEXT, 1, 0);
@@ -315,7 +315,7 @@ TEST_F(Curves, TextCurveItemsRoundTripInTheirStoredLayout) {
     }
 }
 
-TEST_F(Curves, CompanionCurvesAreFoundByTypeInstanceAndSet) {
+TEST_F(CurveRecords, CompanionCurvesAreFoundByTypeInstanceAndSet) {
     well_log base = log_1d(5510, 1, 4);
     well_log hidden = log_1d(5510, 2, 4);
     hidden.desc.flags2 = 0x10;
@@ -340,7 +340,7 @@ TEST_F(Curves, CompanionCurvesAreFoundByTypeInstanceAndSet) {
     EXPECT_EQ(at(find_flagged_curve(all, 2)), "none");
 }
 
-TEST_F(Curves, ListReadersSeparateTheTimeDepthPair) {
+TEST_F(CurveRecords, ListReadersSeparateTheTimeDepthPair) {
     well_log td_depth = log_1d(CRV_TD_DEPTH, 1, 4);
     well_log td_time = log_1d(CRV_TD_TIME, 1, 4);
     well_putcurve(handle, CRV_PUT_ALL, &td_depth, 0);
@@ -360,7 +360,7 @@ TEST_F(Curves, ListReadersSeparateTheTimeDepthPair) {
     EXPECT_EQ(err_code(), 0);
 }
 
-TEST_F(Curves, BadModesAndArgumentsAreReported) {
+TEST_F(CurveRecords, BadModesAndArgumentsAreReported) {
     well_log log = log_1d(5520, 1, 4);
     well_putcurve(handle, CRV_PUT_ALL, &log, 0);
     std::vector<well_log> given(1);
@@ -394,7 +394,7 @@ TEST_F(Curves, BadModesAndArgumentsAreReported) {
     err_clear();
 }
 
-TEST_F(Curves, WriterRefusesCurvesWhoseArraysDoNotHoldWhatTheirCountsSay) {
+TEST_F(CurveRecords, WriterRefusesCurvesWhoseArraysDoNotHoldWhatTheirCountsSay) {
     well_log short_samples = log_1d(5530, 1, 10);
     short_samples.samples.resize(5);
     well_log long_trace = log_2d({0, 0}, 100);
@@ -417,7 +417,7 @@ TEST_F(Curves, WriterRefusesCurvesWhoseArraysDoNotHoldWhatTheirCountsSay) {
     err_clear();
 }
 
-TEST_F(Curves, AnEmptiedCurveReadsBackWithoutItsOldSamples) {
+TEST_F(CurveRecords, AnEmptiedCurveReadsBackWithoutItsOldSamples) {
     well_log log = log_1d(5540, 1, 10);
     well_putcurve(handle, CRV_PUT_ALL, &log, 0);
     log.samples.clear();
@@ -430,7 +430,7 @@ TEST_F(Curves, AnEmptiedCurveReadsBackWithoutItsOldSamples) {
     EXPECT_TRUE(logs[0].samples.empty());
 }
 
-TEST_F(Curves, SinglePartModesKeepTheOtherPart) {
+TEST_F(CurveRecords, SinglePartModesKeepTheOtherPart) {
     well_log log = log_1d(5550, 1, 6);
     log.set_id = 9;
     well_putcurve(handle, CRV_PUT_ALL, &log, 0);
@@ -511,7 +511,7 @@ TEST(CurveDecode, DamagedCountsAreRefusedNotFollowed) {
     }
 }
 
-TEST_F(Curves, ADamagedRecordIsReportedAndNothingIsHandedOut) {
+TEST_F(CurveRecords, ADamagedRecordIsReportedAndNothingIsHandedOut) {
     well_log log = log_2d({0, 0}, 4);
     crv_parts parts;
     ASSERT_EQ(crv_encode(&log, CRV_PUT_ALL, &parts), 0);

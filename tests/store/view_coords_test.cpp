@@ -27,12 +27,12 @@ TEST(DepthUnits, ConversionUsesTheSinglePrecisionFactor) {
             << c.from << " " << c.value << " " << c.to;
 }
 
-class Views : public ::testing::Test {
+class ViewCoords : public ::testing::Test {
 protected:
     void SetUp() override { coord_set_dpi(96, 120); }
 };
 
-TEST_F(Views, InchesBecomeDeviceUnitsByAddingAHalfAndTruncating) {
+TEST_F(ViewCoords, InchesBecomeDeviceUnitsByAddingAHalfAndTruncating) {
     EXPECT_EQ(coord_inch_to_dev_x(1.0f), 96);
     EXPECT_EQ(coord_inch_to_dev_y(0.75f), 90);
     EXPECT_EQ(coord_inch_to_dev_x(-0.6f / 96.0f), 0) << "no symmetric rounding below zero";
@@ -44,7 +44,7 @@ TEST_F(Views, InchesBecomeDeviceUnitsByAddingAHalfAndTruncating) {
     EXPECT_FLOAT_EQ(coord_dev_to_inch_y(view.get(), 120, 1), 0.5f);
 }
 
-TEST_F(Views, NewViewHasItsDefaults) {
+TEST_F(ViewCoords, NewViewHasItsDefaults) {
     auto view = coord_init_vw();
     ASSERT_TRUE(view);
     EXPECT_EQ(view->x_world_per_dev, 1.0);
@@ -57,7 +57,7 @@ TEST_F(Views, NewViewHasItsDefaults) {
     EXPECT_EQ(view->vscale[1], 0.0f);
 }
 
-TEST_F(Views, DeviceAndWorldPointsRoundHalfAwayFromZero) {
+TEST_F(ViewCoords, DeviceAndWorldPointsRoundHalfAwayFromZero) {
     coord_vw view;
     view.dev_left = 10;
     view.dev_top = 20;
@@ -74,7 +74,7 @@ TEST_F(Views, DeviceAndWorldPointsRoundHalfAwayFromZero) {
     EXPECT_EQ(o.y, 20);
 }
 
-TEST_F(Views, MappingNeedsARectangleOfAtLeastTenUnits) {
+TEST_F(ViewCoords, MappingNeedsARectangleOfAtLeastTenUnits) {
     coord_vw view;
     view.world_x_end = 1000;
     view.world_y_end = 2000;
@@ -89,7 +89,7 @@ TEST_F(Views, MappingNeedsARectangleOfAtLeastTenUnits) {
     EXPECT_EQ(view.zoomed_top, 10);
 }
 
-TEST_F(Views, SetViewDerivesOrKeepsTheBottom) {
+TEST_F(ViewCoords, SetViewDerivesOrKeepsTheBottom) {
     coord_vw kept;
     kept.y_world_per_dev = COORD_KEEP_BOTTOM;
     coord_set_view(400, 1000, 50, 550, &kept);
@@ -103,7 +103,7 @@ TEST_F(Views, SetViewDerivesOrKeepsTheBottom) {
     EXPECT_EQ(derived.y_world_per_dev, 1.0);
 }
 
-TEST_F(Views, ZoomMovesTheRectangleToTheZoomedOrigin) {
+TEST_F(ViewCoords, ZoomMovesTheRectangleToTheZoomedOrigin) {
     coord_vw view;
     view.dev_left = 10;
     view.dev_top = 20;
@@ -120,7 +120,7 @@ TEST_F(Views, ZoomMovesTheRectangleToTheZoomedOrigin) {
     EXPECT_EQ(view.dev_bottom, 230);
 }
 
-TEST_F(Views, ScalesPerKindAndTheirDefaults) {
+TEST_F(ViewCoords, ScalesPerKindAndTheirDefaults) {
     coord_set_def_vscale(0, 100.0f);
     coord_set_def_vscale(1, 200.0f);
     coord_set_def_vscale(2, 500.0f);
@@ -144,7 +144,7 @@ TEST_F(Views, ScalesPerKindAndTheirDefaults) {
     EXPECT_EQ(coord_get_hscale(&view, 1, 0), 0.0f) << "a zero divisor gives 0";
 }
 
-TEST_F(Views, RectanglesTurnIntoTheFloatOrder) {
+TEST_F(ViewCoords, RectanglesTurnIntoTheFloatOrder) {
     coord_rect r{1, 2, 3, 4};
     coord_frect f{};
     coord_rect_to_float(&f, &r);

@@ -38,9 +38,9 @@ std::vector<std::string> names_of(const tops_set& set) {
     return out;
 }
 
-class Records : public well_fixture {};
+class WellRecords : public well_fixture {};
 
-TEST_F(Records, TopsStoreTheirFieldsAtTheRowOffsets) {
+TEST_F(WellRecords, TopsStoreTheirFieldsAtTheRowOffsets) {
     tops_set set;
     set.units = 1;
     set.value1 = 6;
@@ -81,7 +81,7 @@ TEST_F(Records, TopsStoreTheirFieldsAtTheRowOffsets) {
     EXPECT_EQ(text_at(old.data, 92, 28), "Base Fish");
 }
 
-TEST_F(Records, TopsReadBackWithTheReadersRules) {
+TEST_F(WellRecords, TopsReadBackWithTheReadersRules) {
     tops_set set;
     top_entry odd = top("Wabamun", 2500.0f);
     odd.state = 7;
@@ -102,7 +102,7 @@ TEST_F(Records, TopsReadBackWithTheReadersRules) {
     EXPECT_EQ(w.mark, 'M');
 }
 
-TEST_F(Records, DuplicateTopsAreRemovedAndTheRestSorted) {
+TEST_F(WellRecords, DuplicateTopsAreRemovedAndTheRestSorted) {
     tops_set set;
     set.tops = {top("Top B", 1200.0f), top("Top A", 1000.0f), top("top a ", 1000.0f), top("Top A", 1000.01f),
                 top("Top A", 1000.0f, "", 2), top("Top A", 1000.0f, "GEO")};
@@ -123,7 +123,7 @@ TEST_F(Records, DuplicateTopsAreRemovedAndTheRestSorted) {
     EXPECT_EQ(back->tops.size(), 1u);
 }
 
-TEST_F(Records, OldTopsAreReadWhenNoNewRecordExists) {
+TEST_F(WellRecords, OldTopsAreReadWhenNoNewRecordExists) {
     tops_set set;
     set.tops = {top("Mannville", 1700.0f, "GEO", 5), top("MANNVILLE", 1750.0f), top("Viking", 1300.0f)};
     well_puttops_r3r_tops(handle, &set, 0);
@@ -142,7 +142,7 @@ TEST_F(Records, OldTopsAreReadWhenNoNewRecordExists) {
     EXPECT_TRUE(raw_record(handle, REC_TOPS_OLD, 1, 0).found);
 }
 
-TEST_F(Records, AnEmptyTopsSetDeletesBothRecordsWithoutAFault) {
+TEST_F(WellRecords, AnEmptyTopsSetDeletesBothRecordsWithoutAFault) {
     tops_set empty;
     well_puttops(handle, &empty, 0);
     EXPECT_EQ(err_code(), 0) << "deleting records that are not there is no fault";
@@ -156,7 +156,7 @@ TEST_F(Records, AnEmptyTopsSetDeletesBothRecordsWithoutAFault) {
     EXPECT_FALSE(well_gettops(handle, 0));
 }
 
-TEST_F(Records, LongTopTextsAreCutInTheCallersSet) {
+TEST_F(WellRecords, LongTopTextsAreCutInTheCallersSet) {
     tops_set set;
     top_entry t = top("", 5.0f);
     std::memset(t.name, 'n', sizeof t.name);
@@ -170,7 +170,7 @@ TEST_F(Records, LongTopTextsAreCutInTheCallersSet) {
     EXPECT_EQ(f32_at(s.data, 28), 5.0f);
 }
 
-TEST_F(Records, TvdTableRoundTripsAndAnEmptiedTableReadsEmpty) {
+TEST_F(WellRecords, TvdTableRoundTripsAndAnEmptiedTableReadsEmpty) {
     tvd_data tvd;
     tvd.units = 0;
     tvd.time_stamp = 99;
@@ -203,7 +203,7 @@ TEST_F(Records, TvdTableRoundTripsAndAnEmptiedTableReadsEmpty) {
     EXPECT_EQ(back->units, 1);
 }
 
-TEST_F(Records, DeviationRoundTripsAndTakesItsCountFromTheData) {
+TEST_F(WellRecords, DeviationRoundTripsAndTakesItsCountFromTheData) {
     deviation d;
     d.units = 1;
     d.kind = 2;
@@ -279,7 +279,7 @@ cshot_set make_set(int id, const char* name, int samples) {
     return s;
 }
 
-TEST_F(Records, CheckShotSetsRoundTripInTheirStoredLayout) {
+TEST_F(WellRecords, CheckShotSetsRoundTripInTheirStoredLayout) {
     cshot_list list;
     list.sets = {make_set(1, "Checkshots 1", 3), make_set(4, "VSP 2", 1)};
     list.active_id = 4;
@@ -323,7 +323,7 @@ TEST_F(Records, CheckShotSetsRoundTripInTheirStoredLayout) {
     EXPECT_EQ(active->samples.size(), 1u);
 }
 
-TEST_F(Records, AMissingActiveSetClearsTheActiveId) {
+TEST_F(WellRecords, AMissingActiveSetClearsTheActiveId) {
     cshot_list list;
     list.sets = {make_set(1, "A", 1)};
     list.active_id = 5;
@@ -335,7 +335,7 @@ TEST_F(Records, AMissingActiveSetClearsTheActiveId) {
     EXPECT_FALSE(active);
 }
 
-TEST_F(Records, AnEmptyCheckShotListDeletesTheRecordWithoutAFault) {
+TEST_F(WellRecords, AnEmptyCheckShotListDeletesTheRecordWithoutAFault) {
     cshot_list empty;
     well_putallcshot(handle, &empty, 0);
     EXPECT_EQ(err_code(), 0) << "no record to delete is no fault";
@@ -347,7 +347,7 @@ TEST_F(Records, AnEmptyCheckShotListDeletesTheRecordWithoutAFault) {
     EXPECT_FALSE(well_getallcshot(handle, 0, nullptr));
 }
 
-TEST_F(Records, OldCheckShotTableRoundTripsAndEmptiesCleanly) {
+TEST_F(WellRecords, OldCheckShotTableRoundTripsAndEmptiesCleanly) {
     cshot_set set = make_set(3, "ignored", 4);
     well_putcshot(handle, &set, 0);
     ASSERT_EQ(err_code(), 0);
@@ -403,7 +403,7 @@ TEST(CheckShotDecode, DamagedCountsAreRefused) {
     EXPECT_EQ(out.sets.size(), 2u);
 }
 
-TEST_F(Records, ADamagedCheckShotRecordIsReportedUnderTheReader) {
+TEST_F(WellRecords, ADamagedCheckShotRecordIsReportedUnderTheReader) {
     bytes header(44, 0);
     put32(header, 0, 1000);
     bytes data(300, 0);
@@ -414,7 +414,7 @@ TEST_F(Records, ADamagedCheckShotRecordIsReportedUnderTheReader) {
     err_clear();
 }
 
-TEST_F(Records, WritersWithoutAStructureReportABadArgument) {
+TEST_F(WellRecords, WritersWithoutAStructureReportABadArgument) {
     struct {
         const char* name;
         std::function<void()> call;
@@ -434,7 +434,7 @@ TEST_F(Records, WritersWithoutAStructureReportABadArgument) {
     err_clear();
 }
 
-TEST_F(Records, MissingRecordsReadAsNoneWithoutAFault) {
+TEST_F(WellRecords, MissingRecordsReadAsNoneWithoutAFault) {
     EXPECT_FALSE(well_gettops(handle, 7));
     EXPECT_FALSE(well_gettvd(handle, 7));
     EXPECT_FALSE(well_getallcshot(handle, 7, nullptr));
