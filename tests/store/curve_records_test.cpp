@@ -492,6 +492,8 @@ TEST(CurveDecode, DamagedCountsAreRefusedNotFollowed) {
     cases.push_back({"trace count beyond the data", 5005, with(h2, 396, 1000000), d2});
     cases.push_back({"samples per trace beyond the data", 5005, with(h2, 392, 0x7FFFFFFF), d2});
     cases.push_back({"negative trace count", 5005, with(h2, 396, 0xFFFFFFFF), d2});
+    cases.push_back({"many traces of no samples", 5005, with(with(h2, 392, 0), 396, 0x7FFFFFFF), d2});
+    cases.push_back({"counts whose product overflows", 5005, with(with(h2, 392, 0x7FFFFFFF), 396, 0x7FFFFFFF), d2});
     cases.push_back({"header cut inside the block", 5005, bytes(h2.begin(), h2.begin() + 420), d2});
     cases.push_back({"trace longer than samples per trace", 5005, with(h2, 416, 9), d2});
     {
