@@ -11,6 +11,10 @@ namespace err_detail {
 struct stack {
     err_entry entries[err_stack_size];
     int count = 0;
+    stack() = default;
+    stack(const stack&) = delete;
+    stack& operator=(const stack&) = delete;
+    ~stack(); // a thread that ends with a report still on its stack frees it
 };
 
 stack& this_thread_stack();

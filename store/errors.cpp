@@ -8,6 +8,10 @@
 
 namespace err_detail {
 
+stack::~stack() {
+    for (int i = 0; i < count; ++i) std::free(entries[i].message);
+}
+
 stack& this_thread_stack() {
     thread_local stack s;
     return s;

@@ -53,3 +53,16 @@ TEST_F(ErrorStack, EachThreadHasItsOwnStack) {
 }
 
 } // namespace
+
+namespace {
+// Run under LeakSanitizer: a worker that ends with an unshown report must
+// not leak its messages.
+TEST(ErrorStackThreads, EndingThreadFreesItsReports) {
+    std::thread worker([] {
+        err_set("worker", ERR_READ, nullptr, nullptr);
+        err_trace("worker", "after %s", "read");
+    });
+    worker.join();
+    EXPECT_EQ(err_code(), 0);
+}
+} // namespace
