@@ -36,11 +36,13 @@ bool same_choices(const dd_field& a, const dd_field& b) {
 }
 
 bool same_fields(const data_dict& a, const data_dict& b) {
-    if (a.header.field_count != b.header.field_count || a.header.box_count != b.header.box_count) return false;
+    if (a.header.field_count != b.header.field_count || a.header.box_count != b.header.box_count)
+        return false;
     for (int i = 0; i < a.header.field_count; ++i) {
         const dd_field& x = a.fields[i];
         const dd_field& y = b.fields[i];
-        if (std::strcmp(x.code, y.code) != 0 || x.kind != y.kind || x.decimals != y.decimals) return false;
+        if (std::strcmp(x.code, y.code) != 0 || x.kind != y.kind || x.decimals != y.decimals)
+            return false;
         if (x.kind == DD_TEXT && x.choice_count > 0 && !same_choices(x, y)) return false;
     }
     return true;

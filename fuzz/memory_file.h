@@ -13,11 +13,12 @@
 namespace fwfuzz {
 
 class memory_file : public plat::file_ops_forward {
-public:
-    static constexpr int handle = 1 << 28;  // far above any real descriptor
+  public:
+    static constexpr int handle = 1 << 28; // far above any real descriptor
 
     memory_file(std::string path, const uint8_t* data, size_t size)
-        : file_ops_forward(plat::posix_file_ops()), path_(std::move(path)), bytes_(data, data + size) {}
+        : file_ops_forward(plat::posix_file_ops()), path_(std::move(path)),
+          bytes_(data, data + size) {}
 
     const std::vector<uint8_t>& bytes() const { return bytes_; }
 
@@ -42,7 +43,7 @@ public:
     }
     int64_t seek(int fh, int64_t offset, plat::seek_origin origin) override {
         if (fh != handle) return next_.seek(fh, offset, origin);
-        int64_t base = origin == plat::seek_cur ? static_cast<int64_t>(at_)
+        int64_t base = origin == plat::seek_cur   ? static_cast<int64_t>(at_)
                        : origin == plat::seek_end ? static_cast<int64_t>(bytes_.size())
                                                   : 0;
         if (base + offset < 0) return -1;
@@ -51,7 +52,7 @@ public:
     }
     int close(int fh) override { return fh == handle ? 0 : next_.close(fh); }
 
-private:
+  private:
     std::string path_;
     std::vector<uint8_t> bytes_;
     size_t at_ = 0;

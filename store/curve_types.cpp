@@ -41,13 +41,14 @@ enum class kind { bytes, i32, f32, f64 };
 
 struct slot {
     int offset;
-    int count;   // values of the type, or bytes
+    int count; // values of the type, or bytes
     kind type;
     size_t member;
-    int since;   // first file version that holds it
+    int since; // first file version that holds it
 };
 
-#define FW_SLOT(off, count, type, m, since) {off, count, kind::type, offsetof(crvtype_entry, m), since}
+#define FW_SLOT(off, count, type, m, since)                                                        \
+    { off, count, kind::type, offsetof(crvtype_entry, m), since }
 
 constexpr slot entry_slots[] = {
     FW_SLOT(0, crvtype_name_size, bytes, name, 1),
@@ -58,7 +59,7 @@ constexpr slot entry_slots[] = {
     FW_SLOT(128, crvtype_units_size, bytes, english_units, 1),
     FW_SLOT(140, 6, f64, english_values, 1),
     FW_SLOT(188, 2, f32, floats, 2),
-    FW_SLOT(196, 4, i32, display_block1, 2),  // then 28 bytes not read
+    FW_SLOT(196, 4, i32, display_block1, 2), // then 28 bytes not read
     FW_SLOT(240, 4, i32, display_block2, 2),
     FW_SLOT(304, 13, bytes, mnemonic, 2),
     FW_SLOT(317, 1, i32, attribute1, 3),
@@ -74,22 +75,35 @@ constexpr int flags_b_offset = 44;
 int width_of(kind k) {
     switch (k) {
     case kind::i32:
-    case kind::f32: return 4;
-    case kind::f64: return 8;
-    default: return 1;
+    case kind::f32:
+        return 4;
+    case kind::f64:
+        return 8;
+    default:
+        return 1;
     }
 }
 
 void copy_value(kind k, void* dest, const void* src) {
     switch (k) {
-    case kind::i32: swap_copy_int(dest, src); break;
-    case kind::f32: swap_copy_float(dest, src); break;
-    case kind::f64: swap_copy_double(dest, src); break;
-    default: std::memcpy(dest, src, 1); break;
+    case kind::i32:
+        swap_copy_int(dest, src);
+        break;
+    case kind::f32:
+        swap_copy_float(dest, src);
+        break;
+    case kind::f64:
+        swap_copy_double(dest, src);
+        break;
+    default:
+        std::memcpy(dest, src, 1);
+        break;
     }
 }
 
-int entry_size(int version) { return version == 1 ? crvtype_old_entry_size : crvtype_entry_size; }
+int entry_size(int version) {
+    return version == 1 ? crvtype_old_entry_size : crvtype_entry_size;
+}
 
 void encode_entry(const crvtype_entry& e, int version, unsigned char* raw) {
     std::memset(raw, 0, static_cast<size_t>(entry_size(version)));
@@ -97,7 +111,8 @@ void encode_entry(const crvtype_entry& e, int version, unsigned char* raw) {
     for (const slot& s : entry_slots) {
         if (s.since > version) continue;
         int w = width_of(s.type);
-        for (int i = 0; i < s.count; ++i) copy_value(s.type, raw + s.offset + i * w, base + s.member + i * w);
+        for (int i = 0; i < s.count; ++i)
+            copy_value(s.type, raw + s.offset + i * w, base + s.member + i * w);
     }
     int32_t a = e.flags_a & crv_a_mask, b = e.flags_b & crv_b_mask;
     swap_copy_int(raw + flags_a_offset, &a);
@@ -111,7 +126,8 @@ void decode_entry(const unsigned char* raw, int version, crvtype_entry* e) {
     for (const slot& s : entry_slots) {
         if (s.since > version) continue;
         int w = width_of(s.type);
-        for (int i = 0; i < s.count; ++i) copy_value(s.type, base + s.member + i * w, raw + s.offset + i * w);
+        for (int i = 0; i < s.count; ++i)
+            copy_value(s.type, base + s.member + i * w, raw + s.offset + i * w);
     }
     int32_t a, b;
     swap_copy_int(&a, raw + flags_a_offset);
@@ -180,12 +196,13 @@ std::optional<std::string> read_header(int fh) {
 }
 
 int version_of(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
     if (text.empty()) return 1;
     if (text == "A1") return 3;
     if (text == "A2") return 4;
     if (text == "A3") return 5;
-    return 2;  // "A" and any other text
+    return 2; // "A" and any other text
 }
 
 bool contains_geophysical(const std::string& header) {
@@ -198,7 +215,7 @@ bool contains_geophysical(const std::string& header) {
 // Where the upgrade writes: the reading handle itself, or a handle opened
 // for writing only when the first write is due.
 class rewriter {
-public:
+  public:
     rewriter(int read_fh, const char* path) : read_fh_(read_fh), path_(path) {}
     ~rewriter() {
         if (own_fh_ >= 0) plat::file_layer().close(own_fh_);
@@ -212,12 +229,13 @@ public:
         if (fh < 0) return false;
         plat::file_ops& io = plat::file_layer();
         int64_t keep = fh == read_fh_ ? io.seek(read_fh_, 0, plat::seek_cur) : 0;
-        bool ok = io.seek(fh, offset, plat::seek_set) == offset && io.write(fh, bytes, static_cast<size_t>(size)) == size;
+        bool ok = io.seek(fh, offset, plat::seek_set) == offset &&
+                  io.write(fh, bytes, static_cast<size_t>(size)) == size;
         if (fh == read_fh_) io.seek(read_fh_, keep, plat::seek_set);
         return ok;
     }
 
-private:
+  private:
     int handle() {
         if (!path_) return read_fh_;
         if (own_fh_ < 0 && !tried_) {
@@ -274,9 +292,11 @@ int read_list(int fh, crvtype_list* list, const char* path) {
 
     int64_t start = io.seek(fh, 0, plat::seek_cur);
     int64_t end = io.seek(fh, 0, plat::seek_end);
-    if (start < 0 || end < start || io.seek(fh, start, plat::seek_set) != start) return refuse(ERR_READ);
+    if (start < 0 || end < start || io.seek(fh, start, plat::seek_set) != start)
+        return refuse(ERR_READ);
     const int size = entry_size(version);
-    if (count < 0 || (version == 4 && count < 5) || count > (end - start) / size) return refuse(ERR_OPEN);
+    if (count < 0 || (version == 4 && count < 5) || count > (end - start) / size)
+        return refuse(ERR_OPEN);
 
     int64_t total = version == 1 ? (count == 0 ? 8 : 7 + count) : version == 4 ? count + 2 : count;
     if (total <= 0) {
@@ -285,13 +305,15 @@ int read_list(int fh, crvtype_list* list, const char* path) {
     }
     std::vector<unsigned char> raw(static_cast<size_t>(count) * static_cast<size_t>(size));
     if (!read_exact(fh, raw.data(), static_cast<int64_t>(raw.size()))) return refuse(ERR_READ);
-    auto* entries = static_cast<crvtype_entry*>(std::calloc(static_cast<size_t>(total), sizeof(crvtype_entry)));
+    auto* entries =
+        static_cast<crvtype_entry*>(std::calloc(static_cast<size_t>(total), sizeof(crvtype_entry)));
     if (!entries) return refuse(ERR_MEMORY);
 
     int n = 0;
     int first_stored = 0;
     if (version == 1) {
-        for (int i = 0; i < crvtype_builtin_count; ++i) entries[n++] = crvtype_builtin(i);
+        for (int i = 0; i < crvtype_builtin_count; ++i)
+            entries[n++] = crvtype_builtin(i);
         if (count == 0) entries[n++] = crvtype_sonic();
     } else if (version == 4) {
         // The first five stored entries carry the data of the first five
@@ -324,7 +346,8 @@ int read_list(int fh, crvtype_list* list, const char* path) {
         return 0;
     }
     if (n < total) {
-        if (auto* shrunk = static_cast<crvtype_entry*>(std::realloc(entries, sizeof(crvtype_entry) * n)))
+        if (auto* shrunk =
+                static_cast<crvtype_entry*>(std::realloc(entries, sizeof(crvtype_entry) * n)))
             entries = shrunk;
     }
     list->entries = entries;
@@ -334,14 +357,17 @@ int read_list(int fh, crvtype_list* list, const char* path) {
 
 std::string_view trimmed(std::string_view s) {
     auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -412,7 +438,9 @@ int get_curvelist(const char* folder, crvtype_list* list) {
     return ok;
 }
 
-int get_curves_hf(int fh, crvtype_list* list) { return read_list(fh, list, nullptr); }
+int get_curves_hf(int fh, crvtype_list* list) {
+    return read_list(fh, list, nullptr);
+}
 
 void crvtype_list_free(crvtype_list* list) {
     if (!list) return;
@@ -443,7 +471,8 @@ int crvtype_base_code(const crvtype_list* list, int code) {
 int find_curve_type_by_flags(int pattern, const crvtype_list* list) {
     if (!list || !list->entries) return 0;
     for (int i = 0; i < list->count; ++i)
-        if ((list->entries[i].flags_a & crv_a_match) == (pattern & crv_a_match)) return list->entries[i].code;
+        if ((list->entries[i].flags_a & crv_a_match) == (pattern & crv_a_match))
+            return list->entries[i].code;
     return 0;
 }
 
@@ -453,28 +482,33 @@ const crvtype_entry* find_curve_type_by_name(const crvtype_list* list, const cha
     if (wanted.empty()) return nullptr;
     for (int i = 0; i < list->count; ++i) {
         const crvtype_entry& e = list->entries[i];
-        if (same_ignoring_case(trimmed(std::string_view(e.name, strnlen(e.name, crvtype_name_size))), wanted))
+        if (same_ignoring_case(
+                trimmed(std::string_view(e.name, strnlen(e.name, crvtype_name_size))), wanted))
             return &e;
     }
     return nullptr;
 }
 
-void make_crvtype_mnemonic(const crvtype_entry* entries, int count, const char* name, char* mnemonic) {
+void make_crvtype_mnemonic(const crvtype_entry* entries, int count, const char* name,
+                           char* mnemonic) {
     char candidate[crvtype_mnemonic_limit + 2] = {};
     const size_t name_length = name ? strnlen(name, crvtype_name_size) : 0;
-    for (size_t i = 0; i < 5 && i < name_length; ++i) candidate[i] = name[i];
+    for (size_t i = 0; i < 5 && i < name_length; ++i)
+        candidate[i] = name[i];
     size_t length = std::strlen(candidate);
     auto unique = [&] {
         for (int i = 0; i < count; ++i)
-            if (std::strncmp(entries[i].mnemonic, candidate, crvtype_mnemonic_size) == 0) return false;
+            if (std::strncmp(entries[i].mnemonic, candidate, crvtype_mnemonic_size) == 0)
+                return false;
         return true;
     };
     const size_t longest = std::min<size_t>(name_length, crvtype_mnemonic_limit);
     std::optional<plat::rand15> random;
     for (int stage = 0; !unique();) {
-        while (length < longest && name[length] == ' ') ++length;
+        while (length < longest && name[length] == ' ')
+            ++length;
         if (length < longest) {
-            ++length;  // one more character of the name
+            ++length; // one more character of the name
             std::memcpy(candidate, name, length);
             candidate[length] = '\0';
         } else if (stage == 0) {
@@ -485,14 +519,16 @@ void make_crvtype_mnemonic(const crvtype_entry* entries, int count, const char* 
             candidate[length] = '\0';
             stage = 1;
         } else if (stage <= 35) {
-            candidate[length - 1] = static_cast<char>(stage <= 25 ? 'A' + stage : '0' + (stage - 26));
+            candidate[length - 1] =
+                static_cast<char>(stage <= 25 ? 'A' + stage : '0' + (stage - 26));
             ++stage;
         } else {
             // Seeded once: a seed taken again on every draw would repeat the
             // same candidate for as long as the clock stays on one second.
             if (!random) random.emplace(static_cast<uint32_t>(plat::clock_seconds()));
             for (int i = 0; i < 5; ++i) {
-                int r = static_cast<int>(static_cast<double>(random->next()) * 35 / plat::rand15::max);
+                int r =
+                    static_cast<int>(static_cast<double>(random->next()) * 35 / plat::rand15::max);
                 candidate[i] = static_cast<char>(r < 10 ? '0' + r : 'A' + (r - 10));
             }
             candidate[5] = '\0';

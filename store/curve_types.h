@@ -21,16 +21,16 @@ constexpr int crvtype_entry_size = 441;
 
 // flags_a bits.
 enum : uint16_t {
-    crv_a_dropped = 1u << 0,    // the entry is left out when the file is read
-    crv_a_primary = 1u << 1,    // the primary kind (SONIC)
-    crv_a_companion = 1u << 9,  // the kind of every +20000 companion curve
-    crv_a_mask = 0x7fff,        // the 15 bits kept
-    crv_a_match = 0x7ffe,       // the bits compared by find_curve_type_by_flags
+    crv_a_dropped = 1u << 0,   // the entry is left out when the file is read
+    crv_a_primary = 1u << 1,   // the primary kind (SONIC)
+    crv_a_companion = 1u << 9, // the kind of every +20000 companion curve
+    crv_a_mask = 0x7fff,       // the 15 bits kept
+    crv_a_match = 0x7ffe,      // the bits compared by find_curve_type_by_flags
 };
 // flags_b bits.
 enum : uint16_t {
-    crv_b_linear = 1u << 0,  // linear scale (clear: logarithmic)
-    crv_b_mask = 0x1ff,      // the 9 bits kept
+    crv_b_linear = 1u << 0, // linear scale (clear: logarithmic)
+    crv_b_mask = 0x1ff,     // the 9 bits kept
 };
 
 struct crvtype_entry {
@@ -47,8 +47,8 @@ struct crvtype_entry {
     int32_t display_block1[4];
     int32_t display_block2[4];
     char mnemonic[crvtype_mnemonic_size];
-    int32_t attribute1;  // display attribute of a curve whose unit selector is non-zero
-    int32_t attribute2;  // ... whose unit selector is zero
+    int32_t attribute1; // display attribute of a curve whose unit selector is non-zero
+    int32_t attribute2; // ... whose unit selector is zero
     int32_t extra1;
     int32_t extra2;
 };
@@ -84,7 +84,8 @@ const crvtype_entry* find_curve_type_by_name(const crvtype_list* list, const cha
 
 // A mnemonic for `name` that none of the first `count` entries holds (at
 // most 12 characters and a NUL; the field is cleared first).
-void make_crvtype_mnemonic(const crvtype_entry* entries, int count, const char* name, char* mnemonic);
+void make_crvtype_mnemonic(const crvtype_entry* entries, int count, const char* name,
+                           char* mnemonic);
 
 // Writes a whole list in one of the file versions (1 to 5): the header with
 // its version text, the count and the entries. Nothing of the library writes

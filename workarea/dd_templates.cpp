@@ -61,10 +61,13 @@ std::vector<pair> parse_template(std::string_view text) {
     return pairs;
 }
 
-std::string_view text_of(const char* field, size_t width) { return {field, strnlen(field, width)}; }
+std::string_view text_of(const char* field, size_t width) {
+    return {field, strnlen(field, width)};
+}
 
 std::string_view trim_right(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -99,10 +102,14 @@ std::string normalised(std::string piece) {
 
 char type_letter(int32_t kind, char code) {
     switch (kind) {
-    case 1: return 'g';
-    case 0: return 'x';
-    case 5: return 's';
-    default: return code;
+    case 1:
+        return 'g';
+    case 0:
+        return 'x';
+    case 5:
+        return 's';
+    default:
+        return code;
     }
 }
 
@@ -110,7 +117,8 @@ std::string file_piece(const pair& p, std::string_view raw) {
     std::string_view value = trim_right(raw);
     size_t length = static_cast<size_t>(p.length);
     switch (p.kind) {
-    case flag::x: return normalised(std::string(1, x_character(value)));
+    case flag::x:
+        return normalised(std::string(1, x_character(value)));
     case flag::l: {
         std::string piece(value.size() >= length ? value.substr(value.size() - length) : value);
         return normalised(std::string(length - piece.size(), '-') + piece);
@@ -125,18 +133,21 @@ std::string file_piece(const pair& p, std::string_view raw) {
 std::string wellid_piece(const pair& p, std::string_view value, bool north_sea_first) {
     size_t length = static_cast<size_t>(p.length);
     switch (p.kind) {
-    case flag::x: return std::string(1, x_character(value));
-    case flag::l: return std::string(value.size() >= length ? value.substr(value.size() - length) : value);
+    case flag::x:
+        return std::string(1, x_character(value));
+    case flag::l:
+        return std::string(value.size() >= length ? value.substr(value.size() - length) : value);
     default:
         if (north_sea_first && value.substr(0, 2) == "00") return std::string(value.substr(2, 2));
         return std::string(value.substr(0, length));
     }
 }
 
-std::string build(const data_dict& dict, const ddinfo_entry* list, int count, std::string_view templ,
-                  target to) {
+std::string build(const data_dict& dict, const ddinfo_entry* list, int count,
+                  std::string_view templ, target to) {
     bool north_sea = to == target::wellid &&
-                     text_of(dict.header.title, sizeof dict.header.title).find("NORTH SEA") != std::string_view::npos;
+                     text_of(dict.header.title, sizeof dict.header.title).find("NORTH SEA") !=
+                         std::string_view::npos;
     std::string out;
     bool first = true;
     for (const pair& p : parse_template(templ)) {
@@ -150,7 +161,8 @@ std::string build(const data_dict& dict, const ddinfo_entry* list, int count, st
             else
                 piece = std::string(1, c);
         } else if (auto value = value_of(dict, list, count, p.code)) {
-            piece = to == target::filename ? file_piece(p, *value) : wellid_piece(p, *value, north_sea && first);
+            piece = to == target::filename ? file_piece(p, *value)
+                                           : wellid_piece(p, *value, north_sea && first);
         } else {
             piece = std::string(static_cast<size_t>(p.length), '-');
         }
@@ -175,7 +187,8 @@ bool matches(std::string_view pattern, std::string_view name) {
     if (pattern.size() != name.size()) return false;
     for (size_t i = 0; i < pattern.size(); ++i) {
         if (pattern[i] == '?') continue;
-        if (std::tolower(static_cast<unsigned char>(pattern[i])) != std::tolower(static_cast<unsigned char>(name[i])))
+        if (std::tolower(static_cast<unsigned char>(pattern[i])) !=
+            std::tolower(static_cast<unsigned char>(name[i])))
             return false;
     }
     return true;
@@ -187,7 +200,8 @@ std::optional<std::string> greatest_match(const std::string& folder, std::string
     std::error_code ec;
     std::string where = folder.empty() ? "." : plat::resolve_path(folder);
     std::optional<std::string> best;
-    for (std::filesystem::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(where, ec), end; !ec && it != end;
+         it.increment(ec)) {
         std::string name = it->path().filename().string();
         if (matches(pattern, name) && (!best || name > *best)) best = name;
     }
@@ -198,7 +212,7 @@ void count_up(std::string& name, size_t from, size_t to) {
     for (size_t i = to; i-- > from;) {
         if (name[i] == '.') continue;
         size_t at = counter_alphabet.find(name[i]);
-        if (at == std::string_view::npos) {  // not a counter character: it starts again
+        if (at == std::string_view::npos) { // not a counter character: it starts again
             name[i] = '0';
             return;
         }
@@ -206,7 +220,7 @@ void count_up(std::string& name, size_t from, size_t to) {
             name[i] = counter_alphabet[at + 1];
             return;
         }
-        name[i] = '0';  // 'z' carries to the place before
+        name[i] = '0'; // 'z' carries to the place before
     }
 }
 
@@ -214,10 +228,12 @@ void number_name(std::string& name, const std::string& folder) {
     size_t from = name.find('?');
     if (from == std::string::npos) return;
     size_t to = from;
-    while (to < name.size() && (name[to] == '?' || name[to] == '.')) ++to;
+    while (to < name.size() && (name[to] == '?' || name[to] == '.'))
+        ++to;
     std::optional<std::string> found = greatest_match(folder, name);
     if (!found) {
-        std::replace(name.begin() + static_cast<long>(from), name.begin() + static_cast<long>(to), '?', '0');
+        std::replace(name.begin() + static_cast<long>(from), name.begin() + static_cast<long>(to),
+                     '?', '0');
         return;
     }
     std::string taken = *found;
@@ -238,14 +254,17 @@ bool may_use(const std::string& folder, const std::string& name) {
     if (!plat::path_exists(path)) return true;
     char text[dd_filename_size + 128];
     if (plat::access_path(path, plat::access_write) != 0) {
-        std::snprintf(text, sizeof text,
-                      "Newly generated filename  %s  CANNOT overwrite old file.\n\nNo Write Permission",
-                      name.c_str());
+        std::snprintf(
+            text, sizeof text,
+            "Newly generated filename  %s  CANNOT overwrite old file.\n\nNo Write Permission",
+            name.c_str());
         plat::message_box(0, text, "File Overwrite", plat::mb_ok | plat::mb_taskmodal);
         return false;
     }
-    std::snprintf(text, sizeof text, "Newly generated filename  %s  will overwrite old file.", name.c_str());
-    return plat::message_box(0, text, "File Overwrite", plat::mb_okcancel | plat::mb_taskmodal) != plat::id_cancel;
+    std::snprintf(text, sizeof text, "Newly generated filename  %s  will overwrite old file.",
+                  name.c_str());
+    return plat::message_box(0, text, "File Overwrite", plat::mb_okcancel | plat::mb_taskmodal) !=
+           plat::id_cancel;
 }
 
 } // namespace

@@ -79,7 +79,7 @@ const header_label& label_of(loc_header_slot slot) {
 
 // Builds the fields one form line each; `row` runs on.
 class form_builder {
-public:
+  public:
     // Room for every field up front: add() hands out references that must
     // stay valid while later fields are added.
     form_builder() { fields_.reserve(64); }
@@ -87,7 +87,8 @@ public:
     dd_field& add(std::string_view code, std::string_view label, int kind, int width) {
         dd_field f{};
         std::snprintf(f.code, sizeof f.code, "%.*s", static_cast<int>(code.size()), code.data());
-        std::snprintf(f.label, sizeof f.label, "%.*s", static_cast<int>(label.size()), label.data());
+        std::snprintf(f.label, sizeof f.label, "%.*s", static_cast<int>(label.size()),
+                      label.data());
         f.kind = kind;
         f.width = width;
         f.label_row = f.entry_row = row_;
@@ -130,7 +131,8 @@ dd_choice* single_choices(std::initializer_list<const char*> values) {
     auto* c = static_cast<dd_choice*>(std::calloc(values.size(), sizeof(dd_choice)));
     if (!c) return nullptr;
     int i = 0;
-    for (const char* v : values) c[i++].first = strdup(v);
+    for (const char* v : values)
+        c[i++].first = strdup(v);
     return c;
 }
 
@@ -147,7 +149,8 @@ void add_general(form_builder& form) {
         f.real_min = -1000.0;
         f.decimals = 7;
     }
-    for (size_t i = 0; i < 5; ++i) form.fields_[i].info_flag = 1;
+    for (size_t i = 0; i < 5; ++i)
+        form.fields_[i].info_flag = 1;
     form.set_position(kb);
     form.close_group();
 }
@@ -157,7 +160,9 @@ void add_locations(form_builder& form, const loc_field_map& map) {
         if (!c.code) continue;
         std::string label = std::string(c.label) + ":";
         std::string_view l(c.label);
-        int width = l.find("Description") != std::string_view::npos ? 60 : l == "Field Name" ? 30 : 10;
+        int width = l.find("Description") != std::string_view::npos ? 60
+                    : l == "Field Name"                             ? 30
+                                                                    : 10;
         form.set_position(form.add(c.code, label, DD_TEXT, width));
     }
     form.close_group();
@@ -194,9 +199,10 @@ template <class T> T* to_c_array(const std::vector<T>& items) {
     return out;
 }
 
-crvtype_entry log_kind(const char* name, const char* mnemonic, int32_t code, bool linear, int32_t colour,
-                       const char* metric_units, double metric_low, double metric_high, const char* english_units,
-                       double english_low, double english_high, double to_english) {
+crvtype_entry log_kind(const char* name, const char* mnemonic, int32_t code, bool linear,
+                       int32_t colour, const char* metric_units, double metric_low,
+                       double metric_high, const char* english_units, double english_low,
+                       double english_high, double to_english) {
     crvtype_entry e{};
     std::snprintf(e.name, sizeof e.name, "%s", name);
     std::snprintf(e.mnemonic, sizeof e.mnemonic, "%s", mnemonic);
@@ -248,27 +254,40 @@ int make_default_dictionary(const char* dict_name, data_dict* dict) {
 
 std::vector<crvtype_entry> default_curve_types() {
     std::vector<crvtype_entry> kinds;
-    for (int i = 0; i < crvtype_builtin_count; ++i) kinds.push_back(crvtype_builtin(i));
+    for (int i = 0; i < crvtype_builtin_count; ++i)
+        kinds.push_back(crvtype_builtin(i));
     kinds.push_back(crvtype_sonic());
-    kinds.push_back(log_kind("GAMMA RAY", "GR", 5501, true, 32768, "API", 0, 150, "API", 0, 150, 1.0));
-    kinds.push_back(log_kind("SPONTANEOUS POTENTIAL", "SP", 5502, true, 16711680, "mV", -100, 100, "mV", -100, 100, 1.0));
-    kinds.push_back(log_kind("CALIPER", "CALI", 5503, true, 0, "mm", 150, 400, "in", 6, 16, 0.0393701));
-    kinds.push_back(log_kind("BULK DENSITY", "RHOB", 5504, true, 255, "kg/m3", 1950, 2950, "g/cc", 1.95, 2.95, 0.001));
-    kinds.push_back(log_kind("NEUTRON POROSITY", "NPHI", 5505, true, 16711680, "v/v", -0.15, 0.45, "v/v", -0.15, 0.45, 1.0));
-    kinds.push_back(log_kind("DEEP RESISTIVITY", "RDEEP", 5506, false, 255, "ohm.m", 0.2, 2000, "ohm.m", 0.2, 2000, 1.0));
-    kinds.push_back(log_kind("MEDIUM RESISTIVITY", "RMED", 5507, false, 32768, "ohm.m", 0.2, 2000, "ohm.m", 0.2, 2000, 1.0));
-    kinds.push_back(log_kind("SHALLOW RESISTIVITY", "RSHAL", 5508, false, 16711680, "ohm.m", 0.2, 2000, "ohm.m", 0.2, 2000, 1.0));
-    kinds.push_back(log_kind("PHOTO-ELECTRIC FACTOR", "PEF", 5509, true, 8388736, "b/e", 0, 10, "b/e", 0, 10, 1.0));
-    kinds.push_back(log_kind("SHEAR SONIC", "DTS", 5510, true, 8421376, "usec/m", 200, 1500, "usec/ft", 60, 460, 0.3048));
-    crvtype_entry time = log_kind("INTEGRATED TIME", "TIME", 5520, true, 0, "msec", 0, 5000, "msec", 0, 5000, 1.0);
-    time.flags_a = crv_a_companion;  // the kind of every +20000 companion curve
+    kinds.push_back(
+        log_kind("GAMMA RAY", "GR", 5501, true, 32768, "API", 0, 150, "API", 0, 150, 1.0));
+    kinds.push_back(log_kind("SPONTANEOUS POTENTIAL", "SP", 5502, true, 16711680, "mV", -100, 100,
+                             "mV", -100, 100, 1.0));
+    kinds.push_back(
+        log_kind("CALIPER", "CALI", 5503, true, 0, "mm", 150, 400, "in", 6, 16, 0.0393701));
+    kinds.push_back(log_kind("BULK DENSITY", "RHOB", 5504, true, 255, "kg/m3", 1950, 2950, "g/cc",
+                             1.95, 2.95, 0.001));
+    kinds.push_back(log_kind("NEUTRON POROSITY", "NPHI", 5505, true, 16711680, "v/v", -0.15, 0.45,
+                             "v/v", -0.15, 0.45, 1.0));
+    kinds.push_back(log_kind("DEEP RESISTIVITY", "RDEEP", 5506, false, 255, "ohm.m", 0.2, 2000,
+                             "ohm.m", 0.2, 2000, 1.0));
+    kinds.push_back(log_kind("MEDIUM RESISTIVITY", "RMED", 5507, false, 32768, "ohm.m", 0.2, 2000,
+                             "ohm.m", 0.2, 2000, 1.0));
+    kinds.push_back(log_kind("SHALLOW RESISTIVITY", "RSHAL", 5508, false, 16711680, "ohm.m", 0.2,
+                             2000, "ohm.m", 0.2, 2000, 1.0));
+    kinds.push_back(log_kind("PHOTO-ELECTRIC FACTOR", "PEF", 5509, true, 8388736, "b/e", 0, 10,
+                             "b/e", 0, 10, 1.0));
+    kinds.push_back(log_kind("SHEAR SONIC", "DTS", 5510, true, 8421376, "usec/m", 200, 1500,
+                             "usec/ft", 60, 460, 0.3048));
+    crvtype_entry time =
+        log_kind("INTEGRATED TIME", "TIME", 5520, true, 0, "msec", 0, 5000, "msec", 0, 5000, 1.0);
+    time.flags_a = crv_a_companion; // the kind of every +20000 companion curve
     kinds.push_back(time);
     return kinds;
 }
 
 int write_default_data(const std::string& dict_folder, const std::string& user_folder) {
     auto join = [](const std::string& folder, const std::string& name) {
-        return folder.empty() || plat::is_separator(folder.back()) ? folder + name : folder + "/" + name;
+        return folder.empty() || plat::is_separator(folder.back()) ? folder + name
+                                                                   : folder + "/" + name;
     };
     if (!dict_folder.empty()) {
         for (const dict_default& d : dict_defaults) {
@@ -283,7 +302,8 @@ int write_default_data(const std::string& dict_folder, const std::string& user_f
     if (!user_folder.empty()) {
         std::vector<crvtype_entry> kinds = default_curve_types();
         std::string path = join(user_folder, "crvtype.prm");
-        if (!put_curvelist(path.c_str(), kinds.data(), static_cast<int>(kinds.size()), default_curve_types_version))
+        if (!put_curvelist(path.c_str(), kinds.data(), static_cast<int>(kinds.size()),
+                           default_curve_types_version))
             return err_code();
     }
     return 0;

@@ -22,8 +22,8 @@ void put_general(ddinfo_entry& entry, const char* code, const char* value) {
 
 void write_general(const well_header& header, ddinfo_entry* list) {
     char text[sizeof list[0].value];
-    std::snprintf(text, sizeof text, "%.*s", static_cast<int>(strnlen(header.name, sizeof header.name)),
-                  header.name);
+    std::snprintf(text, sizeof text, "%.*s",
+                  static_cast<int>(strnlen(header.name, sizeof header.name)), header.name);
     put_general(list[0], ddinfo_general_codes[0], text);
     std::snprintf(text, sizeof text, "%.2f", static_cast<double>(header.kb));
     put_general(list[1], ddinfo_general_codes[1], text);
@@ -37,11 +37,21 @@ void write_general(const well_header& header, ddinfo_entry* list) {
 // The attribute writer of each system number (5 is written as 6).
 using attribute_writer = int (*)(const loc_list*, ddinfo_entry*, const well_header*);
 constexpr attribute_writer attribute_writers[loc_system_count + 1] = {
-    nullptr,           header_to_ddinfo_wcdn_nts, header_to_ddinfo_wcdn_fps, header_to_ddinfo_wcdn_pap,
-    header_to_ddinfo_wcdn_twp, header_to_ddinfo_wint_int, header_to_ddinfo_wint_int,
-    header_to_ddinfo_wint_ans, header_to_ddinfo_wsmervok, header_to_ddinfo_wusa_gco,
-    header_to_ddinfo_wusa_sap, header_to_ddinfo_wusa_scp, header_to_ddinfo_wusa_twp,
-    header_to_ddinfo_wusa_wtx, header_to_ddinfo_wellname,
+    nullptr,
+    header_to_ddinfo_wcdn_nts,
+    header_to_ddinfo_wcdn_fps,
+    header_to_ddinfo_wcdn_pap,
+    header_to_ddinfo_wcdn_twp,
+    header_to_ddinfo_wint_int,
+    header_to_ddinfo_wint_int,
+    header_to_ddinfo_wint_ans,
+    header_to_ddinfo_wsmervok,
+    header_to_ddinfo_wusa_gco,
+    header_to_ddinfo_wusa_sap,
+    header_to_ddinfo_wusa_scp,
+    header_to_ddinfo_wusa_twp,
+    header_to_ddinfo_wusa_wtx,
+    header_to_ddinfo_wellname,
 };
 
 // The header map of each system number; 14 and any other number use the
@@ -58,10 +68,20 @@ constexpr header_map header_maps[loc_system_count + 1] = {
 // The list reader of each system a dictionary name gives (never 5).
 using list_reader = int (*)(int, const ddinfo_entry*, loc_list*);
 constexpr list_reader list_readers[loc_system_count + 1] = {
-    nullptr, ddinfo_to_loclist_wcdn_nts, ddinfo_to_loclist_wcdn_fps, ddinfo_to_loclist_wcdn_pap,
-    ddinfo_to_loclist_wcdn_twp, nullptr, ddinfo_to_loclist_wint_int, ddinfo_to_loclist_wint_ans,
-    ddinfo_to_loclist_wsmervok, ddinfo_to_loclist_wusa_gco, ddinfo_to_loclist_wusa_sap,
-    ddinfo_to_loclist_wusa_scp, ddinfo_to_loclist_wusa_twp, ddinfo_to_loclist_wusa_wtx,
+    nullptr,
+    ddinfo_to_loclist_wcdn_nts,
+    ddinfo_to_loclist_wcdn_fps,
+    ddinfo_to_loclist_wcdn_pap,
+    ddinfo_to_loclist_wcdn_twp,
+    nullptr,
+    ddinfo_to_loclist_wint_int,
+    ddinfo_to_loclist_wint_ans,
+    ddinfo_to_loclist_wsmervok,
+    ddinfo_to_loclist_wusa_gco,
+    ddinfo_to_loclist_wusa_sap,
+    ddinfo_to_loclist_wusa_scp,
+    ddinfo_to_loclist_wusa_twp,
+    ddinfo_to_loclist_wusa_wtx,
     ddinfo_to_loclist_wellname,
 };
 
@@ -84,7 +104,8 @@ int32_t system_of(const char* upper) {
 }
 
 // Copies at most `max_chars` of a fixed-width text into a fixed-width one.
-template <size_t N, size_t M> void copy_text(char (&dest)[N], const char (&src)[M], size_t max_chars) {
+template <size_t N, size_t M>
+void copy_text(char (&dest)[N], const char (&src)[M], size_t max_chars) {
     size_t n = strnlen(src, std::min(M, max_chars));
     n = std::min(n, N - 1);
     std::memcpy(dest, src, n);
@@ -110,7 +131,8 @@ ddinfo_entry* transfer_to_ddinfo(const well_header* header, int* count) {
         err_set("transfer_to_ddinfo", ERR_ARGUMENT, nullptr, nullptr);
         return nullptr;
     }
-    auto* list = static_cast<ddinfo_entry*>(std::calloc(ddinfo_list_capacity, sizeof(ddinfo_entry)));
+    auto* list =
+        static_cast<ddinfo_entry*>(std::calloc(ddinfo_list_capacity, sizeof(ddinfo_entry)));
     if (!list) {
         err_set("transfer_to_ddinfo", ERR_MEMORY, nullptr, nullptr);
         return nullptr;
@@ -135,7 +157,8 @@ void header_to_wellinfo(const well_header* header, well_info* info) {
     info->header_value = header->symbol_id;
 }
 
-void ddinfo_to_header(const well_info* info, int count, const ddinfo_entry* list, well_header* header) {
+void ddinfo_to_header(const well_info* info, int count, const ddinfo_entry* list,
+                      well_header* header) {
     if (!info || !header) return;
     copy_text(header->name, info->name, sizeof info->name);
     copy_text(header->well_id, info->identifier, sizeof info->identifier);
@@ -165,7 +188,8 @@ well_header* transfer_from_ddinfo(well_info* info, const ddinfo_entry* list, int
     if (!info) return header;
     copy_text(header->name, info->name, sizeof info->name);
     for (size_t i = 0; i < sizeof info->dict_name && info->dict_name[i]; ++i)
-        info->dict_name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(info->dict_name[i])));
+        info->dict_name[i] =
+            static_cast<char>(std::toupper(static_cast<unsigned char>(info->dict_name[i])));
     char upper[sizeof info->dict_name + 1] = {};
     std::memcpy(upper, info->dict_name, sizeof info->dict_name);
     int32_t system = system_of(upper);
@@ -175,8 +199,8 @@ well_header* transfer_from_ddinfo(well_info* info, const ddinfo_entry* list, int
     return header;
 }
 
-ddinfo_entry* build_well_ddinfo(const well_header* header, well_info* info, data_dict* dict, int* count,
-                                const char* folder, char* filename) {
+ddinfo_entry* build_well_ddinfo(const well_header* header, well_info* info, data_dict* dict,
+                                int* count, const char* folder, char* filename) {
     if (filename) filename[0] = '\0';
     std::string dd_folder = dictionary_folder();
     int32_t system = header && header->loc_list ? header->loc_list->system : -1;

@@ -13,8 +13,8 @@
 #include "workarea/location_systems.h"
 
 // The five general attributes, at indexes 0 to 4 of every list built here.
-constexpr const char* ddinfo_general_codes[5] = {"WELLNAME:", "KB:", "KB_UNITS:", "LONGITUDE:",
-                                                 "LATITUDE:"};
+constexpr const char* ddinfo_general_codes[5] = {
+    "WELLNAME:", "KB:", "KB_UNITS:", "LONGITUDE:", "LATITUDE:"};
 
 // A new attribute list of 100 entries: the general attributes, then the
 // location fields and header codes of the header's system. Stores the number
@@ -32,7 +32,8 @@ void header_to_wellinfo(const well_header* header, well_info* info);
 // identity from the info record, null values, one cleared location block,
 // then the mapped header fields of the header's location system. The
 // general attributes of the list are not read.
-void ddinfo_to_header(const well_info* info, int count, const ddinfo_entry* list, well_header* header);
+void ddinfo_to_header(const well_info* info, int count, const ddinfo_entry* list,
+                      well_header* header);
 
 // A new header from the info record and the attribute list; its location
 // system follows the info record's dictionary name, which is upper-cased in
@@ -50,5 +51,5 @@ well_header* transfer_from_ddinfo(well_info* info, const ddinfo_entry* list, int
 // name) stay on the error stack; the list is still returned when it could
 // be built. A dictionary that could not be loaded leaves its own error and
 // no name is made from it.
-ddinfo_entry* build_well_ddinfo(const well_header* header, well_info* info, data_dict* dict, int* count,
-                                const char* folder, char* filename);
+ddinfo_entry* build_well_ddinfo(const well_header* header, well_info* info, data_dict* dict,
+                                int* count, const char* folder, char* filename);

@@ -33,17 +33,20 @@ crvtype_entry kind(const char* name, int code, const char* mnemonic = "") {
     return e;
 }
 
-std::string le16(int16_t v) { return std::string{static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
+std::string le16(int16_t v) {
+    return std::string{static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)};
+}
 std::string le32(int32_t v) {
     std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xff);
+    for (int i = 0; i < 4; ++i)
+        s[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xff);
     return s;
 }
 
-constexpr size_t written_header = 54 + 2 + 1;  // maker line, CR LF, Ctrl-Z; then the tag and NUL
+constexpr size_t written_header = 54 + 2 + 1; // maker line, CR LF, Ctrl-Z; then the tag and NUL
 
 class CurveTypes : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { err_clear(); }
     void TearDown() override {
         crvtype_list_free(&list);
@@ -53,7 +56,9 @@ protected:
     // The stored entries of a list written in `version`.
     std::string stored(const std::vector<crvtype_entry>& entries, int version) {
         std::string path = dir.file("tmp.prm");
-        EXPECT_EQ(put_curvelist(path.c_str(), entries.data(), static_cast<int>(entries.size()), version), 1);
+        EXPECT_EQ(
+            put_curvelist(path.c_str(), entries.data(), static_cast<int>(entries.size()), version),
+            1);
         std::string bytes = read_bytes(path);
         return bytes.substr(bytes.find('\0') + 1 + 6);
     }
@@ -61,7 +66,8 @@ protected:
     int read() { return get_curvelist((dir.path().string() + "/").c_str(), &list); }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (int i = 0; i < list.count; ++i) out.push_back(list.entries[i].name);
+        for (int i = 0; i < list.count; ++i)
+            out.push_back(list.entries[i].name);
         return out;
     }
 
@@ -71,13 +77,15 @@ protected:
 
 TEST_F(CurveTypes, WrittenEntriesHaveTheStoredLayout) {
     std::vector<crvtype_entry> entries = {kind("GAMMA RAY", 5501, "GR")};
-    entries[0].flags_a = crv_a_primary | 0x8000;  // bit 15 is not kept
+    entries[0].flags_a = crv_a_primary | 0x8000; // bit 15 is not kept
     std::string path = dir.file("crvtype.prm");
     ASSERT_EQ(put_curvelist(path.c_str(), entries.data(), 1, 5), 1);
     std::string bytes = read_bytes(path);
     ASSERT_EQ(bytes.size(), written_header + 3 + 6 + 441);
     EXPECT_EQ(bytes.substr(0, 11), "[DEF_CRV]\r\n");
-    EXPECT_EQ(bytes.substr(written_header - 1, 4), std::string("\x1a" "A3") + '\0');
+    EXPECT_EQ(bytes.substr(written_header - 1, 4), std::string("\x1a"
+                                                               "A3") +
+                                                       '\0');
     EXPECT_EQ(bytes.substr(written_header + 3, 6), le16(4) + le32(1));
     std::string e = bytes.substr(written_header + 9);
     EXPECT_EQ(e.substr(0, 10), std::string("GAMMA RAY") + '\0');
@@ -100,10 +108,11 @@ TEST_F(CurveTypes, WrittenEntriesHaveTheStoredLayout) {
 }
 
 TEST_F(CurveTypes, EveryFileVersion) {
-    std::vector<crvtype_entry> three = {kind("ONE", 5601, "O"), kind("TWO", 5602, "T"), kind("THREE", 5603, "H")};
+    std::vector<crvtype_entry> three = {kind("ONE", 5601, "O"), kind("TWO", 5602, "T"),
+                                        kind("THREE", 5603, "H")};
     struct {
         const char* tag;
-        int written_as;  // the version whose entries the file holds
+        int written_as; // the version whose entries the file holds
         size_t entries;
         int attribute2, extra1;
         float first_float;
@@ -112,9 +121,8 @@ TEST_F(CurveTypes, EveryFileVersion) {
         {"A", 2, 3, 2, 0, 9.5f},      // attributes not stored
         {"A1", 3, 3, 7, 1, 9.5f},     // extras not stored
         {"A2", 4, 7 + 3, 7, 3, 9.5f}, // five more stored first: they lie over built-ins
-        {"A3", 5, 3, 7, 3, 9.5f},
-        {"B", 2, 3, 2, 0, 9.5f},      // any other text reads as "A"
-        {"A2  \t", 4, 7 + 3, 7, 3, 9.5f},  // trailing white space does not count
+        {"A3", 5, 3, 7, 3, 9.5f},         {"B", 2, 3, 2, 0, 9.5f}, // any other text reads as "A"
+        {"A2  \t", 4, 7 + 3, 7, 3, 9.5f}, // trailing white space does not count
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("tag '") + c.tag + "'");
@@ -137,19 +145,21 @@ TEST_F(CurveTypes, EveryFileVersion) {
 TEST_F(CurveTypes, OldestVersionAddsTheBuiltIns) {
     put_file(std::string("maker\x1a") + '\0' + le16(4) + le32(0));
     ASSERT_EQ(read(), 1);
-    EXPECT_EQ(names(), (std::vector<std::string>{"SYN. TRACES", "REFL. COEF.", "WAVELET", "SEISMIC TR.", "AC. IMP.",
-                                                 "PRE-STACK", "VORTANELS", "SONIC"}));
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{"SYN. TRACES", "REFL. COEF.", "WAVELET", "SEISMIC TR.",
+                                        "AC. IMP.", "PRE-STACK", "VORTANELS", "SONIC"}));
     const crvtype_entry& sonic = list.entries[7];
     EXPECT_EQ(sonic.code, 5500);
     EXPECT_EQ(sonic.flags_a, crv_a_primary);
     EXPECT_EQ(sonic.flags_b, 3);
     EXPECT_STREQ(sonic.metric_units, "usec/m");
     EXPECT_DOUBLE_EQ(sonic.english_values[4], 3.28084);
-    EXPECT_EQ(list.entries[4].display_block1[0], 1);  // AC. IMP.
-    EXPECT_EQ(list.entries[3].display_block2[0], 0);  // SEISMIC TR.
+    EXPECT_EQ(list.entries[4].display_block1[0], 1); // AC. IMP.
+    EXPECT_EQ(list.entries[3].display_block2[0], 0); // SEISMIC TR.
     EXPECT_STREQ(list.entries[0].mnemonic, "SYNTH");
 
-    std::vector<crvtype_entry> waves = {kind("WAVELET", 5600), kind("WAVELET", 5601), kind("WAVELET", 5602)};
+    std::vector<crvtype_entry> waves = {kind("WAVELET", 5600), kind("WAVELET", 5601),
+                                        kind("WAVELET", 5602)};
     put_file(std::string("maker\x1a") + '\0' + le16(4) + le32(3) + stored(waves, 1));
     crvtype_list_free(&list);
     ASSERT_EQ(read(), 1);
@@ -162,37 +172,46 @@ TEST_F(CurveTypes, OldestVersionAddsTheBuiltIns) {
 
 TEST_F(CurveTypes, VersionFourLaysItsFirstFiveOverTheBuiltIns) {
     std::vector<crvtype_entry> seven;
-    for (int i = 0; i < 7; ++i) seven.push_back(kind(("STORED" + std::to_string(i)).c_str(), 5600 + i));
-    seven[2].flags_a = crv_a_dropped;  // the first five are never dropped
-    put_file("maker\x1a" "A2" + std::string(1, '\0') + le16(4) + le32(7) + stored(seven, 4));
+    for (int i = 0; i < 7; ++i)
+        seven.push_back(kind(("STORED" + std::to_string(i)).c_str(), 5600 + i));
+    seven[2].flags_a = crv_a_dropped; // the first five are never dropped
+    put_file("maker\x1a"
+             "A2" +
+             std::string(1, '\0') + le16(4) + le32(7) + stored(seven, 4));
     ASSERT_EQ(read(), 1);
-    EXPECT_EQ(names(), (std::vector<std::string>{"SYN. TRACES", "REFL. COEF.", "WAVELET", "SEISMIC TR.", "AC. IMP.",
-                                                 "PRE-STACK", "VORTANELS", "STORED5", "STORED6"}));
-    EXPECT_EQ(list.entries[0].code, 5600);  // the data are the file's
+    EXPECT_EQ(names(), (std::vector<std::string>{"SYN. TRACES", "REFL. COEF.", "WAVELET",
+                                                 "SEISMIC TR.", "AC. IMP.", "PRE-STACK",
+                                                 "VORTANELS", "STORED5", "STORED6"}));
+    EXPECT_EQ(list.entries[0].code, 5600); // the data are the file's
     EXPECT_EQ(list.entries[0].attribute1, 0);
-    EXPECT_EQ(list.entries[1].attribute1, 2);  // 0 becomes 2 for REFL. COEF. and AC. IMP.
+    EXPECT_EQ(list.entries[1].attribute1, 2); // 0 becomes 2 for REFL. COEF. and AC. IMP.
     EXPECT_EQ(list.entries[4].attribute1, 2);
     EXPECT_EQ(list.entries[4].attribute2, 7);
     EXPECT_EQ(list.entries[5].code, 5035);
 }
 
 TEST_F(CurveTypes, DroppedEntriesAndCountMarkers) {
-    std::vector<crvtype_entry> entries = {kind("KEEP", 5601), kind("GONE", 5602), kind("OLD", 5007), kind("LAST", 5603)};
+    std::vector<crvtype_entry> entries = {kind("KEEP", 5601), kind("GONE", 5602), kind("OLD", 5007),
+                                          kind("LAST", 5603)};
     entries[1].flags_a = crv_a_dropped | crv_a_primary;
     std::string raw = stored(entries, 5);
-    const std::string head = "maker\x1a" "A3" + std::string(1, '\0');
-    put_file(head + le16(2) + le16(4) + raw);  // marker 2: a two-byte count
+    const std::string head = "maker\x1a"
+                             "A3" +
+                             std::string(1, '\0');
+    put_file(head + le16(2) + le16(4) + raw); // marker 2: a two-byte count
     ASSERT_EQ(read(), 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"KEEP", "LAST"}));
     crvtype_list_free(&list);
-    put_file(head + le16(7) + le32(4) + raw);  // any other marker: four bytes
+    put_file(head + le16(7) + le32(4) + raw); // any other marker: four bytes
     ASSERT_EQ(read(), 1);
     EXPECT_EQ(list.count, 2);
 }
 
 TEST_F(CurveTypes, DamagedFilesAreRefusedWithoutACrash) {
     std::string raw = stored({kind("A", 5601), kind("B", 5602)}, 5);
-    const std::string head = "maker\x1a" "A3" + std::string(1, '\0');
+    const std::string head = "maker\x1a"
+                             "A3" +
+                             std::string(1, '\0');
     struct {
         const char* what;
         std::string bytes;
@@ -203,11 +222,14 @@ TEST_F(CurveTypes, DamagedFilesAreRefusedWithoutACrash) {
         {"negative count", head + le16(4) + le32(-1) + raw, ERR_OPEN},
         {"header without NUL", std::string(600, 'h'), ERR_OPEN},
         {"header without Ctrl-Z", std::string("maker") + '\0' + le16(4) + le32(2) + raw, ERR_OPEN},
-        {"version four with two entries", "maker\x1a" "A2" + std::string(1, '\0') + le16(4) + le32(2) +
-                                              stored({kind("A", 1), kind("B", 2)}, 4),
+        {"version four with two entries",
+         "maker\x1a"
+         "A2" +
+             std::string(1, '\0') + le16(4) + le32(2) + stored({kind("A", 1), kind("B", 2)}, 4),
          ERR_OPEN},
         {"no entry", head + le16(4) + le32(0), ERR_MEMORY},
-        {"every entry dropped", head + le16(4) + le32(1) + stored({kind("OLD", 5007)}, 5), ERR_MEMORY},
+        {"every entry dropped", head + le16(4) + le32(1) + stored({kind("OLD", 5007)}, 5),
+         ERR_MEMORY},
         {"file ends in the count", head + le16(4) + "\x01", ERR_READ},
     };
     for (const auto& c : cases) {
@@ -234,7 +256,7 @@ TEST_F(CurveTypes, MissingFileAndOverlongFolder) {
 
 // A file layer on which nothing can be opened for writing.
 class read_only_files : public plat::file_ops_forward {
-public:
+  public:
     read_only_files() : file_ops_forward(plat::posix_file_ops()) {}
     int open(const char* path, int flags) override {
         if ((flags & 3) != plat::f_read) {
@@ -249,18 +271,24 @@ public:
 std::string geophysical_file(const std::string& raw, size_t maker_length) {
     std::string maker = "Geophysical maker line";
     maker.resize(maker_length, ' ');
-    return maker + "\x1a" "A3" + std::string(1, '\0') + le16(4) + le32(2) + raw;
+    return maker +
+           "\x1a"
+           "A3" +
+           std::string(1, '\0') + le16(4) + le32(2) + raw;
 }
 
 TEST_F(CurveTypes, MakerLineUpgradeRewritesTheHeaderAndNames) {
     std::vector<crvtype_entry> entries = {kind("GAMMA", 5601), kind("SP", 5602)};
     std::string raw = stored(entries, 5);
-    raw[10] = 'x';  // garbage after the first name's NUL
+    raw[10] = 'x'; // garbage after the first name's NUL
     put_file(geophysical_file(raw, 60));
     ASSERT_EQ(read(), 1);
     std::string bytes = read_bytes(dir.file("crvtype.prm"));
     EXPECT_EQ(bytes.substr(0, 54), "[DEF_CRV]\r\nHolmvetric, a Division of Brenmoor         ");
-    EXPECT_EQ(bytes.substr(54, 10), std::string(6, ' ') + "\x1a" "A3" + '\0');
+    EXPECT_EQ(bytes.substr(54, 10), std::string(6, ' ') +
+                                        "\x1a"
+                                        "A3" +
+                                        '\0');
     size_t first = 60 + 4 + 6;
     EXPECT_EQ(bytes.substr(first, 40), std::string("GAMMA") + std::string(35, '\0'));
     EXPECT_EQ(bytes.substr(first + 40), raw.substr(40));
@@ -287,18 +315,21 @@ TEST_F(CurveTypes, ReadOnlyFileIsReadAndLeftAlone) {
         ASSERT_EQ(read(), 1);
     }
     EXPECT_EQ(list.count, 2);
-    EXPECT_EQ(io.refused, 1);  // only the upgrade asked to write
+    EXPECT_EQ(io.refused, 1); // only the upgrade asked to write
     EXPECT_EQ(read_bytes(dir.file("crvtype.prm")), file);
 }
 
 TEST_F(CurveTypes, Lookups) {
-    std::vector<crvtype_entry> entries = {crvtype_sonic(), kind(" Gamma Ray ", 5501), kind("TIME", 5520)};
-    entries[2].flags_a = crv_a_companion | crv_a_dropped;  // bit 0 is not compared
+    std::vector<crvtype_entry> entries = {crvtype_sonic(), kind(" Gamma Ray ", 5501),
+                                          kind("TIME", 5520)};
+    entries[2].flags_a = crv_a_companion | crv_a_dropped; // bit 0 is not compared
     crvtype_list l{entries.data(), 3};
     struct {
         int code, base;
-    } bases[] = {{15500, 5500}, {30000, 30000}, {25500, 5520}, {-5, 0}, {5501, 5501}, {20000, 10000}, {10001, 1}};
-    for (const auto& b : bases) EXPECT_EQ(crvtype_base_code(&l, b.code), b.base) << b.code;
+    } bases[] = {{15500, 5500}, {30000, 30000}, {25500, 5520}, {-5, 0},
+                 {5501, 5501},  {20000, 10000}, {10001, 1}};
+    for (const auto& b : bases)
+        EXPECT_EQ(crvtype_base_code(&l, b.code), b.base) << b.code;
     crvtype_list without{entries.data(), 2};
     EXPECT_EQ(crvtype_base_code(&without, 25500), 0);
 
@@ -338,7 +369,9 @@ TEST_F(CurveTypes, MnemonicsGrowThenCountThenGoRandom) {
     EXPECT_EQ(unique.size(), made.size());
     for (int i = 37; i < 40; ++i) {
         EXPECT_EQ(made[i].size(), 5u);
-        for (char c : made[i]) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c)) || std::isupper(static_cast<unsigned char>(c)));
+        for (char c : made[i])
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c)) ||
+                        std::isupper(static_cast<unsigned char>(c)));
     }
 
     crvtype_entry twelve = kind("LONG", 1, "ABCDEFGHIJKL");
@@ -347,9 +380,10 @@ TEST_F(CurveTypes, MnemonicsGrowThenCountThenGoRandom) {
     EXPECT_STREQ(m, "ABCDE");
     crvtype_entry more[] = {kind("A", 1, "ABCDE"), kind("B", 2, "ABCDEFGHIJKL")};
     std::vector<crvtype_entry> grow(more, more + 2);
-    for (int n = 6; n <= 11; ++n) grow.push_back(kind("X", 3, std::string("ABCDEFGHIJKL").substr(0, n).c_str()));
+    for (int n = 6; n <= 11; ++n)
+        grow.push_back(kind("X", 3, std::string("ABCDEFGHIJKL").substr(0, n).c_str()));
     make_crvtype_mnemonic(grow.data(), static_cast<int>(grow.size()), "ABCDEFGHIJKLMNOP", m);
-    EXPECT_STREQ(m, "ABCDEFGHIJKA");  // twelve characters: the last becomes 'A'
+    EXPECT_STREQ(m, "ABCDEFGHIJKA"); // twelve characters: the last becomes 'A'
     crvtype_entry blanks = kind("A", 1, "AB");
     make_crvtype_mnemonic(&blanks, 1, "AB  CD", m);
     EXPECT_STREQ(m, "AB  C");

@@ -21,8 +21,8 @@ struct dict_fixture {
     data_dict d{};
     std::vector<ddinfo_entry> list;
 
-    dict_fixture(std::initializer_list<std::pair<const char*, const char*>> attributes, const char* file_t,
-                 const char* id_t, const char* title = "TEST") {
+    dict_fixture(std::initializer_list<std::pair<const char*, const char*>> attributes,
+                 const char* file_t, const char* id_t, const char* title = "TEST") {
         d.header.kind = DD_WELL;
         d.header.field_count = static_cast<int>(attributes.size());
         std::snprintf(d.header.filename_template, dd_template_size, "%s", file_t);
@@ -48,7 +48,7 @@ struct dict_fixture {
 };
 
 class Templates : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         err_clear();
         plat::set_message_box_handler([this](const plat::message_box_request& r) {
@@ -73,7 +73,7 @@ TEST_F(Templates, FileNameIsNumberedPastTheGreatestMatch) {
     EXPECT_EQ(f.filename(folder()), "ab-1-000.wr3");
     touch("ab-1-00z.wr3");
     touch("ab-1-005.wr3");
-    touch("ab-1-0100.wr3");  // one place too many: no match
+    touch("ab-1-0100.wr3"); // one place too many: no match
     EXPECT_EQ(f.filename(folder()), "ab-1-010.wr3");
     EXPECT_TRUE(boxes.empty());
 }
@@ -92,7 +92,7 @@ TEST_F(Templates, CounterMatchesIgnoreCaseAndCarryAcrossTheDot) {
     {
         dict_fixture f({{"NAME:", "q"}}, "NAME:_1_V_2", "");
         touch("qzz.");
-        EXPECT_EQ(f.filename(folder()), "q00.");  // every place carried
+        EXPECT_EQ(f.filename(folder()), "q00."); // every place carried
     }
 }
 
@@ -113,8 +113,8 @@ TEST_F(Templates, XPiecesInIdentifiersAndFileNames) {
     struct {
         const char* value;
         char id, file;
-    } cases[] = {{"1", '1', '1'}, {"9", '9', '9'}, {"10", '0', '0'}, {"11", 'A', 'a'},
-                 {"16", 'F', 'f'}, {"17", '*', '-'}, {"0", '*', '-'}, {"12 ", 'B', 'b'}};
+    } cases[] = {{"1", '1', '1'},  {"9", '9', '9'},  {"10", '0', '0'}, {"11", 'A', 'a'},
+                 {"16", 'F', 'f'}, {"17", '*', '-'}, {"0", '*', '-'},  {"12 ", 'B', 'b'}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         dict_fixture f({{"NUM:", c.value}}, "NUM:_1X", "NUM:_1x");
@@ -130,13 +130,13 @@ TEST_F(Templates, PiecesByFlag) {
         const char* id;
         const char* file;
     } cases[] = {
-        {"V:_3L", "ABCDE", "CDE", "cde."},        // last characters
-        {"V:_5L", "AB", "AB", "---ab."},          // short value: whole / padded on the left
-        {"V:_5", "A b", "A b", "a-b--."},         // first characters, padded on the right
-        {"V:_12L", "ABCDEFGHIJKLMN", "ABCDEFGHIJKL", "abcdefgh.ijkl"},  // no flag after two digits
-        {"V:_2_t_1_T_1_x_1", "AB", "ABtTx", "abggx."},  // literals and the type letter
+        {"V:_3L", "ABCDE", "CDE", "cde."}, // last characters
+        {"V:_5L", "AB", "AB", "---ab."},   // short value: whole / padded on the left
+        {"V:_5", "A b", "A b", "a-b--."},  // first characters, padded on the right
+        {"V:_12L", "ABCDEFGHIJKLMN", "ABCDEFGHIJKL", "abcdefgh.ijkl"}, // no flag after two digits
+        {"V:_2_t_1_T_1_x_1", "AB", "ABtTx", "abggx."}, // literals and the type letter
         {"V:_2_V_2", "AB", "ABV", "ab00."},
-        {"__V:__2___", "AB", "AB", "ab."},         // runs of '_' separate once
+        {"__V:__2___", "AB", "AB", "ab."}, // runs of '_' separate once
         {"MISSING:_3", "AB", "---", "---."},
     };
     for (const auto& c : cases) {
@@ -151,12 +151,13 @@ TEST_F(Templates, OnlyTheDictionarysFieldCountOfEntriesIsSearched) {
     dict_fixture f({{"A:", "one"}, {"B:", "two"}}, "B:_3", "B:_3");
     f.d.header.field_count = 1;
     EXPECT_EQ(f.wellid(), "---");
-    f.d.header.field_count = 50;  // more fields than the list holds
+    f.d.header.field_count = 50; // more fields than the list holds
     EXPECT_EQ(f.wellid(), "two");
 }
 
 TEST_F(Templates, NorthSeaRuleAppliesToTheFirstPairOnly) {
-    dict_fixture ns({{"Q:", "0012A"}, {"B:", "0034"}}, "", "Q:_5_B:_3", "NORTH SEA (UK and NORWAY)");
+    dict_fixture ns({{"Q:", "0012A"}, {"B:", "0034"}}, "", "Q:_5_B:_3",
+                    "NORTH SEA (UK and NORWAY)");
     EXPECT_EQ(ns.wellid(), "12003");
     dict_fixture other({{"Q:", "0012A"}}, "", "Q:_5", "INTERNATIONAL WELLS");
     EXPECT_EQ(other.wellid(), "0012A");
@@ -202,8 +203,8 @@ TEST_F(Templates, ReadOnlyFileIsNotOverwritten) {
     }
     EXPECT_EQ(f.filename(folder()), "");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text,
-              "Newly generated filename  wellname.wr3  CANNOT overwrite old file.\n\nNo Write Permission");
+    EXPECT_EQ(boxes[0].text, "Newly generated filename  wellname.wr3  CANNOT overwrite old "
+                             "file.\n\nNo Write Permission");
     EXPECT_EQ(boxes[0].style, plat::mb_ok | plat::mb_taskmodal);
 }
 

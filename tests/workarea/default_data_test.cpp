@@ -22,10 +22,11 @@ using fwtest::scratch_dir;
 
 // The repository's defaults/ folder, beside tests/.
 const std::string defaults_folder =
-    (std::filesystem::path(FENWOLD_TEST_DATA).parent_path().parent_path() / "defaults").string() + "/";
+    (std::filesystem::path(FENWOLD_TEST_DATA).parent_path().parent_path() / "defaults").string() +
+    "/";
 
 class DefaultData : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { err_clear(); }
     void TearDown() override {
         err_clear();
@@ -113,8 +114,8 @@ TEST_F(DefaultData, CurveTypeListHoldsTheBuiltInsAndLogKinds) {
         EXPECT_TRUE(mnemonics.insert(list.entries[i].mnemonic).second) << list.entries[i].mnemonic;
         EXPECT_TRUE(codes.insert(list.entries[i].code).second) << list.entries[i].code;
     }
-    for (const char* name : {"GAMMA RAY", "BULK DENSITY", "NEUTRON POROSITY", "CALIPER", "DEEP RESISTIVITY",
-                             "PHOTO-ELECTRIC FACTOR", "SPONTANEOUS POTENTIAL"})
+    for (const char* name : {"GAMMA RAY", "BULK DENSITY", "NEUTRON POROSITY", "CALIPER",
+                             "DEEP RESISTIVITY", "PHOTO-ELECTRIC FACTOR", "SPONTANEOUS POTENTIAL"})
         EXPECT_NE(find_curve_type_by_name(&list, name), nullptr) << name;
     EXPECT_STREQ(find_curve_type(&list, 15500)->name, "SONIC");
     EXPECT_STREQ(find_curve_type(&list, 25500)->name, "INTEGRATED TIME");

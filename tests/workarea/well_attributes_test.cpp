@@ -17,7 +17,7 @@
 namespace {
 
 class WellAttributes : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { err_clear(); }
     void TearDown() override {
         err_clear();
@@ -43,10 +43,13 @@ TEST_F(WellAttributes, NewHeadersAndRelease) {
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->run_count, 1);
     EXPECT_EQ(h->kb, 0.0f);
-    for (float v : {h->ground_elevation, h->td_drilled, h->td_logged, h->value_c}) EXPECT_EQ(v, well_null_value);
+    for (float v : {h->ground_elevation, h->td_drilled, h->td_logged, h->value_c})
+        EXPECT_EQ(v, well_null_value);
     const well_loc_block& b = h->loc_blocks[0];
-    for (float v : {b.value1, b.value2, b.value3, b.value4, b.value5}) EXPECT_EQ(v, well_null_value);
-    for (float v : b.values) EXPECT_EQ(v, well_null_value);
+    for (float v : {b.value1, b.value2, b.value3, b.value4, b.value5})
+        EXPECT_EQ(v, well_null_value);
+    for (float v : b.values)
+        EXPECT_EQ(v, well_null_value);
     EXPECT_EQ(h->loc_list->system, -1);
     EXPECT_EQ(h->loc_list->count, 0);
     ASSERT_NE(h->loc_list->fields, nullptr);
@@ -76,7 +79,7 @@ TEST_F(WellAttributes, GeneralAttributes) {
         int count = -7;
         ddinfo_entry* list = transfer_to_ddinfo(h, &count);
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(count, 0);  // no location system: nothing counted
+        EXPECT_EQ(count, 0); // no location system: nothing counted
         EXPECT_STREQ(list[0].code, "WELLNAME:");
         EXPECT_EQ(std::string(list[0].value), long_name.substr(0, 79));
         EXPECT_STREQ(list[1].code, "KB:");
@@ -97,8 +100,10 @@ TEST_F(WellAttributes, DictionaryNameChoosesTheSystem) {
         const char* name;
         int system;
         const char* after;
-    } cases[] = {{"wcdn_twp", LOC_CDN_TWP, "WCDN_TWP"}, {"wint_itl", LOC_INT_INT, "WINT_ITL"},
-                 {"Wusa_Gco", LOC_USA_GCO, "WUSA_GCO"}, {"abc", LOC_WELLNAME, "ABC"},
+    } cases[] = {{"wcdn_twp", LOC_CDN_TWP, "WCDN_TWP"},
+                 {"wint_itl", LOC_INT_INT, "WINT_ITL"},
+                 {"Wusa_Gco", LOC_USA_GCO, "WUSA_GCO"},
+                 {"abc", LOC_WELLNAME, "ABC"},
                  {"", LOC_WELLNAME, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,12 +147,12 @@ TEST_F(WellAttributes, HeaderIdentityComesFromTheInfoRecordOnly) {
 TEST_F(WellAttributes, HeaderMapChoiceBySystemNumber) {
     struct {
         int system;
-        const char* code;  // the td_logged code of the map used
+        const char* code; // the td_logged code of the map used
     } cases[] = {{LOC_SYSTEM_5, "YIQ3T:"}, {LOC_INT_INT, "YIQ3T:"}, {LOC_WELLNAME, "8FMX6:"},
-                 {99, "8FMX6:"}, {-1, "8FMX6:"}, {LOC_SMERVOK, "BLQV5:"}};
+                 {99, "8FMX6:"},           {-1, "8FMX6:"},          {LOC_SMERVOK, "BLQV5:"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.system);
-        well_header* h = well_newheader_list();  // no blocks: one is made
+        well_header* h = well_newheader_list(); // no blocks: one is made
         h->loc_list->system = c.system;
         ddinfo_entry e{};
         std::snprintf(e.code, sizeof e.code, "%s", c.code);
@@ -225,7 +230,7 @@ TEST_F(WellAttributes, HeaderThroughAttributesAndBackForEverySystem) {
 }
 
 class BuildWell : public WellAttributes {
-protected:
+  protected:
     void SetUp() override {
         WellAttributes::SetUp();
         dd_folder = settings.root() + "datadict/";
@@ -252,13 +257,15 @@ TEST_F(BuildWell, LoadsTheDictionaryAndNamesTheFile) {
     data_dict dict{};
     int count = 0;
     char filename[dd_filename_size] = "junk";
-    for (int round = 0; round < 2; ++round) {  // a second call refills without a leak
-        ddinfo_entry* list = build_well_ddinfo(h, &info, &dict, &count, work_area.c_str(), filename);
+    for (int round = 0; round < 2; ++round) { // a second call refills without a leak
+        ddinfo_entry* list =
+            build_well_ddinfo(h, &info, &dict, &count, work_area.c_str(), filename);
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(err_code(), 0);
         EXPECT_STREQ(info.dict_name, "wcdn_twp");
         EXPECT_STREQ(info.name, "Discovery 1");
-        EXPECT_EQ(std::string(info.identifier), std::string("100/06-12-045-22W4/00 and more").substr(0, 27));
+        EXPECT_EQ(std::string(info.identifier),
+                  std::string("100/06-12-045-22W4/00 and more").substr(0, 27));
         EXPECT_GT(count, 5);
         EXPECT_GT(dict.header.field_count, 5);
         EXPECT_NE(dict.display_next, nullptr);
@@ -290,7 +297,9 @@ TEST_F(BuildWell, FaultsStayOnTheStackAndTheListIsStillReturned) {
     int count = 0;
     char filename[dd_filename_size] = "junk";
 
-    ASSERT_EQ(write_sys_ini_key("K47", "DATA_DICT_PATH", (settings.root() + "missing/").c_str(), nullptr), 1);
+    ASSERT_EQ(
+        write_sys_ini_key("K47", "DATA_DICT_PATH", (settings.root() + "missing/").c_str(), nullptr),
+        1);
     ddinfo_entry* list = build_well_ddinfo(h, &info, &dict, &count, work_area.c_str(), filename);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(err_code(), ERR_PATH);
@@ -301,7 +310,7 @@ TEST_F(BuildWell, FaultsStayOnTheStackAndTheListIsStillReturned) {
 
     err_clear();
     ASSERT_EQ(write_sys_ini_key("K47", "DATA_DICT_PATH", settings.root().c_str(), nullptr), 1);
-    list = build_well_ddinfo(h, &info, &dict, &count, work_area.c_str(), filename);  // no .ddx there
+    list = build_well_ddinfo(h, &info, &dict, &count, work_area.c_str(), filename); // no .ddx there
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(err_code(), ERR_OPEN);
     EXPECT_STREQ(filename, "");
