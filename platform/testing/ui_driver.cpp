@@ -3,6 +3,7 @@
 // notifications and messages as on a desktop.
 #include "platform/testing/ui_driver.h"
 
+#include "platform/gdi/gdi.h"
 #include "platform/ui/detail.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
@@ -487,5 +488,12 @@ std::string save_icon_png(hwnd window, const std::string& name) {
 }
 
 std::string png_folder() { return FENWOLD_PNG_DIR; }
+
+uint32_t png_pixel(const std::string& png, int x, int y) {
+    QImage image(QString::fromStdString(png));
+    if (image.isNull() || !image.valid(x, y)) return 0xFFFFFFFFu;
+    QColor c = image.pixelColor(x, y);
+    return rgb(unsigned(c.red()), unsigned(c.green()), unsigned(c.blue()));
+}
 
 } // namespace plat::testing

@@ -124,5 +124,8 @@ void set_open_document_result(int result);
 std::string save_png(hwnd window, const std::string& name);
 std::string save_icon_png(hwnd window, const std::string& name);
 std::string png_folder();
+// The colour of a picture's pixel as 0x00BBGGRR (see plat::rgb); 0xFFFFFFFF
+// when the picture or the pixel is missing.
+uint32_t png_pixel(const std::string& png, int x, int y);
 
 } // namespace plat::testing

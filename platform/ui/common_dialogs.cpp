@@ -152,7 +152,7 @@ bool get_open_file_name(open_file_name* ofn) {
     }
     bool ok = false;
     on_ui([&] {
-        bool classic = (ofn->flags & ofn_enabletemplate) && !(ofn->flags & ofn_explorer);
+        bool classic = (ofn->flags & (ofn_enabletemplate | ofn_enablehook)) && !(ofn->flags & ofn_explorer);
         ok = classic ? run_classic_file_dialog(ofn, false) : run_explorer(ofn, false);
     });
     return ok;
@@ -166,7 +166,7 @@ bool get_save_file_name(open_file_name* ofn) {
     }
     bool ok = false;
     on_ui([&] {
-        bool classic = (ofn->flags & ofn_enabletemplate) && !(ofn->flags & ofn_explorer);
+        bool classic = (ofn->flags & (ofn_enabletemplate | ofn_enablehook)) && !(ofn->flags & ofn_explorer);
         ok = classic ? run_classic_file_dialog(ofn, true) : run_explorer(ofn, true);
     });
     return ok;

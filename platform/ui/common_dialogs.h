@@ -3,9 +3,9 @@
 // File dialogs come in two forms. The Explorer form (ofn_explorer, or no
 // template) is the toolkit's file dialog; its hook gets wm_initdialog and
 // then wm_notify with cdn_folderchange whenever the user enters a folder.
-// The classic form (ofn_enabletemplate without ofn_explorer) is a dialog
-// built from the caller's template, which must hold the standard controls
-// below; its hook sees every message first and a nonzero result stops the
+// The classic form (a template or a hook without ofn_explorer) is a dialog
+// built from the caller's template (or a built-in one), which must hold the
+// standard controls below; its hook sees every message first and a nonzero result stops the
 // default handling. Either dialog answers cdm_getfolderpath with the folder
 // it shows; the classic one keeps that folder itself instead of moving the
 // process's working folder, and enters another on cdm_setfolder.
