@@ -24,7 +24,7 @@
 namespace plat::testing {
 
 // Creates the application once and installs the recorders; resets what
-// earlier tests queued and recorded.
+// earlier tests queued and recorded, and closes dialogs they left open.
 void start_ui();
 void reset();
 

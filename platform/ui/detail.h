@@ -48,6 +48,7 @@ struct window_record {
     double unit_x = 1.5, unit_y = 1.625; // pixels per dialog unit
     // Painting.
     bool invalid = false;
+    bool painted = false; // a dialog's first paint has run
     QPainter* painter = nullptr; // while a paint event runs
     QImage surface;              // window drawing outside paint events
     QImage icon_image;           // drawing while minimised becomes the icon
@@ -66,6 +67,7 @@ QWidget* widget_of(hwnd handle);
 // The dialog a window belongs to (itself for a dialog), or none.
 record_ptr dialog_of(const record_ptr& rec);
 std::vector<record_ptr> children_of(hwnd parent);
+std::vector<record_ptr> all_windows();
 
 // Runs fn on the user-interface thread and waits for it.
 void on_ui(const std::function<void()>& fn);

@@ -72,12 +72,16 @@ protected:
         default: QDialog::keyPressEvent(e);
         }
     }
+    // The procedure paints when the dialog itself needs it: first shown,
+    // invalidated, or back from the icon; not when the toolkit only redraws
+    // the background behind a control that changed.
     void paintEvent(QPaintEvent* e) override {
         QDialog::paintEvent(e);
-        if (auto rec = self()) {
-            QPainter painter(this);
-            paint_window(rec, painter);
-        }
+        auto rec = self();
+        if (!rec || (rec->painted && !rec->invalid)) return;
+        rec->painted = true;
+        QPainter painter(this);
+        paint_window(rec, painter);
     }
     bool event(QEvent* e) override {
         if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate)
@@ -92,8 +96,10 @@ protected:
     void changeEvent(QEvent* e) override {
         QDialog::changeEvent(e);
         if (e->type() == QEvent::WindowStateChange)
-            if (auto rec = self())
+            if (auto rec = self()) {
+                rec->invalid = true;
                 deliver(rec, wm_size, isMinimized() ? size_minimized : size_restored, make_lparam(width(), height()));
+            }
     }
     void mousePressEvent(QMouseEvent* e) override {
         set_pointer({int32_t(e->globalPosition().x()), int32_t(e->globalPosition().y())});

@@ -118,4 +118,11 @@ std::vector<record_ptr> children_of(hwnd parent) {
     return out;
 }
 
+std::vector<record_ptr> all_windows() {
+    std::vector<record_ptr> out;
+    std::lock_guard lock(registry_lock);
+    for (auto& [h, rec] : registry()) out.push_back(rec);
+    return out;
+}
+
 } // namespace plat::detail
