@@ -178,14 +178,13 @@ void start_ui() {
         new QApplication(argc, argv);
     }
     install_recorders();
+    // Dialogs an earlier test left open would take this test's actions.
+    for (auto& w : all_windows())
+        if (w->kind == window_kind::dialog && is_window(w->handle)) destroy_window(w->handle);
     reset();
 }
 
 void reset() {
-    // Dialogs an earlier test left open would take this test's actions.
-    if (QCoreApplication::instance())
-        for (auto& w : all_windows())
-            if (w->kind == window_kind::dialog && is_window(w->handle)) destroy_window(w->handle);
     std::lock_guard lock(rec().lock);
     recorder& r = rec();
     r.actions.clear();

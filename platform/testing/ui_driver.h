@@ -23,9 +23,10 @@
 
 namespace plat::testing {
 
-// Creates the application once and installs the recorders; resets what
-// earlier tests queued and recorded, and closes dialogs they left open.
+// Creates the application once and installs the recorders; closes the
+// dialogs earlier tests left open and resets what they queued and recorded.
 void start_ui();
+// Forgets the queued answers and what was recorded.
 void reset();
 
 // Runs the user-interface loop until the condition holds or the time is up.
