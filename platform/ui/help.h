@@ -19,16 +19,13 @@ enum : unsigned {
     hh_alink_lookup = 0x105,
 };
 
-// The search command's query block: 32 bytes, its size first.
+// The search command's query block: 32 bytes, its size first, the rest
+// zero (no query: the viewer opens its search page).
 struct hh_fts_query {
     int32_t struct_size = 32;
-    int32_t unique_words = 0;
-    const char* search_query = nullptr;
-    int32_t proximity = 0;
-    int32_t stem_search = 0;
-    int32_t title_only = 0;
-    int32_t execute = 0;
+    uint8_t rest[28] = {};
 };
+static_assert(sizeof(hh_fts_query) == 32);
 
 // What a viewer call asked for. For the index and keyword commands data
 // points to a text, kept in text; for the search command to a query block,
