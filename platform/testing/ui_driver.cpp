@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -423,7 +424,26 @@ void file_dialog_driver::cancel() {
     if (auto* d = file_dialog(dialog_)) d->reject();
 }
 
-std::string file_dialog_driver::save_png(const std::string& name) const { return testing::save_png(dialog_, name); }
+// The dialog lists a folder from a background thread: wait until the
+// listing has settled before taking its picture.
+std::string file_dialog_driver::save_png(const std::string& name) const {
+    if (auto* d = file_dialog(dialog_))
+        if (auto* model = d->findChild<QFileSystemModel*>()) {
+            QModelIndex root = model->index(d->directory().absolutePath());
+            int rows = -1;
+            QElapsedTimer settled;
+            settled.start();
+            run_until([&] {
+                int now = model->rowCount(root);
+                if (now != rows) {
+                    rows = now;
+                    settled.restart();
+                }
+                return rows > 0 && settled.elapsed() > 100;
+            }, 1000);
+        }
+    return testing::save_png(dialog_, name);
+}
 
 // ---- queues and records ----
 
