@@ -520,3 +520,9 @@ uint32_t png_pixel(const std::string& png, int x, int y) {
 }
 
 } // namespace plat::testing
+
+// Leaks of the system's font and display libraries that outlive a test
+// program are theirs, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libfreetype\nleak:libdbus\nleak:libglib\n";
+}

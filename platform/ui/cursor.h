@@ -12,6 +12,7 @@ using hcursor = cursor_object*;
 enum : int { idc_arrow = 32512, idc_ibeam = 32513, idc_wait = 32514, idc_cross = 32515, idc_help = 32651 };
 
 // A module's cursor, or with no instance a system cursor; none when missing.
+// Cursors are shared and never destroyed.
 hcursor load_cursor(hinstance instance, res_id name);
 // Shows the cursor over the application; returns the one shown before.
 hcursor set_cursor(hcursor cursor);

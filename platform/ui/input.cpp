@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace plat {
@@ -207,8 +210,13 @@ hcursor load_cursor(hinstance instance, res_id name) {
     if (!instance && !name.name) return system_cursor(name.number);
     const image_template* t = find_cursor_template(instance, name);
     if (!t) return nullptr;
-    QPixmap pixmap = QPixmap::fromImage(image_from_template(*t));
-    return new cursor_object{QCursor(pixmap, t->hot_x, t->hot_y)};
+    // A module's cursor is shared: every load of it gives the same one.
+    static std::map<const image_template*, std::unique_ptr<cursor_object>> loaded;
+    static std::mutex lock;
+    std::lock_guard guard(lock);
+    auto& c = loaded[t];
+    if (!c) c.reset(new cursor_object{QCursor(QPixmap::fromImage(image_from_template(*t)), t->hot_x, t->hot_y)});
+    return c.get();
 }
 
 hcursor set_cursor(hcursor cursor) {
