@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -241,7 +242,7 @@ logfont logfont_from_font(const QFont& f) {
     lf.italic = f.italic();
     lf.underline = f.underline();
     lf.strike_out = f.strikeOut();
-    lf.pitch_and_family = f.fixedPitch() ? fixed_pitch : variable_pitch;
+    lf.pitch_and_family = QFontInfo(f).fixedPitch() ? fixed_pitch : variable_pitch;
     std::snprintf(lf.face_name, sizeof lf.face_name, "%s", f.family().toUtf8().constData());
     return lf;
 }

@@ -338,6 +338,16 @@ void dialog_driver::close() {
     if (QWidget* w = widget_of(dialog_)) w->close();
 }
 
+void dialog_driver::accept() {
+    if (is_dialog(dialog_)) click(idc_ok);
+    else if (auto* d = qobject_cast<QDialog*>(widget_of(dialog_))) d->accept();
+}
+
+void dialog_driver::cancel() {
+    if (is_dialog(dialog_)) click(idc_cancel);
+    else if (auto* d = qobject_cast<QDialog*>(widget_of(dialog_))) d->reject();
+}
+
 void dialog_driver::minimise() {
     if (QWidget* w = widget_of(dialog_)) w->showMinimized();
     QCoreApplication::processEvents();

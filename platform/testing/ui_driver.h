@@ -65,6 +65,10 @@ public:
     void press_enter();
     void press_escape();
     void close(); // the title bar's close box
+    // OK and Cancel: the buttons of a template dialog, the toolkit's own
+    // for a common dialog (font, print).
+    void accept();
+    void cancel();
     void minimise();
     void restore();
 

@@ -168,3 +168,45 @@ TEST_F(FileDialogs, ClassicDialogRefusesAMissingFileWithABox) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FileDialogs, FontDialogStartsFromAndReturnsALogicalFont) {
+    logfont lf;
+    lf.height = -18;
+    lf.pitch_and_family = fixed_pitch;
+    std::snprintf(lf.face_name, sizeof lf.face_name, "Fixedsys");
+    choose_font_params params;
+    params.font = &lf;
+    params.flags = cf_screenfonts | cf_fixedpitchonly | cf_initlogfontstruct;
+    t::on_next_dialog([](t::dialog_driver& d) {
+        d.save_png("platform-font-dialog");
+        d.accept();
+    });
+    ASSERT_TRUE(choose_font(&params));
+    EXPECT_LT(lf.height, 0);
+    EXPECT_GT(params.point_size, 0);
+    EXPECT_EQ(lf.pitch_and_family & 3, fixed_pitch);
+
+    t::on_next_dialog([](t::dialog_driver& d) { d.cancel(); });
+    EXPECT_FALSE(choose_font(&params));
+}
+
+TEST_F(FileDialogs, PrintDialogGivesAPrinterThatWritesAPdf) {
+    print_dialog_params params;
+    params.flags = pd_returndc;
+    params.output_file = dir_.file("printed.pdf");
+    t::on_next_dialog([](t::dialog_driver& d) { d.accept(); });
+    ASSERT_TRUE(print_dlg(&params));
+    ASSERT_NE(params.dc, nullptr);
+    doc_info info{"Test"};
+    ASSERT_GT(start_doc(params.dc, &info), 0);
+    start_page(params.dc);
+    text_out(params.dc, 50, 50, "Printed", 7);
+    end_page(params.dc);
+    end_doc(params.dc);
+    delete_dc(params.dc);
+    EXPECT_EQ(fwtest::read_bytes(params.output_file).substr(0, 4), "%PDF");
+}
+
+} // namespace
