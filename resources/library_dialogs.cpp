@@ -16,7 +16,8 @@ constexpr control_template select_directory[] = {
     listbox(1121, 6, 40, 150, 92),
     defpushbutton(1, "OK", 164, 40, 50, 14),
     pushbutton(2, "Cancel", 164, 58, 50, 14),
-    ltext(-1, "Double-click a folder to open it; right-click the list for a new one.", 6, 136, 208, 18),
+    ltext(-1, "Double-click a folder to open it; right-click the list for a new one.", 6, 136, 208,
+          18),
     {"edit", 1152, "", 164, 80, 50, 12, ws_child | ws_tabstop},
     {"listbox", 1120, "", 164, 96, 50, 20, ws_child | lbs_sort},
     {"combobox", 1136, "", 164, 118, 50, 40, ws_child | cbs_dropdownlist},
@@ -32,12 +33,9 @@ constexpr control_template create_directory[] = {
 // The progress gauge: two lines of text, the bar, the percentage, and a
 // Stop button that ends the gauge without finishing the job.
 constexpr control_template percent[] = {
-    icon(-1, "GASGAUGEICON", 8, 8),
-    ltext(10002, "", 36, 8, 170, 10),
-    ltext(10003, "", 36, 20, 170, 10),
-    progress(10006, 8, 36, 198, 10),
-    ctext(10007, "0%", 8, 50, 198, 10),
-    pushbutton(10004, "Stop", 82, 64, 50, 14),
+    icon(-1, "GASGAUGEICON", 8, 8),     ltext(10002, "", 36, 8, 170, 10),
+    ltext(10003, "", 36, 20, 170, 10),  progress(10006, 8, 36, 198, 10),
+    ctext(10007, "0%", 8, 50, 198, 10), pushbutton(10004, "Stop", 82, 64, 50, 14),
 };
 
 // The printing box: the progress bar, the text line, a caption over the bar
@@ -61,6 +59,8 @@ constexpr dialog_template dialogs[] = {
 constexpr resource_table table{dialogs, {}, {}};
 } // namespace
 
-const resource_table& library_dialogs() { return table; }
+const resource_table& library_dialogs() {
+    return table;
+}
 
 } // namespace fwres

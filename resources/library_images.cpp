@@ -7,61 +7,40 @@ namespace {
 using namespace plat;
 
 constexpr pixel_palette_entry colours[] = {
-    {'k', 0xFF000000}, {'w', 0xFFFFFFFF}, {'r', 0xFFFF0000}, {'g', 0xFF00A000},
+    {'k', 0xFF000000},
+    {'w', 0xFFFFFFFF},
+    {'r', 0xFFFF0000},
+    {'g', 0xFF00A000},
 };
 
 constexpr const char* gauge_rows[] = {
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "...........kkkkkkkkkk...........",
-    ".........kkkkkkkkkkkkkk.........",
-    ".......kkkkwwwwwkwwwwkkkk.......",
-    "......kkkwwwwwwwkwwwwwwkkk......",
-    ".....kkkwwkwwwwwwwwwwkwwkkk.....",
-    "....kkkwwwwwwwwwwwwwwwwwwkkk....",
-    "....kkwwwwwwwwwwwwwwwrrwwwkk....",
-    "...kkwwwwwwwwwwwwwwwwrwwwwwkk...",
-    "...kkwkwwwwwwwwwwwwwrrwwwkwkk...",
-    "..kkwwwwwwwwwwwwwwwrrwwwwwwwkk..",
-    "..kkwwwwwwwwwwwwwwrrwwwwwwwwkk..",
-    "..kkwwwwwwwwwwwwwrrwwwwwwwwwkk..",
-    "..kkwwwwwwwwwwkkkkwwwwwwwwwwkk..",
-    "..kkwwwwwwwwwwkkkkwwwwwwwwwwkk..",
-    "..kkkkwwwwwwwwkkkkwwwwwwwwkkkk..",
-    "..kkwwwwwwwwwwwwwwwwwwwwwwwwkk..",
-    "..kkkkkkkkkkkkkkkkkkkkkkkkkkkk..",
-    "..kkkkkkkkkkkkkkkkkkkkkkkkkkkk..",
-    "................................",
-    "...kkkkkkkkkkkkkkkkkkkkkkkkkk...",
-    "...krrrrrrrrrrrrrrrrggggggggk...",
-    "...krrrrrrrrrrrrrrrrggggggggk...",
-    "...krrrrrrrrrrrrrrrrggggggggk...",
-    "...kkkkkkkkkkkkkkkkkkkkkkkkkk...",
-    "................................",
-    "................................",
+    "................................", "................................",
+    "................................", "................................",
+    "................................", "................................",
+    "...........kkkkkkkkkk...........", ".........kkkkkkkkkkkkkk.........",
+    ".......kkkkwwwwwkwwwwkkkk.......", "......kkkwwwwwwwkwwwwwwkkk......",
+    ".....kkkwwkwwwwwwwwwwkwwkkk.....", "....kkkwwwwwwwwwwwwwwwwwwkkk....",
+    "....kkwwwwwwwwwwwwwwwrrwwwkk....", "...kkwwwwwwwwwwwwwwwwrwwwwwkk...",
+    "...kkwkwwwwwwwwwwwwwrrwwwkwkk...", "..kkwwwwwwwwwwwwwwwrrwwwwwwwkk..",
+    "..kkwwwwwwwwwwwwwwrrwwwwwwwwkk..", "..kkwwwwwwwwwwwwwrrwwwwwwwwwkk..",
+    "..kkwwwwwwwwwwkkkkwwwwwwwwwwkk..", "..kkwwwwwwwwwwkkkkwwwwwwwwwwkk..",
+    "..kkkkwwwwwwwwkkkkwwwwwwwwkkkk..", "..kkwwwwwwwwwwwwwwwwwwwwwwwwkk..",
+    "..kkkkkkkkkkkkkkkkkkkkkkkkkkkk..", "..kkkkkkkkkkkkkkkkkkkkkkkkkkkk..",
+    "................................", "...kkkkkkkkkkkkkkkkkkkkkkkkkk...",
+    "...krrrrrrrrrrrrrrrrggggggggk...", "...krrrrrrrrrrrrrrrrggggggggk...",
+    "...krrrrrrrrrrrrrrrrggggggggk...", "...kkkkkkkkkkkkkkkkkkkkkkkkkk...",
+    "................................", "................................",
 };
 
 constexpr const char* help_cursor_rows[] = {
-    "k...............................",
-    "kk..............................",
-    "kwk.............kkkkkk..........",
-    "kwwk..........kkwwwwwwkk........",
-    "kwwwk.........kwwkkkkwwk........",
-    "kwwwwk........kwwk..kwwk........",
-    "kwwwwwk.......kkkk..kwwk........",
-    "kwwwwwwk...........kwwkk........",
-    "kwwwwwwwk.........kwwkk.........",
-    "kwwwwwwwwk........kwwk..........",
-    "kwwwwwkkkk........kwwk..........",
-    "kwwkwwk...........kkkk..........",
-    "kwk.kwwk..........kwwk..........",
-    "kk..kwwk..........kwwk..........",
-    "k....kwwk.........kkkk..........",
-    ".....kwwk.......................",
+    "k...............................", "kk..............................",
+    "kwk.............kkkkkk..........", "kwwk..........kkwwwwwwkk........",
+    "kwwwk.........kwwkkkkwwk........", "kwwwwk........kwwk..kwwk........",
+    "kwwwwwk.......kkkk..kwwk........", "kwwwwwwk...........kwwkk........",
+    "kwwwwwwwk.........kwwkk.........", "kwwwwwwwwk........kwwk..........",
+    "kwwwwwkkkk........kwwk..........", "kwwkwwk...........kkkk..........",
+    "kwk.kwwk..........kwwk..........", "kk..kwwk..........kwwk..........",
+    "k....kwwk.........kkkk..........", ".....kwwk.......................",
     "......kk........................",
 };
 
@@ -76,6 +55,8 @@ constexpr image_template cursors[] = {
 constexpr resource_table table{{}, icons, cursors};
 } // namespace
 
-const resource_table& library_images() { return table; }
+const resource_table& library_images() {
+    return table;
+}
 
 } // namespace fwres

@@ -11,10 +11,12 @@
 // A procedure's report is traced and the end code still returned.
 intptr_t modal_dialog(plat::dialog_proc proc, plat::res_id name, plat::hwnd parent);
 // The dialog's end code, or -1 also when the procedure left a report.
-intptr_t modal_parm_dialog(plat::dialog_proc proc, plat::res_id name, plat::hwnd parent, intptr_t init);
+intptr_t modal_parm_dialog(plat::dialog_proc proc, plat::res_id name, plat::hwnd parent,
+                           intptr_t init);
 // The dialog, or none (also when the procedure left a report). The first
 // argument is not used.
-plat::hwnd modeless_dialog(plat::hinstance unused, plat::dialog_proc proc, plat::res_id name, plat::hwnd parent);
+plat::hwnd modeless_dialog(plat::hinstance unused, plat::dialog_proc proc, plat::res_id name,
+                           plat::hwnd parent);
 plat::hwnd modeless_parm_dialog(plat::hinstance unused, plat::dialog_proc proc, plat::res_id name,
                                 plat::hwnd parent, intptr_t init);
 

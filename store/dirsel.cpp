@@ -45,8 +45,10 @@ std::string folder_of(hwnd dialog) {
 bool same_folder(std::string a, std::string b) {
     a = to_slashes(a);
     b = to_slashes(b);
-    while (a.size() > 1 && a.back() == '/') a.pop_back();
-    while (b.size() > 1 && b.back() == '/') b.pop_back();
+    while (a.size() > 1 && a.back() == '/')
+        a.pop_back();
+    while (b.size() > 1 && b.back() == '/')
+        b.pop_back();
     return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
@@ -68,23 +70,28 @@ intptr_t hook_command(hwnd dialog, unsigned id) {
         s.shown = folder_of(dialog);
         if (modal_parm_dialog(dirsel_newdir_dlg, DIRSEL_NEWDIR_TEMPLATE, dialog,
                               reinterpret_cast<intptr_t>(s.shown.c_str())) == idc_ok)
-            send_message(dialog, cdm_setfolder, 0, reinterpret_cast<intptr_t>(s.new_folder.c_str()));
+            send_message(dialog, cdm_setfolder, 0,
+                         reinterpret_cast<intptr_t>(s.new_folder.c_str()));
         return 1;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
 intptr_t newdir_ok(hwnd dialog) {
-    std::string typed = to_slashes(dlg_item_text(dialog, DIRSEL_NEWDIR_EDIT).substr(0, dirsel_folder_size - 1));
+    std::string typed =
+        to_slashes(dlg_item_text(dialog, DIRSEL_NEWDIR_EDIT).substr(0, dirsel_folder_size - 1));
     std::filesystem::path path(typed);
     if (path.is_relative()) path = std::filesystem::path(s.shown) / path;
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
-        message_box(dialog, "That directory already exists.", newdir_caption, mb_ok | mb_iconwarning);
+        message_box(dialog, "That directory already exists.", newdir_caption,
+                    mb_ok | mb_iconwarning);
         return 1;
     }
     if (!std::filesystem::create_directory(path, ec) || ec) {
-        message_box(dialog, "Error creating directory, check permissions for this drive or directory.",
+        message_box(dialog,
+                    "Error creating directory, check permissions for this drive or directory.",
                     newdir_caption, mb_ok | mb_iconwarning);
         return 1;
     }
@@ -119,14 +126,16 @@ int dirsel_select(hwnd owner, char* folder) {
     if (!picked) {
         if (unsigned error = comm_dlg_extended_error()) {
             char text[96];
-            std::snprintf(text, sizeof text, "Cannot load directory selection dialog.\nError:%x", error);
+            std::snprintf(text, sizeof text, "Cannot load directory selection dialog.\nError:%x",
+                          error);
             message_box(owner, text, "Corvance", mb_ok);
             return 0;
         }
     }
     if (picked || same_folder(s.chosen, start)) return 0;
     std::string result = with_slash(s.chosen);
-    if (result.size() >= size_t(dirsel_folder_size)) return 0; // cannot be held: keep the old folder
+    if (result.size() >= size_t(dirsel_folder_size))
+        return 0; // cannot be held: keep the old folder
     std::memcpy(folder, result.c_str(), result.size() + 1);
     return 1;
 }
@@ -141,12 +150,15 @@ intptr_t dirsel_hook(hwnd dialog, unsigned msg, uintptr_t wparam, intptr_t lpara
         point at;
         rect list;
         get_cursor_pos(&at);
-        if (!get_window_rect(get_dlg_item(dialog, DIRSEL_FOLDER_LIST), &list) || !list.contains(at)) return 0;
+        if (!get_window_rect(get_dlg_item(dialog, DIRSEL_FOLDER_LIST), &list) || !list.contains(at))
+            return 0;
         dirsel_menu(at.x, at.y, dialog);
         return 1;
     }
-    case wm_command: return hook_command(dialog, loword(wparam));
-    default: return 0;
+    case wm_command:
+        return hook_command(dialog, loword(wparam));
+    default:
+        return 0;
     }
 }
 
@@ -173,8 +185,11 @@ intptr_t dirsel_newdir_dlg(hwnd dialog, unsigned msg, uintptr_t wparam, intptr_t
             return 1;
         }
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
-const char* dirsel_new_folder() { return s.new_folder.c_str(); }
+const char* dirsel_new_folder() {
+    return s.new_folder.c_str();
+}

@@ -47,7 +47,9 @@ struct gauge_state {
 
 gauge_state g;
 
-bool running() { return g.instance != nullptr; }
+bool running() {
+    return g.instance != nullptr;
+}
 
 const char* text_access(gauge_text& item, const char* value, int set) {
     if (set) {
@@ -92,11 +94,12 @@ intptr_t init_dialog(hwnd dialog) {
     g.dc = get_dc(dialog);
     g.result = 0;
     g.old_pen = select_object(g.dc, get_stock_object(black_pen));
-    g.font = create_font(-8 * get_device_caps(g.dc, logpixelsy) / 72, 0, 0, 0, fw_normal, 0, 0, 0, 0, 0, 0, 0, 0,
-                         "MS Sans Serif");
+    g.font = create_font(-8 * get_device_caps(g.dc, logpixelsy) / 72, 0, 0, 0, fw_normal, 0, 0, 0,
+                         0, 0, 0, 0, 0, "MS Sans Serif");
     g.old_font = select_object(g.dc, g.font);
     if (!g.instance) {
-        message_box(dialog, "Internal error: Invalid instance handle", "Error", mb_ok | mb_iconerror);
+        message_box(dialog, "Internal error: Invalid instance handle", "Error",
+                    mb_ok | mb_iconerror);
         post_message(dialog, wm_command, GASGAUGE_CLOSE, 0);
     }
     g.icon = load_icon(g.instance, "GASGAUGEICON");
@@ -156,15 +159,33 @@ intptr_t paint(hwnd dialog) {
 
 } // namespace
 
-hinstance gasgauge_instance(hinstance value, int set) { return set ? (g.instance = value) : g.instance; }
-hwnd gasgauge_window(hwnd value, int set) { return set ? (g.window = value) : g.window; }
-unsigned gasgauge_total(unsigned value, int set) { return set ? (g.total = value) : g.total; }
-unsigned gasgauge_value(unsigned value, int set) { return set ? (g.value = value) : g.value; }
-int gasgauge_done(int value, int set) { return set ? (g.done = value) : g.done; }
-int gasgauge_pump(int value, int set) { return set ? (g.pump = value) : g.pump; }
-const char* gasgauge_title(const char* value, int set) { return text_access(g.title, value, set); }
-const char* gasgauge_text1(const char* value, int set) { return text_access(g.text1, value, set); }
-const char* gasgauge_text2(const char* value, int set) { return text_access(g.text2, value, set); }
+hinstance gasgauge_instance(hinstance value, int set) {
+    return set ? (g.instance = value) : g.instance;
+}
+hwnd gasgauge_window(hwnd value, int set) {
+    return set ? (g.window = value) : g.window;
+}
+unsigned gasgauge_total(unsigned value, int set) {
+    return set ? (g.total = value) : g.total;
+}
+unsigned gasgauge_value(unsigned value, int set) {
+    return set ? (g.value = value) : g.value;
+}
+int gasgauge_done(int value, int set) {
+    return set ? (g.done = value) : g.done;
+}
+int gasgauge_pump(int value, int set) {
+    return set ? (g.pump = value) : g.pump;
+}
+const char* gasgauge_title(const char* value, int set) {
+    return text_access(g.title, value, set);
+}
+const char* gasgauge_text1(const char* value, int set) {
+    return text_access(g.text1, value, set);
+}
+const char* gasgauge_text2(const char* value, int set) {
+    return text_access(g.text2, value, set);
+}
 
 int gasgauge_repaint(int value, int set) {
     if (!set || (value == 1 && g.repaint == 1)) return g.repaint;
@@ -253,8 +274,12 @@ int gasgauge_stop() {
     return 1;
 }
 
-int gasgauge_pump_on() { return g.pump = 1; }
-int gasgauge_pump_off() { return g.pump = 0; }
+int gasgauge_pump_on() {
+    return g.pump = 1;
+}
+int gasgauge_pump_off() {
+    return g.pump = 0;
+}
 
 int gasgauge_update(hwnd gauge) {
     gasgauge_show_values(gauge);
@@ -278,13 +303,16 @@ int gasgauge_show_values(hwnd gauge) {
 }
 
 int gasgauge_paint_icon(hwnd gauge, hdc dc, hbrush brush, int paint_now) {
-    unsigned cx = unsigned(get_system_metrics(sm_cxicon)), cy = unsigned(get_system_metrics(sm_cyicon));
+    unsigned cx = unsigned(get_system_metrics(sm_cxicon)),
+             cy = unsigned(get_system_metrics(sm_cyicon));
     unsigned full = cx - 4, height = cy / 2 - cy / 4 + 1, top = cy / 4 - 1;
     unsigned width = g.total ? unsigned(g.value / double(g.total) * full + 0.5) : 0;
     if (width > full) width = full;
     if (width < g.last_width) g.last_width = 0;
-    if (!gauge || (paint_now == 1 && (!dc || !brush)) || (width <= g.last_width && !g.repaint)) return 0;
-    rect r{int32_t(g.last_width + 2), int32_t(top + 1), int32_t(width + 2), int32_t(top + height + 1)};
+    if (!gauge || (paint_now == 1 && (!dc || !brush)) || (width <= g.last_width && !g.repaint))
+        return 0;
+    rect r{int32_t(g.last_width + 2), int32_t(top + 1), int32_t(width + 2),
+           int32_t(top + height + 1)};
     if (paint_now == 1) {
         g.last_width = width;
         if (g.repaint) r.left = 2;
@@ -298,7 +326,8 @@ int gasgauge_paint_icon(hwnd gauge, hdc dc, hbrush brush, int paint_now) {
 
 intptr_t GasGaugeDlgProc(hwnd dialog, unsigned msg, uintptr_t wparam, intptr_t) {
     switch (msg) {
-    case wm_initdialog: return init_dialog(dialog);
+    case wm_initdialog:
+        return init_dialog(dialog);
     case wm_command:
         if (loword(wparam) == GASGAUGE_CLOSE) return close_dialog(dialog);
         return 0;
@@ -315,8 +344,11 @@ intptr_t GasGaugeDlgProc(hwnd dialog, unsigned msg, uintptr_t wparam, intptr_t) 
         if (!is_iconic(dialog)) return 0;
         gasgauge_repaint(1, 1);
         return 1;
-    case wm_querydragicon: return reinterpret_cast<intptr_t>(g.icon);
-    case wm_paint: return paint(dialog);
-    default: return 0;
+    case wm_querydragicon:
+        return reinterpret_cast<intptr_t>(g.icon);
+    case wm_paint:
+        return paint(dialog);
+    default:
+        return 0;
     }
 }

@@ -22,7 +22,8 @@ using namespace plat;
 
 namespace {
 
-using about_box_fn = int (*)(hwnd window, char** texts, const char* module_name, hinstance instance, int value);
+using about_box_fn = int (*)(hwnd window, char** texts, const char* module_name, hinstance instance,
+                             int value);
 
 struct help_state {
     std::string folder;
@@ -55,7 +56,8 @@ void free_about() {
 }
 
 void free_ranges() {
-    for (auto& r : h.ranges) std::free(r.file);
+    for (auto& r : h.ranges)
+        std::free(r.file);
     h.ranges.clear();
 }
 
@@ -79,7 +81,8 @@ void read_help_folder() {
         return;
     }
     std::vector<char> checked(path_max_chars + 2, '\0');
-    if (validate_path2(values[0], checked.data(), path_max_chars + 1) == 0) h.folder = checked.data();
+    if (validate_path2(values[0], checked.data(), path_max_chars + 1) == 0)
+        h.folder = checked.data();
     std::free(values[0]);
 }
 
@@ -123,11 +126,14 @@ int read_ranges() {
 std::string file_for_topic(uintptr_t topic) {
     uint32_t id = uint32_t(topic);
     for (const auto& r : h.ranges)
-        if (uint32_t(r.low) <= id && id <= uint32_t(r.high)) return r.file ? r.file : h.default_file;
+        if (uint32_t(r.low) <= id && id <= uint32_t(r.high))
+            return r.file ? r.file : h.default_file;
     return h.default_file;
 }
 
-void show_help_cursor() { set_cursor(h.cursor); }
+void show_help_cursor() {
+    set_cursor(h.cursor);
+}
 
 int about_box(hwnd dialog) {
     if (!h.utility) {
@@ -135,18 +141,21 @@ int about_box(hwnd dialog) {
         h.utility = load_module("Dravex", &error);
         if (!h.utility) {
             char text[128];
-            std::snprintf(text, sizeof text, "Error: Cannot Load %s Library. Number %ld", "Dravex", error);
+            std::snprintf(text, sizeof text, "Error: Cannot Load %s Library. Number %ld", "Dravex",
+                          error);
             message_box(dialog, text, "Help", mb_ok | mb_iconinformation);
             return 2;
         }
     }
     long error = 0;
-    auto show = reinterpret_cast<about_box_fn>(module_function(h.utility, "model_AboutBox", &error));
+    auto show =
+        reinterpret_cast<about_box_fn>(module_function(h.utility, "model_AboutBox", &error));
     if (!show) {
         free_module(h.utility);
         h.utility = nullptr;
         char text[128];
-        std::snprintf(text, sizeof text, "Error: Cannot find exported function %s.", "model_AboutBox");
+        std::snprintf(text, sizeof text, "Error: Cannot find exported function %s.",
+                      "model_AboutBox");
         message_box(dialog, text, "Help", mb_ok | mb_iconinformation);
         return 2;
     }
@@ -162,10 +171,16 @@ int filter_command(hwnd dialog, unsigned id, const char* page) {
         return 0;
     }
     switch (id) {
-    case HELP_CMD_ABOUT: return about_box(dialog);
-    case HELP_CMD_SEARCH: help_show(dialog, nullptr, HELP_SEARCH, 0, page); return 0;
-    case HELP_CMD_KEYWORD: help_show(dialog, nullptr, hh_alink_lookup, reinterpret_cast<uintptr_t>(""), page); return 0;
-    default: return 2;
+    case HELP_CMD_ABOUT:
+        return about_box(dialog);
+    case HELP_CMD_SEARCH:
+        help_show(dialog, nullptr, HELP_SEARCH, 0, page);
+        return 0;
+    case HELP_CMD_KEYWORD:
+        help_show(dialog, nullptr, hh_alink_lookup, reinterpret_cast<uintptr_t>(""), page);
+        return 0;
+    default:
+        return 2;
     }
 }
 
@@ -203,7 +218,8 @@ int filter_idle(hwnd dialog, uintptr_t source, const char* page) {
 
 } // namespace
 
-int help_init(hinstance instance, const char* default_file, const char* const* about_texts, int about_value) {
+int help_init(hinstance instance, const char* default_file, const char* const* about_texts,
+              int about_value) {
     free_ranges();
     free_about();
     h.about_value = about_value;
@@ -215,7 +231,8 @@ int help_init(hinstance instance, const char* default_file, const char* const* a
     h.cursor = load_cursor(instance, "HelpCursor");
     h.context = 0;
     if (about_texts)
-        for (int i = 0; i < help_about_count; ++i) h.about[i] = about_texts[i] ? strdup(about_texts[i]) : nullptr;
+        for (int i = 0; i < help_about_count; ++i)
+            h.about[i] = about_texts[i] ? strdup(about_texts[i]) : nullptr;
     return read_ranges();
 }
 
@@ -231,24 +248,36 @@ int help_show(hwnd, const char* file, unsigned command, uintptr_t data, const ch
     if (command == HELP_TOPIC) command = hh_help_context;
     std::string named = file ? file : h.default_file;
     switch (command) {
-    case HELP_CONTENTS: html_help(desktop, named.c_str(), hh_display_toc, 0); break;
-    case HELP_INDEX: html_help(desktop, named.c_str(), hh_display_index, reinterpret_cast<uintptr_t>("")); break;
+    case HELP_CONTENTS:
+        html_help(desktop, named.c_str(), hh_display_toc, 0);
+        break;
+    case HELP_INDEX:
+        html_help(desktop, named.c_str(), hh_display_index, reinterpret_cast<uintptr_t>(""));
+        break;
     case HELP_SEARCH: {
         hh_fts_query query;
         html_help(desktop, named.c_str(), hh_display_search, reinterpret_cast<uintptr_t>(&query));
         break;
     }
-    case HELP_SEARCH_FILE: html_help(desktop, (h.folder + "Velksearch.chm").c_str(), hh_display_toc, 0); break;
-    default: html_help(desktop, file ? file : file_for_topic(data).c_str(), command, data); break;
+    case HELP_SEARCH_FILE:
+        html_help(desktop, (h.folder + "Velksearch.chm").c_str(), hh_display_toc, 0);
+        break;
+    default:
+        html_help(desktop, file ? file : file_for_topic(data).c_str(), command, data);
+        break;
     }
     return 1;
 }
 
-void help_set_context(int topic) { h.context = topic; }
+void help_set_context(int topic) {
+    h.context = topic;
+}
 
-int help_dlg_filter(hwnd dialog, unsigned msg, uintptr_t wparam, intptr_t, int context, const char* page) {
+int help_dlg_filter(hwnd dialog, unsigned msg, uintptr_t wparam, intptr_t, int context,
+                    const char* page) {
     if (context != 0) {
-        if ((msg == wm_activate && (loword(wparam) == wa_active || loword(wparam) == wa_clickactive)) ||
+        if ((msg == wm_activate &&
+             (loword(wparam) == wa_active || loword(wparam) == wa_clickactive)) ||
             msg == wm_mdiactivate)
             h.context = context;
         else if (msg == wm_help)
@@ -261,16 +290,20 @@ int help_dlg_filter(hwnd dialog, unsigned msg, uintptr_t wparam, intptr_t, int c
         if (!h.mode) return 2;
         show_help_cursor();
         return 1;
-    case wm_keydown: return filter_key(dialog, unsigned(wparam), page);
-    case wm_command: return filter_command(dialog, loword(wparam), page);
+    case wm_keydown:
+        return filter_key(dialog, unsigned(wparam), page);
+    case wm_command:
+        return filter_command(dialog, loword(wparam), page);
     case wm_lbuttondown:
         if (!h.mode) return 2;
         help_show(dialog, nullptr, HELP_SEARCH, 0, page);
         h.mode = 0;
         set_cursor(class_cursor(dialog));
         return 0;
-    case wm_enteridle: return filter_idle(dialog, wparam, page);
-    default: return 2;
+    case wm_enteridle:
+        return filter_idle(dialog, wparam, page);
+    default:
+        return 2;
     }
 }
 
@@ -293,16 +326,20 @@ intptr_t help_msgfilter_proc(int code, uintptr_t wparam, intptr_t lparam) {
     if (code == msgf_dialogbox && m) {
         unsigned vk = unsigned(m->wparam);
         if (m->message == wm_keydown) {
-            if (vk == vk_shift) key_state |= key_shift;
-            else if (vk == vk_control) key_state |= key_control;
+            if (vk == vk_shift)
+                key_state |= key_shift;
+            else if (vk == vk_control)
+                key_state |= key_control;
             else {
                 if (m->lparam & (intptr_t(1) << 29)) key_state |= key_alt;
                 uint32_t packed = (uint32_t(key_state & 0xFFFF) << 16) | (vk & 0xFFFF);
                 post_message(get_parent(m->window), HELP_KEY_MESSAGE, m->window, intptr_t(packed));
             }
         } else if (m->message == wm_keyup) {
-            if (vk == vk_shift) key_state &= ~key_shift;
-            else if (vk == vk_control) key_state &= ~key_control;
+            if (vk == vk_shift)
+                key_state &= ~key_shift;
+            else if (vk == vk_control)
+                key_state &= ~key_control;
         }
     }
     return call_next_hook(hook, code, wparam, lparam);
@@ -318,18 +355,31 @@ int help_open_document(hwnd owner, const char* path) {
 
 int help_show_release_notes() {
     std::string root;
-    if (!reg_get_string(hive::local_machine, settings_root_key, "HelpRoot", root) || root.empty()) return 0;
+    if (!reg_get_string(hive::local_machine, settings_root_key, "HelpRoot", root) || root.empty())
+        return 0;
     root = root.substr(0, 259);
     shell_open(0, (root + "5000ReleaseNotes.pdf").c_str());
     return 0;
 }
 
-const char* help_folder() { return h.folder.c_str(); }
-const char* help_default_file() { return h.default_file.c_str(); }
-const char* help_module_name() { return h.module_name.c_str(); }
-int help_mode() { return h.mode; }
-int help_current_context() { return h.context; }
-int help_range_count() { return int(h.ranges.size()); }
+const char* help_folder() {
+    return h.folder.c_str();
+}
+const char* help_default_file() {
+    return h.default_file.c_str();
+}
+const char* help_module_name() {
+    return h.module_name.c_str();
+}
+int help_mode() {
+    return h.mode;
+}
+int help_current_context() {
+    return h.context;
+}
+int help_range_count() {
+    return int(h.ranges.size());
+}
 const help_range* help_range_at(int index) {
     return index >= 0 && index < int(h.ranges.size()) ? &h.ranges[size_t(index)] : nullptr;
 }

@@ -11,7 +11,13 @@
 
 constexpr unsigned HELP_KEY_MESSAGE = 2306;
 enum : int { HELP_CMD_ABOUT = 1000, HELP_CMD_SEARCH = 1001, HELP_CMD_KEYWORD = 1002 };
-enum : unsigned { HELP_CONTENTS = 0, HELP_TOPIC = 1, HELP_INDEX = 2, HELP_SEARCH = 3, HELP_SEARCH_FILE = 15999 };
+enum : unsigned {
+    HELP_CONTENTS = 0,
+    HELP_TOPIC = 1,
+    HELP_INDEX = 2,
+    HELP_SEARCH = 3,
+    HELP_SEARCH_FILE = 15999
+};
 constexpr int help_max_ranges = 100;
 constexpr int help_about_count = 6;
 
@@ -22,11 +28,13 @@ struct help_range {
 };
 
 // 0; -1 when section HELP lists no key (everything else is set up).
-int help_init(plat::hinstance instance, const char* default_file, const char* const* about_texts, int about_value);
+int help_init(plat::hinstance instance, const char* default_file, const char* const* about_texts,
+              int about_value);
 void help_term();
 // Always 1. The owner and page are not used: the viewer's owner is the
 // desktop and a topic is found by its id.
-int help_show(plat::hwnd owner, const char* file, unsigned command, uintptr_t data, const char* page);
+int help_show(plat::hwnd owner, const char* file, unsigned command, uintptr_t data,
+              const char* page);
 void help_set_context(int topic);
 // 0 or 1: the dialog procedure returns that at once; 2: it goes on itself.
 int help_dlg_filter(plat::hwnd dialog, unsigned msg, uintptr_t wparam, intptr_t lparam, int context,

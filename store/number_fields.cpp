@@ -17,7 +17,9 @@
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The C library's reading of an integer, held to the range of an int.
 int to_int(const char* text) {
@@ -59,14 +61,15 @@ float_format format_for(int decimals) {
     return {"%.1f", "  %.1f to %.1f"};
 }
 
-int check_float(plat::hwnd dialog, int id, float low, float high, const float_format& f, const char* message,
-                float* result) {
+int check_float(plat::hwnd dialog, int id, float low, float high, const float_format& f,
+                const char* message, float* result) {
     char text[field_text_size] = "";
     plat::get_dlg_item_text(dialog, id, text, sizeof text);
     if (!chkstr_real(text)) return refuse(dialog, id, ERR_FIELD_NOT_NUMBER, message, "");
     float value = float(std::strtod(text, nullptr));
     if (value < low || value > high)
-        return refuse(dialog, id, ERR_FIELD_OUT_OF_RANGE, message, range_text(f.range.c_str(), low, high));
+        return refuse(dialog, id, ERR_FIELD_OUT_OF_RANGE, message,
+                      range_text(f.range.c_str(), low, high));
     char shown[64];
     std::snprintf(shown, sizeof shown, f.value.c_str(), double(value));
     plat::set_dlg_item_text(dialog, id, shown);
@@ -87,8 +90,10 @@ int chkstr_real(char* text) {
             if (sign || digit || point) return 0;
             sign = true;
         } else if (*c == ' ') {
-            if (digit) trailing = true;
-            else if (sign || point) return 0;
+            if (digit)
+                trailing = true;
+            else if (sign || point)
+                return 0;
         } else if (*c == '.') {
             if (point || exponent) return 0;
             point = true;
@@ -118,8 +123,10 @@ int chkstr_int(char* text) {
             if (*c == '+') *c = ' ';
             sign = true;
         } else if (*c == ' ') {
-            if (digit) trailing = true;
-            else if (sign) return 0;
+            if (digit)
+                trailing = true;
+            else if (sign)
+                return 0;
         } else if (is_digit(*c)) {
             if (trailing) return 0;
             digit = true;
@@ -137,11 +144,14 @@ double str_to_double(char* text, double min, double max) {
     }
     double value = std::strtod(text, nullptr);
     if (value < min || value > max)
-        err_set("str_to_double", ERR_OUT_OF_RANGE, range_text("%.2f to %.2f", min, max).c_str(), nullptr);
+        err_set("str_to_double", ERR_OUT_OF_RANGE, range_text("%.2f to %.2f", min, max).c_str(),
+                nullptr);
     return value;
 }
 
-float str_to_float(char* text, float min, float max) { return float(str_to_double(text, min, max)); }
+float str_to_float(char* text, float min, float max) {
+    return float(str_to_double(text, min, max));
+}
 
 int str_to_int(char* text, int min, int max) {
     if (!chkstr_int(text)) {
@@ -150,7 +160,8 @@ int str_to_int(char* text, int min, int max) {
     }
     int value = to_int(text);
     if (value < min || value > max)
-        err_set("str_to_int", ERR_OUT_OF_RANGE, int_range_text("%d to %d", min, max).c_str(), nullptr);
+        err_set("str_to_int", ERR_OUT_OF_RANGE, int_range_text("%d to %d", min, max).c_str(),
+                nullptr);
     return value;
 }
 
@@ -177,12 +188,13 @@ int wnd_get_int(plat::hwnd window, int max_chars, int min, int max) {
     return str_to_int(text.data(), min, max);
 }
 
-int chkfield_float(plat::hwnd dialog, int id, float min, float max, const char* message, float* result) {
+int chkfield_float(plat::hwnd dialog, int id, float min, float max, const char* message,
+                   float* result) {
     return check_float(dialog, id, min, max, format_for(1), message, result);
 }
 
-int chkfield_float_prec(plat::hwnd dialog, int id, float min, float max, int decimals, const char* message,
-                        float* result) {
+int chkfield_float_prec(plat::hwnd dialog, int id, float min, float max, int decimals,
+                        const char* message, float* result) {
     float low = float(min - 0.001), high = float(max + 0.001);
     return check_float(dialog, id, low, high, format_for(decimals), message, result);
 }
@@ -193,7 +205,8 @@ int chkfield_int(plat::hwnd dialog, int id, int min, int max, const char* messag
     if (!chkstr_int(text)) return refuse(dialog, id, ERR_FIELD_NOT_INTEGER, message, "");
     int value = to_int(text);
     if (value < min || value > max)
-        return refuse(dialog, id, ERR_FIELD_OUT_OF_RANGE, message, int_range_text("  %d to %d", min, max));
+        return refuse(dialog, id, ERR_FIELD_OUT_OF_RANGE, message,
+                      int_range_text("  %d to %d", min, max));
     char shown[16];
     std::snprintf(shown, sizeof shown, "%d", value);
     plat::set_dlg_item_text(dialog, id, shown);

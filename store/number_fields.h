@@ -13,7 +13,7 @@ enum : int {
     ERR_FIELD_NOT_INTEGER = 1001005,
     ERR_FIELD_OUT_OF_RANGE = 1001006,
 };
-constexpr int field_text_size = 20;  // a field is read with at most 19 characters
+constexpr int field_text_size = 20;   // a field is read with at most 19 characters
 constexpr int window_text_size = 260; // a window with at most 259
 constexpr float null_sample = -9999.25f;
 
@@ -37,11 +37,12 @@ int wnd_get_int(plat::hwnd window, int max_chars, int min, int max);
 // Field checks: 1 and the value stored (the field rewritten "%.1f", "%d" or
 // by the decimals); 0 after a beep and a warning naming `message`, with
 // the field's text selected and the focus in it.
-int chkfield_float(plat::hwnd dialog, int id, float min, float max, const char* message, float* result);
+int chkfield_float(plat::hwnd dialog, int id, float min, float max, const char* message,
+                   float* result);
 // decimals 0 to 9 for that many places, 99 for "%g", anything else one
 // place; the range is widened by 0.001 on both sides.
-int chkfield_float_prec(plat::hwnd dialog, int id, float min, float max, int decimals, const char* message,
-                        float* result);
+int chkfield_float_prec(plat::hwnd dialog, int id, float min, float max, int decimals,
+                        const char* message, float* result);
 int chkfield_int(plat::hwnd dialog, int id, int min, int max, const char* message, int* result);
 
 // With flag 0, every value but the null sample becomes 10 to its power.

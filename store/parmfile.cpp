@@ -32,12 +32,14 @@ constexpr size_t title_buffer_size = 256;
 constexpr size_t title_chars = 254;
 
 std::string lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
 std::string upper(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -58,11 +60,13 @@ prepared prepare(const parmfile_dlg_params* block) {
     path_split(block->path, drive, folder, name, extension);
     prepared p;
     p.folder = to_slashes(std::string(drive) + folder);
-    while (p.folder.size() > 1 && p.folder.back() == '/') p.folder.pop_back();
+    while (p.folder.size() > 1 && p.folder.back() == '/')
+        p.folder.pop_back();
     p.name = std::string(name) + extension;
     for (int i = 0; i < block->count; ++i) {
         std::string ext = lower(block->extensions[i] ? block->extensions[i] : "");
-        std::string description = block->descriptions && block->descriptions[i] ? block->descriptions[i] : "";
+        std::string description =
+            block->descriptions && block->descriptions[i] ? block->descriptions[i] : "";
         p.filter += description + " (*." + ext + ")|*." + ext + "|";
     }
     p.filter += "All Files(*.*)|*.*|";
@@ -85,7 +89,8 @@ int cancelled(parmfile_dlg_params* block) {
 // regard to case, as the suite's files were named where case is ignored.
 bool name_taken(const std::string& folder, const std::string& name, const std::string& own) {
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
         std::string entry = it->path().filename().string();
         if (entry != own && strcasecmp(entry.c_str(), name.c_str()) == 0) return true;
     }
@@ -106,22 +111,25 @@ bool rename_file(const std::string& from, const std::string& to, bool case_only)
 // One file's upgrade: version 3.0 written, then the file renamed after its
 // title unless that name is taken. Returns a line for the user when the
 // rename could not be made, else empty.
-std::string upgrade(const std::string& folder, const std::string& name, const std::string& new_extension,
-                    const std::string& plot_defaults) {
+std::string upgrade(const std::string& folder, const std::string& name,
+                    const std::string& new_extension, const std::string& plot_defaults) {
     std::string path = folder + name;
     auto version = profile_value(path, "OWNER", "VERSION");
     double v = version && !version->empty() ? std::atof(version->c_str()) : 1.0;
     if (v >= 3.0) return {};
     std::string title = profile_value(path, "OWNER", "TITLE").value_or("").substr(0, title_chars);
-    if (title.empty()) title = profile_value(path, "OWNER", "KVO_TITLE").value_or("").substr(0, title_chars);
+    if (title.empty())
+        title = profile_value(path, "OWNER", "KVO_TITLE").value_or("").substr(0, title_chars);
     if (title.empty()) title = name;
     std::vector<char> new_name(title.size() + new_extension.size() + 1);
     prmfile_name_from_title(title.c_str(), new_name.data(), new_extension.c_str());
     std::string target = folder + new_name.data();
 
-    if (!write_profile_string("OWNER", "VERSION", "3.0", path.c_str())) return {}; // tried again next time
+    if (!write_profile_string("OWNER", "VERSION", "3.0", path.c_str()))
+        return {}; // tried again next time
     if (target == path) return {};
-    if (name_taken(folder, new_name.data(), name)) return name + " -> " + new_name.data() + " (that name is taken)";
+    if (name_taken(folder, new_name.data(), name))
+        return name + " -> " + new_name.data() + " (that name is taken)";
     if (!rename_file(path, target, strcasecmp(name.c_str(), new_name.data()) == 0))
         return name + " -> " + new_name.data();
     if (!plot_defaults.empty() && upper(path) == plot_defaults) {
@@ -135,13 +143,15 @@ std::string upgrade(const std::string& folder, const std::string& name, const st
 std::vector<std::string> files_of(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec))
         if (it->is_regular_file(ec)) names.push_back(it->path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-void upgrade_extension(const std::string& folder, const std::string& extension, std::vector<std::string>& failed) {
+void upgrade_extension(const std::string& folder, const std::string& extension,
+                       std::vector<std::string>& failed) {
     std::string plot_defaults;
     if (strncasecmp(extension.c_str(), "pxs", 3) == 0) {
         char value[parmfile_path_size] = "";
@@ -178,16 +188,19 @@ void read_prmfile_desc(const char* folder, const parmfile_dlg_params* block) {
     if (dir.empty() || dir.back() != '/') dir += '/';
     std::vector<std::string> failed;
     for (int i = 0; i < block->count; ++i)
-        if (block->extensions && block->extensions[i]) upgrade_extension(dir, block->extensions[i], failed);
+        if (block->extensions && block->extensions[i])
+            upgrade_extension(dir, block->extensions[i], failed);
     if (failed.empty()) return;
     std::string text = "These parameter files were upgraded but keep their old names:\n";
-    for (const auto& line : failed) text += "\n" + line;
+    for (const auto& line : failed)
+        text += "\n" + line;
     message_box(0, text.c_str(), "Load Parameter File", mb_ok | mb_iconwarning);
 }
 
 char* prmfile_name_from_title(const char* title, char* out, const char* extension) {
     size_t n = 0;
-    for (const char* c = title ? title : ""; *c; ++c) out[n++] = std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    for (const char* c = title ? title : ""; *c; ++c)
+        out[n++] = std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     std::strcpy(out + n, extension ? extension : "");
     return out;
 }
@@ -198,7 +211,8 @@ intptr_t load_prmfile_hook(hwnd dialog, unsigned msg, uintptr_t, intptr_t lparam
         hooked_block = ofn ? reinterpret_cast<const parmfile_dlg_params*>(ofn->cust_data) : nullptr;
         return 1;
     }
-    if (msg == wm_notify && reinterpret_cast<notify_header*>(lparam)->code == cdn_folderchange && hooked_block)
+    if (msg == wm_notify && reinterpret_cast<notify_header*>(lparam)->code == cdn_folderchange &&
+        hooked_block)
         read_prmfile_desc(folder_of_dialog(dialog).c_str(), hooked_block);
     return 0;
 }
@@ -258,7 +272,8 @@ int save_prmfile_dlg(hwnd owner, parmfile_dlg_params* block) {
             // this one, so ask again before it replaces another.
             if (path_exists(path)) {
                 std::string text = path + " already exists.\nDo you want to replace it?";
-                if (message_box(owner, text.c_str(), "Save Parameter File", mb_yesno | mb_iconwarning) != id_yes)
+                if (message_box(owner, text.c_str(), "Save Parameter File",
+                                mb_yesno | mb_iconwarning) != id_yes)
                     return cancelled(block);
             }
         }
@@ -267,7 +282,9 @@ int save_prmfile_dlg(hwnd owner, parmfile_dlg_params* block) {
     return 0;
 }
 
-int round_nearest_int(double value) { return int(value > 0 ? value + 0.5 : value - 0.5); }
+int round_nearest_int(double value) {
+    return int(value > 0 ? value + 0.5 : value - 0.5);
+}
 
 float round_axis_value(double value, int direction, int step) {
     if (value > 2147482647.0) return 2147482647.0f;

@@ -12,7 +12,7 @@ constexpr int parmfile_path_size = 1024;
 struct parmfile_dlg_params {
     char path[parmfile_path_size]; // in: start folder and proposed name; out: the chosen file
     int count;                     // in: number of extensions; out: -1 when cancelled or not shown
-    const char* const* extensions;   // without the dot ("tpl")
+    const char* const* extensions; // without the dot ("tpl")
     const char* const* descriptions; // one label per extension ("Template File")
 };
 

@@ -31,9 +31,14 @@ intptr_t box_message(hwnd dialog, uintptr_t wparam, intptr_t lparam) {
         show_window(get_dlg_item(dialog, PRT_ABORT_LABEL), sw_hide);
         show_window(get_dlg_item(dialog, PRT_ABORT_BAR), sw_hide);
         break;
-    case 1: send_dlg_item_message(dialog, PRT_ABORT_BAR, pbm_setpos, uintptr_t(lparam), 0); break;
-    case 2: set_dlg_item_text(dialog, PRT_ABORT_TEXT, reinterpret_cast<const char*>(lparam)); break;
-    default: break;
+    case 1:
+        send_dlg_item_message(dialog, PRT_ABORT_BAR, pbm_setpos, uintptr_t(lparam), 0);
+        break;
+    case 2:
+        set_dlg_item_text(dialog, PRT_ABORT_TEXT, reinterpret_cast<const char*>(lparam));
+        break;
+    default:
+        break;
     }
     return 0;
 }
@@ -66,7 +71,9 @@ int prt_abort_proc(hdc, int) {
     return !p.user_abort;
 }
 
-int prt_abort_user_abort() { return p.user_abort; }
+int prt_abort_user_abort() {
+    return p.user_abort;
+}
 
 intptr_t PrintAbortDlgProc(hwnd dialog, unsigned msg, uintptr_t wparam, intptr_t lparam) {
     switch (msg) {
@@ -89,7 +96,9 @@ intptr_t PrintAbortDlgProc(hwnd dialog, unsigned msg, uintptr_t wparam, intptr_t
         p.red = p.background = nullptr;
         set_current_modeless_dialog(0);
         return 1;
-    case PRT_ABORT_MESSAGE: return box_message(dialog, wparam, lparam);
-    default: return 0;
+    case PRT_ABORT_MESSAGE:
+        return box_message(dialog, wparam, lparam);
+    default:
+        return 0;
     }
 }

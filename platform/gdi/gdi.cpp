@@ -60,9 +60,12 @@ struct dc_object {
 namespace {
 using namespace detail;
 
-QColor qcolor(colorref c) { return QColor(int(get_r(c)), int(get_g(c)), int(get_b(c))); }
+QColor qcolor(colorref c) {
+    return QColor(int(get_r(c)), int(get_g(c)), int(get_b(c)));
+}
 
-const char* const fixed_faces[] = {"fixedsys", "terminal", "courier", "courier new", "lucida console", "consolas"};
+const char* const fixed_faces[] = {"fixedsys",    "terminal",       "courier",
+                                   "courier new", "lucida console", "consolas"};
 const char* const serif_faces[] = {"times new roman", "times", "ms serif"};
 
 QFont make_font(const logfont& lf) {
@@ -72,7 +75,8 @@ QFont make_font(const logfont& lf) {
     bool fixed = (lf.pitch_and_family & 0x3) == fixed_pitch;
     for (const char* name : fixed_faces)
         if (lower == name) fixed = true;
-    bool serif = std::any_of(std::begin(serif_faces), std::end(serif_faces), [&](const char* n) { return lower == n; });
+    bool serif = std::any_of(std::begin(serif_faces), std::end(serif_faces),
+                             [&](const char* n) { return lower == n; });
     if (fixed) {
         f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         f.setStyleHint(QFont::TypeWriter);
@@ -91,7 +95,8 @@ QFont make_font(const logfont& lf) {
         QFontMetrics fm(f);
         if (fm.height() > 0) f.setPixelSize(std::max(1, int(h * double(h) / fm.height() + 0.5)));
     }
-    f.setWeight(static_cast<QFont::Weight>(std::clamp(lf.weight == 0 ? 400 : int(lf.weight), 1, 1000)));
+    f.setWeight(
+        static_cast<QFont::Weight>(std::clamp(lf.weight == 0 ? 400 : int(lf.weight), 1, 1000)));
     f.setItalic(lf.italic);
     f.setUnderline(lf.underline);
     f.setStrikeOut(lf.strike_out);
@@ -132,17 +137,23 @@ gdi_object* stock(int which) {
         font(ansi_var_font, "MS Sans Serif", 13, variable_pitch);
         font(system_font, "MS Sans Serif", 16, variable_pitch);
         font(default_gui_font, "MS Sans Serif", 11, variable_pitch);
-        for (auto& o : objects) o.stock = true;
+        for (auto& o : objects)
+            o.stock = true;
     }
-    if (which < 0 || which >= 18 || which == 9 || which == 10 || (which > 13 && which != default_gui_font)) return nullptr;
+    if (which < 0 || which >= 18 || which == 9 || which == 10 ||
+        (which > 13 && which != default_gui_font))
+        return nullptr;
     return &objects[which];
 }
 
 const gdi_object& current(hdc dc, gdi_object::kind_t kind) {
     switch (kind) {
-    case gdi_object::pen: return dc->pen ? *dc->pen : *stock(black_pen);
-    case gdi_object::brush: return dc->brush ? *dc->brush : *stock(white_brush);
-    default: return dc->font ? *dc->font : *stock(system_font);
+    case gdi_object::pen:
+        return dc->pen ? *dc->pen : *stock(black_pen);
+    case gdi_object::brush:
+        return dc->brush ? *dc->brush : *stock(white_brush);
+    default:
+        return dc->font ? *dc->font : *stock(system_font);
     }
 }
 
@@ -205,7 +216,9 @@ template <class F> bool draw(hdc dc, F&& f) {
     return true;
 }
 
-QScreen* screen() { return ui_available() ? QGuiApplication::primaryScreen() : nullptr; }
+QScreen* screen() {
+    return ui_available() ? QGuiApplication::primaryScreen() : nullptr;
+}
 
 } // namespace
 
@@ -232,7 +245,9 @@ void paint_window(const record_ptr& rec, QPainter& painter) {
     if (auto again = find(h)) again->painter = nullptr;
 }
 
-QFont font_from_logfont(const logfont& lf) { return make_font(lf); }
+QFont font_from_logfont(const logfont& lf) {
+    return make_font(lf);
+}
 
 logfont logfont_from_font(const QFont& f) {
     logfont lf;
@@ -296,7 +311,9 @@ bool delete_dc(hdc dc) {
     return true;
 }
 
-hgdiobj get_stock_object(int which) { return stock(which); }
+hgdiobj get_stock_object(int which) {
+    return stock(which);
+}
 
 hpen create_pen(int style, int width, colorref color) {
     auto* o = new gdi_object{gdi_object::pen};
@@ -304,8 +321,10 @@ hpen create_pen(int style, int width, colorref color) {
         o->qpen = QPen(Qt::NoPen);
         return o;
     }
-    static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
-    o->qpen = QPen(qcolor(color), std::max(width, 0), style >= 0 && style < 5 ? styles[style] : Qt::SolidLine);
+    static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                          Qt::DashDotDotLine};
+    o->qpen = QPen(qcolor(color), std::max(width, 0),
+                   style >= 0 && style < 5 ? styles[style] : Qt::SolidLine);
     return o;
 }
 
@@ -322,9 +341,10 @@ hfont create_font_indirect(const logfont* lf) {
     return o;
 }
 
-hfont create_font(int height, int width, int escapement, int orientation, int weight, unsigned italic,
-                  unsigned underline, unsigned strike_out, unsigned char_set, unsigned out_precision,
-                  unsigned clip_precision, unsigned quality, unsigned pitch_and_family, const char* face) {
+hfont create_font(int height, int width, int escapement, int orientation, int weight,
+                  unsigned italic, unsigned underline, unsigned strike_out, unsigned char_set,
+                  unsigned out_precision, unsigned clip_precision, unsigned quality,
+                  unsigned pitch_and_family, const char* face) {
     logfont lf;
     lf.height = height;
     lf.width = width;
@@ -365,16 +385,26 @@ bool delete_object(hgdiobj object) {
 
 colorref get_sys_color(int index) {
     QPalette pal = ui_available() ? QApplication::palette() : QPalette();
-    auto ref = [](const QColor& c) { return rgb(unsigned(c.red()), unsigned(c.green()), unsigned(c.blue())); };
+    auto ref = [](const QColor& c) {
+        return rgb(unsigned(c.red()), unsigned(c.green()), unsigned(c.blue()));
+    };
     switch (index) {
-    case color_window: return ref(pal.color(QPalette::Base));
-    case color_windowtext: return ref(pal.color(QPalette::Text));
-    case color_highlight: return ref(pal.color(QPalette::Highlight));
-    case color_highlighttext: return ref(pal.color(QPalette::HighlightedText));
-    case color_btnface: return ref(pal.color(QPalette::Button));
-    case color_graytext: return ref(pal.color(QPalette::Disabled, QPalette::Text));
-    case color_btntext: return ref(pal.color(QPalette::ButtonText));
-    default: return 0;
+    case color_window:
+        return ref(pal.color(QPalette::Base));
+    case color_windowtext:
+        return ref(pal.color(QPalette::Text));
+    case color_highlight:
+        return ref(pal.color(QPalette::Highlight));
+    case color_highlighttext:
+        return ref(pal.color(QPalette::HighlightedText));
+    case color_btnface:
+        return ref(pal.color(QPalette::Button));
+    case color_graytext:
+        return ref(pal.color(QPalette::Disabled, QPalette::Text));
+    case color_btntext:
+        return ref(pal.color(QPalette::ButtonText));
+    default:
+        return 0;
     }
 }
 
@@ -388,17 +418,26 @@ hbrush get_sys_color_brush(int index) {
     return &brushes[index];
 }
 
-colorref set_text_color(hdc dc, colorref color) { return dc ? std::exchange(dc->text_color, color) : 0; }
-colorref set_bk_color(hdc dc, colorref color) { return dc ? std::exchange(dc->bk_color, color) : 0; }
-int set_bk_mode(hdc dc, int mode) { return dc ? std::exchange(dc->bk_mode, mode) : 0; }
+colorref set_text_color(hdc dc, colorref color) {
+    return dc ? std::exchange(dc->text_color, color) : 0;
+}
+colorref set_bk_color(hdc dc, colorref color) {
+    return dc ? std::exchange(dc->bk_color, color) : 0;
+}
+int set_bk_mode(hdc dc, int mode) {
+    return dc ? std::exchange(dc->bk_mode, mode) : 0;
+}
 
 bool fill_rect(hdc dc, const rect* r, hbrush brush) {
     if (!r || !brush) return false;
-    return draw(dc, [&](QPainter& p) { p.fillRect(QRect(r->left, r->top, r->width(), r->height()), brush->qbrush); });
+    return draw(dc, [&](QPainter& p) {
+        p.fillRect(QRect(r->left, r->top, r->width(), r->height()), brush->qbrush);
+    });
 }
 
 bool rectangle(hdc dc, int left, int top, int right, int bottom) {
-    return draw(dc, [&](QPainter& p) { p.drawRect(QRect(left, top, right - left - 1, bottom - top - 1)); });
+    return draw(
+        dc, [&](QPainter& p) { p.drawRect(QRect(left, top, right - left - 1, bottom - top - 1)); });
 }
 
 bool move_to(hdc dc, int x, int y, point* previous) {
@@ -474,45 +513,72 @@ int get_device_caps(hdc dc, int index) {
         QRect full = layout.fullRectPixels(dpi);
         QRect paint = layout.paintRectPixels(dpi);
         switch (index) {
-        case horzsize: return d->widthMM();
-        case vertsize: return d->heightMM();
-        case horzres: return paint.width();
-        case vertres: return paint.height();
-        case bitspixel: return 24;
-        case planes: return 1;
-        case numcolors: return -1;
-        case logpixelsx: return dpi;
-        case logpixelsy: return d->logicalDpiY();
-        case physicalwidth: return full.width();
-        case physicalheight: return full.height();
-        case physicaloffsetx: return paint.left();
-        case physicaloffsety: return paint.top();
-        default: return 0;
+        case horzsize:
+            return d->widthMM();
+        case vertsize:
+            return d->heightMM();
+        case horzres:
+            return paint.width();
+        case vertres:
+            return paint.height();
+        case bitspixel:
+            return 24;
+        case planes:
+            return 1;
+        case numcolors:
+            return -1;
+        case logpixelsx:
+            return dpi;
+        case logpixelsy:
+            return d->logicalDpiY();
+        case physicalwidth:
+            return full.width();
+        case physicalheight:
+            return full.height();
+        case physicaloffsetx:
+            return paint.left();
+        case physicaloffsety:
+            return paint.top();
+        default:
+            return 0;
         }
     }
     int w = get_system_metrics(sm_cxscreen), h = get_system_metrics(sm_cyscreen);
     switch (index) {
-    case horzsize: return int(w * 25.4 / 96 + 0.5);
-    case vertsize: return int(h * 25.4 / 96 + 0.5);
-    case horzres: return w;
-    case vertres: return h;
-    case bitspixel: return 32;
-    case planes: return 1;
-    case numcolors: return -1;
+    case horzsize:
+        return int(w * 25.4 / 96 + 0.5);
+    case vertsize:
+        return int(h * 25.4 / 96 + 0.5);
+    case horzres:
+        return w;
+    case vertres:
+        return h;
+    case bitspixel:
+        return 32;
+    case planes:
+        return 1;
+    case numcolors:
+        return -1;
     case logpixelsx:
-    case logpixelsy: return 96;
-    default: return 0;
+    case logpixelsy:
+        return 96;
+    default:
+        return 0;
     }
 }
 
 int get_system_metrics(int index) {
     QScreen* s = screen();
     switch (index) {
-    case sm_cxscreen: return s ? s->geometry().width() : 1024;
-    case sm_cyscreen: return s ? s->geometry().height() : 768;
+    case sm_cxscreen:
+        return s ? s->geometry().width() : 1024;
+    case sm_cyscreen:
+        return s ? s->geometry().height() : 768;
     case sm_cxicon:
-    case sm_cyicon: return 32;
-    default: return 0;
+    case sm_cyicon:
+        return 32;
+    default:
+        return 0;
     }
 }
 

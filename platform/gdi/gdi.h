@@ -23,10 +23,18 @@ using hicon = icon_object*;
 
 // A colour as 0x00BBGGRR.
 using colorref = uint32_t;
-constexpr colorref rgb(unsigned r, unsigned g, unsigned b) { return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16); }
-constexpr unsigned get_r(colorref c) { return c & 0xFF; }
-constexpr unsigned get_g(colorref c) { return (c >> 8) & 0xFF; }
-constexpr unsigned get_b(colorref c) { return (c >> 16) & 0xFF; }
+constexpr colorref rgb(unsigned r, unsigned g, unsigned b) {
+    return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16);
+}
+constexpr unsigned get_r(colorref c) {
+    return c & 0xFF;
+}
+constexpr unsigned get_g(colorref c) {
+    return (c >> 8) & 0xFF;
+}
+constexpr unsigned get_b(colorref c) {
+    return (c >> 16) & 0xFF;
+}
 
 struct paint_struct {
     hdc dc = nullptr;
@@ -75,9 +83,10 @@ hgdiobj get_stock_object(int which);
 hpen create_pen(int style, int width, colorref color);
 hbrush create_solid_brush(colorref color);
 hfont create_font_indirect(const logfont* lf);
-hfont create_font(int height, int width, int escapement, int orientation, int weight, unsigned italic,
-                  unsigned underline, unsigned strike_out, unsigned char_set, unsigned out_precision,
-                  unsigned clip_precision, unsigned quality, unsigned pitch_and_family, const char* face);
+hfont create_font(int height, int width, int escapement, int orientation, int weight,
+                  unsigned italic, unsigned underline, unsigned strike_out, unsigned char_set,
+                  unsigned out_precision, unsigned clip_precision, unsigned quality,
+                  unsigned pitch_and_family, const char* face);
 // Returns the object of the same kind that was selected before.
 hgdiobj select_object(hdc dc, hgdiobj object);
 bool delete_object(hgdiobj object);

@@ -52,11 +52,15 @@ recorder& rec() {
 
 int first_answer(unsigned style) {
     switch (style & 0xF) {
-    case mb_abortretryignore: return id_abort;
+    case mb_abortretryignore:
+        return id_abort;
     case mb_yesnocancel:
-    case mb_yesno: return id_yes;
-    case mb_retrycancel: return id_retry;
-    default: return id_ok;
+    case mb_yesno:
+        return id_yes;
+    case mb_retrycancel:
+        return id_retry;
+    default:
+        return id_ok;
     }
 }
 
@@ -81,8 +85,10 @@ void dialog_opened_here(hwnd h) {
             rec().unexpected.push_back(window_text(h));
         }
     }
-    if (action) action(h);
-    else cancel_dialog(h);
+    if (action)
+        action(h);
+    else
+        cancel_dialog(h);
 }
 
 void install_recorders() {
@@ -118,32 +124,53 @@ void install_recorders() {
     set_dialog_observer(dialog_opened_here);
 }
 
-QWidget* widget(hwnd dialog, int id) { return widget_of(get_dlg_item(dialog, id)); }
+QWidget* widget(hwnd dialog, int id) {
+    return widget_of(get_dlg_item(dialog, id));
+}
 
 Qt::Key qt_key(unsigned vk) {
     if (vk >= 'A' && vk <= 'Z') return Qt::Key(Qt::Key_A + int(vk - 'A'));
     if (vk >= '0' && vk <= '9') return Qt::Key(Qt::Key_0 + int(vk - '0'));
     if (vk >= vk_f1 && vk <= vk_f12) return Qt::Key(Qt::Key_F1 + int(vk - vk_f1));
     switch (vk) {
-    case vk_back: return Qt::Key_Backspace;
-    case vk_tab: return Qt::Key_Tab;
-    case vk_return: return Qt::Key_Return;
-    case vk_shift: return Qt::Key_Shift;
-    case vk_control: return Qt::Key_Control;
-    case vk_menu: return Qt::Key_Alt;
-    case vk_escape: return Qt::Key_Escape;
-    case vk_space: return Qt::Key_Space;
-    case vk_prior: return Qt::Key_PageUp;
-    case vk_next: return Qt::Key_PageDown;
-    case vk_end: return Qt::Key_End;
-    case vk_home: return Qt::Key_Home;
-    case vk_left: return Qt::Key_Left;
-    case vk_up: return Qt::Key_Up;
-    case vk_right: return Qt::Key_Right;
-    case vk_down: return Qt::Key_Down;
-    case vk_insert: return Qt::Key_Insert;
-    case vk_delete: return Qt::Key_Delete;
-    default: return Qt::Key_unknown;
+    case vk_back:
+        return Qt::Key_Backspace;
+    case vk_tab:
+        return Qt::Key_Tab;
+    case vk_return:
+        return Qt::Key_Return;
+    case vk_shift:
+        return Qt::Key_Shift;
+    case vk_control:
+        return Qt::Key_Control;
+    case vk_menu:
+        return Qt::Key_Alt;
+    case vk_escape:
+        return Qt::Key_Escape;
+    case vk_space:
+        return Qt::Key_Space;
+    case vk_prior:
+        return Qt::Key_PageUp;
+    case vk_next:
+        return Qt::Key_PageDown;
+    case vk_end:
+        return Qt::Key_End;
+    case vk_home:
+        return Qt::Key_Home;
+    case vk_left:
+        return Qt::Key_Left;
+    case vk_up:
+        return Qt::Key_Up;
+    case vk_right:
+        return Qt::Key_Right;
+    case vk_down:
+        return Qt::Key_Down;
+    case vk_insert:
+        return Qt::Key_Insert;
+    case vk_delete:
+        return Qt::Key_Delete;
+    default:
+        return Qt::Key_unknown;
     }
 }
 
@@ -153,7 +180,9 @@ void activate(QWidget* w) {
     QApplication::setActiveWindow(top);
 }
 
-QFileDialog* file_dialog(hwnd h) { return qobject_cast<QFileDialog*>(widget_of(h)); }
+QFileDialog* file_dialog(hwnd h) {
+    return qobject_cast<QFileDialog*>(widget_of(h));
+}
 
 std::string save_widget(QWidget* w, const std::string& name) {
     if (!w) return {};
@@ -221,13 +250,27 @@ void pump(int milliseconds) {
 
 // ---- dialog_driver ----
 
-hwnd dialog_driver::item(int id) const { return get_dlg_item(dialog_, id); }
-std::string dialog_driver::caption() const { return window_text(dialog_); }
-bool dialog_driver::is_open() const { return is_window(dialog_); }
-std::string dialog_driver::text(int id) const { return dlg_item_text(dialog_, id); }
-bool dialog_driver::checked(int id) const { return is_dlg_button_checked(dialog_, id) == bst_checked; }
-bool dialog_driver::enabled(int id) const { return is_window_enabled(item(id)); }
-bool dialog_driver::visible(int id) const { return is_window_visible(item(id)); }
+hwnd dialog_driver::item(int id) const {
+    return get_dlg_item(dialog_, id);
+}
+std::string dialog_driver::caption() const {
+    return window_text(dialog_);
+}
+bool dialog_driver::is_open() const {
+    return is_window(dialog_);
+}
+std::string dialog_driver::text(int id) const {
+    return dlg_item_text(dialog_, id);
+}
+bool dialog_driver::checked(int id) const {
+    return is_dlg_button_checked(dialog_, id) == bst_checked;
+}
+bool dialog_driver::enabled(int id) const {
+    return is_window_enabled(item(id));
+}
+bool dialog_driver::visible(int id) const {
+    return is_window_visible(item(id));
+}
 
 bool dialog_driver::has_focus(int id) const {
     QWidget* w = widget(dialog_, id);
@@ -255,11 +298,14 @@ std::string dialog_driver::item_text(int id, int index) const {
     QWidget* w = widget(dialog_, id);
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->itemText(index).toStdString();
     if (auto* list = qobject_cast<QListWidget*>(w))
-        return index >= 0 && index < list->count() ? list->item(index)->text().toStdString() : std::string();
+        return index >= 0 && index < list->count() ? list->item(index)->text().toStdString()
+                                                   : std::string();
     return {};
 }
 
-int dialog_driver::progress(int id) const { return int(send_dlg_item_message(dialog_, id, pbm_getpos, 0, 0)); }
+int dialog_driver::progress(int id) const {
+    return int(send_dlg_item_message(dialog_, id, pbm_getpos, 0, 0));
+}
 
 void dialog_driver::focus(int id) {
     QWidget* w = widget(dialog_, id);
@@ -277,8 +323,10 @@ void dialog_driver::type(int id, const std::string& text) {
     if (auto* combo = qobject_cast<QComboBox*>(w)) edit = combo->lineEdit();
     if (!edit) return;
     edit->selectAll();
-    if (text.empty()) QTest::keyClick(edit, Qt::Key_Delete);
-    else QTest::keyClicks(edit, QString::fromStdString(text));
+    if (text.empty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    else
+        QTest::keyClicks(edit, QString::fromStdString(text));
 }
 
 void dialog_driver::click(int id) {
@@ -331,21 +379,29 @@ void dialog_driver::key(unsigned vk, bool shift, bool control) {
     QTest::keyClick(target, qt_key(vk), mods);
 }
 
-void dialog_driver::press_enter() { key(vk_return); }
-void dialog_driver::press_escape() { key(vk_escape); }
+void dialog_driver::press_enter() {
+    key(vk_return);
+}
+void dialog_driver::press_escape() {
+    key(vk_escape);
+}
 
 void dialog_driver::close() {
     if (QWidget* w = widget_of(dialog_)) w->close();
 }
 
 void dialog_driver::accept() {
-    if (is_dialog(dialog_)) click(idc_ok);
-    else if (auto* d = qobject_cast<QDialog*>(widget_of(dialog_))) d->accept();
+    if (is_dialog(dialog_))
+        click(idc_ok);
+    else if (auto* d = qobject_cast<QDialog*>(widget_of(dialog_)))
+        d->accept();
 }
 
 void dialog_driver::cancel() {
-    if (is_dialog(dialog_)) click(idc_cancel);
-    else if (auto* d = qobject_cast<QDialog*>(widget_of(dialog_))) d->reject();
+    if (is_dialog(dialog_))
+        click(idc_cancel);
+    else if (auto* d = qobject_cast<QDialog*>(widget_of(dialog_)))
+        d->reject();
 }
 
 void dialog_driver::minimise() {
@@ -358,7 +414,9 @@ void dialog_driver::restore() {
     QCoreApplication::processEvents();
 }
 
-std::string dialog_driver::save_png(const std::string& name) const { return testing::save_png(dialog_, name); }
+std::string dialog_driver::save_png(const std::string& name) const {
+    return testing::save_png(dialog_, name);
+}
 
 // ---- file_dialog_driver ----
 
@@ -381,7 +439,8 @@ std::string file_dialog_driver::name_text() const {
 std::vector<std::string> file_dialog_driver::filters() const {
     std::vector<std::string> out;
     if (auto* d = file_dialog(dialog_))
-        for (const QString& f : d->nameFilters()) out.push_back(f.toStdString());
+        for (const QString& f : d->nameFilters())
+            out.push_back(f.toStdString());
     return out;
 }
 
@@ -401,7 +460,8 @@ std::vector<std::string> file_dialog_driver::listed() const {
     if (!d) return out;
     QString f = d->selectedNameFilter();
     QStringList patterns = f.mid(f.lastIndexOf('(') + 1).chopped(1).split(' ', Qt::SkipEmptyParts);
-    for (const QString& name : d->directory().entryList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase))
+    for (const QString& name :
+         d->directory().entryList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase))
         out.push_back(name.toStdString());
     return out;
 }
@@ -417,13 +477,16 @@ void file_dialog_driver::set_name(const std::string& name) {
     if (!edit) return;
     edit->setFocus();
     edit->selectAll();
-    if (name.empty()) QTest::keyClick(edit, Qt::Key_Delete);
-    else QTest::keyClicks(edit, QString::fromStdString(name));
+    if (name.empty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    else
+        QTest::keyClicks(edit, QString::fromStdString(name));
 }
 
 void file_dialog_driver::choose_filter(int index) {
     auto* d = file_dialog(dialog_);
-    if (d && index >= 0 && index < d->nameFilters().size()) d->selectNameFilter(d->nameFilters()[index]);
+    if (d && index >= 0 && index < d->nameFilters().size())
+        d->selectNameFilter(d->nameFilters()[index]);
 }
 
 void file_dialog_driver::accept() {
@@ -443,14 +506,16 @@ std::string file_dialog_driver::save_png(const std::string& name) const {
             int rows = -1;
             QElapsedTimer settled;
             settled.start();
-            run_until([&] {
-                int now = model->rowCount(root);
-                if (now != rows) {
-                    rows = now;
-                    settled.restart();
-                }
-                return rows > 0 && settled.elapsed() > 100;
-            }, 1000);
+            run_until(
+                [&] {
+                    int now = model->rowCount(root);
+                    if (now != rows) {
+                        rows = now;
+                        settled.restart();
+                    }
+                    return rows > 0 && settled.elapsed() > 100;
+                },
+                1000);
         }
     return testing::save_png(dialog_, name);
 }
@@ -488,7 +553,9 @@ void answer_next_box(int answer) {
     rec().box_answers.push_back(answer);
 }
 
-const std::vector<message_box_request>& boxes() { return rec().boxes; }
+const std::vector<message_box_request>& boxes() {
+    return rec().boxes;
+}
 
 int beeps() {
     std::lock_guard lock(rec().lock);
@@ -500,16 +567,24 @@ void answer_next_menu(int command) {
     rec().menu_answers.push_back(command);
 }
 
-const std::vector<popup_request>& menus() { return rec().menus; }
-const std::vector<help_call>& help_calls() { return rec().help; }
-const std::vector<std::string>& opened_documents() { return rec().documents; }
+const std::vector<popup_request>& menus() {
+    return rec().menus;
+}
+const std::vector<help_call>& help_calls() {
+    return rec().help;
+}
+const std::vector<std::string>& opened_documents() {
+    return rec().documents;
+}
 
 void set_open_document_result(int result) {
     std::lock_guard lock(rec().lock);
     rec().document_result = result;
 }
 
-std::string save_png(hwnd window, const std::string& name) { return save_widget(widget_of(window), name); }
+std::string save_png(hwnd window, const std::string& name) {
+    return save_widget(widget_of(window), name);
+}
 
 std::string save_icon_png(hwnd window, const std::string& name) {
     QWidget* w = widget_of(window);
@@ -520,7 +595,9 @@ std::string save_icon_png(hwnd window, const std::string& name) {
     return icon.pixmap(32, 32).save(path) ? path.toStdString() : std::string();
 }
 
-std::string png_folder() { return FENWOLD_PNG_DIR; }
+std::string png_folder() {
+    return FENWOLD_PNG_DIR;
+}
 
 uint32_t png_pixel(const std::string& png, int x, int y) {
     QImage image(QString::fromStdString(png));

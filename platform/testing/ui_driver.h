@@ -35,7 +35,7 @@ void pump(int milliseconds = 0);
 
 // Acts on one dialog (a template dialog or a common dialog) as a user would.
 class dialog_driver {
-public:
+  public:
     explicit dialog_driver(hwnd dialog) : dialog_(dialog) {}
     hwnd handle() const { return dialog_; }
     hwnd item(int id) const;
@@ -48,7 +48,7 @@ public:
     bool enabled(int id) const;
     bool visible(int id) const;
     bool has_focus(int id) const;
-    int selection(int id) const; // list, combo
+    int selection(int id) const;             // list, combo
     std::string selected_text(int id) const; // the selected part of an edit
     int count(int id) const;
     std::string item_text(int id, int index) const;
@@ -61,7 +61,8 @@ public:
     void select(int id, int index);
     void double_click(int id, int index);
     void right_click(int id);
-    void key(unsigned vk, bool shift = false, bool control = false); // to the control with the focus
+    void key(unsigned vk, bool shift = false,
+             bool control = false); // to the control with the focus
     void press_enter();
     void press_escape();
     void close(); // the title bar's close box
@@ -75,13 +76,13 @@ public:
     // Saves a picture of the dialog; returns the file's path.
     std::string save_png(const std::string& name) const;
 
-private:
+  private:
     hwnd dialog_;
 };
 
 // The toolkit's file dialog, reached through its handle.
 class file_dialog_driver {
-public:
+  public:
     explicit file_dialog_driver(hwnd dialog) : dialog_(dialog) {}
     hwnd handle() const { return dialog_; }
     std::string title() const;
@@ -99,7 +100,7 @@ public:
     void cancel();
     std::string save_png(const std::string& name) const;
 
-private:
+  private:
     hwnd dialog_;
 };
 

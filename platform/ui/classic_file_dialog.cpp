@@ -31,9 +31,15 @@ constexpr control_template default_controls[] = {
     defpushbutton(idc_ok, "OK", 208, 6, 50, 14),
     pushbutton(idc_cancel, "Cancel", 208, 24, 50, 14),
 };
-constexpr dialog_template default_template{
-    "classic-file-dialog", "Open", 0, 0, 264, 134, ds_modalframe | ws_caption | ws_sysmenu | ws_visible, 8,
-    default_controls};
+constexpr dialog_template default_template{"classic-file-dialog",
+                                           "Open",
+                                           0,
+                                           0,
+                                           264,
+                                           134,
+                                           ds_modalframe | ws_caption | ws_sysmenu | ws_visible,
+                                           8,
+                                           default_controls};
 
 struct classic_state {
     open_file_name* ofn = nullptr;
@@ -48,7 +54,9 @@ std::map<hwnd, classic_state*>& states() {
     return s;
 }
 
-QString slashes(const char* p) { return QString::fromUtf8(p ? p : "").replace('\\', '/'); }
+QString slashes(const char* p) {
+    return QString::fromUtf8(p ? p : "").replace('\\', '/');
+}
 
 void fill_types(hwnd h, classic_state& s) {
     const char* f = s.ofn->filter;
@@ -56,7 +64,8 @@ void fill_types(hwnd h, classic_state& s) {
         const char* description = f;
         f += std::strlen(f) + 1;
         if (!*f) break;
-        send_dlg_item_message(h, fd_type_combo, cb_addstring, 0, reinterpret_cast<intptr_t>(description));
+        send_dlg_item_message(h, fd_type_combo, cb_addstring, 0,
+                              reinterpret_cast<intptr_t>(description));
         QStringList list;
         for (const QString& p : QString::fromUtf8(f).split(';', Qt::SkipEmptyParts))
             list << (p.trimmed() == "*.*" ? QString("*") : p.trimmed());
@@ -98,12 +107,14 @@ QString list_item(hwnd h, int id, int index) {
     intptr_t n = send_dlg_item_message(h, id, lb_gettextlen, uintptr_t(index), 0);
     if (n < 0) return {};
     std::string buffer(size_t(n) + 1, '\0');
-    send_dlg_item_message(h, id, lb_gettext, uintptr_t(index), reinterpret_cast<intptr_t>(buffer.data()));
+    send_dlg_item_message(h, id, lb_gettext, uintptr_t(index),
+                          reinterpret_cast<intptr_t>(buffer.data()));
     return QString::fromUtf8(buffer.c_str());
 }
 
 void choose(hwnd h, classic_state& s) {
-    QString name = QString::fromStdString(dlg_item_text(h, fd_name_edit)).trimmed().replace('\\', '/');
+    QString name =
+        QString::fromStdString(dlg_item_text(h, fd_name_edit)).trimmed().replace('\\', '/');
     if (name.isEmpty()) return;
     QString full = QFileInfo(name).isAbsolute() ? name : s.folder + name;
     if (QFileInfo(full).isDir()) {
@@ -116,7 +127,8 @@ void choose(hwnd h, classic_state& s) {
         return;
     }
     if ((s.ofn->flags & ofn_filemustexist) && !QFileInfo::exists(full)) {
-        std::string text = name.toStdString() + "\nFile not found.\nPlease verify the correct file name was given.";
+        std::string text = name.toStdString() +
+                           "\nFile not found.\nPlease verify the correct file name was given.";
         message_box(h, text.c_str(), window_text(h).c_str(), mb_ok | mb_iconwarning);
         return;
     }
@@ -127,7 +139,9 @@ void choose(hwnd h, classic_state& s) {
         return;
     }
     std::memcpy(s.ofn->file, b.constData(), size_t(b.size()) + 1);
-    if (s.ofn->file_title) copy_window_text(QFileInfo(full).fileName().toStdString(), s.ofn->file_title, int(s.ofn->max_file_title));
+    if (s.ofn->file_title)
+        copy_window_text(QFileInfo(full).fileName().toStdString(), s.ofn->file_title,
+                         int(s.ofn->max_file_title));
     s.ofn->filter_index = s.type + 1;
     end_dialog(h, 1);
 }
@@ -151,9 +165,13 @@ intptr_t initialise(hwnd h, classic_state* s) {
 
 intptr_t command(hwnd h, classic_state& s, unsigned id, unsigned code) {
     switch (id) {
-    case idc_ok: choose(h, s); return 1;
+    case idc_ok:
+        choose(h, s);
+        return 1;
     case idc_cancel:
-    case idc_abort: end_dialog(h, 0); return 1;
+    case idc_abort:
+        end_dialog(h, 0);
+        return 1;
     case fd_folder_list:
         if (code == lbn_dblclk) {
             int sel = int(send_dlg_item_message(h, fd_folder_list, lb_getcursel, 0, 0));
@@ -164,7 +182,9 @@ intptr_t command(hwnd h, classic_state& s, unsigned id, unsigned code) {
     case fd_file_list: {
         int sel = int(send_dlg_item_message(h, fd_file_list, lb_getcursel, 0, 0));
         if (sel < 0) return 0;
-        if (code == lbn_selchange) set_dlg_item_text(h, fd_name_edit, list_item(h, fd_file_list, sel).toUtf8().constData());
+        if (code == lbn_selchange)
+            set_dlg_item_text(h, fd_name_edit,
+                              list_item(h, fd_file_list, sel).toUtf8().constData());
         if (code == lbn_dblclk) choose(h, s);
         return 1;
     }
@@ -175,7 +195,8 @@ intptr_t command(hwnd h, classic_state& s, unsigned id, unsigned code) {
             list_files(h, s, s.patterns[size_t(s.type)]);
         }
         return 1;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -187,18 +208,22 @@ intptr_t classic_proc(hwnd h, unsigned m, uintptr_t wp, intptr_t lp) {
     if ((s.ofn->flags & ofn_enablehook) && s.ofn->hook && m != wm_destroy)
         if (intptr_t r = s.ofn->hook(h, m, wp, lp)) return r;
     switch (m) {
-    case wm_command: return command(h, s, loword(wp), hiword(wp));
+    case wm_command:
+        return command(h, s, loword(wp), hiword(wp));
     case cdm_getfolderpath: {
         QByteArray b = s.folder.toUtf8();
         copy_window_text(b.toStdString(), reinterpret_cast<char*>(lp), int(wp));
         return b.size() + 1;
     }
-    case cdm_setfolder: enter(h, s, slashes(reinterpret_cast<const char*>(lp))); return 1;
+    case cdm_setfolder:
+        enter(h, s, slashes(reinterpret_cast<const char*>(lp)));
+        return 1;
     case wm_destroy:
         if (s.ofn->hook && (s.ofn->flags & ofn_enablehook)) s.ofn->hook(h, m, wp, lp);
         states().erase(h);
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -216,7 +241,8 @@ bool run_classic_file_dialog(open_file_name* ofn, bool save) {
     classic_state state;
     state.ofn = ofn;
     state.save = save;
-    intptr_t code = dialog_box_indirect(ofn->instance, *t, ofn->owner, classic_proc, reinterpret_cast<intptr_t>(&state));
+    intptr_t code = dialog_box_indirect(ofn->instance, *t, ofn->owner, classic_proc,
+                                        reinterpret_cast<intptr_t>(&state));
     return code == 1;
 }
 

@@ -53,7 +53,9 @@ QString qt_filter(const filter_entry& e) {
     return description.trimmed() + " (" + patterns.join(' ') + ")";
 }
 
-QString slashes(const char* path) { return QString::fromUtf8(path ? path : "").replace('\\', '/'); }
+QString slashes(const char* path) {
+    return QString::fromUtf8(path ? path : "").replace('\\', '/');
+}
 
 bool copy_out(const QString& text, char* buffer, unsigned size) {
     QByteArray b = text.toUtf8();
@@ -62,7 +64,8 @@ bool copy_out(const QString& text, char* buffer, unsigned size) {
     return true;
 }
 
-hwnd register_common(QDialog* dlg, std::function<intptr_t(unsigned, uintptr_t, intptr_t)> native, hwnd owner) {
+hwnd register_common(QDialog* dlg, std::function<intptr_t(unsigned, uintptr_t, intptr_t)> native,
+                     hwnd owner) {
     install_event_filter();
     auto rec = std::make_shared<window_record>();
     rec->kind = window_kind::common_dialog;
@@ -81,14 +84,17 @@ void announce(hwnd h) {
 
 bool run_explorer(open_file_name* ofn, bool save) {
     QWidget* owner = widget_of(ofn->owner);
-    QFileDialog dlg(owner ? owner->window() : nullptr, QString::fromUtf8(ofn->title ? ofn->title : (save ? "Save As" : "Open")));
+    QFileDialog dlg(owner ? owner->window() : nullptr,
+                    QString::fromUtf8(ofn->title ? ofn->title : (save ? "Save As" : "Open")));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(save || !(ofn->flags & ofn_filemustexist) ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dlg.setFileMode(save || !(ofn->flags & ofn_filemustexist) ? QFileDialog::AnyFile
+                                                              : QFileDialog::ExistingFile);
     if (!(ofn->flags & ofn_overwriteprompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite);
     auto entries = parse_filter(ofn->filter);
     QStringList filters;
-    for (auto& e : entries) filters << qt_filter(e);
+    for (auto& e : entries)
+        filters << qt_filter(e);
     if (!filters.isEmpty()) {
         dlg.setNameFilters(filters);
         int index = std::clamp(ofn->filter_index, 1, int(filters.size())) - 1;
@@ -104,16 +110,21 @@ bool run_explorer(open_file_name* ofn, bool save) {
     if (!name.isEmpty()) dlg.selectFile(name);
 
     QFileDialog* d = &dlg;
-    hwnd h = register_common(&dlg, [d](unsigned m, uintptr_t wp, intptr_t lp) -> intptr_t {
-        if (m == cdm_getfolderpath || m == cdm_getfilepath) {
-            QString path = m == cdm_getfolderpath ? d->directory().absolutePath()
-                                                  : (d->selectedFiles().isEmpty() ? QString() : d->selectedFiles().front());
-            QByteArray b = path.toUtf8();
-            copy_window_text(b.toStdString(), reinterpret_cast<char*>(lp), int(wp));
-            return b.size() + 1;
-        }
-        return 0;
-    }, ofn->owner);
+    hwnd h = register_common(
+        &dlg,
+        [d](unsigned m, uintptr_t wp, intptr_t lp) -> intptr_t {
+            if (m == cdm_getfolderpath || m == cdm_getfilepath) {
+                QString path =
+                    m == cdm_getfolderpath
+                        ? d->directory().absolutePath()
+                        : (d->selectedFiles().isEmpty() ? QString() : d->selectedFiles().front());
+                QByteArray b = path.toUtf8();
+                copy_window_text(b.toStdString(), reinterpret_cast<char*>(lp), int(wp));
+                return b.size() + 1;
+            }
+            return 0;
+        },
+        ofn->owner);
     bool hooked = (ofn->flags & ofn_enablehook) && ofn->hook;
     auto folder_changed = [ofn, h, hooked] {
         if (!hooked || !is_window(h)) return;
@@ -152,7 +163,8 @@ bool get_open_file_name(open_file_name* ofn) {
     }
     bool ok = false;
     on_ui([&] {
-        bool classic = (ofn->flags & (ofn_enabletemplate | ofn_enablehook)) && !(ofn->flags & ofn_explorer);
+        bool classic =
+            (ofn->flags & (ofn_enabletemplate | ofn_enablehook)) && !(ofn->flags & ofn_explorer);
         ok = classic ? run_classic_file_dialog(ofn, false) : run_explorer(ofn, false);
     });
     return ok;
@@ -166,15 +178,20 @@ bool get_save_file_name(open_file_name* ofn) {
     }
     bool ok = false;
     on_ui([&] {
-        bool classic = (ofn->flags & (ofn_enabletemplate | ofn_enablehook)) && !(ofn->flags & ofn_explorer);
+        bool classic =
+            (ofn->flags & (ofn_enabletemplate | ofn_enablehook)) && !(ofn->flags & ofn_explorer);
         ok = classic ? run_classic_file_dialog(ofn, true) : run_explorer(ofn, true);
     });
     return ok;
 }
 
-unsigned comm_dlg_extended_error() { return last_error; }
+unsigned comm_dlg_extended_error() {
+    return last_error;
+}
 
-void detail::set_comm_dlg_error(unsigned code) { last_error = code; }
+void detail::set_comm_dlg_error(unsigned code) {
+    last_error = code;
+}
 
 bool choose_font(choose_font_params* params) {
     if (!params || !params->font || !ui_available()) return false;
@@ -184,7 +201,8 @@ bool choose_font(choose_font_params* params) {
         QFontDialog dlg(owner ? owner->window() : nullptr);
         dlg.setOption(QFontDialog::DontUseNativeDialog);
         if (params->flags & cf_fixedpitchonly) dlg.setOption(QFontDialog::MonospacedFonts);
-        if (params->flags & cf_initlogfontstruct) dlg.setCurrentFont(font_from_logfont(*params->font));
+        if (params->flags & cf_initlogfontstruct)
+            dlg.setCurrentFont(font_from_logfont(*params->font));
         hwnd h = register_common(&dlg, nullptr, params->owner);
         announce(h);
         ok = dlg.exec() == QDialog::Accepted;
@@ -203,7 +221,8 @@ bool print_dlg(print_dialog_params* params) {
     on_ui([&] {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
-        if (!params->output_file.empty()) printer->setOutputFileName(QString::fromStdString(params->output_file));
+        if (!params->output_file.empty())
+            printer->setOutputFileName(QString::fromStdString(params->output_file));
         printer->setFromTo(params->from_page, params->to_page);
         QWidget* owner = widget_of(params->owner);
         QPrintDialog dlg(printer.get(), owner ? owner->window() : nullptr);

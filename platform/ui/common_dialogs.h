@@ -54,8 +54,9 @@ struct open_file_name {
 // Messages to a file dialog and notifications from it.
 enum : unsigned {
     cdm_getfilepath = wm_user + 101,
-    cdm_getfolderpath = wm_user + 102, // wparam size, lparam buffer; returns the length with its NUL
-    cdm_setfolder = wm_user + 140,     // lparam the folder
+    cdm_getfolderpath =
+        wm_user + 102,             // wparam size, lparam buffer; returns the length with its NUL
+    cdm_setfolder = wm_user + 140, // lparam the folder
 };
 constexpr unsigned cdn_initdone = 0u - 601u;
 constexpr unsigned cdn_folderchange = 0u - 603u;
@@ -67,17 +68,32 @@ struct of_notify {
 };
 
 // Control ids of the classic file dialog's template.
-enum : int { fd_path_text = 1088, fd_file_list = 1120, fd_folder_list = 1121, fd_type_combo = 1136, fd_name_edit = 1152 };
+enum : int {
+    fd_path_text = 1088,
+    fd_file_list = 1120,
+    fd_folder_list = 1121,
+    fd_type_combo = 1136,
+    fd_name_edit = 1152
+};
 
 // True when the user chose a file; false on cancel or failure (then see
 // comm_dlg_extended_error: 0 for a cancel).
 bool get_open_file_name(open_file_name* ofn);
 bool get_save_file_name(open_file_name* ofn);
 unsigned comm_dlg_extended_error();
-enum : unsigned { cderr_findrestfailure = 0x0006, cderr_noapp = 0x0005, fnerr_buffertoosmall = 0x3003 };
+enum : unsigned {
+    cderr_findrestfailure = 0x0006,
+    cderr_noapp = 0x0005,
+    fnerr_buffertoosmall = 0x3003
+};
 
 // Font dialog: starts from and returns a logfont.
-enum : uint32_t { cf_screenfonts = 0x1, cf_initlogfontstruct = 0x40, cf_fixedpitchonly = 0x4000, cf_forcefontexist = 0x10000 };
+enum : uint32_t {
+    cf_screenfonts = 0x1,
+    cf_initlogfontstruct = 0x40,
+    cf_fixedpitchonly = 0x4000,
+    cf_forcefontexist = 0x10000
+};
 struct choose_font_params {
     hwnd owner = 0;
     logfont* font = nullptr;

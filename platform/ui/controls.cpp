@@ -25,7 +25,9 @@
 namespace plat::detail {
 namespace {
 
-QString qtext(const char* text) { return QString::fromUtf8(text ? text : ""); }
+QString qtext(const char* text) {
+    return QString::fromUtf8(text ? text : "");
+}
 
 // A static shows "&&" as "&" and hides a single "&" (a mnemonic mark).
 QString static_text(const char* text) {
@@ -48,7 +50,9 @@ void notify(hwnd h, unsigned code) {
 
 // The notifications need the handle, which exists once the record is
 // registered: connect after the widget is made, through its property.
-hwnd self(QObject* w) { return handle_of(static_cast<QWidget*>(w)); }
+hwnd self(QObject* w) {
+    return handle_of(static_cast<QWidget*>(w));
+}
 
 QWidget* make_static(const record_ptr& rec, const char* text, QWidget* parent) {
     uint32_t type = rec->style & 0x1F;
@@ -65,7 +69,9 @@ QWidget* make_static(const record_ptr& rec, const char* text, QWidget* parent) {
     }
     auto* label = new QLabel(static_text(text), parent);
     label->setWordWrap(true);
-    label->setAlignment((type == ss_center ? Qt::AlignHCenter : type == ss_right ? Qt::AlignRight : Qt::AlignLeft) |
+    label->setAlignment((type == ss_center  ? Qt::AlignHCenter
+                         : type == ss_right ? Qt::AlignRight
+                                            : Qt::AlignLeft) |
                         Qt::AlignTop);
     if (rec->style & ss_sunken) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     return label;
@@ -75,15 +81,19 @@ QWidget* make_edit(const record_ptr& rec, const char* text, QWidget* parent) {
     if (rec->style & es_multiline) {
         auto* edit = new QPlainTextEdit(qtext(text), parent);
         edit->setReadOnly(rec->style & es_readonly);
-        QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit] { notify(self(edit), en_change); });
+        QObject::connect(edit, &QPlainTextEdit::textChanged, edit,
+                         [edit] { notify(self(edit), en_change); });
         return edit;
     }
     auto* edit = new QLineEdit(qtext(text), parent);
     edit->setReadOnly(rec->style & es_readonly);
     if (rec->style & es_password) edit->setEchoMode(QLineEdit::Password);
     uint32_t align = rec->style & 0x3;
-    edit->setAlignment(align == es_center ? Qt::AlignHCenter : align == es_right ? Qt::AlignRight : Qt::AlignLeft);
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { notify(self(edit), en_change); });
+    edit->setAlignment(align == es_center  ? Qt::AlignHCenter
+                       : align == es_right ? Qt::AlignRight
+                                           : Qt::AlignLeft);
+    QObject::connect(edit, &QLineEdit::textChanged, edit,
+                     [edit] { notify(self(edit), en_change); });
     return edit;
 }
 
@@ -97,9 +107,13 @@ QWidget* make_button(const record_ptr& rec, const char* text, QWidget* parent) {
         return box;
     }
     case bs_checkbox:
-    case bs_autocheckbox: button = new QCheckBox(qtext(text), parent); break;
+    case bs_autocheckbox:
+        button = new QCheckBox(qtext(text), parent);
+        break;
     case bs_radiobutton:
-    case bs_autoradiobutton: button = new QRadioButton(qtext(text), parent); break;
+    case bs_autoradiobutton:
+        button = new QRadioButton(qtext(text), parent);
+        break;
     default: {
         auto* push = new QPushButton(qtext(text), parent);
         push->setAutoDefault(true);
@@ -107,7 +121,8 @@ QWidget* make_button(const record_ptr& rec, const char* text, QWidget* parent) {
         button = push;
     }
     }
-    QObject::connect(button, &QAbstractButton::clicked, button, [button] { notify(self(button), bn_clicked); });
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [button] { notify(self(button), bn_clicked); });
     return button;
 }
 
@@ -132,7 +147,8 @@ QWidget* make_combobox(const record_ptr& rec, QWidget* parent) {
     uint32_t type = rec->style & 0x3;
     combo->setEditable(type == cbs_simple || type == cbs_dropdown);
     if (rec->style & cbs_sort) combo->setInsertPolicy(QComboBox::InsertAlphabetically);
-    QObject::connect(combo, &QComboBox::activated, combo, [combo] { notify(self(combo), cbn_selchange); });
+    QObject::connect(combo, &QComboBox::activated, combo,
+                     [combo] { notify(self(combo), cbn_selchange); });
     QObject::connect(combo, &QComboBox::editTextChanged, combo, [combo] {
         if (combo->isEditable()) notify(self(combo), cbn_editchange);
     });
@@ -151,10 +167,17 @@ QWidget* make_progress(QWidget* parent) {
 intptr_t text_message(QWidget* w, const QString& current, unsigned m, uintptr_t wp, intptr_t lp,
                       const std::function<void(const QString&)>& set) {
     switch (m) {
-    case wm_settext: set(QString::fromUtf8(reinterpret_cast<const char*>(lp) ? reinterpret_cast<const char*>(lp) : "")); return 1;
-    case wm_gettext: return copy_window_text(current.toStdString(), reinterpret_cast<char*>(lp), int(wp));
-    case wm_gettextlength: return intptr_t(current.toUtf8().size());
-    default: (void)w; return 0;
+    case wm_settext:
+        set(QString::fromUtf8(reinterpret_cast<const char*>(lp) ? reinterpret_cast<const char*>(lp)
+                                                                : ""));
+        return 1;
+    case wm_gettext:
+        return copy_window_text(current.toStdString(), reinterpret_cast<char*>(lp), int(wp));
+    case wm_gettextlength:
+        return intptr_t(current.toUtf8().size());
+    default:
+        (void)w;
+        return 0;
     }
 }
 
@@ -184,9 +207,14 @@ intptr_t list_message(QListWidget* list, unsigned m, uintptr_t wp, intptr_t lp) 
         if (!valid(index)) return lb_err;
         delete list->takeItem(index);
         return list->count();
-    case lb_resetcontent: list->clear(); return 0;
-    case lb_getcount: return count;
-    case lb_getcursel: return valid(list->currentRow()) && list->currentItem()->isSelected() ? list->currentRow() : lb_err;
+    case lb_resetcontent:
+        list->clear();
+        return 0;
+    case lb_getcount:
+        return count;
+    case lb_getcursel:
+        return valid(list->currentRow()) && list->currentItem()->isSelected() ? list->currentRow()
+                                                                              : lb_err;
     case lb_setcursel:
         list->clearSelection();
         if (!valid(index)) {
@@ -196,14 +224,16 @@ intptr_t list_message(QListWidget* list, unsigned m, uintptr_t wp, intptr_t lp) 
         list->setCurrentRow(index);
         list->item(index)->setSelected(true);
         return index;
-    case lb_getsel: return valid(index) ? list->item(index)->isSelected() : lb_err;
+    case lb_getsel:
+        return valid(index) ? list->item(index)->isSelected() : lb_err;
     case lb_setsel: {
         int i = int(lp);
         for (int k = 0; k < count; ++k)
             if (i == -1 || k == i) list->item(k)->setSelected(wp != 0);
         return i == -1 || valid(i) ? 0 : lb_err;
     }
-    case lb_getselcount: return list->selectedItems().size();
+    case lb_getselcount:
+        return list->selectedItems().size();
     case lb_getselitems: {
         auto* out = reinterpret_cast<int*>(lp);
         int n = 0;
@@ -211,9 +241,12 @@ intptr_t list_message(QListWidget* list, unsigned m, uintptr_t wp, intptr_t lp) 
             if (list->item(k)->isSelected()) out[n++] = k;
         return n;
     }
-    case lb_gettext: return valid(index) ? copy_item(list->item(index)->text(), lp) : lb_err;
-    case lb_gettextlen: return valid(index) ? list->item(index)->text().toUtf8().size() : lb_err;
-    case lb_getitemdata: return valid(index) ? list->item(index)->data(Qt::UserRole).value<qlonglong>() : lb_err;
+    case lb_gettext:
+        return valid(index) ? copy_item(list->item(index)->text(), lp) : lb_err;
+    case lb_gettextlen:
+        return valid(index) ? list->item(index)->text().toUtf8().size() : lb_err;
+    case lb_getitemdata:
+        return valid(index) ? list->item(index)->data(Qt::UserRole).value<qlonglong>() : lb_err;
     case lb_setitemdata:
         if (!valid(index)) return lb_err;
         list->item(index)->setData(Qt::UserRole, qlonglong(lp));
@@ -226,7 +259,8 @@ intptr_t list_message(QListWidget* list, unsigned m, uintptr_t wp, intptr_t lp) 
         }
         return lb_err;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -241,9 +275,12 @@ intptr_t combo_message(QComboBox* combo, unsigned m, uintptr_t wp, intptr_t lp) 
         QString s = text_of();
         int at = count;
         if (combo->insertPolicy() == QComboBox::InsertAlphabetically)
-            for (at = 0; at < count && combo->itemText(at).compare(s, Qt::CaseInsensitive) <= 0; ++at) {}
+            for (at = 0; at < count && combo->itemText(at).compare(s, Qt::CaseInsensitive) <= 0;
+                 ++at) {
+            }
         combo->insertItem(at, s);
-        if (!combo->isEditable() && combo->currentIndex() != -1 && count == 0) combo->setCurrentIndex(-1);
+        if (!combo->isEditable() && combo->currentIndex() != -1 && count == 0)
+            combo->setCurrentIndex(-1);
         return at;
     }
     case cb_insertstring: {
@@ -255,15 +292,22 @@ intptr_t combo_message(QComboBox* combo, unsigned m, uintptr_t wp, intptr_t lp) 
         if (!valid(index)) return cb_err;
         combo->removeItem(index);
         return combo->count();
-    case cb_resetcontent: combo->clear(); return 0;
-    case cb_getcount: return count;
-    case cb_getcursel: return combo->currentIndex();
+    case cb_resetcontent:
+        combo->clear();
+        return 0;
+    case cb_getcount:
+        return count;
+    case cb_getcursel:
+        return combo->currentIndex();
     case cb_setcursel:
         combo->setCurrentIndex(valid(index) ? index : -1);
         return valid(index) ? index : cb_err;
-    case cb_getlbtext: return valid(index) ? copy_item(combo->itemText(index), lp) : cb_err;
-    case cb_getlbtextlen: return valid(index) ? combo->itemText(index).toUtf8().size() : cb_err;
-    case cb_getitemdata: return valid(index) ? combo->itemData(index).value<qlonglong>() : cb_err;
+    case cb_getlbtext:
+        return valid(index) ? copy_item(combo->itemText(index), lp) : cb_err;
+    case cb_getlbtextlen:
+        return valid(index) ? combo->itemText(index).toUtf8().size() : cb_err;
+    case cb_getitemdata:
+        return valid(index) ? combo->itemData(index).value<qlonglong>() : cb_err;
     case cb_setitemdata:
         if (!valid(index)) return cb_err;
         combo->setItemData(index, qlonglong(lp));
@@ -273,8 +317,9 @@ intptr_t combo_message(QComboBox* combo, unsigned m, uintptr_t wp, intptr_t lp) 
         QString s = text_of();
         for (int k = 0; k < count; ++k) {
             int i = (index + 1 + k) % count;
-            bool hit = m == cb_findstringexact ? combo->itemText(i).compare(s, Qt::CaseInsensitive) == 0
-                                               : combo->itemText(i).startsWith(s, Qt::CaseInsensitive);
+            bool hit = m == cb_findstringexact
+                           ? combo->itemText(i).compare(s, Qt::CaseInsensitive) == 0
+                           : combo->itemText(i).startsWith(s, Qt::CaseInsensitive);
             if (hit) {
                 if (m == cb_selectstring) combo->setCurrentIndex(i);
                 return i;
@@ -282,7 +327,8 @@ intptr_t combo_message(QComboBox* combo, unsigned m, uintptr_t wp, intptr_t lp) 
         }
         return cb_err;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -303,8 +349,10 @@ intptr_t progress_message(QProgressBar* bar, unsigned m, uintptr_t wp, intptr_t 
         bar->setValue(std::clamp(int(wp), bar->minimum(), bar->maximum()));
         return old;
     }
-    case pbm_getpos: return std::max(bar->value(), bar->minimum());
-    default: return 0;
+    case pbm_getpos:
+        return std::max(bar->value(), bar->minimum());
+    default:
+        return 0;
     }
 }
 
@@ -329,9 +377,14 @@ intptr_t edit_message(QLineEdit* edit, unsigned m, uintptr_t wp, intptr_t lp) {
         if (lp) *reinterpret_cast<uint32_t*>(lp) = uint32_t(end);
         return make_lparam(start, end);
     }
-    case em_limittext: edit->setMaxLength(wp ? int(wp) : 32767); return 0;
-    case em_setreadonly: edit->setReadOnly(wp); return 1;
-    default: return 0;
+    case em_limittext:
+        edit->setMaxLength(wp ? int(wp) : 32767);
+        return 0;
+    case em_setreadonly:
+        edit->setReadOnly(wp);
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -360,7 +413,8 @@ QWidget* make_control(const record_ptr& rec, const char* text, QWidget* parent) 
         w->setFocusPolicy(Qt::NoFocus);
     }
     if (!w) return nullptr;
-    if (w->focusPolicy() != Qt::NoFocus && !(rec->style & ws_tabstop)) w->setFocusPolicy(Qt::ClickFocus);
+    if (w->focusPolicy() != Qt::NoFocus && !(rec->style & ws_tabstop))
+        w->setFocusPolicy(Qt::ClickFocus);
     if (set || kill) {
         // Focus changes become the set-focus and kill-focus notifications.
         struct focus_watch : QObject {
@@ -383,14 +437,17 @@ intptr_t control_message(const record_ptr& rec, unsigned m, uintptr_t wp, intptr
     if (!w) return 0;
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         if (m == wm_settext || m == wm_gettext || m == wm_gettextlength)
-            return text_message(w, edit->text(), m, wp, lp, [edit](const QString& s) { edit->setText(s); });
+            return text_message(w, edit->text(), m, wp, lp,
+                                [edit](const QString& s) { edit->setText(s); });
         return edit_message(edit, m, wp, lp);
     }
     if (auto* edit = qobject_cast<QPlainTextEdit*>(w))
-        return text_message(w, edit->toPlainText(), m, wp, lp, [edit](const QString& s) { edit->setPlainText(s); });
+        return text_message(w, edit->toPlainText(), m, wp, lp,
+                            [edit](const QString& s) { edit->setPlainText(s); });
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         switch (m) {
-        case bm_getcheck: return button->isChecked() ? bst_checked : bst_unchecked;
+        case bm_getcheck:
+            return button->isChecked() ? bst_checked : bst_unchecked;
         case bm_setcheck: {
             QSignalBlocker quiet(button);
             bool exclusive = button->group() && button->group()->exclusive();
@@ -399,13 +456,17 @@ intptr_t control_message(const record_ptr& rec, unsigned m, uintptr_t wp, intptr
             if (exclusive && !wp) button->group()->setExclusive(true);
             return 0;
         }
-        case bm_click: button->click(); return 0;
+        case bm_click:
+            button->click();
+            return 0;
         default:
-            return text_message(w, button->text(), m, wp, lp, [button](const QString& s) { button->setText(s); });
+            return text_message(w, button->text(), m, wp, lp,
+                                [button](const QString& s) { button->setText(s); });
         }
     }
     if (auto* box = qobject_cast<QGroupBox*>(w))
-        return text_message(w, box->title(), m, wp, lp, [box](const QString& s) { box->setTitle(s); });
+        return text_message(w, box->title(), m, wp, lp,
+                            [box](const QString& s) { box->setTitle(s); });
     if (auto* list = qobject_cast<QListWidget*>(w)) return list_message(list, m, wp, lp);
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         if (m == wm_settext || m == wm_gettext || m == wm_gettextlength)
@@ -416,8 +477,9 @@ intptr_t control_message(const record_ptr& rec, unsigned m, uintptr_t wp, intptr
     }
     if (auto* bar = qobject_cast<QProgressBar*>(w)) return progress_message(bar, m, wp, lp);
     if (auto* label = qobject_cast<QLabel*>(w)) {
-        return text_message(w, label->text(), m, wp, lp,
-                            [label](const QString& s) { label->setText(static_text(s.toUtf8().constData())); });
+        return text_message(w, label->text(), m, wp, lp, [label](const QString& s) {
+            label->setText(static_text(s.toUtf8().constData()));
+        });
     }
     return 0;
 }

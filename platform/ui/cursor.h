@@ -9,7 +9,13 @@ struct cursor_object;
 using hcursor = cursor_object*;
 
 // The system cursors, loaded with no instance.
-enum : int { idc_arrow = 32512, idc_ibeam = 32513, idc_wait = 32514, idc_cross = 32515, idc_help = 32651 };
+enum : int {
+    idc_arrow = 32512,
+    idc_ibeam = 32513,
+    idc_wait = 32514,
+    idc_cross = 32515,
+    idc_help = 32651
+};
 
 // A module's cursor, or with no instance a system cursor; none when missing.
 // Cursors are shared and never destroyed.

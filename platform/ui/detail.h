@@ -48,7 +48,7 @@ struct window_record {
     double unit_x = 1.5, unit_y = 1.625; // pixels per dialog unit
     // Painting.
     bool invalid = false;
-    bool painted = false; // a dialog's first paint has run
+    bool painted = false;        // a dialog's first paint has run
     QPainter* painter = nullptr; // while a paint event runs
     QImage surface;              // window drawing outside paint events
     QImage icon_image;           // drawing while minimised becomes the icon

@@ -31,13 +31,13 @@ dialog_observer& observer() {
 }
 
 class dialog_widget : public QDialog {
-public:
+  public:
     dialog_widget(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
 
     void reject() override { command(idc_cancel); }
     void accept() override { command(idc_ok); }
 
-protected:
+  protected:
     record_ptr self() {
         auto rec = find_widget(this);
         return rec && rec->widget == this ? rec : nullptr;
@@ -54,10 +54,13 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override {
         switch (e->key()) {
-        case Qt::Key_Escape: command(idc_cancel); return;
+        case Qt::Key_Escape:
+            command(idc_cancel);
+            return;
         case Qt::Key_Return:
         case Qt::Key_Enter: {
-            if (auto* focus = qobject_cast<QPushButton*>(focusWidget()); focus && focus->isEnabled()) {
+            if (auto* focus = qobject_cast<QPushButton*>(focusWidget());
+                focus && focus->isEnabled()) {
                 focus->click();
                 return;
             }
@@ -69,7 +72,8 @@ protected:
             command(idc_ok);
             return;
         }
-        default: QDialog::keyPressEvent(e);
+        default:
+            QDialog::keyPressEvent(e);
         }
     }
     // The procedure paints when the dialog itself needs it: first shown,
@@ -86,7 +90,8 @@ protected:
     bool event(QEvent* e) override {
         if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate)
             if (auto rec = self())
-                deliver(rec, wm_activate, e->type() == QEvent::WindowActivate ? wa_active : wa_inactive, 0);
+                deliver(rec, wm_activate,
+                        e->type() == QEvent::WindowActivate ? wa_active : wa_inactive, 0);
         return QDialog::event(e);
     }
     void moveEvent(QMoveEvent* e) override {
@@ -98,7 +103,8 @@ protected:
         if (e->type() == QEvent::WindowStateChange)
             if (auto rec = self()) {
                 rec->invalid = true;
-                deliver(rec, wm_size, isMinimized() ? size_minimized : size_restored, make_lparam(width(), height()));
+                deliver(rec, wm_size, isMinimized() ? size_minimized : size_restored,
+                        make_lparam(width(), height()));
             }
     }
     void mousePressEvent(QMouseEvent* e) override {
@@ -120,13 +126,14 @@ void measure_units(window_record& rec, const QFont& font) {
 }
 
 QRect to_pixels(const window_record& rec, int x, int y, int cx, int cy) {
-    return QRect(int(std::lround(x * rec.unit_x)), int(std::lround(y * rec.unit_y)), int(std::lround(cx * rec.unit_x)),
-                 int(std::lround(cy * rec.unit_y)));
+    return QRect(int(std::lround(x * rec.unit_x)), int(std::lround(y * rec.unit_y)),
+                 int(std::lround(cx * rec.unit_x)), int(std::lround(cy * rec.unit_y)));
 }
 
 bool is_radio(const control_template& c) {
     unsigned type = c.style & bs_typemask;
-    return std::string_view(c.cls) == "button" && (type == bs_radiobutton || type == bs_autoradiobutton);
+    return std::string_view(c.cls) == "button" &&
+           (type == bs_radiobutton || type == bs_autoradiobutton);
 }
 
 void build_controls(const record_ptr& dlg, const dialog_template& t, QWidget* w) {
@@ -163,18 +170,21 @@ void build_controls(const record_ptr& dlg, const dialog_template& t, QWidget* w)
 
 hwnd first_tab_stop(hwnd dialog) {
     for (auto& c : children_of(dialog))
-        if ((c->style & ws_tabstop) && !(c->style & ws_disabled) && (c->style & ws_visible)) return c->handle;
+        if ((c->style & ws_tabstop) && !(c->style & ws_disabled) && (c->style & ws_visible))
+            return c->handle;
     return 0;
 }
 
-record_ptr build_dialog(hinstance instance, const dialog_template& t, hwnd owner, dialog_proc proc) {
+record_ptr build_dialog(hinstance instance, const dialog_template& t, hwnd owner,
+                        dialog_proc proc) {
     install_event_filter();
     bool child = t.style & ws_child;
     QWidget* owner_widget = widget_of(owner);
     if (child && !owner_widget) return nullptr;
     if (owner_widget && !child) owner_widget = owner_widget->window();
-    Qt::WindowFlags flags = child ? Qt::Widget : Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                                        Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
+    Qt::WindowFlags flags = child ? Qt::Widget
+                                  : Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                        Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
     auto* w = new dialog_widget(owner_widget, flags);
     auto rec = std::make_shared<window_record>();
     rec->kind = window_kind::dialog;
@@ -195,8 +205,9 @@ record_ptr build_dialog(hinstance instance, const dialog_template& t, hwnd owner
     } else {
         w->setFixedSize(r.size());
         QRect around = owner_widget ? owner_widget->frameGeometry()
-                                    : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
-                                                                        : QRect(0, 0, 1024, 768));
+                                    : (QGuiApplication::primaryScreen()
+                                           ? QGuiApplication::primaryScreen()->geometry()
+                                           : QRect(0, 0, 1024, 768));
         w->move(around.center() - QPoint(r.width() / 2, r.height() / 2));
     }
     add_window(rec);
@@ -224,7 +235,8 @@ void destroy_modal(const record_ptr& rec) {
     delete w.data();
 }
 
-intptr_t run_modal(hinstance instance, const dialog_template& t, hwnd owner, dialog_proc proc, intptr_t init) {
+intptr_t run_modal(hinstance instance, const dialog_template& t, hwnd owner, dialog_proc proc,
+                   intptr_t init) {
     auto rec = build_dialog(instance, t, owner, proc);
     if (!rec) return -1;
     rec->modal = true;
@@ -241,7 +253,8 @@ intptr_t run_modal(hinstance instance, const dialog_template& t, hwnd owner, dia
     return code;
 }
 
-hwnd run_modeless(hinstance instance, const dialog_template& t, hwnd owner, dialog_proc proc, intptr_t init) {
+hwnd run_modeless(hinstance instance, const dialog_template& t, hwnd owner, dialog_proc proc,
+                  intptr_t init) {
     auto rec = build_dialog(instance, t, owner, proc);
     if (!rec) return 0;
     hwnd h = rec->handle;
@@ -253,7 +266,9 @@ hwnd run_modeless(hinstance instance, const dialog_template& t, hwnd owner, dial
     return h;
 }
 
-bool special_result(unsigned m) { return m == wm_initdialog || m == wm_querydragicon; }
+bool special_result(unsigned m) {
+    return m == wm_initdialog || m == wm_querydragicon;
+}
 
 intptr_t dialog_default(const record_ptr& rec, unsigned m, uintptr_t wp, intptr_t lp) {
     switch (m) {
@@ -265,8 +280,10 @@ intptr_t dialog_default(const record_ptr& rec, unsigned m, uintptr_t wp, intptr_
     case wm_iconerasebkgnd:
     case wm_settext:
     case wm_gettext:
-    case wm_gettextlength: return def_window_proc(rec->handle, m, wp, lp);
-    default: return 0;
+    case wm_gettextlength:
+        return def_window_proc(rec->handle, m, wp, lp);
+    default:
+        return 0;
     }
 }
 
@@ -292,28 +309,30 @@ void dialog_opened(hwnd dialog) {
 
 } // namespace detail
 
-intptr_t dialog_box_indirect(hinstance instance, const dialog_template& t, hwnd owner, dialog_proc proc,
-                             intptr_t init) {
+intptr_t dialog_box_indirect(hinstance instance, const dialog_template& t, hwnd owner,
+                             dialog_proc proc, intptr_t init) {
     if (!ui_available()) return -1;
     intptr_t code = -1;
     on_ui([&] { code = run_modal(instance, t, owner, proc, init); });
     return code;
 }
 
-hwnd create_dialog_indirect(hinstance instance, const dialog_template& t, hwnd owner, dialog_proc proc,
-                            intptr_t init) {
+hwnd create_dialog_indirect(hinstance instance, const dialog_template& t, hwnd owner,
+                            dialog_proc proc, intptr_t init) {
     if (!ui_available()) return 0;
     hwnd h = 0;
     on_ui([&] { h = run_modeless(instance, t, owner, proc, init); });
     return h;
 }
 
-intptr_t dialog_box_param(hinstance instance, res_id name, hwnd owner, dialog_proc proc, intptr_t init) {
+intptr_t dialog_box_param(hinstance instance, res_id name, hwnd owner, dialog_proc proc,
+                          intptr_t init) {
     const dialog_template* t = find_dialog_template(instance, name);
     return t ? dialog_box_indirect(instance, *t, owner, proc, init) : -1;
 }
 
-hwnd create_dialog_param(hinstance instance, res_id name, hwnd owner, dialog_proc proc, intptr_t init) {
+hwnd create_dialog_param(hinstance instance, res_id name, hwnd owner, dialog_proc proc,
+                         intptr_t init) {
     const dialog_template* t = find_dialog_template(instance, name);
     return t ? create_dialog_indirect(instance, *t, owner, proc, init) : 0;
 }
@@ -325,8 +344,10 @@ bool end_dialog(hwnd dialog, intptr_t code) {
         rec->ended = true;
         rec->end_code = code;
         if (auto* w = qobject_cast<QDialog*>(rec->widget.data())) {
-            if (rec->modal) w->done(0);
-            else w->hide();
+            if (rec->modal)
+                w->done(0);
+            else
+                w->hide();
         }
     });
     return true;

@@ -14,14 +14,16 @@ namespace plat {
 // Returns the end code, or -1 when the template is missing or the dialog
 // cannot be made. Called from another thread, the dialog runs on the
 // user-interface thread and the caller waits for it.
-intptr_t dialog_box_param(hinstance instance, res_id name, hwnd owner, dialog_proc proc, intptr_t init);
+intptr_t dialog_box_param(hinstance instance, res_id name, hwnd owner, dialog_proc proc,
+                          intptr_t init);
 // Returns the dialog, or 0.
-hwnd create_dialog_param(hinstance instance, res_id name, hwnd owner, dialog_proc proc, intptr_t init);
+hwnd create_dialog_param(hinstance instance, res_id name, hwnd owner, dialog_proc proc,
+                         intptr_t init);
 // The same from a template in hand.
-intptr_t dialog_box_indirect(hinstance instance, const dialog_template& t, hwnd owner, dialog_proc proc,
-                             intptr_t init);
-hwnd create_dialog_indirect(hinstance instance, const dialog_template& t, hwnd owner, dialog_proc proc,
-                            intptr_t init);
+intptr_t dialog_box_indirect(hinstance instance, const dialog_template& t, hwnd owner,
+                             dialog_proc proc, intptr_t init);
+hwnd create_dialog_indirect(hinstance instance, const dialog_template& t, hwnd owner,
+                            dialog_proc proc, intptr_t init);
 bool end_dialog(hwnd dialog, intptr_t code);
 bool is_dialog(hwnd window);
 // The value a dialog procedure hands back for a message that has one.
@@ -29,7 +31,8 @@ void set_dialog_result(hwnd dialog, intptr_t value);
 
 // Controls of a dialog.
 hwnd get_dlg_item(hwnd dialog, int id);
-intptr_t send_dlg_item_message(hwnd dialog, int id, unsigned msg, uintptr_t wparam, intptr_t lparam);
+intptr_t send_dlg_item_message(hwnd dialog, int id, unsigned msg, uintptr_t wparam,
+                               intptr_t lparam);
 bool set_dlg_item_text(hwnd dialog, int id, const char* text);
 int get_dlg_item_text(hwnd dialog, int id, char* buffer, int size);
 std::string dlg_item_text(hwnd dialog, int id);

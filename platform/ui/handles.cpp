@@ -17,13 +17,14 @@ namespace {
 constexpr uint32_t first_handle = 0x10000; // below are ids and small numbers
 
 std::atomic<uint32_t>* shared_counter() {
-    static std::atomic<uint32_t>* counter = [] () -> std::atomic<uint32_t>* {
+    static std::atomic<uint32_t>* counter = []() -> std::atomic<uint32_t>* {
         std::string name = "/fenwold-window-handles-" + std::to_string(getuid());
         int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
         if (fd < 0) return nullptr;
         void* p = nullptr;
         if (ftruncate(fd, sizeof(std::atomic<uint32_t>)) == 0)
-            p = mmap(nullptr, sizeof(std::atomic<uint32_t>), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            p = mmap(nullptr, sizeof(std::atomic<uint32_t>), PROT_READ | PROT_WRITE, MAP_SHARED, fd,
+                     0);
         close(fd);
         if (!p || p == MAP_FAILED) return nullptr;
         static_assert(std::atomic<uint32_t>::is_always_lock_free);
@@ -93,7 +94,9 @@ hwnd handle_of(const QWidget* widget) {
     return 0;
 }
 
-record_ptr find_widget(const QWidget* widget) { return find(handle_of(widget)); }
+record_ptr find_widget(const QWidget* widget) {
+    return find(handle_of(widget));
+}
 
 QWidget* widget_of(hwnd handle) {
     auto rec = find(handle);
@@ -121,7 +124,8 @@ std::vector<record_ptr> children_of(hwnd parent) {
 std::vector<record_ptr> all_windows() {
     std::vector<record_ptr> out;
     std::lock_guard lock(registry_lock);
-    for (auto& [h, rec] : registry()) out.push_back(rec);
+    for (auto& [h, rec] : registry())
+        out.push_back(rec);
     return out;
 }
 

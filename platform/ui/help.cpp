@@ -18,9 +18,11 @@ std::function<void(const help_call&)> help_handler;
 std::function<int(const std::string&)> open_handler;
 
 bool open_with_desktop(const std::string& path) {
-    if (!ui_available() || path.empty() || !QFileInfo::exists(QString::fromStdString(path))) return false;
+    if (!ui_available() || path.empty() || !QFileInfo::exists(QString::fromStdString(path)))
+        return false;
     bool ok = false;
-    detail::on_ui([&] { ok = QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))); });
+    detail::on_ui(
+        [&] { ok = QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))); });
     return ok;
 }
 } // namespace
@@ -29,14 +31,17 @@ hwnd html_help(hwnd owner, const char* file, unsigned command, uintptr_t data) {
     help_call call{owner, file ? file : "", command, data, {}, 0};
     if ((command == hh_display_index || command == hh_alink_lookup) && data)
         call.text = reinterpret_cast<const char*>(data);
-    if (command == hh_display_search && data) call.query_size = reinterpret_cast<const hh_fts_query*>(data)->struct_size;
+    if (command == hh_display_search && data)
+        call.query_size = reinterpret_cast<const hh_fts_query*>(data)->struct_size;
     std::function<void(const help_call&)> handler;
     {
         std::lock_guard lock(handler_lock);
         handler = help_handler;
     }
-    if (handler) handler(call);
-    else open_with_desktop(call.file);
+    if (handler)
+        handler(call);
+    else
+        open_with_desktop(call.file);
     return 0;
 }
 

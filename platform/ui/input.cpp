@@ -43,7 +43,9 @@ std::atomic<bool> pointer_known{false};
 
 hcursor shown_cursor = nullptr;
 
-bool is_function_key(unsigned vk) { return vk >= vk_f1 && vk <= vk_f12; }
+bool is_function_key(unsigned vk) {
+    return vk >= vk_f1 && vk <= vk_f12;
+}
 
 intptr_t key_lparam(const QKeyEvent* e, bool release) {
     uint32_t lp = 1; // repeat count
@@ -53,23 +55,26 @@ intptr_t key_lparam(const QKeyEvent* e, bool release) {
 }
 
 class input_filter : public QObject {
-protected:
+  protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         switch (e->type()) {
         case QEvent::KeyPress:
-        case QEvent::KeyRelease: return key(o, static_cast<QKeyEvent*>(e));
-        case QEvent::ContextMenu: return context_menu(o, static_cast<QContextMenuEvent*>(e));
+        case QEvent::KeyRelease:
+            return key(o, static_cast<QKeyEvent*>(e));
+        case QEvent::ContextMenu:
+            return context_menu(o, static_cast<QContextMenuEvent*>(e));
         case QEvent::MouseButtonPress:
         case QEvent::MouseMove: {
             auto* me = static_cast<QMouseEvent*>(e);
             set_pointer({int32_t(me->globalPosition().x()), int32_t(me->globalPosition().y())});
             return false;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
 
-private:
+  private:
     static bool key(QObject* o, QKeyEvent* e) {
         auto* w = qobject_cast<QWidget*>(o);
         if (!w) return false;
@@ -104,25 +109,34 @@ private:
         if (!w) return false;
         QWidget* top = w->window();
         QWidget* under = top->childAt(top->mapFromGlobal(e->globalPos()));
-        if (under ? under != w : w != top) return false; // already seen by the widget under the pointer
+        if (under ? under != w : w != top)
+            return false; // already seen by the widget under the pointer
         set_pointer({e->globalPos().x(), e->globalPos().y()});
         auto rec = find_widget(w);
         auto dialog = rec ? dialog_of(rec) : nullptr;
         if (!dialog || dialog->kind != window_kind::dialog) return false;
-        return deliver(dialog, wm_contextmenu, rec->handle, make_lparam(e->globalPos().x(), e->globalPos().y())) != 0;
+        return deliver(dialog, wm_contextmenu, rec->handle,
+                       make_lparam(e->globalPos().x(), e->globalPos().y())) != 0;
     }
 };
 
 hcursor system_cursor(int id) {
     static cursor_object arrow{QCursor(Qt::ArrowCursor)}, ibeam{QCursor(Qt::IBeamCursor)},
-        wait{QCursor(Qt::WaitCursor)}, cross{QCursor(Qt::CrossCursor)}, help{QCursor(Qt::WhatsThisCursor)};
+        wait{QCursor(Qt::WaitCursor)}, cross{QCursor(Qt::CrossCursor)},
+        help{QCursor(Qt::WhatsThisCursor)};
     switch (id) {
-    case idc_arrow: return &arrow;
-    case idc_ibeam: return &ibeam;
-    case idc_wait: return &wait;
-    case idc_cross: return &cross;
-    case idc_help: return &help;
-    default: return nullptr;
+    case idc_arrow:
+        return &arrow;
+    case idc_ibeam:
+        return &ibeam;
+    case idc_wait:
+        return &wait;
+    case idc_cross:
+        return &cross;
+    case idc_help:
+        return &help;
+    default:
+        return nullptr;
     }
 }
 
@@ -158,27 +172,46 @@ unsigned vk_from_qt(int key) {
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return unsigned('0' + (key - Qt::Key_0));
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return vk_f1 + unsigned(key - Qt::Key_F1);
     switch (key) {
-    case Qt::Key_Backspace: return vk_back;
+    case Qt::Key_Backspace:
+        return vk_back;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return vk_tab;
+    case Qt::Key_Backtab:
+        return vk_tab;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return vk_return;
-    case Qt::Key_Shift: return vk_shift;
-    case Qt::Key_Control: return vk_control;
-    case Qt::Key_Alt: return vk_menu;
-    case Qt::Key_Escape: return vk_escape;
-    case Qt::Key_Space: return vk_space;
-    case Qt::Key_PageUp: return vk_prior;
-    case Qt::Key_PageDown: return vk_next;
-    case Qt::Key_End: return vk_end;
-    case Qt::Key_Home: return vk_home;
-    case Qt::Key_Left: return vk_left;
-    case Qt::Key_Up: return vk_up;
-    case Qt::Key_Right: return vk_right;
-    case Qt::Key_Down: return vk_down;
-    case Qt::Key_Insert: return vk_insert;
-    case Qt::Key_Delete: return vk_delete;
-    default: return 0;
+    case Qt::Key_Enter:
+        return vk_return;
+    case Qt::Key_Shift:
+        return vk_shift;
+    case Qt::Key_Control:
+        return vk_control;
+    case Qt::Key_Alt:
+        return vk_menu;
+    case Qt::Key_Escape:
+        return vk_escape;
+    case Qt::Key_Space:
+        return vk_space;
+    case Qt::Key_PageUp:
+        return vk_prior;
+    case Qt::Key_PageDown:
+        return vk_next;
+    case Qt::Key_End:
+        return vk_end;
+    case Qt::Key_Home:
+        return vk_home;
+    case Qt::Key_Left:
+        return vk_left;
+    case Qt::Key_Up:
+        return vk_up;
+    case Qt::Key_Right:
+        return vk_right;
+    case Qt::Key_Down:
+        return vk_down;
+    case Qt::Key_Insert:
+        return vk_insert;
+    case Qt::Key_Delete:
+        return vk_delete;
+    default:
+        return 0;
     }
 }
 
@@ -215,7 +248,9 @@ hcursor load_cursor(hinstance instance, res_id name) {
     static std::mutex lock;
     std::lock_guard guard(lock);
     auto& c = loaded[t];
-    if (!c) c.reset(new cursor_object{QCursor(QPixmap::fromImage(image_from_template(*t)), t->hot_x, t->hot_y)});
+    if (!c)
+        c.reset(new cursor_object{
+            QCursor(QPixmap::fromImage(image_from_template(*t)), t->hot_x, t->hot_y)});
     return c.get();
 }
 
@@ -224,13 +259,17 @@ hcursor set_cursor(hcursor cursor) {
     shown_cursor = cursor;
     if (!ui_available()) return previous;
     on_ui([&] {
-        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
-        if (cursor && cursor != system_cursor(idc_arrow)) QGuiApplication::setOverrideCursor(cursor->cursor);
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+        if (cursor && cursor != system_cursor(idc_arrow))
+            QGuiApplication::setOverrideCursor(cursor->cursor);
     });
     return previous;
 }
 
-hcursor current_cursor() { return shown_cursor ? shown_cursor : system_cursor(idc_arrow); }
+hcursor current_cursor() {
+    return shown_cursor ? shown_cursor : system_cursor(idc_arrow);
+}
 
 hcursor class_cursor(hwnd window) {
     QWidget* w = widget_of(window);
@@ -254,7 +293,8 @@ int16_t get_key_state(unsigned vk) {
     bool down = keys_down[vk];
     if (!down && ui_available() && (vk == vk_shift || vk == vk_control || vk == vk_menu)) {
         Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
-        down = (vk == vk_shift && (mods & Qt::ShiftModifier)) || (vk == vk_control && (mods & Qt::ControlModifier)) ||
+        down = (vk == vk_shift && (mods & Qt::ShiftModifier)) ||
+               (vk == vk_control && (mods & Qt::ControlModifier)) ||
                (vk == vk_menu && (mods & Qt::AltModifier));
     }
     return down ? int16_t(0x8000) : int16_t(0);

@@ -50,7 +50,9 @@ void set_popup_handler(popup_handler handler) {
     current_handler = std::move(handler);
 }
 
-hmenu create_popup_menu() { return new menu_object; }
+hmenu create_popup_menu() {
+    return new menu_object;
+}
 
 bool append_menu(hmenu menu, unsigned flags, uintptr_t id, const char* text) {
     if (!menu) return false;
@@ -71,7 +73,8 @@ int track_popup_menu(hmenu menu, unsigned flags, int x, int y, hwnd owner) {
     int chosen = 0;
     if (handler) {
         popup_request request{owner, {x, y}, {}};
-        for (const auto& e : menu->entries) request.items.push_back(e.item);
+        for (const auto& e : menu->entries)
+            request.items.push_back(e.item);
         chosen = handler(request);
     } else if (ui_available()) {
         detail::on_ui([&] {
@@ -82,7 +85,8 @@ int track_popup_menu(hmenu menu, unsigned flags, int x, int y, hwnd owner) {
     }
     if (!chosen) return 0;
     if (flags & tpm_returncmd) return chosen;
-    if (!(flags & tpm_nonotify)) post_message(owner, wm_command, make_wparam(unsigned(chosen), 0), 0);
+    if (!(flags & tpm_nonotify))
+        post_message(owner, wm_command, make_wparam(unsigned(chosen), 0), 0);
     return 1;
 }
 

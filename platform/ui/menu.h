@@ -12,8 +12,20 @@ namespace plat {
 struct menu_object;
 using hmenu = menu_object*;
 
-enum : unsigned { mf_string = 0x0, mf_grayed = 0x1, mf_disabled = 0x2, mf_checked = 0x8, mf_popup = 0x10, mf_separator = 0x800 };
-enum : unsigned { tpm_leftbutton = 0x0, tpm_rightbutton = 0x2, tpm_nonotify = 0x80, tpm_returncmd = 0x100 };
+enum : unsigned {
+    mf_string = 0x0,
+    mf_grayed = 0x1,
+    mf_disabled = 0x2,
+    mf_checked = 0x8,
+    mf_popup = 0x10,
+    mf_separator = 0x800
+};
+enum : unsigned {
+    tpm_leftbutton = 0x0,
+    tpm_rightbutton = 0x2,
+    tpm_nonotify = 0x80,
+    tpm_returncmd = 0x100
+};
 
 hmenu create_popup_menu();
 // For mf_popup, id is the submenu (an hmenu), which the menu then owns.

@@ -19,11 +19,15 @@ beep_handler current_beep;
 
 int first_button(unsigned style) {
     switch (style & 0xF) {
-    case mb_abortretryignore: return id_abort;
+    case mb_abortretryignore:
+        return id_abort;
     case mb_yesnocancel:
-    case mb_yesno: return id_yes;
-    case mb_retrycancel: return id_retry;
-    default: return id_ok;
+    case mb_yesno:
+        return id_yes;
+    case mb_retrycancel:
+        return id_retry;
+    default:
+        return id_ok;
     }
 }
 
@@ -35,22 +39,33 @@ struct button_map {
 std::vector<button_map> buttons_of(unsigned style) {
     using B = QMessageBox;
     switch (style & 0xF) {
-    case mb_okcancel: return {{B::Ok, id_ok}, {B::Cancel, id_cancel}};
-    case mb_abortretryignore: return {{B::Abort, id_abort}, {B::Retry, id_retry}, {B::Ignore, id_ignore}};
-    case mb_yesnocancel: return {{B::Yes, id_yes}, {B::No, id_no}, {B::Cancel, id_cancel}};
-    case mb_yesno: return {{B::Yes, id_yes}, {B::No, id_no}};
-    case mb_retrycancel: return {{B::Retry, id_retry}, {B::Cancel, id_cancel}};
-    default: return {{B::Ok, id_ok}};
+    case mb_okcancel:
+        return {{B::Ok, id_ok}, {B::Cancel, id_cancel}};
+    case mb_abortretryignore:
+        return {{B::Abort, id_abort}, {B::Retry, id_retry}, {B::Ignore, id_ignore}};
+    case mb_yesnocancel:
+        return {{B::Yes, id_yes}, {B::No, id_no}, {B::Cancel, id_cancel}};
+    case mb_yesno:
+        return {{B::Yes, id_yes}, {B::No, id_no}};
+    case mb_retrycancel:
+        return {{B::Retry, id_retry}, {B::Cancel, id_cancel}};
+    default:
+        return {{B::Ok, id_ok}};
     }
 }
 
 QMessageBox::Icon icon_of(unsigned style) {
     switch (style & 0xF0) {
-    case mb_iconerror: return QMessageBox::Critical;
-    case mb_iconquestion: return QMessageBox::Question;
-    case mb_iconwarning: return QMessageBox::Warning;
-    case mb_iconinformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case mb_iconerror:
+        return QMessageBox::Critical;
+    case mb_iconquestion:
+        return QMessageBox::Question;
+    case mb_iconwarning:
+        return QMessageBox::Warning;
+    case mb_iconinformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
@@ -59,10 +74,12 @@ int qt_box(const message_box_request& request) {
     detail::on_ui([&] {
         QWidget* owner = detail::widget_of(request.owner);
         QMessageBox box(icon_of(request.style), QString::fromStdString(request.caption),
-                        QString::fromStdString(request.text), QMessageBox::NoButton, owner ? owner->window() : nullptr);
+                        QString::fromStdString(request.text), QMessageBox::NoButton,
+                        owner ? owner->window() : nullptr);
         auto map = buttons_of(request.style);
         QMessageBox::StandardButtons set;
-        for (auto& b : map) set |= b.button;
+        for (auto& b : map)
+            set |= b.button;
         box.setStandardButtons(set);
         box.setDefaultButton(map.front().button);
         auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
@@ -108,8 +125,10 @@ void message_beep(unsigned type) {
         std::lock_guard lock(handler_lock);
         handler = current_beep;
     }
-    if (handler) handler(type);
-    else if (ui_available()) detail::on_ui([] { QApplication::beep(); });
+    if (handler)
+        handler(type);
+    else if (ui_available())
+        detail::on_ui([] { QApplication::beep(); });
 }
 
 } // namespace plat

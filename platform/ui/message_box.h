@@ -25,7 +25,15 @@ enum : unsigned {
     mb_taskmodal = 0x2000,
 };
 
-enum : int { id_ok = 1, id_cancel = 2, id_abort = 3, id_retry = 4, id_ignore = 5, id_yes = 6, id_no = 7 };
+enum : int {
+    id_ok = 1,
+    id_cancel = 2,
+    id_abort = 3,
+    id_retry = 4,
+    id_ignore = 5,
+    id_yes = 6,
+    id_no = 7
+};
 
 struct message_box_request {
     hwnd owner;

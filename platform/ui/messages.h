@@ -21,7 +21,9 @@ struct rect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     int32_t width() const { return right - left; }
     int32_t height() const { return bottom - top; }
-    bool contains(point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    bool contains(point p) const {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
 };
 
 struct msg {
@@ -31,15 +33,25 @@ struct msg {
     intptr_t lparam = 0;
 };
 
-constexpr unsigned loword(uintptr_t v) { return static_cast<unsigned>(v & 0xFFFF); }
-constexpr unsigned hiword(uintptr_t v) { return static_cast<unsigned>((v >> 16) & 0xFFFF); }
-constexpr uintptr_t make_wparam(unsigned lo, unsigned hi) { return (lo & 0xFFFF) | (uintptr_t(hi & 0xFFFF) << 16); }
+constexpr unsigned loword(uintptr_t v) {
+    return static_cast<unsigned>(v & 0xFFFF);
+}
+constexpr unsigned hiword(uintptr_t v) {
+    return static_cast<unsigned>((v >> 16) & 0xFFFF);
+}
+constexpr uintptr_t make_wparam(unsigned lo, unsigned hi) {
+    return (lo & 0xFFFF) | (uintptr_t(hi & 0xFFFF) << 16);
+}
 constexpr intptr_t make_lparam(int lo, int hi) {
     return static_cast<intptr_t>(static_cast<uint32_t>((lo & 0xFFFF) | ((hi & 0xFFFF) << 16)));
 }
 // Signed coordinates packed in an lparam.
-constexpr int lparam_x(intptr_t lp) { return static_cast<int16_t>(lp & 0xFFFF); }
-constexpr int lparam_y(intptr_t lp) { return static_cast<int16_t>((lp >> 16) & 0xFFFF); }
+constexpr int lparam_x(intptr_t lp) {
+    return static_cast<int16_t>(lp & 0xFFFF);
+}
+constexpr int lparam_y(intptr_t lp) {
+    return static_cast<int16_t>((lp >> 16) & 0xFFFF);
+}
 
 enum : unsigned {
     wm_null = 0x0000,

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <vector>
 #include <mutex>
 #include <strings.h>
+#include <vector>
 
 namespace plat {
 namespace {

@@ -70,43 +70,48 @@ const image_template* find_cursor_template(hinstance instance, res_id name);
 // Control statements with the styles a control of that kind usually has.
 namespace ctl {
 constexpr uint32_t child = ws_child | ws_visible;
-constexpr control_template ltext(int id, const char* text, int16_t x, int16_t y, int16_t cx, int16_t cy,
-                                 uint32_t style = 0) {
+constexpr control_template ltext(int id, const char* text, int16_t x, int16_t y, int16_t cx,
+                                 int16_t cy, uint32_t style = 0) {
     return {"static", id, text, x, y, cx, cy, child | ws_group | ss_left | style};
 }
-constexpr control_template ctext(int id, const char* text, int16_t x, int16_t y, int16_t cx, int16_t cy,
-                                 uint32_t style = 0) {
+constexpr control_template ctext(int id, const char* text, int16_t x, int16_t y, int16_t cx,
+                                 int16_t cy, uint32_t style = 0) {
     return {"static", id, text, x, y, cx, cy, child | ws_group | ss_center | style};
 }
 constexpr control_template icon(int id, const char* icon_name, int16_t x, int16_t y) {
     return {"static", id, icon_name, x, y, 0, 0, child | ss_icon};
 }
-constexpr control_template edit(int id, int16_t x, int16_t y, int16_t cx, int16_t cy, uint32_t style = 0) {
+constexpr control_template edit(int id, int16_t x, int16_t y, int16_t cx, int16_t cy,
+                                uint32_t style = 0) {
     return {"edit", id, "", x, y, cx, cy, child | ws_tabstop | ws_border | es_autohscroll | style};
 }
-constexpr control_template pushbutton(int id, const char* text, int16_t x, int16_t y, int16_t cx, int16_t cy,
-                                      uint32_t style = 0) {
+constexpr control_template pushbutton(int id, const char* text, int16_t x, int16_t y, int16_t cx,
+                                      int16_t cy, uint32_t style = 0) {
     return {"button", id, text, x, y, cx, cy, child | ws_tabstop | bs_pushbutton | style};
 }
 constexpr control_template defpushbutton(int id, const char* text, int16_t x, int16_t y, int16_t cx,
                                          int16_t cy, uint32_t style = 0) {
     return {"button", id, text, x, y, cx, cy, child | ws_tabstop | bs_defpushbutton | style};
 }
-constexpr control_template checkbox(int id, const char* text, int16_t x, int16_t y, int16_t cx, int16_t cy,
-                                    uint32_t style = 0) {
+constexpr control_template checkbox(int id, const char* text, int16_t x, int16_t y, int16_t cx,
+                                    int16_t cy, uint32_t style = 0) {
     return {"button", id, text, x, y, cx, cy, child | ws_tabstop | bs_autocheckbox | style};
 }
-constexpr control_template radiobutton(int id, const char* text, int16_t x, int16_t y, int16_t cx, int16_t cy,
-                                       uint32_t style = 0) {
+constexpr control_template radiobutton(int id, const char* text, int16_t x, int16_t y, int16_t cx,
+                                       int16_t cy, uint32_t style = 0) {
     return {"button", id, text, x, y, cx, cy, child | bs_autoradiobutton | style};
 }
-constexpr control_template groupbox(int id, const char* text, int16_t x, int16_t y, int16_t cx, int16_t cy) {
+constexpr control_template groupbox(int id, const char* text, int16_t x, int16_t y, int16_t cx,
+                                    int16_t cy) {
     return {"button", id, text, x, y, cx, cy, child | bs_groupbox};
 }
-constexpr control_template listbox(int id, int16_t x, int16_t y, int16_t cx, int16_t cy, uint32_t style = 0) {
-    return {"listbox", id, "", x, y, cx, cy, child | ws_tabstop | ws_border | ws_vscroll | lbs_notify | style};
+constexpr control_template listbox(int id, int16_t x, int16_t y, int16_t cx, int16_t cy,
+                                   uint32_t style = 0) {
+    return {"listbox", id, "", x,
+            y,         cx, cy, child | ws_tabstop | ws_border | ws_vscroll | lbs_notify | style};
 }
-constexpr control_template combobox(int id, int16_t x, int16_t y, int16_t cx, int16_t cy, uint32_t style = 0) {
+constexpr control_template combobox(int id, int16_t x, int16_t y, int16_t cx, int16_t cy,
+                                    uint32_t style = 0) {
     return {"combobox", id, "", x, y, cx, cy, child | ws_tabstop | style};
 }
 constexpr control_template progress(int id, int16_t x, int16_t y, int16_t cx, int16_t cy) {

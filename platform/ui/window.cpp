@@ -9,13 +9,13 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
 #include <QTimer>
-#include <QDialog>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -33,7 +33,7 @@ struct posted_event : QEvent {
 };
 
 class dispatcher : public QObject {
-protected:
+  protected:
     bool event(QEvent* e) override {
         if (e->type() != posted_type) return QObject::event(e);
         msg m = static_cast<posted_event*>(e)->message;
@@ -64,7 +64,9 @@ std::vector<class_entry>& classes() {
     return list;
 }
 
-bool same_name(const std::string& a, const char* b) { return QString::fromStdString(a).compare(b, Qt::CaseInsensitive) == 0; }
+bool same_name(const std::string& a, const char* b) {
+    return QString::fromStdString(a).compare(b, Qt::CaseInsensitive) == 0;
+}
 
 window_proc class_proc(const char* name) {
     std::lock_guard lock(class_lock);
@@ -85,14 +87,14 @@ uintptr_t mouse_keys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
 // A window of a registered class: its events become messages to the class's
 // procedure.
 class custom_widget : public QWidget {
-public:
+  public:
     custom_widget(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
         setFocusPolicy(Qt::ClickFocus);
     }
 
-protected:
+  protected:
     intptr_t send(unsigned m, uintptr_t wp, intptr_t lp) {
         auto rec = find_widget(this);
         return rec && rec->widget == this ? deliver(rec, m, wp, lp) : 0;
@@ -122,12 +124,15 @@ protected:
         unsigned vk = vk_from_qt(e->key());
         if (vk) send(wm_keydown, vk, 1);
         for (QChar c : e->text())
-            if (c.unicode() >= 0x20 || c.unicode() == '\r' || c.unicode() == '\b') send(wm_char, c.unicode(), 1);
+            if (c.unicode() >= 0x20 || c.unicode() == '\r' || c.unicode() == '\b')
+                send(wm_char, c.unicode(), 1);
     }
     void keyReleaseEvent(QKeyEvent* e) override {
         if (unsigned vk = vk_from_qt(e->key())) send(wm_keyup, vk, intptr_t(0xC0000001u));
     }
-    void resizeEvent(QResizeEvent*) override { send(wm_size, size_restored, make_lparam(width(), height())); }
+    void resizeEvent(QResizeEvent*) override {
+        send(wm_size, size_restored, make_lparam(width(), height()));
+    }
     void moveEvent(QMoveEvent*) override { send(wm_move, 0, make_lparam(x(), y())); }
     void focusInEvent(QFocusEvent*) override { send(wm_setfocus, 0, 0); }
     void focusOutEvent(QFocusEvent*) override { send(wm_killfocus, 0, 0); }
@@ -157,7 +162,8 @@ void kill_timers_of(hwnd h) {
 // Windows are destroyed parent first, then what they own or hold.
 void destroy_tree(const record_ptr& rec) {
     deliver(rec, wm_destroy, 0, 0);
-    for (auto& child : children_of(rec->handle)) destroy_tree(child);
+    for (auto& child : children_of(rec->handle))
+        destroy_tree(child);
     kill_timers_of(rec->handle);
     remove_window(rec->handle);
 }
@@ -168,13 +174,16 @@ QWidget* parent_widget(hwnd parent, bool child) {
     return child ? w : w->window();
 }
 
-std::string to_std(const QString& s) { return s.toStdString(); }
+std::string to_std(const QString& s) {
+    return s.toStdString();
+}
 
 int copy_text(const std::string& text, char* buffer, int size) {
     if (!buffer || size <= 0) return 0;
     size_t n = std::min(text.size(), size_t(size - 1));
     // Never leave half a character at the end.
-    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
     text.copy(buffer, n);
     buffer[n] = '\0';
     return static_cast<int>(n);
@@ -194,27 +203,38 @@ void on_ui(const std::function<void()>& fn) {
 
 intptr_t deliver(const record_ptr& rec, unsigned m, uintptr_t wp, intptr_t lp) {
     switch (rec->kind) {
-    case window_kind::dialog: return deliver_dialog(rec, m, wp, lp);
+    case window_kind::dialog:
+        return deliver_dialog(rec, m, wp, lp);
     case window_kind::control:
-        return rec->wndproc ? rec->wndproc(rec->handle, m, wp, lp) : control_message(rec, m, wp, lp);
+        return rec->wndproc ? rec->wndproc(rec->handle, m, wp, lp)
+                            : control_message(rec, m, wp, lp);
     case window_kind::custom:
-        return rec->wndproc ? rec->wndproc(rec->handle, m, wp, lp) : def_window_proc(rec->handle, m, wp, lp);
-    case window_kind::common_dialog: return rec->native ? rec->native(m, wp, lp) : 0;
-    case window_kind::desktop: return 0;
+        return rec->wndproc ? rec->wndproc(rec->handle, m, wp, lp)
+                            : def_window_proc(rec->handle, m, wp, lp);
+    case window_kind::common_dialog:
+        return rec->native ? rec->native(m, wp, lp) : 0;
+    case window_kind::desktop:
+        return 0;
     }
     return 0;
 }
 
 void notify_parent(const record_ptr& control, unsigned code) {
     auto parent = find(control->parent);
-    if (parent) deliver(parent, wm_command, make_wparam(unsigned(control->id), code), intptr_t(control->handle));
+    if (parent)
+        deliver(parent, wm_command, make_wparam(unsigned(control->id), code),
+                intptr_t(control->handle));
 }
 
-int copy_window_text(const std::string& text, char* buffer, int size) { return copy_text(text, buffer, size); }
+int copy_window_text(const std::string& text, char* buffer, int size) {
+    return copy_text(text, buffer, size);
+}
 
 } // namespace detail
 
-bool ui_available() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+bool ui_available() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 bool on_ui_thread() {
     auto* app = QCoreApplication::instance();
@@ -251,15 +271,21 @@ intptr_t def_window_proc(hwnd window, unsigned m, uintptr_t wparam, intptr_t lpa
     case wm_iconerasebkgnd: {
         auto dc = reinterpret_cast<hdc>(wparam);
         rect r;
-        if (m == wm_iconerasebkgnd) r = {0, 0, get_system_metrics(sm_cxicon), get_system_metrics(sm_cyicon)};
-        else get_client_rect(window, &r);
+        if (m == wm_iconerasebkgnd)
+            r = {0, 0, get_system_metrics(sm_cxicon), get_system_metrics(sm_cyicon)};
+        else
+            get_client_rect(window, &r);
         fill_rect(dc, &r, get_sys_color_brush(color_window));
         return 1;
     }
-    case wm_settext: return set_window_text(window, reinterpret_cast<const char*>(lparam));
-    case wm_gettext: return get_window_text(window, reinterpret_cast<char*>(lparam), int(wparam));
-    case wm_gettextlength: return intptr_t(window_text(window).size());
-    default: return 0;
+    case wm_settext:
+        return set_window_text(window, reinterpret_cast<const char*>(lparam));
+    case wm_gettext:
+        return get_window_text(window, reinterpret_cast<char*>(lparam), int(wparam));
+    case wm_gettextlength:
+        return intptr_t(window_text(window).size());
+    default:
+        return 0;
     }
 }
 
@@ -272,8 +298,8 @@ bool register_window_class(const char* class_name, window_proc proc) {
     return true;
 }
 
-hwnd create_window(const char* class_name, const char* title, uint32_t style, int x, int y, int width, int height,
-                   hwnd parent, int id, hinstance instance, intptr_t param) {
+hwnd create_window(const char* class_name, const char* title, uint32_t style, int x, int y,
+                   int width, int height, hwnd parent, int id, hinstance instance, intptr_t param) {
     if (!ui_available() || !class_name) return 0;
     hwnd result = 0;
     on_ui([&] {
@@ -333,7 +359,9 @@ bool destroy_window(hwnd window) {
     return true;
 }
 
-bool is_window(hwnd window) { return find(window) != nullptr; }
+bool is_window(hwnd window) {
+    return find(window) != nullptr;
+}
 
 hwnd get_parent(hwnd window) {
     auto rec = find(window);
@@ -373,12 +401,20 @@ bool show_window(hwnd window, int command) {
         if (!w) return;
         was = w->isVisible();
         switch (command) {
-        case sw_hide: w->hide(); break;
+        case sw_hide:
+            w->hide();
+            break;
         case sw_showminimized:
-        case sw_minimize: w->showMinimized(); break;
+        case sw_minimize:
+            w->showMinimized();
+            break;
         case sw_restore:
-        case sw_shownormal: w->isWindow() ? w->showNormal() : w->show(); break;
-        default: w->show(); break;
+        case sw_shownormal:
+            w->isWindow() ? w->showNormal() : w->show();
+            break;
+        default:
+            w->show();
+            break;
         }
     });
     return was;
@@ -431,12 +467,13 @@ hwnd get_focus() {
 hwnd set_focus(hwnd window) {
     hwnd previous = get_focus();
     auto rec = find(window);
-    if (rec) on_ui([&] {
-        if (!rec->widget) return;
-        QWidget* top = rec->widget->window();
-        if (top->isVisible()) top->activateWindow();
-        rec->widget->setFocus(Qt::OtherFocusReason);
-    });
+    if (rec)
+        on_ui([&] {
+            if (!rec->widget) return;
+            QWidget* top = rec->widget->window();
+            if (top->isVisible()) top->activateWindow();
+            rec->widget->setFocus(Qt::OtherFocusReason);
+        });
     return previous;
 }
 
@@ -495,8 +532,10 @@ bool set_window_text(hwnd window, const char* text) {
     auto rec = find(window);
     if (!rec) return false;
     on_ui([&] {
-        if (rec->kind == window_kind::control) control_message(rec, wm_settext, 0, reinterpret_cast<intptr_t>(text ? text : ""));
-        else if (rec->widget) rec->widget->setWindowTitle(QString::fromUtf8(text ? text : ""));
+        if (rec->kind == window_kind::control)
+            control_message(rec, wm_settext, 0, reinterpret_cast<intptr_t>(text ? text : ""));
+        else if (rec->widget)
+            rec->widget->setWindowTitle(QString::fromUtf8(text ? text : ""));
     });
     return true;
 }
@@ -509,7 +548,8 @@ std::string window_text(hwnd window) {
         if (rec->kind == window_kind::control) {
             intptr_t n = control_message(rec, wm_gettextlength, 0, 0);
             std::string buffer(size_t(n) + 1, '\0');
-            control_message(rec, wm_gettext, buffer.size(), reinterpret_cast<intptr_t>(buffer.data()));
+            control_message(rec, wm_gettext, buffer.size(),
+                            reinterpret_cast<intptr_t>(buffer.data()));
             text = buffer.c_str();
         } else if (rec->widget) {
             text = to_std(rec->widget->windowTitle());
@@ -518,7 +558,9 @@ std::string window_text(hwnd window) {
     return text;
 }
 
-int get_window_text(hwnd window, char* buffer, int size) { return copy_text(window_text(window), buffer, size); }
+int get_window_text(hwnd window, char* buffer, int size) {
+    return copy_text(window_text(window), buffer, size);
+}
 
 bool invalidate_rect(hwnd window, const rect* r, bool) {
     auto rec = find(window);
@@ -526,8 +568,10 @@ bool invalidate_rect(hwnd window, const rect* r, bool) {
     on_ui([&] {
         rec->invalid = true;
         if (!rec->widget) return;
-        if (r) rec->widget->update(QRect(r->left, r->top, r->width(), r->height()));
-        else rec->widget->update();
+        if (r)
+            rec->widget->update(QRect(r->left, r->top, r->width(), r->height()));
+        else
+            rec->widget->update();
     });
     return true;
 }
@@ -572,8 +616,10 @@ bool set_timer(hwnd window, uintptr_t id, unsigned milliseconds) {
         if (!timer) {
             timer = new QTimer(the_dispatcher());
             QObject::connect(timer, &QTimer::timeout, [window, id] {
-                if (auto rec = find(window)) deliver(rec, wm_timer, id, 0);
-                else kill_timer(window, id);
+                if (auto rec = find(window))
+                    deliver(rec, wm_timer, id, 0);
+                else
+                    kill_timer(window, id);
             });
         }
         timer->start(int(milliseconds));

@@ -26,8 +26,8 @@ bool pump_messages();
 // wm_create with a create_params in lparam. A window with ws_child lies
 // inside its parent, any other is a top-level window owned by the parent.
 bool register_window_class(const char* class_name, window_proc proc);
-hwnd create_window(const char* class_name, const char* title, uint32_t style, int x, int y, int width,
-                   int height, hwnd parent, int id, hinstance instance, intptr_t param);
+hwnd create_window(const char* class_name, const char* title, uint32_t style, int x, int y,
+                   int width, int height, hwnd parent, int id, hinstance instance, intptr_t param);
 bool destroy_window(hwnd window);
 
 bool is_window(hwnd window);
@@ -38,7 +38,7 @@ int get_dlg_ctrl_id(hwnd window);
 std::string window_class(hwnd window);
 
 // State.
-bool show_window(hwnd window, int command); // true when it was visible
+bool show_window(hwnd window, int command);   // true when it was visible
 bool enable_window(hwnd window, bool enable); // true when it was disabled
 bool is_window_enabled(hwnd window);
 bool is_window_visible(hwnd window);

@@ -34,7 +34,7 @@ intptr_t recording_hook(hwnd dlg, unsigned m, uintptr_t, intptr_t lp) {
 }
 
 class FileDialogs : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         t::start_ui();
         folders_seen.clear();
@@ -68,7 +68,8 @@ TEST_F(FileDialogs, ExplorerOpenReportsEveryFolderToItsHook) {
         EXPECT_EQ(d.listed(), std::vector<std::string>{"one.tpl"});
         EXPECT_EQ(d.filters().size(), 2u);
         d.enter_folder(b);
-        EXPECT_EQ(d.listed(), std::vector<std::string>{"TWO.TPL"}) << "extensions match without regard to case";
+        EXPECT_EQ(d.listed(), std::vector<std::string>{"TWO.TPL"})
+            << "extensions match without regard to case";
         d.set_name("TWO.TPL");
         d.save_png("platform-explorer-open");
         d.accept();
@@ -119,7 +120,8 @@ TEST_F(FileDialogs, CancelAndATooSmallBufferFail) {
 intptr_t classic_hook(hwnd dlg, unsigned m, uintptr_t wp, intptr_t lp) {
     if (m == wm_initdialog) folders_seen.push_back(folder_of(dlg));
     // The hook takes Cancel itself: the dialog then stays open.
-    return recording_hook(dlg, m, wp, lp) || (m == wm_command && loword(wp) == idc_cancel && inits_seen == 1 && ++inits_seen);
+    return recording_hook(dlg, m, wp, lp) ||
+           (m == wm_command && loword(wp) == idc_cancel && inits_seen == 1 && ++inits_seen);
 }
 
 TEST_F(FileDialogs, ClassicDialogWalksFoldersAndLetsTheHookGoFirst) {

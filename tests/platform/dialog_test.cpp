@@ -26,8 +26,9 @@ constexpr control_template sample_controls[] = {
     defpushbutton(idc_ok, "OK", 46, 82, 50, 14),
     pushbutton(idc_cancel, "Cancel", 100, 82, 50, 14),
 };
-constexpr dialog_template sample{"SAMPLE", "Sample", 0, 0, 160, 102,
-                                 ds_modalframe | ws_caption | ws_sysmenu | ws_visible, 8, sample_controls};
+constexpr dialog_template sample{
+    "SAMPLE", "Sample",       0, 0, 160, 102, ds_modalframe | ws_caption | ws_sysmenu | ws_visible,
+    8,        sample_controls};
 
 // What the procedure saw.
 struct seen_t {
@@ -58,7 +59,8 @@ intptr_t sample_proc(hwnd dlg, unsigned m, uintptr_t wp, intptr_t lp) {
             end_dialog(dlg, idc_cancel);
         }
         return 1;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -69,7 +71,7 @@ bool has_command(int id, unsigned code) {
 }
 
 class Dialogs : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         t::start_ui();
         seen.clear();
@@ -107,7 +109,12 @@ TEST_F(Dialogs, EscapeCloseBoxAndEnterBecomeCommands) {
     } cases[] = {
         {"escape", [](t::dialog_driver& d) { d.press_escape(); }, idc_cancel},
         {"close box", [](t::dialog_driver& d) { d.close(); }, idc_cancel},
-        {"enter in the edit", [](t::dialog_driver& d) { d.focus(id_name); d.press_enter(); }, 42},
+        {"enter in the edit",
+         [](t::dialog_driver& d) {
+             d.focus(id_name);
+             d.press_enter();
+         },
+         42},
     };
     for (auto& c : cases) {
         seen.clear();

@@ -38,7 +38,8 @@ intptr_t test_window_proc(hwnd w, unsigned m, uintptr_t wp, intptr_t lp) {
             defpushbutton(idc_ok, "Yes", 6, 20, 40, 14),
             pushbutton(idc_cancel, "No", 50, 20, 40, 14),
         };
-        static constexpr dialog_template ask{"ASK", "Question", 0, 0, 100, 40, ds_modalframe | ws_caption, 8, controls};
+        static constexpr dialog_template ask{
+            "ASK", "Question", 0, 0, 100, 40, ds_modalframe | ws_caption, 8, controls};
         auto proc = [](hwnd d, unsigned m2, uintptr_t wp2, intptr_t) -> intptr_t {
             if (m2 == wm_command) end_dialog(d, on_ui_thread() ? intptr_t(loword(wp2)) : -7);
             return m2 == wm_initdialog || m2 == wm_command;
@@ -62,19 +63,21 @@ intptr_t test_window_proc(hwnd w, unsigned m, uintptr_t wp, intptr_t lp) {
         end_paint(w, &ps);
         return 0;
     }
-    default: return def_window_proc(w, m, wp, lp);
+    default:
+        return def_window_proc(w, m, wp, lp);
     }
 }
 
 class Windows : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         t::start_ui();
         register_window_class("FenwoldTestWindow", test_window_proc);
         wlog.pings = 0;
         wlog.timers = 0;
         wlog.paints = 0;
-        window_ = create_window("FenwoldTestWindow", "Test", ws_visible, 0, 0, 200, 100, 0, 0, nullptr, 0);
+        window_ = create_window("FenwoldTestWindow", "Test", ws_visible, 0, 0, 200, 100, 0, 0,
+                                nullptr, 0);
         ASSERT_NE(window_, 0u);
     }
     void TearDown() override { destroy_window(window_); }
@@ -89,7 +92,8 @@ TEST_F(Windows, HandlesAreDistinctThirtyTwoBitNumbers) {
         EXPECT_GE(h, 0x10000u);
     }
     destroy_window(window_);
-    for (hwnd h : handles) EXPECT_FALSE(is_window(h)) << "owned windows go with their owner";
+    for (hwnd h : handles)
+        EXPECT_FALSE(is_window(h)) << "owned windows go with their owner";
     window_ = 0;
 }
 
@@ -137,7 +141,8 @@ TEST_F(Windows, PaintMessagesDrawIntoTheWindow) {
     std::string png = t::save_png(window_, "platform-painted-window");
     ASSERT_FALSE(png.empty());
     EXPECT_EQ(t::png_pixel(png, 15, 15), rgb(255, 0, 0));
-    EXPECT_EQ(t::png_pixel(png, 5, 5), get_sys_color(color_window)) << "the background is erased to the window colour";
+    EXPECT_EQ(t::png_pixel(png, 5, 5), get_sys_color(color_window))
+        << "the background is erased to the window colour";
 }
 
 TEST_F(Windows, DrawingOnAMinimisedWindowMakesItsIcon) {
@@ -157,7 +162,8 @@ TEST_F(Windows, FontsHaveMetricsAndCapsDescribeTheScreen) {
     hdc dc = get_dc(window_);
     int dpi = get_device_caps(dc, logpixelsy);
     EXPECT_EQ(dpi, 96);
-    hfont font = create_font(-8 * dpi / 72, 0, 0, 0, fw_normal, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+    hfont font =
+        create_font(-8 * dpi / 72, 0, 0, 0, fw_normal, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
     hgdiobj old = select_object(dc, font);
     text_metrics tm;
     ASSERT_TRUE(get_text_metrics(dc, &tm));
@@ -174,7 +180,9 @@ TEST_F(Windows, FontsHaveMetricsAndCapsDescribeTheScreen) {
 }
 
 int abort_after = 0;
-int counting_abort(hdc, int) { return --abort_after > 0; }
+int counting_abort(hdc, int) {
+    return --abort_after > 0;
+}
 
 TEST_F(Windows, PrinterWritesAPdfAndAnAbortCancelsIt) {
     fwtest::scratch_dir dir;

@@ -17,7 +17,8 @@ constexpr control_template controls[] = {
     ctl::pushbutton(idc_cancel, "Cancel", 60, 6, 50, 14),
 };
 constexpr dialog_template dialogs[] = {
-    {"STORE_TEST_DLG", "Store test", 0, 0, 120, 26, ds_modalframe | ws_caption | ws_visible, 8, controls},
+    {"STORE_TEST_DLG", "Store test", 0, 0, 120, 26, ds_modalframe | ws_caption | ws_visible, 8,
+     controls},
 };
 constexpr resource_table table{dialogs, {}, {}};
 
@@ -38,7 +39,7 @@ intptr_t test_proc(hwnd dlg, unsigned m, uintptr_t wp, intptr_t lp) {
 }
 
 class LibraryDialogs : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         t::start_ui();
         register_resources(fenwold_resources_install(), &table);
@@ -49,7 +50,9 @@ protected:
     void TearDown() override { err_clear(); }
 };
 
-std::string top_name() { return err_depth() ? err_entry_at(err_depth() - 1)->name : ""; }
+std::string top_name() {
+    return err_depth() ? err_entry_at(err_depth() - 1)->name : "";
+}
 
 TEST_F(LibraryDialogs, ModalFormsReturnTheEndCodeAndTraceAReport) {
     struct {
@@ -120,7 +123,8 @@ TEST_F(LibraryDialogs, TheTemplateComesFromTheParentsModule) {
     register_resources(&other_module, &empty);
     hwnd parent = create_dialog_indirect(&other_module, dialogs[0], 0, test_proc, 0);
     ASSERT_NE(parent, 0u);
-    EXPECT_EQ(modal_dialog(test_proc, "STORE_TEST_DLG", parent), -1) << "the parent's module lacks it";
+    EXPECT_EQ(modal_dialog(test_proc, "STORE_TEST_DLG", parent), -1)
+        << "the parent's module lacks it";
     EXPECT_EQ(err_code(), ERR_DIALOG);
     destroy_window(parent);
 }

@@ -17,7 +17,8 @@ namespace t = plat::testing;
 namespace fs = std::filesystem;
 
 intptr_t run_new_directory(const std::string& folder) {
-    return modal_parm_dialog(dirsel_newdir_dlg, DIRSEL_NEWDIR_TEMPLATE, 0, reinterpret_cast<intptr_t>(folder.c_str()));
+    return modal_parm_dialog(dirsel_newdir_dlg, DIRSEL_NEWDIR_TEMPLATE, 0,
+                             reinterpret_cast<intptr_t>(folder.c_str()));
 }
 
 int index_of(t::dialog_driver& d, const std::string& name) {
@@ -27,7 +28,7 @@ int index_of(t::dialog_driver& d, const std::string& name) {
 }
 
 class FolderChooser : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         t::start_ui();
         fenwold_resources_install();
@@ -56,7 +57,8 @@ TEST_F(FolderChooser, CancelAndTheStartingFolderGiveZero) {
         void (*act)(t::dialog_driver&);
     } cases[] = {
         {"OK on the starting folder", [](t::dialog_driver& d) { d.click(idc_ok); }},
-        {"Cancel after moving", [](t::dialog_driver& d) {
+        {"Cancel after moving",
+         [](t::dialog_driver& d) {
              d.double_click(DIRSEL_FOLDER_LIST, index_of(d, "logs"));
              d.click(idc_cancel);
          }},
@@ -112,7 +114,8 @@ TEST_F(FolderChooser, CreateNewDirectoryRefusesWhatCannotBeMade) {
         const char* box;
     } cases[] = {
         {root + "/wells", "That directory already exists."},
-        {root + "/no/such/parent", "Error creating directory, check permissions for this drive or directory."},
+        {root + "/no/such/parent",
+         "Error creating directory, check permissions for this drive or directory."},
     };
     for (auto& c : cases) {
         t::reset();

@@ -36,12 +36,13 @@ intptr_t parent_proc(hwnd w, unsigned m, uintptr_t wp, intptr_t lp) {
 }
 
 class Gauge : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         t::start_ui();
         instance_ = fenwold_resources_install();
         register_window_class("GaugeJobWindow", parent_proc);
-        parent_ = create_window("GaugeJobWindow", "Job", ws_visible, 0, 0, 100, 50, 0, 0, instance_, 0);
+        parent_ =
+            create_window("GaugeJobWindow", "Job", ws_visible, 0, 0, 100, 50, 0, 0, instance_, 0);
         job = job_t{};
         err_clear();
         gasgauge_setup("Reading wells", "Well file", "Curve 1", 100);
@@ -80,7 +81,8 @@ TEST_F(Gauge, PumpedJobRunsToTheEndAndTheGaugeClosesWithOne) {
 }
 
 TEST_F(Gauge, ClosingOrStoppingByTheUserEndsWithZero) {
-    for (auto act : {+[](t::dialog_driver& d) { d.close(); }, +[](t::dialog_driver& d) { d.click(GASGAUGE_CLOSE); }}) {
+    for (auto act : {+[](t::dialog_driver& d) { d.close(); },
+                     +[](t::dialog_driver& d) { d.click(GASGAUGE_CLOSE); }}) {
         gasgauge_pump_off();
         gasgauge_reset();
         t::on_next_dialog(act);

@@ -20,14 +20,16 @@ using namespace plat;
 namespace t = plat::testing;
 
 class Help : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         t::start_ui();
         instance_ = fenwold_resources_install();
         ini_ = root_.settings_file();
-        const char* ranges[][2] = {{"1,100", "one.chm"},       {"50,200", "two.chm"}, {"-10,10", "neg.chm"},
-                                   {"300", "nocomma.chm"},     {"400,", "nodigits.chm"}, {"500,600", ""}};
-        for (auto& r : ranges) write_profile_string("HELP", r[0], r[1], ini_.c_str());
+        const char* ranges[][2] = {{"1,100", "one.chm"},     {"50,200", "two.chm"},
+                                   {"-10,10", "neg.chm"},    {"300", "nocomma.chm"},
+                                   {"400,", "nodigits.chm"}, {"500,600", ""}};
+        for (auto& r : ranges)
+            write_profile_string("HELP", r[0], r[1], ini_.c_str());
         folder_ = root_.root() + "help/";
         err_clear();
     }
@@ -84,13 +86,13 @@ TEST_F(Help, ShowFindsTheFileOfATopic) {
     } cases[] = {
         {nullptr, 1, 1, folder_ + "one.chm", 15},
         {nullptr, 1, 100, folder_ + "one.chm", 15},
-        {nullptr, 1, 60, folder_ + "one.chm", 15},   // the range listed first
+        {nullptr, 1, 60, folder_ + "one.chm", 15}, // the range listed first
         {nullptr, 1, 150, folder_ + "two.chm", 15},
-        {nullptr, 1, -5, def, 15},                  // unsigned: not in 1..100
-        {nullptr, 1, 0, def, 15},                   // -10..10 holds no topic
-        {nullptr, 1, 550, def, 15},                 // a range without a file
+        {nullptr, 1, -5, def, 15},  // unsigned: not in 1..100
+        {nullptr, 1, 0, def, 15},   // -10..10 holds no topic
+        {nullptr, 1, 550, def, 15}, // a range without a file
         {nullptr, 15, 1, folder_ + "one.chm", 15},
-        {"named.chm", 1, 1, "named.chm", 15},       // a named file skips the ranges
+        {"named.chm", 1, 1, "named.chm", 15}, // a named file skips the ranges
         {nullptr, 0, 0, def, 1},
         {nullptr, 2, 0, def, 2},
         {nullptr, 3, 0, def, 3},
@@ -132,8 +134,9 @@ constexpr control_template filter_controls[] = {
     ctl::pushbutton(1000, "About", 158, 22, 40, 14),
     ctl::pushbutton(idc_cancel, "Close", 158, 40, 40, 14),
 };
-constexpr dialog_template filter_dialog{"HELPFILTER", "Filtered", 0, 0, 210, 60,
-                                        ds_modalframe | ws_caption | ws_visible, 8, filter_controls};
+constexpr dialog_template filter_dialog{
+    "HELPFILTER",   "Filtered", 0, 0, 210, 60, ds_modalframe | ws_caption | ws_visible, 8,
+    filter_controls};
 
 TEST_F(Help, FilterWithoutContextRunsHelpMode) {
     help_init(instance_, "reformat.chm", nullptr, 0);
@@ -143,7 +146,8 @@ TEST_F(Help, FilterWithoutContextRunsHelpMode) {
         d.focus(77);
         d.key(vk_f1);
         ASSERT_EQ(t::help_calls().size(), 1u);
-        EXPECT_EQ(t::help_calls()[0].command, unsigned(hh_display_search)) << "F1 alone: the search page";
+        EXPECT_EQ(t::help_calls()[0].command, unsigned(hh_display_search))
+            << "F1 alone: the search page";
         EXPECT_EQ(help_mode(), 0);
 
         d.key(vk_f1, true);
@@ -200,7 +204,8 @@ intptr_t hooked_proc(hwnd dlg, unsigned m, uintptr_t wp, intptr_t lp) {
         EXPECT_EQ(msgfilter_hook_install(dlg), 0) << "one hook at a time";
         return 1;
     }
-    if (m == HELP_KEY_MESSAGE) key_messages.push_back({dlg, m, uintptr_t(get_dlg_ctrl_id(hwnd(wp))), lp});
+    if (m == HELP_KEY_MESSAGE)
+        key_messages.push_back({dlg, m, uintptr_t(get_dlg_ctrl_id(hwnd(wp))), lp});
     if (m == wm_command && loword(wp) == idc_cancel) {
         EXPECT_EQ(msgfilter_hook_remove(), 1);
         end_dialog(dlg, 0);

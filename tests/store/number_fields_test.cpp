@@ -26,9 +26,10 @@ TEST(NumberSyntax, RealNumbers) {
         const char* text;
         int valid;
     } cases[] = {
-        {"1.5e-3", 1}, {"  -2  ", 1}, {"+.5", 1}, {"-", 1},     {".", 1},    {"7e", 1},   {"12", 1},
-        {"3 ", 1},     {"1e12", 1},   {"1..2", 0}, {"1e123", 0}, {"e5", 0},   {"1 2", 0},  {"--1", 0},
-        {"", 0},       {"   ", 0},    {"1.2.3", 0}, {"1,5", 0},  {"- 1", 0},  {"1e.5", 0}, {"abc", 0},
+        {"1.5e-3", 1}, {"  -2  ", 1}, {"+.5", 1},  {"-", 1},    {".", 1},     {"7e", 1},
+        {"12", 1},     {"3 ", 1},     {"1e12", 1}, {"1..2", 0}, {"1e123", 0}, {"e5", 0},
+        {"1 2", 0},    {"--1", 0},    {"", 0},     {"   ", 0},  {"1.2.3", 0}, {"1,5", 0},
+        {"- 1", 0},    {"1e.5", 0},   {"abc", 0},
     };
     for (auto& c : cases) {
         int ok = -1;
@@ -45,8 +46,8 @@ TEST(NumberSyntax, Integers) {
         int valid;
         const char* after;
     } cases[] = {
-        {"+42", 1, " 42"}, {"-0", 1, "-0"},   {"-", 1, "-"},     {" 17 ", 1, "17"}, {"4 2", 0, "4 2"},
-        {"- 4", 0, "- 4"}, {"4a", 0, "4a"},   {"1.0", 0, "1.0"}, {"", 0, ""},       {"+-1", 0, " -1"},
+        {"+42", 1, " 42"}, {"-0", 1, "-0"}, {"-", 1, "-"},     {" 17 ", 1, "17"}, {"4 2", 0, "4 2"},
+        {"- 4", 0, "- 4"}, {"4a", 0, "4a"}, {"1.0", 0, "1.0"}, {"", 0, ""},       {"+-1", 0, " -1"},
     };
     for (auto& c : cases) {
         char buffer[32];
@@ -98,11 +99,11 @@ TEST(NumberConverters, AntilogLeavesNullsAlone) {
 constexpr int field = 100;
 constexpr control_template field_controls[] = {ctl::edit(field, 6, 6, 80, 12),
                                                ctl::defpushbutton(idc_ok, "OK", 90, 5, 40, 14)};
-constexpr dialog_template field_dialog{"FIELDS", "Fields", 0, 0, 140, 24, ds_modalframe | ws_caption | ws_visible,
-                                       8, field_controls};
+constexpr dialog_template field_dialog{
+    "FIELDS", "Fields", 0, 0, 140, 24, ds_modalframe | ws_caption | ws_visible, 8, field_controls};
 
 class FieldChecks : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         t::start_ui();
         std::string messages = root_.message_file();
@@ -114,7 +115,9 @@ protected:
         }
         err_init(nullptr, 0, "Fields", "fenwold");
         t::on_next_dialog([](t::dialog_driver&) {});
-        dialog_ = create_dialog_indirect(nullptr, field_dialog, 0, [](hwnd, unsigned, uintptr_t, intptr_t) -> intptr_t { return 0; }, 0);
+        dialog_ = create_dialog_indirect(
+            nullptr, field_dialog, 0,
+            [](hwnd, unsigned, uintptr_t, intptr_t) -> intptr_t { return 0; }, 0);
         ASSERT_NE(dialog_, 0u);
         t::run_until([] { return t::pending_dialog_actions() == 0; });
     }
@@ -135,7 +138,8 @@ protected:
         int result = run();
         t::dialog_driver d(dialog_);
         std::string warning = t::boxes().empty() ? "" : t::boxes().back().text;
-        bool caret = d.has_focus(field) && d.selected_text(field) == d.text(field) && !d.text(field).empty();
+        bool caret =
+            d.has_focus(field) && d.selected_text(field) == d.text(field) && !d.text(field).empty();
         return {result, dlg_item_text(dialog_, field), t::beeps(), warning, caret};
     }
     fwtest::temp_settings_root root_;
@@ -160,7 +164,9 @@ TEST_F(FieldChecks, FloatFieldTable) {
     };
     for (auto& c : cases) {
         float value = -1;
-        auto o = check(c.typed, [&] { return chkfield_float(dialog_, field, 0, 100, "Kelly bushing", &value); });
+        auto o = check(c.typed, [&] {
+            return chkfield_float(dialog_, field, 0, 100, "Kelly bushing", &value);
+        });
         EXPECT_EQ(o.result, c.result) << c.typed;
         EXPECT_EQ(o.field_text, c.shown) << c.typed;
         EXPECT_EQ(o.beeps, c.result ? 0 : 1) << c.typed;
@@ -182,18 +188,16 @@ TEST_F(FieldChecks, PrecisionFieldTable) {
         const char* shown;
         const char* warning;
     } cases[] = {
-        {"1.0005", 3, 1, "1.000", ""},
-        {"1.002", 3, 0, "1.002", "[Scale][  -0.001 to 1.001]"},
-        {"-0.0009", 3, 1, "-0.001", ""},
-        {"0.5", 0, 1, "0", ""},
-        {"0.25", 99, 1, "0.25", ""},
-        {"2", 99, 0, "2", "[Scale][  -0.001 to 1.001]"},
-        {"0.25", 100, 1, "0.2", ""},
-        {"0.25", -1, 1, "0.2", ""},
+        {"1.0005", 3, 1, "1.000", ""},   {"1.002", 3, 0, "1.002", "[Scale][  -0.001 to 1.001]"},
+        {"-0.0009", 3, 1, "-0.001", ""}, {"0.5", 0, 1, "0", ""},
+        {"0.25", 99, 1, "0.25", ""},     {"2", 99, 0, "2", "[Scale][  -0.001 to 1.001]"},
+        {"0.25", 100, 1, "0.2", ""},     {"0.25", -1, 1, "0.2", ""},
     };
     for (auto& c : cases) {
         float value = -1;
-        auto o = check(c.typed, [&] { return chkfield_float_prec(dialog_, field, 0, 1, c.decimals, "Scale", &value); });
+        auto o = check(c.typed, [&] {
+            return chkfield_float_prec(dialog_, field, 0, 1, c.decimals, "Scale", &value);
+        });
         EXPECT_EQ(o.result, c.result) << c.typed << " / " << c.decimals;
         EXPECT_EQ(o.field_text, c.shown) << c.typed << " / " << c.decimals;
         EXPECT_EQ(o.beeps, c.result ? 0 : 1) << c.typed;
@@ -217,7 +221,8 @@ TEST_F(FieldChecks, IntegerFieldTable) {
     };
     for (auto& c : cases) {
         int value = -1;
-        auto o = check(c.typed, [&] { return chkfield_int(dialog_, field, c.low, 99, "Run", &value); });
+        auto o =
+            check(c.typed, [&] { return chkfield_int(dialog_, field, c.low, 99, "Run", &value); });
         EXPECT_EQ(o.result, c.result) << c.typed;
         EXPECT_EQ(o.field_text, c.shown) << c.typed;
         EXPECT_EQ(o.beeps, c.result ? 0 : 1) << c.typed;
@@ -228,7 +233,8 @@ TEST_F(FieldChecks, IntegerFieldTable) {
 TEST_F(FieldChecks, WindowTextConverters) {
     set_dlg_item_text(dialog_, field, "123456");
     err_clear();
-    EXPECT_EQ(wnd_get_int(get_dlg_item(dialog_, field), 4, 0, 1000), 123) << "read with at most max - 1 characters";
+    EXPECT_EQ(wnd_get_int(get_dlg_item(dialog_, field), 4, 0, 1000), 123)
+        << "read with at most max - 1 characters";
     EXPECT_EQ(err_code(), 0);
     EXPECT_FLOAT_EQ(wnd_get_float(get_dlg_item(dialog_, field), 260, 0, 10), 123456.0f);
     EXPECT_EQ(err_code(), ERR_OUT_OF_RANGE);

@@ -21,13 +21,14 @@ const char* const tpl[] = {"tpl"};
 const char* const tpl_desc[] = {"Template File"};
 
 class ParameterFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         t::start_ui();
         folder_ = dir_.path().string() + "/";
     }
     // A parameter file with the OWNER keys given (none: left out).
-    void make(const std::string& name, const char* version, const char* title, const char* old_title = nullptr) {
+    void make(const std::string& name, const char* version, const char* title,
+              const char* old_title = nullptr) {
         std::string path = folder_ + name;
         fwtest::write_bytes(path, "[DATA]\nDEPTH=1\n");
         if (version) write_profile_string("OWNER", "VERSION", version, path.c_str());
@@ -63,7 +64,8 @@ TEST_F(ParameterFiles, OldFilesAreMarkedAndRenamedAfterTheirTitles) {
         bool upgraded;
     } versions[] = {{"2.99", true}, {"3", false}, {"3.0", false}, {"3.5", false}, {"", true}};
     int n = 0;
-    for (auto& v : versions) make("v" + std::to_string(n++) + ".tpl", v.version, nullptr);
+    for (auto& v : versions)
+        make("v" + std::to_string(n++) + ".tpl", v.version, nullptr);
 
     auto b = block(folder_);
     read_prmfile_desc(dir_.path().c_str(), &b);
@@ -99,7 +101,8 @@ TEST_F(ParameterFiles, ATakenNameIsNeverOverwrittenAndTheUserIsTold) {
     EXPECT_TRUE(exists("Same.tpl"));
     EXPECT_TRUE(exists("second.tpl")) << "the second of the same title keeps its name";
     EXPECT_EQ(version_of("second.tpl"), "3.0") << "and is not tried again";
-    EXPECT_EQ(fwtest::read_bytes(folder_ + "Kept.tpl"), "[OWNER]\nVERSION=3.0\nTITLE=Kept\n[DATA]\nA=1\n");
+    EXPECT_EQ(fwtest::read_bytes(folder_ + "Kept.tpl"),
+              "[OWNER]\nVERSION=3.0\nTITLE=Kept\n[DATA]\nA=1\n");
     EXPECT_TRUE(exists("other.tpl"));
     ASSERT_EQ(t::boxes().size(), 1u);
     EXPECT_NE(t::boxes()[0].text.find("second.tpl -> Same.tpl"), std::string::npos);
@@ -112,9 +115,11 @@ TEST_F(ParameterFiles, ATakenNameIsNeverOverwrittenAndTheUserIsTold) {
 
 TEST_F(ParameterFiles, ALongFolderTakesItsSeparator) {
     std::string deep = dir_.path().string();
-    while (deep.size() < 1000) deep += "/" + std::string(std::min<size_t>(200, 1022 - deep.size()), 'd');
+    while (deep.size() < 1000)
+        deep += "/" + std::string(std::min<size_t>(200, 1022 - deep.size()), 'd');
     deep.resize(std::min<size_t>(deep.size(), 1023));
-    while (deep.back() == '/') deep.pop_back();
+    while (deep.back() == '/')
+        deep.pop_back();
     fs::create_directories(deep);
     ASSERT_GE(deep.size(), 1000u);
     fwtest::write_bytes(deep + "/x.tpl", "[OWNER]\nTITLE=Deep\n");
@@ -146,8 +151,10 @@ TEST_F(ParameterFiles, LoadUpgradesEveryFolderTheUserOpens) {
         EXPECT_EQ(d.title(), "Load Parameter File");
         EXPECT_EQ(d.folder(), dir_.path().string());
         EXPECT_EQ(d.name_text(), "*.tpl");
-        EXPECT_EQ(d.filters(), (std::vector<std::string>{"Template File (*.tpl)", "All Files (*)"}));
-        EXPECT_EQ(d.listed(), std::vector<std::string>{"Start.tpl"}) << "upgraded before the list is shown";
+        EXPECT_EQ(d.filters(),
+                  (std::vector<std::string>{"Template File (*.tpl)", "All Files (*)"}));
+        EXPECT_EQ(d.listed(), std::vector<std::string>{"Start.tpl"})
+            << "upgraded before the list is shown";
         d.save_png("store-load-parameter-file");
         d.enter_folder(more);
         EXPECT_EQ(d.listed(), std::vector<std::string>{"Far_away.tpl"});
@@ -194,7 +201,8 @@ TEST_F(ParameterFiles, SaveAddsTheTypesExtensionUnlessTyped) {
             EXPECT_EQ(d.name_text(), "") << "no name proposed";
             d.choose_filter(c.type);
             d.set_name(c.typed);
-            if (c.type == 0 && !std::strcmp(c.typed, "plot")) d.save_png("store-save-parameter-file");
+            if (c.type == 0 && !std::strcmp(c.typed, "plot"))
+                d.save_png("store-save-parameter-file");
             d.accept();
         });
         EXPECT_EQ(save_prmfile_dlg(0, &b), 0) << c.typed;
@@ -223,10 +231,20 @@ TEST(AxisRounding, RoundValue) {
         int step;
         float expected;
     } cases[] = {
-        {7, 1, -1, 10},    {7, 0, -1, 5},       {-7, 1, -1, -5},      {-7, 0, -1, -10},
-        {1.234, 1, -1, 1.3f}, {1.234, 0, -1, 1.2f}, {151, 1, -1, 160}, {150, 1, -1, 150},
-        {151, 0, -1, 150}, {23, 1, 4, 24},       {0, 1, -1, 0},        {3e9, 1, -1, 2147482647.0f},
-        {-3e9, 0, -1, -2147482648.0f}, {42, 1, 0, 45},
+        {7, 1, -1, 10},
+        {7, 0, -1, 5},
+        {-7, 1, -1, -5},
+        {-7, 0, -1, -10},
+        {1.234, 1, -1, 1.3f},
+        {1.234, 0, -1, 1.2f},
+        {151, 1, -1, 160},
+        {150, 1, -1, 150},
+        {151, 0, -1, 150},
+        {23, 1, 4, 24},
+        {0, 1, -1, 0},
+        {3e9, 1, -1, 2147482647.0f},
+        {-3e9, 0, -1, -2147482648.0f},
+        {42, 1, 0, 45},
     };
     for (auto& c : cases)
         EXPECT_EQ(round_axis_value(c.value, c.direction, c.step), c.expected)
@@ -242,8 +260,8 @@ TEST(AxisRounding, NiceRange) {
         double lo, hi;
         int decimals;
     } cases[] = {
-        {0, 87, 0, 100, 1},   {87, 0, 100, 0, 1},    {-13, 250, -30, 270, 2},
-        {0, 1000, 0, 1000, 2}, {3, 7, 3, 10.5, 2},   {5, 5, 5, 5, 2},
+        {0, 87, 0, 100, 1},    {87, 0, 100, 0, 1}, {-13, 250, -30, 270, 2},
+        {0, 1000, 0, 1000, 2}, {3, 7, 3, 10.5, 2}, {5, 5, 5, 5, 2},
     };
     for (auto& c : cases) {
         double a = c.a, b = c.b;

@@ -15,15 +15,18 @@ namespace {
 using namespace plat;
 namespace t = plat::testing;
 
-intptr_t owner_proc(hwnd w, unsigned m, uintptr_t wp, intptr_t lp) { return def_window_proc(w, m, wp, lp); }
+intptr_t owner_proc(hwnd w, unsigned m, uintptr_t wp, intptr_t lp) {
+    return def_window_proc(w, m, wp, lp);
+}
 
 class PrintBox : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         t::start_ui();
         instance_ = fenwold_resources_install();
         register_window_class("PrintOwner", owner_proc);
-        owner_ = create_window("PrintOwner", "Work area", ws_visible, 0, 0, 200, 100, 0, 0, instance_, 0);
+        owner_ = create_window("PrintOwner", "Work area", ws_visible, 0, 0, 200, 100, 0, 0,
+                               instance_, 0);
         pdf_ = dir_.file("list.pdf");
         printer_ = create_printer_dc(pdf_.c_str());
         doc_info info{"Work area summary"};
@@ -94,7 +97,8 @@ TEST_F(PrintBox, WithoutItsTemplateNoAbortProcedureIsInstalled) {
     static char no_templates;
     static constexpr resource_table empty{};
     register_resources(&no_templates, &empty);
-    hwnd bare = create_window("PrintOwner", "Other", ws_visible, 0, 0, 50, 50, 0, 0, &no_templates, 0);
+    hwnd bare =
+        create_window("PrintOwner", "Other", ws_visible, 0, 0, 50, 50, 0, 0, &no_templates, 0);
     prt_abort_init(bare, "Printing", printer_);
     ASSERT_EQ(t::boxes().size(), 1u);
     EXPECT_EQ(t::boxes()[0].text, "CreateDialogParam() call failed.");
