@@ -12,6 +12,7 @@
 #include "store/well_record_io.h"
 #include "store/xsec_record_io.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
