@@ -282,6 +282,7 @@ int read_parm_blocks(r3_handle handle, xsec_well_parms** blocks, int* count) {
             char text[64];
             std::snprintf(text, sizeof text, "Well parameter block %d cannot be read", bad_block + 1);
             err_set(reader_name, ERR_CONTENT, text, nullptr);
+            err_trace(reader_name, "%s", text);
         }
         return *count > 0 ? 1 : 0;
     });
