@@ -173,7 +173,11 @@ void measure(const body_poly* p, tree_size* size) {
         if (++size->polygons > poly_record_limit || relations > poly_record_limit || top > poly_record_limit ||
             bottom > poly_record_limit)
             size->fits = false;
-        size_t points = static_cast<size_t>(std::max(p->point_total, top + bottom));
+        // Room for the point total the polygon claims, as the format has it,
+        // but never more than a readable polygon can hold: a damaged total
+        // must not make the record huge.
+        int claimed = std::min(p->point_total, 2 * poly_record_limit);
+        size_t points = static_cast<size_t>(std::max(claimed, top + bottom));
         size->bytes += poly_rec::fixed_size + static_cast<size_t>(relations) * poly_rec::relation_size +
                        points * poly_rec::point_size;
         if (!size->fits) return;

@@ -193,6 +193,13 @@ TEST_F(BodyPolygonRecord, TheWriterSizesFromTheTreeAndRefusesWhatTheReaderWouldN
     xsec_putpoly(handle, 0, first(&t.list));
     EXPECT_EQ(i32_at(raw_record(handle, REC_XSEC_POLY, 1, 0).data, 0), 4) << "a count of 0 writes nothing";
 
+    tree claims;
+    claims.add(&claims.list, {{0, 1}}, {{0, 2}})->point_total = 1000000000;
+    xsec_putpoly(handle, 1, first(&claims.list));
+    ASSERT_EQ(err_code(), 0);
+    EXPECT_LE(raw_record(handle, REC_XSEC_POLY, 1, 0).data.size(), 4u + 52 + 16 * 3000)
+        << "a damaged point total does not blow up the record";
+
     tree big;
     pts many;
     for (int i = 0; i < 1501; ++i) many.emplace_back(static_cast<float>(i) / 1501.0f, 1.0f);
