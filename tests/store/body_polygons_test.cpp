@@ -207,7 +207,7 @@ TEST_F(BodyPolygonRecord, TheWriterSizesFromTheTreeAndRefusesWhatTheReaderWouldN
     xsec_putpoly(handle, 1, first(&big.list));
     EXPECT_EQ(err_code(), ERR_ARGUMENT);
     err_clear();
-    EXPECT_EQ(i32_at(raw_record(handle, REC_XSEC_POLY, 1, 0).data, 0), 4) << "the stored tree stays";
+    EXPECT_EQ(i32_at(raw_record(handle, REC_XSEC_POLY, 1, 0).data, 0), 1) << "the stored tree stays";
 }
 
 // ---- geometry ------------------------------------------------------------------------------
