@@ -4,10 +4,9 @@
 // code, which registers them here when it starts (display/xsec_geometry.h),
 // so the record store never links the display code.
 //
-// Until they are registered, xsec_display() is none: writers that need them
-// report that they are missing, and releases free what the store itself
-// owns (a polygon tree's relation arrays and correlation points are then
-// left behind).
+// Until they are registered, xsec_display() is none: the correlation order
+// of a cross-section save reports that they are missing, and the releases
+// fall back on the store's own walks so that nothing is left behind.
 #pragma once
 
 struct body_poly;
