@@ -1,10 +1,13 @@
 // The POSIX implementation of the file-handle layer.
 #include "platform/sys/file_io.h"
 
+#include "platform/sys/paths.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 namespace plat {
@@ -34,8 +37,10 @@ template <typename F> auto retry_eintr(F f) {
 
 class posix_ops final : public file_ops {
 public:
+    // Existing files are found case-blind; a new file takes the name as given.
     int open(const char* path, int flags) override {
-        return retry_eintr([&] { return ::open(path, host_flags(flags), 0666); });
+        std::string p = (flags & f_create) ? resolve_for_create(path) : resolve_path(path);
+        return retry_eintr([&] { return ::open(p.c_str(), host_flags(flags), 0666); });
     }
     long read(int fh, void* buffer, size_t size) override {
         return retry_eintr([&] { return static_cast<long>(::read(fh, buffer, size)); });
@@ -51,9 +56,11 @@ public:
     int truncate(int fh, int64_t size) override { return ::ftruncate(fh, size) == 0 ? 0 : -1; }
     int sync(int fh) override { return ::fsync(fh) == 0 ? 0 : -1; }
     int rename(const char* from, const char* to) override {
-        return std::rename(from, to) == 0 ? 0 : -1;
+        return std::rename(resolve_path(from).c_str(), resolve_for_create(to).c_str()) == 0 ? 0 : -1;
     }
-    int remove(const char* path) override { return ::unlink(path) == 0 ? 0 : -1; }
+    int remove(const char* path) override {
+        return ::unlink(resolve_path(path).c_str()) == 0 ? 0 : -1;
+    }
 };
 
 std::atomic<file_ops*> installed{nullptr};

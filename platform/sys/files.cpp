@@ -1,0 +1,91 @@
+#include "platform/sys/files.h"
+
+#include "platform/sys/file_io.h"
+#include "platform/sys/paths.h"
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+namespace {
+
+bool write_all(int fh, std::string_view data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        long n = file_layer().write(fh, data.data() + done, data.size() - done);
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string temporary_beside(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    return path + ".~" + std::to_string(::getpid()) + "." + std::to_string(++counter);
+}
+
+} // namespace
+
+int access_path(std::string_view path, int mode) {
+    int how = F_OK;
+    if (mode & access_write) how |= W_OK;
+    if (mode & access_read) how |= R_OK;
+    std::string p = resolve_path(path);
+    if (p.empty()) return -1;
+    return ::access(p.c_str(), how) == 0 ? 0 : -1;
+}
+
+bool path_exists(std::string_view path) { return access_path(path, access_exists) == 0; }
+
+bool is_folder(std::string_view path) {
+    std::string p = resolve_path(path);
+    struct stat st;
+    return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool make_folders(std::string_view path) {
+    std::string p = resolve_path(path);
+    if (p.empty()) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(p, ec);
+    return is_folder(p);
+}
+
+bool read_file(std::string_view path, std::string& content) {
+    std::string p(path);
+    int fh = file_layer().open(p.c_str(), f_read);
+    if (fh < 0) return false;
+    content.clear();
+    char buffer[65536];
+    long n;
+    while ((n = file_layer().read(fh, buffer, sizeof buffer)) > 0) content.append(buffer, n);
+    file_layer().close(fh);
+    return n == 0;
+}
+
+bool replace_file(std::string_view path, std::string_view content) {
+    const std::string target = resolve_for_create(path);
+    const std::string temp = temporary_beside(target);
+    int fh = file_layer().open(temp.c_str(), f_write | f_create | f_exclusive);
+    if (fh < 0) return false;
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0) ::fchmod(fh, st.st_mode & 07777);
+    bool ok = write_all(fh, content) && file_layer().sync(fh) == 0;
+    ok = file_layer().close(fh) == 0 && ok;
+    if (ok && file_layer().rename(temp.c_str(), target.c_str()) == 0) return true;
+    file_layer().remove(temp.c_str());
+    return false;
+}
+
+bool append_file(std::string_view path, std::string_view text) {
+    std::string p(path);
+    int fh = file_layer().open(p.c_str(), f_write | f_create | f_append);
+    if (fh < 0) return false;
+    bool ok = write_all(fh, text);
+    return file_layer().close(fh) == 0 && ok;
+}
+
+} // namespace plat

@@ -1,0 +1,107 @@
+#include "platform/sys/file_io.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+#include "tests/support/scratch.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Paths : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir.path() / "Wells" / "North Sea");
+        fwtest::write_bytes((dir.path() / "Wells" / "North Sea" / "A-1.WLL").string(), "well");
+    }
+    std::string root() const { return dir.path().string(); }
+    fwtest::scratch_dir dir;
+};
+
+TEST_F(Paths, BackslashesBecomeSlashes) {
+    EXPECT_EQ(plat::to_slashes("C:\\data\\a.r3"), "C:/data/a.r3");
+    EXPECT_EQ(plat::to_slashes("a/b\\c/"), "a/b/c/");
+}
+
+TEST_F(Paths, ExistingPathsResolveWhateverTheirCaseAndSeparators) {
+    const std::string want = root() + "/Wells/North Sea/A-1.WLL";
+    struct { std::string given, expected; } cases[] = {
+        {root() + "/Wells/North Sea/A-1.WLL", want},
+        {root() + "\\wells\\NORTH SEA\\a-1.wll", want},
+        {root() + "/WELLS/north sea/", root() + "/Wells/North Sea/"},
+        {root() + "//wells///north sea\\\\", root() + "/Wells/North Sea/"},
+        // A missing component is kept as given, and so is everything after it.
+        {root() + "/wells/south/a-1.wll", root() + "/Wells/south/a-1.wll"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::resolve_path(c.given), c.expected) << c.given;
+}
+
+TEST_F(Paths, ExactNameWinsOverACaseTwin) {
+    fwtest::write_bytes(root() + "/Wells/North Sea/a-1.wll", "twin");
+    EXPECT_EQ(plat::resolve_path(root() + "/wells/north sea/a-1.wll"),
+              root() + "/Wells/North Sea/a-1.wll");
+}
+
+TEST_F(Paths, NewFilesKeepTheirNameInAResolvedFolder) {
+    EXPECT_EQ(plat::resolve_for_create(root() + "/WELLS/north sea/New.Wll"),
+              root() + "/Wells/North Sea/New.Wll");
+    // An existing file in another case is the one that gets replaced.
+    EXPECT_EQ(plat::resolve_for_create(root() + "/wells/north sea/a-1.wll"),
+              root() + "/Wells/North Sea/A-1.WLL");
+}
+
+TEST_F(Paths, FileLayerOpensExistingFilesCaseBlind) {
+    auto& io = plat::file_layer();
+    int fh = io.open((root() + "\\WELLS\\north sea\\a-1.wll").c_str(), plat::f_read);
+    ASSERT_GE(fh, 0);
+    char buffer[8] = {};
+    EXPECT_EQ(io.read(fh, buffer, sizeof buffer), 4);
+    io.close(fh);
+
+    fh = io.open((root() + "/wells/North Sea/B.txt").c_str(), plat::f_write | plat::f_create);
+    ASSERT_GE(fh, 0);
+    io.close(fh);
+    EXPECT_TRUE(fs::exists(dir.path() / "Wells" / "North Sea" / "B.txt"));
+    EXPECT_EQ(io.rename((root() + "/wells/north sea/b.TXT").c_str(),
+                        (root() + "/wells/north sea/C.txt").c_str()),
+              0);
+    EXPECT_TRUE(fs::exists(dir.path() / "Wells" / "North Sea" / "C.txt"));
+    EXPECT_EQ(io.remove((root() + "/WELLS/NORTH SEA/c.txt").c_str()), 0);
+    EXPECT_FALSE(fs::exists(dir.path() / "Wells" / "North Sea" / "C.txt"));
+}
+
+TEST_F(Paths, AccessAndFolderTests) {
+    EXPECT_EQ(plat::access_path(root() + "/wells/north sea/a-1.wll", plat::access_readwrite), 0);
+    EXPECT_EQ(plat::access_path(root() + "/wells/missing", plat::access_exists), -1);
+    EXPECT_TRUE(plat::is_folder(root() + "\\WELLS\\"));
+    EXPECT_FALSE(plat::is_folder(root() + "/wells/north sea/a-1.wll"));
+    EXPECT_TRUE(plat::make_folders(root() + "/wells/north sea/x/y/"));
+    EXPECT_TRUE(fs::is_directory(dir.path() / "Wells" / "North Sea" / "x" / "y"));
+}
+
+// Fails the rename that publishes a replaced file.
+class failing_rename : public plat::file_ops_forward {
+public:
+    failing_rename() : file_ops_forward(plat::posix_file_ops()) {}
+    int rename(const char*, const char*) override { return -1; }
+};
+
+TEST_F(Paths, AFailedReplaceLeavesTheOldFileAndNoLeftovers) {
+    const std::string file = root() + "/keep.ini";
+    fwtest::write_bytes(file, "old");
+    {
+        failing_rename ops;
+        plat::scoped_file_layer scoped(ops);
+        EXPECT_FALSE(plat::replace_file(file, "new"));
+    }
+    EXPECT_EQ(fwtest::read_bytes(file), "old");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 2) << "temporary file left behind";
+    EXPECT_TRUE(plat::replace_file(file, "new"));
+    EXPECT_EQ(fwtest::read_bytes(file), "new");
+}
+
+} // namespace
