@@ -26,4 +26,23 @@ std::optional<std::string> lookup_message(int code, const char* text1, const cha
 // "HVX Error Code: %d" for a code.
 std::string default_text(int code);
 
+// Removes the top entry (freeing its message); false when the stack is empty.
+bool pop();
+
+// A copy of the module settings made by err_init, taken under the module's
+// lock so that any thread may show or look up messages.
+struct module_settings {
+    std::optional<std::string> caption;
+    std::optional<std::string> app_name;
+    std::optional<std::string> log_path;
+    std::optional<std::string> message_file;
+    plat::hwnd owner = 0;
+    int show_log = 0;
+};
+module_settings settings();
+
+// Substitutes the two texts for the first two "%s" of a message-file text;
+// "%%" gives '%', and anything else, a third "%s" included, stays as it is.
+std::string substitute(const std::string& text, const char* text1, const char* text2);
+
 } // namespace err_detail

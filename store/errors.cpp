@@ -31,6 +31,15 @@ bool push(const char* name, int code, std::optional<std::string> message, int he
     return true;
 }
 
+bool pop() {
+    stack& s = this_thread_stack();
+    if (!s.count) return false;
+    --s.count;
+    std::free(s.entries[s.count].message);
+    s.entries[s.count].message = nullptr;
+    return true;
+}
+
 } // namespace err_detail
 
 using namespace err_detail;
