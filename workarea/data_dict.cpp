@@ -3,6 +3,7 @@
 #include "workarea/data_dict.h"
 
 #include "platform/sys/file_io.h"
+#include "platform/sys/files.h"
 #include "store/byte_order.h"
 #include "store/errors.h"
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -272,18 +274,6 @@ bool build_file(const dd_header& header, const dd_field* fields, const dd_index_
     return true;
 }
 
-// Writes `bytes` to `temp`; true when every byte reached the disk.
-bool write_whole(const std::string& temp, const std::vector<unsigned char>& bytes, bool* created) {
-    plat::file_ops& io = plat::file_layer();
-    int fh = io.open(temp.c_str(), plat::f_write | plat::f_create | plat::f_truncate);
-    *created = fh >= 0;
-    if (fh < 0) return false;
-    bool ok = bigwrite(fh, bytes.data(), static_cast<long>(bytes.size())) == static_cast<long>(bytes.size());
-    ok = io.sync(fh) == 0 && ok;
-    ok = io.close(fh) == 0 && ok;
-    return ok;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- public
@@ -384,13 +374,10 @@ int wr_dd_file(const char* path, const dd_header* header, const dd_field* fields
     }
     std::vector<unsigned char> bytes;
     if (!build_file(*header, fields, boxes, bytes)) return err_code();
-    std::string temp = std::string(path) + "~";
-    bool created = false;
-    if (!write_whole(temp, bytes, &created) || plat::file_layer().rename(temp.c_str(), path) != 0) {
-        if (created) plat::file_layer().remove(temp.c_str());
-        int code = created ? ERR_WRITE : ERR_CREATE;
-        err_set(write_name, code, path, nullptr);
-        return code;
+    std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!plat::replace_file(path, content)) {
+        err_set(write_name, ERR_CREATE, path, nullptr);
+        return ERR_CREATE;
     }
     return 0;
 }

@@ -42,7 +42,9 @@ int dd_read_header(const char* path, dd_header* header, dd_field** fields);
 
 // Writes a dictionary in the current form. The file is written beside its
 // final name and then put in place, so a failure leaves any earlier file
-// whole. Returns 0 or the error code left on the stack ("DD_PUT_REC").
+// whole. Returns 0 or the error code left on the stack ("DD_PUT_REC"):
+// 1000004 for a dictionary that cannot be stored (a field record longer
+// than 2004 bytes), 1000500 when the file cannot be written.
 int wr_dd_file(const char* path, const dd_header* header, const dd_field* fields,
                const dd_index_entry* boxes);
 

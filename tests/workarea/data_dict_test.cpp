@@ -434,12 +434,13 @@ TEST_F(DataDict, FailedWriteKeepsTheFileThatWasThere) {
     {
         failing_writes io(100);
         plat::scoped_file_layer use(io);
-        EXPECT_EQ(wr_dd_file(path.c_str(), &d.header, d.fields, d.boxes), ERR_WRITE);
+        EXPECT_EQ(wr_dd_file(path.c_str(), &d.header, d.fields, d.boxes), ERR_CREATE);
     }
-    EXPECT_EQ(err_code(), ERR_WRITE);
+    EXPECT_EQ(err_code(), ERR_CREATE);
     EXPECT_STREQ(err_entry_at(0)->name, "DD_PUT_REC");
     EXPECT_EQ(read_bytes(path), before);
-    EXPECT_FALSE(std::filesystem::exists(path + "~"));
+    // Nothing is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
     err_clear();
     {
         failing_create io;
