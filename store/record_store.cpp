@@ -1,0 +1,419 @@
+// The slot table, opening, creating and closing record files, and the
+// read-only operations (info, find, list, read, magic check).
+#include "store/record_store.h"
+
+#include "platform/sys/file_io.h"
+#include "store/byte_order.h"
+#include "store/errors.h"
+#include "store/record_store_internal.h"
+#include "store/record_store_layout.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace r3_detail {
+namespace {
+
+std::mutex table_lock;
+slot table[r3_slot_count];
+
+plat::file_ops& files() { return plat::file_layer(); }
+
+// The header block of an open file from its 256 stored bytes.
+bool decode_header(const unsigned char* raw, const char* path, r3_header_block& block) {
+    if (std::memcmp(raw, r3_magic, 7) != 0 && std::memcmp(raw, r3_magic_old, 7) != 0) return false;
+    layout_decode(r3_header_layout, raw, block);
+    block.magic[7] = '\0';
+    std::memset(block.type_name + 13, 0, sizeof block.type_name - 13);
+    std::snprintf(block.path, sizeof block.path, "%s", path);
+    return true;
+}
+
+bool old_revision_file(const r3_header_block& h) {
+    return (h.revision == 0 || h.revision == 1) &&
+           (std::strcmp(h.type_name, "WELLFILE") == 0 || std::strcmp(h.type_name, "X-SECTION") == 0);
+}
+
+// Reads and checks the index of a file whose header is in f.
+int read_index(open_file& f) {
+    const r3_header_block& h = *f.header;
+    int64_t index_end = int64_t{h.index_offset} + int64_t{r3_entry_bytes} * h.entry_count;
+    // A count the file cannot hold is a short read, found before allocating.
+    if (index_end > file_size(f.fh)) return fail("OPEN_R3", ERR_READ, f.path());
+    std::vector<unsigned char> raw;
+    std::vector<r3_index_entry> entries;
+    try {
+        raw.resize(static_cast<size_t>(index_end - h.index_offset));
+        entries.resize(h.entry_count);
+    } catch (const std::bad_alloc&) {
+        return fail("OPEN_R3", ERR_MEMORY, f.path());
+    }
+    if (!seek_to(f.fh, h.index_offset)) return fail("OPEN_R3", ERR_SEEK, f.path());
+    if (bigread(f.fh, raw.data(), static_cast<long>(raw.size())) != static_cast<long>(raw.size()))
+        return fail("OPEN_R3", ERR_READ, f.path());
+    for (int i = 0; i < h.entry_count; ++i) {
+        layout_decode(r3_entry_layout, raw.data() + int64_t{r3_entry_bytes} * i, entries[i]);
+        entries[i].position = h.index_offset + r3_entry_bytes * i;
+    }
+    if (!f.index.load(std::move(entries), index_end, file_size(f.fh)))
+        return fail("OPEN_R3", R3_ERR_DAMAGED, f.path());
+    return 0;
+}
+
+int read_header(open_file& f, const char* path) {
+    unsigned char raw[r3_header_bytes];
+    if (bigread(f.fh, raw, sizeof raw) != static_cast<long>(sizeof raw))
+        return fail("OPEN_R3", ERR_READ, path);
+    try {
+        f.header = std::make_unique<r3_header_block>();
+    } catch (const std::bad_alloc&) {
+        return fail("OPEN_R3", ERR_MEMORY, path);
+    }
+    if (!decode_header(raw, path, *f.header)) return fail("OPEN_R3", R3_ERR_MAGIC, path);
+    const r3_header_block& h = *f.header;
+    // Entries are always read at a 32-byte stride, so another entry size
+    // could only be misread.
+    if (h.entry_count < 1 || h.entry_size != r3_entry_bytes || h.index_offset < 128)
+        return fail("OPEN_R3", R3_ERR_HEADER, path);
+    return 0;
+}
+
+} // namespace
+
+slot& slot_at(int number) { return table[number - 1]; }
+
+int fail(const char* name, int code, const char* text1, const char* text2) {
+    err_set(name, code, text1, text2);
+    return code;
+}
+
+bool seek_to(int fh, int64_t at) { return files().seek(fh, at, plat::seek_set) == at; }
+
+int64_t file_size(int fh) { return files().seek(fh, 0, plat::seek_end); }
+
+int64_t allocation_for(int64_t used) {
+    int64_t units = (std::max<int64_t>(used, r3_unit_bytes) + r3_unit_bytes - 1) / r3_unit_bytes;
+    return units * r3_unit_bytes;
+}
+
+locked_slot::locked_slot(const char* name, r3_handle handle) {
+    if (handle >= 1 && handle <= r3_slot_count) {
+        slot& s = slot_at(handle);
+        std::unique_lock<std::mutex> guard(s.lock);
+        if (s.open) {
+            s_ = &s;
+            guard_ = std::move(guard);
+            return;
+        }
+    }
+    fail(name, R3_ERR_HANDLE);
+}
+
+int find_slot() {
+    std::lock_guard<std::mutex> guard(table_lock);
+    for (int n = 1; n <= r3_slot_count; ++n) {
+        if (!slot_at(n).taken) {
+            slot_at(n).taken = true;
+            return n;
+        }
+    }
+    fail("FIND_R3_SLOT", R3_ERR_NO_SLOT);
+    return 0;
+}
+
+void release_slot(int number) {
+    std::lock_guard<std::mutex> guard(table_lock);
+    slot_at(number).taken = false;
+}
+
+int open_r3(const char* path, int mode, open_file& out, bool report_revision) {
+    open_file f;
+    f.mode = mode;
+    // A write-only handle could not read its own header and index.
+    f.fh = files().open(path, mode == R3_MODE_READ ? plat::f_read : plat::f_readwrite);
+    if (f.fh < 0) return fail("OPEN_R3", ERR_OPEN, path);
+    int rc = read_header(f, path);
+    if (rc == 0) rc = read_index(f);
+    if (rc != 0) {
+        files().close(f.fh);
+        return rc;
+    }
+    bool old = old_revision_file(*f.header);
+    int revision = f.header->revision;
+    out = std::move(f);
+    if (report_revision && old)
+        err_set("OPEN_R3", revision == 0 ? R3_OLD_REVISION_0 : R3_OLD_REVISION_1, path, "");
+    return 0;
+}
+
+} // namespace r3_detail
+
+using namespace r3_detail;
+
+namespace {
+
+// The header block holds the path in 1024 bytes; a longer one is refused.
+int check_path(const char* name, const char* path) {
+    if (!path) return fail(name, ERR_ARGUMENT);
+    if (std::strlen(path) >= r3_path_bytes) return fail(name, ERR_PATH, path);
+    return 0;
+}
+
+// Writes count zero bytes in bounded pieces.
+bool write_zeros(int fh, int64_t count) {
+    static const unsigned char zeros[bigio_piece] = {};
+    while (count > 0) {
+        long piece = static_cast<long>(std::min<int64_t>(count, sizeof zeros));
+        if (bigwrite(fh, zeros, piece) != piece) return false;
+        count -= piece;
+    }
+    return true;
+}
+
+// The entry count of a new file: at least 16, a multiple of 4.
+int64_t created_count(int count) {
+    int64_t n = std::max(count, 16);
+    return (n + 3) / 4 * 4;
+}
+
+int write_new_file(const char* path, const char* type_name, int64_t count, const void* description) {
+    r3_header_block h{};
+    std::memcpy(h.magic, r3_magic, sizeof h.magic);
+    for (int i = 0; type_name && type_name[i] && i < r3_type_name_bytes - 1; ++i)
+        h.type_name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(type_name[i])));
+    h.revision = r3_revision;
+    h.entry_count = static_cast<int32_t>(count);
+    h.entry_size = r3_entry_bytes;
+    h.index_offset = r3_header_bytes;
+    if (description) std::memcpy(h.description, description, sizeof h.description);
+    unsigned char raw[r3_header_bytes] = {};
+    layout_encode(r3_header_layout, h, raw);
+
+    int fh = plat::file_layer().open(path, plat::f_readwrite | plat::f_create | plat::f_truncate);
+    if (fh < 0) return fail("R3CREATE", ERR_CREATE, path);
+    bool written = bigwrite(fh, raw, sizeof raw) == static_cast<long>(sizeof raw) &&
+                   write_zeros(fh, count * r3_entry_bytes);
+    bool closed = plat::file_layer().close(fh) == 0;
+    if (written && closed) return 0;
+    plat::file_layer().remove(path);
+    return fail("R3CREATE", written ? ERR_CLOSE : ERR_WRITE, path);
+}
+
+// Copies the entries named by numbers into a malloc'd list for the caller.
+bool hand_out(const r3_index& index, const std::vector<int>& numbers, r3_index_entry** list,
+              const char* name) {
+    if (!list) return true;
+    *list = nullptr;
+    if (numbers.empty()) return true;
+    auto* out = static_cast<r3_index_entry*>(std::malloc(numbers.size() * sizeof(r3_index_entry)));
+    if (!out) return fail(name, ERR_MEMORY), false;
+    for (size_t i = 0; i < numbers.size(); ++i) out[i] = index.at(numbers[i]);
+    *list = out;
+    return true;
+}
+
+bool key_less(const r3_index_entry& a, const r3_index_entry& b) {
+    if (a.type != b.type) return a.type < b.type;
+    if (a.key != b.key) return a.key < b.key;
+    return a.subkey < b.subkey;
+}
+
+int find_entries(const char* name, r3_handle handle, int type, int key, int subkey,
+                 r3_index_entry** list) {
+    locked_slot s(name, handle);
+    if (!s) return 0;
+    const r3_index& index = s->file.index;
+    std::vector<int> found = index.matches(type, key, subkey);
+    if (!hand_out(index, found, list, name)) return 0;
+    if (list && *list) std::stable_sort(*list, *list + found.size(), key_less);
+    return static_cast<int>(found.size());
+}
+
+// Reads the record of entry e: the header length word, then the parts the
+// caller asked for.
+int read_record(const open_file& f, const r3_index_entry& e, unsigned char** header,
+                int* header_length, unsigned char** data, int* data_length) {
+    int32_t hlen = 0;
+    unsigned char* whole = nullptr;  // the used bytes, read in one go when the data part is wanted
+    unsigned char* head = nullptr;
+    // An entry that holds no record (a free one found by key) reads as empty.
+    if (e.used >= 4) {
+        if (!seek_to(f.fh, e.offset)) return fail("R3READ", ERR_SEEK, f.path());
+        unsigned char word[4];
+        long want = data ? e.used : 4;
+        whole = data ? static_cast<unsigned char*>(std::malloc(e.used)) : word;
+        if (!whole) return fail("R3READ", ERR_MEMORY);
+        if (bigread(f.fh, whole, want) != want) {
+            if (data) std::free(whole);
+            return fail("R3READ", ERR_READ, f.path());
+        }
+        swap_from_int(whole, &hlen);
+        if (hlen < 0 || hlen > e.used - 4) {
+            if (data) std::free(whole);
+            return fail("R3READ", R3_ERR_DAMAGED, f.path());
+        }
+        if (header && hlen > 0) {
+            head = static_cast<unsigned char*>(std::malloc(hlen));
+            bool ok = head != nullptr;
+            if (ok && data) std::memcpy(head, whole + 4, hlen);
+            if (ok && !data) ok = bigread(f.fh, head, hlen) == hlen;
+            if (!ok) {
+                int code = head ? ERR_READ : ERR_MEMORY;
+                std::free(head);
+                if (data) std::free(whole);
+                return fail("R3READ", code, f.path());
+            }
+        }
+        if (!data) whole = nullptr;
+    }
+    int dlen = e.used >= 4 ? e.used - hlen - 4 : 0;
+    if (head) *header = head;
+    if (header_length) *header_length = hlen;
+    if (data_length) *data_length = dlen;
+    if (data) {
+        if (dlen > 0) {
+            std::memmove(whole, whole + 4 + hlen, dlen);
+            *data = whole;
+        } else {
+            std::free(whole);
+            *data = nullptr;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int R3CREATE(const char* path, r3_handle* handle, const char* type_name, int entry_count,
+             const void* description) {
+    byte_order_detect();
+    if (!handle) return fail("R3CREATE", ERR_ARGUMENT);
+    *handle = 0;
+    if (int rc = check_path("R3CREATE", path)) return rc;
+    int number = find_slot();
+    if (!number) {
+        err_trace("R3CREATE", nullptr);
+        return R3_ERR_NO_SLOT;
+    }
+    int64_t count = created_count(entry_count);
+    int rc = 0;
+    if (entry_count < 1 || r3_header_bytes + count * r3_entry_bytes > INT32_MAX)
+        rc = fail("R3CREATE", R3_ERR_COUNT);
+    else
+        rc = write_new_file(path, type_name, count, description);
+    if (rc == 0) {
+        slot& s = slot_at(number);
+        std::lock_guard<std::mutex> guard(s.lock);
+        rc = open_r3(path, R3_MODE_READWRITE, s.file, false);
+        if (rc == 0) s.open = true;
+        else {
+            plat::file_layer().remove(path);
+            err_trace("R3CREATE", "Trying to open file after its creation.");
+        }
+    }
+    if (rc != 0) {
+        release_slot(number);
+        return rc;
+    }
+    *handle = number;
+    return 0;
+}
+
+int R3OPEN(const char* path, r3_handle* handle, int mode) {
+    if (!handle) return fail("R3OPEN", ERR_ARGUMENT);
+    *handle = 0;
+    if (int rc = check_path("R3OPEN", path)) return rc;
+    if (mode < R3_MODE_READ || mode > R3_MODE_READWRITE) return fail("R3OPEN", ERR_ARGUMENT);
+    int number = find_slot();
+    if (!number) {
+        err_trace("R3OPEN", nullptr);
+        return R3_ERR_NO_SLOT;
+    }
+    slot& s = slot_at(number);
+    int rc = 0;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        rc = open_r3(path, mode, s.file, true);
+        if (rc == 0) {
+            s.open = true;
+            *handle = number;
+            return 0;
+        }
+    }
+    release_slot(number);
+    err_trace("R3OPEN", nullptr);
+    return rc;
+}
+
+int R3CLOSE(r3_handle* handle) {
+    if (!handle) return fail("R3CLOSE", ERR_ARGUMENT);
+    int number = *handle;
+    int rc = 0;
+    {
+        locked_slot s("R3CLOSE", number);
+        if (!s) return R3_ERR_HANDLE;
+        if (plat::file_layer().close(s->file.fh) != 0) rc = fail("R3CLOSE", ERR_CLOSE, s->file.path());
+        s->file = open_file{};
+        s->open = false;
+    }
+    release_slot(number);
+    *handle = 0;
+    return rc;
+}
+
+int R3INFO(r3_handle handle, r3_header_block* info) {
+    locked_slot s("R3INFO", handle);
+    if (!s) return R3_ERR_HANDLE;
+    if (info) *info = *s->file.header;
+    return 0;
+}
+
+int R3FIND(r3_handle handle, int type, int key, int subkey, r3_index_entry** list) {
+    return find_entries("R3FIND", handle, type, key, subkey, list);
+}
+
+int R3LIST(r3_handle handle, r3_index_entry** list) {
+    return find_entries("R3LIST", handle, r3_any, r3_any, r3_any, list);
+}
+
+int R3LISTALL(r3_handle handle, r3_index_entry** list) {
+    locked_slot s("R3LISTALL", handle);
+    if (!s) return 0;
+    const r3_index& index = s->file.index;
+    std::vector<int> all;
+    all.reserve(index.size());
+    index.for_each_in_order([&](int n) { all.push_back(n); });
+    if (!hand_out(index, all, list, "R3LISTALL")) return 0;
+    return index.size();
+}
+
+int R3READ(r3_handle handle, int type, int key, int subkey, unsigned char** header,
+           int* header_length, unsigned char** data, int* data_length) {
+    locked_slot s("R3READ", handle);
+    if (!s) return R3_ERR_HANDLE;
+    int number = s->file.index.first_match(type, key, subkey);
+    if (number < 0) return fail("R3READ", R3_ERR_NO_RECORD);
+    return read_record(s->file, s->file.index.at(number), header, header_length, data, data_length);
+}
+
+int r3_check_magic(const char* path, char* type_name) {
+    byte_order_detect();
+    if (type_name) type_name[0] = '\0';
+    if (!path) return 0;
+    int fh = plat::file_layer().open(path, plat::f_read);
+    if (fh < 0) return 0;
+    unsigned char raw[24];
+    bool whole = bigread(fh, raw, sizeof raw) == static_cast<long>(sizeof raw);
+    plat::file_layer().close(fh);
+    if (!whole) return 0;
+    if (std::memcmp(raw, r3_magic, 8) != 0 && std::memcmp(raw, r3_magic_old, 8) != 0) return 0;
+    const unsigned char* name = raw + 8;
+    if (!std::memchr(name, 0, r3_type_name_bytes)) return 0;
+    if (type_name) std::memcpy(type_name, name, std::strlen(reinterpret_cast<const char*>(name)) + 1);
+    return 1;
+}

@@ -1,0 +1,190 @@
+// Compaction: a copy of the file without its deleted records and with a
+// larger index is written beside it (same name, extension ".r3t"), synced,
+// and renamed over the original, which the path therefore always holds
+// whole: the old file until the rename, the compacted one after it. Any
+// failure before the rename removes the copy and leaves the open file as it
+// was.
+#include "store/record_store.h"
+
+#include "platform/sys/file_io.h"
+#include "store/byte_order.h"
+#include "store/errors.h"
+#include "store/record_store_internal.h"
+#include "store/record_store_layout.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+using namespace r3_detail;
+
+namespace {
+
+plat::file_ops& files() { return plat::file_layer(); }
+
+// The path with its extension replaced by ".r3t" (added when it has none).
+std::string temp_path(const std::string& path) {
+    size_t name = path.find_last_of("/\\");
+    name = name == std::string::npos ? 0 : name + 1;
+    size_t dot = path.rfind('.');
+    std::string temp = (dot != std::string::npos && dot >= name ? path.substr(0, dot) : path) + ".r3t";
+    // A record file that itself ends in ".r3t" must not be its own copy.
+    return temp == path ? path + ".r3t" : temp;
+}
+
+// Collects the output of a compaction and writes it in large pieces.
+class copy_writer {
+public:
+    explicit copy_writer(int fh) : fh_(fh) { buffer_.reserve(limit); }
+    unsigned char* grow(size_t n) {
+        buffer_.resize(buffer_.size() + n);
+        return buffer_.data() + buffer_.size() - n;
+    }
+    bool flush_if_full() { return buffer_.size() < limit || flush(); }
+    bool flush() {
+        long size = static_cast<long>(buffer_.size());
+        bool ok = bigwrite(fh_, buffer_.data(), size) == size;
+        buffer_.clear();
+        return ok;
+    }
+
+private:
+    static constexpr size_t limit = 4 << 20;
+    int fh_;
+    std::vector<unsigned char> buffer_;
+};
+
+// The new index: the live entries in index order, packed from the end of
+// the new index with their allocations kept; the rest free.
+std::vector<r3_index_entry> packed_index(const r3_index& index, int64_t index_offset, int32_t count,
+                                         std::vector<int>& live) {
+    std::vector<r3_index_entry> out(count, r3_index_entry{});
+    int64_t offset = index_offset + int64_t{r3_entry_bytes} * count;
+    index.for_each_in_order([&](int n) {
+        const r3_index_entry& e = index.at(n);
+        if (e.type == r3_type_free || e.type == r3_type_deleted) return;
+        r3_index_entry& to = out[live.size()];
+        to.type = e.type;
+        to.key = e.key;
+        to.subkey = e.subkey;
+        to.allocated = e.allocated;
+        to.used = e.used;
+        to.offset = static_cast<int32_t>(std::min<int64_t>(offset, INT32_MAX));
+        offset += e.allocated;
+        live.push_back(n);
+    });
+    return out;
+}
+
+int64_t packed_end(const std::vector<r3_index_entry>& entries, size_t live, int64_t index_end) {
+    return live ? int64_t{entries[live - 1].offset} + entries[live - 1].allocated : index_end;
+}
+
+// Writes header, index and records of the compacted copy to tfh.
+int write_copy(const open_file& f, int tfh, int32_t count, const std::string& temp) {
+    const r3_header_block& h = *f.header;
+    unsigned char header[r3_header_bytes];
+    if (!seek_to(f.fh, 0)) return fail("R3COMPACT", ERR_SEEK, f.path());
+    if (bigread(f.fh, header, sizeof header) != static_cast<long>(sizeof header))
+        return fail("R3COMPACT", ERR_READ, f.path());
+    swap_copy_int(header + r3_at_entry_count, &count);
+
+    std::vector<int> live;
+    std::vector<r3_index_entry> entries;
+    std::vector<unsigned char> index;
+    try {
+        entries = packed_index(f.index, h.index_offset, count, live);
+        index.resize(static_cast<size_t>(count) * r3_entry_bytes);
+    } catch (const std::bad_alloc&) {
+        return fail("R3COMPACT", ERR_MEMORY);
+    }
+    int64_t index_end = int64_t{h.index_offset} + int64_t{r3_entry_bytes} * count;
+    if (packed_end(entries, live.size(), index_end) > INT32_MAX)
+        return fail("R3COMPACT", ERR_WRITE, temp.c_str(), "File is full.");
+    for (int32_t i = 0; i < count; ++i)
+        layout_encode(r3_entry_layout, entries[i], index.data() + int64_t{r3_entry_bytes} * i);
+
+    if (bigwrite(tfh, header, sizeof header) != static_cast<long>(sizeof header) ||
+        !seek_to(tfh, h.index_offset) ||
+        bigwrite(tfh, index.data(), static_cast<long>(index.size())) != static_cast<long>(index.size()))
+        return fail("R3COMPACT", ERR_WRITE, temp.c_str());
+
+    copy_writer out(tfh);
+    for (int n : live) {
+        const r3_index_entry& e = f.index.at(n);
+        if (!seek_to(f.fh, e.offset)) return fail("R3COMPACT", ERR_SEEK, f.path());
+        unsigned char* at = out.grow(e.allocated);
+        if (bigread(f.fh, at, e.used) != e.used) return fail("R3COMPACT", ERR_READ, f.path());
+        std::memset(at + e.used, 0, e.allocated - e.used);
+        if (!out.flush_if_full()) return fail("R3COMPACT", ERR_WRITE, "Error transferring data record");
+    }
+    if (!out.flush()) return fail("R3COMPACT", ERR_WRITE, "Error transferring data record");
+    return 0;
+}
+
+// Writes the compacted copy to temp; on failure removes it.
+int make_copy(const open_file& f, int32_t count, const std::string& temp) {
+    int tfh = files().open(temp.c_str(), plat::f_readwrite | plat::f_create | plat::f_truncate);
+    if (tfh < 0) return fail("R3COMPACT", ERR_CREATE, temp.c_str(), "Temporary file for r3compact()");
+    int rc = 0;
+    try {
+        rc = write_copy(f, tfh, count, temp);
+    } catch (const std::bad_alloc&) {
+        rc = fail("R3COMPACT", ERR_MEMORY);
+    }
+    // The copy must be on disk before it replaces the original.
+    if (rc == 0 && files().sync(tfh) != 0) rc = fail("R3COMPACT", ERR_WRITE, temp.c_str());
+    if (files().close(tfh) != 0 && rc == 0) rc = fail("R3COMPACT", ERR_CLOSE, temp.c_str());
+    if (rc != 0) files().remove(temp.c_str());
+    return rc;
+}
+
+} // namespace
+
+namespace r3_detail {
+
+int compact(slot& s, int number, int add, bool& closed) {
+    closed = false;
+    open_file& f = s.file;
+    if (add < 0) return fail("R3COMPACT", ERR_ARGUMENT);
+    int64_t count = int64_t{f.index.size()} + add;
+    if (count < 1 || f.header->index_offset + count * r3_entry_bytes > INT32_MAX)
+        return fail("R3COMPACT", R3_ERR_COUNT);
+    const std::string path = f.path();
+    const std::string temp = temp_path(path);
+    if (int rc = make_copy(f, static_cast<int32_t>(count), temp)) return rc;
+    if (files().rename(temp.c_str(), path.c_str()) != 0) {
+        files().remove(temp.c_str());
+        return fail("R3COMPACT", ERR_WRITE, path.c_str(), "The compacted copy could not replace the file.");
+    }
+    // The path now holds the compacted file; the old handle reads the old one.
+    files().close(f.fh);
+    open_file fresh;
+    if (int rc = open_r3(path.c_str(), R3_MODE_READWRITE, fresh, false)) {
+        s.file = open_file{};
+        s.open = false;
+        release_slot(number);
+        closed = true;
+        err_trace("R3COMPACT", "Trying to open file after compact");
+        return rc;
+    }
+    s.file = std::move(fresh);
+    return 0;
+}
+
+} // namespace r3_detail
+
+int R3COMPACT(r3_handle* handle, int add) {
+    if (!handle) return fail("R3COMPACT", ERR_ARGUMENT);
+    bool closed = false;
+    int rc = 0;
+    {
+        locked_slot s("R3COMPACT", *handle);
+        if (!s) return R3_ERR_HANDLE;
+        rc = compact(*s, *handle, add, closed);
+    }
+    if (closed) *handle = 0;
+    return rc;
+}

@@ -1,0 +1,78 @@
+// Internals shared by the record store's files: the slot table, an open
+// file's state and the small file steps every operation is built from.
+// Each step reports its own fault and returns its own result; callers test
+// that result, never the shared error stack, so a stale report left by
+// someone else cannot stop an operation halfway.
+#pragma once
+#include "store/record_store.h"
+#include "store/record_store_index.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace r3_detail {
+
+// An open file: its handle, mode, header block and index.
+struct open_file {
+    int fh = -1;
+    int mode = R3_MODE_READ;
+    std::unique_ptr<r3_header_block> header;
+    r3_index index;
+
+    const char* path() const { return header->path; }
+};
+
+// A slot of the table. `taken` (under the table's lock) says a slot is held
+// by an open in progress or an open file; `open` and `file` are guarded by
+// the slot's own lock, which every operation holds for its whole length.
+struct slot {
+    std::mutex lock;
+    bool taken = false;
+    bool open = false;
+    open_file file;
+};
+
+slot& slot_at(int number);  // 1..32
+
+// Holds slot number's lock when it names an open slot; otherwise reports
+// R3_ERR_HANDLE under name and holds nothing.
+class locked_slot {
+public:
+    locked_slot(const char* name, r3_handle handle);
+    explicit operator bool() const { return s_ != nullptr; }
+    slot* operator->() const { return s_; }
+    slot& operator*() const { return *s_; }
+
+private:
+    slot* s_ = nullptr;
+    std::unique_lock<std::mutex> guard_;
+};
+
+// FIND_R3_SLOT: reserves the first free slot; 0 with R3_ERR_NO_SLOT.
+int find_slot();
+void release_slot(int number);
+
+// OPEN_R3: opens and reads a file into out. The revision of an old well or
+// cross-section file is reported only when report_revision is set.
+int open_r3(const char* path, int mode, open_file& out, bool report_revision);
+
+// UPDATE_INDEX: writes entry number of f's index with e's fields, and takes
+// them into the in-memory index once they are on disk.
+int update_index(open_file& f, int number, const r3_index_entry& e);
+
+// R3COMPACT's work on a locked slot. Leaves the slot closed and released
+// (closed = true) only when the compacted file cannot be reopened.
+int compact(slot& s, int number, int add, bool& closed);
+
+// Reports code under name with up to two texts; returns code.
+int fail(const char* name, int code, const char* text1 = nullptr, const char* text2 = nullptr);
+
+// Seeks to an absolute position; false when the layer does not get there.
+bool seek_to(int fh, int64_t at);
+int64_t file_size(int fh);
+
+// The allocation of a record of used bytes: at least 128, a multiple of 128.
+int64_t allocation_for(int64_t used);
+
+} // namespace r3_detail

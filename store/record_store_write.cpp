@@ -1,0 +1,247 @@
+// Writing and deleting records, and writing index entries back.
+//
+// Order of a write: the record's bytes go to their place first and only
+// then does an index entry point at them; an entry that moves a record
+// elsewhere is published before the old entry is marked deleted. A write
+// cut short therefore leaves either the old record or the new one reachable
+// under its key, never a half-written one (a record rewritten in its own
+// place excepted: that one is "File may be damaged.").
+#include "store/record_store.h"
+
+#include "platform/sys/file_io.h"
+#include "store/byte_order.h"
+#include "store/errors.h"
+#include "store/record_store_internal.h"
+#include "store/record_store_layout.h"
+
+#include <cstring>
+#include <vector>
+
+namespace r3_detail {
+
+int update_index(open_file& f, int number, const r3_index_entry& e) {
+    const int32_t position = f.index.at(number).position;
+    if (position <= 0 || e.offset < f.index.index_end())
+        return fail("UPDATE_INDEX", R3_ERR_DAMAGED, f.path());
+    unsigned char raw[r3_entry_bytes];
+    layout_encode(r3_entry_layout, e, raw);
+    if (!seek_to(f.fh, position)) return fail("UPDATE_INDEX", ERR_SEEK, f.path());
+    if (bigwrite(f.fh, raw, sizeof raw) != static_cast<long>(sizeof raw))
+        return fail("UPDATE_INDEX", ERR_WRITE, f.path());
+    f.index.set(number, e);
+    return 0;
+}
+
+} // namespace r3_detail
+
+using namespace r3_detail;
+
+namespace {
+
+// The parts of one write. A null data part with keep_data set leaves the
+// bytes behind the header part where they are.
+struct record_parts {
+    const unsigned char* header;
+    int32_t header_length;
+    const unsigned char* data;
+    int32_t data_length;
+    bool keep_data = false;
+
+    int64_t used() const { return int64_t{4} + header_length + data_length; }
+};
+
+// Records up to this size go to the file in one transfer.
+constexpr int64_t one_piece_limit = 1 << 20;
+
+int write_failed(bool in_header) {
+    return fail("R3WRITE", ERR_WRITE, in_header ? "Error updating data header." : "Error  writing data.",
+                "File may be damaged.");
+}
+
+// Writes the length word, the header part and (unless kept) the data part
+// at offset.
+int write_record_bytes(const open_file& f, int64_t offset, const record_parts& p) {
+    if (!seek_to(f.fh, offset)) return fail("R3WRITE", ERR_SEEK, f.path());
+    const int64_t head = 4 + int64_t{p.header_length};
+    const int64_t tail = p.keep_data ? 0 : p.data_length;
+    std::vector<unsigned char> buf(static_cast<size_t>(head + (head + tail <= one_piece_limit ? tail : 0)));
+    swap_copy_int(buf.data(), &p.header_length);
+    if (p.header_length > 0) std::memcpy(buf.data() + 4, p.header, p.header_length);
+    if (buf.size() > static_cast<size_t>(head)) std::memcpy(buf.data() + head, p.data, tail);
+    long put = bigwrite(f.fh, buf.data(), static_cast<long>(buf.size()));
+    if (put != static_cast<long>(buf.size())) return write_failed(put < head);
+    if (buf.size() == static_cast<size_t>(head) && tail > 0 &&
+        bigwrite(f.fh, p.data, static_cast<long>(tail)) != tail)
+        return write_failed(false);
+    return 0;
+}
+
+// The header part of an existing record, for a write that keeps it.
+int read_header_part(const open_file& f, const r3_index_entry& e, std::vector<unsigned char>& out) {
+    int32_t hlen = 0;
+    if (e.used < 4) return 0;
+    unsigned char word[4];
+    if (!seek_to(f.fh, e.offset)) return fail("R3WRITE", ERR_SEEK, f.path());
+    if (bigread(f.fh, word, 4) != 4) return fail("R3WRITE", ERR_READ, f.path());
+    swap_from_int(word, &hlen);
+    if (hlen < 0 || hlen > e.used - 4) return fail("R3WRITE", R3_ERR_DAMAGED, f.path());
+    out.resize(hlen);
+    if (hlen > 0 && bigread(f.fh, out.data(), hlen) != hlen) return fail("R3WRITE", ERR_READ, f.path());
+    return 0;
+}
+
+// The bytes of an existing record behind a header part of hlen bytes, for
+// a write that keeps them but must move the record.
+int read_kept_data(const open_file& f, const r3_index_entry& e, int32_t hlen, std::vector<unsigned char>& out) {
+    out.resize(static_cast<size_t>(e.used - hlen - 4));
+    if (!seek_to(f.fh, int64_t{e.offset} + 4 + hlen)) return fail("R3WRITE", ERR_SEEK, f.path());
+    if (bigread(f.fh, out.data(), static_cast<long>(out.size())) != static_cast<long>(out.size()))
+        return fail("R3WRITE", ERR_READ, f.path());
+    return 0;
+}
+
+// Marks every live entry of the key but keep deleted. More than one exists
+// only when a move was cut off between publishing and retiring.
+int retire_others(open_file& f, const r3_key& k, int keep) {
+    for (int n : f.index.matches(k.type, k.key, k.subkey)) {
+        if (n == keep || f.index.at(n).type == r3_type_deleted) continue;
+        r3_index_entry e = f.index.at(n);
+        e.type = r3_type_deleted;
+        if (int rc = update_index(f, n, e)) {
+            err_trace("R3WRITE", nullptr);
+            return rc;
+        }
+    }
+    return 0;
+}
+
+int rewrite_in_place(open_file& f, int number, const r3_key& k, const record_parts& p) {
+    r3_index_entry e = f.index.at(number);
+    if (int rc = write_record_bytes(f, e.offset, p)) return rc;
+    if (p.used() != e.used) {
+        e.used = static_cast<int32_t>(p.used());
+        if (int rc = update_index(f, number, e)) {
+            err_trace("R3WRITE", nullptr);
+            return rc;
+        }
+    }
+    return retire_others(f, k, number);
+}
+
+// The entry a new record goes to, with its place filled in; -1 after a
+// reported failure. Grows the index through compaction when it is full.
+int place_new(slot& s, int slot_number, int64_t allocation, r3_index_entry& e) {
+    open_file& f = s.file;
+    int number = f.index.first_deleted_fitting(allocation);
+    if (number >= 0) {
+        e = f.index.at(number);
+        if (e.position <= 0) return fail("R3WRITE", R3_ERR_DAMAGED, f.path()), -1;
+        return number;
+    }
+    number = f.index.first_free();
+    if (number < 0) {
+        bool closed = false;
+        if (compact(s, slot_number, f.index.size(), closed) != 0) {
+            err_trace("R3WRITE", "Error expanding index ");
+            return -1;
+        }
+        number = f.index.first_free();
+        if (number < 0) return fail("R3WRITE", R3_ERR_DAMAGED, f.path()), -1;
+    }
+    int64_t offset = f.index.records_end();
+    if (offset + allocation > INT32_MAX) return fail("R3WRITE", ERR_WRITE, f.path(), "File is full."), -1;
+    e = f.index.at(number);
+    e.offset = static_cast<int32_t>(offset);
+    e.allocated = static_cast<int32_t>(allocation);
+    std::memset(e.reserved, 0, sizeof e.reserved);
+    return number;
+}
+
+int write_moved(slot& s, int slot_number, const r3_key& k, const record_parts& p) {
+    open_file& f = s.file;
+    r3_index_entry e{};
+    int number = place_new(s, slot_number, allocation_for(p.used()), e);
+    if (number < 0) return ERR_WRITE;
+    if (int rc = write_record_bytes(f, e.offset, p)) return rc;
+    e.type = k.type;
+    e.key = k.key;
+    e.subkey = k.subkey;
+    e.used = static_cast<int32_t>(p.used());
+    if (int rc = update_index(f, number, e)) {
+        err_trace("R3WRITE", nullptr);
+        return rc;
+    }
+    return retire_others(f, k, number);
+}
+
+int check_part(const void* buffer, int length) {
+    return (buffer && length > 0) || (!buffer && length == 0) ? 0 : ERR_ARGUMENT;
+}
+
+int write_record(slot& s, int slot_number, const r3_key& k, record_parts p) {
+    open_file& f = s.file;
+    int found = f.index.first_match(k.type, k.key, k.subkey);
+    std::vector<unsigned char> kept_header;
+    if (found >= 0) {
+        const r3_index_entry& old = f.index.at(found);
+        if (!p.header) {
+            // A write without a header part keeps the record's own.
+            if (int rc = read_header_part(f, old, kept_header)) return rc;
+            p.header = kept_header.data();
+            p.header_length = static_cast<int32_t>(kept_header.size());
+        }
+        if (!p.data) {
+            p.data_length = std::max<int32_t>(0, old.used - p.header_length - 4);
+            p.keep_data = p.data_length > 0;
+        }
+    }
+    if (p.used() > INT32_MAX - r3_unit_bytes) return fail("R3WRITE", ERR_ARGUMENT);
+    if (found >= 0 && allocation_for(p.used()) <= f.index.at(found).allocated)
+        return rewrite_in_place(f, found, k, p);
+    std::vector<unsigned char> kept_data;
+    if (p.keep_data) {
+        // Only an allocation that is not a whole number of units gets here.
+        if (int rc = read_kept_data(f, f.index.at(found), p.header_length, kept_data)) return rc;
+        p.data = kept_data.data();
+        p.keep_data = false;
+    }
+    return write_moved(s, slot_number, k, p);
+}
+
+} // namespace
+
+int R3WRITE(r3_handle handle, int type, int key, int subkey, const void* header, int header_length,
+            const void* data, int data_length) {
+    locked_slot s("R3WRITE", handle);
+    if (!s) return R3_ERR_HANDLE;
+    // Kinds 0 and 1 mean free and deleted in the index: a record of either
+    // would hold space the index does not account for.
+    if (type == r3_any || key == r3_any || subkey == r3_any || type == r3_type_free ||
+        type == r3_type_deleted || check_part(header, header_length) || check_part(data, data_length))
+        return fail("R3WRITE", ERR_ARGUMENT);
+    if (s->file.mode == R3_MODE_READ) return fail("R3WRITE", ERR_WRITE, s->file.path(), "File is open for reading only.");
+    record_parts p{static_cast<const unsigned char*>(header), header_length,
+                   static_cast<const unsigned char*>(data), data_length};
+    return write_record(*s, handle, r3_key{type, key, subkey}, p);
+}
+
+int R3DELETE(r3_handle handle, int type, int key, int subkey) {
+    locked_slot s("R3DELETE", handle);
+    if (!s) return R3_ERR_HANDLE;
+    if (type == r3_any || key == r3_any || subkey == r3_any) return fail("R3DELETE", ERR_ARGUMENT);
+    open_file& f = s->file;
+    if (f.mode == R3_MODE_READ) return fail("R3DELETE", ERR_WRITE, f.path(), "File is open for reading only.");
+    std::vector<int> found = f.index.matches(type, key, subkey);
+    if (found.empty()) return fail("R3DELETE", R3_ERR_NO_RECORD);
+    // The first match, and any live copy of the same key a cut-off move left.
+    for (size_t i = 0; i < found.size(); ++i) {
+        r3_index_entry e = f.index.at(found[i]);
+        if (i > 0 && (e.type == r3_type_free || e.type == r3_type_deleted)) continue;
+        e.type = r3_type_deleted;
+        if (int rc = update_index(f, found[i], e)) {
+            err_trace("R3DELETE", nullptr);
+            return rc;
+        }
+    }
+    return 0;
+}
