@@ -25,15 +25,9 @@ module_settings settings() {
 }
 } // namespace err_detail
 
+// The new settings are read first and taken in one step, so a worker that
+// looks up a message meanwhile sees either the old or the new ones.
 void err_init(plat::hinstance, plat::hwnd owner, const char* caption, const char* app_name) {
-    {
-        std::lock_guard guard(module_lock);
-        current.caption = copy_of(caption);
-        current.app_name = copy_of(app_name);
-        current.owner = owner;
-        current.log_path.reset();
-        current.message_file.reset();
-    }
     const char* keys[] = {"TRACKING_FILE", "MSG_FILE", "SHOW_LOG"};
     char* values[3] = {};
     const bool had_report = err_code() != 0;
@@ -41,6 +35,9 @@ void err_init(plat::hinstance, plat::hwnd owner, const char* caption, const char
     if (!had_report && err_code() != 0) err_clear();
     {
         std::lock_guard guard(module_lock);
+        current.caption = copy_of(caption);
+        current.app_name = copy_of(app_name);
+        current.owner = owner;
         current.log_path = copy_of(values[0]);
         current.message_file = copy_of(values[1]);
         current.show_log = values[2] ? std::atoi(values[2]) : 0;

@@ -51,7 +51,9 @@ void err_clear();
 int err_depth();
 const err_entry* err_entry_at(int index);
 
-// Show operations: a box (and for the error form the tracking log).
+// Show operations: a box (and for the error form the tracking log). The
+// error form returns the box result or, when the settings ask for the log to
+// be opened, the editor's process id (0 when it could not be started).
 int err_show(const char* name, int code, const char* text1, const char* text2);
 void err_show_clear(const char* name, int code, const char* text1, const char* text2);
 int err_warn(const char* name, int code, const char* text1, const char* text2);

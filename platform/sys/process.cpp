@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -30,7 +31,10 @@ long start_program(std::string_view program, const std::vector<std::string>& arg
     bool search = path.find('/') == std::string::npos;
     if (search) {
         std::string beside = resolve_path(own_folder() + path);
-        if (::access(beside.c_str(), X_OK) == 0) path = beside, search = false;
+        struct stat st;
+        if (::stat(beside.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(beside.c_str(), X_OK) == 0)
+            path = beside, search = false;
     } else {
         path = resolve_path(path);
     }

@@ -58,13 +58,15 @@ std::optional<std::string_view> header_name(std::string_view line) {
 }
 
 // The key name of an entry line, or none (comments, blank lines, lines
-// without '=').
+// without '=' or without a name before it).
 std::optional<std::string_view> key_name(std::string_view line) {
     std::string_view t = trim(line);
     if (t.empty() || t.front() == ';') return std::nullopt;
     size_t eq = t.find('=');
     if (eq == t.npos) return std::nullopt;
-    return trim(t.substr(0, eq));
+    std::string_view name = trim(t.substr(0, eq));
+    if (name.empty()) return std::nullopt;
+    return name;
 }
 
 std::string entry_value(std::string_view line) {

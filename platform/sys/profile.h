@@ -13,6 +13,8 @@
 //   was, add a new key at the end of its section and a new section at the
 //   end of the file. Writes are serialised within the process and replace
 //   the file atomically, so no reader ever sees half a file.
+// - Existing files are found case-blind; a relative name is taken from the
+//   current folder.
 #pragma once
 #include <cstddef>
 #include <optional>
