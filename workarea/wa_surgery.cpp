@@ -30,7 +30,7 @@ bool settle_existing_copy(const std::string& temp, const char* name) {
         int answer = plat::message_box(0, ask.c_str(), "Creation Error",
                                        plat::mb_abortretryignore | task_box);
         if (answer == plat::id_ignore) return true;
-        if (answer == plat::id_abort) {
+        if (answer != plat::id_retry) {
             std::string told = std::string("Temporary list file ") + name +
                                " must be removed OR\nrenamed the workarea list(workarea.lst).";
             plat::message_box(0, told.c_str(), "File Creation Failed", plat::mb_ok | task_box);
