@@ -39,11 +39,18 @@ TEST_F(ListWriters, ConcurrentAddsKeepEverySuccess) {
         if (pid == 0) {
             std::ofstream done(wa_dir + "done." + std::to_string(c));
             for (int i = 0; i < adds; ++i) {
+                // A caller that meets a busy list may try again a little later.
                 std::string name = "v" + std::to_string(c) + "_" + std::to_string(i);
-                err_clear();
-                add_wa_entry(WA_WAVELET, name.c_str(), (name + ".wvl").c_str(), "", wa_dir.c_str(), nullptr,
-                             nullptr, nullptr);
-                if (err_code() == 0) done << name << "\n" << std::flush;
+                for (int attempt = 0; attempt < 20; ++attempt) {
+                    err_clear();
+                    add_wa_entry(WA_WAVELET, name.c_str(), (name + ".wvl").c_str(), "", wa_dir.c_str(), nullptr,
+                                 nullptr, nullptr);
+                    if (err_code() == 0) {
+                        done << name << "\n" << std::flush;
+                        break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::microseconds(200 * (c + 1)));
+                }
             }
             ::_exit(0);
         }
