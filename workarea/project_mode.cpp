@@ -74,10 +74,15 @@ bool workspace(const char* section, const char* name, std::string* folder, std::
     return true;
 }
 
-// A folder counts as a workspace candidate when it is a plain folder: a
-// folder that takes no writing counts as read-only and is passed over.
+// A folder counts as a workspace candidate when it is a plain folder: one
+// without any write permission is a read-only folder and is passed over.
 bool plain_folder(const std::string& path) {
-    return plat::is_folder(path) && plat::access_path(path, plat::access_write) == 0;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::file_status st = fs::status(plat::resolve_path(path), ec);
+    if (ec || !fs::is_directory(st)) return false;
+    const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    return (st.permissions() & write) != fs::perms::none;
 }
 
 // ---- active wells ----------------------------------------------------------------------
