@@ -120,7 +120,6 @@ wa_publish_result wa_publish(const char* folder, const wa_temp_policy& policy,
         err_set("wa_publish()", ERR_WRITE, list.c_str(), nullptr);
         return wa_publish_result::failed;
     }
-    plat::sync_folder(folder && *folder ? folder : ".");
     if (new_fh)
         *new_fh = fh;
     else

@@ -115,28 +115,41 @@ int _get_entry_buf(const char** cursor, const char* end, std::string& buffer) {
     return 0;
 }
 
-int wa_scan_field(int pos, std::string_view text, std::string* dest, char delim, bool keep) {
+namespace {
+
+// The scan of wa_scan_field without copying: the trimmed text up to the
+// delimiter in *dest.
+int scan_view(int pos, std::string_view text, std::string_view* dest, char delim, bool keep) {
     if (pos < 0 || static_cast<size_t>(pos) > text.size()) return -1;
     size_t at = text.find(delim, static_cast<size_t>(pos));
     if (at == std::string_view::npos) return -1;
-    if (dest) *dest = std::string(trim(text.substr(pos, at - pos + (keep ? 1 : 0))));
+    if (dest) *dest = trim(text.substr(pos, at - pos + (keep ? 1 : 0)));
     return static_cast<int>(at + 1);
+}
+
+} // namespace
+
+int wa_scan_field(int pos, std::string_view text, std::string* dest, char delim, bool keep) {
+    std::string_view value;
+    int next = scan_view(pos, text, dest ? &value : nullptr, delim, keep);
+    if (next >= 0 && dest) dest->assign(value);
+    return next;
 }
 
 void wa_parse_entry(std::string_view text, wa_entry_head* head) {
     head->label[0] = head->name[0] = head->file[0] = head->type[0] = '\0';
-    std::string value;
-    int pos = wa_scan_field(2, text, &value, ':', true);
+    std::string_view value;
+    int pos = scan_view(2, text, &value, ':', true);
     if (pos < 0) return;
     copy_cut(head->label, value);
     if (value == "PLTMODEL:" || value == "AVOMODEL:") return;
-    if ((pos = wa_scan_field(pos, text, &value, wa_field_end, false)) < 0) return;
+    if ((pos = scan_view(pos, text, &value, wa_field_end, false)) < 0) return;
     copy_cut(head->name, value);
-    if ((pos = wa_scan_field(pos, text, nullptr, ':', false)) < 0) return;
-    if ((pos = wa_scan_field(pos, text, &value, wa_field_end, false)) < 0) return;
+    if ((pos = scan_view(pos, text, nullptr, ':', false)) < 0) return;
+    if ((pos = scan_view(pos, text, &value, wa_field_end, false)) < 0) return;
     copy_cut(head->type, value);
-    if ((pos = wa_scan_field(pos, text, nullptr, ':', false)) < 0) return;
-    if ((pos = wa_scan_field(pos, text, &value, wa_field_end, false)) < 0) return;
+    if ((pos = scan_view(pos, text, nullptr, ':', false)) < 0) return;
+    if ((pos = scan_view(pos, text, &value, wa_field_end, false)) < 0) return;
     copy_cut(head->file, value);
 }
 
@@ -263,10 +276,13 @@ wa_fault wa_decode_body(std::string_view bytes, wa_list_image* image) {
     image->entries.reserve(std::min<size_t>(static_cast<size_t>(count), (bytes.size() - first) / 2));
     const char* cursor = bytes.data() + first;
     const char* end = bytes.data() + bytes.size();
-    std::string text;
     for (int32_t i = 0; i < count; ++i) {
-        if (_get_entry_buf(&cursor, end, text) != 0) return wa_fault::bad_record;
-        image->entries.push_back(text);
+        if (end - cursor < wa_entry_layout::text) return wa_fault::bad_record;
+        int16_t length = get_i16(cursor + wa_entry_layout::length.offset);
+        cursor += wa_entry_layout::text;
+        if (length < 0 || end - cursor < length) return wa_fault::bad_record;
+        image->entries.emplace_back(cursor, static_cast<size_t>(length));
+        cursor += length;
     }
     return wa_fault::none;
 }
@@ -283,6 +299,9 @@ wa_fault wa_decode_list(std::string_view bytes, wa_list_image* image) {
 
 bool wa_encode_list(const wa_list_image& image, std::string* bytes) {
     std::string out = wa_banner(image.tag.c_str());
+    size_t total = out.size() + 1 + 6;
+    for (const wa_entry& e : image.entries) total += 2 + e.size();
+    out.reserve(total);
     out += '\0';
     int16_t width = image.count_width == 2 && image.entries.size() <= 32767 ? 2 : 4;
     put_i16(out, width);

@@ -55,13 +55,4 @@ int rename_noreplace(const char* from, const char* to) {
     return 0;
 }
 
-int sync_folder(const char* folder) {
-    std::string p = resolve_path(folder);
-    int fd = ::open(p.empty() ? "." : p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    int r = ::fsync(fd);
-    ::close(fd);
-    return r == 0 ? 0 : -1;
-}
-
 } // namespace plat

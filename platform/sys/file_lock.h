@@ -28,8 +28,4 @@ bool handle_is_path(int fh, const char* path);
 // exists (nothing changed), -1 on any other failure.
 int rename_noreplace(const char* from, const char* to);
 
-// Flushes the entries of a folder (after a rename in it) to the disk:
-// 0, or -1.
-int sync_folder(const char* folder);
-
 } // namespace plat
