@@ -299,7 +299,7 @@ template <typename T> bool holds(const std::optional<std::vector<T>>& a, size_t 
 bool consistent_2d(const well_log& log) {
     if (log.trace_count < 0 || log.sample_count < 0) return false;
     size_t n = static_cast<size_t>(log.trace_count);
-    if (int64_t{log.sample_count} * n * 4 > INT32_MAX / 2) return false;
+    if (n > INT32_MAX || int64_t{log.sample_count} * static_cast<int64_t>(n) > INT32_MAX / 8) return false;
     if (log.traces.size() < n || !holds(log.trace_values1, n) || !holds(log.trace_lengths, n) ||
         !holds(log.trace_values2, n) || !holds(log.trace_values3, n) || !holds(log.trace_flags, n) ||
         !holds(log.trace_geometry, n))
@@ -361,8 +361,10 @@ int decode_2d(std::span<const uint8_t> header, std::span<const uint8_t> data, we
     seq_reader in(header, crv_rec::block_start);
     int32_t spt = in.i32();
     int32_t n = in.i32();
-    // Every count is checked against the record before anything is sized by it.
-    if (in.bad() || spt < 0 || n < 0 || int64_t{spt} * n * 4 > static_cast<int64_t>(data.size())) return ERR_CONTENT;
+    // Every count is checked against the record before anything is sized by
+    // it. Samples come only with at least one trace of at least one sample,
+    // so the data part bounds both counts.
+    if (in.bad() || spt < 1 || n < 1 || int64_t{spt} * n > static_cast<int64_t>(data.size() / 4)) return ERR_CONTENT;
     log.sample_count = spt;
     log.trace_count = n;
     size_t count = static_cast<size_t>(n);

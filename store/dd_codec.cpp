@@ -21,7 +21,8 @@ struct slot {
     size_t member;
 };
 
-#define FW_SLOT(off, width, type, S, m) {off, width, slot_type::type, offsetof(S, m)}
+#define FW_SLOT(off, width, type, S, m)                                                            \
+    { off, width, slot_type::type, offsetof(S, m) }
 
 // Header block. The templates are present only in the current form.
 constexpr slot header_slots[] = {
@@ -112,7 +113,8 @@ char* copy_string(const char* text, size_t length) {
 // Copies the NUL-terminated string at *at, which must end before `end`, and
 // moves *at behind its NUL.
 bool take_string(const unsigned char** at, const unsigned char* end, char** out) {
-    const auto* nul = static_cast<const unsigned char*>(std::memchr(*at, 0, static_cast<size_t>(end - *at)));
+    const auto* nul =
+        static_cast<const unsigned char*>(std::memchr(*at, 0, static_cast<size_t>(end - *at)));
     if (!nul) return false;
     *out = copy_string(reinterpret_cast<const char*>(*at), static_cast<size_t>(nul - *at));
     if (!*out) return false;
@@ -233,14 +235,15 @@ const unsigned char* dd_unpack_choices(const unsigned char* position, const unsi
     // Every choice takes at least two bytes; a count the bytes cannot hold is
     // refused before anything is allocated.
     if (end - position < 2 || (end - position) / 2 < count) return nullptr;
-    auto* list = static_cast<dd_choice*>(std::calloc(static_cast<size_t>(count), sizeof(dd_choice)));
+    auto* list =
+        static_cast<dd_choice*>(std::calloc(static_cast<size_t>(count), sizeof(dd_choice)));
     if (!list) return nullptr;
     const unsigned char* at = position;
     int i = 0;
     for (; i < count; ++i) {
         if (!take_string(&at, end, &list[i].first) || at >= end) break;
         if (*at == 0) {
-            ++at;  // no second string
+            ++at; // no second string
             continue;
         }
         if (!take_string(&at, end, &list[i].second)) break;

@@ -22,13 +22,13 @@ constexpr int dd_title_size = 26;
 constexpr int dd_template_size = 512;
 
 // Stored sizes.
-constexpr int dd_header_block_size = 1144;     // current form
-constexpr int dd_old_header_block_size = 120;  // oldest two forms
-constexpr int dd_header_written_size = 1082;   // the header block without its reserved tail
-constexpr int dd_field_body_size = 242;        // current form
-constexpr int dd_old_field_body_size = 186;    // oldest two forms
+constexpr int dd_header_block_size = 1144;    // current form
+constexpr int dd_old_header_block_size = 120; // oldest two forms
+constexpr int dd_header_written_size = 1082;  // the header block without its reserved tail
+constexpr int dd_field_body_size = 242;       // current form
+constexpr int dd_old_field_body_size = 186;   // oldest two forms
 constexpr int dd_box_size = 16;
-constexpr int dd_max_field_record = 2004;      // length word, body and packed choices
+constexpr int dd_max_field_record = 2004; // length word, body and packed choices
 
 enum dd_field_kind : int32_t { DD_TEXT = 0, DD_INTEGER = 1, DD_REAL = 2 };
 enum dd_dict_kind : int32_t { DD_XSEC = 0, DD_WELL = 1 };
@@ -42,15 +42,15 @@ enum class dd_form { oldest, old, current };
 using dd_template = char[dd_template_size];
 
 struct dd_header {
-    int32_t rows;         // text lines of the entry form
-    int32_t columns;      // width of the entry form in character cells
+    int32_t rows;    // text lines of the entry form
+    int32_t columns; // width of the entry form in character cells
     int32_t field_count;
     int32_t box_count;
-    int32_t spare_count;  // stored and restored; no array belongs to it
-    unsigned char reserved1[4];  // copied as stored, no byte-order conversion
+    int32_t spare_count;        // stored and restored; no array belongs to it
+    unsigned char reserved1[4]; // copied as stored, no byte-order conversion
     unsigned char reserved2[4];
-    char title[dd_title_size];   // at most 25 characters
-    int32_t kind;                // DD_WELL or DD_XSEC
+    char title[dd_title_size]; // at most 25 characters
+    int32_t kind;              // DD_WELL or DD_XSEC
     dd_template filename_template;
     dd_template wellid_template;
 };
@@ -59,31 +59,31 @@ struct dd_header {
 // range of first characters from first[0] to second[0].
 struct dd_choice {
     char* first;
-    char* second;  // none for a single value
+    char* second; // none for a single value
 };
 
 struct dd_field {
-    char code[dd_code_size + 1];    // "WELLNAME:" or a five-character code and ':'
-    int32_t kind;                   // dd_field_kind
-    int32_t has_position;           // takes part in the position order
-    int32_t position;               // 1-based place in the position order
-    char label[dd_label_size + 1];  // text before the entry box
+    char code[dd_code_size + 1];   // "WELLNAME:" or a five-character code and ':'
+    int32_t kind;                  // dd_field_kind
+    int32_t has_position;          // takes part in the position order
+    int32_t position;              // 1-based place in the position order
+    char label[dd_label_size + 1]; // text before the entry box
     int32_t label_row;
     int32_t label_column;
-    int32_t width;                  // display width, also the longest value accepted
+    int32_t width; // display width, also the longest value accepted
     int32_t entry_row;
     int32_t entry_column;
-    int32_t info_flag;              // value comes from the well's info record
+    int32_t info_flag; // value comes from the well's info record
     int32_t mandatory;
     int32_t reserved;
     // Limits or choices, by kind.
-    dd_choice* choices;             // text
-    int32_t choice_count;           // text
-    int32_t int_max;                // integer
+    dd_choice* choices;   // text
+    int32_t choice_count; // text
+    int32_t int_max;      // integer
     int32_t int_min;
-    double real_max;                // real
+    double real_max; // real
     double real_min;
-    int32_t decimals;               // 0 to 7
+    int32_t decimals; // 0 to 7
 };
 
 // A box drawn on the entry form around a group of fields.
@@ -98,10 +98,10 @@ struct dd_index_entry {
 // arrays are owned by it and released with dd_free.
 struct data_dict {
     dd_header header;
-    dd_field* fields;          // header.field_count, or none
-    dd_index_entry* boxes;     // header.box_count, or none
-    int32_t* display_next;     // header.field_count successors, or none
-    int32_t* position_order;   // field indices ending with -1, or none
+    dd_field* fields;        // header.field_count, or none
+    dd_index_entry* boxes;   // header.box_count, or none
+    int32_t* display_next;   // header.field_count successors, or none
+    int32_t* position_order; // field indices ending with -1, or none
 };
 
 // Header block. The encoder writes the full current block (1144 bytes, zero

@@ -19,8 +19,12 @@ bool r3_index::load(std::vector<r3_index_entry> entries, int64_t index_end, int6
     int64_t expected = index_end;
     for (int i : held) {
         const r3_index_entry& e = entries[i];
+        // Only the used bytes of a record are written, so an allocation may
+        // end past the file, but by less than one unit: more would be a size
+        // the file never had, which compaction would then pad out.
         if (e.offset != expected || e.allocated <= 0 || e.used < 0 || e.used > e.allocated ||
-            int64_t{e.offset} + e.used > file_size)
+            int64_t{e.offset} + e.used > file_size ||
+            int64_t{e.offset} + e.allocated >= file_size + r3_unit_bytes)
             return false;
         expected += e.allocated;
     }

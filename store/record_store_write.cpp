@@ -128,40 +128,39 @@ int rewrite_in_place(open_file& f, int number, const r3_key& k, const record_par
     return retire_others(f, k, number);
 }
 
-// The entry a new record goes to, with its place filled in; -1 after a
-// reported failure. Grows the index through compaction when it is full.
-int place_new(slot& s, int slot_number, int64_t allocation, r3_index_entry& e) {
+// Picks the entry a new record goes to and fills in its place. Grows the
+// index through compaction when it is full.
+int place_new(slot& s, int slot_number, int64_t allocation, int& number, r3_index_entry& e) {
     open_file& f = s.file;
-    int number = f.index.first_deleted_fitting(allocation);
+    number = f.index.first_deleted_fitting(allocation);
     if (number >= 0) {
         e = f.index.at(number);
-        if (e.position <= 0) return fail("R3WRITE", R3_ERR_DAMAGED, f.path()), -1;
-        return number;
+        return e.position > 0 ? 0 : fail("R3WRITE", R3_ERR_DAMAGED, f.path());
     }
     number = f.index.first_free();
     if (number < 0) {
         bool closed = false;
-        if (compact(s, slot_number, f.index.size(), closed) != 0) {
+        if (int rc = compact(s, slot_number, f.index.size(), closed)) {
             err_trace("R3WRITE", "Error expanding index ");
-            return -1;
+            return rc;
         }
         number = f.index.first_free();
-        if (number < 0) return fail("R3WRITE", R3_ERR_DAMAGED, f.path()), -1;
+        if (number < 0) return fail("R3WRITE", R3_ERR_DAMAGED, f.path());
     }
     int64_t offset = f.index.records_end();
-    if (offset + allocation > INT32_MAX) return fail("R3WRITE", ERR_WRITE, f.path(), "File is full."), -1;
+    if (offset + allocation > INT32_MAX) return fail("R3WRITE", ERR_WRITE, f.path(), "File is full.");
     e = f.index.at(number);
     e.offset = static_cast<int32_t>(offset);
     e.allocated = static_cast<int32_t>(allocation);
     std::memset(e.reserved, 0, sizeof e.reserved);
-    return number;
+    return 0;
 }
 
 int write_moved(slot& s, int slot_number, const r3_key& k, const record_parts& p) {
     open_file& f = s.file;
     r3_index_entry e{};
-    int number = place_new(s, slot_number, allocation_for(p.used()), e);
-    if (number < 0) return ERR_WRITE;
+    int number = -1;
+    if (int rc = place_new(s, slot_number, allocation_for(p.used()), number, e)) return rc;
     if (int rc = write_record_bytes(f, e.offset, p)) return rc;
     e.type = k.type;
     e.key = k.key;

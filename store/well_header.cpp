@@ -24,7 +24,8 @@ void well_clear_block(well_loc_block* block) {
     std::memset(block, 0, sizeof *block);
     block->value1 = block->value2 = well_null_value;
     block->value3 = block->value4 = block->value5 = well_null_value;
-    for (float& v : block->values) v = well_null_value;
+    for (float& v : block->values)
+        v = well_null_value;
 }
 
 well_header* well_newheader() {

@@ -10,26 +10,26 @@
 #include <cstdint>
 
 constexpr float well_null_value = -9999.25f;
-constexpr int loc_list_capacity = 16;  // location fields a list holds at most
+constexpr int loc_list_capacity = 16; // location fields a list holds at most
 
 // One attribute: a field code and its value text.
 struct ddinfo_entry {
-    char code[20];   // "WELLNAME:", "KB:", ... or a five-character code and ':'
-    char value[80];  // at most 79 characters
+    char code[20];  // "WELLNAME:", "KB:", ... or a five-character code and ':'
+    char value[80]; // at most 79 characters
 };
 
 // One location description field.
 struct loc_field {
-    int32_t id;       // location field id of the system
-    char code[20];    // the attribute code it came from
+    int32_t id;    // location field id of the system
+    char code[20]; // the attribute code it came from
     char value[192];
 };
 
 // The location description list of a header.
 struct loc_list {
-    int32_t system;     // location system 1 to 14, -1 when not set
-    int32_t count;      // used fields, 0 to 16
-    loc_field* fields;  // room for 16
+    int32_t system;    // location system 1 to 14, -1 when not set
+    int32_t count;     // used fields, 0 to 16
+    loc_field* fields; // room for 16
 };
 
 // One block of further well attributes ("run").
@@ -55,10 +55,10 @@ struct well_header {
     char uwi_api[64];
     char well_id[64];
     char loc_description[128];
-    char comments[512];          // may hold two lines separated by CR LF
+    char comments[512]; // may hold two lines separated by CR LF
     char licence_date[32];
     char rig_release_date[32];
-    int32_t units;               // 0 feet, otherwise metres
+    int32_t units; // 0 feet, otherwise metres
     float value_a;
     float value_b;
     float kb;
@@ -70,9 +70,9 @@ struct well_header {
     char field_name[128];
     char pool_name[128];
     char zone_name[128];
-    int32_t run_count;           // entries of loc_blocks
+    int32_t run_count; // entries of loc_blocks
     well_loc_block* loc_blocks;
-    ::loc_list* loc_list;  // the type named before the member takes its name
+    ::loc_list* loc_list; // the type named before the member takes its name
     float value_c;
     int32_t extra_int;
     double longitude;

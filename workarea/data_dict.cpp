@@ -65,9 +65,10 @@ int32_t* build_display_order(const dd_field* fields, int count, int* head) {
 // field takes the place of an earlier one with the same position), ending
 // with -1. None when no field has a position of 1 or more.
 int32_t* build_position_order(const dd_field* fields, int count) {
-    std::vector<std::pair<int32_t, int32_t>> placed;  // (position, index)
+    std::vector<std::pair<int32_t, int32_t>> placed; // (position, index)
     for (int i = 0; i < count; ++i)
-        if (fields[i].has_position && fields[i].position >= 1) placed.emplace_back(fields[i].position, i);
+        if (fields[i].has_position && fields[i].position >= 1)
+            placed.emplace_back(fields[i].position, i);
     if (placed.empty()) return nullptr;
     std::stable_sort(placed.begin(), placed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -86,7 +87,7 @@ int32_t* build_position_order(const dd_field* fields, int count) {
 
 // An open dictionary file and how much of it is left; closes on every path.
 class reader {
-public:
+  public:
     // A quiet reader leaves the error stack alone.
     explicit reader(const char* path, bool quiet = false) : path_(path), quiet_(quiet) {
         fh_ = plat::file_layer().open(path, plat::f_read);
@@ -119,7 +120,7 @@ public:
         return code;
     }
 
-private:
+  private:
     const char* path_;
     bool quiet_;
     int fh_ = -1;
@@ -136,7 +137,8 @@ int read_banner(reader& in, dd_form* form) {
         if (!in.read(&banner[length], 1)) return in.fail(ERR_READ);
         if (banner[length++] == '\0') break;
     }
-    const char* z = static_cast<const char*>(std::memchr(banner, ctrl_z, static_cast<size_t>(length)));
+    const char* z =
+        static_cast<const char*>(std::memchr(banner, ctrl_z, static_cast<size_t>(length)));
     if (!z) return in.fail(ERR_CONTENT);
     const char* tag = z + 1;
     if (*tag == '\0')
@@ -191,7 +193,8 @@ int read_fields(reader& in, dd_form form, int count, dd_field** out) {
     // cannot hold means the file ends inside the fields.
     int64_t smallest = form == dd_form::current ? 4 + dd_field_body_size : dd_old_field_body_size;
     if (in.left() / smallest < count) return in.fail(ERR_READ);
-    auto* fields = static_cast<dd_field*>(std::calloc(static_cast<size_t>(count), sizeof(dd_field)));
+    auto* fields =
+        static_cast<dd_field*>(std::calloc(static_cast<size_t>(count), sizeof(dd_field)));
     if (!fields) {
         err_set(read_name, ERR_MEMORY, nullptr, nullptr);
         return ERR_MEMORY;
@@ -213,12 +216,14 @@ int read_boxes(reader& in, int count, dd_index_entry** out) {
     if (in.left() / dd_box_size < count) return in.fail(ERR_READ);
     std::vector<unsigned char> records(static_cast<size_t>(count) * dd_box_size);
     if (!in.read(records.data(), static_cast<int64_t>(records.size()))) return in.fail(ERR_READ);
-    auto* boxes = static_cast<dd_index_entry*>(std::calloc(static_cast<size_t>(count), sizeof(dd_index_entry)));
+    auto* boxes = static_cast<dd_index_entry*>(
+        std::calloc(static_cast<size_t>(count), sizeof(dd_index_entry)));
     if (!boxes) {
         err_set(read_name, ERR_MEMORY, nullptr, nullptr);
         return ERR_MEMORY;
     }
-    for (int i = 0; i < count; ++i) dd_decode_box(&records[static_cast<size_t>(i) * dd_box_size], &boxes[i]);
+    for (int i = 0; i < count; ++i)
+        dd_decode_box(&records[static_cast<size_t>(i) * dd_box_size], &boxes[i]);
     *out = boxes;
     return 0;
 }
@@ -230,7 +235,7 @@ std::string banner_text() {
     std::snprintf(banner, sizeof banner,
                   "Holmvetric, a Division of Brenmoor%c%c             DATA DICTIONARY 1.0%c%c%c%s",
                   13, 10, 13, 10, 26, "A2        ");
-    return std::string(banner, dd_banner_size);  // NUL included
+    return std::string(banner, dd_banner_size); // NUL included
 }
 
 // The whole file in memory; false with the error set when a field cannot be
@@ -420,8 +425,12 @@ int dd_upgrade_numeric(dd_header* header, dd_field* fields) {
     return 1;
 }
 
-const int32_t* dd_display_next() { return display().next; }
-int dd_display_head() { return display().head; }
+const int32_t* dd_display_next() {
+    return display().next;
+}
+int dd_display_head() {
+    return display().head;
+}
 
 int32_t* dd_display_take() {
     display_state& d = display();
@@ -441,7 +450,9 @@ void dd_display_install(const data_dict* dict) {
     d.head = dd_display_find_head(dict->display_next, dict->header.field_count);
 }
 
-void dd_display_clear() { display().reset(); }
+void dd_display_clear() {
+    display().reset();
+}
 
 int dd_display_find_head(const int32_t* next, int count) {
     if (!next || count <= 0) return 0;

@@ -18,7 +18,7 @@
 // Banner of every file written: maker line, title line, Ctrl-Z, the version
 // tag "A2" padded to ten characters, NUL.
 constexpr int dd_banner_size = 82;
-constexpr int dd_banner_limit = 1500;  // longest banner read, NUL included
+constexpr int dd_banner_limit = 1500; // longest banner read, NUL included
 
 // Reads a `.ddx`. With `fields` none, only the banner and header are read.
 // Otherwise allocates the fields (with their choice lists) and the boxes and

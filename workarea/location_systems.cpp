@@ -40,6 +40,8 @@ using slot = loc_header_slot;
 
 // ---------------------------------------------------------------- header codes
 
+// clang-format off
+
 // Systems 1 to 4: identification, then the header fields in writer order.
 constexpr loc_header_code cdn_header[] = {
     {slot::ident, "C9M35:", loc_write_empty},
@@ -284,6 +286,8 @@ constexpr loc_field_map maps[loc_system_count] = {
     {LOC_WELLNAME, wellname_header, {}},
 };
 
+// clang-format on
+
 // ---------------------------------------------------------------- texts
 
 // A fixed-width text field, which need not end with a NUL.
@@ -293,7 +297,8 @@ template <size_t N> std::string_view text_of(const char (&field)[N]) {
 
 // Copies at most `max_chars` characters (and never more than the
 // destination holds) and ends them with a NUL.
-template <size_t N> void put_text(char (&dest)[N], std::string_view text, size_t max_chars = N - 1) {
+template <size_t N>
+void put_text(char (&dest)[N], std::string_view text, size_t max_chars = N - 1) {
     size_t n = std::min({text.size(), max_chars, N - 1});
     std::memcpy(dest, text.data(), n);
     dest[n] = '\0';
@@ -301,8 +306,10 @@ template <size_t N> void put_text(char (&dest)[N], std::string_view text, size_t
 
 std::string_view trim(std::string_view s) {
     auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -334,8 +341,8 @@ std::pair<std::string_view, std::string_view> comment_lines(const well_header& h
     return {all.substr(0, cr), second};
 }
 
-void set_comments(well_header& header, int count, const ddinfo_entry* list, const loc_field_map& map,
-                  std::string_view first) {
+void set_comments(well_header& header, int count, const ddinfo_entry* list,
+                  const loc_field_map& map, std::string_view first) {
     std::string comments(first);
     if (!comments.empty()) comments += ", ";
     if (const char* second = code_of(map, slot::comments_second)) {
@@ -353,38 +360,65 @@ void apply_code(well_header& header, slot s, std::string_view value, int count,
                 const ddinfo_entry* list, const loc_field_map& map) {
     well_loc_block* block = header.loc_blocks;
     switch (s) {
-    case slot::td_logged: header.td_logged = to_float(value); break;
-    case slot::value_c: header.value_c = to_float(value); break;
+    case slot::td_logged:
+        header.td_logged = to_float(value);
+        break;
+    case slot::value_c:
+        header.value_c = to_float(value);
+        break;
     case slot::text1:
         if (block) put_text(block->text1, value, 31);
         break;
     case slot::text4:
         if (block) put_text(block->text4, value);
         break;
-    case slot::deepest_formation: put_text(header.deepest_formation, value, 63); break;
-    case slot::uwi_api: put_text(header.uwi_api, value, 63); break;
-    case slot::operator_name: put_text(header.operator_name, value); break;
-    case slot::comments_first: set_comments(header, count, list, map, value); break;
-    case slot::comments_whole: put_text(header.comments, value); break;
-    default: break;
+    case slot::deepest_formation:
+        put_text(header.deepest_formation, value, 63);
+        break;
+    case slot::uwi_api:
+        put_text(header.uwi_api, value, 63);
+        break;
+    case slot::operator_name:
+        put_text(header.operator_name, value);
+        break;
+    case slot::comments_first:
+        set_comments(header, count, list, map, value);
+        break;
+    case slot::comments_whole:
+        put_text(header.comments, value);
+        break;
+    default:
+        break;
     }
 }
 
 std::string value_of(const well_header& header, slot s) {
     const well_loc_block* block = header.loc_blocks;
     switch (s) {
-    case slot::td_logged: return format_float(header.td_logged);
-    case slot::value_c: return format_float(header.value_c);
-    case slot::text1: return block ? std::string(text_of(block->text1)) : std::string();
-    case slot::text4: return block ? std::string(text_of(block->text4)) : std::string();
-    case slot::deepest_formation: return std::string(text_of(header.deepest_formation));
-    case slot::uwi_api: return std::string(text_of(header.uwi_api));
-    case slot::operator_name: return std::string(text_of(header.operator_name));
-    case slot::comments_first: return std::string(comment_lines(header).first);
-    case slot::comments_second: return std::string(comment_lines(header).second);
-    case slot::comments_whole: return std::string(text_of(header.comments));
-    case slot::loc_description: return std::string(text_of(header.loc_description));
-    default: return {};
+    case slot::td_logged:
+        return format_float(header.td_logged);
+    case slot::value_c:
+        return format_float(header.value_c);
+    case slot::text1:
+        return block ? std::string(text_of(block->text1)) : std::string();
+    case slot::text4:
+        return block ? std::string(text_of(block->text4)) : std::string();
+    case slot::deepest_formation:
+        return std::string(text_of(header.deepest_formation));
+    case slot::uwi_api:
+        return std::string(text_of(header.uwi_api));
+    case slot::operator_name:
+        return std::string(text_of(header.operator_name));
+    case slot::comments_first:
+        return std::string(comment_lines(header).first);
+    case slot::comments_second:
+        return std::string(comment_lines(header).second);
+    case slot::comments_whole:
+        return std::string(text_of(header.comments));
+    case slot::loc_description:
+        return std::string(text_of(header.loc_description));
+    default:
+        return {};
     }
 }
 
@@ -399,7 +433,8 @@ int read_locations(std::span<const loc_code> codes, int count, const ddinfo_entr
                    loc_list* locations) {
     if (!locations) return 0;
     if (!locations->fields) {
-        locations->fields = static_cast<loc_field*>(std::calloc(loc_list_capacity, sizeof(loc_field)));
+        locations->fields =
+            static_cast<loc_field*>(std::calloc(loc_list_capacity, sizeof(loc_field)));
         if (!locations->fields) {
             locations->count = 0;
             return 0;
@@ -428,7 +463,8 @@ const loc_field_map* loc_field_map_of(int32_t system) {
     return system >= 1 && system <= loc_system_count ? &maps[system - 1] : nullptr;
 }
 
-void loc_apply_header_map(int32_t system, well_header* header, int count, const ddinfo_entry* list) {
+void loc_apply_header_map(int32_t system, well_header* header, int count,
+                          const ddinfo_entry* list) {
     const loc_field_map* map = loc_field_map_of(system);
     if (!map || !header || !list) return;
     for (int i = 0; i < count; ++i) {
@@ -450,7 +486,8 @@ int loc_write_attributes(int32_t system, const loc_list* locations, ddinfo_entry
     if (locations && locations->fields) {
         int used = std::clamp(locations->count, 0, loc_list_capacity);
         for (int i = 0; i < used; ++i)
-            put_entry(list[index++], text_of(locations->fields[i].code), text_of(locations->fields[i].value));
+            put_entry(list[index++], text_of(locations->fields[i].code),
+                      text_of(locations->fields[i].value));
     }
     for (const loc_header_code& h : map->header_codes) {
         if (index >= ddinfo_list_capacity) break;
@@ -465,7 +502,8 @@ int loc_write_attributes(int32_t system, const loc_list* locations, ddinfo_entry
 int loc_read_list(int32_t system, int count, const ddinfo_entry* list, loc_list* locations) {
     if (system == LOC_SYSTEM_5) return read_locations(sys5_read_codes, count, list, locations);
     const loc_field_map* map = loc_field_map_of(system);
-    return read_locations(map ? map->loc_codes : std::span<const loc_code>{}, count, list, locations);
+    return read_locations(map ? map->loc_codes : std::span<const loc_code>{}, count, list,
+                          locations);
 }
 
 void loc_field_layout(int32_t system, int32_t id, char* label, int32_t* row, int32_t* column) {
@@ -483,16 +521,16 @@ void loc_field_layout(int32_t system, int32_t id, char* label, int32_t* row, int
     }
 }
 
-#define FW_LOC_SYSTEM(name, number)                                                           \
-    void ddinfo_to_header_##name(well_header* header, int count, const ddinfo_entry* list) {  \
-        loc_apply_header_map(number, header, count, list);                                    \
-    }                                                                                         \
-    int header_to_ddinfo_##name(const loc_list* locations, ddinfo_entry* list,                \
-                                const well_header* header) {                                  \
-        return loc_write_attributes(number, locations, list, header);                         \
-    }                                                                                         \
-    int ddinfo_to_loclist_##name(int count, const ddinfo_entry* list, loc_list* locations) {  \
-        return loc_read_list(number, count, list, locations);                                 \
+#define FW_LOC_SYSTEM(name, number)                                                                \
+    void ddinfo_to_header_##name(well_header* header, int count, const ddinfo_entry* list) {       \
+        loc_apply_header_map(number, header, count, list);                                         \
+    }                                                                                              \
+    int header_to_ddinfo_##name(const loc_list* locations, ddinfo_entry* list,                     \
+                                const well_header* header) {                                       \
+        return loc_write_attributes(number, locations, list, header);                              \
+    }                                                                                              \
+    int ddinfo_to_loclist_##name(int count, const ddinfo_entry* list, loc_list* locations) {       \
+        return loc_read_list(number, count, list, locations);                                      \
     }
 
 FW_LOC_SYSTEM(wcdn_nts, LOC_CDN_NTS)
@@ -513,7 +551,8 @@ void ddinfo_to_header_wellname(well_header* header, int count, const ddinfo_entr
     loc_apply_header_map(LOC_WELLNAME, header, count, list);
 }
 
-int header_to_ddinfo_wellname(const loc_list* locations, ddinfo_entry* list, const well_header* header) {
+int header_to_ddinfo_wellname(const loc_list* locations, ddinfo_entry* list,
+                              const well_header* header) {
     return loc_write_attributes(LOC_WELLNAME, locations, list, header);
 }
 

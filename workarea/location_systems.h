@@ -13,15 +13,15 @@
 #include <span>
 
 constexpr int loc_system_count = 14;
-constexpr int ddinfo_list_capacity = 100;  // entries of every attribute list built here
-constexpr int loc_label_size = 23;         // a location field label and its NUL
+constexpr int ddinfo_list_capacity = 100; // entries of every attribute list built here
+constexpr int loc_label_size = 23;        // a location field label and its NUL
 
 enum loc_system_number : int32_t {
     LOC_CDN_NTS = 1,
     LOC_CDN_FPS = 2,
     LOC_CDN_PAP = 3,
     LOC_CDN_TWP = 4,
-    LOC_SYSTEM_5 = 5,  // no dictionary of its own: handled as LOC_INT_INT
+    LOC_SYSTEM_5 = 5, // no dictionary of its own: handled as LOC_INT_INT
     LOC_INT_INT = 6,
     LOC_INT_ANS = 7,
     LOC_SMERVOK = 8,
@@ -53,24 +53,24 @@ const char* loc_system_dict_name(int32_t number);
 
 // Header fields a system's codes carry.
 enum class loc_header_slot {
-    ident,            // identification code, always written empty
+    ident, // identification code, always written empty
     td_logged,
-    text1,            // first location block
+    text1, // first location block
     deepest_formation,
     operator_name,
-    text4,            // first location block
+    text4, // first location block
     uwi_api,
     value_c,
-    comments_first,   // first comment line
-    comments_second,  // second comment line
-    comments_whole,   // the whole comments in one code
+    comments_first,  // first comment line
+    comments_second, // second comment line
+    comments_whole,  // the whole comments in one code
     loc_description,
 };
 
 enum : unsigned {
-    loc_read = 1,          // the header map reads it
-    loc_write = 2,         // the attribute writer emits the field's value
-    loc_write_empty = 4,   // the attribute writer emits it with an empty value
+    loc_read = 1,        // the header map reads it
+    loc_write = 2,       // the attribute writer emits the field's value
+    loc_write_empty = 4, // the attribute writer emits it with an empty value
 };
 
 struct loc_header_code {
@@ -91,7 +91,7 @@ struct loc_code {
 
 struct loc_field_map {
     int32_t system;
-    std::span<const loc_header_code> header_codes;  // in the writer's order
+    std::span<const loc_header_code> header_codes; // in the writer's order
     std::span<const loc_code> loc_codes;
 };
 
@@ -118,10 +118,10 @@ void loc_field_layout(int32_t system, int32_t id, char* label, int32_t* row, int
 
 // ---------------------------------------------------------------- per system
 
-#define FW_LOC_SYSTEM(name)                                                                   \
-    void ddinfo_to_header_##name(well_header* header, int count, const ddinfo_entry* list);   \
-    int header_to_ddinfo_##name(const loc_list* locations, ddinfo_entry* list,                \
-                                const well_header* header);                                   \
+#define FW_LOC_SYSTEM(name)                                                                        \
+    void ddinfo_to_header_##name(well_header* header, int count, const ddinfo_entry* list);        \
+    int header_to_ddinfo_##name(const loc_list* locations, ddinfo_entry* list,                     \
+                                const well_header* header);                                        \
     int ddinfo_to_loclist_##name(int count, const ddinfo_entry* list, loc_list* locations);
 
 FW_LOC_SYSTEM(wcdn_nts)

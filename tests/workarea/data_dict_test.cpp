@@ -20,13 +20,15 @@ using fwtest::write_bytes;
 
 std::string le32(int32_t v) {
     std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xff);
+    for (int i = 0; i < 4; ++i)
+        s[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xff);
     return s;
 }
 
 int32_t at32(const std::string& bytes, size_t offset) {
     uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[offset + i]);
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[offset + i]);
     return static_cast<int32_t>(v);
 }
 
@@ -84,7 +86,7 @@ data_dict sample_dict() {
 }
 
 class DataDict : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { err_clear(); }
     void TearDown() override {
         err_clear();
@@ -102,9 +104,12 @@ TEST_F(DataDict, WrittenFileHasTheStoredLayout) {
     ASSERT_EQ(wr_dd_file(path.c_str(), &d.header, d.fields, d.boxes), 0);
     std::string bytes = read_bytes(path);
 
-    EXPECT_EQ(bytes.substr(0, banner),
-              std::string("Holmvetric, a Division of Brenmoor\r\n             DATA DICTIONARY 1.0\r\n"
-                          "\x1a" "A2        ") + '\0');
+    EXPECT_EQ(
+        bytes.substr(0, banner),
+        std::string("Holmvetric, a Division of Brenmoor\r\n             DATA DICTIONARY 1.0\r\n"
+                    "\x1a"
+                    "A2        ") +
+            '\0');
     EXPECT_EQ(at32(bytes, banner + 0), 5);
     EXPECT_EQ(at32(bytes, banner + 8), 3);
     EXPECT_EQ(at32(bytes, banner + 12), 2);
@@ -118,8 +123,8 @@ TEST_F(DataDict, WrittenFileHasTheStoredLayout) {
     // Text field: 242-byte body and 11 bytes of packed choices.
     EXPECT_EQ(at32(bytes, fields_at), 242 + 11);
     EXPECT_EQ(bytes.substr(fields_at + 4, 10), "WELLNAME:" + std::string(1, '\0'));
-    EXPECT_EQ(at32(bytes, fields_at + 4 + 94), 2);  // choice count
-    EXPECT_EQ(at32(bytes, fields_at + 4 + 86), 1);  // mandatory
+    EXPECT_EQ(at32(bytes, fields_at + 4 + 94), 2); // choice count
+    EXPECT_EQ(at32(bytes, fields_at + 4 + 86), 1); // mandatory
     EXPECT_EQ(bytes.substr(fields_at + 4 + 242, 11), std::string("A\0Alpha\0B\0\0", 11));
     size_t second = fields_at + 4 + 253;
     EXPECT_EQ(at32(bytes, second), 242);
@@ -178,8 +183,8 @@ TEST_F(DataDict, RoundTripGivesBackTheDictionary) {
 std::string old_file(const std::string& tag, int kind_of_field) {
     std::string s = "maker\r\ntitle\r\n\x1a" + tag + '\0';
     std::string header(120, '\0');
-    header.replace(8, 4, le32(1));   // one field
-    header.replace(12, 4, le32(0));  // no boxes
+    header.replace(8, 4, le32(1));  // one field
+    header.replace(12, 4, le32(0)); // no boxes
     header.replace(28, 3, "OLD");
     header.replace(54, 4, le32(1));
     s += header;
@@ -187,7 +192,7 @@ std::string old_file(const std::string& tag, int kind_of_field) {
     body.replace(0, 3, "KB:");
     body.replace(20, 4, le32(kind_of_field));
     body.replace(32, 3, "KB:");
-    body.replace(94, 4, le32(55));   // maximum of an integer, or a choice count
+    body.replace(94, 4, le32(55)); // maximum of an integer, or a choice count
     body.replace(98, 4, le32(-5));
     body.replace(110, 4, le32(2));
     return s + body;
@@ -200,9 +205,9 @@ TEST_F(DataDict, BannerTagSelectsTheStoredForm) {
         int kind;
         int int_max;
     } cases[] = {
-        {"", DD_INTEGER, DD_TEXT, 0},                 // oldest: every field is text
-        {"A         ", DD_INTEGER, DD_INTEGER, 55},   // old: kinds kept
-        {"A         ", DD_TEXT, DD_TEXT, 0},          // old: no choices
+        {"", DD_INTEGER, DD_TEXT, 0},               // oldest: every field is text
+        {"A         ", DD_INTEGER, DD_INTEGER, 55}, // old: kinds kept
+        {"A         ", DD_TEXT, DD_TEXT, 0},        // old: no choices
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("tag '" + c.tag + "'");
@@ -234,7 +239,7 @@ TEST_F(DataDict, AnyOtherTagIsTheCurrentForm) {
     std::string path = dir.file("a1.ddx");
     ASSERT_EQ(wr_dd_file(path.c_str(), &d.header, d.fields, d.boxes), 0);
     std::string bytes = read_bytes(path);
-    bytes.replace(71, 10, "A1        ");  // the tag after the Ctrl-Z
+    bytes.replace(71, 10, "A1        "); // the tag after the Ctrl-Z
     write_bytes(path, bytes);
     data_dict r{};
     ASSERT_EQ(dd_read_dict(path.c_str(), &r), 0);
@@ -266,12 +271,14 @@ void write_and_load(const std::string& path, std::vector<dd_field> fields, loade
 
 TEST_F(DataDict, DisplayOrderSortsByEntryRowThenColumnTiesInFileOrder) {
     loaded l;
-    write_and_load(dir.file("d.ddx"),
-                   {field("A:", 0, 2, 5), field("B:", 0, 1, 40), field("C:", 0, 2, 1), field("D:", 0, 1, 40)},
-                   l);
+    write_and_load(
+        dir.file("d.ddx"),
+        {field("A:", 0, 2, 5), field("B:", 0, 1, 40), field("C:", 0, 2, 1), field("D:", 0, 1, 40)},
+        l);
     ASSERT_NE(dd_display_next(), nullptr);
     std::vector<int> order;
-    for (int i = dd_display_head(); i != -1; i = dd_display_next()[i]) order.push_back(i);
+    for (int i = dd_display_head(); i != -1; i = dd_display_next()[i])
+        order.push_back(i);
     EXPECT_EQ(order, (std::vector<int>{1, 3, 2, 0}));
     EXPECT_EQ(dd_display_find_head(dd_display_next(), 4), 1);
 }
@@ -286,14 +293,16 @@ TEST_F(DataDict, PositionOrder) {
     {
         SCOPED_TRACE("positions 3, 1, 3: the later 3 wins, 2 is skipped");
         loaded l;
-        write_and_load(dir.file("p.ddx"), {positioned("A:", 1, 3), positioned("B:", 1, 1), positioned("C:", 1, 3)}, l);
+        write_and_load(dir.file("p.ddx"),
+                       {positioned("A:", 1, 3), positioned("B:", 1, 1), positioned("C:", 1, 3)}, l);
         ASSERT_NE(l.position, nullptr);
         EXPECT_EQ(std::vector<int>(l.position, l.position + 3), (std::vector<int>{1, 2, -1}));
     }
     {
         SCOPED_TRACE("a huge stored position takes no huge table");
         loaded l;
-        write_and_load(dir.file("p.ddx"), {positioned("A:", 1, 0x7fffffff), positioned("B:", 1, 0)}, l);
+        write_and_load(dir.file("p.ddx"), {positioned("A:", 1, 0x7fffffff), positioned("B:", 1, 0)},
+                       l);
         ASSERT_NE(l.position, nullptr);
         EXPECT_EQ(std::vector<int>(l.position, l.position + 2), (std::vector<int>{0, -1}));
     }
@@ -311,7 +320,7 @@ TEST_F(DataDict, PositionOrder) {
 TEST_F(DataDict, LabelsAreCutAfterTheirColonAndDecimalsClamped) {
     data_dict d = sample_dict();
     std::memcpy(d.fields[0].label, "Well Name: extra text", 22);
-    std::memcpy(d.fields[1].label, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", 30);  // 30, no colon
+    std::memcpy(d.fields[1].label, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", 30); // 30, no colon
     d.fields[2].decimals = 12;
     std::string path = dir.file("l.ddx");
     ASSERT_EQ(wr_dd_file(path.c_str(), &d.header, d.fields, d.boxes), 0);
@@ -348,7 +357,8 @@ TEST_F(DataDict, DamagedFilesGiveAnErrorAndNoArrays) {
         int code;
     } cases[] = {
         {"banner without NUL", std::string(2000, 'x'), ERR_CONTENT},
-        {"banner without Ctrl-Z", std::string("no marker") + '\0' + std::string(1200, '\0'), ERR_CONTENT},
+        {"banner without Ctrl-Z", std::string("no marker") + '\0' + std::string(1200, '\0'),
+         ERR_CONTENT},
         {"file ends in the banner", "Holmvetric", ERR_READ},
         {"file ends in the header", good.substr(0, banner + 500), ERR_READ},
         {"field count beyond the file", patched(banner + 8, le32(1000)), ERR_READ},
@@ -358,14 +368,15 @@ TEST_F(DataDict, DamagedFilesGiveAnErrorAndNoArrays) {
         {"field length below a body", patched(fields_at, le32(100)), ERR_CONTENT},
         {"field length beyond the file", patched(fields_at, le32(0x7fffffff)), ERR_READ},
         {"choices beyond the record", patched(fields_at + 4 + 94, le32(3)), ERR_CONTENT},
-        {"choice count the record cannot hold", patched(fields_at + 4 + 94, le32(0x40000000)), ERR_CONTENT},
+        {"choice count the record cannot hold", patched(fields_at + 4 + 94, le32(0x40000000)),
+         ERR_CONTENT},
         {"file ends inside a field", good.substr(0, second + 100), ERR_READ},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string path = dir.file("bad.ddx");
         write_bytes(path, c.bytes);
-        data_dict r = sample_dict();  // a dictionary already held is released
+        data_dict r = sample_dict(); // a dictionary already held is released
         dd_read(path.c_str(), &r.header, &r.fields, &r.boxes, &r.position_order);
         EXPECT_EQ(err_code(), c.code);
         ASSERT_NE(err_entry_at(0), nullptr);
@@ -396,7 +407,7 @@ TEST_F(DataDict, HeaderOnlyReadStopsAfterTheHeader) {
     std::string path = dir.file("h.ddx");
     ASSERT_EQ(wr_dd_file(path.c_str(), &d.header, d.fields, d.boxes), 0);
     std::string bytes = read_bytes(path);
-    write_bytes(path, bytes.substr(0, fields_at));  // fields gone
+    write_bytes(path, bytes.substr(0, fields_at)); // fields gone
     dd_header h{};
     EXPECT_EQ(rd_dd_file(path.c_str(), &h, nullptr, nullptr), 0);
     EXPECT_EQ(h.field_count, 3);
@@ -405,20 +416,21 @@ TEST_F(DataDict, HeaderOnlyReadStopsAfterTheHeader) {
 
 // A file layer whose writes fail after `budget` bytes.
 class failing_writes : public plat::file_ops_forward {
-public:
-    explicit failing_writes(long budget) : file_ops_forward(plat::posix_file_ops()), budget_(budget) {}
+  public:
+    explicit failing_writes(long budget)
+        : file_ops_forward(plat::posix_file_ops()), budget_(budget) {}
     long write(int fh, const void* b, size_t n) override {
         if (static_cast<long>(n) > budget_) return -1;
         budget_ -= static_cast<long>(n);
         return next_.write(fh, b, n);
     }
 
-private:
+  private:
     long budget_;
 };
 
 class failing_create : public plat::file_ops_forward {
-public:
+  public:
     failing_create() : file_ops_forward(plat::posix_file_ops()) {}
     int open(const char* path, int flags) override {
         return (flags & plat::f_create) ? -1 : next_.open(path, flags);
@@ -458,13 +470,17 @@ TEST_F(DataDict, OverlongFieldRecordIsRefusedBeforeWriting) {
     const std::string before = read_bytes(path);
     std::string big(1700, 'x');
     dd_free_choices(&d.fields[0]);
-    d.fields[0].choices = choices({{big.c_str(), "y"}, {"a", "b"}, {"c", "d"}, {"e", "f"}, {std::string(42, 'w').c_str(), nullptr}});
-    d.fields[0].choice_count = 5;  // 1759 packed bytes: one over the limit
+    d.fields[0].choices = choices({{big.c_str(), "y"},
+                                   {"a", "b"},
+                                   {"c", "d"},
+                                   {"e", "f"},
+                                   {std::string(42, 'w').c_str(), nullptr}});
+    d.fields[0].choice_count = 5; // 1759 packed bytes: one over the limit
     EXPECT_EQ(dd_choices_size(d.fields[0]), 1759);
     EXPECT_EQ(wr_dd_file(path.c_str(), &d.header, d.fields, d.boxes), ERR_ARGUMENT);
     EXPECT_EQ(read_bytes(path), before);
     std::free(d.fields[0].choices[4].first);
-    d.fields[0].choices[4].first = strdup(std::string(41, 'z').c_str());  // 1758: fits
+    d.fields[0].choices[4].first = strdup(std::string(41, 'z').c_str()); // 1758: fits
     err_clear();
     EXPECT_EQ(wr_dd_file(path.c_str(), &d.header, d.fields, d.boxes), 0);
     EXPECT_EQ(at32(read_bytes(path), fields_at), 242 + 1758);
@@ -477,7 +493,8 @@ TEST_F(DataDict, UpgradeNumericRepairsOldWellDictionariesOnly) {
         d.header.kind = kind;
         d.header.field_count = count;
         d.fields = static_cast<dd_field*>(std::calloc(5, sizeof(dd_field)));
-        for (int i = 0; i < 5; ++i) d.fields[i] = field("F:", DD_TEXT, 1, 1);
+        for (int i = 0; i < 5; ++i)
+            d.fields[i] = field("F:", DD_TEXT, 1, 1);
         d.fields[1].kind = field1_kind;
         return d;
     };
@@ -503,7 +520,7 @@ TEST_F(DataDict, UpgradeNumericRepairsOldWellDictionariesOnly) {
             EXPECT_DOUBLE_EQ(d.fields[1].real_min, -100000.0);
             EXPECT_EQ(d.fields[1].decimals, 3);
             EXPECT_EQ(d.fields[3].kind, DD_REAL);
-            EXPECT_EQ(d.fields[3].choices, nullptr);  // the old list is released
+            EXPECT_EQ(d.fields[3].choices, nullptr); // the old list is released
             EXPECT_DOUBLE_EQ(d.fields[4].real_min, -1000.0);
             EXPECT_EQ(d.fields[4].decimals, 2);
             EXPECT_EQ(d.fields[2].kind, DD_TEXT);
@@ -531,7 +548,8 @@ TEST_F(DataDict, EachThreadKeepsItsOwnDisplayOrder) {
     std::string other = dir.file("worker.ddx");
     std::thread worker([&] {
         loaded theirs;
-        write_and_load(other, {field("A:", 0, 1, 1), field("B:", 0, 2, 1), field("C:", 0, 3, 1)}, theirs);
+        write_and_load(other, {field("A:", 0, 1, 1), field("B:", 0, 2, 1), field("C:", 0, 3, 1)},
+                       theirs);
         EXPECT_EQ(dd_display_head(), 0);
     });
     worker.join();
@@ -547,7 +565,7 @@ TEST_F(DataDict, InstalledOrderIsBorrowedAndTakeHandsOverOnlyOwnArrays) {
     dd_display_install(&d);
     EXPECT_EQ(dd_display_head(), 1);
     EXPECT_EQ(dd_display_next(), next);
-    EXPECT_EQ(dd_display_take(), nullptr);  // not ours to give
+    EXPECT_EQ(dd_display_take(), nullptr); // not ours to give
     dd_display_clear();
     EXPECT_EQ(next[1], 2);
 }
@@ -568,13 +586,13 @@ TEST_F(DataDict, RewriteHeaderInPlace) {
     err_set("caller", ERR_SETTING, nullptr, nullptr);
     std::string old = dir.file("old.ddx");
     write_bytes(old, old_file("", DD_TEXT));
-    EXPECT_EQ(dd_rewrite_header(old.c_str(), &d.header), -1);  // short header block: refused
+    EXPECT_EQ(dd_rewrite_header(old.c_str(), &d.header), -1); // short header block: refused
     EXPECT_EQ(read_bytes(old), old_file("", DD_TEXT));
     std::string endless = dir.file("endless.ddx");
     write_bytes(endless, std::string(3000, 'x'));
     EXPECT_EQ(dd_rewrite_header(endless.c_str(), &d.header), -1);
     EXPECT_EQ(dd_rewrite_header(dir.file("none.ddx").c_str(), &d.header), -1);
-    EXPECT_EQ(err_code(), ERR_SETTING);  // the caller's report is untouched
+    EXPECT_EQ(err_code(), ERR_SETTING); // the caller's report is untouched
     dd_free(&d);
 }
 

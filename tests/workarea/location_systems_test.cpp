@@ -38,7 +38,8 @@ std::vector<std::pair<std::string, std::string>> written(int system, well_header
     std::vector<ddinfo_entry> list(ddinfo_list_capacity);
     int n = loc_write_attributes(system, h->loc_list, list.data(), h);
     std::vector<std::pair<std::string, std::string>> out;
-    for (int i = 5; i < n; ++i) out.emplace_back(list[i].code, list[i].value);
+    for (int i = 5; i < n; ++i)
+        out.emplace_back(list[i].code, list[i].value);
     return out;
 }
 
@@ -64,7 +65,7 @@ TEST(HeaderMap, NumbersAreTrimmedAndConverted) {
 TEST(HeaderMap, CommentLinesAreJoined) {
     struct {
         const char* first;
-        const char* second;  // none: no entry
+        const char* second; // none: no entry
         const char* comments;
     } cases[] = {{"A", "B", "A, B"}, {"A", nullptr, "A, "}, {"", "B", "B"}};
     for (const auto& c : cases) {
@@ -80,12 +81,15 @@ TEST(HeaderMap, CommentLinesAreJoined) {
 TEST(HeaderMap, TextsAreCutToTheirFields) {
     header_ptr h;
     std::string forty(40, 't'), seventy_nine(79, 'u');
-    apply(LOC_CDN_FPS, h.h, entries({{"3CEAM:", forty.c_str()}, {"17HN5:", seventy_nine.c_str()},
-                                     {"NKHLQ:", seventy_nine.c_str()}, {"WELLNAME:", "ignored"}}));
+    apply(LOC_CDN_FPS, h.h,
+          entries({{"3CEAM:", forty.c_str()},
+                   {"17HN5:", seventy_nine.c_str()},
+                   {"NKHLQ:", seventy_nine.c_str()},
+                   {"WELLNAME:", "ignored"}}));
     EXPECT_EQ(std::string(h->loc_blocks[0].text1), forty.substr(0, 31));
     EXPECT_EQ(std::string(h->uwi_api), seventy_nine.substr(0, 63));
     EXPECT_EQ(std::string(h->operator_name), seventy_nine);
-    EXPECT_STREQ(h->name, "");  // general attributes are not read here
+    EXPECT_STREQ(h->name, ""); // general attributes are not read here
 }
 
 TEST(HeaderMap, LastOccurrenceWins) {
@@ -99,7 +103,10 @@ TEST(AttributeWriter, CommentsSplitAtTheirFirstCr) {
         const char* comments;
         const char* first;
         const char* second;
-    } cases[] = {{"A\r\nB", "A", "B"}, {"whole text", "whole text", ""}, {"A\r", "A", ""}, {"A\r\n", "A", ""}};
+    } cases[] = {{"A\r\nB", "A", "B"},
+                 {"whole text", "whole text", ""},
+                 {"A\r", "A", ""},
+                 {"A\r\n", "A", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.comments);
         header_ptr h;
@@ -121,14 +128,18 @@ TEST(AttributeWriter, WriterOrderBySystem) {
     auto codes = [](int system) {
         header_ptr h;
         std::vector<std::string> out;
-        for (const auto& [c, v] : written(system, h.h)) out.push_back(c);
+        for (const auto& [c, v] : written(system, h.h))
+            out.push_back(c);
         return out;
     };
-    EXPECT_EQ(codes(LOC_SMERVOK), (std::vector<std::string>{"BLQV5:", "AB5U4:", "JKF69:", "EQBJX:"}));
-    EXPECT_EQ(codes(LOC_WELLNAME), (std::vector<std::string>{"NJGUU:", "8FMX6:", "3UNEN:", "FPO0X:", "O8JLF:",
-                                                             "D0LRD:", "IGR6V:", "R40G5:", "FT1WE:"}));
-    EXPECT_EQ(codes(LOC_USA_GCO), (std::vector<std::string>{"C9M35:", "RM6K1:", "3CEAM:", "TMAKJ:", "NKHLQ:",
-                                                            "93A8P:", "17HN5:", "JXT1F:", "54X8I:", "3I7OO:"}));
+    EXPECT_EQ(codes(LOC_SMERVOK),
+              (std::vector<std::string>{"BLQV5:", "AB5U4:", "JKF69:", "EQBJX:"}));
+    EXPECT_EQ(codes(LOC_WELLNAME),
+              (std::vector<std::string>{"NJGUU:", "8FMX6:", "3UNEN:", "FPO0X:", "O8JLF:", "D0LRD:",
+                                        "IGR6V:", "R40G5:", "FT1WE:"}));
+    EXPECT_EQ(codes(LOC_USA_GCO),
+              (std::vector<std::string>{"C9M35:", "RM6K1:", "3CEAM:", "TMAKJ:", "NKHLQ:", "93A8P:",
+                                        "17HN5:", "JXT1F:", "54X8I:", "3I7OO:"}));
     EXPECT_EQ(codes(LOC_USA_TWP).back(), "X76MR:");
     EXPECT_EQ(codes(LOC_INT_INT).front(), "N24NK:");
 }
@@ -137,11 +148,12 @@ TEST(AttributeWriter, SixteenLocationFieldsGiveThirtyOneEntries) {
     header_ptr h;
     h->loc_list->system = LOC_CDN_NTS;
     h->loc_list->count = 16;
-    for (int i = 0; i < 16; ++i) std::snprintf(h->loc_list->fields[i].code, 20, "F%02d:", i);
+    for (int i = 0; i < 16; ++i)
+        std::snprintf(h->loc_list->fields[i].code, 20, "F%02d:", i);
     std::vector<ddinfo_entry> list(ddinfo_list_capacity);
     EXPECT_EQ(loc_write_attributes(LOC_CDN_NTS, h->loc_list, list.data(), h.h), 5 + 16 + 9);
     EXPECT_EQ(loc_write_attributes(LOC_USA_GCO, h->loc_list, list.data(), h.h), 5 + 16 + 10);
-    h->loc_list->count = 400;  // a damaged count reads no further than the 16 fields
+    h->loc_list->count = 400; // a damaged count reads no further than the 16 fields
     EXPECT_EQ(loc_write_attributes(LOC_CDN_NTS, h->loc_list, list.data(), h.h), 5 + 16 + 9);
 }
 
@@ -156,7 +168,8 @@ TEST(ListReader, FieldsInListOrderAtMostSixteen) {
     EXPECT_EQ(h->loc_list->fields[1].id, 1056);
 
     std::vector<ddinfo_entry> twenty;
-    for (int i = 0; i < 20; ++i) twenty.push_back(entries({{"T2LYY:", "q"}})[0]);
+    for (int i = 0; i < 20; ++i)
+        twenty.push_back(entries({{"T2LYY:", "q"}})[0]);
     loc_read_list(LOC_CDN_NTS, 20, twenty.data(), h->loc_list);
     EXPECT_EQ(h->loc_list->count, 16);
 
@@ -179,7 +192,7 @@ TEST(FieldLayout, LabelsAndPlaces) {
         {LOC_INT_ANS, 1017, "/Block", 1, 2},
         {LOC_USA_TWP, 1110, "Location Description", 3, 1},
         {LOC_SYSTEM_5, 1090, "", 0, 0},
-        {LOC_CDN_NTS, 1046, "Location Description", 4, 1},  // an id without a code
+        {LOC_CDN_NTS, 1046, "Location Description", 4, 1}, // an id without a code
         {LOC_USA_WTX, 1122, "Location Description 2", 3, 1},
         {LOC_WELLNAME, 1090, "", 0, 0},
         {99, 1017, "", 0, 0},
@@ -199,7 +212,15 @@ TEST(FieldLayout, LabelsAndPlaces) {
 // which fields each system carries through the round trip.
 TEST(FieldMaps, RoundTripBySystem) {
     enum : unsigned {
-        td = 1, t1 = 2, deep = 4, op = 8, t4 = 16, uwi = 32, vc = 64, two_lines = 128, whole = 256
+        td = 1,
+        t1 = 2,
+        deep = 4,
+        op = 8,
+        t4 = 16,
+        uwi = 32,
+        vc = 64,
+        two_lines = 128,
+        whole = 256
     };
     const unsigned common = td | t1 | deep | op | t4 | uwi | two_lines;
     struct {
@@ -207,12 +228,17 @@ TEST(FieldMaps, RoundTripBySystem) {
         unsigned kept;
         int location_codes;
     } cases[] = {
-        {LOC_CDN_NTS, common, 8},        {LOC_CDN_FPS, common, 8},
-        {LOC_CDN_PAP, common, 3},        {LOC_CDN_TWP, common, 7},
-        {LOC_INT_INT, common, 4},        {LOC_INT_ANS, common | vc, 5},
+        {LOC_CDN_NTS, common, 8},
+        {LOC_CDN_FPS, common, 8},
+        {LOC_CDN_PAP, common, 3},
+        {LOC_CDN_TWP, common, 7},
+        {LOC_INT_INT, common, 4},
+        {LOC_INT_ANS, common | vc, 5},
         {LOC_SMERVOK, td | t4 | vc | whole, 8},
-        {LOC_USA_GCO, common | vc, 4},   {LOC_USA_SAP, common, 3},
-        {LOC_USA_SCP, common, 3},        {LOC_USA_TWP, common, 6},
+        {LOC_USA_GCO, common | vc, 4},
+        {LOC_USA_SAP, common, 3},
+        {LOC_USA_SCP, common, 3},
+        {LOC_USA_TWP, common, 6},
         {LOC_USA_WTX, common & ~t1, 6},  // text1 is written empty
         {LOC_WELLNAME, common & ~t4, 0}, // text4 is written but not read
     };

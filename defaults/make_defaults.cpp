@@ -1,0 +1,22 @@
+// Writes the data a new settings root starts with: the default data
+// dictionaries into one folder and the default curve type list into another.
+//
+//   fenwold-make-defaults <dictionary folder> <user folder>
+#include "store/errors.h"
+#include "workarea/default_data.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <dictionary folder> <user folder>\n", argv[0]);
+        return 2;
+    }
+    if (write_default_data(argv[1], argv[2]) != 0) {
+        char* message = nullptr;
+        err_get(&message);
+        std::fprintf(stderr, "%s: %s\n", argv[0], message ? message : "write failed");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,195 @@
+// A writer killed at random points: a child process runs a stream of
+// writes, rewrites, deletes and the compactions they cause, reporting each
+// finished operation through a pipe, and is killed with SIGKILL after a
+// random delay. The file must then open, every record it had finished must
+// read back exactly, and no index entry may point at anything but a whole
+// record. The one operation in flight may have happened or not; a record
+// rewritten in its own place may be torn by it, nothing else may.
+#include "store/record_store.h"
+
+#include "tests/store/record_store_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <filesystem>
+#include <random>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace r3test;
+
+namespace {
+
+constexpr int kind = 90;
+constexpr int keys = 40;
+
+struct op {
+    int key;
+    bool erase;
+    bool compact;  // compaction of the whole file, no key
+    int size;      // data bytes of a write
+};
+
+// The operation stream is a pure function of its number, so the parent
+// knows what the child was doing when it died.
+op op_at(int i) {
+    uint32_t h = static_cast<uint32_t>(i) * 2654435761u;
+    h ^= h >> 15;
+    h *= 2246822519u;
+    h ^= h >> 13;
+    op o;
+    o.key = 1 + static_cast<int>(h % keys);
+    o.erase = (h >> 8) % 6 == 0;
+    o.compact = (h >> 4) % 40 == 0;
+    o.size = (h >> 12) % 3 == 0 ? 1000 + static_cast<int>((h >> 16) % 3000) : 10 + static_cast<int>((h >> 16) % 200);
+    return o;
+}
+
+// A record names its key, its version and its length, and carries a sum
+// of its data, so a misplaced, stale or torn record shows.
+uint32_t sum(const std::string& s) {
+    uint32_t x = 2166136261u;
+    for (unsigned char c : s) x = (x ^ c) * 16777619u;
+    return x;
+}
+
+std::string header_of(int key, int version, const std::string& data) {
+    std::string h;
+    put_le32(h, 0, key);
+    put_le32(h, 4, version);
+    put_le32(h, 8, static_cast<int32_t>(data.size()));
+    put_le32(h, 12, static_cast<int32_t>(sum(data)));
+    return h;
+}
+
+std::string data_of(int version) { return content(kind, op_at(version).key, 0, op_at(version).size, version); }
+
+int apply(r3_handle h, int i) {
+    op o = op_at(i);
+    if (o.compact) return R3COMPACT(&h, 0);
+    if (o.erase) {
+        int rc = R3DELETE(h, kind, o.key, 0);
+        return rc == R3_ERR_NO_RECORD ? 0 : rc;
+    }
+    std::string data = data_of(i);
+    return write_rec(h, kind, o.key, 0, header_of(o.key, i, data), data);
+}
+
+[[noreturn]] void child(const std::string& path, int first, int report) {
+    r3_handle h = 0;
+    if (R3OPEN(path.c_str(), &h, R3_MODE_READWRITE) != 0) _exit(2);
+    for (int i = first;; ++i) {
+        if (apply(h, i) != 0) _exit(3);
+        if (write(report, &i, sizeof i) != sizeof i) _exit(4);
+    }
+}
+
+// The version a whole record holds, or -1 when it is not whole.
+int version_of(const record& r, int key) {
+    if (r.rc != 0 || r.header.size() != 16) return -1;
+    int version = le32(r.header, 4);
+    if (le32(r.header, 0) != key || version < 0 || le32(r.header, 8) != static_cast<int>(r.data.size()) ||
+        static_cast<uint32_t>(le32(r.header, 12)) != sum(r.data) || r.data != data_of(version))
+        return -1;
+    return version;
+}
+
+class RecordStoreCrash : public store_test {};
+
+TEST_F(RecordStoreCrash, KilledWriterLeavesEveryFinishedRecordIntact) {
+    const std::string p = path();
+    r3_handle h = create(p, 16);
+    R3CLOSE(&h);
+
+    std::map<int, int> model;  // key -> version of its record; absent when none
+    std::mt19937 rng(20240611);
+    int next = 0, rounds = 0, torn = 0, compactions_cut = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    while (std::chrono::steady_clock::now() < deadline && rounds < 150) {
+        ++rounds;
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            child(p, next, fds[1]);
+        }
+        close(fds[1]);
+        usleep(std::uniform_int_distribution<int>(200, 6000)(rng));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own: " << WEXITSTATUS(status);
+        int done = next - 1, i = 0;
+        while (read(fds[0], &i, sizeof i) == sizeof i) done = i;
+        close(fds[0]);
+        for (int j = next; j <= done; ++j) {
+            op o = op_at(j);
+            if (o.compact) continue;
+            if (o.erase) model.erase(o.key);
+            else model[o.key] = j;
+        }
+        // A compaction cut short leaves its copy beside the file, never in its place.
+        compactions_cut += std::filesystem::exists(dir.file("well.r3t"));
+        const int flight = done + 1;
+        const op f = op_at(flight);
+
+        // Everything finished is there, and nothing else is but whole records.
+        err_clear();
+        ASSERT_EQ(R3OPEN(p.c_str(), &h, R3_MODE_READ), 0) << "round " << rounds << ", err " << err_code();
+        for (int key = 1; key <= keys; ++key) {
+            auto entries = find(h, kind, key, 0);
+            auto known = model.find(key);
+            int old_version = known == model.end() ? -1 : known->second;
+            if (key != f.key || f.compact) {
+                ASSERT_EQ(entries.size(), known == model.end() ? 0u : 1u) << "key " << key << " round " << rounds;
+                if (known != model.end()) {
+                    ASSERT_EQ(version_of(read_rec(h, kind, key, 0), key), old_version) << "key " << key;
+                }
+                continue;
+            }
+            // The key in flight: its old record, its new one, or (a move cut
+            // between publishing and retiring) both.
+            for (const auto& e : entries) {
+                ASSERT_NE(e.type, r3_type_deleted);
+            }
+            ASSERT_LE(entries.size(), 2u);
+            record r = read_rec(h, kind, key, 0);
+            int v = entries.empty() ? -1 : version_of(r, key);
+            if (!entries.empty() && v < 0) {
+                // Only a rewrite in the record's own allocation can tear it.
+                ASSERT_FALSE(f.erase);
+                ASSERT_NE(old_version, -1);
+                ASSERT_GE(entries[0].allocated, 4 + 16 + f.size);
+                ++torn;
+                continue;
+            }
+            if (entries.empty()) ASSERT_TRUE(old_version == -1 || f.erase) << "key " << key << " lost";
+            else ASSERT_TRUE(v == old_version || (!f.erase && v == flight)) << "key " << key << " holds " << v;
+        }
+        R3CLOSE(&h);
+
+        // Finish the operation in flight, so the model knows the file again.
+        ASSERT_EQ(R3OPEN(p.c_str(), &h, R3_MODE_READWRITE), 0);
+        ASSERT_EQ(apply(h, flight), 0);
+        if (!f.compact) {
+            ASSERT_EQ(R3FIND(h, kind, f.key, 0, nullptr), f.erase ? 0 : 1) << "copies of the key retired";
+        }
+        R3CLOSE(&h);
+        if (f.erase && !f.compact) model.erase(f.key);
+        if (!f.erase && !f.compact) model[f.key] = flight;
+        next = flight + 1;
+    }
+    EXPECT_GT(next, 500) << "the writers made too little progress to test anything";
+    RecordProperty("rounds", rounds);
+    RecordProperty("operations", next);
+    RecordProperty("torn_in_place", torn);
+    RecordProperty("compactions_cut", compactions_cut);
+}
+
+} // namespace

@@ -1,0 +1,298 @@
+// Template expansion, the counter places of file names and the overwrite
+// questions.
+#include "workarea/dd_templates.h"
+
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+#include "platform/ui/message_box.h"
+#include "store/errors.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view counter_alphabet = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+enum class target { filename, wellid };
+enum class flag { none, x, l };
+
+struct pair {
+    std::string code;
+    int length = 0;
+    flag kind = flag::none;
+};
+
+// Parts between runs of '_', taken two at a time. A last code without a
+// length text has length 0.
+std::vector<pair> parse_template(std::string_view text) {
+    std::vector<std::string_view> parts;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('_', at);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > at) parts.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    std::vector<pair> pairs;
+    for (size_t i = 0; i < parts.size(); i += 2) {
+        pair p;
+        p.code = std::string(parts[i]);
+        if (i + 1 < parts.size()) {
+            std::string length(parts[i + 1]);
+            long n = std::strtol(length.c_str(), nullptr, 10);
+            p.length = static_cast<int>(std::clamp<long>(n, 0, dd_template_limit));
+            char second = length.size() > 1 ? length[1] : '\0';
+            if (second == 'X' || second == 'x')
+                p.kind = flag::x;
+            else if (second == 'L' || second == 'l')
+                p.kind = flag::l;
+        }
+        pairs.push_back(std::move(p));
+    }
+    return pairs;
+}
+
+std::string_view text_of(const char* field, size_t width) {
+    return {field, strnlen(field, width)};
+}
+
+std::string_view trim_right(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The value of the first attribute with the code, among the entries the
+// dictionary and the list both hold.
+std::optional<std::string_view> value_of(const data_dict& dict, const ddinfo_entry* list, int count,
+                                         std::string_view code) {
+    int n = std::min(dict.header.field_count, count);
+    for (int i = 0; i < n && list; ++i)
+        if (text_of(list[i].code, sizeof list[i].code) == code)
+            return text_of(list[i].value, sizeof list[i].value);
+    return std::nullopt;
+}
+
+char x_character(std::string_view value) {
+    std::string text(trim_right(value));
+    long n = std::strtol(text.c_str(), nullptr, 10);
+    if (n >= 1 && n <= 9) return static_cast<char>('0' + n);
+    if (n == 10) return '0';
+    if (n >= 11 && n <= 16) return static_cast<char>('A' + (n - 11));
+    return '*';
+}
+
+// Letters and digits stay (letters in lower case), everything else is '-'.
+std::string normalised(std::string piece) {
+    for (char& c : piece) {
+        unsigned char u = static_cast<unsigned char>(c);
+        c = std::isalnum(u) ? static_cast<char>(std::tolower(u)) : '-';
+    }
+    return piece;
+}
+
+char type_letter(int32_t kind, char code) {
+    switch (kind) {
+    case 1:
+        return 'g';
+    case 0:
+        return 'x';
+    case 5:
+        return 's';
+    default:
+        return code;
+    }
+}
+
+std::string file_piece(const pair& p, std::string_view raw) {
+    std::string_view value = trim_right(raw);
+    size_t length = static_cast<size_t>(p.length);
+    switch (p.kind) {
+    case flag::x:
+        return normalised(std::string(1, x_character(value)));
+    case flag::l: {
+        std::string piece(value.size() >= length ? value.substr(value.size() - length) : value);
+        return normalised(std::string(length - piece.size(), '-') + piece);
+    }
+    default: {
+        std::string piece(value.substr(0, length));
+        return normalised(piece + std::string(length - piece.size(), '-'));
+    }
+    }
+}
+
+std::string wellid_piece(const pair& p, std::string_view value, bool north_sea_first) {
+    size_t length = static_cast<size_t>(p.length);
+    switch (p.kind) {
+    case flag::x:
+        return std::string(1, x_character(value));
+    case flag::l:
+        return std::string(value.size() >= length ? value.substr(value.size() - length) : value);
+    default:
+        if (north_sea_first && value.substr(0, 2) == "00") return std::string(value.substr(2, 2));
+        return std::string(value.substr(0, length));
+    }
+}
+
+std::string build(const data_dict& dict, const ddinfo_entry* list, int count,
+                  std::string_view templ, target to) {
+    bool north_sea = to == target::wellid &&
+                     text_of(dict.header.title, sizeof dict.header.title).find("NORTH SEA") !=
+                         std::string_view::npos;
+    std::string out;
+    bool first = true;
+    for (const pair& p : parse_template(templ)) {
+        std::string piece;
+        if (p.code.size() == 1) {
+            char c = p.code[0];
+            if (to == target::filename && (c == 'T' || c == 't'))
+                piece = std::string(1, type_letter(dict.header.kind, c));
+            else if (to == target::filename && (c == 'V' || c == 'v'))
+                piece = std::string(static_cast<size_t>(p.length), '?');
+            else
+                piece = std::string(1, c);
+        } else if (auto value = value_of(dict, list, count, p.code)) {
+            piece = to == target::filename ? file_piece(p, *value)
+                                           : wellid_piece(p, *value, north_sea && first);
+        } else {
+            piece = std::string(static_cast<size_t>(p.length), '-');
+        }
+        out += piece;
+        first = false;
+        if (out.size() >= static_cast<size_t>(dd_template_limit)) {
+            out.resize(dd_template_limit);
+            break;
+        }
+    }
+    return out;
+}
+
+// Eight characters, '.', the rest: a shorter name gets a trailing '.'.
+std::string place_dot(std::string name) {
+    if (name.size() < 9) return name + '.';
+    name.insert(8, 1, '.');
+    return name;
+}
+
+bool matches(std::string_view pattern, std::string_view name) {
+    if (pattern.size() != name.size()) return false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '?') continue;
+        if (std::tolower(static_cast<unsigned char>(pattern[i])) !=
+            std::tolower(static_cast<unsigned char>(name[i])))
+            return false;
+    }
+    return true;
+}
+
+// The greatest name in the folder that the pattern matches, '?' standing for
+// any one character and letters compared without regard to case.
+std::optional<std::string> greatest_match(const std::string& folder, std::string_view pattern) {
+    std::error_code ec;
+    std::string where = folder.empty() ? "." : plat::resolve_path(folder);
+    std::optional<std::string> best;
+    for (std::filesystem::directory_iterator it(where, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (matches(pattern, name) && (!best || name > *best)) best = name;
+    }
+    return best;
+}
+
+void count_up(std::string& name, size_t from, size_t to) {
+    for (size_t i = to; i-- > from;) {
+        if (name[i] == '.') continue;
+        size_t at = counter_alphabet.find(name[i]);
+        if (at == std::string_view::npos) { // not a counter character: it starts again
+            name[i] = '0';
+            return;
+        }
+        if (at + 1 < counter_alphabet.size()) {
+            name[i] = counter_alphabet[at + 1];
+            return;
+        }
+        name[i] = '0'; // 'z' carries to the place before
+    }
+}
+
+void number_name(std::string& name, const std::string& folder) {
+    size_t from = name.find('?');
+    if (from == std::string::npos) return;
+    size_t to = from;
+    while (to < name.size() && (name[to] == '?' || name[to] == '.'))
+        ++to;
+    std::optional<std::string> found = greatest_match(folder, name);
+    if (!found) {
+        std::replace(name.begin() + static_cast<long>(from), name.begin() + static_cast<long>(to),
+                     '?', '0');
+        return;
+    }
+    std::string taken = *found;
+    std::transform(taken.begin(), taken.end(), taken.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    name = taken;
+    count_up(name, from, to);
+}
+
+std::string join(const std::string& folder, const std::string& name) {
+    if (folder.empty() || plat::is_separator(folder.back())) return folder + name;
+    return folder + '/' + name;
+}
+
+// Whether the name may be used: asks before an existing file is replaced.
+bool may_use(const std::string& folder, const std::string& name) {
+    std::string path = join(folder, name);
+    if (!plat::path_exists(path)) return true;
+    char text[dd_filename_size + 128];
+    if (plat::access_path(path, plat::access_write) != 0) {
+        std::snprintf(
+            text, sizeof text,
+            "Newly generated filename  %s  CANNOT overwrite old file.\n\nNo Write Permission",
+            name.c_str());
+        plat::message_box(0, text, "File Overwrite", plat::mb_ok | plat::mb_taskmodal);
+        return false;
+    }
+    std::snprintf(text, sizeof text, "Newly generated filename  %s  will overwrite old file.",
+                  name.c_str());
+    return plat::message_box(0, text, "File Overwrite", plat::mb_okcancel | plat::mb_taskmodal) !=
+           plat::id_cancel;
+}
+
+} // namespace
+
+void dd_gen_filename(const data_dict* dict, const ddinfo_entry* list, int count, char* out,
+                     const char* folder) {
+    if (!out) return;
+    out[0] = '\0';
+    if (!dict || dict->header.filename_template[0] == '\0') {
+        err_set("dd_gen_filename", dd_err_empty_template, nullptr, nullptr);
+        return;
+    }
+    std::string_view templ = text_of(dict->header.filename_template, dd_template_size);
+    std::string name = place_dot(build(*dict, list, count, templ, target::filename));
+    std::string where = folder ? folder : "";
+    number_name(name, where);
+    if (!may_use(where, name)) return;
+    std::snprintf(out, dd_filename_size, "%s", name.c_str());
+}
+
+void dd_gen_wellid(const data_dict* dict, const ddinfo_entry* list, int count, char* out) {
+    if (!out) return;
+    out[0] = '\0';
+    if (!dict || dict->header.wellid_template[0] == '\0') {
+        err_set("dd_gen_wellid", dd_err_empty_template, nullptr, nullptr);
+        return;
+    }
+    std::string_view templ = text_of(dict->header.wellid_template, dd_template_size);
+    std::string id = build(*dict, list, count, templ, target::wellid);
+    std::snprintf(out, dd_wellid_size, "%.27s", id.c_str());
+}
