@@ -541,7 +541,7 @@ int getcurve(r3_handle handle, int mode, int type, int instance, std::vector<wel
     record_list list;
     list.count = R3FIND(handle, type, instance, subkey, &list.entries);
     if (err_code()) {
-        err_trace("WELL_GETCURVE", "%s", "");
+        err_trace("WELL_GETCURVE", nullptr);
         return -1;
     }
     // Wildcard searches also list free and deleted entries; only records count.
@@ -562,7 +562,7 @@ int getcurve(r3_handle handle, int mode, int type, int instance, std::vector<wel
             if (!read_listed(handle, mode, found[i], (*logs)[i])) break;
     }
     if (err_code()) {
-        err_trace("WELL_GETCURVE", "%s", "");
+        err_trace("WELL_GETCURVE", nullptr);
         logs->clear();
         return -1;
     }
@@ -577,7 +577,7 @@ int getcurves(const char* name, r3_handle handle, int mode, std::vector<well_log
     record_list list;
     list.count = R3FIND(handle, r3_any, r3_any, subkey, &list.entries);
     if (err_code()) {
-        err_trace(name, "%s", "");
+        err_trace(name, nullptr);
         return -1;
     }
     std::vector<r3_index_entry> chosen;
@@ -590,7 +590,7 @@ int getcurves(const char* name, r3_handle handle, int mode, std::vector<well_log
         int n = getcurve(handle, mode, e.type, e.key, &fresh, subkey);
         if (n < 0 || n > 1) {
             if (!err_code()) err_set(name, ERR_WELL_RECORD, nullptr, nullptr);
-            err_trace(name, "%s", "");
+            err_trace(name, nullptr);
             break;
         }
         if (n == 1) {
@@ -622,7 +622,7 @@ int well_gettdcurve(r3_handle handle, int mode, std::vector<well_log>* logs, int
         int depth = R3FIND(handle, CRV_TD_DEPTH, r3_any, subkey, nullptr);
         int time = R3FIND(handle, CRV_TD_TIME, r3_any, subkey, nullptr);
         if (err_code()) {
-            err_trace("well_gettdcurve", "%s", "");
+            err_trace("well_gettdcurve", nullptr);
             return -1;
         }
         // The pair is one curve of each type, nothing else.

@@ -112,6 +112,10 @@ void well_set_cshot_upgrade(well_cshot_upgrade_fn upgrade) { cshot_upgrade.store
 void well_set_revision_upgrade(well_revision_upgrade_fn upgrade) { revision_upgrade.store(upgrade); }
 
 std::vector<uint8_t> well_info_pack(well_info* info) {
+    if (!info) {
+        err_set("well_putinfo", ERR_ARGUMENT, nullptr, nullptr);
+        return {};
+    }
     return well_io::guarded("well_putinfo", std::vector<uint8_t>{}, [&] {
         std::vector<uint8_t> header(info_rec::header_size, 0);
         layout::writer w(header);
@@ -198,7 +202,7 @@ void WELL_GETINFO(r3_handle handle, well_info* info, int subkey) {
     int rc = R3READ(handle, REC_WELL_INFO, 1, subkey, &header, &length, nullptr, nullptr);
     if (rc != 0 || err_code()) {
         std::free(header);
-        err_trace("WELL_GETINFO", "%s", "");
+        err_trace("WELL_GETINFO", nullptr);
         return;
     }
     well_info read{};

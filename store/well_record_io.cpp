@@ -25,7 +25,7 @@ void report_memory(const char* name) { err_set(name, ERR_MEMORY, nullptr, nullpt
 found read_one(r3_handle handle, int kind, int key, int subkey, const char* name, parts* out) {
     int count = R3FIND(handle, kind, key, subkey, nullptr);
     if (err_code()) {
-        err_trace(name, "%s", "");
+        err_trace(name, nullptr);
         return found::fault;
     }
     if (count > 1) {
@@ -44,7 +44,7 @@ found read_one(r3_handle handle, int kind, int key, int subkey, const char* name
     out->header = take(header, header_length);
     out->data = take(data, data_length);
     if (rc != 0 || err_code()) {
-        err_trace(name, "%s", "");
+        err_trace(name, nullptr);
         return found::fault;
     }
     return found::one;
