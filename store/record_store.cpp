@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -234,55 +235,49 @@ int find_entries(const char* name, r3_handle handle, int type, int key, int subk
     return static_cast<int>(found.size());
 }
 
+// A malloc'd buffer, handed to the caller with release().
+struct free_deleter {
+    void operator()(unsigned char* p) const { std::free(p); }
+};
+using c_buffer = std::unique_ptr<unsigned char, free_deleter>;
+
+c_buffer c_alloc(int64_t size) { return c_buffer(static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)))); }
+
 // Reads the record of entry e: the header length word, then the parts the
-// caller asked for.
+// caller asked for. With a data pointer the used bytes come in one read.
 int read_record(const open_file& f, const r3_index_entry& e, unsigned char** header,
                 int* header_length, unsigned char** data, int* data_length) {
+    // A free entry (found by a search on type 0, key or subkey) holds no
+    // record; its lengths mean nothing and read as empty parts.
+    const bool holds = e.type != r3_type_free && e.used >= 4;
     int32_t hlen = 0;
-    unsigned char* whole = nullptr;  // the used bytes, read in one go when the data part is wanted
-    unsigned char* head = nullptr;
-    // An entry that holds no record (a free one found by key) reads as empty.
-    if (e.used >= 4) {
-        if (!seek_to(f.fh, e.offset)) return fail("R3READ", ERR_SEEK, f.path());
+    c_buffer whole, head;
+    if (holds) {
         unsigned char word[4];
-        long want = data ? e.used : 4;
-        whole = data ? static_cast<unsigned char*>(std::malloc(e.used)) : word;
-        if (!whole) return fail("R3READ", ERR_MEMORY);
-        if (bigread(f.fh, whole, want) != want) {
-            if (data) std::free(whole);
-            return fail("R3READ", ERR_READ, f.path());
+        unsigned char* at = word;
+        long want = 4;
+        if (data) {
+            if (!(whole = c_alloc(e.used))) return fail("R3READ", ERR_MEMORY);
+            at = whole.get();
+            want = e.used;
         }
-        swap_from_int(whole, &hlen);
-        if (hlen < 0 || hlen > e.used - 4) {
-            if (data) std::free(whole);
-            return fail("R3READ", R3_ERR_DAMAGED, f.path());
-        }
+        if (!seek_to(f.fh, e.offset)) return fail("R3READ", ERR_SEEK, f.path());
+        if (bigread(f.fh, at, want) != want) return fail("R3READ", ERR_READ, f.path());
+        swap_from_int(at, &hlen);
+        if (hlen < 0 || hlen > e.used - 4) return fail("R3READ", R3_ERR_DAMAGED, f.path());
         if (header && hlen > 0) {
-            head = static_cast<unsigned char*>(std::malloc(hlen));
-            bool ok = head != nullptr;
-            if (ok && data) std::memcpy(head, whole + 4, hlen);
-            if (ok && !data) ok = bigread(f.fh, head, hlen) == hlen;
-            if (!ok) {
-                int code = head ? ERR_READ : ERR_MEMORY;
-                std::free(head);
-                if (data) std::free(whole);
-                return fail("R3READ", code, f.path());
-            }
+            if (!(head = c_alloc(hlen))) return fail("R3READ", ERR_MEMORY);
+            if (data) std::memcpy(head.get(), at + 4, hlen);
+            else if (bigread(f.fh, head.get(), hlen) != hlen) return fail("R3READ", ERR_READ, f.path());
         }
-        if (!data) whole = nullptr;
     }
-    int dlen = e.used >= 4 ? e.used - hlen - 4 : 0;
-    if (head) *header = head;
+    const int dlen = holds ? e.used - hlen - 4 : 0;
+    if (head) *header = head.release();
     if (header_length) *header_length = hlen;
     if (data_length) *data_length = dlen;
     if (data) {
-        if (dlen > 0) {
-            std::memmove(whole, whole + 4 + hlen, dlen);
-            *data = whole;
-        } else {
-            std::free(whole);
-            *data = nullptr;
-        }
+        if (dlen > 0) std::memmove(whole.get(), whole.get() + 4 + hlen, dlen);
+        *data = dlen > 0 ? whole.release() : nullptr;
     }
     return 0;
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -34,26 +35,36 @@ std::string temp_path(const std::string& path) {
     return temp == path ? path + ".r3t" : temp;
 }
 
-// Collects the output of a compaction and writes it in large pieces.
+// Collects the output of a compaction and writes it in large pieces. Its
+// bytes are filled by the caller, so they are not cleared first.
 class copy_writer {
 public:
-    explicit copy_writer(int fh) : fh_(fh) { buffer_.reserve(limit); }
+    explicit copy_writer(int fh) : fh_(fh) {}
     unsigned char* grow(size_t n) {
-        buffer_.resize(buffer_.size() + n);
-        return buffer_.data() + buffer_.size() - n;
+        if (size_ + n > capacity_) {
+            size_t capacity = std::max(capacity_ * 2, size_ + n);
+            std::unique_ptr<unsigned char[]> bigger(new unsigned char[capacity]);
+            if (size_) std::memcpy(bigger.get(), data_.get(), size_);
+            data_ = std::move(bigger);
+            capacity_ = capacity;
+        }
+        size_ += n;
+        return data_.get() + size_ - n;
     }
-    bool flush_if_full() { return buffer_.size() < limit || flush(); }
+    bool flush_if_full() { return size_ < limit || flush(); }
     bool flush() {
-        long size = static_cast<long>(buffer_.size());
-        bool ok = bigwrite(fh_, buffer_.data(), size) == size;
-        buffer_.clear();
+        long size = static_cast<long>(size_);
+        bool ok = bigwrite(fh_, data_.get(), size) == size;
+        size_ = 0;
         return ok;
     }
 
 private:
     static constexpr size_t limit = 4 << 20;
     int fh_;
-    std::vector<unsigned char> buffer_;
+    std::unique_ptr<unsigned char[]> data_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
 };
 
 // The new index: the live entries in index order, packed from the end of
@@ -80,6 +91,27 @@ std::vector<r3_index_entry> packed_index(const r3_index& index, int64_t index_of
 
 int64_t packed_end(const std::vector<r3_index_entry>& entries, size_t live, int64_t index_end) {
     return live ? int64_t{entries[live - 1].offset} + entries[live - 1].allocated : index_end;
+}
+
+// Live records of one run move together up to this many bytes.
+constexpr int64_t copy_run_limit = 4 << 20;
+
+// Copies live[first..last], back to back in the file, into the copy: their
+// used bytes as they stand, the rest of each allocation zeros.
+int copy_run(const open_file& f, const std::vector<int>& live, size_t first, size_t last, copy_writer& out) {
+    const r3_index_entry& head = f.index.at(live[first]);
+    const r3_index_entry& tail = f.index.at(live[last]);
+    const int64_t span = int64_t{tail.offset} + tail.allocated - head.offset;
+    const int64_t wanted = int64_t{tail.offset} + tail.used - head.offset;
+    unsigned char* at = out.grow(static_cast<size_t>(span));
+    if (!seek_to(f.fh, head.offset)) return fail("R3COMPACT", ERR_SEEK, f.path());
+    if (bigread(f.fh, at, static_cast<long>(wanted)) != wanted) return fail("R3COMPACT", ERR_READ, f.path());
+    for (size_t i = first; i <= last; ++i) {
+        const r3_index_entry& e = f.index.at(live[i]);
+        unsigned char* record = at + (e.offset - head.offset);
+        std::memset(record + e.used, 0, static_cast<size_t>(e.allocated - e.used));
+    }
+    return 0;
 }
 
 // Writes header, index and records of the compacted copy to tfh.
@@ -111,14 +143,22 @@ int write_copy(const open_file& f, int tfh, int32_t count, const std::string& te
         bigwrite(tfh, index.data(), static_cast<long>(index.size())) != static_cast<long>(index.size()))
         return fail("R3COMPACT", ERR_WRITE, temp.c_str());
 
+    // Live records that lie back to back in the file stay back to back in
+    // the copy, so each such run moves with one read.
     copy_writer out(tfh);
-    for (int n : live) {
-        const r3_index_entry& e = f.index.at(n);
-        if (!seek_to(f.fh, e.offset)) return fail("R3COMPACT", ERR_SEEK, f.path());
-        unsigned char* at = out.grow(e.allocated);
-        if (bigread(f.fh, at, e.used) != e.used) return fail("R3COMPACT", ERR_READ, f.path());
-        std::memset(at + e.used, 0, e.allocated - e.used);
+    for (size_t first = 0; first < live.size();) {
+        size_t last = first;
+        int64_t run = f.index.at(live[first]).allocated;
+        while (last + 1 < live.size() && run < copy_run_limit) {
+            const r3_index_entry& a = f.index.at(live[last]);
+            const r3_index_entry& b = f.index.at(live[last + 1]);
+            if (int64_t{a.offset} + a.allocated != b.offset) break;
+            run += b.allocated;
+            ++last;
+        }
+        if (int rc = copy_run(f, live, first, last, out)) return rc;
         if (!out.flush_if_full()) return fail("R3COMPACT", ERR_WRITE, "Error transferring data record");
+        first = last + 1;
     }
     if (!out.flush()) return fail("R3COMPACT", ERR_WRITE, "Error transferring data record");
     return 0;

@@ -230,12 +230,16 @@ int R3DELETE(r3_handle handle, int type, int key, int subkey) {
     if (type == r3_any || key == r3_any || subkey == r3_any) return fail("R3DELETE", ERR_ARGUMENT);
     open_file& f = s->file;
     if (f.mode == R3_MODE_READ) return fail("R3DELETE", ERR_WRITE, f.path(), "File is open for reading only.");
-    std::vector<int> found = f.index.matches(type, key, subkey);
+    // A free entry holds no record to delete: marking one deleted would give
+    // it a place in the file it never had.
+    std::vector<int> found;
+    for (int n : f.index.matches(type, key, subkey))
+        if (f.index.at(n).type != r3_type_free) found.push_back(n);
     if (found.empty()) return fail("R3DELETE", R3_ERR_NO_RECORD);
     // The first match, and any live copy of the same key a cut-off move left.
     for (size_t i = 0; i < found.size(); ++i) {
         r3_index_entry e = f.index.at(found[i]);
-        if (i > 0 && (e.type == r3_type_free || e.type == r3_type_deleted)) continue;
+        if (i > 0 && e.type == r3_type_deleted) continue;
         e.type = r3_type_deleted;
         if (int rc = update_index(f, found[i], e)) {
             err_trace("R3DELETE", nullptr);

@@ -96,10 +96,11 @@ void set_path(r2_slot& s, const char* path) { s.path.assign(path, path + std::st
 
 // Reads the header and directory of an open file into s.
 int read_head(r2_slot& s) {
-    unsigned char defs[4];
+    // Block size and sample width first; the rest of the header stays zero.
+    unsigned char defs[r2_header_bytes] = {};
     if (bigread(s.fh, defs, 4) != 4) return fail("R2OPEN", ERR_READ, s.path.data());
     r2_header h{};
-    layout_decode(r2_header_layout, defs, h);  // only the first two fields are valid yet
+    layout_decode(r2_header_layout, defs, h);
     if (!valid_width(h.sample_width) || h.block_size < 1) return fail("R2OPEN", ERR_READ, s.path.data());
     int32_t first_block = 0;
     if (!seek_to(s.fh, r2_at_first_block)) return fail("R2OPEN", ERR_SEEK, s.path.data());

@@ -251,6 +251,7 @@ TEST_F(RecordStore, DeleteNeedsAWholeKey) {
         EXPECT_EQ(err_code(), ERR_ARGUMENT);
     }
     EXPECT_EQ(R3DELETE(h, 90, 2, 0), R3_ERR_NO_RECORD);
+    EXPECT_EQ(R3DELETE(h, 0, 0, 0), R3_ERR_NO_RECORD) << "a free entry holds nothing to delete";
     EXPECT_EQ(fwtest::read_bytes(path()), before);
     EXPECT_EQ(R3LIST(h, nullptr), 1);
 }
@@ -391,6 +392,25 @@ TEST_F(RecordStore, DamagedFilesAreRefusedAndLeftUntouched) {
     fwtest::write_bytes(path(), good());
     ASSERT_EQ(R3OPEN(path().c_str(), &h, R3_MODE_READ), 0);
     EXPECT_EQ(h, 1);
+}
+
+TEST_F(RecordStore, FreeEntriesHoldNothingWhateverTheirLengthsSay) {
+    std::string f = raw_file(16, {{90, 1, 768, 128, 10, 0}, {0, 0, 5000, 1 << 30, 1 << 30, 0}}, 1024);
+    put_le32(f, 768, 2);
+    fwtest::write_bytes(path(), f);
+    r3_handle h = 0;
+    ASSERT_EQ(R3OPEN(path().c_str(), &h, R3_MODE_READWRITE), 0);
+    int hl = -1, dl = -1;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(R3READ(h, 0, 0, 0, nullptr, &hl, &data, &dl), 0);
+    EXPECT_EQ(hl, 0);
+    EXPECT_EQ(dl, 0);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(R3DELETE(h, 0, 0, 0), R3_ERR_NO_RECORD);
+    EXPECT_EQ(write_rec(h, 90, 2, 0, "h", "d"), 0) << "takes the free entry, lengths and all replaced";
+    R3CLOSE(&h);
+    ASSERT_EQ(R3OPEN(path().c_str(), &h, R3_MODE_READ), 0);
+    EXPECT_EQ(read_rec(h, 90, 2, 0).data, "d");
 }
 
 TEST_F(RecordStore, DamagedRecordHeaderIsAReadErrorNotAnOverRead) {
@@ -538,6 +558,7 @@ TEST_F(RecordStore, ThreadsShareTheTable) {
                 if (R3LIST(h, nullptr) != r + 1) ++failures;
                 if (R3CLOSE(&h) != 0) ++failures;
             }
+            err_clear();
         });
     }
     for (auto& th : pool) th.join();
@@ -547,7 +568,10 @@ TEST_F(RecordStore, ThreadsShareTheTable) {
     std::vector<r3_handle> got(40, 0);
     pool.clear();
     for (int t = 0; t < 40; ++t)
-        pool.emplace_back([&, t] { R3OPEN(path("t0").c_str(), &got[t], R3_MODE_READ); });
+        pool.emplace_back([&, t] {
+            R3OPEN(path("t0").c_str(), &got[t], R3_MODE_READ);
+            err_clear();  // the losers' reports end with their threads
+        });
     for (auto& th : pool) th.join();
     std::set<r3_handle> won;
     for (r3_handle h : got)

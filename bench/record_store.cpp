@@ -1,0 +1,255 @@
+// The record store against SQLite, on the same work in one run: write
+// 100,000 records of 100 to 4,000 bytes, read them all back by random key,
+// list by wildcard, delete half, compact. SQLite gets a table keyed by
+// (kind, key, subkey) with a blob, each step in one transaction, its default
+// settings otherwise. Prints each figure and our time as a ratio of
+// SQLite's (below 1: we are faster).
+//
+//   bench_record_store [folder]     (default: the system's temporary folder)
+#include "store/errors.h"
+#include "store/record_store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int records = 100000;
+constexpr int kinds = 10;
+constexpr int header_bytes = 32;  // each record: a 32-byte header part, the rest data
+
+struct rec {
+    int kind, key, subkey, size;
+};
+
+std::vector<rec> make_records() {
+    std::mt19937 rng(1234);
+    std::uniform_int_distribution<int> size(100, 4000);
+    std::vector<rec> out;
+    for (int i = 0; i < records; ++i) out.push_back({5500 + i % kinds, 1 + i / kinds, 0, size(rng)});
+    std::shuffle(out.begin(), out.end(), rng);  // written in no particular key order
+    return out;
+}
+
+std::vector<unsigned char> make_payload() {
+    std::vector<unsigned char> p(4000);
+    std::mt19937 rng(99);
+    for (auto& b : p) b = static_cast<unsigned char>(rng());
+    return p;
+}
+
+double seconds(const std::function<void()>& f) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "failed: %s (error %d)\n", what, err_code());
+        std::exit(1);
+    }
+}
+
+void sql(sqlite3* db, const char* statement) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, statement, nullptr, nullptr, &message) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite: %s: %s\n", statement, message);
+        std::exit(1);
+    }
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const char* statement) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, statement, -1, &s, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    return s;
+}
+
+void bind_key(sqlite3_stmt* s, const rec& r) {
+    sqlite3_bind_int(s, 1, r.kind);
+    sqlite3_bind_int(s, 2, r.key);
+    sqlite3_bind_int(s, 3, r.subkey);
+}
+
+void run_done(sqlite3_stmt* s) {
+    if (sqlite3_step(s) != SQLITE_DONE) {
+        std::fprintf(stderr, "sqlite step failed\n");
+        std::exit(1);
+    }
+    sqlite3_reset(s);
+}
+
+uint64_t touch(const unsigned char* p, int n) {
+    uint64_t sum = 0;
+    for (int i = 0; i < n; i += 64) sum += p[i];
+    return sum;
+}
+
+struct figures {
+    double write, read, list, erase, compact;
+    uint64_t checksum = 0;
+    size_t listed = 0;
+    std::uintmax_t size_before = 0, size_after = 0;
+};
+
+// ---- the record store -------------------------------------------------------
+
+figures ours(const std::string& path, const std::vector<rec>& recs, const std::vector<rec>& order,
+             const std::vector<unsigned char>& payload, int entries) {
+    figures f{};
+    std::filesystem::remove(path);
+    f.write = seconds([&] {
+        r3_handle h = 0;
+        check(R3CREATE(path.c_str(), &h, "WELLFILE", entries, nullptr) == 0, "create");
+        for (const rec& r : recs)
+            check(R3WRITE(h, r.kind, r.key, r.subkey, payload.data(), header_bytes, payload.data() + header_bytes,
+                          r.size - header_bytes) == 0,
+                  "write");
+        check(R3CLOSE(&h) == 0, "close");
+    });
+    r3_handle h = 0;
+    check(R3OPEN(path.c_str(), &h, R3_MODE_READWRITE) == 0, "open");
+    f.read = seconds([&] {
+        for (const rec& r : order) {
+            unsigned char *head = nullptr, *data = nullptr;
+            int hl = 0, dl = 0;
+            check(R3READ(h, r.kind, r.key, r.subkey, &head, &hl, &data, &dl) == 0, "read");
+            f.checksum += touch(head, hl) + touch(data, dl);
+            std::free(head);
+            std::free(data);
+        }
+    });
+    f.list = seconds([&] {
+        for (int round = 0; round < 10; ++round)
+            for (int k = 0; k < kinds; ++k) {
+                r3_index_entry* list = nullptr;
+                f.listed += R3FIND(h, 5500 + k, -1, -1, &list);
+                std::free(list);
+            }
+    });
+    f.erase = seconds([&] {
+        for (int i = 0; i < records; i += 2) check(R3DELETE(h, order[i].kind, order[i].key, order[i].subkey) == 0, "delete");
+    });
+    f.size_before = std::filesystem::file_size(path);
+    f.compact = seconds([&] { check(R3COMPACT(&h, 0) == 0, "compact"); });
+    f.size_after = std::filesystem::file_size(path);
+    R3CLOSE(&h);
+    return f;
+}
+
+// ---- SQLite -------------------------------------------------------------------
+
+figures theirs(const std::string& path, const std::vector<rec>& recs, const std::vector<rec>& order,
+               const std::vector<unsigned char>& payload) {
+    figures f{};
+    std::filesystem::remove(path);
+    sqlite3* db = nullptr;
+    f.write = seconds([&] {
+        check(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "sqlite open");
+        sql(db, "CREATE TABLE rec(kind INTEGER, key INTEGER, subkey INTEGER, data BLOB, PRIMARY KEY(kind, key, subkey))");
+        sql(db, "BEGIN");
+        sqlite3_stmt* s = prepare(db, "INSERT OR REPLACE INTO rec VALUES(?, ?, ?, ?)");
+        for (const rec& r : recs) {
+            bind_key(s, r);
+            sqlite3_bind_blob(s, 4, payload.data(), r.size, SQLITE_STATIC);
+            run_done(s);
+        }
+        sqlite3_finalize(s);
+        sql(db, "COMMIT");
+        sqlite3_close(db);
+    });
+    check(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "sqlite open");
+    f.read = seconds([&] {
+        sql(db, "BEGIN");
+        sqlite3_stmt* s = prepare(db, "SELECT data FROM rec WHERE kind = ? AND key = ? AND subkey = ?");
+        for (const rec& r : order) {
+            bind_key(s, r);
+            check(sqlite3_step(s) == SQLITE_ROW, "sqlite read");
+            const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(s, 0));
+            int n = sqlite3_column_bytes(s, 0);
+            f.checksum += touch(p, header_bytes) + touch(p + header_bytes, n - header_bytes);
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+        sql(db, "COMMIT");
+    });
+    f.list = seconds([&] {
+        sql(db, "BEGIN");
+        sqlite3_stmt* s = prepare(db, "SELECT kind, key, subkey, length(data) FROM rec WHERE kind = ? ORDER BY key, subkey");
+        for (int round = 0; round < 10; ++round)
+            for (int k = 0; k < kinds; ++k) {
+                sqlite3_bind_int(s, 1, 5500 + k);
+                while (sqlite3_step(s) == SQLITE_ROW) {
+                    f.listed += sqlite3_column_int(s, 3) > 0;
+                }
+                sqlite3_reset(s);
+            }
+        sqlite3_finalize(s);
+        sql(db, "COMMIT");
+    });
+    f.erase = seconds([&] {
+        sql(db, "BEGIN");
+        sqlite3_stmt* s = prepare(db, "DELETE FROM rec WHERE kind = ? AND key = ? AND subkey = ?");
+        for (int i = 0; i < records; i += 2) {
+            bind_key(s, order[i]);
+            run_done(s);
+        }
+        sqlite3_finalize(s);
+        sql(db, "COMMIT");
+    });
+    f.size_before = std::filesystem::file_size(path);
+    f.compact = seconds([&] { sql(db, "VACUUM"); });
+    f.size_after = std::filesystem::file_size(path);
+    sqlite3_close(db);
+    return f;
+}
+
+void line(const char* what, double us, double them) {
+    std::printf("%-44s %10.3f s %10.3f s %8.2f\n", what, us, them, us / them);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
+    const std::string r3 = (folder / "bench_record_store.r3").string();
+    const std::string db = (folder / "bench_record_store.sqlite").string();
+    const auto recs = make_records();
+    auto order = recs;
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    const auto payload = make_payload();
+
+    figures grown = ours(r3, recs, order, payload, 100);
+    figures sized = ours(r3, recs, order, payload, records);
+    figures lite = theirs(db, recs, order, payload);
+    if (grown.checksum != lite.checksum || sized.checksum != lite.checksum || grown.listed != lite.listed)
+        std::fprintf(stderr, "warning: the two stores read back different bytes\n");
+
+    std::printf("%d records of 100..4000 bytes, SQLite %s, folder %s\n\n", records, sqlite3_libversion(),
+                folder.string().c_str());
+    std::printf("%-44s %12s %12s %8s\n", "", "record store", "SQLite", "ratio");
+    line("write all (index grows from 100 entries)", grown.write, lite.write);
+    line("write all (index made for 100,000 entries)", sized.write, lite.write);
+    line("read all by random key", sized.read, lite.read);
+    line("list by wildcard (10 x 10 kinds)", sized.list, lite.list);
+    line("delete half", sized.erase, lite.erase);
+    line("compact", sized.compact, lite.compact);
+    std::printf("\nfile sizes before and after compaction: record store %ju -> %ju, SQLite %ju -> %ju\n",
+                sized.size_before, sized.size_after, lite.size_before, lite.size_after);
+    std::filesystem::remove(r3);
+    std::filesystem::remove(db);
+    return 0;
+}
