@@ -1,6 +1,7 @@
 #include "workarea/wa_item_files.h"
 
 #include "store/errors.h"
+#include "workarea/dd_templates.h"
 
 #include <atomic>
 
@@ -50,8 +51,13 @@ well_header* wa_item_files::get_header(int) {
     not_kept("well_getheader");
     return nullptr;
 }
-bool wa_item_files::gen_wellid(const data_dict&, const std::vector<ddinfo_entry>&, std::string*) {
-    return not_kept("dd_gen_wellid");
+bool wa_item_files::gen_wellid(const data_dict& dict, const std::vector<ddinfo_entry>& list,
+                               std::string* identifier) {
+    char out[dd_wellid_size] = {};
+    dd_gen_wellid(&dict, list.data(), static_cast<int>(list.size()), out);
+    if (err_code()) return false;
+    *identifier = out;
+    return true;
 }
 
 wa_item_files& wa_items() {

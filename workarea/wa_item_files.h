@@ -9,7 +9,8 @@
 // and all of cross-section files are not kept by this build yet: the
 // built-in calls for them report ERR_INTERNAL and give nothing, which the
 // list code treats like a file without those records. The well identifier
-// generator is reached the same way.
+// generator (the dictionary's template) is reached the same way, so tests
+// can give identifiers of their own.
 #pragma once
 #include "store/dd_codec.h"
 #include "store/well_file.h"

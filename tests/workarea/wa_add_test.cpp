@@ -111,10 +111,12 @@ TEST_F(AddEntry, UwiAndActiveFlag) {
         if (c.uwi) std::snprintf(header.uwi_api, sizeof header.uwi_api, "%s", c.uwi);
         add_well(c.file, c.file, c.uwi ? &header : nullptr);
         ASSERT_EQ(err_code(), 0) << c.file;
-        const wa_entry& last = list_image().entries.back().find(c.file) != std::string::npos
-                                   ? list_image().entries.back()
-                                   : list_image().entries[list_image().entries.size() - 2];
+        wa_list_image image = list_image();
+        wa_entry last;
+        for (const auto& e : image.entries)
+            if (e.find(std::string(c.file) + del()) != std::string::npos) last = e;
         std::string tail = field('O', "Township:", "T") + c.expected + "]";
+        ASSERT_GE(last.size(), tail.size()) << c.file;
         EXPECT_EQ(last.substr(last.size() - tail.size()), tail) << c.file;
     }
 }
