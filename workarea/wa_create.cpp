@@ -54,6 +54,7 @@ std::vector<wa_entry> wa_list_dictionaries(const std::string& dd_folder) {
             continue;
         }
         dd_free_fields(header.field_count, fields);
+        std::free(fields);
         header.title[sizeof header.title - 1] = '\0';
         const char* type = header.kind == DD_WELL ? "WELL    " : "XSEC    ";
         entries.push_back(make_dd_wa(WA_DICT, header.title, type, name.c_str(), nullptr, nullptr, nullptr, 0));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -15,7 +16,7 @@ constexpr const char* list_name = "get_work_area_list()";
 
 template <size_t N> void copy_cut(char (&dest)[N], std::string_view value, size_t limit) {
     size_t n = std::min({value.size(), N - 1, limit});
-    std::memcpy(dest, value.data(), n);
+    if (n > 0) std::memcpy(dest, value.data(), n);
     dest[n] = '\0';
 }
 
@@ -162,6 +163,7 @@ int wa_dd_file_kind(int kind, std::string_view entry, const std::string& folder)
         err_clear();
         if (code != 0) continue;
         dd_free_fields(header.field_count, fields);
+        std::free(fields);
         return header.kind == kind ? 1 : 0;
     }
     return 0;

@@ -14,7 +14,7 @@ namespace {
 
 template <size_t N> void copy_cut(char (&dest)[N], std::string_view value) {
     size_t n = std::min(value.size(), N - 1);
-    std::memcpy(dest, value.data(), n);
+    if (n > 0) std::memcpy(dest, value.data(), n);
     dest[n] = '\0';
 }
 

@@ -7,6 +7,7 @@
 #include "workarea/wa_item_files.h"
 #include "workarea/wa_rebuild.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -152,6 +153,7 @@ void wa_upgrade_dd_file(const wa_entry_head& head, const std::string& dd_folder)
     if (dd_upgrade_numeric(&header, fields) && wr_dd_file(path.c_str(), &header, fields, boxes) != 0)
         err_clear();
     dd_free_fields(header.field_count, fields);
+    std::free(fields);
     std::free(boxes);
 }
 

@@ -33,7 +33,7 @@ std::string_view trim(std::string_view s) {
 template <size_t N> void copy_cut(char (&dest)[N], std::string_view value) {
     size_t n = std::min(value.size(), N - 1);
     n = std::min(n, value.find('\0') == std::string_view::npos ? n : value.find('\0'));
-    std::memcpy(dest, value.data(), n);
+    if (n > 0) std::memcpy(dest, value.data(), n);
     dest[n] = '\0';
 }
 
