@@ -254,6 +254,38 @@ TEST_F(WorkAreaList, ASyncMovesAttributesToTheListedDictionary) {
     EXPECT_EQ(w.dd.header.field_count, 7);
 }
 
+TEST_F(WorkAreaList, AStepUpgradesDictionariesAndCrossSections) {
+    fake_items items;
+    wa_set_items(&items);
+    write_dict(dd_dir + "olddd.ddx", "Old well", DD_WELL);  // KB, latitude, longitude still text
+    write_dict(wa_dir + "xs.ddx", "XS", DD_XSEC, {dd_text_field("Q1234:", "Line:", 8, 6)});
+    auto& x = items.add(wa_dir + "x1.xsc", WA_XSEC);
+    x.dd = make_dict("XS", DD_XSEC);
+    x.has_dd = true;
+    x.db = {attr("XSECNAME:", "X1"), attr("KB:", ""), attr("KB_UNITS:", ""), attr("LONGITUDE:", ""), attr("LATITUDE:", "")};
+    x.has_db = true;
+    put_list(list_bytes(wa_tag_a, {entry("DADINAME:", "Old well", "WELL    ", "olddd.ddx"),
+                                   entry("XSECNAME:", "X1", "XS", "x1.xsc"), entry("DADINAME:", "XS", "XSEC    ", "xs.ddx"),
+                                   entry("WELLNAME:", "gone", "t", "gone.wr3")}));
+    int fh = plat::file_layer().open(list_path().c_str(), plat::f_read);
+    fh = wa_open_checked(fh, wa_dir.c_str(), wa_mode_read);
+    ASSERT_GE(fh, 0);
+    plat::file_layer().close(fh);
+    EXPECT_EQ(list_image().tag, wa_tag_current);
+    EXPECT_EQ(list_image().entries.size(), 4u);
+
+    data_dict upgraded{};
+    ASSERT_EQ(dd_read_dict((dd_dir + "olddd.ddx").c_str(), &upgraded), 0);
+    EXPECT_EQ(upgraded.fields[1].kind, DD_REAL);
+    dd_free(&upgraded);
+    EXPECT_EQ(x.dd.header.field_count, 6) << "the listed dictionary of the same title took the stored one's place";
+    ASSERT_EQ(x.db.size(), 6u);
+    EXPECT_STREQ(x.db[0].value, "X1");
+    EXPECT_STREQ(x.db[5].code, "");
+    EXPECT_EQ(err_code(), 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(WorkAreaList, CorruptListIsReportedAndLeftAlone) {
     const std::string damaged = list_bytes(wa_tag_a1, {entry("WELLNAME:", "W", "t", "w.wr3")}).substr(0, 95);
     put_list(damaged);
