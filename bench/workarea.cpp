@@ -34,7 +34,8 @@ struct bench_area {
     std::string folder;
     data_dict dict{};
     bench_area() {
-        root = std::filesystem::temp_directory_path() / ("fenwold-bench-wa-" + std::to_string(std::random_device{}()));
+        root = std::filesystem::temp_directory_path() /
+               ("fenwold-bench-wa-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(root / "wa");
         setenv("FENWOLD_HOME", (root / "home").c_str(), 1);
         std::string settings, problem;
@@ -95,9 +96,14 @@ void BM_AddWellsOneByOne(benchmark::State& state) {
         std::printf("%8s %14s %12s %16s\n", "wells", "us per add", "list KiB", "ns per add-KiB");
         for (int b = 0; b < wells / block; ++b) {
             auto start = std::chrono::steady_clock::now();
-            for (int i = b * block; i < (b + 1) * block; ++i) a.add(i);
-            double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / block;
-            double kib = static_cast<double>(std::filesystem::file_size(a.folder + "workarea.lst")) / 1024.0;
+            for (int i = b * block; i < (b + 1) * block; ++i)
+                a.add(i);
+            double us =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                    .count() /
+                block;
+            double kib =
+                static_cast<double>(std::filesystem::file_size(a.folder + "workarea.lst")) / 1024.0;
             std::printf("%8d %14.1f %12.0f %16.1f\n", (b + 1) * block, us, kib, us * 1000.0 / kib);
             if (err_code()) std::printf("  fault on the stack: %d\n", err_code());
         }
@@ -121,8 +127,9 @@ void BM_ListAndSort(benchmark::State& state) {
         benchmark::DoNotOptimize(r.entries.data());
     }
     state.counters["entries"] = static_cast<double>(listed);
-    state.counters["us_per_entry"] = benchmark::Counter(static_cast<double>(listed) * state.iterations(),
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_entry"] =
+        benchmark::Counter(static_cast<double>(listed) * state.iterations(),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ListAndSort)->Unit(benchmark::kMillisecond);
 

@@ -25,9 +25,11 @@ namespace {
 struct scratch_folder {
     std::filesystem::path path;
     scratch_folder() {
-        path = std::filesystem::temp_directory_path() / ("fenwold-fuzz-wa-" + std::to_string(std::random_device{}()));
+        path = std::filesystem::temp_directory_path() /
+               ("fenwold-fuzz-wa-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(path);
-        plat::set_message_box_handler([](const plat::message_box_request&) { return plat::id_cancel; });
+        plat::set_message_box_handler(
+            [](const plat::message_box_request&) { return plat::id_cancel; });
     }
     ~scratch_folder() {
         std::error_code ec;
@@ -56,7 +58,8 @@ void in_memory(const std::string& bytes) {
         wa_parse_fields(e, &head);
         wa_field_view view;
         get_union_of_fields(e, &view, labels);
-        for (size_t i = 0; i < view.slots.size(); ++i) (void)view.value(e, i);
+        for (size_t i = 0; i < view.slots.size(); ++i)
+            (void)view.value(e, i);
         std::string copy = e;
         wa_convert_commas(copy);
     }
@@ -64,7 +67,8 @@ void in_memory(const std::string& bytes) {
     std::string again;
     if (wa_encode_list(image, &again)) {
         wa_list_image back;
-        if (wa_decode_list(again, &back) != wa_fault::none || back.entries != image.entries) std::abort();
+        if (wa_decode_list(again, &back) != wa_fault::none || back.entries != image.entries)
+            std::abort();
     }
 }
 

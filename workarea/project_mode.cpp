@@ -22,10 +22,12 @@ namespace {
 std::mutex question_lock;
 project_mode_question question;
 
-constexpr const char* write_error = "Could not set Project Mode registry variable.  Quellmore Project Mode will not be available.";
+constexpr const char* write_error =
+    "Could not set Project Mode registry variable.  Quellmore Project Mode will not be available.";
 
 bool store_mode(int value) {
-    if (plat::reg_set_string(plat::hive::current_user, project_mode_key, project_mode_value, std::to_string(value)))
+    if (plat::reg_set_string(plat::hive::current_user, project_mode_key, project_mode_value,
+                             std::to_string(value)))
         return true;
     plat::message_box(0, write_error, "Registry Write Error", plat::mb_ok | plat::mb_taskmodal);
     return false;
@@ -81,7 +83,8 @@ bool plain_folder(const std::string& path) {
     std::error_code ec;
     fs::file_status st = fs::status(plat::resolve_path(path), ec);
     if (ec || !fs::is_directory(st)) return false;
-    const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const fs::perms write =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     return (st.permissions() & write) != fs::perms::none;
 }
 
@@ -110,7 +113,9 @@ void set_flag(wa_entry& entry, char value) {
     if (at != std::string::npos && at + key.size() < entry.size()) entry[at + key.size()] = value;
 }
 
-bool read_list(const char* folder, wa_list_image* image) {
+// The list as it stands, without the check and upgrade that openers run:
+// these readers only look for flags of current well entries.
+bool read_unchecked_list(const char* folder, wa_list_image* image) {
     std::string bytes;
     if (!folder || !plat::read_file(wa_list_path(folder), bytes)) return false;
     return wa_decode_list(bytes, image) == wa_fault::none;
@@ -133,7 +138,8 @@ bool make_active(wa_list_image& image, const std::string& file) {
     for (size_t i = 0; i < image.entries.size(); ++i) {
         wa_entry& e = image.entries[i];
         wa_parse_entry(e, &head);
-        if (std::strcmp(head.label, "WELLNAME:") != 0 || !wa_equal_nocase(head.file, file)) continue;
+        if (std::strcmp(head.label, "WELLNAME:") != 0 || !wa_equal_nocase(head.file, file))
+            continue;
         if (!has_field(e, "OUWIAPI:")) return false;
         std::string key = entry_key(e, head);
         set_flag(e, '1');
@@ -142,9 +148,11 @@ bool make_active(wa_list_image& image, const std::string& file) {
             wa_entry& other = image.entries[j];
             wa_entry_head oh;
             wa_parse_entry(other, &oh);
-            if (j == i || std::strcmp(oh.label, "WELLNAME:") != 0 || wa_equal_nocase(oh.file, file)) continue;
+            if (j == i || std::strcmp(oh.label, "WELLNAME:") != 0 || wa_equal_nocase(oh.file, file))
+                continue;
             std::string_view uwi = field_after_del(other, "OUWIAPI:");
-            bool same = (!uwi.empty() && uwi.front() == ' ') ? key == oh.name : wa_equal_nocase(uwi, key);
+            bool same =
+                (!uwi.empty() && uwi.front() == ' ') ? key == oh.name : wa_equal_nocase(uwi, key);
             if (same && is_active(other)) {
                 set_flag(other, '0');
                 break;
@@ -163,21 +171,26 @@ int get_project_mode(plat::hwnd owner) {
     std::string text;
     if (!plat::reg_get_string(user, project_mode_key, project_mode_value, text)) return 0;
     int value = static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
-    if (value != 9 || !plat::reg_key_exists(plat::hive::local_machine, project_tool_key)) return value;
+    if (value != 9 || !plat::reg_key_exists(plat::hive::local_machine, project_tool_key))
+        return value;
     bool asked = false;
     int answer = ask(owner, &asked);
-    if (!asked) return answer;  // nobody to ask: standalone this time, the choice stays open
+    if (!asked) return answer; // nobody to ask: standalone this time, the choice stays open
     return store_mode(answer) ? answer : 0;
 }
 
 void set_project_mode(int value) {
     std::string text;
-    if (!plat::reg_get_string(plat::hive::current_user, project_mode_key, project_mode_value, text)) return;
+    if (!plat::reg_get_string(plat::hive::current_user, project_mode_key, project_mode_value, text))
+        return;
     if (std::strtol(text.c_str(), nullptr, 10) != value)
-        plat::reg_set_string(plat::hive::current_user, project_mode_key, project_mode_value, std::to_string(value));
+        plat::reg_set_string(plat::hive::current_user, project_mode_key, project_mode_value,
+                             std::to_string(value));
 }
 
-bool wa_is_project_mode(int value) { return value == 1; }
+bool wa_is_project_mode(int value) {
+    return value == 1;
+}
 
 void set_project_mode_question(project_mode_question q) {
     std::lock_guard<std::mutex> hold(question_lock);
@@ -186,7 +199,8 @@ void set_project_mode_question(project_mode_question q) {
 
 std::string wa_folder_label(const std::string& folder) {
     std::string path = plat::to_slashes(folder);
-    while (!path.empty() && path.back() == '/') path.pop_back();
+    while (!path.empty() && path.back() == '/')
+        path.pop_back();
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? "UNKNOWN" : path.substr(slash + 1);
 }
@@ -249,13 +263,14 @@ std::string wa_active_well_file(const char* folder, const char* key) {
     wa_list_image image;
     std::string found;
     std::string wanted = key ? key : "";
-    if (read_list(with_slash(folder).c_str(), &image)) {
+    if (read_unchecked_list(with_slash(folder).c_str(), &image)) {
         wa_entry_head head;
         for (const wa_entry& e : image.entries) {
             if (!wa_entry_is(e, "WELLNAME:")) continue;
             wa_parse_entry(e, &head);
             std::string_view uwi = field_after_del(e, "OUWIAPI:");
-            bool match = wa_equal_nocase(uwi, wanted) || (uwi == " " && wa_equal_nocase(head.name, wanted));
+            bool match =
+                wa_equal_nocase(uwi, wanted) || (uwi == " " && wa_equal_nocase(head.name, wanted));
             if (match && is_active(e)) {
                 found = with_slash(folder) + head.file;
                 break;
@@ -269,7 +284,7 @@ std::string wa_active_well_file(const char* folder, const char* key) {
 std::vector<std::string> wa_active_well_names(const char* folder) {
     wa_list_image image;
     std::vector<std::string> names;
-    if (!read_list(with_slash(folder).c_str(), &image)) return names;
+    if (!read_unchecked_list(with_slash(folder).c_str(), &image)) return names;
     wa_entry_head head;
     for (const wa_entry& e : image.entries) {
         if (!wa_entry_is(e, "WELLNAME:") || !is_active(e)) continue;
@@ -283,9 +298,8 @@ int wa_set_active_well(const char* folder, const char* file) {
     const std::string dir = with_slash(folder);
     const std::string wanted = file ? file : "";
     wa_temp_policy policy{"workarea.tmp", true, true};
-    wa_surgery_result r = wa_list_surgery(dir.c_str(), policy, [&](wa_list_image& image) {
-        return make_active(image, wanted);
-    });
+    wa_surgery_result r = wa_list_surgery(
+        dir.c_str(), policy, [&](wa_list_image& image) { return make_active(image, wanted); });
     err_clear();
     return r == wa_surgery_result::missing || r == wa_surgery_result::busy ? -1 : 0;
 }

@@ -19,13 +19,12 @@ namespace {
 constexpr const char* add_name = "add_wa_entry()";
 
 std::string trimmed(std::string_view s) {
-    const char* white = " \t\r\n\f\v";
-    size_t b = s.find_first_not_of(white);
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(white) - b + 1));
+    return std::string(wa_trim(s));
 }
 
-std::string cstr(const char* s) { return s ? s : ""; }
+std::string cstr(const char* s) {
+    return s ? s : "";
+}
 
 // What an entry of a well or cross section is built from: the caller's
 // list, header and dictionary, or what this call read from the item's file.
@@ -45,7 +44,9 @@ struct gathered {
         if (own_header) well_freeheader(own_header);
         dd_free(&own_dict);
     }
-    const int32_t* order() const { return has_list && dict && dict->position_order ? dict->position_order : no_order; }
+    const int32_t* order() const {
+        return has_list && dict && dict->position_order ? dict->position_order : no_order;
+    }
     const dd_field* fields() const { return has_list && dict ? dict->fields : nullptr; }
 };
 
@@ -71,8 +72,9 @@ bool read_stored_dict(const std::string& path, int kind, data_dict* dict) {
 }
 
 // Step one of adding a well or cross section: everything its entry needs.
-bool gather(gathered& g, const char* folder, int kind, const std::string& file, const std::string& type,
-            const std::vector<ddinfo_entry>* list, const well_header* header, const data_dict* dict) {
+bool gather(gathered& g, const char* folder, int kind, const std::string& file,
+            const std::string& type, const std::vector<ddinfo_entry>* list,
+            const well_header* header, const data_dict* dict) {
     std::string path = wa_item_path(cstr(folder), file);
     if (list) {
         g.list = *list;
@@ -113,7 +115,7 @@ void append_uwi(wa_entry& text, const well_header* header, std::string* uwi) {
     std::string tail;
     if (header) {
         std::string given(header->uwi_api, strnlen(header->uwi_api, sizeof header->uwi_api));
-        if (given.empty()) return;  // no UWI/API at all: the entry stays as made
+        if (given.empty()) return; // no UWI/API at all: the entry stays as made
         *uwi = trimmed(given);
     }
     if (!uwi->empty())
@@ -129,7 +131,7 @@ struct add_plan {
     std::string name, file, type;
     wa_entry text;
     std::string uwi;
-    std::vector<std::string> stale_files;  // old dictionary files to delete afterwards
+    std::vector<std::string> stale_files; // old dictionary files to delete afterwards
 };
 
 // The entry that stands for the same item as the new one, or -1.
@@ -167,13 +169,14 @@ bool edit_list(wa_list_image& image, add_plan& plan) {
     if (plan.kind == WA_WELL && !plan.uwi.empty() &&
         !wa_uwi_taken(image.entries, image.entries.size() - 1, plan.uwi.c_str(), " ")) {
         wa_entry& added = image.entries.back();
-        added[added.size() - 3] = '1';  // the flag of "OActiveFlag:0" DEL "]"
+        added[added.size() - 3] = '1'; // the flag of "OActiveFlag:0" DEL "]"
     }
     return true;
 }
 
 void report_busy(const std::string& list) {
-    plat::message_box(0, "Another application may be modifying the work area list.", "Cannot Open Workarea List",
+    plat::message_box(0, "Another application may be modifying the work area list.",
+                      "Cannot Open Workarea List",
                       plat::mb_ok | plat::mb_iconwarning | plat::mb_taskmodal);
     err_set(add_name, ERR_OPEN, list.c_str(), nullptr);
 }
@@ -186,21 +189,31 @@ void write_new_entry_name(const std::string& name) {
     std::free(ini);
     if (written == 1) return;
     err_clear();
-    plat::message_box(0, "Could not update new entry name.", "Configuration Write Error", plat::mb_ok);
+    plat::message_box(0, "Could not update new entry name.", "Configuration Write Error",
+                      plat::mb_ok);
 }
 
 // Publishes the plan; false with the fault on the error stack.
 bool publish_plan(const char* folder, add_plan& plan) {
     wa_temp_policy policy{"workarea.tmp", true, true};
     const std::string list = wa_list_path(folder);
-    wa_surgery_result r = wa_list_surgery(folder, policy, [&](wa_list_image& image) { return edit_list(image, plan); });
+    wa_surgery_result r = wa_list_surgery(
+        folder, policy, [&](wa_list_image& image) { return edit_list(image, plan); });
     switch (r) {
-    case wa_surgery_result::done: return true;
-    case wa_surgery_result::busy: report_busy(list); return false;
-    case wa_surgery_result::missing: err_set(add_name, ERR_OPEN, list.c_str(), nullptr); return false;
-    case wa_surgery_result::corrupt: err_set(add_name, ERR_CONTENT, list.c_str(), nullptr); return false;
+    case wa_surgery_result::done:
+        return true;
+    case wa_surgery_result::busy:
+        report_busy(list);
+        return false;
+    case wa_surgery_result::missing:
+        err_set(add_name, ERR_OPEN, list.c_str(), nullptr);
+        return false;
+    case wa_surgery_result::corrupt:
+        err_set(add_name, ERR_CONTENT, list.c_str(), nullptr);
+        return false;
     case wa_surgery_result::aborted:
-        err_set(add_name, ERR_CREATE, "The temporary list file is in use; nothing was added.", list.c_str());
+        err_set(add_name, ERR_CREATE, "The temporary list file is in use; nothing was added.",
+                list.c_str());
         return false;
     case wa_surgery_result::cancelled:
         err_set(add_name, ERR_WRITE, "The new list was left in workarea.tmp.", list.c_str());
@@ -237,7 +250,8 @@ bool wa_entry_shares_uwi(std::string_view entry, const char* uwi, const char* ig
     return wa_equal_nocase(value, wanted);
 }
 
-bool wa_uwi_taken(const std::vector<wa_entry>& entries, size_t count, const char* uwi, const char* ignore_file) {
+bool wa_uwi_taken(const std::vector<wa_entry>& entries, size_t count, const char* uwi,
+                  const char* ignore_file) {
     count = std::min(count, entries.size());
     for (size_t i = 0; i < count; ++i)
         if (wa_entry_shares_uwi(entries[i], uwi, ignore_file)) return true;
@@ -254,20 +268,24 @@ int add_wa_entry_file(const char* folder, const data_dict* dict, int kind, const
         return -1;
     }
     try {
-        add_plan plan{kind, trimmed(cstr(name)), trimmed(cstr(file)), trimmed(cstr(type)), {}, {}, {}};
+        add_plan plan{kind, trimmed(cstr(name)), trimmed(cstr(file)), trimmed(cstr(type)), {}, {},
+                      {}};
         gathered g;
         if ((kind == WA_XSEC || kind == WA_WELL) &&
             !gather(g, folder, kind, plan.file, plan.type, list, header, dict))
             return -1;
-        plan.text = make_dd_wa(kind, plan.name.c_str(), cstr(type).c_str(), plan.file.c_str(), g.list.data(),
-                               g.fields(), g.order(), static_cast<int>(g.list.size()));
+        plan.text =
+            make_dd_wa(kind, plan.name.c_str(), cstr(type).c_str(), plan.file.c_str(),
+                       g.list.data(), g.fields(), g.order(), static_cast<int>(g.list.size()));
         if (kind == WA_WELL) append_uwi(plan.text, g.header, &plan.uwi);
         if (!publish_plan(folder, plan)) return -1;
         for (const std::string& stale : plan.stale_files)
-            if (std::string p = wa_item_path(folder, stale); !p.empty()) plat::file_layer().remove(p.c_str());
+            if (std::string p = wa_item_path(folder, stale); !p.empty())
+                plat::file_layer().remove(p.c_str());
         if (kind != WA_DICT) write_new_entry_name(plan.name);
         if (title && g.dict && (kind == WA_XSEC || kind == WA_WELL))
-            *title = std::string(g.dict->header.title, strnlen(g.dict->header.title, sizeof g.dict->header.title));
+            *title = std::string(g.dict->header.title,
+                                 strnlen(g.dict->header.title, sizeof g.dict->header.title));
         return 0;
     } catch (const std::bad_alloc&) {
         err_set(add_name, ERR_MEMORY, "buffer", nullptr);
@@ -286,7 +304,8 @@ int add_wa_entry(int kind, const char* name, const char* file, const char* dict_
         }
     }
     std::string title;
-    if (add_wa_entry_file(folder, dict, kind, name, file, dict_name, list, header, &title) != 0 || title.empty())
+    if (add_wa_entry_file(folder, dict, kind, name, file, dict_name, list, header, &title) != 0 ||
+        title.empty())
         return 0;
     std::string dict_file = trimmed(cstr(dict_name)) + ".ddx";
     std::string dd_path = wa_item_path(wa_dd_folder(), dict_file);

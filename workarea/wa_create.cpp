@@ -15,13 +15,15 @@
 namespace {
 
 bool has_ddx_extension(const std::string& name) {
-    return name.size() > 4 && wa_equal_nocase(std::string_view(name).substr(name.size() - 4), ".ddx");
+    return name.size() > 4 &&
+           wa_equal_nocase(std::string_view(name).substr(name.size() - 4), ".ddx");
 }
 
 std::vector<std::string> dictionary_files(const std::string& dd_folder) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& item : std::filesystem::directory_iterator(plat::resolve_path(dd_folder), ec)) {
+    for (const auto& item :
+         std::filesystem::directory_iterator(plat::resolve_path(dd_folder), ec)) {
         std::string name = item.path().filename().string();
         if (has_ddx_extension(name) && item.is_regular_file(ec)) names.push_back(name);
     }
@@ -36,7 +38,8 @@ int create_new_file(const char* folder, std::string* path) {
         if (!gettempfile(folder, "new", &name)) return -1;
         *path = name;
         std::free(name);
-        int fh = plat::file_layer().open(path->c_str(), plat::f_write | plat::f_create | plat::f_exclusive);
+        int fh = plat::file_layer().open(path->c_str(),
+                                         plat::f_write | plat::f_create | plat::f_exclusive);
         if (fh >= 0) return fh;
     }
     return -1;
@@ -57,7 +60,8 @@ std::vector<wa_entry> wa_list_dictionaries(const std::string& dd_folder) {
         std::free(fields);
         header.title[sizeof header.title - 1] = '\0';
         const char* type = header.kind == DD_WELL ? "WELL    " : "XSEC    ";
-        entries.push_back(make_dd_wa(WA_DICT, header.title, type, name.c_str(), nullptr, nullptr, nullptr, 0));
+        entries.push_back(
+            make_dd_wa(WA_DICT, header.title, type, name.c_str(), nullptr, nullptr, nullptr, 0));
     }
     return entries;
 }
@@ -83,7 +87,8 @@ void create_work_area(const char* folder) {
     image.entries = wa_list_dictionaries(dd_folder);
     std::string bytes;
     bool written = !image.entries.empty() && wa_encode_list(image, &bytes) &&
-                   bigwrite(fh, bytes.data(), static_cast<long>(bytes.size())) == static_cast<long>(bytes.size()) &&
+                   bigwrite(fh, bytes.data(), static_cast<long>(bytes.size())) ==
+                       static_cast<long>(bytes.size()) &&
                    io.sync(fh) == 0;
     io.close(fh);
     if (image.entries.empty()) {

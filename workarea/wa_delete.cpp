@@ -17,11 +17,7 @@
 namespace {
 
 std::string trimmed(const char* s) {
-    std::string_view v = s ? s : "";
-    const char* white = " \t\r\n\f\v";
-    size_t b = v.find_first_not_of(white);
-    if (b == std::string_view::npos) return {};
-    return std::string(v.substr(b, v.find_last_not_of(white) - b + 1));
+    return std::string(wa_trim(s ? s : ""));
 }
 
 // The folder checked and ending with a separator, or empty.
@@ -70,7 +66,8 @@ int pick_by_name(const std::vector<wa_entry>& entries, const char* label, const 
 
 bool criterion_matches(int kind, const ddinfo_entry& criterion, const ddinfo_entry& value) {
     if (kind != WA_DICT) return std::strncmp(criterion.value, value.value, sizeof value.value) == 0;
-    if (std::strstr(criterion.code, "FILENAME")) return wa_equal_nocase(value.value, criterion.value);
+    if (std::strstr(criterion.code, "FILENAME"))
+        return wa_equal_nocase(value.value, criterion.value);
     return trimmed(criterion.value) == trimmed(value.value);
 }
 
@@ -81,7 +78,8 @@ void remove_file_in(const std::string& folder, std::string_view name) {
 
 } // namespace
 
-int wa_delete_entry(const char* folder, int kind, const char* name, const char* file, bool remove_file) {
+int wa_delete_entry(const char* folder, int kind, const char* name, const char* file,
+                    bool remove_file) {
     const char* label = wa_kind_label(kind);
     std::string dir = checked_folder(folder);
     std::string wanted_name = trimmed(name), wanted_file = trimmed(file);
@@ -105,7 +103,8 @@ int wa_list_rebuild(int kind, const char* folder, const std::vector<ddinfo_entry
             if (!wa_entry_is(entries[i], label)) continue;
             std::vector<ddinfo_entry> values = wa_gather_values(entries[i], criteria);
             size_t matched = 0;
-            for (size_t c = 0; c < criteria.size(); ++c) matched += criterion_matches(kind, criteria[c], values[c]);
+            for (size_t c = 0; c < criteria.size(); ++c)
+                matched += criterion_matches(kind, criteria[c], values[c]);
             if (matched == criteria.size()) return static_cast<int>(i);
         }
         return -1;
@@ -123,7 +122,8 @@ int wa_delete_models(const char* folder, const char* xsec_file) {
         const char* label;
         int kind;
     };
-    for (const model_kind& m : {model_kind{"dd", "PLTMODEL:", WA_PLTMODEL}, model_kind{"aa", "AVOMODEL:", WA_AVOMODEL}}) {
+    for (const model_kind& m :
+         {model_kind{"dd", "PLTMODEL:", WA_PLTMODEL}, model_kind{"aa", "AVOMODEL:", WA_AVOMODEL}}) {
         std::string models = wa_item_path(dir, m.prefix + tail);
         if (models.empty() || !plat::is_folder(models)) continue;
         std::vector<ddinfo_entry> criteria(1);
@@ -132,29 +132,35 @@ int wa_delete_models(const char* folder, const char* xsec_file) {
         int found = 0;
         wa_list_read_sel(m.kind, dir.c_str(), criteria, &found);
         if (found == 0) {
-            for (char* c = criteria[0].value; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+            for (char* c = criteria[0].value; *c; ++c)
+                *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
             wa_list_read_sel(m.kind, dir.c_str(), criteria, &found);
         }
-        for (int i = 0; i < found; ++i) wa_list_rebuild(m.kind, dir.c_str(), criteria);
+        for (int i = 0; i < found; ++i)
+            wa_list_rebuild(m.kind, dir.c_str(), criteria);
         wa_remove_tree(models + "/");
     }
     std::string cross_plot = wa_item_path(dir, "xp" + tail);
-    if (!cross_plot.empty() && plat::path_exists(cross_plot)) plat::file_layer().remove(cross_plot.c_str());
+    if (!cross_plot.empty() && plat::path_exists(cross_plot))
+        plat::file_layer().remove(cross_plot.c_str());
     err_clear();
     return 1;
 }
 
 void wa_remove_tree(const std::string& folder) {
     std::string path = plat::resolve_path(folder);
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     if (path.empty() || path == "/") return;
     std::error_code ec;
-    if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ec))) std::filesystem::remove_all(path, ec);
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ec)))
+        std::filesystem::remove_all(path, ec);
 }
 
 void wa_remove_model_files(const char* folder, const char* file) {
     char extension[256] = {};
     path_split(file ? file : "", nullptr, nullptr, nullptr, extension);
     std::string dir = folder ? folder : "";
-    for (const char* stem : {"iltvel", "iltden", "iltpos"}) remove_file_in(dir, std::string(stem) + extension);
+    for (const char* stem : {"iltvel", "iltden", "iltpos"})
+        remove_file_in(dir, std::string(stem) + extension);
 }

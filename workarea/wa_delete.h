@@ -15,7 +15,8 @@
 // case aside); with only a name (or only a file name) the last entry of the
 // kind with it. With remove_file set the item's file goes too. 1 when an
 // entry was removed, else 0 (no match, list busy, corrupt or not replaced).
-int wa_delete_entry(const char* folder, int kind, const char* name, const char* file, bool remove_file);
+int wa_delete_entry(const char* folder, int kind, const char* name, const char* file,
+                    bool remove_file);
 
 // Removes the first entry of the kind (0 to 9) whose fields match every
 // criterion; 1 when one was removed.

@@ -22,7 +22,8 @@ void put_slot(wa_field_view* view, size_t index, wa_field_slot slot) {
 
 void shrink(wa_field_view* view) {
     size_t used = view->slots.size();
-    while (used > 0 && view->slots[used - 1].pos < 0) --used;
+    while (used > 0 && view->slots[used - 1].pos < 0)
+        --used;
     view->slots.resize(std::max<size_t>(used, 1));
 }
 
@@ -47,7 +48,8 @@ int add_field_to_list(const std::string& label, std::vector<std::string>& labels
     return static_cast<int>(labels.size() - 1);
 }
 
-int get_union_of_fields(std::string_view text, wa_field_view* view, std::vector<std::string>& labels) {
+int get_union_of_fields(std::string_view text, wa_field_view* view,
+                        std::vector<std::string>& labels) {
     view->slots.assign(20, wa_field_slot{});
     size_t colon = text.size() > 2 ? text.find(':', 2) : npos;
     if (colon == npos) {
@@ -66,7 +68,7 @@ int get_union_of_fields(std::string_view text, wa_field_view* view, std::vector<
         return -2;
     }
     while (pos + 2 < text.size() && text[pos + 1] != ']') {
-        size_t start = pos + 2;  // after DEL and the presence letter
+        size_t start = pos + 2; // after DEL and the presence letter
         colon = text.find(':', start);
         if (colon == npos) break;
         std::string label(text.substr(start, std::min<size_t>(colon - start, 29)));
@@ -80,7 +82,8 @@ int get_union_of_fields(std::string_view text, wa_field_view* view, std::vector<
     return 0;
 }
 
-std::vector<ddinfo_entry> wa_gather_values(std::string_view text, const std::vector<ddinfo_entry>& criteria) {
+std::vector<ddinfo_entry> wa_gather_values(std::string_view text,
+                                           const std::vector<ddinfo_entry>& criteria) {
     std::vector<ddinfo_entry> out(criteria.size());
     std::string value;
     for (size_t i = 0; i < criteria.size(); ++i) {

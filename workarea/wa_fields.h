@@ -36,8 +36,10 @@ int add_field_to_list(const std::string& label, std::vector<std::string>& labels
 // field after it; never TYPE) to the union and makes its view. Returns 0,
 // or -2 when the text has no TYPE field (the view then holds the first
 // field only).
-int get_union_of_fields(std::string_view text, wa_field_view* view, std::vector<std::string>& labels);
+int get_union_of_fields(std::string_view text, wa_field_view* view,
+                        std::vector<std::string>& labels);
 
 // For each criterion, its label and the entry's value for that label
 // (empty when the entry has none).
-std::vector<ddinfo_entry> wa_gather_values(std::string_view text, const std::vector<ddinfo_entry>& criteria);
+std::vector<ddinfo_entry> wa_gather_values(std::string_view text,
+                                           const std::vector<ddinfo_entry>& criteria);

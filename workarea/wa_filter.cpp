@@ -14,12 +14,6 @@ namespace {
 
 constexpr const char* list_name = "get_work_area_list()";
 
-template <size_t N> void copy_cut(char (&dest)[N], std::string_view value, size_t limit) {
-    size_t n = std::min({value.size(), N - 1, limit});
-    if (n > 0) std::memcpy(dest, value.data(), n);
-    dest[n] = '\0';
-}
-
 // The TYPE value of an entry as it stands (the text after "MTYPE:" up to DEL).
 std::string_view type_value(std::string_view entry) {
     size_t at = entry.find("MTYPE:");
@@ -39,9 +33,12 @@ bool agree8(std::string_view a, const char* b) {
     return true;
 }
 
-bool blank_start(const char* text) { return !text || !*text || *text == ' '; }
+bool blank_start(const char* text) {
+    return !text || !*text || *text == ' ';
+}
 
-bool matches_filter(std::string_view entry, const char* dd_filter, int kind, const std::string& dd_folder) {
+bool matches_filter(std::string_view entry, const char* dd_filter, int kind,
+                    const std::string& dd_folder) {
     std::string_view t = type_value(entry);
     if (blank_start(dd_filter)) return true;
     if (!t.empty() && t.front() != ' ') return agree8(t, dd_filter);
@@ -58,35 +55,14 @@ wa_dd_record dict_record(std::string_view entry) {
     wa_entry_head head;
     wa_parse_entry(entry, &head);
     wa_dd_record r;
-    copy_cut(r.prefix, head.file, 8);
-    copy_cut(r.name, head.name, 25);
-    copy_cut(r.file, head.file, 14);
+    wa_copy_cut(r.prefix, head.file, 8);
+    wa_copy_cut(r.name, head.name, 25);
+    wa_copy_cut(r.file, head.file, 14);
     return r;
 }
 
-bool read_whole(const char* folder, wa_list_image* image, bool* corrupt) {
-    *corrupt = false;
-    const std::string path = wa_list_path(folder);
-    int fh = plat::file_layer().open(path.c_str(), plat::f_read);
-    if (fh < 0) return false;
-    fh = wa_open_checked(fh, folder, wa_mode_read);
-    if (fh < 0) {
-        *corrupt = true;
-        return false;
-    }
-    std::string bytes;
-    wa_fault fault = wa_read_rest(fh, &bytes) ? wa_decode_body(bytes, image) : wa_fault::bad_record;
-    if (fault != wa_fault::none) {
-        wa_report_corrupt(fh, fault);
-        *corrupt = true;
-        return false;
-    }
-    plat::file_layer().close(fh);
-    return true;
-}
-
-void select_entries(const wa_list_image& image, int filter, const char* dd_filter, const char* folder,
-                    wa_list_result* out) {
+void select_entries(const wa_list_image& image, int filter, const char* dd_filter,
+                    const char* folder, wa_list_result* out) {
     const char* label = wa_filter_label(filter);
     const char* prefix = nullptr;
     int kind = wa_mode_dd_kind(filter, dd_filter, &prefix);
@@ -125,13 +101,20 @@ const char* wa_filter_label(int filter) {
     switch (filter) {
     case WASEL_WELLS:
     case WASEL_WELLS_PICK:
-    case WASEL_WELLS_MULTI: return "WELLNAME:";
-    case WASEL_XSECS: return "XSECNAME:";
-    case WASEL_WAVELETS: return "WVLTNAME:";
-    case WASEL_DICTS: return "DADINAME:";
-    case WASEL_PLOT_MODELS: return "PLTMODEL:";
-    case WASEL_AVO_MODELS: return "AVOMODEL:";
-    default: return nullptr;
+    case WASEL_WELLS_MULTI:
+        return "WELLNAME:";
+    case WASEL_XSECS:
+        return "XSECNAME:";
+    case WASEL_WAVELETS:
+        return "WVLTNAME:";
+    case WASEL_DICTS:
+        return "DADINAME:";
+    case WASEL_PLOT_MODELS:
+        return "PLTMODEL:";
+    case WASEL_AVO_MODELS:
+        return "AVOMODEL:";
+    default:
+        return nullptr;
     }
 }
 
@@ -140,14 +123,20 @@ int wa_mode_dd_kind(int filter, const char* dd_filter, const char** prefix) {
     switch (filter) {
     case WASEL_WELLS:
     case WASEL_WELLS_PICK:
-    case WASEL_WELLS_MULTI: *prefix = "WELL    "; return DD_WELL;
-    case WASEL_XSECS: *prefix = "XSEC    "; return DD_XSEC;
-    case WASEL_WAVELETS: return 5;
+    case WASEL_WELLS_MULTI:
+        *prefix = "WELL    ";
+        return DD_WELL;
+    case WASEL_XSECS:
+        *prefix = "XSEC    ";
+        return DD_XSEC;
+    case WASEL_WAVELETS:
+        return 5;
     case WASEL_DICTS:
         if (dd_filter && agree8(dd_filter, "WELL    ")) return DD_WELL;
         if (dd_filter && agree8(dd_filter, "XSEC    ")) return DD_XSEC;
         return -1;
-    default: return -1;
+    default:
+        return -1;
     }
 }
 
@@ -175,7 +164,7 @@ int get_work_area_list(const char* folder, int filter, const char* dd_filter, wa
     try {
         wa_list_image image;
         bool corrupt = false;
-        if (!read_whole(folder, &image, &corrupt)) return -1;
+        if (!wa_read_list(folder, &image, &corrupt)) return -1;
         if (image.entries.empty()) {
             err_set(list_name, ERR_NO_ENTRIES, "No entries in workarea.", nullptr);
             return 0;
@@ -201,7 +190,8 @@ int get_workarea(const char* folder, std::vector<wa_entry>* wells, std::vector<w
     xsecs->clear();
     for (auto [filter, into] : {std::pair{WASEL_WELLS, wells}, std::pair{WASEL_XSECS, xsecs}}) {
         if (get_work_area_list(folder, filter, " ", &result) != 0) {
-            err_warn_clear("get_workarea", ERR_SETTING, "ERROR: cannot retrieve current work area list", nullptr);
+            err_warn_clear("get_workarea", ERR_SETTING,
+                           "ERROR: cannot retrieve current work area list", nullptr);
             wells->clear();
             xsecs->clear();
             return 0;

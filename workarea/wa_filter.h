@@ -24,16 +24,16 @@ enum wasel_mode : int {
 // One dictionary of the kind a filter selects. Record 0 is always the
 // catch-all "*" / "All Types".
 struct wa_dd_record {
-    char prefix[9] = {};  // the first 8 characters of the file name
-    char name[26] = {};   // the dictionary entry's name, 25 characters at most
-    char file[15] = {};   // its file name, 14 characters at most
+    char prefix[9] = {}; // the first 8 characters of the file name
+    char name[26] = {};  // the dictionary entry's name, 25 characters at most
+    char file[15] = {};  // its file name, 14 characters at most
 };
 
 struct wa_list_result {
     std::vector<wa_entry> entries;
-    std::vector<std::string> fields;  // union of the entries' labels
+    std::vector<std::string> fields; // union of the entries' labels
     std::vector<wa_dd_record> dicts;
-    std::vector<wa_field_view> views;  // one per entry
+    std::vector<wa_field_view> views; // one per entry
     void clear() { *this = wa_list_result{}; }
 };
 

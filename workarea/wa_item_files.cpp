@@ -45,8 +45,12 @@ bool wa_item_files::get_db(int, int kind, std::vector<ddinfo_entry>*) {
 bool wa_item_files::put_db(int, int kind, const std::vector<ddinfo_entry>&) {
     return not_kept(kind == 1 ? "well_put_db" : "xsec_put_db");
 }
-bool wa_item_files::get_dd(int, int, data_dict*) { return not_kept("DD_GET_REC"); }
-bool wa_item_files::put_dd(int, int, const data_dict&) { return not_kept("DD_PUT_REC"); }
+bool wa_item_files::get_dd(int, int, data_dict*) {
+    return not_kept("DD_GET_REC");
+}
+bool wa_item_files::put_dd(int, int, const data_dict&) {
+    return not_kept("DD_PUT_REC");
+}
 well_header* wa_item_files::get_header(int) {
     not_kept("well_getheader");
     return nullptr;
@@ -65,4 +69,6 @@ wa_item_files& wa_items() {
     return items ? *items : built_in;
 }
 
-void wa_set_items(wa_item_files* items) { installed.store(items); }
+void wa_set_items(wa_item_files* items) {
+    installed.store(items);
+}

@@ -20,7 +20,7 @@
 #include <vector>
 
 class wa_item_files {
-public:
+  public:
     virtual ~wa_item_files() = default;
     // Opens a well (kind 1) or cross-section (kind 0) file for reading or for
     // reading and writing: a handle, or -1 with the fault on the error stack.

@@ -9,8 +9,8 @@
 #include <vector>
 
 struct wa_trace {
-    char file[15] = {};  // 14 characters at most
-    char name[33] = {};  // 32 characters at most
+    char file[15] = {}; // 14 characters at most
+    char name[33] = {}; // 32 characters at most
 };
 
 struct wa_model {
@@ -30,8 +30,8 @@ int wa_get_model(const char* folder, std::vector<wa_model>* models, int filter);
 // The models of kind 8 or 9 whose fields equal every criterion exactly; the
 // number of matching entries in *found (also for other kinds, which give no
 // records).
-std::vector<wa_model> wa_list_read_sel(int kind, const char* folder, const std::vector<ddinfo_entry>& criteria,
-                                       int* found);
+std::vector<wa_model> wa_list_read_sel(int kind, const char* folder,
+                                       const std::vector<ddinfo_entry>& criteria, int* found);
 
 // Model records of entry texts (kind 8 plot, 9 AVO models; others none).
 std::vector<wa_model> wa_models_from_entries(int kind, const std::vector<wa_entry>& texts);
@@ -39,4 +39,5 @@ void wa_parse_models(const std::vector<wa_entry>& texts, std::vector<wa_model>* 
 
 // The value of the next field with the label from `pos` on; the position
 // after its DEL, or npos when the label does not occur.
-size_t wa_next_field_value(const char* label, std::string_view text, size_t pos, std::string* value);
+size_t wa_next_field_value(const char* label, std::string_view text, size_t pos,
+                           std::string* value);

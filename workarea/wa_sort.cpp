@@ -17,13 +17,6 @@ std::mutex remembered_lock;
 std::vector<wa_sort_key> remembered_keys;
 bool remembered_known = false;
 
-std::string_view trim(std::string_view s) {
-    const char* white = " \t\r\n\f\v";
-    size_t b = s.find_first_not_of(white);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(white) - b + 1);
-}
-
 int compare_nocase(std::string_view a, std::string_view b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
@@ -38,7 +31,7 @@ int compare_nocase(std::string_view a, std::string_view b) {
 // at most one point, an exponent letter with at most two digits, trailing
 // blanks. A lone sign or point passes (value 0), as does a trailing 'e'.
 bool real_syntax(std::string_view text) {
-    text = trim(text);
+    text = wa_trim(text);
     if (text.empty()) return false;
     bool sign = false, point = false, digit = false, exponent = false, trailing = false;
     int exponent_digits = 0;
@@ -70,7 +63,7 @@ bool real_syntax(std::string_view text) {
 // values fall below the lower bound and count as texts.
 bool sort_number(std::string_view text, double* value) {
     if (!real_syntax(text)) return false;
-    std::string s(trim(text));
+    std::string s(wa_trim(text));
     *value = std::strtod(s.c_str(), nullptr);
     return *value >= -1e-99 && *value <= 1e99;
 }
@@ -99,7 +92,7 @@ int compare_key(const wa_sort_item& a, const wa_sort_item& b, int pos) {
 bool of_type(const wa_entry& text, const char* type) {
     std::string value;
     wa_get_field(&value, text, "TYPE");
-    return compare_nocase(trim(value), type) == 0;
+    return compare_nocase(wa_trim(value), type) == 0;
 }
 
 void set_key(wa_sort_state* state, int k, const std::string& label, int pos, bool descending) {
@@ -119,10 +112,14 @@ const char* wa_sort_file_name(int mode) {
     switch (mode) {
     case WASEL_WELLS:
     case WASEL_WELLS_PICK:
-    case WASEL_WELLS_MULTI: return "wawell.srt";
-    case WASEL_XSECS: return "waxsec.srt";
-    case WASEL_DICTS: return "wadad.srt";
-    default: return nullptr;
+    case WASEL_WELLS_MULTI:
+        return "wawell.srt";
+    case WASEL_XSECS:
+        return "waxsec.srt";
+    case WASEL_DICTS:
+        return "wadad.srt";
+    default:
+        return nullptr;
     }
 }
 
@@ -138,8 +135,10 @@ std::vector<wa_sort_key> wa_sort_decode(std::string_view bytes) {
         std::string_view record = bytes.substr(pos + L::key_label, n);
         size_t nul = record.find('\0');
         wa_sort_key key;
-        key.label = std::string(record.substr(0, std::min<size_t>(std::min(nul, record.size()), 40)));
-        key.descending = !(nul != std::string_view::npos && nul + 1 < record.size() && record[nul + 1] == 1);
+        key.label =
+            std::string(record.substr(0, std::min<size_t>(std::min(nul, record.size()), 40)));
+        key.descending =
+            !(nul != std::string_view::npos && nul + 1 < record.size() && record[nul + 1] == 1);
         keys.push_back(std::move(key));
         pos += 1 + n;
     }
@@ -178,7 +177,8 @@ void wa_sort_read(const char* folder, wa_sort_state* state) {
     const char* name = wa_sort_file_name(state->mode);
     std::string bytes;
     std::vector<wa_sort_key> keys;
-    if (name && plat::read_file(wa_item_path(folder ? folder : "", name), bytes)) keys = wa_sort_decode(bytes);
+    if (name && plat::read_file(wa_item_path(folder ? folder : "", name), bytes))
+        keys = wa_sort_decode(bytes);
     wa_sort_keep(keys, !keys.empty());
     wa_sort_apply(state);
 }
@@ -194,7 +194,8 @@ void wa_sort_apply(wa_sort_state* state) {
     }
     if (count == 0 && !state->fields.empty()) set_key(state, count++, state->fields[0], 0, false);
     state->key_count = count;
-    for (int k = count; k < wa_sort_max_keys; ++k) set_key(state, k, wa_no_ordering, -1, false);
+    for (int k = count; k < wa_sort_max_keys; ++k)
+        set_key(state, k, wa_no_ordering, -1, false);
 }
 
 void wa_sort_map_keys(wa_sort_state* state) {
@@ -237,14 +238,16 @@ void wa_sort_entries(const wa_sort_state& state, std::vector<wa_entry>& entries,
     items.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         size_t n = views[i].slots.size();
-        items.push_back({&entries[i], &views[i], std::vector<signed char>(n, -1), std::vector<double>(n, 0.0)});
+        items.push_back(
+            {&entries[i], &views[i], std::vector<signed char>(n, -1), std::vector<double>(n, 0.0)});
     }
     std::stable_sort(items.begin(), items.end(), [&](const wa_sort_item& a, const wa_sort_item& b) {
         return wa_sort_compare(state, a, b) < 0;
     });
     std::vector<wa_entry> sorted;
     sorted.reserve(entries.size());
-    for (const wa_sort_item& item : items) sorted.push_back(*item.text);
+    for (const wa_sort_item& item : items)
+        sorted.push_back(*item.text);
     entries = std::move(sorted);
 }
 
@@ -252,5 +255,5 @@ std::string wa_entry_first_value(std::string_view entry) {
     size_t colon = entry.find(':');
     if (colon == std::string_view::npos) return {};
     std::string_view rest = entry.substr(colon + 1);
-    return std::string(trim(rest.substr(0, std::min(rest.find(wa_field_end), rest.size()))));
+    return std::string(wa_trim(rest.substr(0, std::min(rest.find(wa_field_end), rest.size()))));
 }

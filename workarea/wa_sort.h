@@ -21,7 +21,7 @@ struct wa_sort_state {
     int positions[wa_sort_max_keys] = {}; // union positions, -1 when unused or absent
     int descending[wa_sort_max_keys] = {};
     int key_count = 0;
-    char selected_type[9] = "*";          // dictionary type listed first, "*" for all
+    char selected_type[9] = "*"; // dictionary type listed first, "*" for all
     char dd_filter[9] = {};
     bool changed = false;
     std::vector<wa_dd_record> dicts;
@@ -76,7 +76,7 @@ bool wa_sort_write(const char* folder, const wa_sort_state& state);
 struct wa_sort_item {
     const wa_entry* text;
     const wa_field_view* view;
-    mutable std::vector<signed char> is_number;  // -1 unknown, 0 text, 1 number
+    mutable std::vector<signed char> is_number; // -1 unknown, 0 text, 1 number
     mutable std::vector<double> number;
 };
 

@@ -7,6 +7,8 @@
 #include "store/byte_order.h"
 #include "store/errors.h"
 
+#include <new>
+
 namespace {
 
 constexpr int exists_checks = 9;
@@ -66,8 +68,8 @@ int write_copy(const std::string& temp, const std::string& bytes) {
         return -1;
     }
     long size = static_cast<long>(bytes.size());
-    if (plat::try_lock(fh, plat::lock_kind::exclusive) != 0 || bigwrite(fh, bytes.data(), size) != size ||
-        io.sync(fh) != 0) {
+    if (plat::try_lock(fh, plat::lock_kind::exclusive) != 0 ||
+        bigwrite(fh, bytes.data(), size) != size || io.sync(fh) != 0) {
         io.close(fh);
         io.remove(temp.c_str());
         err_set("wa_publish()", ERR_WRITE, temp.c_str(), nullptr);
@@ -92,7 +94,8 @@ int wa_open_exclusive(const std::string& path, bool* missing) {
         }
         // A list replaced between our open and our lock is a list nobody
         // reads any more: try again on the new one.
-        if (plat::try_lock(fh, plat::lock_kind::exclusive) == 0 && plat::handle_is_path(fh, path.c_str()))
+        if (plat::try_lock(fh, plat::lock_kind::exclusive) == 0 &&
+            plat::handle_is_path(fh, path.c_str()))
             return fh;
         io.close(fh);
     }
@@ -106,7 +109,8 @@ wa_publish_result wa_publish(const char* folder, const wa_temp_policy& policy,
     const std::string temp = folder_path(folder, policy.temp_name);
     std::string bytes;
     if (!wa_encode_list(image, &bytes)) {
-        err_set("wa_publish()", ERR_ARGUMENT, "An entry is too long for the work area list.", nullptr);
+        err_set("wa_publish()", ERR_ARGUMENT, "An entry is too long for the work area list.",
+                nullptr);
         return wa_publish_result::failed;
     }
     if (policy.ask_when_exists && !settle_existing_copy(temp, policy.temp_name))
@@ -138,13 +142,22 @@ wa_surgery_result wa_list_surgery(const char* folder, const wa_temp_policy& poli
 
     std::string bytes;
     wa_list_image image;
-    wa_fault fault = wa_read_rest(fh, &bytes) ? wa_decode_body(bytes, &image) : wa_fault::bad_record;
+    wa_fault fault =
+        wa_read_rest(fh, &bytes) ? wa_decode_body(bytes, &image) : wa_fault::bad_record;
     if (fault != wa_fault::none) {
         wa_report_corrupt(fh, fault);
         return wa_surgery_result::corrupt;
     }
     image.tag = wa_tag_current;
-    if (!edit(image)) {
+    bool changed = false;
+    try {
+        changed = edit(image);
+    } catch (const std::bad_alloc&) {
+        plat::file_layer().close(fh);
+        err_set("wa_list_surgery()", ERR_MEMORY, "buffer", nullptr);
+        return wa_surgery_result::failed;
+    }
+    if (!changed) {
         plat::file_layer().close(fh);
         return wa_surgery_result::unchanged;
     }
@@ -153,9 +166,13 @@ wa_surgery_result wa_list_surgery(const char* folder, const wa_temp_policy& poli
     plat::file_layer().close(fh);
     if (published >= 0) plat::file_layer().close(published);
     switch (r) {
-    case wa_publish_result::done: return wa_surgery_result::done;
-    case wa_publish_result::aborted: return wa_surgery_result::aborted;
-    case wa_publish_result::cancelled: return wa_surgery_result::cancelled;
-    default: return wa_surgery_result::failed;
+    case wa_publish_result::done:
+        return wa_surgery_result::done;
+    case wa_publish_result::aborted:
+        return wa_surgery_result::aborted;
+    case wa_publish_result::cancelled:
+        return wa_surgery_result::cancelled;
+    default:
+        return wa_surgery_result::failed;
     }
 }

@@ -26,16 +26,16 @@ int wa_open_exclusive(const std::string& path, bool* missing);
 
 // How a writer treats its temporary copy.
 struct wa_temp_policy {
-    const char* temp_name;  // "workarea.tmp", "workarea.zaz", "watemp.zzz"
-    bool ask_when_exists;   // a copy left by another: 9 checks, then Abort/Retry/Ignore
-    bool ask_on_rename;     // a refused rename: 7 tries, then Retry/Cancel
+    const char* temp_name; // "workarea.tmp", "workarea.zaz", "watemp.zzz"
+    bool ask_when_exists;  // a copy left by another: 9 checks, then Abort/Retry/Ignore
+    bool ask_on_rename;    // a refused rename: 7 tries, then Retry/Cancel
 };
 
 enum class wa_publish_result {
     done,
-    aborted,    // the user gave up on an existing copy; nothing written
-    cancelled,  // the user gave up on the rename; the new list is left in the copy
-    failed,     // the copy could not be written or renamed (the fault on the error stack)
+    aborted,   // the user gave up on an existing copy; nothing written
+    cancelled, // the user gave up on the rename; the new list is left in the copy
+    failed,    // the copy could not be written or renamed (the fault on the error stack)
 };
 
 // Writes the image to the temporary copy and renames the copy over the list.
@@ -45,11 +45,11 @@ wa_publish_result wa_publish(const char* folder, const wa_temp_policy& policy,
                              const wa_list_image& image, int* new_fh);
 
 enum class wa_surgery_result {
-    done,       // the new list is published
-    unchanged,  // the edit asked for no change
-    missing,    // no list in the folder
-    busy,       // another writer kept the list for every try
-    corrupt,    // the list could not be read (the user was told)
+    done,      // the new list is published
+    unchanged, // the edit asked for no change
+    missing,   // no list in the folder
+    busy,      // another writer kept the list for every try
+    corrupt,   // the list could not be read (the user was told)
     aborted,
     cancelled,
     failed,

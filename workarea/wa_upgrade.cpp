@@ -29,17 +29,15 @@ size_t field_terminator(const std::string& text, size_t colon) {
     // Commas inside the value: the field ends at the last comma before the
     // label of the field that follows.
     size_t found = next_comma;
-    while (found != npos && !starts_field(text, found)) found = text.find(',', found + 1);
+    while (found != npos && !starts_field(text, found))
+        found = text.find(',', found + 1);
     if (found == npos) return text.rfind(',');
     next_colon = text.find(':', found);
     return next_colon == npos ? text.rfind(',') : text.rfind(',', next_colon);
 }
 
 std::string trimmed(const char* text, size_t size) {
-    std::string s(text, strnlen(text, size));
-    size_t b = s.find_first_not_of(" \t\r\n\f\v");
-    if (b == npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n\f\v") - b + 1);
+    return std::string(wa_trim(std::string_view(text, strnlen(text, size))));
 }
 
 // The settings' data-dictionary folder, read afresh.
@@ -55,7 +53,8 @@ std::string fresh_dd_folder() {
 }
 
 void oldest_step(wa_list_image& image) {
-    for (wa_entry& e : image.entries) wa_convert_commas(e);
+    for (wa_entry& e : image.entries)
+        wa_convert_commas(e);
     image.tag = wa_tag_a;
 }
 
@@ -104,8 +103,10 @@ void sync_item_dd(const char* folder, const wa_entry_head& head, int kind) {
         items.close(h, kind);
         return;
     }
-    std::string title = kind == WA_WELL ? trimmed(stored.header.title, sizeof stored.header.title)
-                                        : std::string(stored.header.title, strnlen(stored.header.title, sizeof stored.header.title));
+    std::string title = kind == WA_WELL
+                            ? trimmed(stored.header.title, sizeof stored.header.title)
+                            : std::string(stored.header.title,
+                                          strnlen(stored.header.title, sizeof stored.header.title));
     wa_entry_head listed;
     data_dict fresh{};
     std::string dict_path;
@@ -150,15 +151,20 @@ void wa_upgrade_dd_file(const wa_entry_head& head, const std::string& dd_folder)
         err_clear();
         return;
     }
-    if (dd_upgrade_numeric(&header, fields) && wr_dd_file(path.c_str(), &header, fields, boxes) != 0)
+    if (dd_upgrade_numeric(&header, fields) &&
+        wr_dd_file(path.c_str(), &header, fields, boxes) != 0)
         err_clear();
     dd_free_fields(header.field_count, fields);
     std::free(fields);
     std::free(boxes);
 }
 
-void wa_sync_well_dd(const char* folder, const wa_entry_head& head) { sync_item_dd(folder, head, WA_WELL); }
-void wa_sync_xsec_dd(const char* folder, const wa_entry_head& head) { sync_item_dd(folder, head, WA_XSEC); }
+void wa_sync_well_dd(const char* folder, const wa_entry_head& head) {
+    sync_item_dd(folder, head, WA_WELL);
+}
+void wa_sync_xsec_dd(const char* folder, const wa_entry_head& head) {
+    sync_item_dd(folder, head, WA_XSEC);
+}
 
 std::vector<ddinfo_entry> dd_remap_entries(const data_dict& old_dict, const data_dict& new_dict,
                                            const std::vector<ddinfo_entry>& old_list) {
@@ -166,7 +172,8 @@ std::vector<ddinfo_entry> dd_remap_entries(const data_dict& old_dict, const data
     const int old_count = old_dict.header.field_count;
     std::vector<ddinfo_entry> out(static_cast<size_t>(std::max(new_count, 0)));
     auto old_value = [&](int k, ddinfo_entry& into) {
-        if (k < static_cast<int>(old_list.size())) std::memcpy(into.value, old_list[k].value, sizeof into.value);
+        if (k < static_cast<int>(old_list.size()))
+            std::memcpy(into.value, old_list[k].value, sizeof into.value);
         into.value[sizeof into.value - 1] = '\0';
     };
     for (int j = 0; j < new_count; ++j) {

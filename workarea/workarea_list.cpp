@@ -22,21 +22,6 @@ constexpr const char* kind_labels[wa_kind_count] = {
 
 constexpr char ctrl_z = 26;
 
-bool is_white(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_white(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_white(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-template <size_t N> void copy_cut(char (&dest)[N], std::string_view value) {
-    size_t n = std::min(value.size(), N - 1);
-    n = std::min(n, value.find('\0') == std::string_view::npos ? n : value.find('\0'));
-    if (n > 0) std::memcpy(dest, value.data(), n);
-    dest[n] = '\0';
-}
-
 std::string_view cut(std::string_view value, size_t width) {
     value = value.substr(0, std::min(value.size(), width));
     size_t nul = value.find('\0');
@@ -85,7 +70,9 @@ std::string dd_folder_kept;
 
 } // namespace
 
-const char* wa_kind_label(int kind) { return kind >= 0 && kind < wa_kind_count ? kind_labels[kind] : nullptr; }
+const char* wa_kind_label(int kind) {
+    return kind >= 0 && kind < wa_kind_count ? kind_labels[kind] : nullptr;
+}
 
 std::string wa_banner(const char* tag) {
     std::string b = "Holmvetrics, a Division of Brenmoor\r\n               WORK AREA LIST\r\n";
@@ -123,7 +110,7 @@ int scan_view(int pos, std::string_view text, std::string_view* dest, char delim
     if (pos < 0 || static_cast<size_t>(pos) > text.size()) return -1;
     size_t at = text.find(delim, static_cast<size_t>(pos));
     if (at == std::string_view::npos) return -1;
-    if (dest) *dest = trim(text.substr(pos, at - pos + (keep ? 1 : 0)));
+    if (dest) *dest = wa_trim(text.substr(pos, at - pos + (keep ? 1 : 0)));
     return static_cast<int>(at + 1);
 }
 
@@ -141,16 +128,16 @@ void wa_parse_entry(std::string_view text, wa_entry_head* head) {
     std::string_view value;
     int pos = scan_view(2, text, &value, ':', true);
     if (pos < 0) return;
-    copy_cut(head->label, value);
+    wa_copy_cut(head->label, value);
     if (value == "PLTMODEL:" || value == "AVOMODEL:") return;
     if ((pos = scan_view(pos, text, &value, wa_field_end, false)) < 0) return;
-    copy_cut(head->name, value);
+    wa_copy_cut(head->name, value);
     if ((pos = scan_view(pos, text, nullptr, ':', false)) < 0) return;
     if ((pos = scan_view(pos, text, &value, wa_field_end, false)) < 0) return;
-    copy_cut(head->type, value);
+    wa_copy_cut(head->type, value);
     if ((pos = scan_view(pos, text, nullptr, ':', false)) < 0) return;
     if ((pos = scan_view(pos, text, &value, wa_field_end, false)) < 0) return;
-    copy_cut(head->file, value);
+    wa_copy_cut(head->file, value);
 }
 
 std::string_view wa_entry_label(std::string_view text) {
@@ -159,11 +146,23 @@ std::string_view wa_entry_label(std::string_view text) {
     return colon == std::string_view::npos ? std::string_view{} : text.substr(2, colon - 1);
 }
 
-bool wa_entry_is(std::string_view text, const char* label) { return wa_entry_label(text) == label; }
+bool wa_entry_is(std::string_view text, const char* label) {
+    return wa_entry_label(text) == label;
+}
+
+std::string_view wa_trim(std::string_view s) {
+    auto white = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!s.empty() && white(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && white(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
 
 bool wa_equal_nocase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -244,10 +243,14 @@ std::string wa_line_name(const std::vector<wa_entry>& entries, int index, bool w
 
 const char* wa_fault_text(wa_fault fault) {
     switch (fault) {
-    case wa_fault::bad_header: return "Bad header";
-    case wa_fault::bad_size: return "Bad size number";
-    case wa_fault::bad_record: return "Bad record";
-    default: return "";
+    case wa_fault::bad_header:
+        return "Bad header";
+    case wa_fault::bad_size:
+        return "Bad size number";
+    case wa_fault::bad_record:
+        return "Bad record";
+    default:
+        return "";
     }
 }
 
@@ -273,7 +276,8 @@ wa_fault wa_decode_body(std::string_view bytes, wa_list_image* image) {
     image->count_width = width;
     image->entries.clear();
     // Never trust the count for the allocation: every entry takes 2 bytes.
-    image->entries.reserve(std::min<size_t>(static_cast<size_t>(count), (bytes.size() - first) / 2));
+    image->entries.reserve(
+        std::min<size_t>(static_cast<size_t>(count), (bytes.size() - first) / 2));
     const char* cursor = bytes.data() + first;
     const char* end = bytes.data() + bytes.size();
     for (int32_t i = 0; i < count; ++i) {
@@ -300,7 +304,8 @@ wa_fault wa_decode_list(std::string_view bytes, wa_list_image* image) {
 bool wa_encode_list(const wa_list_image& image, std::string* bytes) {
     std::string out = wa_banner(image.tag.c_str());
     size_t total = out.size() + 1 + 6;
-    for (const wa_entry& e : image.entries) total += 2 + e.size();
+    for (const wa_entry& e : image.entries)
+        total += 2 + e.size();
     out.reserve(total);
     out += '\0';
     int16_t width = image.count_width == 2 && image.entries.size() <= 32767 ? 2 : 4;
@@ -359,6 +364,28 @@ bool wa_read_rest(int fh, std::string* bytes) {
     long got = bigread(fh, bytes->data(), static_cast<long>(bytes->size()));
     if (got < 0) return false;
     bytes->resize(static_cast<size_t>(got));
+    return true;
+}
+
+bool wa_read_list(const char* folder, wa_list_image* image, bool* corrupt) {
+    if (corrupt) *corrupt = false;
+    if (!folder) return false;
+    const std::string path = wa_list_path(folder);
+    int fh = plat::file_layer().open(path.c_str(), plat::f_read);
+    if (fh < 0) return false;
+    fh = wa_open_checked(fh, folder, wa_mode_read);
+    if (fh < 0) {
+        if (corrupt) *corrupt = true;
+        return false;
+    }
+    std::string bytes;
+    wa_fault fault = wa_read_rest(fh, &bytes) ? wa_decode_body(bytes, image) : wa_fault::bad_record;
+    if (fault != wa_fault::none) {
+        wa_report_corrupt(fh, fault);
+        if (corrupt) *corrupt = true;
+        return false;
+    }
+    plat::file_layer().close(fh);
     return true;
 }
 
@@ -469,7 +496,7 @@ bool wa_safe_name(std::string_view name) {
 }
 
 std::string wa_item_path(const std::string& folder, std::string_view name) {
-    if (!wa_safe_name(name)) return {};
+    if (folder.empty() || !wa_safe_name(name)) return {};
     std::string path = folder;
     if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
     return path.append(name);

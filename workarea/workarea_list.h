@@ -20,12 +20,13 @@
 #include "store/field_layout.h"
 #include "store/well_header.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-constexpr char wa_field_end = 127;  // DEL ends every field
+constexpr char wa_field_end = 127; // DEL ends every field
 constexpr const char* wa_list_name = "workarea.lst";
 
 // Version tags, the text after the banner's last Ctrl-Z.
@@ -34,8 +35,8 @@ constexpr const char* wa_tag_a1 = "A1        ";
 constexpr const char* wa_tag_a = "A         ";
 constexpr const char* wa_tag_oldest = "";
 
-constexpr int wa_banner_limit = 88;      // bytes read for a banner, its NUL included
-constexpr int wa_entry_max = 32767;      // longest entry text
+constexpr int wa_banner_limit = 88; // bytes read for a banner, its NUL included
+constexpr int wa_entry_max = 32767; // longest entry text
 
 enum wa_entry_kind : int {
     WA_XSEC = 0,
@@ -46,7 +47,7 @@ enum wa_entry_kind : int {
     WA_WAVELET = 5,
     WA_LINE = 6,
     WA_3D = 7,
-    WA_PLTMODEL = 8,  // written by other applications only
+    WA_PLTMODEL = 8, // written by other applications only
     WA_AVOMODEL = 9,
 };
 constexpr int wa_kind_count = 10;
@@ -59,12 +60,12 @@ using wa_entry = std::string;
 
 // The parsed head of an entry.
 struct wa_entry_head {
-    int index = -1;        // position in the list
-    char label[21] = {};   // type label with its ':'
-    char name[150] = {};   // first field's value
-    char file[13] = {};    // FILENAME value
-    char type[12] = {};    // TYPE value
-    std::vector<ddinfo_entry> fields;  // fields after FILENAME (wa_parse_fields)
+    int index = -1;                   // position in the list
+    char label[21] = {};              // type label with its ':'
+    char name[150] = {};              // first field's value
+    char file[13] = {};               // FILENAME value
+    char type[12] = {};               // TYPE value
+    std::vector<ddinfo_entry> fields; // fields after FILENAME (wa_parse_fields)
 };
 
 // ---- stored layout ------------------------------------------------------------
@@ -74,7 +75,7 @@ struct wa_entry_head {
 namespace wa_list_layout {
 using layout::field;
 using layout::ftype;
-inline constexpr int banner_size = 80;  // 79 characters and the NUL
+inline constexpr int banner_size = 80; // 79 characters and the NUL
 inline constexpr field banner{0, banner_size, ftype::text, "banner"};
 inline constexpr field count_width{80, 2, ftype::i16, "count width"};
 inline constexpr field count{82, 4, ftype::i32, "count"};
@@ -122,6 +123,17 @@ std::string_view wa_entry_label(std::string_view text);
 bool wa_entry_is(std::string_view text, const char* label);
 // Equality without regard to letter case (ASCII).
 bool wa_equal_nocase(std::string_view a, std::string_view b);
+// The text without white space at either end.
+std::string_view wa_trim(std::string_view text);
+// Copies a value into a fixed field, cut to the field (or to `limit`
+// characters) and at a NUL, and ends it with a NUL.
+template <size_t N>
+void wa_copy_cut(char (&dest)[N], std::string_view value, size_t limit = N - 1) {
+    size_t n = std::min({value.size(), N - 1, limit, value.find('\0')});
+    for (size_t i = 0; i < n; ++i)
+        dest[i] = value[i];
+    dest[n] = '\0';
+}
 
 // ---- building entries -----------------------------------------------------------
 
@@ -149,7 +161,7 @@ std::string wa_line_name(const std::vector<wa_entry>& entries, int index, bool w
 // True for a file name from a list that stays inside the folder it is
 // joined to: not empty, no separator, not "." or "..", no drive, no NUL.
 bool wa_safe_name(std::string_view name);
-// folder + name, or empty when the name is not safe.
+// folder + name, or empty when the name is not safe or there is no folder.
 std::string wa_item_path(const std::string& folder, std::string_view name);
 
 // ---- whole lists ------------------------------------------------------------------
@@ -204,6 +216,10 @@ void wa_report_corrupt(int fh, wa_fault fault);
 
 // Reads everything from the handle's position to the end.
 bool wa_read_rest(int fh, std::string* bytes);
+
+// Opens, checks and reads a folder's whole list: false when there is none or
+// it is corrupt (the user told, *corrupt set).
+bool wa_read_list(const char* folder, wa_list_image* image, bool* corrupt = nullptr);
 
 // ---- the data-dictionary folder ------------------------------------------------------
 

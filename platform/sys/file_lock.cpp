@@ -6,7 +6,6 @@
 #include "platform/sys/paths.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -20,7 +19,7 @@ int set_lock(int fh, short type) {
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = 0;
-    fl.l_len = 0;  // to the end, however the file grows
+    fl.l_len = 0; // to the end, however the file grows
     int r;
     do {
         r = ::fcntl(fh, F_OFD_SETLK, &fl);
@@ -35,7 +34,9 @@ int try_lock(int fh, lock_kind kind) {
     return (errno == EAGAIN || errno == EACCES) ? 1 : -1;
 }
 
-void unlock(int fh) { set_lock(fh, F_UNLCK); }
+void unlock(int fh) {
+    set_lock(fh, F_UNLCK);
+}
 
 bool handle_is_path(int fh, const char* path) {
     struct stat open_st, path_st;

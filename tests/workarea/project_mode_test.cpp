@@ -10,7 +10,7 @@ namespace {
 using namespace watest;
 
 class ProjectMode : public work_area {
-protected:
+  protected:
     void TearDown() override {
         set_project_mode_question(nullptr);
         work_area::TearDown();
@@ -20,7 +20,9 @@ protected:
         plat::reg_get_string(plat::hive::current_user, project_mode_key, project_mode_value, v);
         return v;
     }
-    void install_tool() { ASSERT_TRUE(plat::reg_set_string(plat::hive::local_machine, project_tool_key, "Path", "x")); }
+    void install_tool() {
+        ASSERT_TRUE(plat::reg_set_string(plat::hive::local_machine, project_tool_key, "Path", "x"));
+    }
     void ask_with(int answer) {
         set_project_mode_question([this, answer](plat::hwnd) {
             ++questions;
@@ -58,7 +60,8 @@ TEST_F(ProjectMode, StoredChoiceIsReturnedAsIs) {
     for (bool tool : {false, true}) {
         if (tool) install_tool();
         for (const char* value : {"1", "0", "7x"}) {
-            ASSERT_TRUE(plat::reg_set_string(plat::hive::current_user, project_mode_key, project_mode_value, value));
+            ASSERT_TRUE(plat::reg_set_string(plat::hive::current_user, project_mode_key,
+                                             project_mode_value, value));
             EXPECT_EQ(get_project_mode(0), std::atoi(value)) << value;
         }
     }
@@ -86,10 +89,12 @@ TEST_F(ProjectMode, RegistryThatCannotBeWritten) {
 
 TEST_F(ProjectMode, Workspaces) {
     const std::string project = (dir.path() / "proj").string();
-    for (const char* sub : {"A", "B", "C"}) std::filesystem::create_directories(project + "/" + sub);
+    for (const char* sub : {"A", "B", "C"})
+        std::filesystem::create_directories(project + "/" + sub);
     fwtest::write_bytes(project + "/A/velk.wsp", "");
     fwtest::write_bytes(project + "/C/velk.wsp", "");
-    std::filesystem::permissions(project + "/C", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(project + "/C", std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::owner_exec);
     write_sys_ini_key("GENERAL", "ACTIVE_QUELLMORE_PROJECT", project.c_str(), nullptr);
     write_sys_ini_key("K47", "ACTIVE_DATA_PATH", (project + "/A").c_str(), nullptr);
 
@@ -119,11 +124,13 @@ TEST_F(ProjectMode, Workspaces) {
 
 TEST_F(ProjectMode, ActiveWellOfAUwi) {
     const std::string uwi = field('O', "UWIAPI:", "U-1"), blank = field('O', "UWIAPI:", " ");
-    put_list(list_bytes(wa_tag_current,
-                        {entry("WELLNAME:", "First", "t", "a.wr3", uwi + field('O', "ActiveFlag:", "1")),
-                         entry("WELLNAME:", "Second", "t", "b.wr3", field('O', "UWIAPI:", "u-1") + field('O', "ActiveFlag:", "0")),
-                         entry("WELLNAME:", "Solo", "t", "c.wr3", blank + field('O', "ActiveFlag:", "1")),
-                         entry("WELLNAME:", "Solo", "t", "d.wr3", blank + field('O', "ActiveFlag:", "0"))}));
+    put_list(list_bytes(
+        wa_tag_current,
+        {entry("WELLNAME:", "First", "t", "a.wr3", uwi + field('O', "ActiveFlag:", "1")),
+         entry("WELLNAME:", "Second", "t", "b.wr3",
+               field('O', "UWIAPI:", "u-1") + field('O', "ActiveFlag:", "0")),
+         entry("WELLNAME:", "Solo", "t", "c.wr3", blank + field('O', "ActiveFlag:", "1")),
+         entry("WELLNAME:", "Solo", "t", "d.wr3", blank + field('O', "ActiveFlag:", "0"))}));
     EXPECT_EQ(wa_active_well_file(wa_dir.c_str(), "u-1"), wa_dir + "a.wr3");
     EXPECT_EQ(wa_active_well_file(wa_dir.c_str(), "solo"), wa_dir + "c.wr3");
     EXPECT_EQ(wa_active_well_names(wa_dir.c_str()), (std::vector<std::string>{"First", "Solo"}));

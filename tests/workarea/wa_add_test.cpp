@@ -12,11 +12,12 @@ namespace {
 using namespace watest;
 
 class AddEntry : public work_area {
-protected:
+  protected:
     void SetUp() override {
         work_area::SetUp();
         wa_set_items(&items);
-        write_dict(dd_dir + "wcdn_twp.ddx", "DLS", DD_WELL, {dd_text_field("C9M35:", "Township:", 6, 6)});
+        write_dict(dd_dir + "wcdn_twp.ddx", "DLS", DD_WELL,
+                   {dd_text_field("C9M35:", "Township:", 6, 6)});
         write_dict(dd_dir + "other.ddx", "Other", DD_XSEC);
         dict = make_dict("DLS", DD_WELL, {dd_text_field("C9M35:", "Township:", 6, 6)});
     }
@@ -27,8 +28,8 @@ protected:
     // A well file the stand-in knows, with its attributes.
     void well_file(const std::string& file, const char* name, const char* township) {
         auto& w = items.add(wa_dir + file, WA_WELL);
-        w.db = {attr("WELLNAME:", name), attr("KB:", "10.00"), attr("KB_UNITS:", "M"), attr("LONGITUDE:", "1"),
-                attr("LATITUDE:", "2"), attr("C9M35:", township)};
+        w.db = {attr("WELLNAME:", name), attr("KB:", "10.00"),   attr("KB_UNITS:", "M"),
+                attr("LONGITUDE:", "1"), attr("LATITUDE:", "2"), attr("C9M35:", township)};
         w.has_db = true;
     }
     std::string new_entry_name() {
@@ -46,7 +47,8 @@ protected:
         return out;
     }
     int add_well(const char* name, const char* file, const well_header* header = nullptr) {
-        return add_wa_entry(WA_WELL, name, file, "wcdn_twp", wa_dir.c_str(), nullptr, &dict, header);
+        return add_wa_entry(WA_WELL, name, file, "wcdn_twp", wa_dir.c_str(), nullptr, &dict,
+                            header);
     }
 
     fake_items items;
@@ -61,9 +63,10 @@ TEST_F(AddEntry, FirstWellCreatesTheListAndRegistersItsDictionary) {
                                                  "DADINAME:DLS|wcdn_twp.ddx"}));
     EXPECT_EQ(list_image().entries[1],
               entry("WELLNAME:", "W1", "wcdn_twp", "w1.wr3",
-                    field('M', "WELLNAME:", "W1") + field('O', "KB:", "10.00") + field('O', "KB_UNITS:", "M") +
-                        field('O', "LONGITUDE:", "1") + field('O', "LATITUDE:", "2") +
-                        field('O', "Township:", "T12") + field('O', "UWIAPI:", " ") + field('O', "ActiveFlag:", "1")));
+                    field('M', "WELLNAME:", "W1") + field('O', "KB:", "10.00") +
+                        field('O', "KB_UNITS:", "M") + field('O', "LONGITUDE:", "1") +
+                        field('O', "LATITUDE:", "2") + field('O', "Township:", "T12") +
+                        field('O', "UWIAPI:", " ") + field('O', "ActiveFlag:", "1")));
     EXPECT_EQ(new_entry_name(), "W1");
     EXPECT_FALSE(std::filesystem::exists(wa_dir + "workarea.tmp"));
 }
@@ -96,11 +99,13 @@ TEST_F(AddEntry, SameNameOtherFileIsASecondEntry) {
 TEST_F(AddEntry, UwiAndActiveFlag) {
     struct {
         const char* file;
-        const char* uwi;  // none: no header
+        const char* uwi; // none: no header
         std::string expected;
     } cases[] = {
-        {"a.wr3", "100/01-02-003-04W5", field('O', "UWIAPI:", "100/01-02-003-04W5") + field('O', "ActiveFlag:", "1")},
-        {"b.wr3", " 100/01-02-003-04w5 ", field('O', "UWIAPI:", "100/01-02-003-04w5") + field('O', "ActiveFlag:", "0")},
+        {"a.wr3", "100/01-02-003-04W5",
+         field('O', "UWIAPI:", "100/01-02-003-04W5") + field('O', "ActiveFlag:", "1")},
+        {"b.wr3", " 100/01-02-003-04w5 ",
+         field('O', "UWIAPI:", "100/01-02-003-04w5") + field('O', "ActiveFlag:", "0")},
         {"c.wr3", nullptr, field('O', "UWIAPI:", " ") + field('O', "ActiveFlag:", "1")},
         {"d.wr3", "   ", field('O', "UWIAPI:", " ") + field('O', "ActiveFlag:", "1")},
         {"e.wr3", "", ""},
@@ -128,25 +133,29 @@ TEST_F(AddEntry, DictionaryOfSameNameReplacesAndDropsItsOldFile) {
                                          entry("DADINAME:", "Same", "WELL    ", "KEEP.DDX")}));
     write_sys_ini_key("REFORMAT", "NEW_WAENTRY", "before", nullptr);
     add_wa_entry(WA_DICT, "DLS", "new.ddx", "WELL    ", wa_dir.c_str(), nullptr, nullptr, nullptr);
-    add_wa_entry(WA_DICT, "Same", "keep.ddx", "WELL    ", wa_dir.c_str(), nullptr, nullptr, nullptr);
+    add_wa_entry(WA_DICT, "Same", "keep.ddx", "WELL    ", wa_dir.c_str(), nullptr, nullptr,
+                 nullptr);
     EXPECT_EQ(err_code(), 0);
-    EXPECT_EQ(names(), (std::vector<std::string>{"DADINAME:DLS|new.ddx", "DADINAME:Same|keep.ddx"}));
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{"DADINAME:DLS|new.ddx", "DADINAME:Same|keep.ddx"}));
     EXPECT_FALSE(std::filesystem::exists(wa_dir + "old.ddx"));
-    EXPECT_TRUE(std::filesystem::exists(wa_dir + "keep.ddx")) << "the same file in other case stays";
+    EXPECT_TRUE(std::filesystem::exists(wa_dir + "keep.ddx"))
+        << "the same file in other case stays";
     EXPECT_EQ(new_entry_name(), "before");
 }
 
 // Counts the opens of one path.
 class counting_ops : public plat::file_ops_forward {
-public:
-    explicit counting_ops(std::string path) : file_ops_forward(plat::posix_file_ops()), path_(std::move(path)) {}
+  public:
+    explicit counting_ops(std::string path)
+        : file_ops_forward(plat::posix_file_ops()), path_(std::move(path)) {}
     int open(const char* p, int flags) override {
         if (path_ == p) ++opens;
         return next_.open(p, flags);
     }
     int opens = 0;
 
-private:
+  private:
     std::string path_;
 };
 
@@ -172,7 +181,8 @@ TEST_F(AddEntry, BusyListGivesUpAfterSeventeenTries) {
 
 TEST_F(AddEntry, CorruptListIsNeitherChangedNorReportedAsSuccess) {
     well_file("w1.wr3", "W1", "T");
-    const std::string damaged = list_bytes(wa_tag_current, {entry("WELLNAME:", "X", "t", "x.wr3")}).substr(0, 100);
+    const std::string damaged =
+        list_bytes(wa_tag_current, {entry("WELLNAME:", "X", "t", "x.wr3")}).substr(0, 100);
     put_list(damaged);
     add_well("W1", "w1.wr3");
     EXPECT_EQ(err_code(), ERR_CONTENT);
@@ -191,8 +201,8 @@ TEST_F(AddEntry, LeftoverTemporaryCopyIsAskedAbout) {
     EXPECT_EQ(list_file(), before);
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].caption, "Creation Error");
-    EXPECT_EQ(boxes[0].text,
-              "Temporary list file workarea.tmp exists. May be in use.\n     (Retry) - wait\n     (Ignore) - overwrite");
+    EXPECT_EQ(boxes[0].text, "Temporary list file workarea.tmp exists. May be in use.\n     "
+                             "(Retry) - wait\n     (Ignore) - overwrite");
     EXPECT_EQ(boxes[2].caption, "File Creation Failed");
 
     err_clear();
@@ -200,12 +210,13 @@ TEST_F(AddEntry, LeftoverTemporaryCopyIsAskedAbout) {
     answers = {plat::id_ignore};
     add_well("W1", "w1.wr3");
     EXPECT_EQ(err_code(), 0);
-    EXPECT_EQ(names(), (std::vector<std::string>{"WELLNAME:W1|w1.wr3", "DADINAME:DLS|wcdn_twp.ddx"}));
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{"WELLNAME:W1|w1.wr3", "DADINAME:DLS|wcdn_twp.ddx"}));
 }
 
 // Refuses every rename into the list.
 class refusing_rename : public plat::file_ops_forward {
-public:
+  public:
     refusing_rename() : file_ops_forward(plat::posix_file_ops()) {}
     int rename(const char*, const char*) override {
         ++renames;
@@ -243,7 +254,8 @@ TEST_F(AddEntry, FailedCreationStaysOnTheStack) {
 }
 
 TEST_F(AddEntry, UnreadableItemFileIsAnError) {
-    add_wa_entry(WA_WELL, "W9", "missing.wr3", "wcdn_twp", wa_dir.c_str(), nullptr, nullptr, nullptr);
+    add_wa_entry(WA_WELL, "W9", "missing.wr3", "wcdn_twp", wa_dir.c_str(), nullptr, nullptr,
+                 nullptr);
     EXPECT_EQ(err_code(), ERR_OPEN);
 }
 
@@ -256,13 +268,15 @@ TEST(SharesUwi, Rules) {
         bool shared;
     } cases[] = {
         {entry("WELLNAME:", "W", "t", "a.wr3", field('O', "UWIAPI:", "ABC")), "abc", " ", true},
-        {entry("WELLNAME:", "W", "t", "a.wr3", field('O', "UWIAPI:", "ABC")), "abc", "A.WR3", false},
+        {entry("WELLNAME:", "W", "t", "a.wr3", field('O', "UWIAPI:", "ABC")), "abc", "A.WR3",
+         false},
         {entry("WELLNAME:", "W", "t", "a.wr3", blank), "W", " ", true},
         {entry("WELLNAME:", "W", "t", "a.wr3", blank), "w", " ", false},
         {entry("XSECNAME:", "W", "t", "a.wr3", field('O', "UWIAPI:", "ABC")), "ABC", " ", false},
         {entry("WELLNAME:", "W", "t", "a.wr3"), "ABC", " ", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(wa_entry_shares_uwi(c.entry, c.uwi, c.ignore), c.shared) << c.entry;
+    for (const auto& c : cases)
+        EXPECT_EQ(wa_entry_shares_uwi(c.entry, c.uwi, c.ignore), c.shared) << c.entry;
 }
 
 } // namespace

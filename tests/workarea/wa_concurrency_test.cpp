@@ -43,8 +43,8 @@ TEST_F(ListWriters, ConcurrentAddsKeepEverySuccess) {
                 std::string name = "v" + std::to_string(c) + "_" + std::to_string(i);
                 for (int attempt = 0; attempt < 20; ++attempt) {
                     err_clear();
-                    add_wa_entry(WA_WAVELET, name.c_str(), (name + ".wvl").c_str(), "", wa_dir.c_str(), nullptr,
-                                 nullptr, nullptr);
+                    add_wa_entry(WA_WAVELET, name.c_str(), (name + ".wvl").c_str(), "",
+                                 wa_dir.c_str(), nullptr, nullptr, nullptr);
                     if (err_code() == 0) {
                         done << name << "\n" << std::flush;
                         break;
@@ -64,7 +64,8 @@ TEST_F(ListWriters, ConcurrentAddsKeepEverySuccess) {
     std::set<std::string> succeeded;
     for (int c = 0; c < children; ++c) {
         std::ifstream done(wa_dir + "done." + std::to_string(c));
-        for (std::string line; std::getline(done, line);) succeeded.insert(line);
+        for (std::string line; std::getline(done, line);)
+            succeeded.insert(line);
     }
     wa_list_image image;
     ASSERT_EQ(wa_decode_list(list_file(), &image), wa_fault::none);
@@ -78,14 +79,16 @@ TEST_F(ListWriters, KilledWriterLeavesTheOldOrTheNewList) {
     // A list large enough that writing it takes a while.
     std::vector<std::string> entries;
     for (int i = 0; i < 8000; ++i)
-        entries.push_back(entry("WVLTNAME:", "wavelet number " + std::to_string(i), " ", "w" + std::to_string(i)));
+        entries.push_back(entry("WVLTNAME:", "wavelet number " + std::to_string(i), " ",
+                                "w" + std::to_string(i)));
     put_list(list_bytes(wa_tag_current, entries));
 
     auto start = std::chrono::steady_clock::now();
     add_wa_entry(WA_WAVELET, "timing", "timing.wvl", "", wa_dir.c_str(), nullptr, nullptr, nullptr);
     ASSERT_EQ(err_code(), 0);
     auto one_add = std::chrono::steady_clock::now() - start;
-    auto window = std::chrono::duration_cast<std::chrono::microseconds>(one_add * 3 / 2).count() + 1;
+    auto window =
+        std::chrono::duration_cast<std::chrono::microseconds>(one_add * 3 / 2).count() + 1;
 
     std::mt19937 random(12345);
     int old_seen = 0, new_seen = 0;
@@ -98,7 +101,8 @@ TEST_F(ListWriters, KilledWriterLeavesTheOldOrTheNewList) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             std::string file = "c" + std::to_string(round) + ".wvl";
-            add_wa_entry(WA_WAVELET, name.c_str(), file.c_str(), "", wa_dir.c_str(), nullptr, nullptr, nullptr);
+            add_wa_entry(WA_WAVELET, name.c_str(), file.c_str(), "", wa_dir.c_str(), nullptr,
+                         nullptr, nullptr);
             ::_exit(0);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(random() % window));
@@ -113,12 +117,14 @@ TEST_F(ListWriters, KilledWriterLeavesTheOldOrTheNewList) {
         }
         ++new_seen;
         ASSERT_EQ(after.entries.size(), count + 1) << "round " << round;
-        EXPECT_TRUE(std::equal(after.entries.begin(), after.entries.begin() + count, decode(before).entries.begin()));
+        EXPECT_TRUE(std::equal(after.entries.begin(), after.entries.begin() + count,
+                               decode(before).entries.begin()));
         wa_entry_head head;
         wa_parse_entry(after.entries.back(), &head);
         EXPECT_EQ(std::string(head.name), name) << "round " << round;
     }
-    std::cout << "killed writers: " << old_seen << " left the old list, " << new_seen << " the new one\n";
+    std::cout << "killed writers: " << old_seen << " left the old list, " << new_seen
+              << " the new one\n";
 }
 
 } // namespace

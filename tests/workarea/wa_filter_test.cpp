@@ -13,7 +13,8 @@ using FilteredList = watest::work_area;
 
 std::vector<std::string> dict_names(const wa_list_result& r) {
     std::vector<std::string> out;
-    for (const auto& d : r.dicts) out.push_back(std::string(d.prefix) + "|" + d.name + "|" + d.file);
+    for (const auto& d : r.dicts)
+        out.push_back(std::string(d.prefix) + "|" + d.name + "|" + d.file);
     return out;
 }
 
@@ -21,21 +22,23 @@ std::string model(const char* label, const std::string& name, const std::string&
                   const std::vector<std::pair<std::string, std::string>>& traces) {
     std::string text = "[M" + std::string(label) + name + del() + field('M', "LOGFILE:", "log.lf") +
                        field('M', "LOGNAME:", log_name) + field('M', "CORFILE:", "c.cor");
-    for (const auto& [file, tname] : traces) text += field('O', "TRACEFILE:", file) + field('O', "TRACENAME:", tname);
+    for (const auto& [file, tname] : traces)
+        text += field('O', "TRACEFILE:", file) + field('O', "TRACENAME:", tname);
     return text + "]";
 }
 
 class FilteredListData : public FilteredList {
-protected:
+  protected:
     void SetUp() override {
         FilteredList::SetUp();
-        put_list(list_bytes(wa_tag_current,
-                            {entry("WELLNAME:", "W1", "wcdn_twp", "w1.wr3", field('O', "KB:", "10")),
-                             entry("XSECNAME:", "X1", "wcdn_twp", "x1.xsc"),
-                             entry("DADINAME:", "Well DLS", "WELL    ", "wcdn_twp.ddx"),
-                             entry("WELLNAME:", "W2", "other", "w2.wr3", field('O', "Zone:", "Z")),
-                             entry("DADINAME:", "Sections", "XSEC    ", "xsstd.ddx"),
-                             model("PLTMODEL:", "P1", "log", {})}));
+        put_list(
+            list_bytes(wa_tag_current,
+                       {entry("WELLNAME:", "W1", "wcdn_twp", "w1.wr3", field('O', "KB:", "10")),
+                        entry("XSECNAME:", "X1", "wcdn_twp", "x1.xsc"),
+                        entry("DADINAME:", "Well DLS", "WELL    ", "wcdn_twp.ddx"),
+                        entry("WELLNAME:", "W2", "other", "w2.wr3", field('O', "Zone:", "Z")),
+                        entry("DADINAME:", "Sections", "XSEC    ", "xsstd.ddx"),
+                        model("PLTMODEL:", "P1", "log", {})}));
     }
 };
 
@@ -44,7 +47,8 @@ TEST_F(FilteredListData, WellsWithTheirColumnsAndDictionaries) {
     ASSERT_EQ(get_work_area_list(wa_dir.c_str(), WASEL_WELLS, " ", &r), 0);
     ASSERT_EQ(r.entries.size(), 2u);
     EXPECT_EQ(r.fields, (std::vector<std::string>{"WELLNAME", "FILENAME", "KB", "Zone"}));
-    EXPECT_EQ(dict_names(r), (std::vector<std::string>{"*|All Types|", "wcdn_twp|Well DLS|wcdn_twp.ddx"}));
+    EXPECT_EQ(dict_names(r),
+              (std::vector<std::string>{"*|All Types|", "wcdn_twp|Well DLS|wcdn_twp.ddx"}));
     ASSERT_EQ(r.views.size(), 2u);
     EXPECT_EQ(r.views[0].value(r.entries[0], 2), "10");
     EXPECT_FALSE(r.views[0].has(3));
@@ -126,7 +130,8 @@ TEST(EntryFields, UnionOfFields) {
 
     // A TYPE value of one character: the fields after it are still found.
     std::vector<std::string> wl;
-    const std::string wavelet = entry("WVLTNAME:", "Ricker", " ", "r.wvl", field('O', "Freq:", "30"));
+    const std::string wavelet =
+        entry("WVLTNAME:", "Ricker", " ", "r.wvl", field('O', "Freq:", "30"));
     EXPECT_EQ(get_union_of_fields(wavelet, &view, wl), 0);
     EXPECT_EQ(wl, (std::vector<std::string>{"WVLTNAME", "FILENAME", "Freq"}));
     EXPECT_EQ(view.value(wavelet, 2), "30");
@@ -155,8 +160,10 @@ TEST(EntryFields, GetFieldAndGatherValues) {
 
 TEST_F(FilteredList, ModelLists) {
     put_list(list_bytes(wa_tag_current,
-                        {model("PLTMODEL:", "P1", "gamma", {{"t3.trc", "zeta"}, {"t1.trc", "alpha"}, {"t2.trc", "mid"}}),
-                         model("AVOMODEL:", "A1", "abc", {}), model("AVOMODEL:", "A2", "Abd", {{"x", "y"}}),
+                        {model("PLTMODEL:", "P1", "gamma",
+                               {{"t3.trc", "zeta"}, {"t1.trc", "alpha"}, {"t2.trc", "mid"}}),
+                         model("AVOMODEL:", "A1", "abc", {}),
+                         model("AVOMODEL:", "A2", "Abd", {{"x", "y"}}),
                          model("PLTMODEL:", "P2", "beta", {})}));
     std::vector<wa_model> models;
     ASSERT_EQ(wa_get_model(wa_dir.c_str(), &models, WASEL_PLOT_MODELS), 2);
@@ -178,7 +185,8 @@ TEST_F(FilteredList, ModelLists) {
 
 TEST_F(FilteredList, ModelsBuiltOnACrossSection) {
     // A model's name is the file of the cross section it is built on.
-    put_list(list_bytes(wa_tag_current, {model("PLTMODEL:", "xs1.xsc", "L", {}), model("PLTMODEL:", "xs2.xsc", "L", {}),
+    put_list(list_bytes(wa_tag_current, {model("PLTMODEL:", "xs1.xsc", "L", {}),
+                                         model("PLTMODEL:", "xs2.xsc", "L", {}),
                                          model("AVOMODEL:", "xs1.xsc", "L", {})}));
     int found = 0;
     std::vector<ddinfo_entry> criteria = {attr("PLTMODEL:", "xs1.xsc")};

@@ -25,13 +25,15 @@
 
 namespace watest {
 
-inline std::string del() { return std::string(1, wa_field_end); }
+inline std::string del() {
+    return std::string(1, wa_field_end);
+}
 
 // "[M<label><name>DEL MTYPE:<type>DEL MFILENAME:<file>DEL" + extra + "]"
 inline std::string entry(const char* label, const std::string& name, const std::string& type,
                          const std::string& file, const std::string& extra = "") {
-    return "[M" + std::string(label) + name + del() + "MTYPE:" + type + del() + "MFILENAME:" + file + del() +
-           extra + "]";
+    return "[M" + std::string(label) + name + del() + "MTYPE:" + type + del() +
+           "MFILENAME:" + file + del() + extra + "]";
 }
 
 inline std::string field(char presence, const std::string& label, const std::string& value) {
@@ -47,27 +49,33 @@ inline std::string le16(int16_t v) {
 
 inline std::string le32(int32_t v) {
     std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xff);
+    for (int i = 0; i < 4; ++i)
+        s[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xff);
     return s;
 }
 
 inline int32_t at32(const std::string& b, size_t o) {
     uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[o + i]);
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(b[o + i]);
     return static_cast<int32_t>(v);
 }
 
 inline int16_t at16(const std::string& b, size_t o) {
-    return static_cast<int16_t>(static_cast<unsigned char>(b[o]) | (static_cast<unsigned char>(b[o + 1]) << 8));
+    return static_cast<int16_t>(static_cast<unsigned char>(b[o]) |
+                                (static_cast<unsigned char>(b[o + 1]) << 8));
 }
 
 // The bytes of a list of any version, written by hand.
-inline std::string list_bytes(const std::string& tag, const std::vector<std::string>& entries, int width = 4) {
+inline std::string list_bytes(const std::string& tag, const std::vector<std::string>& entries,
+                              int width = 4) {
     std::string out = wa_banner(tag.c_str());
     out += '\0';
     out += le16(static_cast<int16_t>(width));
-    out += width == 2 ? le16(static_cast<int16_t>(entries.size())) : le32(static_cast<int32_t>(entries.size()));
-    for (const auto& e : entries) out += le16(static_cast<int16_t>(e.size())) + e;
+    out += width == 2 ? le16(static_cast<int16_t>(entries.size()))
+                      : le32(static_cast<int32_t>(entries.size()));
+    for (const auto& e : entries)
+        out += le16(static_cast<int16_t>(e.size())) + e;
     return out;
 }
 
@@ -97,22 +105,26 @@ inline data_dict make_dict(const char* title, int kind, const std::vector<dd_fie
     d.header.columns = 60;
     d.header.kind = kind;
     std::snprintf(d.header.title, sizeof d.header.title, "%s", title);
-    std::vector<dd_field> all = {dd_text_field("WELLNAME:", "WELLNAME:", 40, 1), dd_text_field("KB:", "KB:", 10, 2),
+    std::vector<dd_field> all = {dd_text_field("WELLNAME:", "WELLNAME:", 40, 1),
+                                 dd_text_field("KB:", "KB:", 10, 2),
                                  dd_text_field("KB_UNITS:", "KB_UNITS:", 1, 3),
                                  dd_text_field("LONGITUDE:", "LONGITUDE:", 14, 4),
                                  dd_text_field("LATITUDE:", "LATITUDE:", 14, 5)};
     all[0].mandatory = 1;
-    for (const auto& f : extra) all.push_back(f);
+    for (const auto& f : extra)
+        all.push_back(f);
     d.header.field_count = static_cast<int32_t>(all.size());
     d.fields = static_cast<dd_field*>(std::calloc(all.size(), sizeof(dd_field)));
     std::memcpy(d.fields, all.data(), all.size() * sizeof(dd_field));
     d.position_order = static_cast<int32_t*>(std::calloc(all.size() + 1, sizeof(int32_t)));
-    for (size_t i = 0; i < all.size(); ++i) d.position_order[i] = static_cast<int32_t>(i);
+    for (size_t i = 0; i < all.size(); ++i)
+        d.position_order[i] = static_cast<int32_t>(i);
     d.position_order[all.size()] = -1;
     return d;
 }
 
-inline void write_dict(const std::string& path, const char* title, int kind, const std::vector<dd_field>& extra = {}) {
+inline void write_dict(const std::string& path, const char* title, int kind,
+                       const std::vector<dd_field>& extra = {}) {
     data_dict d = make_dict(title, kind, extra);
     ASSERT_EQ(wr_dd_file(path.c_str(), &d.header, d.fields, d.boxes), 0);
     dd_free(&d);
@@ -127,7 +139,7 @@ inline ddinfo_entry attr(const char* code, const char* value) {
 
 // Well and cross-section files in memory, by path.
 class fake_items : public wa_item_files {
-public:
+  public:
     struct item {
         int kind = 1;
         well_info info{};
@@ -140,7 +152,8 @@ public:
         int writes = 0;
     };
     ~fake_items() override {
-        for (auto& [path, it] : items) dd_free(&it.dd);
+        for (auto& [path, it] : items)
+            dd_free(&it.dd);
     }
     item& add(const std::string& path, int kind) {
         item& it = items[std::filesystem::path(path).lexically_normal().string()];
@@ -203,7 +216,8 @@ public:
         copy->run_count = 0;
         return copy;
     }
-    bool gen_wellid(const data_dict&, const std::vector<ddinfo_entry>& list, std::string* id) override {
+    bool gen_wellid(const data_dict&, const std::vector<ddinfo_entry>& list,
+                    std::string* id) override {
         *id = "GEN-" + std::string(list.empty() ? "" : list[0].value);
         return true;
     }
@@ -219,7 +233,8 @@ public:
             to->fields[i].choice_count = 0;
         }
         to->position_order = static_cast<int32_t*>(std::calloc(n + 1, sizeof(int32_t)));
-        for (int i = 0; i < n; ++i) to->position_order[i] = from.position_order ? from.position_order[i] : i;
+        for (int i = 0; i < n; ++i)
+            to->position_order[i] = from.position_order ? from.position_order[i] : i;
         to->position_order[n] = -1;
     }
 
@@ -231,7 +246,7 @@ public:
 // A work area with a settings root, a data-dictionary folder and answered
 // message boxes.
 class work_area : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         byte_order_detect();
         err_clear();

@@ -15,13 +15,16 @@ std::string well(const std::string& name, const char* kb, const char* type = "wc
 }
 
 // Sorts the entries by the keys (label, descending) and gives their names.
-std::vector<std::string> sorted(std::vector<wa_entry> entries, std::vector<std::pair<const char*, bool>> keys,
+std::vector<std::string> sorted(std::vector<wa_entry> entries,
+                                std::vector<std::pair<const char*, bool>> keys,
                                 const char* type = "*") {
     wa_sort_state state;
     std::vector<wa_field_view> views(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) get_union_of_fields(entries[i], &views[i], state.fields);
+    for (size_t i = 0; i < entries.size(); ++i)
+        get_union_of_fields(entries[i], &views[i], state.fields);
     std::vector<wa_sort_key> remembered;
-    for (auto [label, down] : keys) remembered.push_back({label, down});
+    for (auto [label, down] : keys)
+        remembered.push_back({label, down});
     wa_sort_keep(remembered, true);
     wa_sort_apply(&state);
     std::snprintf(state.selected_type, sizeof state.selected_type, "%s", type);
@@ -36,8 +39,9 @@ std::vector<std::string> sorted(std::vector<wa_entry> entries, std::vector<std::
 }
 
 TEST(SortEntries, NumbersThenTextsThenMissing) {
-    std::vector<wa_entry> wells = {well("e", "abc"), well("a", nullptr), well("d", "10"), well("c", "9"),
-                                   well("b", "-5"), well("f", "9"), well("g", "1.5e-3"), well("h", "1..2")};
+    std::vector<wa_entry> wells = {well("e", "abc"),    well("a", nullptr), well("d", "10"),
+                                   well("c", "9"),      well("b", "-5"),    well("f", "9"),
+                                   well("g", "1.5e-3"), well("h", "1..2")};
     EXPECT_EQ(sorted(wells, {{"KB", false}, {"WELLNAME", false}}),
               (std::vector<std::string>{"g", "c", "f", "d", "b", "h", "e", "a"}));
     EXPECT_EQ(sorted(wells, {{"KB", true}, {"WELLNAME", false}}),
@@ -45,10 +49,12 @@ TEST(SortEntries, NumbersThenTextsThenMissing) {
 }
 
 TEST(SortEntries, SelectedTypeComesFirst) {
-    std::vector<wa_entry> wells = {well("a", "1", "other"), well("b", "3", "WCDN_TWP"), well("c", "2", "wcdn_twp"),
-                                   well("d", "0", "third")};
-    EXPECT_EQ(sorted(wells, {{"KB", false}}, "wcdn_twp"), (std::vector<std::string>{"c", "b", "a", "d"}));
-    EXPECT_EQ(sorted(wells, {{"KB", true}}, "wcdn_twp"), (std::vector<std::string>{"a", "d", "b", "c"}));
+    std::vector<wa_entry> wells = {well("a", "1", "other"), well("b", "3", "WCDN_TWP"),
+                                   well("c", "2", "wcdn_twp"), well("d", "0", "third")};
+    EXPECT_EQ(sorted(wells, {{"KB", false}}, "wcdn_twp"),
+              (std::vector<std::string>{"c", "b", "a", "d"}));
+    EXPECT_EQ(sorted(wells, {{"KB", true}}, "wcdn_twp"),
+              (std::vector<std::string>{"a", "d", "b", "c"}));
 }
 
 TEST(SortEntries, UnknownKeysFallBackToTheFirstLabel) {
@@ -98,7 +104,8 @@ TEST(SortFile, DamagedFilesGiveWhatFits) {
         {std::string("\x02\x00\x05KB\x00\x01\x00\x40short", 13), 1},
         {std::string("\x01\x00\x02K\x01", 5), 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(wa_sort_decode(c.bytes).size(), c.keys);
+    for (const auto& c : cases)
+        EXPECT_EQ(wa_sort_decode(c.bytes).size(), c.keys);
     auto keys = wa_sort_decode(std::string("\x01\x00\x05KB\x00\x07\x00", 8));
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_TRUE(keys[0].descending) << "a flag other than 1 reads as descending";
@@ -109,9 +116,10 @@ TEST(SortEntries, FirstValueIsTrimmed) {
 }
 
 TEST_F(SortOrder, ListReadFindsByFileBeforeName) {
-    put_list(list_bytes(wa_tag_current, {entry("WELLNAME:", "target", "t", "a.wr3"),
-                                         entry("WELLNAME:", "other", "t", "TARGET", field('O', "Zone:", " Z1 ") +
-                                                                                      field('M', "Unit:", "m"))}));
+    put_list(list_bytes(wa_tag_current,
+                        {entry("WELLNAME:", "target", "t", "a.wr3"),
+                         entry("WELLNAME:", "other", "t", "TARGET",
+                               field('O', "Zone:", " Z1 ") + field('M', "Unit:", "m"))}));
     wa_entry_head head;
     ASSERT_TRUE(wa_list_read(wa_dir.c_str(), WA_WELL, "target", "target", &head));
     EXPECT_EQ(head.index, 1);
@@ -134,8 +142,8 @@ TEST_F(SortOrder, RebuiltWellEntryTakesTheGeneratedIdentifier) {
     std::snprintf(w.info.dict_name, sizeof w.info.dict_name, "wcdn_twp");
     std::snprintf(w.info.name, sizeof w.info.name, "  Name  ");
     w.info.units = 1;
-    w.db = {attr("WELLNAME:", "x"), attr("KB:", "0"), attr("KB_UNITS:", "F"), attr("LONGITUDE:", "0"),
-            attr("LATITUDE:", "0")};
+    w.db = {attr("WELLNAME:", "x"), attr("KB:", "0"), attr("KB_UNITS:", "F"),
+            attr("LONGITUDE:", "0"), attr("LATITUDE:", "0")};
     w.has_db = true;
     w.dd = make_dict("stored", DD_WELL);
     w.has_dd = true;
@@ -162,7 +170,8 @@ TEST_F(SortOrder, LatitudeAndLongitudeFields) {
     wa_entry text = entry("WELLNAME:", "W1", "t", "w1.wr3");
     update_well_latlong(text, wa_dir.c_str());
     EXPECT_EQ(text, entry("WELLNAME:", "W1", "t", "w1.wr3",
-                          field('O', "Latitude:", "-114.250000   ") + field('O', "Longitude:", "50.500000   ")));
+                          field('O', "Latitude:", "-114.250000   ") +
+                              field('O', "Longitude:", "50.500000   ")));
     std::string id;
     EXPECT_EQ(openwell((wa_dir + "w1.wr3").c_str(), &id), 0);
     EXPECT_EQ(openwell((wa_dir + "none.wr3").c_str(), &id), -1);
