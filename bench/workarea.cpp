@@ -106,6 +106,7 @@ void BM_AddWellsOneByOne(benchmark::State& state) {
                 static_cast<double>(std::filesystem::file_size(a.folder + "workarea.lst")) / 1024.0;
             std::printf("%8d %14.1f %12.0f %16.1f\n", (b + 1) * block, us, kib, us * 1000.0 / kib);
             if (err_code()) std::printf("  fault on the stack: %d\n", err_code());
+            std::fflush(stdout);
         }
     }
     state.counters["wells"] = wells;

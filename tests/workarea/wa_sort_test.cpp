@@ -179,3 +179,29 @@ TEST_F(SortOrder, LatitudeAndLongitudeFields) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SortOrder, BuiltInItemFilesReadRealWellFiles) {
+    well_info info{};
+    std::snprintf(info.identifier, sizeof info.identifier, "REAL-ID");
+    std::snprintf(info.dict_name, sizeof info.dict_name, "wcdn_twp");
+    r3_handle h = well_create((wa_dir + "real.wr3").c_str(), &info);
+    ASSERT_GE(h, 0);
+    well_close(h);
+    std::string id;
+    EXPECT_EQ(openwell((wa_dir + "real.wr3").c_str(), &id), 0);
+    EXPECT_EQ(id, "REAL-ID");
+
+    int opened = wa_items().open((wa_dir + "real.wr3").c_str(), WA_WELL, false);
+    ASSERT_GE(opened, 0);
+    std::vector<ddinfo_entry> list;
+    EXPECT_FALSE(wa_items().get_db(opened, WA_WELL, &list)) << "attribute records are not kept yet";
+    EXPECT_EQ(err_code(), ERR_INTERNAL);
+    wa_items().close(opened, WA_WELL);
+    err_clear();
+    EXPECT_LT(wa_items().open((wa_dir + "x.xsc").c_str(), WA_XSEC, false), 0);
+    err_clear();
+}
+
+} // namespace
