@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace fwtest {
@@ -31,28 +32,14 @@ inline bool wait_until(const std::function<bool()>& condition, int timeout_ms = 
     return true;
 }
 
-class peer_process {
+// The lines a process writes to a log file, read as they come.
+class log_lines {
   public:
-    // `program` with `args`; its log (the variable `log_variable` names it
-    // for the process) is `log`.
-    peer_process(const std::string& program, const std::vector<std::string>& args,
-                 const std::string& log, const char* log_variable = "FENWOLD_PEER_LOG")
-        : log_(log) {
-        setenv(log_variable, log.c_str(), 1);
-        pid_ = plat::start_program(program, args);
-    }
-    ~peer_process() {
-        if (pid_ > 0 && status_ == running) plat::wait_program(pid_, 10000);
-    }
-    peer_process(const peer_process&) = delete;
-    peer_process& operator=(const peer_process&) = delete;
-
-    bool started() const { return pid_ > 0; }
-    long pid() const { return pid_; }
+    explicit log_lines(std::string path) : path_(std::move(path)) {}
 
     std::vector<std::string> lines() const {
         std::string text;
-        plat::read_file(log_, text);
+        plat::read_file(path_, text);
         std::vector<std::string> out;
         std::istringstream in(text);
         for (std::string line; std::getline(in, line);) out.push_back(line);
@@ -77,6 +64,30 @@ class peer_process {
         for (auto& l : lines()) n += l.rfind(prefix, 0) == 0;
         return n;
     }
+
+  private:
+    std::string path_;
+};
+
+class peer_process : public log_lines {
+  public:
+    // `program` with `args`; its log (the variable `log_variable` names it
+    // for the process) is `log`.
+    peer_process(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& log, const char* log_variable = "FENWOLD_PEER_LOG")
+        : log_lines(log) {
+        setenv(log_variable, log.c_str(), 1);
+        pid_ = plat::start_program(program, args);
+    }
+    ~peer_process() {
+        if (pid_ > 0 && status_ == running) plat::wait_program(pid_, 10000);
+    }
+    peer_process(const peer_process&) = delete;
+    peer_process& operator=(const peer_process&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    long pid() const { return pid_; }
+
     // The exit status, -2 when it still runs after the time.
     int wait_exit(int timeout_ms = 10000) {
         int status = -2;
@@ -87,7 +98,6 @@ class peer_process {
 
   private:
     static constexpr int running = -1000;
-    std::string log_;
     long pid_ = -1;
     int status_ = running;
 };
