@@ -135,6 +135,20 @@ TEST_F(IpcLink, SlotNumbersFromMessagesAreChecked) {
     EXPECT_EQ(ipc_close_slot(-3), ipc_ok);
 }
 
+TEST_F(IpcLink, AnAreaSmallerThanOursIsNotUsed) {
+    ASSERT_EQ(ipc_attach(window_, 23), ipc_ok);
+    plat::shm_handle small = plat::shm_create(ipc_area_name(5), 100, nullptr);
+    plat::mutex_handle mutex = plat::mutex_create("HVX+MorthenMutex", false, nullptr);
+    EXPECT_EQ(ipc_open_slot(5), ipc_map_slot_failed);
+    char data[10] = {};
+    EXPECT_EQ(ipc_send(5, plat::wm_app + 200, 0, sizeof data, data), ipc_send_failed);
+    ASSERT_EQ(plat::testing::boxes().size(), 1u);
+    EXPECT_EQ(plat::testing::boxes()[0].text, "Unknown error");
+    EXPECT_EQ(ipc_slot_alive(5), 0);
+    plat::mutex_close(mutex);
+    plat::shm_close(small);
+}
+
 TEST_F(IpcLink, SendingToAnApplicationThatIsNotRunning) {
     ASSERT_EQ(ipc_attach(window_, 23), ipc_ok);
     char data[100] = {};

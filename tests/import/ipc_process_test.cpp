@@ -47,7 +47,7 @@ TEST_F(IpcProcesses, PayloadsTravelBothWays) {
         EXPECT_EQ(echo.lparam, sizes[i] > 8192 ? 0 : sizes[i]) << "area or packet file";
         EXPECT_EQ(peer.count("got 1 " + std::to_string(sizes[i]) + " " + hex_checksum(p)), 1);
     }
-    EXPECT_EQ(peer.count("echoed 1"), static_cast<int>(sizes.size()));
+    EXPECT_TRUE(wait_until([&] { return peer.count("echoed 1") == static_cast<int>(sizes.size()); }));
 
     ASSERT_EQ(ipc_send(24, ipc_msg_command, 0, 0, nullptr), ipc_ok);
     EXPECT_EQ(peer.wait_exit(), 0);
