@@ -31,7 +31,8 @@ constexpr int hub_ready_ms = 10000;
 std::string hub_program() {
     std::string path;
     if (plat::reg_get_string(plat::hive::local_machine, hub_app_paths_key, default_value, path) &&
-        !path.empty() && path.size() < static_cast<size_t>(ipc_path_size) && plat::path_exists(path))
+        !path.empty() && path.size() < static_cast<size_t>(ipc_path_size) &&
+        plat::path_exists(path))
         return path;
     char folder[ipc_path_size] = "NULL";
     read_sys_ini_key("GENERAL", "PROGRAM_PATH", "NULL", folder, ipc_path_size);
@@ -44,7 +45,9 @@ std::string hub_program() {
 // time is up. The hub's area is the one we hold open meanwhile.
 void wait_until_ready(plat::shm_handle hub, long pid) {
     size_t size = plat::shm_size(hub);
-    auto* view = size >= static_cast<size_t>(ipc_area::size) ? static_cast<uint8_t*>(plat::shm_map(hub)) : nullptr;
+    auto* view = size >= static_cast<size_t>(ipc_area::size)
+                     ? static_cast<uint8_t*>(plat::shm_map(hub))
+                     : nullptr;
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(hub_ready_ms);
     bool ended = false;
     while (std::chrono::steady_clock::now() < until) {

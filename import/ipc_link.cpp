@@ -22,13 +22,12 @@
 namespace {
 
 const char* const area_names[ipc_slot_count] = {
-    "HVX+Quenlit",       "HVX+Brundle",        "HVX+Cothary",       "HVX+Varlish",
-    "HVX+BrisvaneSyn",   "HVX+Morthen",        "HVX+Helvard",       "HVX+Sollimer",
-    "HVX+Gavrick",       "HVX+Tirrow",         "HVX+Neskey",        "HVX+Wyndrel",
-    "HVX+Ostrane",       "HVX+Krellin",        "HVX+Zennick",       "HVX+VozuroRiraduru",
-    "HVX+ImportFenwold", "HVX+Lorvaine",       "HVX+Umbrast",       "HVX+Yestrel",
-    "HVX+Ibberly",       "HVX+Jostane",        "HVX+Ravelyn",       "HVX+Androvel",
-    "HVX+Pltbrisvane",   "HVX+Kestrovia",
+    "HVX+Quenlit",        "HVX+Brundle",       "HVX+Cothary",  "HVX+Varlish",  "HVX+BrisvaneSyn",
+    "HVX+Morthen",        "HVX+Helvard",       "HVX+Sollimer", "HVX+Gavrick",  "HVX+Tirrow",
+    "HVX+Neskey",         "HVX+Wyndrel",       "HVX+Ostrane",  "HVX+Krellin",  "HVX+Zennick",
+    "HVX+VozuroRiraduru", "HVX+ImportFenwold", "HVX+Lorvaine", "HVX+Umbrast",  "HVX+Yestrel",
+    "HVX+Ibberly",        "HVX+Jostane",       "HVX+Ravelyn",  "HVX+Androvel", "HVX+Pltbrisvane",
+    "HVX+Kestrovia",
 };
 
 constexpr int androvel_slot = 23;
@@ -198,7 +197,8 @@ int ipc_attach(plat::hwnd window, int slot) {
     }
     if (ipc_broadcast(ipc_msg_attach, static_cast<uintptr_t>(slot), 0, nullptr) != ipc_ok)
         return ipc_broadcast_failed;
-    if (!exempt(slot)) ipc_send(ipc_hub_slot, ipc_msg_report, static_cast<uintptr_t>(slot), 0, nullptr);
+    if (!exempt(slot))
+        ipc_send(ipc_hub_slot, ipc_msg_report, static_cast<uintptr_t>(slot), 0, nullptr);
     return ipc_ok;
 }
 
@@ -316,7 +316,8 @@ int ipc_dispatch(plat::hwnd window, unsigned message, uintptr_t wparam, intptr_t
         if (wparam == 0) {
             // The hub announced itself: tell it who we are, while we take part.
             if (attached())
-                ipc_send(ipc_hub_slot, ipc_msg_attach, static_cast<uintptr_t>(link().own), 0, nullptr);
+                ipc_send(ipc_hub_slot, ipc_msg_attach, static_cast<uintptr_t>(link().own), 0,
+                         nullptr);
         } else if (valid_slot(wparam)) {
             ipc_open_slot(static_cast<int>(wparam));
         }
@@ -364,12 +365,15 @@ void ipc_error_box(int code) {
     if (code >= 0) return;
     const char* text = "Unknown error";
     switch (code) {
-    case ipc_link_load_failed: text = "Unable to intialize communication with Kestrovia."; break;
+    case ipc_link_load_failed:
+        text = "Unable to intialize communication with Kestrovia.";
+        break;
     case ipc_packet_write_failed:
         text = "Error occurred while writing a packet\nfile in the IPC directory";
         break;
     case ipc_no_folder_or_hub:
-        text = "Unable to find or create IPCPATH=\nin the [GENERAL] section of the\nconfiguration file.";
+        text = "Unable to find or create IPCPATH=\nin the [GENERAL] section of the\nconfiguration "
+               "file.";
         break;
     case ipc_packet_open_failed:
         text = "Error occurred while opening a packet\nfile in the IPC directory";
@@ -377,8 +381,11 @@ void ipc_error_box(int code) {
     case ipc_packet_read_failed:
         text = "Error occurred while reading a packet\nfile in the IPC directory";
         break;
-    case ipc_no_memory: text = "Out of memory!"; break;
-    default: break;
+    case ipc_no_memory:
+        text = "Out of memory!";
+        break;
+    default:
+        break;
     }
     plat::message_box(0, text, "Inter-Process Communication", plat::mb_ok);
 }

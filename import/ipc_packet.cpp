@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr long io_piece = 65534;     // the largest piece one read or write moves
+constexpr long io_piece = 65534;      // the largest piece one read or write moves
 constexpr int packet_name_tries = 64; // writers racing for one number
 
 bool is_null(const char* value) {
@@ -42,7 +42,8 @@ void copy_path(char* out, const std::string& text) {
 bool write_all(int fh, const void* data, long size) {
     const auto* p = static_cast<const uint8_t*>(data);
     for (long done = 0; done < size;) {
-        long n = plat::file_layer().write(fh, p + done, static_cast<size_t>(std::min(io_piece, size - done)));
+        long n = plat::file_layer().write(fh, p + done,
+                                          static_cast<size_t>(std::min(io_piece, size - done)));
         if (n <= 0) return false;
         done += n;
     }
@@ -52,7 +53,8 @@ bool write_all(int fh, const void* data, long size) {
 bool read_all(int fh, void* data, long size) {
     auto* p = static_cast<uint8_t*>(data);
     for (long done = 0; done < size;) {
-        long n = plat::file_layer().read(fh, p + done, static_cast<size_t>(std::min(io_piece, size - done)));
+        long n = plat::file_layer().read(fh, p + done,
+                                         static_cast<size_t>(std::min(io_piece, size - done)));
         if (n <= 0) return false;
         done += n;
     }
@@ -119,7 +121,8 @@ int ipc_get_path(char* folder) {
     }
     if (is_null(value)) {
         read_sys_ini_key("K47", "TEMPORARY_PATH", "NULL", value, ipc_path_size);
-        if (is_null(value)) read_sys_ini_key("STRUCT", "TEMPORARY_PATH", "NULL", value, ipc_path_size);
+        if (is_null(value))
+            read_sys_ini_key("STRUCT", "TEMPORARY_PATH", "NULL", value, ipc_path_size);
         if (is_null(value)) return ipc_no_path;
         write_sys_ini_key("GENERAL", "IPCPATH", value, nullptr);
     }
@@ -138,9 +141,12 @@ uint32_t ipc_parse_hex8(const char* name) {
     uint32_t value = 0;
     for (int i = 0; i < 8; ++i) {
         int c = std::tolower(static_cast<unsigned char>(name[i]));
-        if (c >= '0' && c <= '9') value = value << 4 | static_cast<uint32_t>(c - '0');
-        else if (c >= 'a' && c <= 'f') value = value << 4 | static_cast<uint32_t>(c - 'a' + 10);
-        else return 0; // also the end of a name shorter than eight
+        if (c >= '0' && c <= '9')
+            value = value << 4 | static_cast<uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            value = value << 4 | static_cast<uint32_t>(c - 'a' + 10);
+        else
+            return 0; // also the end of a name shorter than eight
     }
     return value;
 }
@@ -206,7 +212,8 @@ int ipc_read_packet_file(const char* path, char** payload, int* length) {
     int64_t size = plat::file_layer().seek(fh, 0, plat::seek_end);
     uint8_t head[ipc_packet::header_size];
     int32_t n = 0;
-    bool ok = size >= ipc_packet::header_size && plat::file_layer().seek(fh, 0, plat::seek_set) == 0 &&
+    bool ok = size >= ipc_packet::header_size &&
+              plat::file_layer().seek(fh, 0, plat::seek_set) == 0 &&
               read_all(fh, head, sizeof head);
     if (ok) layout::reader{head}(ipc_packet::length, n);
     // The length field is another process's word: the file must hold it all.

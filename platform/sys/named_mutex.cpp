@@ -5,10 +5,10 @@
 
 #include "platform/sys/shared_memory.h"
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <new>
-#include <atomic>
 #include <pthread.h>
 #include <unistd.h>
 

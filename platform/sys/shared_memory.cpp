@@ -41,7 +41,8 @@ std::string home_scope() {
     std::string home = std::filesystem::weakly_canonical(fenwold_home(), ec).string();
     if (ec || home.empty()) home = fenwold_home();
     uint32_t h = 2166136261u; // FNV-1a
-    for (unsigned char c : home) h = (h ^ c) * 16777619u;
+    for (unsigned char c : home)
+        h = (h ^ c) * 16777619u;
     char text[9];
     std::snprintf(text, sizeof text, "%08x", h);
     return text;
@@ -49,7 +50,8 @@ std::string home_scope() {
 
 int retry(int (*call)(int, int), int fd, int op) {
     int r;
-    do r = call(fd, op);
+    do
+        r = call(fd, op);
     while (r < 0 && errno == EINTR);
     return r;
 }
@@ -127,7 +129,8 @@ shm_handle make_handle(int fd, std::string host) {
 
 std::string shm_host_name(char kind, std::string_view name) {
     std::string out = "/" + user_prefix() + home_scope() + "-" + kind;
-    for (char c : name) out += (c == '/' || c == '\\') ? '_' : c;
+    for (char c : name)
+        out += (c == '/' || c == '\\') ? '_' : c;
     return out;
 }
 

@@ -56,12 +56,14 @@ struct datagram {
 };
 
 void put_le(uint8_t* p, uint64_t v, int width) {
-    for (int i = 0; i < width; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < width; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 uint64_t get_le(const uint8_t* p, int width) {
     uint64_t v = 0;
-    for (int i = 0; i < width; ++i) v |= uint64_t(p[i]) << (8 * i);
+    for (int i = 0; i < width; ++i)
+        v |= uint64_t(p[i]) << (8 * i);
     return v;
 }
 
@@ -88,7 +90,8 @@ bool decode(const uint8_t* in, size_t size, datagram& d) {
 const std::string& links_folder() {
     static const std::string folder = [] {
         struct stat st;
-        std::string base = ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
+        std::string base =
+            ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
         std::string dir = base + "/fenwold-" + std::to_string(::geteuid()) + "-windows";
         ::mkdir(dir.c_str(), 0700);
         if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
@@ -216,7 +219,8 @@ void stop_endpoint() {
         receiver = e.receiver;
         e.receiver = nullptr;
     }
-    for (hwnd h : published) ::unlink(link_path(h).c_str());
+    for (hwnd h : published)
+        ::unlink(link_path(h).c_str());
     // Wake the receiver with a datagram of our own, then wait for it.
     int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (s >= 0) {

@@ -56,7 +56,8 @@ std::set<uintptr_t> slots_to_close() {
 // FNV-1a of a payload, to tell payloads apart in the record.
 uint32_t checksum(const char* data, int length) {
     uint32_t h = 2166136261u;
-    for (int i = 0; i < length; ++i) h = (h ^ static_cast<uint8_t>(data[i])) * 16777619u;
+    for (int i = 0; i < length; ++i)
+        h = (h ^ static_cast<uint8_t>(data[i])) * 16777619u;
     return h;
 }
 
@@ -82,9 +83,15 @@ void close_down(plat::hwnd window) {
 
 intptr_t hub_proc(plat::hwnd w, unsigned m, uintptr_t wp, intptr_t lp) {
     switch (m) {
-    case ipc_msg_attach: note("attach " + std::to_string(wp)); break;
-    case ipc_msg_detach: note("detach " + std::to_string(wp)); break;
-    case ipc_msg_command: note("command"); break;
+    case ipc_msg_attach:
+        note("attach " + std::to_string(wp));
+        break;
+    case ipc_msg_detach:
+        note("detach " + std::to_string(wp));
+        break;
+    case ipc_msg_command:
+        note("command");
+        break;
     case ipc_msg_report: {
         note("report " + std::to_string(wp));
         static const std::set<uintptr_t> close = slots_to_close();
@@ -94,12 +101,17 @@ intptr_t hub_proc(plat::hwnd w, unsigned m, uintptr_t wp, intptr_t lp) {
         }
         return 0;
     }
-    case hub_msg_data: record_payload(wp, lp); return 0;
+    case hub_msg_data:
+        record_payload(wp, lp);
+        return 0;
     case plat::wm_timer:
         if (wp == lifetime_timer) close_down(w);
         return 0;
-    case plat::wm_close: close_down(w); return 0;
-    default: break;
+    case plat::wm_close:
+        close_down(w);
+        return 0;
+    default:
+        break;
     }
     // A close request becomes WM_CLOSE to this window.
     if (ipc_dispatch(w, m, wp, lp, -1)) return 0;

@@ -32,11 +32,11 @@ TEST(IpcArea, HeaderFieldsAreLittleEndianAtTheirOffsets) {
 }
 
 struct put_case {
-    int32_t offset;     // the write offset found in the area
+    int32_t offset; // the write offset found in the area
     int length;
-    int32_t starts_at;  // where the payload goes (and what the message says)
-    int32_t next;       // the write offset left behind
-    int at_end;         // bytes that land before the wrap
+    int32_t starts_at; // where the payload goes (and what the message says)
+    int32_t next;      // the write offset left behind
+    int at_end;        // bytes that land before the wrap
 };
 
 void PrintTo(const put_case& c, std::ostream* os) {
@@ -63,13 +63,12 @@ TEST_P(IpcCircular, WriterWrapsAndReaderFollows) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, IpcCircular,
     ::testing::Values(put_case{0, 100, 0, 100, 100},
-                      put_case{65520, 100, 65520, 92, 8},          // 8 at the end, 92 at the start
-                      put_case{65428, 100, 65428, 65528, 100},     // ends exactly at the end
-                      put_case{65528, 100, 65528, 100, 0},         // the next one starts at 0
+                      put_case{65520, 100, 65520, 92, 8},      // 8 at the end, 92 at the start
+                      put_case{65428, 100, 65428, 65528, 100}, // ends exactly at the end
+                      put_case{65528, 100, 65528, 100, 0},     // the next one starts at 0
                       put_case{60000, 8192, 60000, 2664, 5528},
-                      put_case{-5, 10, 0, 10, 10},                 // damaged offsets start again
-                      put_case{65529, 10, 0, 10, 10},
-                      put_case{INT32_MAX, 10, 0, 10, 10}));
+                      put_case{-5, 10, 0, 10, 10}, // damaged offsets start again
+                      put_case{65529, 10, 0, 10, 10}, put_case{INT32_MAX, 10, 0, 10, 10}));
 
 TEST(IpcArea, PutRefusesWhatDoesNotFit) {
     auto area = new_area();
@@ -88,15 +87,15 @@ TEST(IpcArea, MessageOffsetsAndLengthsAreCheckedBeforeReading) {
         intptr_t length;
         bool valid;
     } cases[] = {
-        {0, 1, true},          {65528, 8192, true}, {0, 8192, true},
-        {65529, 1, false},     {0, 0, false},       {0, 8193, false},
-        {0, -1, false},        {UINTPTR_MAX, 5, false}, {1u << 31, 5, false},
-        {0, INTPTR_MIN, false},
+        {0, 1, true},         {65528, 8192, true},    {0, 8192, true}, {65529, 1, false},
+        {0, 0, false},        {0, 8193, false},       {0, -1, false},  {UINTPTR_MAX, 5, false},
+        {1u << 31, 5, false}, {0, INTPTR_MIN, false},
     };
     auto area = new_area();
     std::vector<uint8_t> out(8192, 0xAA);
     for (const auto& c : cases) {
-        EXPECT_EQ(ipc_area::valid_payload(c.offset, c.length), c.valid) << c.offset << " " << c.length;
+        EXPECT_EQ(ipc_area::valid_payload(c.offset, c.length), c.valid)
+            << c.offset << " " << c.length;
         EXPECT_EQ(ipc_area::get(area, c.offset, c.length, out.data()), c.valid);
     }
     std::vector<uint8_t> small(ipc_area::size - 1);
@@ -111,11 +110,17 @@ TEST(IpcNames, PacketNumbersInAnyCase) {
         const char* name;
         uint32_t number;
     } cases[] = {
-        {"5F3A1B2C.ipc", 0x5F3A1B2Cu}, {"5f3a1b2c.IPC", 0x5F3A1B2Cu}, {"ffffffff", 0xFFFFFFFFu},
-        {"5f3a1b2", 0},                {"5f3a1g2c.ipc", 0},           {"", 0},
-        {" 5f3a1b2c", 0},              {nullptr, 0},
+        {"5F3A1B2C.ipc", 0x5F3A1B2Cu},
+        {"5f3a1b2c.IPC", 0x5F3A1B2Cu},
+        {"ffffffff", 0xFFFFFFFFu},
+        {"5f3a1b2", 0},
+        {"5f3a1g2c.ipc", 0},
+        {"", 0},
+        {" 5f3a1b2c", 0},
+        {nullptr, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(ipc_parse_hex8(c.name), c.number) << (c.name ? c.name : "none");
+    for (const auto& c : cases)
+        EXPECT_EQ(ipc_parse_hex8(c.name), c.number) << (c.name ? c.name : "none");
 }
 
 TEST(IpcNames, FoldersAndQuotes) {

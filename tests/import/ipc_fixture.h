@@ -22,7 +22,7 @@ struct received {
     unsigned message;
     uintptr_t wparam;
     intptr_t lparam;
-    int fetched = 0;             // ipc_receive's answer for payload messages
+    int fetched = 0; // ipc_receive's answer for payload messages
     std::vector<char> payload;
 };
 
@@ -57,7 +57,8 @@ inline intptr_t recording_proc(plat::hwnd w, unsigned m, uintptr_t wp, intptr_t 
 
 inline size_t count_of(unsigned message) {
     size_t n = 0;
-    for (auto& r : inbox()) n += r.message == message;
+    for (auto& r : inbox())
+        n += r.message == message;
     return n;
 }
 

@@ -2,11 +2,11 @@
 // a missing hub, the link's own messages, payloads to the own slot and the
 // data-management link library.
 #include "import/ipc_area.h"
-#include "tests/import/ipc_fixture.h"
 #include "platform/sys/files.h"
 #include "platform/sys/named_mutex.h"
 #include "platform/sys/shared_memory.h"
 #include "store/settings.h"
+#include "tests/import/ipc_fixture.h"
 
 #include <numeric>
 #include <span>
@@ -206,15 +206,18 @@ TEST_F(IpcLink, ReceivingChecksWhatTheMessageSays) {
         intptr_t lparam;
         int expect;
     } cases[] = {
-        {65529, 10, ipc_bad_message}, {0, 8193, ipc_bad_message},
-        {0, -5, ipc_bad_message},     {UINTPTR_MAX, 1, ipc_bad_message},
+        {65529, 10, ipc_bad_message},
+        {0, 8193, ipc_bad_message},
+        {0, -5, ipc_bad_message},
+        {UINTPTR_MAX, 1, ipc_bad_message},
         {uintptr_t(1) << 32, 0, ipc_bad_message},
         {0xDEAD, 0, ipc_packet_open_failed}, // no such packet
     };
     for (auto& c : cases) {
         data = reinterpret_cast<char*>(1);
         length = -1;
-        EXPECT_EQ(ipc_receive(c.wparam, c.lparam, &data, &length), c.expect) << c.wparam << " " << c.lparam;
+        EXPECT_EQ(ipc_receive(c.wparam, c.lparam, &data, &length), c.expect)
+            << c.wparam << " " << c.lparam;
         EXPECT_EQ(data, nullptr);
         EXPECT_EQ(length, 0);
     }

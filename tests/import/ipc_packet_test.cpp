@@ -37,13 +37,15 @@ class IpcPackets : public ::testing::Test {
     std::string folder() const { return root_.root() + "ipc/"; }
     std::vector<std::string> files() const {
         std::vector<std::string> out;
-        for (auto& e : fs::directory_iterator(folder())) out.push_back(e.path().filename().string());
+        for (auto& e : fs::directory_iterator(folder()))
+            out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }
     static std::string bytes(std::initializer_list<int> head, size_t tail) {
         std::string s;
-        for (int b : head) s += static_cast<char>(b);
+        for (int b : head)
+            s += static_cast<char>(b);
         return s + std::string(tail, 'x');
     }
     fwtest::temp_settings_root root_;
@@ -77,8 +79,10 @@ TEST_F(IpcPackets, FolderFromSettingsWithFallbacks) {
 
 TEST_F(IpcPackets, WrittenInLowerCaseReadInUpperCaseThenGone) {
     std::vector<char> payload(8193);
-    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 13);
-    ASSERT_EQ(ipc_write_packet(payload.data(), static_cast<int>(payload.size())), int64_t{fixed_time});
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<char>(i * 13);
+    ASSERT_EQ(ipc_write_packet(payload.data(), static_cast<int>(payload.size())),
+              int64_t{fixed_time});
     ASSERT_EQ(files(), std::vector<std::string>{"5f3a1b2c.ipc"});
     std::string raw = fwtest::read_bytes(folder() + "5f3a1b2c.ipc");
     ASSERT_EQ(raw.size(), 4u + 8193u);
@@ -121,7 +125,8 @@ TEST_F(IpcPackets, DamagedAndPlantedPacketsAreNotBelieved) {
         std::string content; // empty: made below
         int expect;
     } cases[] = {
-        {0x10000001, "negative length", bytes({0xFF, 0xFF, 0xFF, 0xFF}, 10), ipc_packet_read_failed},
+        {0x10000001, "negative length", bytes({0xFF, 0xFF, 0xFF, 0xFF}, 10),
+         ipc_packet_read_failed},
         {0x10000002, "length past the end", bytes({100, 0, 0, 0}, 10), ipc_packet_read_failed},
         {0x10000003, "huge length", bytes({0xFF, 0xFF, 0xFF, 0x7F}, 10), ipc_packet_read_failed},
         {0x10000004, "cut header", bytes({4, 0}, 0), ipc_packet_read_failed},
@@ -175,7 +180,8 @@ TEST_F(IpcPackets, NoFolderForPackets) {
     int length = 0;
     EXPECT_EQ(ipc_read_packet(&back, &length, 1), ipc_no_folder_or_hub);
     EXPECT_EQ(ipc_purge_packets(), ipc_no_folder_or_hub);
-    ASSERT_EQ(plat::testing::boxes().size(), 2u) << "one box per packet operation, none for the purge";
+    ASSERT_EQ(plat::testing::boxes().size(), 2u)
+        << "one box per packet operation, none for the purge";
     EXPECT_EQ(plat::testing::boxes()[0].text, "Unknown error");
     EXPECT_EQ(plat::testing::boxes()[0].caption, "Inter-Process Communication");
 }
@@ -188,13 +194,15 @@ TEST(IpcErrorBox, TextsByCode) {
     } cases[] = {
         {-22, "Unable to intialize communication with Kestrovia."},
         {-5, "Error occurred while writing a packet\nfile in the IPC directory"},
-        {-4, "Unable to find or create IPCPATH=\nin the [GENERAL] section of the\nconfiguration file."},
+        {-4,
+         "Unable to find or create IPCPATH=\nin the [GENERAL] section of the\nconfiguration file."},
         {-3, "Error occurred while opening a packet\nfile in the IPC directory"},
         {-2, "Error occurred while reading a packet\nfile in the IPC directory"},
         {-1, "Out of memory!"},
         {-12, "Unknown error"},
     };
-    for (const auto& c : cases) ipc_error_box(c.code);
+    for (const auto& c : cases)
+        ipc_error_box(c.code);
     ipc_error_box(0);
     ipc_error_box(1);
     const auto& boxes = plat::testing::boxes();

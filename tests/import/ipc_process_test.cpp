@@ -2,9 +2,9 @@
 // area and packet files, the hub started on the first attach and asking a
 // dialog to close, a killed holder of a slot's mutex, and a peer that posts
 // nonsense.
-#include "tests/import/ipc_fixture.h"
 #include "platform/ui/dialog.h"
 #include "store/settings.h"
+#include "tests/import/ipc_fixture.h"
 #include "tests/import/peer/peer_data.h"
 #include "tests/support/peer_process.h"
 
@@ -22,7 +22,8 @@ using IpcProcesses = link_fixture;
 
 std::string hex_checksum(const std::vector<char>& p) {
     char text[16];
-    std::snprintf(text, sizeof text, "%08x", ipc_peer::checksum(p.data(), static_cast<int>(p.size())));
+    std::snprintf(text, sizeof text, "%08x",
+                  ipc_peer::checksum(p.data(), static_cast<int>(p.size())));
     return text;
 }
 
@@ -47,7 +48,8 @@ TEST_F(IpcProcesses, PayloadsTravelBothWays) {
         EXPECT_EQ(echo.lparam, sizes[i] > 8192 ? 0 : sizes[i]) << "area or packet file";
         EXPECT_EQ(peer.count("got 1 " + std::to_string(sizes[i]) + " " + hex_checksum(p)), 1);
     }
-    EXPECT_TRUE(wait_until([&] { return peer.count("echoed 1") == static_cast<int>(sizes.size()); }));
+    EXPECT_TRUE(
+        wait_until([&] { return peer.count("echoed 1") == static_cast<int>(sizes.size()); }));
 
     ASSERT_EQ(ipc_send(24, ipc_msg_command, 0, 0, nullptr), ipc_ok);
     EXPECT_EQ(peer.wait_exit(), 0);
@@ -124,7 +126,8 @@ TEST_F(IpcProcesses, KilledHolderOfTheMutexDoesNotHangTheNextSender) {
     EXPECT_EQ(holder.wait_exit(), 128 + 9);
     EXPECT_EQ(holder.count("held"), 1);
 
-    peer_process sender(FENWOLD_IPC_PEER, {"send", "23", std::to_string(ipc_peer::msg_payload), "500", "7"},
+    peer_process sender(FENWOLD_IPC_PEER,
+                        {"send", "23", std::to_string(ipc_peer::msg_payload), "500", "7"},
                         file("sender.log"));
     EXPECT_EQ(sender.wait_exit(15000), 0);
     ASSERT_TRUE(wait_until([] { return count_of(ipc_peer::msg_payload) == 1; }));
@@ -163,7 +166,8 @@ TEST_F(IpcProcesses, NonsenseFromAnotherProcessIsDropped) {
         {plat::wm_app + 300, "0", "0", 0},
     };
     std::vector<std::string> args = {"post", "23"};
-    for (auto& p : posts) args.insert(args.end(), {std::to_string(p.message), p.wparam, p.lparam});
+    for (auto& p : posts)
+        args.insert(args.end(), {std::to_string(p.message), p.wparam, p.lparam});
     peer_process poster(FENWOLD_IPC_PEER, args, file("poster.log"));
     EXPECT_EQ(poster.wait_exit(), 0);
     ASSERT_TRUE(wait_until([] { return count_of(plat::wm_app + 300) == 1; }));

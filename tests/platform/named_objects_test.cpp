@@ -21,8 +21,10 @@ class NamedObjects : public ::testing::Test {
         setenv("FENWOLD_HOME", (dir_.path() / "home").c_str(), 1);
     }
     void TearDown() override {
-        if (old_home_.empty()) unsetenv("FENWOLD_HOME");
-        else setenv("FENWOLD_HOME", old_home_.c_str(), 1);
+        if (old_home_.empty())
+            unsetenv("FENWOLD_HOME");
+        else
+            setenv("FENWOLD_HOME", old_home_.c_str(), 1);
     }
     std::string log() const { return dir_.file("peer.log"); }
     fwtest::scratch_dir dir_;

@@ -42,7 +42,8 @@ class log_lines {
         plat::read_file(path_, text);
         std::vector<std::string> out;
         std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) out.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
         return out;
     }
     // The first line that starts with `prefix`, once there; empty when it
@@ -61,7 +62,8 @@ class log_lines {
     // How many lines start with `prefix`.
     int count(const std::string& prefix) const {
         int n = 0;
-        for (auto& l : lines()) n += l.rfind(prefix, 0) == 0;
+        for (auto& l : lines())
+            n += l.rfind(prefix, 0) == 0;
         return n;
     }
 

@@ -164,9 +164,11 @@ int main(int argc, char** argv) {
     auto arg = [&](int i) { return i < argc ? std::atoi(argv[i]) : 0; };
     if (mode == "echo" && argc == 4) return echo(arg(2), arg(3));
     if (mode == "send" && argc == 6)
-        return send(arg(2), static_cast<unsigned>(std::strtoul(argv[3], nullptr, 0)), arg(4), arg(5));
+        return send(arg(2), static_cast<unsigned>(std::strtoul(argv[3], nullptr, 0)), arg(4),
+                    arg(5));
     if (mode == "post" && argc >= 6) return post(arg(2), argv + 3, argc - 3);
-    if (mode == "offset" && argc == 4) return set_offset(arg(2), static_cast<int32_t>(std::atol(argv[3])));
+    if (mode == "offset" && argc == 4)
+        return set_offset(arg(2), static_cast<int32_t>(std::atol(argv[3])));
     if (mode == "mutex-die" && argc == 3) return mutex_die(argv[2]);
     if (mode == "shm-orphan" && argc == 3) return shm_orphan(argv[2]);
     if (mode == "window" && argc == 2) return window();

@@ -19,7 +19,8 @@ inline std::vector<char> made_up(int size, int seed) {
 // FNV-1a of a payload, to tell payloads apart in a log line.
 inline uint32_t checksum(const char* data, int length) {
     uint32_t h = 2166136261u;
-    for (int i = 0; i < length; ++i) h = (h ^ static_cast<uint8_t>(data[i])) * 16777619u;
+    for (int i = 0; i < length; ++i)
+        h = (h ^ static_cast<uint8_t>(data[i])) * 16777619u;
     return h;
 }
 
