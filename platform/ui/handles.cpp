@@ -62,15 +62,13 @@ hwnd add_window(record_ptr rec) {
     hwnd h = rec->handle ? rec->handle : new_handle();
     rec->handle = h;
     if (rec->widget) rec->widget->setProperty("fenwold_hwnd", QVariant::fromValue<uint>(h));
-    {
-        std::lock_guard lock(registry_lock);
-        registry()[h] = rec;
-        if (rec->parent) {
-            auto it = registry().find(rec->parent);
-            if (it != registry().end()) it->second->children.push_back(h);
-        }
-    }
     publish_window(h);
+    std::lock_guard lock(registry_lock);
+    registry()[h] = rec;
+    if (rec->parent) {
+        auto it = registry().find(rec->parent);
+        if (it != registry().end()) it->second->children.push_back(h);
+    }
     return h;
 }
 
