@@ -1,0 +1,16 @@
+// Programs with windows of their own (the sibling programs): the
+// application and its message loop.
+#pragma once
+
+namespace plat {
+
+// Creates the application once; `headless` keeps its windows off the screen
+// (a program that only takes part in the inter-process link). False when it
+// cannot start.
+bool app_start(const char* name, bool headless);
+// Runs the message loop until app_quit; returns the code given there.
+int app_run();
+// Ends the message loop that app_run runs, as a quit message does.
+void app_quit(int code);
+
+} // namespace plat
