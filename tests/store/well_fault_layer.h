@@ -16,8 +16,13 @@ public:
     // True: this write fails (it sees the bytes it would write).
     std::function<bool(const void* bytes, size_t size)> fail_write;
     bool fail_reads = false;
+    // True: this open fails (it sees the path and the open flags).
+    std::function<bool(const char* path, int flags)> fail_open;
     int failed_writes = 0;
 
+    int open(const char* path, int flags) override {
+        return fail_open && fail_open(path, flags) ? -1 : next_.open(path, flags);
+    }
     long write(int fh, const void* b, size_t n) override {
         if (fail_write && fail_write(b, n)) {
             ++failed_writes;
