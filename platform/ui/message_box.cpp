@@ -1,7 +1,13 @@
-// Message boxes: a test's handler when one is installed; otherwise the box
-// is written to standard error and answered with its first button.
+// Message boxes: a test's handler when one is installed; a Qt box when the
+// process has a user interface; otherwise standard error and the first
+// button.
 #include "platform/ui/message_box.h"
 
+#include "platform/ui/detail.h"
+#include "platform/ui/window.h"
+
+#include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
 #include <mutex>
 
@@ -9,15 +15,84 @@ namespace plat {
 namespace {
 std::mutex handler_lock;
 message_box_handler current_handler;
+beep_handler current_beep;
 
 int first_button(unsigned style) {
     switch (style & 0xF) {
-    case mb_abortretryignore: return id_abort;
+    case mb_abortretryignore:
+        return id_abort;
     case mb_yesnocancel:
-    case mb_yesno: return id_yes;
-    case mb_retrycancel: return id_retry;
-    default: return id_ok;
+    case mb_yesno:
+        return id_yes;
+    case mb_retrycancel:
+        return id_retry;
+    default:
+        return id_ok;
     }
+}
+
+struct button_map {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+std::vector<button_map> buttons_of(unsigned style) {
+    using B = QMessageBox;
+    switch (style & 0xF) {
+    case mb_okcancel:
+        return {{B::Ok, id_ok}, {B::Cancel, id_cancel}};
+    case mb_abortretryignore:
+        return {{B::Abort, id_abort}, {B::Retry, id_retry}, {B::Ignore, id_ignore}};
+    case mb_yesnocancel:
+        return {{B::Yes, id_yes}, {B::No, id_no}, {B::Cancel, id_cancel}};
+    case mb_yesno:
+        return {{B::Yes, id_yes}, {B::No, id_no}};
+    case mb_retrycancel:
+        return {{B::Retry, id_retry}, {B::Cancel, id_cancel}};
+    default:
+        return {{B::Ok, id_ok}};
+    }
+}
+
+QMessageBox::Icon icon_of(unsigned style) {
+    switch (style & 0xF0) {
+    case mb_iconerror:
+        return QMessageBox::Critical;
+    case mb_iconquestion:
+        return QMessageBox::Question;
+    case mb_iconwarning:
+        return QMessageBox::Warning;
+    case mb_iconinformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+int qt_box(const message_box_request& request) {
+    int answer = first_button(request.style);
+    detail::on_ui([&] {
+        QWidget* owner = detail::widget_of(request.owner);
+        QMessageBox box(icon_of(request.style), QString::fromStdString(request.caption),
+                        QString::fromStdString(request.text), QMessageBox::NoButton,
+                        owner ? owner->window() : nullptr);
+        auto map = buttons_of(request.style);
+        QMessageBox::StandardButtons set;
+        for (auto& b : map)
+            set |= b.button;
+        box.setStandardButtons(set);
+        box.setDefaultButton(map.front().button);
+        auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
+        bool has_cancel = false;
+        for (auto& b : map) {
+            if (b.button == chosen) answer = b.answer;
+            has_cancel |= b.answer == id_cancel;
+        }
+        // Closing a box without a cancel button answers its only button.
+        if (chosen == QMessageBox::NoButton || chosen == QMessageBox::Escape)
+            answer = has_cancel ? id_cancel : first_button(request.style);
+    });
+    return answer;
 }
 } // namespace
 
@@ -34,8 +109,26 @@ int message_box(hwnd owner, const char* text, const char* caption, unsigned styl
     }
     message_box_request request{owner, text ? text : "", caption ? caption : "", style};
     if (handler) return handler(request);
+    if (ui_available()) return qt_box(request);
     std::fprintf(stderr, "[%s] %s\n", request.caption.c_str(), request.text.c_str());
     return first_button(style);
+}
+
+void set_beep_handler(beep_handler handler) {
+    std::lock_guard lock(handler_lock);
+    current_beep = std::move(handler);
+}
+
+void message_beep(unsigned type) {
+    beep_handler handler;
+    {
+        std::lock_guard lock(handler_lock);
+        handler = current_beep;
+    }
+    if (handler)
+        handler(type);
+    else if (ui_available())
+        detail::on_ui([] { QApplication::beep(); });
 }
 
 } // namespace plat

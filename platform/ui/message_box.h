@@ -1,6 +1,8 @@
 // Message boxes. The buttons, icons and answers keep the classic numbers the
 // library's callers test. Tests answer boxes through a handler instead of a
-// person.
+// person. With a user interface a box is a real modal box, on the
+// user-interface thread whichever thread asks; without one it is written to
+// standard error and answered with its first button.
 #pragma once
 #include "platform/types.h"
 
@@ -23,7 +25,15 @@ enum : unsigned {
     mb_taskmodal = 0x2000,
 };
 
-enum : int { id_ok = 1, id_cancel = 2, id_abort = 3, id_retry = 4, id_ignore = 5, id_yes = 6, id_no = 7 };
+enum : int {
+    id_ok = 1,
+    id_cancel = 2,
+    id_abort = 3,
+    id_retry = 4,
+    id_ignore = 5,
+    id_yes = 6,
+    id_no = 7
+};
 
 struct message_box_request {
     hwnd owner;
@@ -38,5 +48,11 @@ int message_box(hwnd owner, const char* text, const char* caption, unsigned styl
 // empty function restores the normal boxes.
 using message_box_handler = std::function<int(const message_box_request&)>;
 void set_message_box_handler(message_box_handler handler);
+
+// The warning beep of a refused input; tests may listen to it.
+enum : unsigned { mb_beep_simple = 0xFFFFFFFF };
+void message_beep(unsigned type);
+using beep_handler = std::function<void(unsigned)>;
+void set_beep_handler(beep_handler handler);
 
 } // namespace plat

@@ -1,0 +1,647 @@
+// Device contexts over QPainter. A window's context draws through the paint
+// event's painter while the window paints, into the window's icon while it
+// is minimised, and otherwise into an image kept with the window (shown
+// under the next paint of a custom window). A printer's context holds one
+// painter over its paged device from start_doc to end_doc.
+#include "platform/gdi/gdi.h"
+
+#include "platform/ui/detail.h"
+#include "platform/ui/window.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPalette>
+#include <QPdfWriter>
+#include <QScreen>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+namespace plat {
+
+struct gdi_object {
+    enum kind_t { pen, brush, font } kind = pen;
+    gdi_object() = default;
+    explicit gdi_object(kind_t k) : kind(k) {}
+    bool stock = false;
+    QPen qpen;
+    QBrush qbrush;
+    QFont qfont;
+};
+
+struct icon_object {
+    QImage image;
+};
+
+struct dc_object {
+    enum kind_t { window, printer } kind = window;
+    hwnd wnd = 0;
+    QPainter* painter = nullptr; // borrowed from a paint event
+    std::unique_ptr<QPagedPaintDevice> device;
+    std::unique_ptr<QPainter> doc_painter;
+    std::string output_path;
+    bool in_doc = false;
+    bool first_page = true;
+    abort_proc abort = nullptr;
+    hgdiobj pen = nullptr, brush = nullptr, font = nullptr;
+    colorref text_color = 0;
+    colorref bk_color = rgb(255, 255, 255);
+    int bk_mode = bk_opaque;
+    QPoint position;
+    QImage scratch;
+};
+
+namespace {
+using namespace detail;
+
+QColor qcolor(colorref c) {
+    return QColor(int(get_r(c)), int(get_g(c)), int(get_b(c)));
+}
+
+const char* const fixed_faces[] = {"fixedsys",    "terminal",       "courier",
+                                   "courier new", "lucida console", "consolas"};
+const char* const serif_faces[] = {"times new roman", "times", "ms serif"};
+
+QFont make_font(const logfont& lf) {
+    QString face = QString::fromLatin1(lf.face_name).trimmed();
+    QString lower = face.toLower();
+    QFont f;
+    bool fixed = (lf.pitch_and_family & 0x3) == fixed_pitch;
+    for (const char* name : fixed_faces)
+        if (lower == name) fixed = true;
+    bool serif = std::any_of(std::begin(serif_faces), std::end(serif_faces),
+                             [&](const char* n) { return lower == n; });
+    if (fixed) {
+        f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        f.setStyleHint(QFont::TypeWriter);
+        f.setFixedPitch(true);
+    } else if (serif) {
+        f.setFamily("DejaVu Serif");
+        f.setStyleHint(QFont::Serif);
+    } else {
+        f.setFamily(face.isEmpty() || lower.startsWith("ms ") ? QString("DejaVu Sans") : face);
+        f.setStyleHint(QFont::SansSerif);
+    }
+    int h = lf.height == 0 ? 13 : std::abs(lf.height);
+    f.setPixelSize(std::max(h, 1));
+    if (lf.height > 0) {
+        // A positive height is the whole cell: scale the em down to fit it.
+        QFontMetrics fm(f);
+        if (fm.height() > 0) f.setPixelSize(std::max(1, int(h * double(h) / fm.height() + 0.5)));
+    }
+    f.setWeight(
+        static_cast<QFont::Weight>(std::clamp(lf.weight == 0 ? 400 : int(lf.weight), 1, 1000)));
+    f.setItalic(lf.italic);
+    f.setUnderline(lf.underline);
+    f.setStrikeOut(lf.strike_out);
+    return f;
+}
+
+gdi_object* stock(int which) {
+    static gdi_object objects[18] = {};
+    static bool made = false;
+    if (!made) {
+        made = true;
+        auto brush = [](int i, QBrush b) {
+            objects[i].kind = gdi_object::brush;
+            objects[i].qbrush = b;
+        };
+        brush(white_brush, QBrush(Qt::white));
+        brush(ltgray_brush, QBrush(QColor(192, 192, 192)));
+        brush(gray_brush, QBrush(QColor(128, 128, 128)));
+        brush(3, QBrush(QColor(64, 64, 64)));
+        brush(black_brush, QBrush(Qt::black));
+        brush(null_brush, QBrush(Qt::NoBrush));
+        auto pen = [](int i, QPen p) {
+            objects[i].kind = gdi_object::pen;
+            objects[i].qpen = p;
+        };
+        pen(white_pen, QPen(Qt::white, 0));
+        pen(black_pen, QPen(Qt::black, 0));
+        pen(null_pen, QPen(Qt::NoPen));
+        auto font = [](int i, const char* face, int height, int pitch) {
+            logfont lf;
+            lf.height = -height;
+            lf.pitch_and_family = uint8_t(pitch);
+            std::snprintf(lf.face_name, sizeof lf.face_name, "%s", face);
+            objects[i].kind = gdi_object::font;
+            objects[i].qfont = make_font(lf);
+        };
+        font(ansi_fixed_font, "Courier", 13, fixed_pitch);
+        font(ansi_var_font, "MS Sans Serif", 13, variable_pitch);
+        font(system_font, "MS Sans Serif", 16, variable_pitch);
+        font(default_gui_font, "MS Sans Serif", 11, variable_pitch);
+        for (auto& o : objects)
+            o.stock = true;
+    }
+    if (which < 0 || which >= 18 || which == 9 || which == 10 ||
+        (which > 13 && which != default_gui_font))
+        return nullptr;
+    return &objects[which];
+}
+
+const gdi_object& current(hdc dc, gdi_object::kind_t kind) {
+    switch (kind) {
+    case gdi_object::pen:
+        return dc->pen ? *dc->pen : *stock(black_pen);
+    case gdi_object::brush:
+        return dc->brush ? *dc->brush : *stock(white_brush);
+    default:
+        return dc->font ? *dc->font : *stock(system_font);
+    }
+}
+
+void apply(QPainter& p, hdc dc) {
+    p.setPen(current(dc, gdi_object::pen).qpen);
+    p.setBrush(current(dc, gdi_object::brush).qbrush);
+    p.setFont(current(dc, gdi_object::font).qfont);
+}
+
+QImage& sized(QImage& image, QSize size, QColor fill) {
+    size = size.expandedTo(QSize(1, 1));
+    if (image.size() != size) {
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(fill);
+    }
+    return image;
+}
+
+// Runs f with a painter over what the context draws on.
+template <class F> bool draw(hdc dc, F&& f) {
+    if (!dc) return false;
+    if (dc->kind == dc_object::printer) {
+        if (!dc->doc_painter || !dc->in_doc) return false;
+        apply(*dc->doc_painter, dc);
+        f(*dc->doc_painter);
+        return true;
+    }
+    if (dc->painter) {
+        dc->painter->save();
+        apply(*dc->painter, dc);
+        f(*dc->painter);
+        dc->painter->restore();
+        return true;
+    }
+    auto rec = find(dc->wnd);
+    QImage* image = &dc->scratch;
+    enum { none, icon, surface } shown = none;
+    if (rec && rec->widget) {
+        QWidget* w = rec->widget;
+        if (w->window()->isMinimized()) {
+            int n = get_system_metrics(sm_cxicon);
+            image = &sized(rec->icon_image, QSize(n, n), Qt::transparent);
+            shown = icon;
+        } else if (rec->kind == window_kind::custom) {
+            image = &sized(rec->surface, w->size(), Qt::white);
+            shown = surface;
+        } else {
+            sized(dc->scratch, w->size(), Qt::white);
+        }
+    } else {
+        sized(dc->scratch, QSize(1, 1), Qt::white);
+    }
+    {
+        QPainter p(image);
+        apply(p, dc);
+        f(p);
+    }
+    if (shown == icon) flush_icon(rec);
+    if (shown == surface) rec->widget->update();
+    return true;
+}
+
+QScreen* screen() {
+    return ui_available() ? QGuiApplication::primaryScreen() : nullptr;
+}
+
+} // namespace
+
+namespace detail {
+
+void flush_icon(const record_ptr& rec) {
+    if (rec->widget && !rec->icon_image.isNull())
+        rec->widget->window()->setWindowIcon(QIcon(QPixmap::fromImage(rec->icon_image)));
+}
+
+void paint_window(const record_ptr& rec, QPainter& painter) {
+    rec->painter = &painter;
+    rec->invalid = false;
+    hwnd h = rec->handle;
+    if (rec->kind == window_kind::custom) {
+        paint_struct ps;
+        hdc dc = begin_paint(h, &ps);
+        if (!deliver(rec, wm_erasebkgnd, reinterpret_cast<uintptr_t>(dc), 0))
+            fill_rect(dc, &ps.paint, get_sys_color_brush(color_window));
+        end_paint(h, &ps);
+        if (!rec->surface.isNull()) painter.drawImage(0, 0, rec->surface);
+    }
+    deliver(rec, wm_paint, 0, 0);
+    if (auto again = find(h)) again->painter = nullptr;
+}
+
+QFont font_from_logfont(const logfont& lf) {
+    return make_font(lf);
+}
+
+logfont logfont_from_font(const QFont& f) {
+    logfont lf;
+    int pixels = f.pixelSize() > 0 ? f.pixelSize() : int(f.pointSizeF() * 96 / 72 + 0.5);
+    lf.height = -pixels;
+    lf.weight = f.weight();
+    lf.italic = f.italic();
+    lf.underline = f.underline();
+    lf.strike_out = f.strikeOut();
+    lf.pitch_and_family = QFontInfo(f).fixedPitch() ? fixed_pitch : variable_pitch;
+    std::snprintf(lf.face_name, sizeof lf.face_name, "%s", f.family().toUtf8().constData());
+    return lf;
+}
+
+hdc make_printer_dc(std::unique_ptr<QPagedPaintDevice> device, const std::string& pdf_path) {
+    auto* dc = new dc_object;
+    dc->kind = dc_object::printer;
+    dc->device = std::move(device);
+    dc->output_path = pdf_path;
+    return dc;
+}
+
+} // namespace detail
+
+hdc get_dc(hwnd window) {
+    auto* dc = new dc_object;
+    dc->wnd = window;
+    return dc;
+}
+
+int release_dc(hwnd, hdc dc) {
+    if (!dc || dc->kind != dc_object::window) return 0;
+    delete dc;
+    return 1;
+}
+
+hdc begin_paint(hwnd window, paint_struct* ps) {
+    auto rec = find(window);
+    if (!rec || !ps) return nullptr;
+    hdc dc = get_dc(window);
+    dc->painter = rec->painter;
+    ps->dc = dc;
+    ps->erase = rec->invalid;
+    get_client_rect(window, &ps->paint);
+    if (rec->widget && rec->widget->window()->isMinimized())
+        ps->paint = {0, 0, get_system_metrics(sm_cxicon), get_system_metrics(sm_cyicon)};
+    rec->invalid = false;
+    return dc;
+}
+
+bool end_paint(hwnd window, const paint_struct* ps) {
+    if (!ps || !ps->dc) return false;
+    release_dc(window, ps->dc);
+    return true;
+}
+
+bool delete_dc(hdc dc) {
+    if (!dc) return false;
+    if (dc->in_doc) end_doc(dc);
+    delete dc;
+    return true;
+}
+
+hgdiobj get_stock_object(int which) {
+    return stock(which);
+}
+
+hpen create_pen(int style, int width, colorref color) {
+    auto* o = new gdi_object{gdi_object::pen};
+    if (style == ps_null) {
+        o->qpen = QPen(Qt::NoPen);
+        return o;
+    }
+    static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                          Qt::DashDotDotLine};
+    o->qpen = QPen(qcolor(color), std::max(width, 0),
+                   style >= 0 && style < 5 ? styles[style] : Qt::SolidLine);
+    return o;
+}
+
+hbrush create_solid_brush(colorref color) {
+    auto* o = new gdi_object{gdi_object::brush};
+    o->qbrush = QBrush(qcolor(color));
+    return o;
+}
+
+hfont create_font_indirect(const logfont* lf) {
+    if (!lf) return nullptr;
+    auto* o = new gdi_object{gdi_object::font};
+    o->qfont = make_font(*lf);
+    return o;
+}
+
+hfont create_font(int height, int width, int escapement, int orientation, int weight,
+                  unsigned italic, unsigned underline, unsigned strike_out, unsigned char_set,
+                  unsigned out_precision, unsigned clip_precision, unsigned quality,
+                  unsigned pitch_and_family, const char* face) {
+    logfont lf;
+    lf.height = height;
+    lf.width = width;
+    lf.escapement = escapement;
+    lf.orientation = orientation;
+    lf.weight = weight;
+    lf.italic = uint8_t(italic);
+    lf.underline = uint8_t(underline);
+    lf.strike_out = uint8_t(strike_out);
+    lf.char_set = uint8_t(char_set);
+    lf.out_precision = uint8_t(out_precision);
+    lf.clip_precision = uint8_t(clip_precision);
+    lf.quality = uint8_t(quality);
+    lf.pitch_and_family = uint8_t(pitch_and_family);
+    std::snprintf(lf.face_name, sizeof lf.face_name, "%s", face ? face : "");
+    return create_font_indirect(&lf);
+}
+
+hgdiobj select_object(hdc dc, hgdiobj object) {
+    if (!dc || !object) return nullptr;
+    hgdiobj* slot = object->kind == gdi_object::pen     ? &dc->pen
+                    : object->kind == gdi_object::brush ? &dc->brush
+                                                        : &dc->font;
+    hgdiobj previous = *slot;
+    *slot = object;
+    if (!previous)
+        previous = stock(object->kind == gdi_object::pen     ? black_pen
+                         : object->kind == gdi_object::brush ? white_brush
+                                                             : system_font);
+    return previous;
+}
+
+bool delete_object(hgdiobj object) {
+    if (!object) return false;
+    if (!object->stock) delete object;
+    return true;
+}
+
+colorref get_sys_color(int index) {
+    QPalette pal = ui_available() ? QApplication::palette() : QPalette();
+    auto ref = [](const QColor& c) {
+        return rgb(unsigned(c.red()), unsigned(c.green()), unsigned(c.blue()));
+    };
+    switch (index) {
+    case color_window:
+        return ref(pal.color(QPalette::Base));
+    case color_windowtext:
+        return ref(pal.color(QPalette::Text));
+    case color_highlight:
+        return ref(pal.color(QPalette::Highlight));
+    case color_highlighttext:
+        return ref(pal.color(QPalette::HighlightedText));
+    case color_btnface:
+        return ref(pal.color(QPalette::Button));
+    case color_graytext:
+        return ref(pal.color(QPalette::Disabled, QPalette::Text));
+    case color_btntext:
+        return ref(pal.color(QPalette::ButtonText));
+    default:
+        return 0;
+    }
+}
+
+hbrush get_sys_color_brush(int index) {
+    // One brush per colour, owned here like the stock objects.
+    static gdi_object brushes[32];
+    if (index < 0 || index >= 32) return nullptr;
+    brushes[index].kind = gdi_object::brush;
+    brushes[index].stock = true;
+    brushes[index].qbrush = QBrush(qcolor(get_sys_color(index)));
+    return &brushes[index];
+}
+
+colorref set_text_color(hdc dc, colorref color) {
+    return dc ? std::exchange(dc->text_color, color) : 0;
+}
+colorref set_bk_color(hdc dc, colorref color) {
+    return dc ? std::exchange(dc->bk_color, color) : 0;
+}
+int set_bk_mode(hdc dc, int mode) {
+    return dc ? std::exchange(dc->bk_mode, mode) : 0;
+}
+
+bool fill_rect(hdc dc, const rect* r, hbrush brush) {
+    if (!r || !brush) return false;
+    return draw(dc, [&](QPainter& p) {
+        p.fillRect(QRect(r->left, r->top, r->width(), r->height()), brush->qbrush);
+    });
+}
+
+bool rectangle(hdc dc, int left, int top, int right, int bottom) {
+    return draw(
+        dc, [&](QPainter& p) { p.drawRect(QRect(left, top, right - left - 1, bottom - top - 1)); });
+}
+
+bool move_to(hdc dc, int x, int y, point* previous) {
+    if (!dc) return false;
+    if (previous) *previous = {dc->position.x(), dc->position.y()};
+    dc->position = QPoint(x, y);
+    return true;
+}
+
+bool line_to(hdc dc, int x, int y) {
+    bool ok = draw(dc, [&](QPainter& p) { p.drawLine(dc->position, QPoint(x, y)); });
+    if (dc) dc->position = QPoint(x, y);
+    return ok;
+}
+
+bool text_out(hdc dc, int x, int y, const char* text, int length) {
+    if (!text || length < 0) return false;
+    QString s = QString::fromUtf8(text, length);
+    return draw(dc, [&](QPainter& p) {
+        QFontMetrics fm(p.font());
+        if (dc->bk_mode == bk_opaque)
+            p.fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), qcolor(dc->bk_color));
+        p.setPen(qcolor(dc->text_color));
+        p.drawText(x, y + fm.ascent(), s);
+    });
+}
+
+bool get_text_metrics(hdc dc, text_metrics* tm) {
+    if (!dc || !tm) return false;
+    const QFont& f = current(dc, gdi_object::font).qfont;
+    QFontMetrics fm(f);
+    tm->ascent = fm.ascent();
+    tm->descent = fm.descent();
+    tm->height = fm.ascent() + fm.descent();
+    tm->internal_leading = std::max(0, tm->height - f.pixelSize());
+    tm->external_leading = fm.leading();
+    tm->ave_char_width = fm.averageCharWidth();
+    tm->max_char_width = fm.maxWidth();
+    tm->weight = f.weight();
+    return true;
+}
+
+bool get_text_extent(hdc dc, const char* text, int length, int32_t* cx, int32_t* cy) {
+    if (!dc || !text || length < 0) return false;
+    QFontMetrics fm(current(dc, gdi_object::font).qfont);
+    if (cx) *cx = fm.horizontalAdvance(QString::fromUtf8(text, length));
+    if (cy) *cy = fm.ascent() + fm.descent();
+    return true;
+}
+
+hicon load_icon(hinstance instance, res_id name) {
+    const image_template* t = find_icon_template(instance, name);
+    if (!t) return nullptr;
+    return new icon_object{image_from_template(*t)};
+}
+
+bool draw_icon(hdc dc, int x, int y, hicon icon) {
+    if (!icon) return false;
+    return draw(dc, [&](QPainter& p) { p.drawImage(x, y, icon->image); });
+}
+
+bool destroy_icon(hicon icon) {
+    delete icon;
+    return icon != nullptr;
+}
+
+int get_device_caps(hdc dc, int index) {
+    if (!dc) return 0;
+    if (dc->kind == dc_object::printer) {
+        QPagedPaintDevice* d = dc->device.get();
+        int dpi = d->logicalDpiX();
+        QPageLayout layout = d->pageLayout();
+        QRect full = layout.fullRectPixels(dpi);
+        QRect paint = layout.paintRectPixels(dpi);
+        switch (index) {
+        case horzsize:
+            return d->widthMM();
+        case vertsize:
+            return d->heightMM();
+        case horzres:
+            return paint.width();
+        case vertres:
+            return paint.height();
+        case bitspixel:
+            return 24;
+        case planes:
+            return 1;
+        case numcolors:
+            return -1;
+        case logpixelsx:
+            return dpi;
+        case logpixelsy:
+            return d->logicalDpiY();
+        case physicalwidth:
+            return full.width();
+        case physicalheight:
+            return full.height();
+        case physicaloffsetx:
+            return paint.left();
+        case physicaloffsety:
+            return paint.top();
+        default:
+            return 0;
+        }
+    }
+    int w = get_system_metrics(sm_cxscreen), h = get_system_metrics(sm_cyscreen);
+    switch (index) {
+    case horzsize:
+        return int(w * 25.4 / 96 + 0.5);
+    case vertsize:
+        return int(h * 25.4 / 96 + 0.5);
+    case horzres:
+        return w;
+    case vertres:
+        return h;
+    case bitspixel:
+        return 32;
+    case planes:
+        return 1;
+    case numcolors:
+        return -1;
+    case logpixelsx:
+    case logpixelsy:
+        return 96;
+    default:
+        return 0;
+    }
+}
+
+int get_system_metrics(int index) {
+    QScreen* s = screen();
+    switch (index) {
+    case sm_cxscreen:
+        return s ? s->geometry().width() : 1024;
+    case sm_cyscreen:
+        return s ? s->geometry().height() : 768;
+    case sm_cxicon:
+    case sm_cyicon:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+hdc create_printer_dc(const char* pdf_path) {
+    if (!pdf_path || !*pdf_path) return nullptr;
+    auto writer = std::make_unique<QPdfWriter>(QString::fromUtf8(pdf_path));
+    writer->setResolution(300);
+    writer->setPageSize(QPageSize(QPageSize::A4));
+    writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    return make_printer_dc(std::move(writer), pdf_path);
+}
+
+int set_abort_proc(hdc dc, abort_proc proc) {
+    if (!dc || dc->kind != dc_object::printer) return sp_error;
+    dc->abort = proc;
+    return 1;
+}
+
+int start_doc(hdc dc, const doc_info* info) {
+    if (!dc || dc->kind != dc_object::printer || dc->in_doc) return sp_error;
+    if (auto* pdf = dynamic_cast<QPdfWriter*>(dc->device.get()); pdf && info && info->doc_name)
+        pdf->setTitle(QString::fromUtf8(info->doc_name));
+    dc->doc_painter = std::make_unique<QPainter>();
+    if (!dc->doc_painter->begin(dc->device.get())) {
+        dc->doc_painter.reset();
+        return sp_error;
+    }
+    dc->in_doc = true;
+    dc->first_page = true;
+    return 1;
+}
+
+int start_page(hdc dc) {
+    if (!dc || !dc->in_doc) return sp_error;
+    if (!dc->first_page) dc->device->newPage();
+    dc->first_page = false;
+    return 1;
+}
+
+int end_page(hdc dc) {
+    if (!dc || !dc->in_doc) return sp_error;
+    if (dc->abort && dc->abort(dc, 0) == 0) {
+        abort_doc(dc);
+        return sp_appabort;
+    }
+    return 1;
+}
+
+int end_doc(hdc dc) {
+    if (!dc || !dc->in_doc) return sp_error;
+    dc->doc_painter->end();
+    dc->doc_painter.reset();
+    dc->in_doc = false;
+    return 1;
+}
+
+int abort_doc(hdc dc) {
+    if (!dc || !dc->in_doc) return sp_error;
+    dc->doc_painter->end();
+    dc->doc_painter.reset();
+    dc->in_doc = false;
+    if (!dc->output_path.empty()) QFile::remove(QString::fromUtf8(dc->output_path.c_str()));
+    return 1;
+}
+
+} // namespace plat

@@ -1,0 +1,167 @@
+// Drawing: device contexts over windows, a window's icon while it is
+// minimised, and printers (a printer writes a PDF file); pens, brushes,
+// fonts with their metrics, text, icons and device capabilities. Logical
+// units are the device's pixels.
+#pragma once
+#include "platform/types.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/resources.h"
+
+#include <cstdint>
+
+namespace plat {
+
+struct dc_object;
+struct gdi_object;
+struct icon_object;
+using hdc = dc_object*;
+using hgdiobj = gdi_object*;
+using hpen = gdi_object*;
+using hbrush = gdi_object*;
+using hfont = gdi_object*;
+using hicon = icon_object*;
+
+// A colour as 0x00BBGGRR.
+using colorref = uint32_t;
+constexpr colorref rgb(unsigned r, unsigned g, unsigned b) {
+    return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16);
+}
+constexpr unsigned get_r(colorref c) {
+    return c & 0xFF;
+}
+constexpr unsigned get_g(colorref c) {
+    return (c >> 8) & 0xFF;
+}
+constexpr unsigned get_b(colorref c) {
+    return (c >> 16) & 0xFF;
+}
+
+struct paint_struct {
+    hdc dc = nullptr;
+    bool erase = false;
+    rect paint;
+};
+
+// Device contexts.
+hdc get_dc(hwnd window);
+int release_dc(hwnd window, hdc dc);
+hdc begin_paint(hwnd window, paint_struct* ps);
+bool end_paint(hwnd window, const paint_struct* ps);
+bool delete_dc(hdc dc);
+
+// Objects.
+enum : int {
+    white_brush = 0,
+    ltgray_brush = 1,
+    gray_brush = 2,
+    black_brush = 4,
+    null_brush = 5,
+    white_pen = 6,
+    black_pen = 7,
+    null_pen = 8,
+    ansi_fixed_font = 11,
+    ansi_var_font = 12,
+    system_font = 13,
+    default_gui_font = 17,
+};
+enum : int { ps_solid = 0, ps_dash = 1, ps_dot = 2, ps_dashdot = 3, ps_null = 5 };
+enum : int { fw_normal = 400, fw_bold = 700 };
+enum : uint8_t { default_pitch = 0, fixed_pitch = 1, variable_pitch = 2 };
+
+struct logfont {
+    int32_t height = 0; // below 0: character height; above: cell height
+    int32_t width = 0;
+    int32_t escapement = 0;
+    int32_t orientation = 0;
+    int32_t weight = fw_normal;
+    uint8_t italic = 0, underline = 0, strike_out = 0, char_set = 0;
+    uint8_t out_precision = 0, clip_precision = 0, quality = 0, pitch_and_family = 0;
+    char face_name[32] = {};
+};
+
+hgdiobj get_stock_object(int which);
+hpen create_pen(int style, int width, colorref color);
+hbrush create_solid_brush(colorref color);
+hfont create_font_indirect(const logfont* lf);
+hfont create_font(int height, int width, int escapement, int orientation, int weight,
+                  unsigned italic, unsigned underline, unsigned strike_out, unsigned char_set,
+                  unsigned out_precision, unsigned clip_precision, unsigned quality,
+                  unsigned pitch_and_family, const char* face);
+// Returns the object of the same kind that was selected before.
+hgdiobj select_object(hdc dc, hgdiobj object);
+bool delete_object(hgdiobj object);
+
+// System colours.
+enum : int {
+    color_window = 5,
+    color_windowtext = 8,
+    color_highlight = 13,
+    color_highlighttext = 14,
+    color_btnface = 15,
+    color_graytext = 17,
+    color_btntext = 18,
+};
+colorref get_sys_color(int index);
+hbrush get_sys_color_brush(int index);
+
+// Drawing state and primitives.
+enum : int { bk_transparent = 1, bk_opaque = 2 };
+colorref set_text_color(hdc dc, colorref color);
+colorref set_bk_color(hdc dc, colorref color);
+int set_bk_mode(hdc dc, int mode);
+bool fill_rect(hdc dc, const rect* r, hbrush brush);
+bool rectangle(hdc dc, int left, int top, int right, int bottom);
+bool move_to(hdc dc, int x, int y, point* previous);
+bool line_to(hdc dc, int x, int y);
+bool text_out(hdc dc, int x, int y, const char* text, int length);
+
+struct text_metrics {
+    int32_t height = 0, ascent = 0, descent = 0, internal_leading = 0, external_leading = 0;
+    int32_t ave_char_width = 0, max_char_width = 0, weight = 0;
+};
+bool get_text_metrics(hdc dc, text_metrics* tm);
+bool get_text_extent(hdc dc, const char* text, int length, int32_t* cx, int32_t* cy);
+
+// Icons.
+hicon load_icon(hinstance instance, res_id name);
+bool draw_icon(hdc dc, int x, int y, hicon icon);
+bool destroy_icon(hicon icon);
+
+// Capabilities.
+enum : int {
+    horzsize = 4,
+    vertsize = 6,
+    horzres = 8,
+    vertres = 10,
+    bitspixel = 12,
+    planes = 14,
+    numcolors = 24,
+    logpixelsx = 88,
+    logpixelsy = 90,
+    physicalwidth = 110,
+    physicalheight = 111,
+    physicaloffsetx = 112,
+    physicaloffsety = 113,
+};
+int get_device_caps(hdc dc, int index);
+enum : int { sm_cxscreen = 0, sm_cyscreen = 1, sm_cxicon = 11, sm_cyicon = 12 };
+int get_system_metrics(int index);
+
+// Printing. A printer device writes its document to a PDF file. The abort
+// procedure runs after every page; when it returns 0 the document is
+// cancelled and the page call fails.
+struct doc_info {
+    const char* doc_name = nullptr;
+};
+using abort_proc = int (*)(hdc dc, int error);
+constexpr int sp_error = -1;
+constexpr int sp_appabort = -2;
+hdc create_printer_dc(const char* pdf_path);
+int set_abort_proc(hdc dc, abort_proc proc); // 1, or sp_error when dc is no printer
+int start_doc(hdc dc, const doc_info* info);
+int start_page(hdc dc);
+int end_page(hdc dc);
+int end_doc(hdc dc);
+int abort_doc(hdc dc);
+
+} // namespace plat

@@ -1,0 +1,615 @@
+// The test driver: acts on the widgets behind the handles the way input
+// from a user would reach them, so the code under test sees the same
+// notifications and messages as on a desktop.
+#include "platform/testing/ui_driver.h"
+
+#include "platform/gdi/gdi.h"
+#include "platform/ui/detail.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QTest>
+#include <deque>
+#include <mutex>
+#include <unistd.h>
+
+namespace plat::testing {
+using namespace plat::detail;
+
+namespace {
+
+struct recorder {
+    std::mutex lock;
+    std::deque<std::function<void(hwnd)>> actions;
+    std::vector<std::string> unexpected;
+    std::deque<int> box_answers;
+    std::vector<message_box_request> boxes;
+    int beeps = 0;
+    std::deque<int> menu_answers;
+    std::vector<popup_request> menus;
+    std::vector<help_call> help;
+    std::vector<std::string> documents;
+    int document_result = 0;
+};
+
+recorder& rec() {
+    static recorder r;
+    return r;
+}
+
+int first_answer(unsigned style) {
+    switch (style & 0xF) {
+    case mb_abortretryignore:
+        return id_abort;
+    case mb_yesnocancel:
+    case mb_yesno:
+        return id_yes;
+    case mb_retrycancel:
+        return id_retry;
+    default:
+        return id_ok;
+    }
+}
+
+void cancel_dialog(hwnd h) {
+    QWidget* w = widget_of(h);
+    if (is_dialog(h)) {
+        send_message(h, wm_command, make_wparam(idc_cancel, bn_clicked), 0);
+        if (is_window(h)) end_dialog(h, idc_cancel);
+    } else if (auto* d = qobject_cast<QDialog*>(w)) {
+        d->reject();
+    }
+}
+
+void dialog_opened_here(hwnd h) {
+    std::function<void(hwnd)> action;
+    {
+        std::lock_guard lock(rec().lock);
+        if (!rec().actions.empty()) {
+            action = std::move(rec().actions.front());
+            rec().actions.pop_front();
+        } else {
+            rec().unexpected.push_back(window_text(h));
+        }
+    }
+    if (action)
+        action(h);
+    else
+        cancel_dialog(h);
+}
+
+void install_recorders() {
+    set_message_box_handler([](const message_box_request& r) {
+        std::lock_guard lock(rec().lock);
+        rec().boxes.push_back(r);
+        if (rec().box_answers.empty()) return first_answer(r.style);
+        int answer = rec().box_answers.front();
+        rec().box_answers.pop_front();
+        return answer;
+    });
+    set_beep_handler([](unsigned) {
+        std::lock_guard lock(rec().lock);
+        ++rec().beeps;
+    });
+    set_popup_handler([](const popup_request& r) {
+        std::lock_guard lock(rec().lock);
+        rec().menus.push_back(r);
+        if (rec().menu_answers.empty()) return 0;
+        int answer = rec().menu_answers.front();
+        rec().menu_answers.pop_front();
+        return answer;
+    });
+    set_help_handler([](const help_call& c) {
+        std::lock_guard lock(rec().lock);
+        rec().help.push_back(c);
+    });
+    set_shell_open_handler([](const std::string& path) {
+        std::lock_guard lock(rec().lock);
+        rec().documents.push_back(path);
+        return rec().document_result;
+    });
+    set_dialog_observer(dialog_opened_here);
+}
+
+QWidget* widget(hwnd dialog, int id) {
+    return widget_of(get_dlg_item(dialog, id));
+}
+
+Qt::Key qt_key(unsigned vk) {
+    if (vk >= 'A' && vk <= 'Z') return Qt::Key(Qt::Key_A + int(vk - 'A'));
+    if (vk >= '0' && vk <= '9') return Qt::Key(Qt::Key_0 + int(vk - '0'));
+    if (vk >= vk_f1 && vk <= vk_f12) return Qt::Key(Qt::Key_F1 + int(vk - vk_f1));
+    switch (vk) {
+    case vk_back:
+        return Qt::Key_Backspace;
+    case vk_tab:
+        return Qt::Key_Tab;
+    case vk_return:
+        return Qt::Key_Return;
+    case vk_shift:
+        return Qt::Key_Shift;
+    case vk_control:
+        return Qt::Key_Control;
+    case vk_menu:
+        return Qt::Key_Alt;
+    case vk_escape:
+        return Qt::Key_Escape;
+    case vk_space:
+        return Qt::Key_Space;
+    case vk_prior:
+        return Qt::Key_PageUp;
+    case vk_next:
+        return Qt::Key_PageDown;
+    case vk_end:
+        return Qt::Key_End;
+    case vk_home:
+        return Qt::Key_Home;
+    case vk_left:
+        return Qt::Key_Left;
+    case vk_up:
+        return Qt::Key_Up;
+    case vk_right:
+        return Qt::Key_Right;
+    case vk_down:
+        return Qt::Key_Down;
+    case vk_insert:
+        return Qt::Key_Insert;
+    case vk_delete:
+        return Qt::Key_Delete;
+    default:
+        return Qt::Key_unknown;
+    }
+}
+
+void activate(QWidget* w) {
+    QWidget* top = w->window();
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+}
+
+QFileDialog* file_dialog(hwnd h) {
+    return qobject_cast<QFileDialog*>(widget_of(h));
+}
+
+std::string save_widget(QWidget* w, const std::string& name) {
+    if (!w) return {};
+    QDir().mkpath(QString::fromUtf8(FENWOLD_PNG_DIR));
+    QString path = QString::fromUtf8(FENWOLD_PNG_DIR) + "/" + QString::fromStdString(name) + ".png";
+    return w->grab().save(path) ? path.toStdString() : std::string();
+}
+
+} // namespace
+
+void start_ui() {
+    if (!QCoreApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            QString runtime = QDir::tempPath() + "/fenwold-runtime-" + QString::number(getuid());
+            QDir().mkpath(runtime);
+            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+        }
+        static int argc = 1;
+        static char name[] = "fenwold-tests";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+    install_recorders();
+    // Dialogs an earlier test left open would take this test's actions.
+    for (auto& w : all_windows())
+        if (w->kind == window_kind::dialog && is_window(w->handle)) destroy_window(w->handle);
+    reset();
+}
+
+void reset() {
+    std::lock_guard lock(rec().lock);
+    recorder& r = rec();
+    r.actions.clear();
+    r.unexpected.clear();
+    r.box_answers.clear();
+    r.boxes.clear();
+    r.beeps = 0;
+    r.menu_answers.clear();
+    r.menus.clear();
+    r.help.clear();
+    r.documents.clear();
+    r.document_result = 0;
+}
+
+bool run_until(const std::function<bool()>& condition, int timeout_ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeout_ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+void pump(int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    } while (timer.elapsed() < milliseconds);
+}
+
+// ---- dialog_driver ----
+
+hwnd dialog_driver::item(int id) const {
+    return get_dlg_item(dialog_, id);
+}
+std::string dialog_driver::caption() const {
+    return window_text(dialog_);
+}
+bool dialog_driver::is_open() const {
+    return is_window(dialog_);
+}
+std::string dialog_driver::text(int id) const {
+    return dlg_item_text(dialog_, id);
+}
+bool dialog_driver::checked(int id) const {
+    return is_dlg_button_checked(dialog_, id) == bst_checked;
+}
+bool dialog_driver::enabled(int id) const {
+    return is_window_enabled(item(id));
+}
+bool dialog_driver::visible(int id) const {
+    return is_window_visible(item(id));
+}
+
+bool dialog_driver::has_focus(int id) const {
+    QWidget* w = widget(dialog_, id);
+    return w && w->window()->focusWidget() == w;
+}
+
+int dialog_driver::selection(int id) const {
+    QWidget* w = widget(dialog_, id);
+    unsigned m = qobject_cast<QComboBox*>(w) ? cb_getcursel : lb_getcursel;
+    return int(send_dlg_item_message(dialog_, id, m, 0, 0));
+}
+
+std::string dialog_driver::selected_text(int id) const {
+    auto* edit = qobject_cast<QLineEdit*>(widget(dialog_, id));
+    return edit ? edit->selectedText().toStdString() : std::string();
+}
+
+int dialog_driver::count(int id) const {
+    QWidget* w = widget(dialog_, id);
+    unsigned m = qobject_cast<QComboBox*>(w) ? cb_getcount : lb_getcount;
+    return int(send_dlg_item_message(dialog_, id, m, 0, 0));
+}
+
+std::string dialog_driver::item_text(int id, int index) const {
+    QWidget* w = widget(dialog_, id);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->itemText(index).toStdString();
+    if (auto* list = qobject_cast<QListWidget*>(w))
+        return index >= 0 && index < list->count() ? list->item(index)->text().toStdString()
+                                                   : std::string();
+    return {};
+}
+
+int dialog_driver::progress(int id) const {
+    return int(send_dlg_item_message(dialog_, id, pbm_getpos, 0, 0));
+}
+
+void dialog_driver::focus(int id) {
+    QWidget* w = widget(dialog_, id);
+    if (!w) return;
+    activate(w);
+    w->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+}
+
+void dialog_driver::type(int id, const std::string& text) {
+    QWidget* w = widget(dialog_, id);
+    if (!w) return;
+    focus(id);
+    QLineEdit* edit = qobject_cast<QLineEdit*>(w);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) edit = combo->lineEdit();
+    if (!edit) return;
+    edit->selectAll();
+    if (text.empty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    else
+        QTest::keyClicks(edit, QString::fromStdString(text));
+}
+
+void dialog_driver::click(int id) {
+    auto* b = qobject_cast<QAbstractButton*>(widget(dialog_, id));
+    if (!b || !b->isVisible()) return;
+    activate(b);
+    if (!b->isEnabled()) return;
+    // A click takes the focus first, as it does under the mouse.
+    if (b->focusPolicy() & Qt::ClickFocus) b->setFocus(Qt::MouseFocusReason);
+    b->click();
+}
+
+void dialog_driver::select(int id, int index) {
+    QWidget* w = widget(dialog_, id);
+    if (auto* list = qobject_cast<QListWidget*>(w)) {
+        list->setCurrentRow(index);
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+}
+
+void dialog_driver::double_click(int id, int index) {
+    auto* list = qobject_cast<QListWidget*>(widget(dialog_, id));
+    if (!list || index < 0 || index >= list->count()) return;
+    list->setCurrentRow(index);
+    emit list->itemDoubleClicked(list->item(index));
+}
+
+void dialog_driver::right_click(int id) {
+    QWidget* w = widget(dialog_, id);
+    if (!w) return;
+    QPoint global = w->mapToGlobal(w->rect().center());
+    QWidget* top = w->window();
+    QWidget* target = top->childAt(top->mapFromGlobal(global));
+    if (!target) target = top;
+    QCursor::setPos(global);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, target->mapFromGlobal(global), global);
+    QApplication::sendEvent(target, &e);
+}
+
+void dialog_driver::key(unsigned vk, bool shift, bool control) {
+    QWidget* top = widget_of(dialog_);
+    if (!top) return;
+    activate(top);
+    QWidget* target = top->focusWidget() ? top->focusWidget() : top;
+    Qt::KeyboardModifiers mods;
+    if (shift) mods |= Qt::ShiftModifier;
+    if (control) mods |= Qt::ControlModifier;
+    QTest::keyClick(target, qt_key(vk), mods);
+}
+
+void dialog_driver::press_enter() {
+    key(vk_return);
+}
+void dialog_driver::press_escape() {
+    key(vk_escape);
+}
+
+void dialog_driver::close() {
+    if (QWidget* w = widget_of(dialog_)) w->close();
+}
+
+void dialog_driver::accept() {
+    if (is_dialog(dialog_))
+        click(idc_ok);
+    else if (auto* d = qobject_cast<QDialog*>(widget_of(dialog_)))
+        d->accept();
+}
+
+void dialog_driver::cancel() {
+    if (is_dialog(dialog_))
+        click(idc_cancel);
+    else if (auto* d = qobject_cast<QDialog*>(widget_of(dialog_)))
+        d->reject();
+}
+
+void dialog_driver::minimise() {
+    if (QWidget* w = widget_of(dialog_)) w->showMinimized();
+    QCoreApplication::processEvents();
+}
+
+void dialog_driver::restore() {
+    if (QWidget* w = widget_of(dialog_)) w->showNormal();
+    QCoreApplication::processEvents();
+}
+
+std::string dialog_driver::save_png(const std::string& name) const {
+    return testing::save_png(dialog_, name);
+}
+
+// ---- file_dialog_driver ----
+
+std::string file_dialog_driver::title() const {
+    auto* d = file_dialog(dialog_);
+    return d ? d->windowTitle().toStdString() : std::string();
+}
+
+std::string file_dialog_driver::folder() const {
+    auto* d = file_dialog(dialog_);
+    return d ? d->directory().absolutePath().toStdString() : std::string();
+}
+
+std::string file_dialog_driver::name_text() const {
+    auto* d = file_dialog(dialog_);
+    auto* edit = d ? d->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+    return edit ? edit->text().toStdString() : std::string();
+}
+
+std::vector<std::string> file_dialog_driver::filters() const {
+    std::vector<std::string> out;
+    if (auto* d = file_dialog(dialog_))
+        for (const QString& f : d->nameFilters())
+            out.push_back(f.toStdString());
+    return out;
+}
+
+int file_dialog_driver::filter() const {
+    auto* d = file_dialog(dialog_);
+    return d ? int(d->nameFilters().indexOf(d->selectedNameFilter())) : -1;
+}
+
+bool file_dialog_driver::is_save() const {
+    auto* d = file_dialog(dialog_);
+    return d && d->acceptMode() == QFileDialog::AcceptSave;
+}
+
+std::vector<std::string> file_dialog_driver::listed() const {
+    std::vector<std::string> out;
+    auto* d = file_dialog(dialog_);
+    if (!d) return out;
+    QString f = d->selectedNameFilter();
+    QStringList patterns = f.mid(f.lastIndexOf('(') + 1).chopped(1).split(' ', Qt::SkipEmptyParts);
+    for (const QString& name :
+         d->directory().entryList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase))
+        out.push_back(name.toStdString());
+    return out;
+}
+
+void file_dialog_driver::enter_folder(const std::string& folder) {
+    if (auto* d = file_dialog(dialog_)) d->setDirectory(QString::fromStdString(folder));
+    QCoreApplication::processEvents();
+}
+
+void file_dialog_driver::set_name(const std::string& name) {
+    auto* d = file_dialog(dialog_);
+    auto* edit = d ? d->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+    if (!edit) return;
+    edit->setFocus();
+    edit->selectAll();
+    if (name.empty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    else
+        QTest::keyClicks(edit, QString::fromStdString(name));
+}
+
+void file_dialog_driver::choose_filter(int index) {
+    auto* d = file_dialog(dialog_);
+    if (d && index >= 0 && index < d->nameFilters().size())
+        d->selectNameFilter(d->nameFilters()[index]);
+}
+
+void file_dialog_driver::accept() {
+    if (auto* d = file_dialog(dialog_)) QMetaObject::invokeMethod(d, "accept");
+}
+
+void file_dialog_driver::cancel() {
+    if (auto* d = file_dialog(dialog_)) d->reject();
+}
+
+// The dialog lists a folder from a background thread: wait until the
+// listing has settled before taking its picture.
+std::string file_dialog_driver::save_png(const std::string& name) const {
+    if (auto* d = file_dialog(dialog_))
+        if (auto* model = d->findChild<QFileSystemModel*>()) {
+            QModelIndex root = model->index(d->directory().absolutePath());
+            int rows = -1;
+            QElapsedTimer settled;
+            settled.start();
+            run_until(
+                [&] {
+                    int now = model->rowCount(root);
+                    if (now != rows) {
+                        rows = now;
+                        settled.restart();
+                    }
+                    return rows > 0 && settled.elapsed() > 100;
+                },
+                1000);
+        }
+    return testing::save_png(dialog_, name);
+}
+
+// ---- queues and records ----
+
+void on_next_dialog(std::function<void(dialog_driver&)> action) {
+    std::lock_guard lock(rec().lock);
+    rec().actions.push_back([action = std::move(action)](hwnd h) {
+        dialog_driver d(h);
+        action(d);
+    });
+}
+
+void on_next_file_dialog(std::function<void(file_dialog_driver&)> action) {
+    std::lock_guard lock(rec().lock);
+    rec().actions.push_back([action = std::move(action)](hwnd h) {
+        file_dialog_driver d(h);
+        action(d);
+    });
+}
+
+size_t pending_dialog_actions() {
+    std::lock_guard lock(rec().lock);
+    return rec().actions.size();
+}
+
+std::vector<std::string> unexpected_dialogs() {
+    std::lock_guard lock(rec().lock);
+    return rec().unexpected;
+}
+
+void answer_next_box(int answer) {
+    std::lock_guard lock(rec().lock);
+    rec().box_answers.push_back(answer);
+}
+
+const std::vector<message_box_request>& boxes() {
+    return rec().boxes;
+}
+
+int beeps() {
+    std::lock_guard lock(rec().lock);
+    return rec().beeps;
+}
+
+void answer_next_menu(int command) {
+    std::lock_guard lock(rec().lock);
+    rec().menu_answers.push_back(command);
+}
+
+const std::vector<popup_request>& menus() {
+    return rec().menus;
+}
+const std::vector<help_call>& help_calls() {
+    return rec().help;
+}
+const std::vector<std::string>& opened_documents() {
+    return rec().documents;
+}
+
+void set_open_document_result(int result) {
+    std::lock_guard lock(rec().lock);
+    rec().document_result = result;
+}
+
+std::string save_png(hwnd window, const std::string& name) {
+    return save_widget(widget_of(window), name);
+}
+
+std::string save_icon_png(hwnd window, const std::string& name) {
+    QWidget* w = widget_of(window);
+    if (!w) return {};
+    QDir().mkpath(QString::fromUtf8(FENWOLD_PNG_DIR));
+    QString path = QString::fromUtf8(FENWOLD_PNG_DIR) + "/" + QString::fromStdString(name) + ".png";
+    QIcon icon = w->window()->windowIcon();
+    return icon.pixmap(32, 32).save(path) ? path.toStdString() : std::string();
+}
+
+std::string png_folder() {
+    return FENWOLD_PNG_DIR;
+}
+
+uint32_t png_pixel(const std::string& png, int x, int y) {
+    QImage image(QString::fromStdString(png));
+    if (image.isNull() || !image.valid(x, y)) return 0xFFFFFFFFu;
+    QColor c = image.pixelColor(x, y);
+    return rgb(unsigned(c.red()), unsigned(c.green()), unsigned(c.blue()));
+}
+
+} // namespace plat::testing
+
+// Leaks of the system's font and display libraries that outlive a test
+// program are theirs, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libfreetype\nleak:libdbus\nleak:libglib\n";
+}

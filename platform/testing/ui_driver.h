@@ -1,0 +1,137 @@
+// The test driver of the user interface. A test starts the application once
+// (headless unless QT_QPA_PLATFORM says otherwise), queues what a user would
+// do in the next dialogs, answers message boxes, file dialogs and popup
+// menus, and reads back what the code showed, beeped, asked of help or
+// wrote. Pictures of windows go under the build folder.
+//
+//   plat::testing::start_ui();
+//   plat::testing::on_next_dialog([](plat::testing::dialog_driver& d) {
+//       d.type(15622, "/tmp/new");
+//       d.save_png("create-directory");
+//       d.click(plat::idc_ok);
+//   });
+//   int r = modal_dialog(proc, 15621, 0);
+#pragma once
+#include "platform/ui/help.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/messages.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace plat::testing {
+
+// Creates the application once and installs the recorders; closes the
+// dialogs earlier tests left open and resets what they queued and recorded.
+void start_ui();
+// Forgets the queued answers and what was recorded.
+void reset();
+
+// Runs the user-interface loop until the condition holds or the time is up.
+bool run_until(const std::function<bool()>& condition, int timeout_ms = 5000);
+void pump(int milliseconds = 0);
+
+// Acts on one dialog (a template dialog or a common dialog) as a user would.
+class dialog_driver {
+  public:
+    explicit dialog_driver(hwnd dialog) : dialog_(dialog) {}
+    hwnd handle() const { return dialog_; }
+    hwnd item(int id) const;
+    std::string caption() const;
+    bool is_open() const;
+
+    // Reading any control.
+    std::string text(int id) const;
+    bool checked(int id) const;
+    bool enabled(int id) const;
+    bool visible(int id) const;
+    bool has_focus(int id) const;
+    int selection(int id) const;             // list, combo
+    std::string selected_text(int id) const; // the selected part of an edit
+    int count(int id) const;
+    std::string item_text(int id, int index) const;
+    int progress(int id) const;
+
+    // Acting: each goes through the widgets as the user's input would.
+    void focus(int id);
+    void type(int id, const std::string& text); // replaces the field's text key by key
+    void click(int id);
+    void select(int id, int index);
+    void double_click(int id, int index);
+    void right_click(int id);
+    void key(unsigned vk, bool shift = false,
+             bool control = false); // to the control with the focus
+    void press_enter();
+    void press_escape();
+    void close(); // the title bar's close box
+    // OK and Cancel: the buttons of a template dialog, the toolkit's own
+    // for a common dialog (font, print).
+    void accept();
+    void cancel();
+    void minimise();
+    void restore();
+
+    // Saves a picture of the dialog; returns the file's path.
+    std::string save_png(const std::string& name) const;
+
+  private:
+    hwnd dialog_;
+};
+
+// The toolkit's file dialog, reached through its handle.
+class file_dialog_driver {
+  public:
+    explicit file_dialog_driver(hwnd dialog) : dialog_(dialog) {}
+    hwnd handle() const { return dialog_; }
+    std::string title() const;
+    std::string folder() const;
+    std::string name_text() const; // the file-name field
+    std::vector<std::string> filters() const;
+    int filter() const; // 0-based
+    bool is_save() const;
+    std::vector<std::string> listed() const; // file names shown in the folder
+
+    void enter_folder(const std::string& folder);
+    void set_name(const std::string& name);
+    void choose_filter(int index);
+    void accept();
+    void cancel();
+    std::string save_png(const std::string& name) const;
+
+  private:
+    hwnd dialog_;
+};
+
+// Actions for the dialogs that open next, in order, one each. A dialog that
+// opens with no action waiting is recorded and cancelled.
+void on_next_dialog(std::function<void(dialog_driver&)> action);
+void on_next_file_dialog(std::function<void(file_dialog_driver&)> action);
+size_t pending_dialog_actions();
+std::vector<std::string> unexpected_dialogs();
+
+// Message boxes: answered from a queue (then with their first button) and
+// recorded.
+void answer_next_box(int answer);
+const std::vector<message_box_request>& boxes();
+int beeps();
+
+// Popup menus: answered from a queue (then with nothing) and recorded.
+void answer_next_menu(int command);
+const std::vector<popup_request>& menus();
+
+// Help and documents.
+const std::vector<help_call>& help_calls();
+const std::vector<std::string>& opened_documents();
+void set_open_document_result(int result);
+
+// Pictures of windows; the folder the pictures go to.
+std::string save_png(hwnd window, const std::string& name);
+std::string save_icon_png(hwnd window, const std::string& name);
+std::string png_folder();
+// The colour of a picture's pixel as 0x00BBGGRR (see plat::rgb); 0xFFFFFFFF
+// when the picture or the pixel is missing.
+uint32_t png_pixel(const std::string& png, int x, int y);
+
+} // namespace plat::testing

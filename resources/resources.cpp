@@ -1,0 +1,16 @@
+// Installs the tables of this folder under the plug-in's instance.
+#include "resources/resources.h"
+
+#include "platform/ui/resources.h"
+
+namespace fwres {
+const plat::resource_table& library_dialogs();
+const plat::resource_table& library_images();
+} // namespace fwres
+
+plat::hinstance fenwold_resources_install() {
+    plat::hinstance self = plat::plugin_instance();
+    plat::register_resources(self, &fwres::library_dialogs());
+    plat::register_resources(self, &fwres::library_images());
+    return self;
+}
