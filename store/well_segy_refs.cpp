@@ -4,12 +4,11 @@
 #include "store/errors.h"
 #include "store/well_file.h"
 #include "store/well_record_io.h"
+#include "store/xsec_codecs.h"
 
 #include <cstdlib>
 
 namespace {
-
-int16_t colour_part(int32_t colour, int shift) { return static_cast<int16_t>((colour >> shift) & 0xff); }
 
 template <class Io, class R> void segy_fields(Io& io, R& r) {
     using namespace segy_rec;
@@ -58,9 +57,7 @@ void segy_encode(segy_ref* ref, record_bytes* out) {
     out->data.clear();
     layout::writer w(out->header);
     segy_fields(w, *ref);
-    w(red, colour_part(ref->colour, 0));
-    w(green, colour_part(ref->colour, 8));
-    w(blue, colour_part(ref->colour, 16));
+    put_rgb16(out->header.data() + segy_rec::colour.offset, ref->colour);
     w(flag, static_cast<int32_t>(static_cast<int8_t>(ref->flag & 0xff)));
 }
 
@@ -69,13 +66,10 @@ int segy_decode(std::span<const uint8_t> header, segy_ref* ref) {
     *ref = segy_ref{};
     layout::reader r(header);
     segy_fields(r, *ref);
-    int16_t parts[3] = {};
-    r(red, parts[0]);
-    r(green, parts[1]);
-    r(blue, parts[2]);
-    ref->colour = (parts[0] & 0xff) + (parts[1] & 0xff) * 256 + (parts[2] & 0xff) * 65536;
     r(flag, ref->flag);
-    return r.overran() ? ERR_CONTENT : 0;
+    if (r.overran()) return ERR_CONTENT;
+    ref->colour = get_rgb16(header.data() + segy_rec::colour.offset);
+    return 0;
 }
 
 std::unique_ptr<segy_ref> well_getsegy(r3_handle handle, int instance, int subkey) {

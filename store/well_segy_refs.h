@@ -80,9 +80,7 @@ inline constexpr field depth_flag{1368, 4, ftype::i32, "int 9"};
 inline constexpr field depth_unit{1372, 4, ftype::i32, "int 10"};
 inline constexpr field int11{1376, 4, ftype::i32, "int 11"};
 inline constexpr field float6{1380, 4, ftype::f32, "float 6"};
-inline constexpr field red{1384, 2, ftype::i16, "colour red"};
-inline constexpr field green{1386, 2, ftype::i16, "colour green"};
-inline constexpr field blue{1388, 2, ftype::i16, "colour blue"};
+inline constexpr field colour{1384, 6, ftype::i16, "colour"};   // through put_rgb16 / get_rgb16
 inline constexpr field int12{1390, 4, ftype::i32, "int 12"};
 inline constexpr field int13{1394, 4, ftype::i32, "int 13"};
 inline constexpr field int14{1398, 4, ftype::i32, "int 14"};
@@ -100,8 +98,8 @@ inline constexpr field flag{1442, 4, ftype::i32, "flag"};
 inline constexpr field table[] = {path,      curve_name, text1,      text2,          key,         first_trace,
                                   last_trace, start_time, end_time,  float3,         amplitude,   float5,
                                   variable_area, sample_type, int5,  int6,           int7,        int8,
-                                  depth_flag, depth_unit, int11,     float6,         red,         green,
-                                  blue,      int12,      int13,      int14,          float7,      float8,
+                                  depth_flag, depth_unit, int11,     float6,         colour,
+                                  int12,      int13,      int14,          float7,      float8,
                                   float9,    datum_elevation, start_depth, own_step, step,        int16,
                                   time_flag_word, int18, flag};
 static_assert(layout::table_fits(table, header_size));
