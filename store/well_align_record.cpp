@@ -25,7 +25,8 @@ template <class Io, class R> void align_row_fields(Io& io, R& r) {
 }
 
 size_t row_step(size_t length) {
-    if (length % align_rec::row_size != 0 && length % align_rec::old_row_size == 0) return align_rec::old_row_size;
+    if (length % align_rec::row_size != 0 && length % align_rec::old_row_size == 0)
+        return align_rec::old_row_size;
     return align_rec::row_size;
 }
 
@@ -43,7 +44,8 @@ void align_encode(align_data* table, record_bytes* out) {
     }
 }
 
-int align_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, align_data* table) {
+int align_decode(std::span<const uint8_t> header, std::span<const uint8_t> data,
+                 align_data* table) {
     // Older files may hold a shorter header part: what it lacks reads as zero.
     std::vector<uint8_t> full(align_rec::header_size, 0);
     std::copy_n(header.begin(), std::min(header.size(), full.size()), full.begin());
@@ -61,14 +63,18 @@ int align_decode(std::span<const uint8_t> header, std::span<const uint8_t> data,
 
 std::unique_ptr<align_data> well_getalign(r3_handle handle, int subkey) {
     constexpr const char* name = "well_getalign";
-    return well_io::guarded(name, std::unique_ptr<align_data>{}, [&]() -> std::unique_ptr<align_data> {
-        well_io::parts p;
-        if (well_io::read_one(handle, REC_ALIGN_OLD, 1, subkey, name, &p) != well_io::found::one) return nullptr;
-        if (p.header.size() < align_rec::min_header || p.data.empty()) return nullptr;
-        auto table = std::make_unique<align_data>();
-        align_decode(p.header, p.data, table.get());
-        return table;
-    });
+    return well_io::guarded(name, std::unique_ptr<align_data>{},
+                            [&]() -> std::unique_ptr<align_data> {
+                                well_io::parts p;
+                                if (well_io::read_one(handle, REC_ALIGN_OLD, 1, subkey, name, &p) !=
+                                    well_io::found::one)
+                                    return nullptr;
+                                if (p.header.size() < align_rec::min_header || p.data.empty())
+                                    return nullptr;
+                                auto table = std::make_unique<align_data>();
+                                align_decode(p.header, p.data, table.get());
+                                return table;
+                            });
 }
 
 void well_putalign(r3_handle handle, align_data* table, int subkey) {

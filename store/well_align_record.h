@@ -18,25 +18,25 @@
 
 struct align_row {
     float depth;
-    int32_t time;   // one-way time in microseconds
+    int32_t time; // one-way time in microseconds
 };
 
 struct align_data {
-    int32_t units = 0;              // unit flag of the depths
-    float value1 = 0;               // datum elevation
+    int32_t units = 0; // unit flag of the depths
+    float value1 = 0;  // datum elevation
     float value2 = 0;
-    std::vector<align_row> rows;    // the row count is rows.size()
+    std::vector<align_row> rows; // the row count is rows.size()
     float value3 = 0;
-    char text[80] = {};             // at most 79 characters
+    char text[80] = {}; // at most 79 characters
 };
 
 namespace align_rec {
 using layout::field;
 using layout::ftype;
 inline constexpr int header_size = 224;
-inline constexpr int min_header = 30;     // shorter header parts read as no table
+inline constexpr int min_header = 30; // shorter header parts read as no table
 inline constexpr field units{0, 4, ftype::i32, "units"};
-inline constexpr field count{4, 4, ftype::i32, "row count"};   // written, not read
+inline constexpr field count{4, 4, ftype::i32, "row count"}; // written, not read
 inline constexpr field value1{8, 4, ftype::f32, "value 1"};
 inline constexpr field value2{12, 4, ftype::f32, "value 2"};
 inline constexpr field value3{16, 4, ftype::f32, "value 3"};

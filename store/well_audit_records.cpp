@@ -48,7 +48,8 @@ int audit_decode(std::span<const uint8_t> header, std::span<const uint8_t> data,
 std::unique_ptr<audit_set> well_getaudit(r3_handle handle, int subkey) {
     constexpr const char* name = "well_getaudit";
     return well_io::guarded(name, std::unique_ptr<audit_set>{}, [&] {
-        return well_io::read_decoded<audit_set>(handle, REC_AUDIT, 1, subkey, name, "Damaged audit record",
+        return well_io::read_decoded<audit_set>(handle, REC_AUDIT, 1, subkey, name,
+                                                "Damaged audit record",
                                                 [](const well_io::parts& p, audit_set* s) {
                                                     return audit_decode(p.header, p.data, s);
                                                 });
@@ -81,7 +82,8 @@ int well_put_rec93(r3_handle handle, float f1, float f2, int i1) {
     w(rec93_rec::float1, f1);
     w(rec93_rec::float2, f2);
     w(rec93_rec::int1, static_cast<int32_t>(i1));
-    int rc = R3WRITE(handle, REC_93, 1, WELL_DATA_SET, header.data(), static_cast<int>(header.size()), nullptr, 0);
+    int rc = R3WRITE(handle, REC_93, 1, WELL_DATA_SET, header.data(),
+                     static_cast<int>(header.size()), nullptr, 0);
     if (rc != 0 || err_code()) {
         err_clear();
         return -1;
@@ -94,9 +96,12 @@ int well_get_rec93(r3_handle handle, float* f1, float* f2, int* i1) {
     if (f2) *f2 = 0;
     if (i1) *i1 = 0;
     well_io::parts p;
-    bool one = well_io::read_one(handle, REC_93, 1, WELL_DATA_SET, "well_get_rec93", &p) == well_io::found::one;
+    bool one = well_io::read_one(handle, REC_93, 1, WELL_DATA_SET, "well_get_rec93", &p) ==
+               well_io::found::one;
     err_clear();
-    if (!one || p.header.size() < static_cast<size_t>(rec93_rec::int1.offset + rec93_rec::int1.width)) return -1;
+    if (!one ||
+        p.header.size() < static_cast<size_t>(rec93_rec::int1.offset + rec93_rec::int1.width))
+        return -1;
     reader r(p.header);
     float a = 0, b = 0;
     int32_t c = 0;
@@ -118,10 +123,12 @@ void kv_encode(kv_interpreter* list, record_bytes* out) {
     w(kv_rec::value, list->value);
     out->data.assign(list->codes.size() * kv_rec::row_size, 0);
     for (size_t i = 0; i < list->codes.size(); ++i)
-        writer{layout::row(std::span<uint8_t>(out->data), i, kv_rec::row_size)}(kv_rec::code, list->codes[i].code);
+        writer{layout::row(std::span<uint8_t>(out->data), i, kv_rec::row_size)}(
+            kv_rec::code, list->codes[i].code);
 }
 
-int kv_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, kv_interpreter* list) {
+int kv_decode(std::span<const uint8_t> header, std::span<const uint8_t> data,
+              kv_interpreter* list) {
     reader r(header);
     int32_t count = 0;
     r(kv_rec::count, count);
@@ -159,10 +166,10 @@ void well_putKVInterpreter(r3_handle handle, int mode, kv_interpreter* list, int
 std::unique_ptr<kv_interpreter> well_getKVInterpreter(r3_handle handle, int subkey) {
     constexpr const char* name = "well_gettops";
     return well_io::guarded(name, std::unique_ptr<kv_interpreter>{}, [&] {
-        return well_io::read_decoded<kv_interpreter>(handle, REC_KV_INTERP, 1, subkey, name,
-                                                     "Damaged interpreter record",
-                                                     [](const well_io::parts& p, kv_interpreter* l) {
-                                                         return kv_decode(p.header, p.data, l);
-                                                     });
+        return well_io::read_decoded<kv_interpreter>(
+            handle, REC_KV_INTERP, 1, subkey, name, "Damaged interpreter record",
+            [](const well_io::parts& p, kv_interpreter* l) {
+                return kv_decode(p.header, p.data, l);
+            });
     });
 }

@@ -14,12 +14,12 @@
 // ---- audit entries -------------------------------------------------------------------
 
 struct audit_entry {
-    char text[1024];   // at most 1023 characters
+    char text[1024]; // at most 1023 characters
     int32_t ints[4];
 };
 
 struct audit_set {
-    std::vector<audit_entry> entries;   // the count is entries.size()
+    std::vector<audit_entry> entries; // the count is entries.size()
     int32_t value = 0;
     char text[80] = {};
 };
@@ -68,11 +68,11 @@ int well_get_rec93(r3_handle handle, float* f1, float* f2, int* i1);
 // ---- interpreter codes -------------------------------------------------------------------
 
 struct kv_code {
-    char code[8];   // at most 7 characters
+    char code[8]; // at most 7 characters
 };
 
 struct kv_interpreter {
-    std::vector<kv_code> codes;   // the count is codes.size()
+    std::vector<kv_code> codes; // the count is codes.size()
     int32_t value = 0;
 };
 

@@ -35,22 +35,24 @@ struct open_file {
 // The report on the stack, held aside while the upgrade undoes its changes
 // and put back afterwards.
 class held_report {
-public:
+  public:
     held_report() {
         for (int i = 0; i < err_depth(); ++i) {
             const err_entry* e = err_entry_at(i);
-            entries_.push_back({e->name, e->code, e->message ? std::optional<std::string>(e->message) : std::nullopt,
+            entries_.push_back({e->name, e->code,
+                                e->message ? std::optional<std::string>(e->message) : std::nullopt,
                                 e->help});
         }
         err_clear();
     }
     int restore() {
         err_clear();
-        for (const entry& e : entries_) err_detail::push(e.name.c_str(), e.code, e.message, e.help);
+        for (const entry& e : entries_)
+            err_detail::push(e.name.c_str(), e.code, e.message, e.help);
         return err_code();
     }
 
-private:
+  private:
     struct entry {
         std::string name;
         int code;
@@ -73,7 +75,7 @@ int failed(const char* text) {
 struct td_choice {
     int idx = -1;
     int state = 0;
-    int pos = -1;   // the base curve whose companions take the set
+    int pos = -1; // the base curve whose companions take the set
 };
 
 td_choice choose_td_curve(std::vector<well_log>& curves, bool align_rows, bool cshot_samples,
@@ -137,7 +139,8 @@ void name_set(cshot_set& set, int id, const char* set_name, int now) {
 
 // The alignment table as a set; samples at the time-depth curve's top or
 // bottom (below KB, in the set's units) are marked as datum samples.
-cshot_set alignment_set(const align_data& table, int id, int now, std::optional<std::pair<float, float>> datums) {
+cshot_set alignment_set(const align_data& table, int id, int now,
+                        std::optional<std::pair<float, float>> datums) {
     cshot_set set;
     name_set(set, id, "Alignment 1", now);
     set.units = table.units;
@@ -147,7 +150,8 @@ cshot_set alignment_set(const align_data& table, int id, int now, std::optional<
     float g = datums ? datums->first : 0.0f;
     float h = datums ? datums->second : 0.0f;
     for (const align_row& row : table.rows) {
-        bool at_datum = std::fabs(row.depth - g) < datum_tolerance || std::fabs(row.depth - h) < datum_tolerance;
+        bool at_datum = std::fabs(row.depth - g) < datum_tolerance ||
+                        std::fabs(row.depth - h) < datum_tolerance;
         set.samples.push_back({row.depth, row.time, 0, static_cast<char>(at_datum ? 1 : 0)});
     }
     return set;
@@ -155,8 +159,8 @@ cshot_set alignment_set(const align_data& table, int id, int now, std::optional<
 
 // Writes the changed curves, then the sets; on a fault puts the curves back
 // as they were and returns the fault with its report.
-int commit(r3_handle handle, int subkey, std::vector<well_log>& curves, const std::map<size_t, well_log>& before,
-           cshot_list& list) {
+int commit(r3_handle handle, int subkey, std::vector<well_log>& curves,
+           const std::map<size_t, well_log>& before, cshot_list& list) {
     std::vector<size_t> written;
     for (const auto& entry : before) {
         well_putcurve(handle, CRV_PUT_ALL, &curves[entry.first], subkey);
@@ -214,7 +218,8 @@ int upgrade(const char* path, int subkey) {
         name_set(set, 1, "Checkshots 1", now);
         list.sets.push_back(std::move(set));
         bool active = td.state == 1 ||
-                      (td.idx != -1 && (curves[static_cast<size_t>(td.idx)].desc.flags2 & CRV_F2_CSHOT_ACTIVE));
+                      (td.idx != -1 &&
+                       (curves[static_cast<size_t>(td.idx)].desc.flags2 & CRV_F2_CSHOT_ACTIVE));
         list.active_id = active ? 1 : 0;
         crv_link_ext ext;
         if (read_link(f.handle, subkey, &ext)) return err_code();

@@ -14,12 +14,12 @@
 #include "store/curve_records.h"
 
 // Curve flag bits the upgrade reads and sets.
-constexpr int32_t CRV_F2_TD_CANDIDATE = 0x2;   // word 2: a candidate time-depth curve
-constexpr int32_t CRV_F2_TD_CURVE = 0x4;       // word 2: the time-depth curve
-constexpr int32_t CRV_F2_CSHOT_ACTIVE = 0x10;  // word 2: its check-shot set is the active one
-constexpr int32_t CRV_F2_CORRECTED = 0x40;     // word 2: check-shot corrected
-constexpr int32_t CRV_F2_ALIGNED = 0x80;       // word 2: aligned
-constexpr int32_t CRV_F1_SET_LINKED = 0x400;   // word 1: the curve takes the new set id
+constexpr int32_t CRV_F2_TD_CANDIDATE = 0x2;  // word 2: a candidate time-depth curve
+constexpr int32_t CRV_F2_TD_CURVE = 0x4;      // word 2: the time-depth curve
+constexpr int32_t CRV_F2_CSHOT_ACTIVE = 0x10; // word 2: its check-shot set is the active one
+constexpr int32_t CRV_F2_CORRECTED = 0x40;    // word 2: check-shot corrected
+constexpr int32_t CRV_F2_ALIGNED = 0x80;      // word 2: aligned
+constexpr int32_t CRV_F1_SET_LINKED = 0x400;  // word 1: the curve takes the new set id
 
 // The link extension a +10000 companion takes when the old table carries no
 // link block.

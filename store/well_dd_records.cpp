@@ -29,13 +29,18 @@ struct c_free {
 };
 using c_bytes = std::unique_ptr<unsigned char, c_free>;
 
-bool dictionary_kind(int kind) { return kind == REC_WELL_DD || kind == REC_XSEC_DD; }
+bool dictionary_kind(int kind) {
+    return kind == REC_WELL_DD || kind == REC_XSEC_DD;
+}
 
 dd_form form_of(dd_rec_version v) {
     switch (v) {
-    case dd_rec_version::v1: return dd_form::oldest;
-    case dd_rec_version::v2: return dd_form::old;
-    default: return dd_form::current;
+    case dd_rec_version::v1:
+        return dd_form::oldest;
+    case dd_rec_version::v2:
+        return dd_form::old;
+    default:
+        return dd_form::current;
     }
 }
 
@@ -61,10 +66,13 @@ struct dict_holder {
     }
 };
 
-int32_t* new_ints(size_t n) { return static_cast<int32_t*>(std::malloc(sizeof(int32_t) * std::max<size_t>(n, 1))); }
+int32_t* new_ints(size_t n) {
+    return static_cast<int32_t*>(std::malloc(sizeof(int32_t) * std::max<size_t>(n, 1)));
+}
 
 // Reads the fields; *pos moves behind the last one and its choices.
-int decode_fields(std::span<const uint8_t> data, size_t* pos, dd_form form, int count, data_dict* d) {
+int decode_fields(std::span<const uint8_t> data, size_t* pos, dd_form form, int count,
+                  data_dict* d) {
     const size_t body = form == dd_form::current ? dd_field_body_size : dd_old_field_body_size;
     if (static_cast<uint64_t>(count) > (data.size() - *pos) / body) return ERR_CONTENT;
     if (count == 0) return 0;
@@ -94,10 +102,12 @@ int decode_fields(std::span<const uint8_t> data, size_t* pos, dd_form form, int 
 int decode_boxes(std::span<const uint8_t> data, size_t* pos, int count, data_dict* d) {
     if (static_cast<uint64_t>(count) > (data.size() - *pos) / dd_box_size) return ERR_CONTENT;
     if (count == 0) return 0;
-    d->boxes = static_cast<dd_index_entry*>(std::calloc(static_cast<size_t>(count), sizeof(dd_index_entry)));
+    d->boxes = static_cast<dd_index_entry*>(
+        std::calloc(static_cast<size_t>(count), sizeof(dd_index_entry)));
     if (!d->boxes) return ERR_MEMORY;
     d->header.box_count = count;
-    for (int i = 0; i < count; ++i, *pos += dd_box_size) dd_decode_box(data.data() + *pos, &d->boxes[i]);
+    for (int i = 0; i < count; ++i, *pos += dd_box_size)
+        dd_decode_box(data.data() + *pos, &d->boxes[i]);
     return 0;
 }
 
@@ -140,16 +150,19 @@ std::vector<int32_t> display_order_of(const dd_field* fields, int count) {
     std::vector<int32_t> order(static_cast<size_t>(count));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [fields](int32_t a, int32_t b) {
-        if (fields[a].entry_row != fields[b].entry_row) return fields[a].entry_row < fields[b].entry_row;
+        if (fields[a].entry_row != fields[b].entry_row)
+            return fields[a].entry_row < fields[b].entry_row;
         return fields[a].entry_column < fields[b].entry_column;
     });
     std::vector<int32_t> next(static_cast<size_t>(count), -1);
-    for (size_t k = 0; k + 1 < order.size(); ++k) next[static_cast<size_t>(order[k])] = order[k + 1];
+    for (size_t k = 0; k + 1 < order.size(); ++k)
+        next[static_cast<size_t>(order[k])] = order[k + 1];
     return next;
 }
 
 // The two orders as they will be stored, checked as the reader checks them.
-bool stored_orders(const data_dict& dict, std::vector<int32_t>* next, std::vector<int32_t>* position) {
+bool stored_orders(const data_dict& dict, std::vector<int32_t>* next,
+                   std::vector<int32_t>* position) {
     const int count = dict.header.field_count;
     if (dict.display_next) {
         next->assign(dict.display_next, dict.display_next + count);
@@ -185,7 +198,8 @@ void put_ints(std::vector<uint8_t>& data, size_t* pos, const std::vector<int32_t
 
 int well_db_encode(const ddinfo_entry* entries, int count, record_bytes* out) {
     using namespace well_db_rec;
-    if (count < 0 || (count > 0 && !entries) || count > INT_MAX / 2 / slot_size) return ERR_ARGUMENT;
+    if (count < 0 || (count > 0 && !entries) || count > INT_MAX / 2 / slot_size)
+        return ERR_ARGUMENT;
     out->header.assign(header_size, 0);
     writer{out->header}(well_db_rec::count, static_cast<int32_t>(count));
     out->data.assign(static_cast<size_t>(count) * slot_size, 0);
@@ -197,8 +211,8 @@ int well_db_encode(const ddinfo_entry* entries, int count, record_bytes* out) {
     return 0;
 }
 
-int well_db_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, ddinfo_entry** entries,
-                   int* count) {
+int well_db_decode(std::span<const uint8_t> header, std::span<const uint8_t> data,
+                   ddinfo_entry** entries, int* count) {
     using namespace well_db_rec;
     *entries = nullptr;
     *count = 0;
@@ -207,7 +221,8 @@ int well_db_decode(std::span<const uint8_t> header, std::span<const uint8_t> dat
     reader{header}(well_db_rec::count, n);
     if (n < 0 || static_cast<uint64_t>(n) > data.size() / slot_size) return ERR_CONTENT;
     if (n == 0) return 0;
-    auto* list = static_cast<ddinfo_entry*>(std::calloc(static_cast<size_t>(n), sizeof(ddinfo_entry)));
+    auto* list =
+        static_cast<ddinfo_entry*>(std::calloc(static_cast<size_t>(n), sizeof(ddinfo_entry)));
     if (!list) return ERR_MEMORY;
     for (int32_t i = 0; i < n; ++i) {
         reader r(layout::row(data, static_cast<size_t>(i), slot_size));
@@ -238,7 +253,8 @@ int well_get_db(r3_handle handle, ddinfo_entry** entries) {
     }
     int count = 0;
     int bad = well_db_decode(std::span<const uint8_t>(h, h ? static_cast<size_t>(hl) : 0),
-                             std::span<const uint8_t>(d, d ? static_cast<size_t>(dl) : 0), entries, &count);
+                             std::span<const uint8_t>(d, d ? static_cast<size_t>(dl) : 0), entries,
+                             &count);
     if (bad) {
         err_set(name, bad, bad == ERR_CONTENT ? "Damaged well data base info." : nullptr, nullptr);
         return 0;
@@ -255,7 +271,8 @@ void well_put_db(r3_handle handle, const ddinfo_entry* entries, int count) {
             err_set(name, bad, nullptr, nullptr);
             return;
         }
-        well_io::write(handle, REC_WELL_DB, 1, WELL_DATA_SET, bytes.header, bytes.data, name, db_write_text);
+        well_io::write(handle, REC_WELL_DB, 1, WELL_DATA_SET, bytes.header, bytes.data, name,
+                       db_write_text);
     });
 }
 
@@ -263,7 +280,8 @@ void well_put_db(r3_handle handle, const ddinfo_entry* entries, int count) {
 
 dd_rec_version dd_rec_version_of(std::span<const uint8_t> header) {
     size_t n = 0;
-    while (n < header.size() && n < dd_rec::header_size && header[n] != 0) ++n;
+    while (n < header.size() && n < dd_rec::header_size && header[n] != 0)
+        ++n;
     std::string version(reinterpret_cast<const char*>(header.data()), n);
     if (version == "1.0") return dd_rec_version::v1;
     if (version == "A") return dd_rec_version::v2;
@@ -308,13 +326,16 @@ int dd_rec_encode(const data_dict* dict, record_bytes* out) {
     std::vector<int32_t> next, position;
     if (!stored_orders(*dict, &next, &position)) return ERR_ARGUMENT;
 
-    uint64_t size = dd_header_block_size + uint64_t{dd_box_size} * static_cast<uint64_t>(h.box_count) +
+    uint64_t size = dd_header_block_size +
+                    uint64_t{dd_box_size} * static_cast<uint64_t>(h.box_count) +
                     uint64_t{dd_rec::int_size} * (next.size() + position.size());
-    for (int i = 0; i < h.field_count; ++i) size += dd_field_body_size + static_cast<uint64_t>(dd_choices_size(dict->fields[i]));
+    for (int i = 0; i < h.field_count; ++i)
+        size += dd_field_body_size + static_cast<uint64_t>(dd_choices_size(dict->fields[i]));
     if (size > INT_MAX / 2) return ERR_ARGUMENT;
 
     out->header.assign(dd_rec::header_size, 0);
-    writer{out->header}.text_as_is(dd_rec::version, dd_rec::written_version, std::strlen(dd_rec::written_version) + 1);
+    writer{out->header}.text_as_is(dd_rec::version, dd_rec::written_version,
+                                   std::strlen(dd_rec::written_version) + 1);
     out->data.assign(static_cast<size_t>(size), 0);
     uint8_t* at = out->data.data();
     dd_encode_header(h, at);
@@ -325,7 +346,8 @@ int dd_rec_encode(const data_dict* dict, record_bytes* out) {
         at += dd_field_body_size;
         if (dd_choices_size(f) > 0) dd_pack_choices(&at, f.choices, f.choice_count);
     }
-    for (int i = 0; i < h.box_count; ++i, at += dd_box_size) dd_encode_box(dict->boxes[i], at);
+    for (int i = 0; i < h.box_count; ++i, at += dd_box_size)
+        dd_encode_box(dict->boxes[i], at);
     size_t pos = static_cast<size_t>(at - out->data.data());
     put_ints(out->data, &pos, next);
     put_ints(out->data, &pos, position);
@@ -345,8 +367,9 @@ int DD_GET_REC(r3_handle handle, int kind, data_dict* dict) {
         if (f == well_io::found::fault) return err_code();
         data_dict read{};
         if (int bad = dd_rec_decode(p.header, p.data, &read)) {
-            err_set(name, bad, bad == ERR_CONTENT ? "Damaged data dictionary record" : nullptr, nullptr);
-            *dict = read;   // the header as read, no fields and no arrays
+            err_set(name, bad, bad == ERR_CONTENT ? "Damaged data dictionary record" : nullptr,
+                    nullptr);
+            *dict = read; // the header as read, no fields and no arrays
             return bad;
         }
         *dict = read;
@@ -367,8 +390,9 @@ int DD_PUT_REC(r3_handle handle, int kind, const data_dict* dict) {
             err_set(name, bad, "Data dictionary cannot be stored", nullptr);
             return bad;
         }
-        const char* text = kind == REC_WELL_DD ? "Error writing well data base format info."
-                                               : "Error writing cross section data base format info.";
+        const char* text = kind == REC_WELL_DD
+                               ? "Error writing well data base format info."
+                               : "Error writing cross section data base format info.";
         return well_io::write(handle, kind, 1, WELL_DATA_SET, bytes.header, bytes.data, name, text);
     });
 }

@@ -59,8 +59,8 @@ dd_rec_version dd_rec_version_of(std::span<const uint8_t> header);
 // is handed out) or 1000002.
 int well_db_encode(const ddinfo_entry* entries, int count, record_bytes* out);
 // A new array (C allocator, none for no entries) and its count.
-int well_db_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, ddinfo_entry** entries,
-                   int* count);
+int well_db_decode(std::span<const uint8_t> header, std::span<const uint8_t> data,
+                   ddinfo_entry** entries, int* count);
 int dd_rec_encode(const data_dict* dict, record_bytes* out);
 // Fills a cleared data_dict; on any fault it holds no arrays.
 int dd_rec_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, data_dict* dict);

@@ -57,17 +57,21 @@ void put_ann(r3_handle handle, int kind, const char* text, int subkey, const cha
         record_bytes bytes;
         ann_encode(text, &bytes);
         R3WRITE(handle, kind, 1, subkey, bytes.header.data(), static_cast<int>(bytes.header.size()),
-                bytes.data.empty() ? nullptr : bytes.data.data(), static_cast<int>(bytes.data.size()));
+                bytes.data.empty() ? nullptr : bytes.data.data(),
+                static_cast<int>(bytes.data.size()));
     });
 }
 
 std::optional<std::string> get_ann(r3_handle handle, int kind, int subkey, const char* name) {
-    return well_io::guarded(name, std::optional<std::string>{}, [&]() -> std::optional<std::string> {
-        auto text = well_io::read_decoded<std::optional<std::string>>(
-            handle, kind, 1, subkey, name, "Damaged annotation record",
-            [](const well_io::parts& p, std::optional<std::string>* t) { return ann_decode(p.header, p.data, t); });
-        return text ? *text : std::nullopt;
-    });
+    return well_io::guarded(name, std::optional<std::string>{},
+                            [&]() -> std::optional<std::string> {
+                                auto text = well_io::read_decoded<std::optional<std::string>>(
+                                    handle, kind, 1, subkey, name, "Damaged annotation record",
+                                    [](const well_io::parts& p, std::optional<std::string>* t) {
+                                        return ann_decode(p.header, p.data, t);
+                                    });
+                                return text ? *text : std::nullopt;
+                            });
 }
 
 } // namespace
@@ -86,7 +90,8 @@ void well_layout_encode(well_layout* l, record_bytes* out) {
     }
 }
 
-int well_layout_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, well_layout* l) {
+int well_layout_decode(std::span<const uint8_t> header, std::span<const uint8_t> data,
+                       well_layout* l) {
     reader r(header);
     layout_header_fields(r, *l);
     if (r.overran()) return ERR_CONTENT;
@@ -102,10 +107,11 @@ int well_layout_decode(std::span<const uint8_t> header, std::span<const uint8_t>
 std::unique_ptr<well_layout> well_getlayout(r3_handle handle, int subkey) {
     constexpr const char* name = "well_getlayout";
     return well_io::guarded(name, std::unique_ptr<well_layout>{}, [&] {
-        return well_io::read_decoded<well_layout>(handle, REC_LAYOUT, 1, subkey, name, "Damaged layout record",
-                                                  [](const well_io::parts& p, well_layout* l) {
-                                                      return well_layout_decode(p.header, p.data, l);
-                                                  });
+        return well_io::read_decoded<well_layout>(
+            handle, REC_LAYOUT, 1, subkey, name, "Damaged layout record",
+            [](const well_io::parts& p, well_layout* l) {
+                return well_layout_decode(p.header, p.data, l);
+            });
     });
 }
 
@@ -136,7 +142,8 @@ void ann_encode(const char* text, record_bytes* out) {
     writer{out->header}(ann_rec::length, static_cast<int32_t>(out->data.size()));
 }
 
-int ann_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, std::optional<std::string>* text) {
+int ann_decode(std::span<const uint8_t> header, std::span<const uint8_t> data,
+               std::optional<std::string>* text) {
     *text = std::nullopt;
     if (header.size() < ann_rec::header_size) return ERR_CONTENT;
     int32_t length = 0;
@@ -179,7 +186,8 @@ int crvfill_encode(const crv_fill* entries, int count, record_bytes* out) {
     return 0;
 }
 
-int crvfill_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, std::vector<crv_fill>* fills) {
+int crvfill_decode(std::span<const uint8_t> header, std::span<const uint8_t> data,
+                   std::vector<crv_fill>* fills) {
     using namespace crvfill_rec;
     fills->clear();
     if (header.size() < static_cast<size_t>(crvfill_rec::count.width)) return ERR_CONTENT;
@@ -201,7 +209,9 @@ std::vector<crv_fill> well_getcrvfill(r3_handle handle, int* count, int subkey) 
     auto fills = well_io::guarded(name, std::unique_ptr<std::vector<crv_fill>>{}, [&] {
         return well_io::read_decoded<std::vector<crv_fill>>(
             handle, REC_CRVFILL, 1, subkey, name, "Damaged crvfill record",
-            [](const well_io::parts& p, std::vector<crv_fill>* f) { return crvfill_decode(p.header, p.data, f); });
+            [](const well_io::parts& p, std::vector<crv_fill>* f) {
+                return crvfill_decode(p.header, p.data, f);
+            });
     });
     if (!fills) return {};
     if (count) *count = static_cast<int>(fills->size());

@@ -21,7 +21,7 @@
 // ---- track layout ------------------------------------------------------------------
 
 struct layout_row {
-    char text[128];    // at most 127 characters
+    char text[128]; // at most 127 characters
 };
 
 struct well_layout {
@@ -31,9 +31,9 @@ struct well_layout {
     int32_t int1 = 0;
     float floats1_3[3] = {};
     int32_t ints2_8[7] = {};
-    std::vector<layout_row> rows;   // the row count is rows.size()
+    std::vector<layout_row> rows; // the row count is rows.size()
     float float4 = 0;
-    char code[12] = {};             // all 12 bytes may hold characters: not NUL-terminated
+    char code[12] = {}; // all 12 bytes may hold characters: not NUL-terminated
     int32_t int9 = 0;
     int32_t int10 = 0;
 };
@@ -49,10 +49,11 @@ inline constexpr field int1{384, 4, ftype::i32, "int 1"};
 inline constexpr field floats1_3{388, 12, ftype::f32, "floats 1-3"};
 inline constexpr field ints2_8{400, 28, ftype::i32, "ints 2-8"};
 inline constexpr field float4{428, 4, ftype::f32, "float 4"};
-inline constexpr field code{432, 12, ftype::text, "code"};   // a bounded copy of 12 bytes
+inline constexpr field code{432, 12, ftype::text, "code"}; // a bounded copy of 12 bytes
 inline constexpr field int9{444, 4, ftype::i32, "int 9"};
 inline constexpr field int10{448, 4, ftype::i32, "int 10"};
-inline constexpr field header[] = {text1, text2, text3, int1, floats1_3, ints2_8, float4, code, int9, int10};
+inline constexpr field header[] = {text1,   text2,  text3, int1, floats1_3,
+                                   ints2_8, float4, code,  int9, int10};
 static_assert(layout::table_fits(header, header_size));
 inline constexpr int row_size = 128;
 inline constexpr field row_text{0, 128, ftype::text, "row text"};
@@ -61,7 +62,8 @@ static_assert(layout::table_fits(row, row_size));
 } // namespace layout_rec
 
 void well_layout_encode(well_layout* layout, record_bytes* out);
-int well_layout_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, well_layout* layout);
+int well_layout_decode(std::span<const uint8_t> header, std::span<const uint8_t> data,
+                       well_layout* layout);
 
 std::unique_ptr<well_layout> well_getlayout(r3_handle handle, int subkey);
 // 0, or -1 with the fault on the stack. A layout without rows keeps no rows
@@ -84,7 +86,8 @@ static_assert(layout::table_fits(header, header_size));
 void ann_encode(const char* text, record_bytes* out);
 // The text up to its NUL (or the end of the data part); none for a stored
 // length of 0.
-int ann_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, std::optional<std::string>* text);
+int ann_decode(std::span<const uint8_t> header, std::span<const uint8_t> data,
+               std::optional<std::string>* text);
 
 // Only a failed allocation is reported here; a failed write leaves the
 // record store's report on the stack.
@@ -100,18 +103,18 @@ std::optional<std::string> well_get_ann_footer(r3_handle handle, int subkey);
 // memory; their meaning belongs to the display code.
 struct crv_fill {
     int32_t ints1_2[2];
-    char unstored_a[40];        // not stored
+    char unstored_a[40]; // not stored
     int32_t ints3_4[2];
     float float1;
     int32_t ints5_6[2];
-    int32_t unstored_b[2];      // not stored
+    int32_t unstored_b[2]; // not stored
     int32_t int7;
     float floats2_3[2];
-    int32_t unstored_c[2];      // not stored
+    int32_t unstored_c[2]; // not stored
     int32_t int8;
-    int32_t deleted;            // non-zero: neither written nor read back
+    int32_t deleted; // non-zero: neither written nor read back
     int32_t int9;
-    int32_t unstored_d[3];      // not stored
+    int32_t unstored_d[3]; // not stored
 };
 
 namespace crvfill_rec {
@@ -129,15 +132,17 @@ inline constexpr field ints5_6{20, 8, ftype::i32, "ints 5-6"};
 inline constexpr field int7{28, 4, ftype::i32, "int 7"};
 inline constexpr field floats2_3{32, 8, ftype::f32, "floats 2-3"};
 inline constexpr field int8{40, 4, ftype::i32, "int 8"};
-inline constexpr field deleted{44, 4, ftype::i32, "deleted flag"};   // always 0 as written
+inline constexpr field deleted{44, 4, ftype::i32, "deleted flag"}; // always 0 as written
 inline constexpr field int9{48, 4, ftype::i32, "int 9"};
-inline constexpr field row[] = {ints1_2, ints3_4, float1, ints5_6, int7, floats2_3, int8, deleted, int9};
+inline constexpr field row[] = {ints1_2,   ints3_4, float1,  ints5_6, int7,
+                                floats2_3, int8,    deleted, int9};
 static_assert(layout::table_fits(row, row_size));
 } // namespace crvfill_rec
 
 // Only the live entries are encoded; decode keeps only the live ones.
 int crvfill_encode(const crv_fill* entries, int count, record_bytes* out);
-int crvfill_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, std::vector<crv_fill>* fills);
+int crvfill_decode(std::span<const uint8_t> header, std::span<const uint8_t> data,
+                   std::vector<crv_fill>* fills);
 
 // The live entries (empty for none); *count, when given, their number.
 std::vector<crv_fill> well_getcrvfill(r3_handle handle, int* count, int subkey);

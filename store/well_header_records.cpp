@@ -72,7 +72,8 @@ template <class Io, class F> void loc_field_fields(Io& io, F& f) {
 }
 
 std::span<uint8_t> block_at(std::vector<uint8_t>& data, int i) {
-    return std::span<uint8_t>(data).subspan(static_cast<size_t>(header_rec::block_step) * i, header_rec::block_used);
+    return std::span<uint8_t>(data).subspan(static_cast<size_t>(header_rec::block_step) * i,
+                                            header_rec::block_used);
 }
 
 } // namespace
@@ -112,7 +113,8 @@ int header_encode(well_header* h, record_bytes* out) {
     return 0;
 }
 
-int header_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, well_header** out) {
+int header_decode(std::span<const uint8_t> header, std::span<const uint8_t> data,
+                  well_header** out) {
     using namespace header_rec;
     *out = nullptr;
     if (header.size() < header_size) return ERR_CONTENT;
@@ -140,7 +142,8 @@ int header_decode(std::span<const uint8_t> header, std::span<const uint8_t> data
 
 int ddheader_encode(loc_list* list, record_bytes* out) {
     using namespace ddheader_rec;
-    if (!list || list->count < 0 || list->count > loc_list_capacity || (list->count > 0 && !list->fields))
+    if (!list || list->count < 0 || list->count > loc_list_capacity ||
+        (list->count > 0 && !list->fields))
         return ERR_ARGUMENT;
     out->header.assign(header_size, 0);
     writer{out->header}(ddheader_rec::system, list->system);
@@ -152,7 +155,8 @@ int ddheader_encode(loc_list* list, record_bytes* out) {
     return 0;
 }
 
-int ddheader_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, loc_list** out) {
+int ddheader_decode(std::span<const uint8_t> header, std::span<const uint8_t> data,
+                    loc_list** out) {
     using namespace ddheader_rec;
     *out = nullptr;
     if (header.size() < static_cast<size_t>(ddheader_rec::system.width)) return ERR_CONTENT;
@@ -178,10 +182,12 @@ well_header* well_getheader(r3_handle handle, int subkey) {
     constexpr const char* name = "well_getheader";
     return well_io::guarded(name, static_cast<well_header*>(nullptr), [&]() -> well_header* {
         well_io::parts p;
-        if (well_io::read_one(handle, REC_HEADER, 1, subkey, name, &p) != well_io::found::one) return nullptr;
+        if (well_io::read_one(handle, REC_HEADER, 1, subkey, name, &p) != well_io::found::one)
+            return nullptr;
         well_header* h = nullptr;
         if (int bad = header_decode(p.header, p.data, &h)) {
-            err_set(name, bad, bad == ERR_CONTENT ? "Damaged well header record" : nullptr, nullptr);
+            err_set(name, bad, bad == ERR_CONTENT ? "Damaged well header record" : nullptr,
+                    nullptr);
             return nullptr;
         }
         return h;
@@ -214,10 +220,12 @@ loc_list* well_getddheader(r3_handle handle, int subkey) {
     constexpr const char* name = "well_getddheader";
     return well_io::guarded(name, static_cast<loc_list*>(nullptr), [&]() -> loc_list* {
         well_io::parts p;
-        if (well_io::read_one(handle, REC_DDHEADER, 1, subkey, name, &p) != well_io::found::one) return nullptr;
+        if (well_io::read_one(handle, REC_DDHEADER, 1, subkey, name, &p) != well_io::found::one)
+            return nullptr;
         loc_list* list = nullptr;
         if (int bad = ddheader_decode(p.header, p.data, &list)) {
-            err_set(name, bad, bad == ERR_CONTENT ? "Damaged location header record" : nullptr, nullptr);
+            err_set(name, bad, bad == ERR_CONTENT ? "Damaged location header record" : nullptr,
+                    nullptr);
             return nullptr;
         }
         return list;

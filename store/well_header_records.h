@@ -23,10 +23,10 @@ namespace header_rec {
 using layout::field;
 using layout::ftype;
 inline constexpr int header_size = 1828;
-inline constexpr int block_size = 688;   // data part: run_count x 688 bytes
-inline constexpr int block_step = 692;   // block i starts at 692 x i
-inline constexpr int block_used = 564;   // bytes of a block that hold fields
-inline constexpr int max_blocks = 32;    // 692 x (n - 1) + 564 <= 688 x n
+inline constexpr int block_size = 688; // data part: run_count x 688 bytes
+inline constexpr int block_step = 692; // block i starts at 692 x i
+inline constexpr int block_used = 564; // bytes of a block that hold fields
+inline constexpr int max_blocks = 32;  // 692 x (n - 1) + 564 <= 688 x n
 inline constexpr field name{0, 128, ftype::text, "name"};
 inline constexpr field operator_name{128, 128, ftype::text, "operator name"};
 inline constexpr field uwi_api{256, 64, ftype::text, "UWI/API"};
@@ -56,12 +56,35 @@ inline constexpr field extra_flag2{1596, 4, ftype::i32, "extra flag 2"};
 inline constexpr field extra_flag3{1600, 4, ftype::i32, "extra flag 3"};
 inline constexpr field extra_text1{1604, 32, ftype::text, "extra text 1"};
 inline constexpr field extra_text2{1636, 192, ftype::text, "extra text 2"};
-inline constexpr field header[] = {name,        operator_name,    uwi_api,     well_id,     loc_description,
-                                   comments,    licence_date,     rig_release_date, units,  value_a,
-                                   value_b,     kb,               value_c,     td_drilled,  td_logged,
-                                   deepest_formation, symbol_id,  field_name,  pool_name,   zone_name,
-                                   ground_elevation, extra_int,   longitude,   latitude,    units2,
-                                   extra_flag2, extra_flag3,      extra_text1, extra_text2};
+inline constexpr field header[] = {name,
+                                   operator_name,
+                                   uwi_api,
+                                   well_id,
+                                   loc_description,
+                                   comments,
+                                   licence_date,
+                                   rig_release_date,
+                                   units,
+                                   value_a,
+                                   value_b,
+                                   kb,
+                                   value_c,
+                                   td_drilled,
+                                   td_logged,
+                                   deepest_formation,
+                                   symbol_id,
+                                   field_name,
+                                   pool_name,
+                                   zone_name,
+                                   ground_elevation,
+                                   extra_int,
+                                   longitude,
+                                   latitude,
+                                   units2,
+                                   extra_flag2,
+                                   extra_flag3,
+                                   extra_text1,
+                                   extra_text2};
 static_assert(layout::table_fits(header, header_size));
 
 // One location block, offsets from its start.
@@ -80,9 +103,9 @@ inline constexpr field text6{472, 32, ftype::text, "text 6"};
 inline constexpr field values_0_5{504, 24, ftype::f32, "values 0-5"};
 inline constexpr field values_2_again{528, 4, ftype::f32, "values 2 once more"};
 inline constexpr field values_6_13{532, 32, ftype::f32, "values 6-13"};
-inline constexpr field block[] = {text1,  text2,  value1, value2, text3,      text4,          flag,
-                                  value3, value4, value5, text5,  text6,      values_0_5,     values_2_again,
-                                  values_6_13};
+inline constexpr field block[] = {text1, text2, value1,     value2,         text3,
+                                  text4, flag,  value3,     value4,         value5,
+                                  text5, text6, values_0_5, values_2_again, values_6_13};
 static_assert(layout::table_fits(block, block_used));
 static_assert(block_step * (max_blocks - 1) + block_used <= block_size * max_blocks);
 static_assert(block_step * max_blocks + block_used > block_size * (max_blocks + 1));
@@ -112,7 +135,8 @@ inline constexpr int system_folded_into = 6;
 // hold (nothing is built). decode: 0, 1000516 for a damaged record or
 // 1000002; the result is released with well_freeheader / well_free_loc_list.
 int header_encode(well_header* header, record_bytes* out);
-int header_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, well_header** out);
+int header_decode(std::span<const uint8_t> header, std::span<const uint8_t> data,
+                  well_header** out);
 int ddheader_encode(loc_list* list, record_bytes* out);
 int ddheader_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, loc_list** out);
 

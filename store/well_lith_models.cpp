@@ -23,9 +23,9 @@ struct model_shape {
     std::span<const field> runs;
 };
 
-constexpr model_shape mix_shape{lith_rec::mix_size, lith_rec::mix_names, lith_rec::mix_block_b,
+constexpr model_shape mix_shape{lith_rec::mix_size,  lith_rec::mix_names, lith_rec::mix_block_b,
                                 lith_rec::mix_int_a, lith_rec::mix_int_b, lith_rec::mix_runs};
-constexpr model_shape sh_shape{lith_rec::sh_size, lith_rec::sh_names, lith_rec::sh_block_b,
+constexpr model_shape sh_shape{lith_rec::sh_size,  lith_rec::sh_names, lith_rec::sh_block_b,
                                lith_rec::sh_int_a, lith_rec::sh_int_b, lith_rec::sh_runs};
 
 template <size_t N> constexpr size_t values_of(const field (&runs)[N], ftype type) {
@@ -44,7 +44,8 @@ template <class Io, class M> void model_fields(Io& io, M& m, const model_shape& 
     io(lith_rec::name, m.name);
     io(float_a, m.a);
     io(float_b, m.b);
-    for (int k = 0; k < s.names; ++k) io(field{block_a + name_size * k, name_size, ftype::text, "name"}, m.names[k]);
+    for (int k = 0; k < s.names; ++k)
+        io(field{block_a + name_size * k, name_size, ftype::text, "name"}, m.names[k]);
     size_t ints = 0, doubles = 0;
     for (const field& f : s.runs) {
         if (f.type == ftype::i32) {
@@ -78,19 +79,21 @@ template <class M> void unpack(std::span<const uint8_t> bytes, M* model, const m
     model_fields(r, *model, s);
 }
 
-template <class M> void set_encode(lith_model_set<M>* set, record_bytes* out, const model_shape& s) {
+template <class M>
+void set_encode(lith_model_set<M>* set, record_bytes* out, const model_shape& s) {
     out->header.assign(lith_rec::header_size, 0);
     layout::writer w(out->header);
     w(lith_rec::value, set->value);
     w(lith_rec::text, set->text);
     out->data.assign(set->models.size() * static_cast<size_t>(s.size), 0);
     for (size_t i = 0; i < set->models.size(); ++i)
-        pack(&set->models[i], layout::row(std::span<uint8_t>(out->data), i, static_cast<size_t>(s.size)), s);
+        pack(&set->models[i],
+             layout::row(std::span<uint8_t>(out->data), i, static_cast<size_t>(s.size)), s);
 }
 
 template <class M>
-int set_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, lith_model_set<M>* set,
-               const model_shape& s) {
+int set_decode(std::span<const uint8_t> header, std::span<const uint8_t> data,
+               lith_model_set<M>* set, const model_shape& s) {
     layout::reader r(header);
     r(lith_rec::value, set->value);
     r(lith_rec::text, set->text);
@@ -106,7 +109,8 @@ std::unique_ptr<lith_model_set<M>> get_set(r3_handle handle, int kind, int subke
                                            const model_shape& s) {
     using set_type = lith_model_set<M>;
     return well_io::guarded(name, std::unique_ptr<set_type>{}, [&] {
-        return well_io::read_decoded<set_type>(handle, kind, 1, subkey, name, "Damaged model record",
+        return well_io::read_decoded<set_type>(handle, kind, 1, subkey, name,
+                                               "Damaged model record",
                                                [&s](const well_io::parts& p, set_type* set) {
                                                    return set_decode(p.header, p.data, set, s);
                                                });
@@ -114,8 +118,8 @@ std::unique_ptr<lith_model_set<M>> get_set(r3_handle handle, int kind, int subke
 }
 
 template <class M>
-void put_set(r3_handle handle, int kind, lith_model_set<M>* set, int subkey, const char* name, const char* text,
-             const model_shape& s) {
+void put_set(r3_handle handle, int kind, lith_model_set<M>* set, int subkey, const char* name,
+             const char* text, const model_shape& s) {
     if (!set) {
         err_set(name, ERR_ARGUMENT, nullptr, nullptr);
         return;
@@ -133,17 +137,31 @@ void put_set(r3_handle handle, int kind, lith_model_set<M>* set, int subkey, con
 
 } // namespace
 
-void mixlith_pack(mixlith_model* model, std::span<uint8_t> bytes) { pack(model, bytes, mix_shape); }
-void mixlith_unpack(std::span<const uint8_t> bytes, mixlith_model* model) { unpack(bytes, model, mix_shape); }
-void shsand_pack(shsand_model* model, std::span<uint8_t> bytes) { pack(model, bytes, sh_shape); }
-void shsand_unpack(std::span<const uint8_t> bytes, shsand_model* model) { unpack(bytes, model, sh_shape); }
+void mixlith_pack(mixlith_model* model, std::span<uint8_t> bytes) {
+    pack(model, bytes, mix_shape);
+}
+void mixlith_unpack(std::span<const uint8_t> bytes, mixlith_model* model) {
+    unpack(bytes, model, mix_shape);
+}
+void shsand_pack(shsand_model* model, std::span<uint8_t> bytes) {
+    pack(model, bytes, sh_shape);
+}
+void shsand_unpack(std::span<const uint8_t> bytes, shsand_model* model) {
+    unpack(bytes, model, sh_shape);
+}
 
-void mixlith_set_encode(mixlith_set* set, record_bytes* out) { set_encode(set, out, mix_shape); }
-int mixlith_set_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, mixlith_set* set) {
+void mixlith_set_encode(mixlith_set* set, record_bytes* out) {
+    set_encode(set, out, mix_shape);
+}
+int mixlith_set_decode(std::span<const uint8_t> header, std::span<const uint8_t> data,
+                       mixlith_set* set) {
     return set_decode(header, data, set, mix_shape);
 }
-void shsand_set_encode(shsand_set* set, record_bytes* out) { set_encode(set, out, sh_shape); }
-int shsand_set_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, shsand_set* set) {
+void shsand_set_encode(shsand_set* set, record_bytes* out) {
+    set_encode(set, out, sh_shape);
+}
+int shsand_set_decode(std::span<const uint8_t> header, std::span<const uint8_t> data,
+                      shsand_set* set) {
     return set_decode(header, data, set, sh_shape);
 }
 
@@ -151,11 +169,13 @@ std::unique_ptr<mixlith_set> well_getmixlith(r3_handle handle, int subkey) {
     return get_set<mixlith_model>(handle, REC_MIXLITH, subkey, "well_getmixlith", mix_shape);
 }
 void well_putmixlith(r3_handle handle, mixlith_set* set, int subkey) {
-    put_set(handle, REC_MIXLITH, set, subkey, "well_putmixlith", "Error writing KTRB mixed lith record", mix_shape);
+    put_set(handle, REC_MIXLITH, set, subkey, "well_putmixlith",
+            "Error writing KTRB mixed lith record", mix_shape);
 }
 std::unique_ptr<shsand_set> well_getshsand(r3_handle handle, int subkey) {
     return get_set<shsand_model>(handle, REC_SHSAND, subkey, "well_getshsand", sh_shape);
 }
 void well_putshsand(r3_handle handle, shsand_set* set, int subkey) {
-    put_set(handle, REC_SHSAND, set, subkey, "well_putshsand", "Error writing KTRB shaly sand record", sh_shape);
+    put_set(handle, REC_SHSAND, set, subkey, "well_putshsand",
+            "Error writing KTRB shaly sand record", sh_shape);
 }

@@ -26,11 +26,11 @@ struct lith_block_b {
 };
 
 struct mixlith_model {
-    char name[28];              // at most 27 characters
+    char name[28]; // at most 27 characters
     float a, b;
     char names[16][40];
-    int32_t ints[26];           // block A's int runs in stored order
-    double doubles[60];         // block A's double runs in stored order
+    int32_t ints[26];   // block A's int runs in stored order
+    double doubles[60]; // block A's double runs in stored order
     lith_block_b block_b;
     int32_t int_a, int_b;
 };
@@ -46,9 +46,9 @@ struct shsand_model {
 };
 
 template <class Model> struct lith_model_set {
-    std::vector<Model> models;  // the count is models.size()
+    std::vector<Model> models; // the count is models.size()
     int32_t value = 0;
-    char text[80] = {};         // at most 79 characters
+    char text[80] = {}; // at most 79 characters
 };
 using mixlith_set = lith_model_set<mixlith_model>;
 using shsand_set = lith_model_set<shsand_model>;
@@ -62,12 +62,12 @@ inline constexpr field text{4, 80, ftype::text, "text"};
 inline constexpr field header[] = {value, text};
 static_assert(layout::table_fits(header, header_size));
 
-inline constexpr int block_a = 36;          // block A starts here in both kinds
+inline constexpr int block_a = 36; // block A starts here in both kinds
 inline constexpr int name_size = 40;
 inline constexpr field name{0, 28, ftype::text, "name"};
 inline constexpr field float_a{28, 4, ftype::f32, "float A"};
 inline constexpr field float_b{32, 4, ftype::f32, "float B"};
-inline constexpr int block_b_entry = 60;    // name, int at 40, doubles at 44 and 52
+inline constexpr int block_b_entry = 60; // name, int at 40, doubles at 44 and 52
 
 // Mixed lithology: block A's names, then its runs (offsets in the model).
 inline constexpr int mix_size = 1720;
@@ -76,20 +76,34 @@ inline constexpr int mix_block_b = 1388;
 inline constexpr field mix_int_a{1688, 4, ftype::i32, "int A"};
 inline constexpr field mix_int_b{1692, 4, ftype::i32, "int B"};
 inline constexpr field mix_runs[] = {
-    {block_a + 640, 4, ftype::i32, "int"},         {block_a + 644, 56, ftype::f64, "7 doubles"},
-    {block_a + 700, 20, ftype::i32, "5 ints"},     {block_a + 720, 80, ftype::f64, "10 doubles"},
-    {block_a + 800, 12, ftype::i32, "3 ints"},     {block_a + 812, 16, ftype::f64, "2 doubles"},
-    {block_a + 828, 20, ftype::i32, "5 ints"},     {block_a + 848, 80, ftype::f64, "10 doubles"},
-    {block_a + 928, 8, ftype::i32, "2 ints"},      {block_a + 936, 16, ftype::f64, "2 doubles"},
-    {block_a + 952, 8, ftype::i32, "2 ints"},      {block_a + 960, 40, ftype::f64, "5 doubles"},
-    {block_a + 1000, 8, ftype::i32, "2 ints"},     {block_a + 1008, 64, ftype::f64, "8 doubles"},
-    {block_a + 1072, 40, ftype::f64, "5 doubles"}, {block_a + 1112, 4, ftype::i32, "int"},
-    {block_a + 1116, 40, ftype::f64, "5 doubles"}, {block_a + 1156, 4, ftype::i32, "pair 1 int"},
-    {block_a + 1160, 8, ftype::f64, "pair 1 double"}, {block_a + 1168, 4, ftype::i32, "pair 2 int"},
-    {block_a + 1172, 8, ftype::f64, "pair 2 double"}, {block_a + 1180, 4, ftype::i32, "pair 3 int"},
-    {block_a + 1184, 8, ftype::f64, "pair 3 double"}, {block_a + 1192, 8, ftype::f64, "double"},
-    {block_a + 1200, 4, ftype::i32, "int"},        {block_a + 1204, 8, ftype::f64, "double"},
-    {block_a + 1212, 4, ftype::i32, "int"},        {block_a + 1216, 8, ftype::f64, "double"},
+    {block_a + 640, 4, ftype::i32, "int"},
+    {block_a + 644, 56, ftype::f64, "7 doubles"},
+    {block_a + 700, 20, ftype::i32, "5 ints"},
+    {block_a + 720, 80, ftype::f64, "10 doubles"},
+    {block_a + 800, 12, ftype::i32, "3 ints"},
+    {block_a + 812, 16, ftype::f64, "2 doubles"},
+    {block_a + 828, 20, ftype::i32, "5 ints"},
+    {block_a + 848, 80, ftype::f64, "10 doubles"},
+    {block_a + 928, 8, ftype::i32, "2 ints"},
+    {block_a + 936, 16, ftype::f64, "2 doubles"},
+    {block_a + 952, 8, ftype::i32, "2 ints"},
+    {block_a + 960, 40, ftype::f64, "5 doubles"},
+    {block_a + 1000, 8, ftype::i32, "2 ints"},
+    {block_a + 1008, 64, ftype::f64, "8 doubles"},
+    {block_a + 1072, 40, ftype::f64, "5 doubles"},
+    {block_a + 1112, 4, ftype::i32, "int"},
+    {block_a + 1116, 40, ftype::f64, "5 doubles"},
+    {block_a + 1156, 4, ftype::i32, "pair 1 int"},
+    {block_a + 1160, 8, ftype::f64, "pair 1 double"},
+    {block_a + 1168, 4, ftype::i32, "pair 2 int"},
+    {block_a + 1172, 8, ftype::f64, "pair 2 double"},
+    {block_a + 1180, 4, ftype::i32, "pair 3 int"},
+    {block_a + 1184, 8, ftype::f64, "pair 3 double"},
+    {block_a + 1192, 8, ftype::f64, "double"},
+    {block_a + 1200, 4, ftype::i32, "int"},
+    {block_a + 1204, 8, ftype::f64, "double"},
+    {block_a + 1212, 4, ftype::i32, "int"},
+    {block_a + 1216, 8, ftype::f64, "double"},
 };
 static_assert(layout::table_fits(mix_runs, block_a + 1352));
 static_assert(mix_runs[0].offset >= block_a + mix_names * name_size);
@@ -102,13 +116,13 @@ inline constexpr int sh_block_b = 1340;
 inline constexpr field sh_int_a{1640, 4, ftype::i32, "int A"};
 inline constexpr field sh_int_b{1644, 4, ftype::i32, "int B"};
 inline constexpr field sh_runs[] = {
-    {block_a + 520, 20, ftype::i32, "5 ints"},     {block_a + 540, 80, ftype::f64, "10 doubles"},
-    {block_a + 620, 16, ftype::i32, "4 ints"},     {block_a + 636, 120, ftype::f64, "15 doubles"},
-    {block_a + 756, 20, ftype::i32, "5 ints"},     {block_a + 776, 16, ftype::f64, "2 doubles"},
-    {block_a + 792, 8, ftype::i32, "2 ints"},      {block_a + 800, 96, ftype::f64, "12 doubles"},
-    {block_a + 896, 8, ftype::i32, "2 ints"},      {block_a + 904, 48, ftype::f64, "6 doubles"},
-    {block_a + 952, 4, ftype::i32, "int"},         {block_a + 956, 8, ftype::f64, "double"},
-    {block_a + 964, 4, ftype::i32, "int"},         {block_a + 968, 208, ftype::f64, "26 doubles"},
+    {block_a + 520, 20, ftype::i32, "5 ints"}, {block_a + 540, 80, ftype::f64, "10 doubles"},
+    {block_a + 620, 16, ftype::i32, "4 ints"}, {block_a + 636, 120, ftype::f64, "15 doubles"},
+    {block_a + 756, 20, ftype::i32, "5 ints"}, {block_a + 776, 16, ftype::f64, "2 doubles"},
+    {block_a + 792, 8, ftype::i32, "2 ints"},  {block_a + 800, 96, ftype::f64, "12 doubles"},
+    {block_a + 896, 8, ftype::i32, "2 ints"},  {block_a + 904, 48, ftype::f64, "6 doubles"},
+    {block_a + 952, 4, ftype::i32, "int"},     {block_a + 956, 8, ftype::f64, "double"},
+    {block_a + 964, 4, ftype::i32, "int"},     {block_a + 968, 208, ftype::f64, "26 doubles"},
 };
 static_assert(layout::table_fits(sh_runs, block_a + 1304));
 static_assert(sh_runs[0].offset >= block_a + sh_names * name_size);
@@ -123,9 +137,11 @@ void shsand_pack(shsand_model* model, std::span<uint8_t> bytes);
 void shsand_unpack(std::span<const uint8_t> bytes, shsand_model* model);
 
 void mixlith_set_encode(mixlith_set* set, record_bytes* out);
-int mixlith_set_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, mixlith_set* set);
+int mixlith_set_decode(std::span<const uint8_t> header, std::span<const uint8_t> data,
+                       mixlith_set* set);
 void shsand_set_encode(shsand_set* set, record_bytes* out);
-int shsand_set_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, shsand_set* set);
+int shsand_set_decode(std::span<const uint8_t> header, std::span<const uint8_t> data,
+                      shsand_set* set);
 
 std::unique_ptr<mixlith_set> well_getmixlith(r3_handle handle, int subkey);
 // An empty set deletes the record.

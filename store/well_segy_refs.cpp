@@ -75,10 +75,9 @@ int segy_decode(std::span<const uint8_t> header, segy_ref* ref) {
 std::unique_ptr<segy_ref> well_getsegy(r3_handle handle, int instance, int subkey) {
     constexpr const char* name = "well_getsegy";
     return well_io::guarded(name, std::unique_ptr<segy_ref>{}, [&] {
-        return well_io::read_decoded<segy_ref>(handle, SEGY_REF_KIND, instance, subkey, name, "Damaged SEGY record",
-                                               [](const well_io::parts& p, segy_ref* r) {
-                                                   return segy_decode(p.header, r);
-                                               });
+        return well_io::read_decoded<segy_ref>(
+            handle, SEGY_REF_KIND, instance, subkey, name, "Damaged SEGY record",
+            [](const well_io::parts& p, segy_ref* r) { return segy_decode(p.header, r); });
     });
 }
 
@@ -91,8 +90,8 @@ int well_putsegy(r3_handle handle, segy_ref* ref, int subkey) {
     return well_io::guarded(name, -1, [&] {
         record_bytes bytes;
         segy_encode(ref, &bytes);
-        int rc = well_io::write(handle, SEGY_REF_KIND, ref->key, subkey, bytes.header, bytes.data, name,
-                                "Error writing SEGY record");
+        int rc = well_io::write(handle, SEGY_REF_KIND, ref->key, subkey, bytes.header, bytes.data,
+                                name, "Error writing SEGY record");
         return rc == 0 ? 0 : -1;
     });
 }

@@ -21,12 +21,12 @@ constexpr int SEGY_REF_KIND = 5005;
 // In memory the same fields in the same order as stored, the colour as one
 // int (red + green x 256 + blue x 65536).
 struct segy_ref {
-    char path[1024];            // the SEG-Y file
-    char curve_name[128];       // mnemonic of the seismic curve
+    char path[1024];      // the SEG-Y file
+    char curve_name[128]; // mnemonic of the seismic curve
     char text1[80];
     char text2[80];
-    int32_t key;                // instance of the trace curve: the record key
-    int32_t first_trace;        // range of traces read, counted from 1
+    int32_t key;         // instance of the trace curve: the record key
+    int32_t first_trace; // range of traces read, counted from 1
     int32_t last_trace;
     float start_time;
     float end_time;
@@ -34,10 +34,10 @@ struct segy_ref {
     float amplitude;
     float float5;
     int32_t variable_area;
-    int32_t sample_type;        // sample type to use for files of type 0 or 1; -1 none
+    int32_t sample_type; // sample type to use for files of type 0 or 1; -1 none
     int32_t int5, int6, int7, int8;
-    int32_t depth_flag;         // 1 depth-sampled traces, 0 time-sampled
-    int32_t depth_unit;         // 0 feet, 1 metres
+    int32_t depth_flag; // 1 depth-sampled traces, 0 time-sampled
+    int32_t depth_unit; // 0 feet, 1 metres
     int32_t int11;
     float float6;
     int32_t colour;
@@ -45,13 +45,13 @@ struct segy_ref {
     float float7, float8, float9;
     float datum_elevation;
     float start_depth;
-    int32_t own_step;           // 1: use step below instead of the file's interval
+    int32_t own_step; // 1: use step below instead of the file's interval
     float step;
     int32_t int16;
     int32_t time_flag_word;
     int32_t int18;
-    int32_t flag;               // only its low byte is stored
-    int32_t amp_low, amp_high;  // not stored
+    int32_t flag;              // only its low byte is stored
+    int32_t amp_low, amp_high; // not stored
 };
 
 namespace segy_rec {
@@ -80,7 +80,7 @@ inline constexpr field depth_flag{1368, 4, ftype::i32, "int 9"};
 inline constexpr field depth_unit{1372, 4, ftype::i32, "int 10"};
 inline constexpr field int11{1376, 4, ftype::i32, "int 11"};
 inline constexpr field float6{1380, 4, ftype::f32, "float 6"};
-inline constexpr field colour{1384, 6, ftype::i16, "colour"};   // through put_rgb16 / get_rgb16
+inline constexpr field colour{1384, 6, ftype::i16, "colour"}; // through put_rgb16 / get_rgb16
 inline constexpr field int12{1390, 4, ftype::i32, "int 12"};
 inline constexpr field int13{1394, 4, ftype::i32, "int 13"};
 inline constexpr field int14{1398, 4, ftype::i32, "int 14"};
@@ -95,13 +95,15 @@ inline constexpr field int16{1430, 4, ftype::i32, "int 16"};
 inline constexpr field time_flag_word{1434, 4, ftype::i32, "int 17"};
 inline constexpr field int18{1438, 4, ftype::i32, "int 18"};
 inline constexpr field flag{1442, 4, ftype::i32, "flag"};
-inline constexpr field table[] = {path,      curve_name, text1,      text2,          key,         first_trace,
-                                  last_trace, start_time, end_time,  float3,         amplitude,   float5,
-                                  variable_area, sample_type, int5,  int6,           int7,        int8,
-                                  depth_flag, depth_unit, int11,     float6,         colour,
-                                  int12,      int13,      int14,          float7,      float8,
-                                  float9,    datum_elevation, start_depth, own_step, step,        int16,
-                                  time_flag_word, int18, flag};
+inline constexpr field table[] = {
+    path,        curve_name, text1,         text2,       key,
+    first_trace, last_trace, start_time,    end_time,    float3,
+    amplitude,   float5,     variable_area, sample_type, int5,
+    int6,        int7,       int8,          depth_flag,  depth_unit,
+    int11,       float6,     colour,        int12,       int13,
+    int14,       float7,     float8,        float9,      datum_elevation,
+    start_depth, own_step,   step,          int16,       time_flag_word,
+    int18,       flag};
 static_assert(layout::table_fits(table, header_size));
 } // namespace segy_rec
 

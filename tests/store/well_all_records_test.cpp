@@ -98,11 +98,13 @@ TEST(EveryRecordKind, AWellFileHoldsThemAllAndReadsThemBack) {
     std::set<int> kinds;
     r3_index_entry* list = nullptr;
     int n = R3LIST(h, &list);
-    for (int i = 0; i < n; ++i) kinds.insert(list[i].type);
+    for (int i = 0; i < n; ++i)
+        kinds.insert(list[i].type);
     std::free(list);
-    EXPECT_EQ(kinds, (std::set<int>{REC_WELL_INFO, REC_ANN_HEADER, REC_ANN_FOOTER, REC_WELL_DB, REC_WELL_DD,
-                                    REC_CRVFILL, REC_CSHOT, REC_MIXLITH, REC_SHSAND, REC_AUDIT, REC_LAYOUT,
-                                    REC_HEADER, REC_DDHEADER, REC_93, REC_KV_INTERP, SEGY_REF_KIND}))
+    EXPECT_EQ(kinds, (std::set<int>{REC_WELL_INFO, REC_ANN_HEADER, REC_ANN_FOOTER, REC_WELL_DB,
+                                    REC_WELL_DD, REC_CRVFILL, REC_CSHOT, REC_MIXLITH, REC_SHSAND,
+                                    REC_AUDIT, REC_LAYOUT, REC_HEADER, REC_DDHEADER, REC_93,
+                                    REC_KV_INTERP, SEGY_REF_KIND}))
         << "the open turned the alignment table into a check-shot set";
 
     ddinfo_entry* db = nullptr;

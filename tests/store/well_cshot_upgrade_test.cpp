@@ -33,12 +33,12 @@ well_log curve(int type, int instance, int32_t flags1, int32_t flags2) {
 }
 
 class CshotUpgrade : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         err_clear();
         path = dir.file("old.wel");
         well_info info = sample_info();
-        info.units = 0;     // feet
+        info.units = 0; // feet
         info.kb = 100.0f;
         handle = well_create(path.c_str(), &info);
         ASSERT_GT(handle, 0);
@@ -56,7 +56,8 @@ protected:
         set.datum2 = 20.0f;
         set.time_stamp1 = 1234;
         std::strcpy(set.comment, "old table");
-        for (int i = 0; i < samples; ++i) set.samples.push_back({100.0f * static_cast<float>(i + 1), 1000 * i, i, 0});
+        for (int i = 0; i < samples; ++i)
+            set.samples.push_back({100.0f * static_cast<float>(i + 1), 1000 * i, i, 0});
         well_putcshot(handle, &set, 0);
         ASSERT_EQ(err_code(), 0);
         if (!link_block) return;
@@ -73,7 +74,9 @@ protected:
         put32(h, 124, 10);
         put32(h, 128, 11);
         put32(h, 132, 12);
-        ASSERT_EQ(R3WRITE(handle, REC_CSHOT_OLD, 1, 0, h.data(), static_cast<int>(h.size()), nullptr, 0), 0);
+        ASSERT_EQ(
+            R3WRITE(handle, REC_CSHOT_OLD, 1, 0, h.data(), static_cast<int>(h.size()), nullptr, 0),
+            0);
     }
     void old_align(std::vector<align_row> rows) {
         align_data t;
@@ -205,7 +208,8 @@ TEST_F(CshotUpgrade, CompanionCurvesAreTiedToTheNewSet) {
         EXPECT_EQ(c10.owner_instance, 1);
         EXPECT_EQ(c10.set_id, 1);
         ASSERT_TRUE(c10.link_ext);
-        crv_link_ext want = link_block ? crv_link_ext{7, 8, 9, 2.5, 10, 11, 12} : cshot_default_link;
+        crv_link_ext want =
+            link_block ? crv_link_ext{7, 8, 9, 2.5, 10, 11, 12} : cshot_default_link;
         EXPECT_EQ(c10.link_ext->int0, want.int0);
         EXPECT_EQ(c10.link_ext->int1, want.int1);
         EXPECT_EQ(c10.link_ext->double3, want.double3);

@@ -14,7 +14,9 @@ namespace {
 
 using namespace welltest;
 
-char* dup(const char* s) { return s ? strdup(s) : nullptr; }
+char* dup(const char* s) {
+    return s ? strdup(s) : nullptr;
+}
 
 // A dictionary the test owns and releases.
 struct dict_owner {
@@ -46,7 +48,8 @@ void fill_sample(data_dict* d) {
     std::memcpy(d->header.reserved1, "\x01\x02\x03\x04", 4);
     std::snprintf(d->header.title, sizeof d->header.title, "%s", "CDN TOWNSHIP / RANGE");
     d->header.kind = DD_WELL;
-    std::snprintf(d->header.filename_template, sizeof d->header.filename_template, "%s", "<RM6K1:>.wel");
+    std::snprintf(d->header.filename_template, sizeof d->header.filename_template, "%s",
+                  "<RM6K1:>.wel");
     std::snprintf(d->header.wellid_template, sizeof d->header.wellid_template, "%s", "<WELLNAME:>");
     d->fields = static_cast<dd_field*>(std::calloc(3, sizeof(dd_field)));
     d->fields[0] = text_field("WELLNAME:", 2, 5);
@@ -71,7 +74,7 @@ void fill_sample(data_dict* d) {
     d->boxes[0] = {1, 3, 2, 70};
     d->boxes[1] = {4, 6, 1, 79};
     d->display_next = static_cast<int32_t*>(std::calloc(3, sizeof(int32_t)));
-    d->display_next[1] = 2;   // (1,40) -> (2,1) -> (2,5)
+    d->display_next[1] = 2; // (1,40) -> (2,1) -> (2,5)
     d->display_next[2] = 0;
     d->display_next[0] = -1;
     d->position_order = static_cast<int32_t*>(std::calloc(3, sizeof(int32_t)));
@@ -119,13 +122,16 @@ void expect_same(const data_dict& a, const data_dict& b) {
         EXPECT_EQ(a.boxes[i].left_column, b.boxes[i].left_column);
         EXPECT_EQ(a.boxes[i].right_column, b.boxes[i].right_column);
     }
-    for (int i = 0; i < a.header.field_count; ++i) EXPECT_EQ(a.display_next[i], b.display_next[i]) << i;
-    for (int i = 0; i == 0 || a.position_order[i - 1] != -1; ++i) EXPECT_EQ(a.position_order[i], b.position_order[i]) << i;
+    for (int i = 0; i < a.header.field_count; ++i)
+        EXPECT_EQ(a.display_next[i], b.display_next[i]) << i;
+    for (int i = 0; i == 0 || a.position_order[i - 1] != -1; ++i)
+        EXPECT_EQ(a.position_order[i], b.position_order[i]) << i;
 }
 
 void write_raw(r3_handle h, int kind, const bytes& header, const bytes& data) {
-    ASSERT_EQ(R3WRITE(h, kind, 1, 0, header.empty() ? nullptr : header.data(), static_cast<int>(header.size()),
-                      data.empty() ? nullptr : data.data(), static_cast<int>(data.size())),
+    ASSERT_EQ(R3WRITE(h, kind, 1, 0, header.empty() ? nullptr : header.data(),
+                      static_cast<int>(header.size()), data.empty() ? nullptr : data.data(),
+                      static_cast<int>(data.size())),
               0);
 }
 
@@ -199,8 +205,9 @@ TEST_F(DictRecord, CrossSectionKindUsesItsOwnRecordAndTexts) {
     ASSERT_EQ(DD_GET_REC(handle, REC_XSEC_DD, &out.d), 0);
     EXPECT_STREQ(out.d.fields[0].code, "WELLNAME:") << "current records keep the first code";
 
-    for (auto [kind, text] : {std::pair{REC_WELL_DD, "Error writing well data base format info."},
-                              std::pair{REC_XSEC_DD, "Error writing cross section data base format info."}}) {
+    for (auto [kind, text] :
+         {std::pair{REC_WELL_DD, "Error writing well data base format info."},
+          std::pair{REC_XSEC_DD, "Error writing cross section data base format info."}}) {
         fault_layer layer;
         layer.fail_writes_holding("CDN TOWNSHIP");
         plat::scoped_file_layer use(layer);
@@ -294,11 +301,12 @@ bytes old_record(int kind, int fields, int32_t field_kind) {
         bytes f(186, 0);
         std::snprintf(reinterpret_cast<char*>(f.data()), 20, "F%d:", i);
         put32(f, 20, static_cast<uint32_t>(field_kind));
-        put32(f, 94, 7);      // a choice count the old forms never had
-        put32(f, 110, 12);    // decimals beyond 7
+        put32(f, 94, 7);   // a choice count the old forms never had
+        put32(f, 110, 12); // decimals beyond 7
         d.insert(d.end(), f.begin(), f.end());
     }
-    for (int i = 0; i < fields; ++i) put32(d, d.size(), static_cast<uint32_t>(i + 1 < fields ? i + 1 : -1));
+    for (int i = 0; i < fields; ++i)
+        put32(d, d.size(), static_cast<uint32_t>(i + 1 < fields ? i + 1 : -1));
     put32(d, d.size(), static_cast<uint32_t>(-1));
     return d;
 }
@@ -318,7 +326,8 @@ TEST_F(DictRecord, OlderVersionsReadTheirShortFormsAndCrossSectionName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " kind " + std::to_string(c.kind));
-        write_raw(handle, REC_XSEC_DD, version_header(c.version), old_record(c.kind, 2, c.field_kind));
+        write_raw(handle, REC_XSEC_DD, version_header(c.version),
+                  old_record(c.kind, 2, c.field_kind));
         dict_owner out;
         ASSERT_EQ(DD_GET_REC(handle, REC_XSEC_DD, &out.d), 0);
         ASSERT_EQ(out.d.header.field_count, 2);
@@ -337,8 +346,9 @@ TEST_F(DictRecord, VersionTextsMapToTheirVersions) {
         const char* text;
         dd_rec_version version;
     } cases[] = {{"1.0", dd_rec_version::v1}, {"A", dd_rec_version::v2}, {"A1", dd_rec_version::v3},
-                 {"A2", dd_rec_version::v4}, {"B", dd_rec_version::v4},  {"", dd_rec_version::v4}};
-    for (const auto& c : cases) EXPECT_EQ(dd_rec_version_of(version_header(c.text)), c.version) << c.text;
+                 {"A2", dd_rec_version::v4},  {"B", dd_rec_version::v4}, {"", dd_rec_version::v4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(dd_rec_version_of(version_header(c.text)), c.version) << c.text;
     bytes unterminated(15, 'A');
     EXPECT_EQ(dd_rec_version_of(unterminated), dd_rec_version::v4);
     EXPECT_EQ(dd_rec_version_of({}), dd_rec_version::v4);
@@ -373,9 +383,11 @@ TEST_F(DictRecord, DamagedRecordsAreRefusedAndLeaveAnEmptyDictionary) {
         std::function<void(bytes&)> damage;
         const char* what;
     } cases[] = {
-        {[&](bytes& d) { put32(d, position_at + 8, 1); }, "position order without -1 within field count + 1"},
+        {[&](bytes& d) { put32(d, position_at + 8, 1); },
+         "position order without -1 within field count + 1"},
         {[&](bytes& d) { put32(d, position_at, 3); }, "position order names the field count"},
-        {[&](bytes& d) { put32(d, position_at, static_cast<uint32_t>(-7)); }, "position order below -1"},
+        {[&](bytes& d) { put32(d, position_at, static_cast<uint32_t>(-7)); },
+         "position order below -1"},
         {[&](bytes& d) { put32(d, next_at, 3); }, "display next names the field count"},
         {[&](bytes& d) { put32(d, 8, 0x7fffffff); }, "field count far beyond the record"},
         {[&](bytes& d) { put32(d, 12, 0x7fffffff); }, "box count far beyond the record"},
@@ -421,7 +433,7 @@ TEST_F(DbRecord, EntriesRoundTripInTheirSlots) {
     std::strcpy(in[1].code, "KB:");
     std::strcpy(in[1].value, "812.50");
     std::strcpy(in[2].code, "RM6K1:");
-    std::memset(in[2].value, 'v', sizeof in[2].value);   // no NUL: stored cut to 79
+    std::memset(in[2].value, 'v', sizeof in[2].value); // no NUL: stored cut to 79
     well_put_db(handle, in, 3);
     ASSERT_EQ(err_code(), 0);
 

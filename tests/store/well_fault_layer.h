@@ -11,7 +11,7 @@
 namespace welltest {
 
 class fault_layer : public plat::file_ops_forward {
-public:
+  public:
     fault_layer() : file_ops_forward(plat::posix_file_ops()) {}
     // True: this write fails (it sees the bytes it would write).
     std::function<bool(const void* bytes, size_t size)> fail_write;

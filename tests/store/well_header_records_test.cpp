@@ -39,7 +39,8 @@ header_ptr sample_header(int blocks) {
     h->latitude = 51.03125;
     h->extra_flag3 = -2;
     h->run_count = blocks;
-    h->loc_blocks = static_cast<well_loc_block*>(std::calloc(static_cast<size_t>(blocks), sizeof(well_loc_block)));
+    h->loc_blocks = static_cast<well_loc_block*>(
+        std::calloc(static_cast<size_t>(blocks), sizeof(well_loc_block)));
     for (int i = 0; i < blocks; ++i) {
         well_loc_block& b = h->loc_blocks[i];
         well_clear_block(&b);
@@ -47,7 +48,8 @@ header_ptr sample_header(int blocks) {
         std::snprintf(b.text6, sizeof b.text6, "six %d", i);
         b.flag = i;
         b.value5 = 5.5f + static_cast<float>(i);
-        for (int v = 0; v < 14; ++v) b.values[v] = static_cast<float>(100 * i + v);
+        for (int v = 0; v < 14; ++v)
+            b.values[v] = static_cast<float>(100 * i + v);
     }
     return h;
 }
@@ -96,7 +98,8 @@ TEST_F(HeaderRecord, FieldsAndBlocksLieAtTheirOffsets) {
     EXPECT_EQ(out->latitude, 51.03125);
     ASSERT_EQ(out->run_count, 2);
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(std::memcmp(&out->loc_blocks[i], &in->loc_blocks[i], sizeof(well_loc_block)), 0) << i;
+        EXPECT_EQ(std::memcmp(&out->loc_blocks[i], &in->loc_blocks[i], sizeof(well_loc_block)), 0)
+            << i;
 }
 
 TEST_F(HeaderRecord, ThirtyTwoBlocksFitAndAThirtyThirdIsRefused) {
@@ -111,7 +114,8 @@ TEST_F(HeaderRecord, ThirtyTwoBlocksFitAndAThirtyThirdIsRefused) {
     EXPECT_EQ(well_putheader(handle, over.get(), 0), ERR_ARGUMENT);
     EXPECT_EQ(name_at(0), "well_putheader");
     err_clear();
-    EXPECT_EQ(raw_record(handle, REC_HEADER, 1, 0).data.size(), 32u * 688) << "the stored header stays";
+    EXPECT_EQ(raw_record(handle, REC_HEADER, 1, 0).data.size(), 32u * 688)
+        << "the stored header stays";
 }
 
 TEST_F(HeaderRecord, AHeaderWithoutBlocksIsStoredWithoutTheOldBlocks) {
@@ -150,8 +154,8 @@ TEST_F(HeaderRecord, FaultsOfTheReaderAndWriter) {
     } damaged[] = {{1828, 33 * 688, "33 blocks"}, {1000, 688, "short header part"}};
     for (const auto& c : damaged) {
         bytes header(c.header, 0), data(c.data, 0);
-        ASSERT_EQ(R3WRITE(handle, REC_HEADER, 1, 5, header.data(), static_cast<int>(header.size()), data.data(),
-                          static_cast<int>(data.size())),
+        ASSERT_EQ(R3WRITE(handle, REC_HEADER, 1, 5, header.data(), static_cast<int>(header.size()),
+                          data.data(), static_cast<int>(data.size())),
                   0);
         EXPECT_EQ(well_getheader(handle, 5), nullptr) << c.what;
         EXPECT_EQ(err_code(), ERR_CONTENT) << c.what;
@@ -228,7 +232,7 @@ TEST_F(LocationRecord, SixteenFieldsAtMost) {
     EXPECT_STREQ(out->fields[15].code, "RM15K1:");
 
     list_ptr seventeen = sample_list(4, 16);
-    seventeen->count = 17;   // more than the list can hold
+    seventeen->count = 17; // more than the list can hold
     EXPECT_EQ(well_putddheader(handle, seventeen.get(), 0), ERR_ARGUMENT);
     err_clear();
     EXPECT_EQ(raw_record(handle, REC_DDHEADER, 1, 0).data.size(), 16u * 216);

@@ -19,8 +19,9 @@ namespace {
 using namespace welltest;
 
 void write_raw(r3_handle h, int kind, int key, int subkey, const bytes& header, const bytes& data) {
-    ASSERT_EQ(R3WRITE(h, kind, key, subkey, header.empty() ? nullptr : header.data(), static_cast<int>(header.size()),
-                      data.empty() ? nullptr : data.data(), static_cast<int>(data.size())),
+    ASSERT_EQ(R3WRITE(h, kind, key, subkey, header.empty() ? nullptr : header.data(),
+                      static_cast<int>(header.size()), data.empty() ? nullptr : data.data(),
+                      static_cast<int>(data.size())),
               0);
 }
 
@@ -35,7 +36,8 @@ align_data sample_align(int rows) {
     t.value2 = -1.5f;
     t.value3 = 42.0f;
     std::strcpy(t.text, "tied to synthetic");
-    for (int i = 0; i < rows; ++i) t.rows.push_back({1000.0f + 10.0f * static_cast<float>(i), 500 * i});
+    for (int i = 0; i < rows; ++i)
+        t.rows.push_back({1000.0f + 10.0f * static_cast<float>(i), 500 * i});
     return t;
 }
 
@@ -73,12 +75,14 @@ TEST_F(OtherRecords, AlignmentRowSizeFollowsTheDataLength) {
     } cases[] = {{380, 10, 38}, {400, 10, 40}, {760, 19, 40}, {79, 1, 40}};
     for (const auto& c : cases) {
         bytes data(c.length, 0);
-        for (size_t i = 0; i < c.rows; ++i) putf(data, i * c.step, static_cast<float>(i + 1));
+        for (size_t i = 0; i < c.rows; ++i)
+            putf(data, i * c.step, static_cast<float>(i + 1));
         write_raw(handle, REC_ALIGN_OLD, 1, 0, bytes(224, 0), data);
         auto t = well_getalign(handle, 0);
         ASSERT_TRUE(t) << c.length;
         ASSERT_EQ(t->rows.size(), c.rows) << c.length;
-        for (size_t i = 0; i < c.rows; ++i) EXPECT_EQ(t->rows[i].depth, static_cast<float>(i + 1)) << c.length;
+        for (size_t i = 0; i < c.rows; ++i)
+            EXPECT_EQ(t->rows[i].depth, static_cast<float>(i + 1)) << c.length;
     }
 }
 
@@ -141,7 +145,8 @@ TEST_F(OtherRecords, LayoutStoresItsCodeAsTwelveBytesAndItsRows) {
 
     well_layout empty;
     ASSERT_EQ(well_putlayout(handle, &empty, 0), 0);
-    EXPECT_TRUE(well_getlayout(handle, 0)->rows.empty()) << "no rows of the earlier write come back";
+    EXPECT_TRUE(well_getlayout(handle, 0)->rows.empty())
+        << "no rows of the earlier write come back";
     EXPECT_EQ(well_putlayout(handle, nullptr, 0), -1);
     EXPECT_EQ(err_code(), ERR_ARGUMENT);
     err_clear();
@@ -224,7 +229,9 @@ TEST_F(OtherRecords, SegyFlagKeepsOnlyItsLowByte) {
         segy_ref in = sample_segy(1);
         in.flag = c.flag;
         ASSERT_EQ(well_putsegy(handle, &in, WELL_SEGY_SET), 0);
-        EXPECT_EQ(i32_at(raw_record(handle, SEGY_REF_KIND, 1, WELL_SEGY_SET).header, 1442), c.stored) << c.flag;
+        EXPECT_EQ(i32_at(raw_record(handle, SEGY_REF_KIND, 1, WELL_SEGY_SET).header, 1442),
+                  c.stored)
+            << c.flag;
         EXPECT_EQ(well_getsegy(handle, 1, WELL_SEGY_SET)->flag, c.read) << c.flag;
     }
 }
@@ -243,7 +250,8 @@ TEST_F(OtherRecords, AllSegyReferencesOfADataSetInKeyOrder) {
     EXPECT_EQ(refs[2].key, 7);
 
     write_raw(handle, SEGY_REF_KIND, 6, WELL_SEGY_SET, bytes(1400, 0), {});
-    EXPECT_EQ(well_getallsegy(handle, &refs, WELL_SEGY_SET), 2) << "a damaged reference ends the list";
+    EXPECT_EQ(well_getallsegy(handle, &refs, WELL_SEGY_SET), 2)
+        << "a damaged reference ends the list";
     EXPECT_EQ(err_code(), ERR_CONTENT);
     EXPECT_TRUE(stack_names("well_getallsegy"));
     err_clear();
@@ -280,9 +288,12 @@ template <class M> M sample_model(const char* name) {
     std::snprintf(m.name, sizeof m.name, "%s", name);
     m.a = 1.5f;
     m.b = 2.5f;
-    for (auto& n : m.names) std::strcpy(n, "mineral");
-    for (size_t i = 0; i < std::size(m.ints); ++i) m.ints[i] = static_cast<int32_t>(i + 1);
-    for (size_t i = 0; i < std::size(m.doubles); ++i) m.doubles[i] = 0.5 + static_cast<double>(i);
+    for (auto& n : m.names)
+        std::strcpy(n, "mineral");
+    for (size_t i = 0; i < std::size(m.ints); ++i)
+        m.ints[i] = static_cast<int32_t>(i + 1);
+    for (size_t i = 0; i < std::size(m.doubles); ++i)
+        m.doubles[i] = 0.5 + static_cast<double>(i);
     std::strcpy(m.block_b.names[4], "fluid");
     m.block_b.ints[4] = 44;
     m.block_b.first[4] = 4.25;
@@ -303,8 +314,9 @@ TEST_F(OtherRecords, ModelRunsLieAtTheirOffsets) {
     bytes mb(1720, 0);
     mixlith_pack(&mix, mb);
     EXPECT_EQ(std::strlen(mix.name), 27u) << "the name is cut in the caller's model";
-    run_check mix_checks[] = {{676, true, 1},    {680, false, 0.5},  {736, true, 2},    {1168 + 36, true, 23},
-                              {1172 + 36, false, 55.5}, {1252, false, 59.5}, {1248, true, 26}};
+    run_check mix_checks[] = {{676, true, 1},        {680, false, 0.5},        {736, true, 2},
+                              {1168 + 36, true, 23}, {1172 + 36, false, 55.5}, {1252, false, 59.5},
+                              {1248, true, 26}};
     for (const auto& c : mix_checks)
         if (c.is_int)
             EXPECT_EQ(i32_at(mb, c.offset), static_cast<int32_t>(c.value)) << c.offset;
@@ -326,7 +338,10 @@ TEST_F(OtherRecords, ModelRunsLieAtTheirOffsets) {
     shsand_model sh = sample_model<shsand_model>("shaly");
     bytes sb(1672, 0);
     shsand_pack(&sh, sb);
-    run_check sh_checks[] = {{556, true, 1}, {576, false, 0.5}, {1000, true, 20}, {1004, false, 46.5},
+    run_check sh_checks[] = {{556, true, 1},
+                             {576, false, 0.5},
+                             {1000, true, 20},
+                             {1004, false, 46.5},
                              {1204, false, 71.5}};
     for (const auto& c : sh_checks)
         if (c.is_int)
@@ -511,7 +526,8 @@ TEST_F(OtherRecords, CurveFillsKeepOnlyLiveEntries) {
     put32(header, 0, 3);
     put32(data, 64 + 44, 1);
     write_raw(handle, REC_CRVFILL, 1, 0, header, data);
-    EXPECT_EQ(well_getcrvfill(handle, &count, 0).size(), 2u) << "a stored row marked deleted is dropped";
+    EXPECT_EQ(well_getcrvfill(handle, &count, 0).size(), 2u)
+        << "a stored row marked deleted is dropped";
 
     crv_fill gone[] = {fill(1, 1)};
     well_putcrvfill(handle, 1, gone, 0);
