@@ -5,10 +5,10 @@
 // can be replaced without touching the list code.
 //
 // The built-in table opens well files and reads and writes their info
-// record. The records of attribute lists, stored dictionaries and headers
-// and all of cross-section files are not kept by this build yet: the
-// built-in calls for them report ERR_INTERNAL and give nothing, which the
-// list code treats like a file without those records. The well identifier
+// record, attribute list, stored dictionary and header. Cross-section files
+// are not kept by this table yet: the built-in calls for them report
+// ERR_INTERNAL and give nothing, which the list code treats like a file
+// without those records. The well identifier
 // generator (the dictionary's template) is reached the same way, so tests
 // can give identifiers of their own.
 #pragma once
