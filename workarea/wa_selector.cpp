@@ -90,7 +90,7 @@ std::string wasl_show_folder(const std::string& folder) {
     if (folder.size() <= 34) return folder;
     size_t tail = 3;
     while (folder.size() - tail > 31) {
-        size_t sep = folder.find_first_of("/\\", tail + 1);
+        size_t sep = folder.find_first_of("/\\", tail + 3);
         if (sep == std::string::npos) break;
         tail = sep + 1;
     }
