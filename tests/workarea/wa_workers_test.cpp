@@ -46,8 +46,8 @@ TEST_F(SelectorThreads, DetailsFollowTheSelectionAndAStormEndsWithTheLast) {
         EXPECT_TRUE(info_has(d, "     Formation tops:  exist"));
         d.select(WASL_LIST_MULTI, 1);
         ASSERT_TRUE(wait_info(d, "bravo2.wr3"));
-        EXPECT_TRUE(wait_info(d, "No curves in well file"));
-        EXPECT_TRUE(info_has(d, "Well Data:"));
+        ASSERT_TRUE(wait_info(d, "Deviation Data:"));
+        EXPECT_TRUE(info_has(d, "No curves in well file"));
         int before = state(d).workers->detail_runs();
         std::mt19937 pick(7);
         for (int i = 0; i < 60; ++i) {
@@ -67,7 +67,7 @@ TEST_F(SelectorThreads, DetailsFollowTheSelectionAndAStormEndsWithTheLast) {
 
 TEST_F(SelectorThreads, CrossSectionDetailsListItsWells) {
     run(2, [](t::dialog_driver& d) {
-        ASSERT_TRUE(wait_info(d, "XW-2"));
+        ASSERT_TRUE(wait_info(d, "        Depth:\t1001.000 - 2000.000 M"));
         EXPECT_TRUE(info_has(d, "    Well(1):\tXW-1"));
         EXPECT_TRUE(info_has(d, "        Filename:\talpha1.wr3"));
         EXPECT_TRUE(info_has(d, "        Filename:\tNot Available"));
@@ -139,7 +139,7 @@ TEST_F(SelectorThreads, TheHeaderShowsAndItsIdentifierFillsTheNameEdit) {
     full_items items;
     wa_set_items(&items);
     run(1, [](t::dialog_driver& d) {
-        ASSERT_TRUE(wait_info(d, "HVX WELL ID:"));
+        ASSERT_TRUE(wait_info(d, "Number of Runs:"));
         EXPECT_TRUE(info_has(d, "UWI/API:                 \tUWI-77"));
         EXPECT_TRUE(info_has(d, "Comments:                \tshort note"));
         EXPECT_TRUE(t::run_until([&] { return d.text(WASL_NAME_EDIT) == "100/01-02-003-04W5"; }));
