@@ -20,8 +20,6 @@ wa_import_runner& runner() {
     return r;
 }
 
-constexpr int debounce_ms = 300;
-
 void add_line(hwnd dialog, const std::string& text) {
     send_dlg_item_message(dialog, WASL_INFO_LIST, lb_addstring, 0,
                           reinterpret_cast<intptr_t>(text.c_str()));
@@ -62,7 +60,8 @@ bool wasl_import_runner_installed() {
     return bool(runner());
 }
 
-wasl_workers::wasl_workers(int tab_unit) : tab_unit_(tab_unit) {}
+wasl_workers::wasl_workers(int tab_unit, int debounce_ms)
+    : tab_unit_(tab_unit), debounce_ms_(debounce_ms) {}
 
 wasl_workers::~wasl_workers() {
     if (started()) {
@@ -121,7 +120,7 @@ void wasl_workers::wasl_debounce_thread() {
     request_.wait();
     while (!quit()) {
         uint64_t seen = generation_;
-        sleep_ms(debounce_ms);
+        sleep_ms(debounce_ms_);
         if (generation_ == seen) {
             if (quit()) break;
             detail_.set();

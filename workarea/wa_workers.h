@@ -56,8 +56,9 @@ bool wasl_import_runner_installed();
 
 class wasl_workers : public wasl_cancel {
   public:
-    // `tab_unit` is a quarter of the dialog's horizontal base unit.
-    explicit wasl_workers(int tab_unit);
+    // `tab_unit` is a quarter of the dialog's horizontal base unit; a
+    // request is passed on once it stayed the newest for `debounce_ms`.
+    explicit wasl_workers(int tab_unit, int debounce_ms = 300);
     ~wasl_workers() override;
     wasl_workers(const wasl_workers&) = delete;
     wasl_workers& operator=(const wasl_workers&) = delete;
@@ -105,6 +106,7 @@ class wasl_workers : public wasl_cancel {
     void wasl_import_thread();
 
     int tab_unit_;
+    int debounce_ms_;
     plat::event request_{plat::event::automatic};
     plat::event detail_{plat::event::automatic};
     plat::event quit_{plat::event::manual};

@@ -14,14 +14,15 @@ using namespace seltest;
 using namespace plat;
 
 TEST(SelectorWorkers, TenQuickRequestsAreReadOnce) {
-    wasl_workers w(1);
+    // A long interval, so that the ten requests surely come within it.
+    wasl_workers w(1, 1500);
     w.start();
     std::string entry = "[MWELLNAME:A\x7fMTYPE:x\x7fMFILENAME:a.wr3\x7f]";
     for (int i = 0; i < 10; ++i)
         w.wasl_post_request(0, &entry, 8, "/nowhere/", 1);
-    for (int i = 0; i < 100 && w.detail_runs() == 0; ++i)
+    for (int i = 0; i < 500 && w.detail_runs() == 0; ++i)
         sleep_ms(20);
-    sleep_ms(700);
+    sleep_ms(1800);
     EXPECT_EQ(w.detail_runs(), 1);
     w.stop();
     w.wait_ended();
