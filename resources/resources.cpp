@@ -6,11 +6,13 @@
 namespace fwres {
 const plat::resource_table& library_dialogs();
 const plat::resource_table& library_images();
+const plat::resource_table& workarea_dialogs();
 } // namespace fwres
 
 plat::hinstance fenwold_resources_install() {
     plat::hinstance self = plat::plugin_instance();
     plat::register_resources(self, &fwres::library_dialogs());
     plat::register_resources(self, &fwres::library_images());
+    plat::register_resources(self, &fwres::workarea_dialogs());
     return self;
 }

@@ -23,6 +23,9 @@
 #include <functional>
 
 namespace plat::detail {
+// Tab stops of a list box (list_tabs.cpp).
+intptr_t set_list_tab_stops(const record_ptr& rec, QListWidget* list, int count, intptr_t stops);
+
 namespace {
 
 QString qtext(const char* text) {
@@ -251,6 +254,28 @@ intptr_t list_message(QListWidget* list, unsigned m, uintptr_t wp, intptr_t lp) 
         if (!valid(index)) return lb_err;
         list->item(index)->setData(Qt::UserRole, qlonglong(lp));
         return 1;
+    case lb_findstring: {
+        // The first item from the one after wparam on that begins with the
+        // text, letter case aside.
+        QString s = QString::fromUtf8(reinterpret_cast<const char*>(lp));
+        for (int k = 0; k < count; ++k) {
+            int i = (index + 1 + k) % count;
+            if (list->item(i)->text().startsWith(s, Qt::CaseInsensitive)) return i;
+        }
+        return lb_err;
+    }
+    case lb_gettopindex: {
+        QListWidgetItem* top = list->itemAt(1, 1);
+        return top ? list->row(top) : 0;
+    }
+    case lb_settopindex:
+        if (!valid(index)) return lb_err;
+        list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
+        return 0;
+    case lb_getcaretindex:
+        return list->currentRow() < 0 ? 0 : list->currentRow();
+    case lb_sethorizontalextent:
+        return 0;
     case lb_findstringexact: {
         QString s = QString::fromUtf8(reinterpret_cast<const char*>(lp));
         for (int k = 0; k < count; ++k) {
@@ -467,7 +492,10 @@ intptr_t control_message(const record_ptr& rec, unsigned m, uintptr_t wp, intptr
     if (auto* box = qobject_cast<QGroupBox*>(w))
         return text_message(w, box->title(), m, wp, lp,
                             [box](const QString& s) { box->setTitle(s); });
-    if (auto* list = qobject_cast<QListWidget*>(w)) return list_message(list, m, wp, lp);
+    if (auto* list = qobject_cast<QListWidget*>(w)) {
+        if (m == lb_settabstops) return set_list_tab_stops(rec, list, int(wp), lp);
+        return list_message(list, m, wp, lp);
+    }
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         if (m == wm_settext || m == wm_gettext || m == wm_gettextlength)
             return text_message(w, combo->currentText(), m, wp, lp, [combo](const QString& s) {

@@ -483,7 +483,12 @@ bool move_window(hwnd window, int x, int y, int width, int height, bool) {
     auto rec = find(window);
     if (!rec || !rec->widget) return false;
     on_ui([&] {
-        if (rec->widget) rec->widget->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+        QWidget* w = rec->widget;
+        if (!w) return;
+        // A dialog of fixed size keeps a fixed size, the new one.
+        if (w->isWindow() && w->minimumSize() == w->maximumSize())
+            w->setFixedSize(std::max(width, 0), std::max(height, 0));
+        w->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
     });
     return true;
 }
