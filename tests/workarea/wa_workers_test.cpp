@@ -18,8 +18,13 @@ TEST(SelectorWorkers, TenQuickRequestsAreReadOnce) {
     wasl_workers w(1, 1500);
     w.start();
     std::string entry = "[MWELLNAME:A\x7fMTYPE:x\x7fMFILENAME:a.wr3\x7f]";
+    const auto posted_from = std::chrono::steady_clock::now();
     for (int i = 0; i < 10; ++i)
         w.wasl_post_request(0, &entry, 8, "/nowhere/", 1);
+    // On a machine so loaded that posting ten requests outlasted the
+    // interval, more than one read is right; nothing is proved then.
+    if (std::chrono::steady_clock::now() - posted_from > std::chrono::milliseconds(1000))
+        GTEST_SKIP() << "posting took longer than the debounce interval";
     for (int i = 0; i < 500 && w.detail_runs() == 0; ++i)
         sleep_ms(20);
     sleep_ms(1800);
