@@ -7,6 +7,7 @@
 #include "workarea/wa_workers.h"
 
 #include <atomic>
+#include <chrono>
 #include <random>
 
 namespace {
