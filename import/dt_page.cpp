@@ -79,9 +79,12 @@ void dt_page::do_data_exchange(plat::data_exchange& dx) {
     for (size_t i = 0; i < spec_.choices.size(); ++i)
         plat::ddx_cb_index(dx, spec_.choices[i].combo, choice_values_[i]);
     for (size_t i = 0; i < spec_.datums.size(); ++i) {
+        // A value out of range is refused and the member keeps its own.
         const dt_datum_spec& d = spec_.datums[i];
-        plat::ddx_text(dx, d.edit, datum_values_[i]);
-        plat::ddv_min_max(dx, datum_values_[i], d.minimum, d.maximum);
+        float value = datum_values_[i];
+        plat::ddx_text(dx, d.edit, value);
+        plat::ddv_min_max(dx, value, d.minimum, d.maximum);
+        if (dx.saving() && !dx.failed()) datum_values_[i] = value;
     }
 }
 
@@ -259,8 +262,7 @@ void dt_page::on_field_leave(int id) {
                     dt_unresolve(*d);
                     show_box(start ? spec_.start_missing_text : spec_.end_missing_text,
                              plat::mb_iconinformation);
-                    plat::set_focus(item(id));
-                    plat::send_dlg_item_message(handle(), id, plat::em_setsel, 0, -1);
+                    focus_later(id, true);
                     return; // the field stays active
                 }
             } else if (d->kind == DT_LINE) {
@@ -339,7 +341,7 @@ void dt_page::on_column_enter(int id) {
         view_.invalidate();
         return;
     }
-    plat::set_focus(item(spec_.start_combo));
+    focus_later(spec_.start_combo, false);
     if (bad < 0) {
         show_box("Your Start/End data section has NOT been defined correctly!", plat::mb_iconwarning);
         return;

@@ -185,8 +185,10 @@ void CFenwoldDlg::show_page(dt_tab tab) {
 
 bool CFenwoldDlg::exchange_well_info(bool save) {
     plat::data_exchange dx(page(TAB_WELL_INFO).handle(), save);
-    plat::ddx_text(dx, WINFO_KB, kb_elevation);
-    plat::ddv_min_max(dx, kb_elevation, -99999.0f, 99999.0f);
+    float kb = kb_elevation;
+    plat::ddx_text(dx, WINFO_KB, kb);
+    plat::ddv_min_max(dx, kb, -99999.0f, 99999.0f);
+    if (save && !dx.failed()) kb_elevation = kb;
     plat::ddx_cb_index(dx, WINFO_KB_UNITS, kb_units);
     return !dx.failed();
 }

@@ -50,10 +50,8 @@ void data_exchange::fail(const std::string& text) {
     if (failed_) return;
     failed_ = true;
     message_box(dialog_, text.c_str(), box_caption(dialog_).c_str(), mb_ok | mb_iconwarning);
-    if (hwnd control = get_dlg_item(dialog_, last_control_)) {
-        set_focus(control);
-        send_message(control, em_setsel, 0, -1);
-    }
+    if (get_dlg_item(dialog_, last_control_))
+        post_message(dialog_, wm_focus_later, uintptr_t(last_control_), 1);
 }
 
 void ddx_text(data_exchange& dx, int id, float& value) {
@@ -198,6 +196,10 @@ bool dialog_base::update_data(bool save) {
     return !dx.failed();
 }
 
+void dialog_base::focus_later(int id, bool select_all) {
+    if (window_) post_message(window_, wm_focus_later, uintptr_t(id), select_all ? 1 : 0);
+}
+
 dialog_base* dialog_base::from_handle(hwnd dialog) {
     std::lock_guard lock(owner_lock);
     auto it = owners().find(dialog);
@@ -255,6 +257,12 @@ intptr_t dialog_base::window_proc(unsigned msg, uintptr_t wparam, intptr_t lpara
         break;
     case wm_querydragicon:
         return on_query_drag_icon();
+    case wm_focus_later:
+        if (hwnd control = item(int(wparam))) {
+            set_focus(control);
+            if (lparam) send_message(control, em_setsel, 0, -1);
+        }
+        return 1;
     case wm_destroy:
         on_destroy();
         return 1;

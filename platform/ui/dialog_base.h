@@ -21,6 +21,12 @@
 
 namespace plat {
 
+// The message a class dialog posts to itself to move the focus once the
+// focus change under way has finished: wparam the control, lparam nonzero to
+// select the control's text. Moving the focus from inside a focus
+// notification would fight the change that sent it.
+constexpr unsigned wm_focus_later = wm_app + 0x3F00;
+
 // One pass of data exchange: towards the controls (loading) or from them
 // (saving). A value the user typed that cannot be taken stops the pass: a
 // box says why, the focus goes to the control, and later exchanges of the
@@ -81,6 +87,9 @@ class dialog_base {
     hinstance instance() const { return instance_; }
     // Runs do_data_exchange; false when a value could not be taken.
     bool update_data(bool save);
+    // Gives a control the focus (and selects its text) as soon as the
+    // messages now waiting have been handled.
+    void focus_later(int id, bool select_all);
 
     // The object that owns a dialog window, or none.
     static dialog_base* from_handle(hwnd dialog);

@@ -97,6 +97,10 @@ class ImportDialog : public ::testing::Test {
         return (column - int(dlg.preview().left_column())) * dlg.preview().char_width() +
                dlg.preview().char_width() / 2;
     }
+    // The top pixel row of a line, above its glyphs.
+    static int ptop(CFenwoldDlg& dlg, int line) {
+        return (line - int(dlg.preview().top_line())) * dlg.preview().char_height() + 1;
+    }
     static int py(CFenwoldDlg& dlg, int line) {
         return (line - int(dlg.preview().top_line())) * dlg.preview().char_height() +
                dlg.preview().char_height() / 2;
