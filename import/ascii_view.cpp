@@ -97,16 +97,17 @@ void AsciiView::set_bar_position(int bar_id, int position) {
     plat::set_scroll_pos(plat::get_dlg_item(dialog_, bar_id), plat::sb_ctl, position, true);
 }
 
+// A line or column out of sight becomes the last one shown.
 void AsciiView::ensure_visible(bool repaint, int32_t line, int32_t column) {
     bool moved = false;
-    int64_t top = top_line_, left = left_column_;
-    if (line < top || line > top + int64_t(visible_lines_)) {
-        top_line_ = uint32_t(std::max<int64_t>(0, int64_t(line) - int64_t(visible_lines_)));
+    const int64_t lines = visible_lines_, columns = visible_columns_;
+    if (line < int64_t(top_line_) || line >= int64_t(top_line_) + lines) {
+        top_line_ = uint32_t(std::max<int64_t>(0, int64_t(line) - lines + 1));
         set_bar_position(vbar_id_, int(top_line_));
         moved = true;
     }
-    if (column < left || column > left + int64_t(visible_columns_)) {
-        left_column_ = uint32_t(std::max<int64_t>(0, int64_t(column) - int64_t(visible_columns_)));
+    if (column < int64_t(left_column_) || column >= int64_t(left_column_) + columns) {
+        left_column_ = uint32_t(std::max<int64_t>(0, int64_t(column) - columns + 1));
         set_bar_position(hbar_id_, int(left_column_));
         moved = true;
     }

@@ -98,6 +98,22 @@ TEST_F(Pages, IdentifiersStartAfterTheirLineAndEndBeforeIt) {
     EXPECT_TRUE(t::boxes().empty());
 }
 
+TEST_F(Pages, EnteringAResolvedFieldScrollsThePreviewToIt) {
+    on_tvd([&](dialog_driver& p, dt_page& page, CFenwoldDlg& dlg) {
+        settle(dlg);
+        p.select(1320, DT_CHOICE_IDENT);
+        p.type(1324, "~TOPS");
+        p.focus(1326);
+        ASSERT_EQ(start_of(page).line, 44);
+        AsciiView& view = dlg.preview();
+        ASSERT_EQ(view.top_line(), 0u);
+        p.focus(1324);
+        EXPECT_LE(view.top_line(), 43u);
+        EXPECT_GT(view.top_line() + view.visible_lines(), 43u) << "the identifier's line is shown";
+        EXPECT_EQ(t::scroll_position(dlg.item(IDC_PREVIEW_VBAR)), int(view.top_line()));
+    });
+}
+
 TEST_F(Pages, AnIdentifierNotInTheFileIsRefusedAndTheEditKeepsTheFocus) {
     on_tvd([&](dialog_driver& p, dt_page& page, CFenwoldDlg& dlg) {
         p.select(1320, DT_CHOICE_IDENT);
