@@ -3,12 +3,23 @@
 // Whatever a decoder accepts is encoded again and decoded once more, so the
 // writers also meet every structure a damaged file can produce.
 #include "store/curve_records.h"
+#include "store/well_align_record.h"
+#include "store/well_audit_records.h"
+#include "store/well_dd_records.h"
+#include "store/well_display_records.h"
 #include "store/well_file.h"
+#include "store/well_header_records.h"
+#include "store/well_lith_models.h"
 #include "store/well_records.h"
+#include "store/well_segy_refs.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +50,64 @@ void round_trip(std::span<const uint8_t> header, std::span<const uint8_t> data, 
     decode(bytes.header, bytes.data, &again);
 }
 
+// The attribute, dictionary, header and location records hand out C
+// allocations; each is released after its round trip.
+void dictionary_records(std::span<const uint8_t> header, std::span<const uint8_t> data) {
+    ddinfo_entry* entries = nullptr;
+    int count = 0;
+    if (well_db_decode(header, data, &entries, &count) == 0) {
+        record_bytes bytes;
+        well_db_encode(entries, count, &bytes);
+        std::free(entries);
+    }
+    data_dict dict{};
+    if (dd_rec_decode(header, data, &dict) == 0) {
+        record_bytes bytes;
+        // Whatever the reader accepts, the writer stores so that it reads back.
+        if (dd_rec_encode(&dict, &bytes) != 0) __builtin_trap();
+        data_dict again{};
+        if (dd_rec_decode(bytes.header, bytes.data, &again) != 0) __builtin_trap();
+        dd_free(&again);
+    }
+    dd_free(&dict);
+    well_header* h = nullptr;
+    if (header_decode(header, data, &h) == 0) {
+        record_bytes bytes;
+        if (header_encode(h, &bytes) != 0) __builtin_trap();
+        well_freeheader(h);
+    }
+    loc_list* list = nullptr;
+    if (ddheader_decode(header, data, &list) == 0) {
+        record_bytes bytes;
+        if (ddheader_encode(list, &bytes) != 0) __builtin_trap();
+        well_free_loc_list(list);
+    }
+}
+
+void further_records(std::span<const uint8_t> header, std::span<const uint8_t> data) {
+    round_trip<align_data>(header, data, align_decode, align_encode);
+    round_trip<well_layout>(header, data, well_layout_decode, well_layout_encode);
+    round_trip<mixlith_set>(header, data, mixlith_set_decode, mixlith_set_encode);
+    round_trip<shsand_set>(header, data, shsand_set_decode, shsand_set_encode);
+    round_trip<audit_set>(header, data, audit_decode, audit_encode);
+    round_trip<kv_interpreter>(header, data, kv_decode, kv_encode);
+    std::optional<std::string> text;
+    if (ann_decode(header, data, &text) == 0) {
+        record_bytes bytes;
+        ann_encode(text ? text->c_str() : nullptr, &bytes);
+    }
+    std::vector<crv_fill> fills;
+    if (crvfill_decode(header, data, &fills) == 0) {
+        record_bytes bytes;
+        crvfill_encode(fills.data(), static_cast<int>(fills.size()), &bytes);
+    }
+    segy_ref ref;
+    if (segy_decode(header, &ref) == 0) {
+        record_bytes bytes;
+        segy_encode(&ref, &bytes);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
@@ -62,5 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     round_trip<cshot_list>(header, data, cshot_list_decode, cshot_list_encode);
     round_trip<cshot_set>(header, data, old_cshot_decode, old_cshot_encode);
     round_trip<deviation>(header, data, deviation_decode, deviation_encode);
+    dictionary_records(header, data);
+    further_records(header, data);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "store/libraries.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -35,8 +36,12 @@ int main(int argc, char** argv) {
         return fail("the work-area folder " + std::string(argv[1]) + " does not exist");
     if (folder.size() > 1023) return fail("the work-area folder's path is longer than 1023 characters");
 
-    if (!plat::start_application(argc, argv, "fenwold-host"))
+    // Without a display the toolkit would end the program: say why instead.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    bool headless = platform && *platform;
+    if (!headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         return fail("no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen to run without one");
+    if (!plat::app_start("fenwold-host", false)) return fail("the user interface cannot start");
 
     std::string root, problem;
     if (!seed_user_settings("", &root, &problem)) return fail(problem);
@@ -48,6 +53,5 @@ int main(int argc, char** argv) {
         return fail("the plug-in has no import_fenwold");
     int result = reinterpret_cast<import_fn>(function)(0, folder.c_str());
     std::printf("import_fenwold returned %d\n", result);
-    plat::stop_application();
     return 0;
 }

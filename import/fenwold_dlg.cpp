@@ -2,7 +2,7 @@
 // tabs and their pages, loading a file, scrolling the preview, help, close.
 #include "import/fenwold_dlg.h"
 
-#include "import/dialog_parts.h"
+#include "import/ipc_link.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/scroll_bar.h"
@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int ipc_slot = 16;
 constexpr int help_topic = 1209;
 // The pages lie over the tab control, below its row of tabs.
 constexpr int tab_row_height = 25;
@@ -57,7 +56,7 @@ bool CFenwoldDlg::on_init_dialog() {
     plat::set_window_icon(handle(), instance(), IDI_FENWOLD);
 
     byte_order_detect();
-    ipc_attach(handle(), ipc_slot);
+    ipc_attach(handle(), ipc_fenwold_slot);
     err_init(instance(), handle(), fenwold_box_caption, "fenwold");
     err_clear();
     if (!check_help_setup(help_init(instance(), "reformat.chm", nullptr, 58))) return false;
@@ -336,6 +335,9 @@ void CFenwoldDlg::OnHelp() {
 void CFenwoldDlg::OnClose() {
     preview_.release_text();
     page(TAB_LOGS).clear_cross_reference();
+    // The slot is left here too, so that a closed dialog is never left
+    // registered in the link with a window that is gone.
+    ipc_detach();
     end_dialog(plat::idc_cancel);
 }
 

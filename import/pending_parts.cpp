@@ -1,8 +1,6 @@
 // The commands of the import dialog whose parts are not in this build yet:
-// Reformat, Select Well, the template commands and the inter-process link.
-// Each command says so to the user; the link is simply not attached. A part
-// that arrives replaces its function here with the real one.
-#include "import/dialog_parts.h"
+// Reformat, Select Well and the template commands. Each says so to the
+// user. A part that arrives replaces its function here with the real one.
 #include "import/fenwold_dlg.h"
 #include "platform/ui/message_box.h"
 
@@ -17,18 +15,6 @@ void not_available(plat::hwnd dialog, const char* command) {
 }
 
 } // namespace
-
-int ipc_attach(plat::hwnd, int) {
-    return -1; // no link
-}
-
-int ipc_dispatch(plat::hwnd, unsigned, uintptr_t, intptr_t, int) {
-    return 0;
-}
-
-int ipc_detach() {
-    return -1;
-}
 
 void CFenwoldDlg::OnReformat() {
     not_available(handle(), "Reformat");

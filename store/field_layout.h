@@ -4,6 +4,11 @@
 // each offset is written down once; every number goes through the byte-order
 // routines, so files are little-endian on any host.
 //
+// Fixed blocks of plain structures that are always read whole (the record
+// file's header and index, trace-file blocks) use store/record_store_layout.h
+// instead: its tables also name each field's member, so they can be walked
+// without code of their own.
+//
 // What must stay true: a cursor never touches a byte outside its buffer. A
 // field that does not fit (a short buffer) reads as zero and writes nothing,
 // and the cursor remembers that it overran so a caller can refuse the record.

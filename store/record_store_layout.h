@@ -2,7 +2,9 @@
 // file, its stored type, its name and where the field lives in the in-memory
 // structure; the reader and the writer of a structure walk the same table,
 // so an offset is written down exactly once. Every number passes the
-// byte-order routines on the way.
+// byte-order routines on the way. It serves fixed blocks of plain structures
+// read whole; records of variable length with counts taken from the file use
+// the bounded cursors of store/field_layout.h.
 #pragma once
 #include "store/record_store.h"
 

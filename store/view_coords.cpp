@@ -57,6 +57,14 @@ float pick_scale(const float (&scales)[3], int kind) { return scales[kind == 0 ?
 
 } // namespace
 
+int coord_dpi_x(plat::hdc dc) { return plat::get_device_caps(dc, plat::logpixelsx); }
+int coord_dpi_y(plat::hdc dc) { return plat::get_device_caps(dc, plat::logpixelsy); }
+
+void coord_init_device(plat::hdc dc) {
+    world_origin = {0, 0};
+    coord_set_dpi(coord_dpi_x(dc), coord_dpi_y(dc));
+}
+
 void coord_set_dpi(int horizontal, int vertical) {
     dpi_x = horizontal;
     dpi_y = vertical;

@@ -7,6 +7,7 @@
 // user-interface thread. A conversion whose divisor is 0 (a view used before
 // its mapping or scales were set) gives 0 and changes nothing.
 #pragma once
+#include "platform/gdi/gdi.h"
 #include <memory>
 
 struct coord_point {
@@ -46,6 +47,10 @@ struct coord_vw {
 // Depth unit flags: 0 feet, non-zero metres.
 constexpr float COORD_FEET_PER_METRE = 3.28084f;
 
+// Resolutions in device units per inch, taken from a device context or set.
+int coord_dpi_x(plat::hdc dc);
+int coord_dpi_y(plat::hdc dc);
+void coord_init_device(plat::hdc dc); // also puts the world origin back at 0, 0
 void coord_set_dpi(int horizontal, int vertical);
 int coord_inch_to_dev_x(float inches);
 int coord_inch_to_dev_y(float inches);

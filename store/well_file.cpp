@@ -8,6 +8,7 @@
 
 #include "platform/sys/file_io.h"
 #include "store/errors.h"
+#include "store/well_cshot_upgrade.h"
 #include "store/well_record_io.h"
 
 #include <atomic>
@@ -20,7 +21,7 @@ namespace {
 constexpr const char* well_type_name = "WELLFILE";
 constexpr int well_entry_count = 100;
 
-std::atomic<well_cshot_upgrade_fn> cshot_upgrade{nullptr};
+std::atomic<well_cshot_upgrade_fn> cshot_upgrade{well_upgrade_cshots};
 std::atomic<well_revision_upgrade_fn> revision_upgrade{nullptr};
 
 template <class Io, class Info> void info_fields(Io& io, Info& s) {
@@ -49,11 +50,18 @@ bool other_type(const char* path) {
     return std::strcmp(type, well_type_name) != 0;
 }
 
-void run_cshot_upgrade(const char* path) {
-    if (well_cshot_upgrade_fn upgrade = cshot_upgrade.load()) {
-        upgrade(path, WELL_DATA_SET);
-        err_clear();
+// False when the upgrade failed: its report is on the stack, traced here,
+// and the file keeps its old tables for the next open.
+bool run_cshot_upgrade(const char* path) {
+    well_cshot_upgrade_fn upgrade = cshot_upgrade.load();
+    if (!upgrade) return true;
+    if (upgrade(path, WELL_DATA_SET) != 0) {
+        if (!err_code()) err_set("WELL_OPEN", ERR_INTERNAL, "Check-shot upgrade failed", path);
+        err_trace("WELL_OPEN", "%s", path);
+        return false;
     }
+    err_clear();
+    return true;
 }
 
 // Old check-shot or alignment tables without check-shot sets: the file needs
@@ -96,7 +104,7 @@ r3_handle reopen_converted(const char* path, int mode, r3_handle handle) {
         return 0;
     }
     err_clear();
-    run_cshot_upgrade(path);
+    if (!run_cshot_upgrade(path)) return 0;
     handle = open_file(path, mode);
     if (err_code()) {
         close_handle(handle);   // still an old revision: the conversion did not take
@@ -170,7 +178,7 @@ r3_handle WELL_OPEN(const char* path, int mode) {
         err_set("WELL_OPEN", ERR_WELL_NOT_WELLFILE, path, nullptr);
         return -1;
     }
-    run_cshot_upgrade(path);
+    if (!run_cshot_upgrade(path)) return -1;
     r3_handle handle = open_file(path, mode);
     int code = err_code();
     if (old_revision(code)) {

@@ -4,7 +4,10 @@
 #pragma once
 #include "store/record_store.h"
 
+#include "store/errors.h"
+
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -56,6 +59,23 @@ template <typename F> void guarded(const char* name, F&& body) {
     } catch (const std::bad_alloc&) {
         report_memory(name);
     }
+}
+
+// Reads the one record (kind, key, subkey) into a new T through decode
+// (parts, T*) -> 0 or a code. None for a missing record (no fault) and on any
+// fault; a decoder's code goes on the stack under name, with `damaged` as
+// its text for 1000516.
+template <class T, class Decode>
+std::unique_ptr<T> read_decoded(r3_handle handle, int kind, int key, int subkey, const char* name,
+                                const char* damaged, Decode&& decode) {
+    parts p;
+    if (read_one(handle, kind, key, subkey, name, &p) != found::one) return nullptr;
+    auto out = std::make_unique<T>();
+    if (int bad = decode(p, out.get())) {
+        err_set(name, bad, bad == ERR_CONTENT ? damaged : nullptr, nullptr);
+        return nullptr;
+    }
+    return out;
 }
 
 } // namespace well_io

@@ -1,28 +1,36 @@
+// The application of a program with windows.
 #include "platform/ui/application.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <cstdlib>
-#include <memory>
+#include <QDir>
+#include <QFile>
+#include <string>
+#include <unistd.h>
 
 namespace plat {
-namespace {
-std::unique_ptr<QApplication> app;
+
+bool app_start(const char* name, bool headless) {
+    if (QCoreApplication::instance()) return true;
+    if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        QString runtime = QDir::tempPath() + "/fenwold-runtime-" + QString::number(getuid());
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    }
+    static std::string program = name && *name ? name : "fenwold";
+    static int argc = 1;
+    static char* argv[] = {program.data(), nullptr};
+    // Kept for the life of the process, as the windows made under it are.
+    return new QApplication(argc, argv) != nullptr;
 }
 
-bool start_application(int& argc, char** argv, const char* name) {
-    if (QCoreApplication::instance()) return qobject_cast<QApplication*>(QCoreApplication::instance());
-    // Without a display the toolkit would end the process: say no instead.
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    bool headless = platform && *platform;
-    if (!headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
-    if (name) QCoreApplication::setApplicationName(QString::fromUtf8(name));
-    app = std::make_unique<QApplication>(argc, argv);
-    return QGuiApplication::primaryScreen() != nullptr;
+int app_run() {
+    return QCoreApplication::instance() ? QCoreApplication::exec() : -1;
 }
 
-void stop_application() {
-    app.reset();
+void app_quit(int code) {
+    if (QCoreApplication::instance()) QCoreApplication::exit(code);
 }
 
 } // namespace plat

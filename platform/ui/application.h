@@ -1,16 +1,16 @@
-// The program's user interface: a host program makes it once, before any
-// window, and everything in this layer then runs on the thread that made
-// it. Test programs use platform/testing's start_ui instead.
+// Programs with windows of their own (the sibling programs): the
+// application and its message loop.
 #pragma once
 
 namespace plat {
 
-// Makes the application (a desktop one, or the headless one that
-// QT_QPA_PLATFORM=offscreen asks for). argc and argv must outlive it.
-// False when no display can be reached; true when one already exists.
-bool start_application(int& argc, char** argv, const char* name);
-
-// Ends the application made by start_application.
-void stop_application();
+// Creates the application once; `headless` keeps its windows off the screen
+// (a program that only takes part in the inter-process link). False when it
+// cannot start.
+bool app_start(const char* name, bool headless);
+// Runs the message loop until app_quit; returns the code given there.
+int app_run();
+// Ends the message loop that app_run runs, as a quit message does.
+void app_quit(int code);
 
 } // namespace plat

@@ -3,6 +3,7 @@
 // one while they live; the registry maps the handles of this process to
 // their records and widgets.
 #include "platform/ui/detail.h"
+#include "platform/ui/remote_windows.h"
 
 #include <atomic>
 #include <fcntl.h>
@@ -61,6 +62,7 @@ hwnd add_window(record_ptr rec) {
     hwnd h = rec->handle ? rec->handle : new_handle();
     rec->handle = h;
     if (rec->widget) rec->widget->setProperty("fenwold_hwnd", QVariant::fromValue<uint>(h));
+    publish_window(h);
     std::lock_guard lock(registry_lock);
     registry()[h] = rec;
     if (rec->parent) {
@@ -71,6 +73,7 @@ hwnd add_window(record_ptr rec) {
 }
 
 void remove_window(hwnd handle) {
+    withdraw_window(handle);
     std::lock_guard lock(registry_lock);
     auto it = registry().find(handle);
     if (it == registry().end()) return;

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/ui/detail.h"
+#include "platform/ui/remote_windows.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -250,7 +251,8 @@ intptr_t send_message(hwnd window, unsigned m, uintptr_t wparam, intptr_t lparam
 }
 
 bool post_message(hwnd window, unsigned m, uintptr_t wparam, intptr_t lparam) {
-    if (!find(window) || !QCoreApplication::instance()) return false;
+    if (!find(window)) return post_remote(window, m, wparam, lparam);
+    if (!QCoreApplication::instance()) return false;
     QCoreApplication::postEvent(the_dispatcher(), new posted_event({window, m, wparam, lparam}));
     return true;
 }
@@ -360,7 +362,7 @@ bool destroy_window(hwnd window) {
 }
 
 bool is_window(hwnd window) {
-    return find(window) != nullptr;
+    return find(window) != nullptr || remote_window_alive(window);
 }
 
 hwnd get_parent(hwnd window) {

@@ -14,7 +14,8 @@ bool ui_available();
 bool on_ui_thread();
 
 // Messages. send_message returns the procedure's result; posting returns
-// false when the window does not exist.
+// false when the window does not exist. Posting and is_window also reach
+// the windows of other processes of the user (sending does not).
 intptr_t send_message(hwnd window, unsigned msg, uintptr_t wparam, intptr_t lparam);
 bool post_message(hwnd window, unsigned msg, uintptr_t wparam, intptr_t lparam);
 // The default handling of a message a window procedure leaves alone.

@@ -155,3 +155,28 @@ TEST_F(ViewCoords, RectanglesTurnIntoTheFloatOrder) {
 }
 
 } // namespace
+
+#include "platform/testing/ui_driver.h"
+#include "tests/support/scratch.h"
+
+namespace {
+// The printer device writes 300 units per inch: a view set up on it maps one
+// inch onto 300 device units and starts at the world origin again.
+TEST(ViewCoordsDevice, ResolutionComesFromTheDevice) {
+    plat::testing::start_ui();
+    fwtest::scratch_dir dir;
+    plat::hdc printer = plat::create_printer_dc(dir.file("page.pdf").c_str());
+    ASSERT_NE(printer, nullptr);
+    coord_set_dpi(96, 96);
+    coord_init_device(printer);
+    EXPECT_EQ(coord_dpi_x(printer), 300);
+    EXPECT_EQ(coord_inch_to_dev_x(1.0f), 300);
+    EXPECT_EQ(coord_inch_to_dev_y(2.0f), 600);
+    auto view = coord_init_vw();
+    coord_set_view(1000, 1000, 0, 0, view.get());
+    EXPECT_EQ(view->world_x_origin, 0);
+    EXPECT_EQ(view->world_y_origin, 0);
+    plat::delete_dc(printer);
+    coord_set_dpi(96, 96);
+}
+} // namespace

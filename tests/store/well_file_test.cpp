@@ -3,6 +3,7 @@
 #include "store/well_file.h"
 
 #include "platform/sys/file_io.h"
+#include "store/well_cshot_upgrade.h"
 #include "tests/store/well_test_support.h"
 
 #include <gtest/gtest.h>
@@ -151,7 +152,7 @@ protected:
     void SetUp() override { err_clear(); }
     void TearDown() override {
         well_set_revision_upgrade(nullptr);
-        well_set_cshot_upgrade(nullptr);
+        well_set_cshot_upgrade(well_upgrade_cshots);
         err_clear();
     }
     std::string make_well(const char* name) {
@@ -274,9 +275,10 @@ TEST_F(WellOpen, AFailedConversionGivesMinusOneWithTheOpenersTraceAndNothingOpen
 
 std::vector<std::string> upgraded;
 
-void record_upgrade(const char* path, int subkey) {
+int record_upgrade(const char* path, int subkey) {
     upgraded.push_back(std::string(path) + "#" + std::to_string(subkey));
     err_set("well_upgrade_cshots", ERR_INTERNAL, nullptr, nullptr);   // the opener clears what it leaves
+    return 0;
 }
 
 TEST_F(WellOpen, OldCheckShotTablesNeedTheUpgrade) {
@@ -288,6 +290,7 @@ TEST_F(WellOpen, OldCheckShotTablesNeedTheUpgrade) {
         ASSERT_EQ(R3WRITE(h, REC_CSHOT_OLD, 1, 0, header.data(), 288, nullptr, 0), 0);
         well_close(h);
     }
+    well_set_cshot_upgrade(nullptr);
     EXPECT_EQ(WELL_OPEN(path.c_str(), R3_MODE_READ), -1) << "no silent open while the upgrade is missing";
     EXPECT_EQ(err_code(), ERR_INTERNAL);
     err_clear();

@@ -1,0 +1,41 @@
+// Release and walk routines of cross-section bodies and correlations.
+#include "display/xsec_geometry.h"
+
+#include "store/xsec_display.h"
+
+#include <cstdlib>
+
+void poly_free_tree(plist* list, body_poly* first) {
+    for (body_poly* p = first; p;) {
+        auto* next = static_cast<body_poly*>(plist_step(PLIST_NEXT, p));
+        std::free(p->relations);
+        p->relations = nullptr;
+        p->relation_count = 0;
+        plist_remove_all(&p->top);
+        plist_remove_all(&p->bottom);
+        poly_free_tree(&p->children, static_cast<body_poly*>(plist_first(&p->children)));
+        plist_remove(list, p);
+        p = next;
+    }
+}
+
+corr_data* get_nth_cor(corr_data* first, int n) {
+    corr_data* c = first;
+    for (int i = 0; c && c->next && i < n; ++i) c = c->next;
+    return c;
+}
+
+void free_cor_pts(cor_pts* first) {
+    while (first) {
+        cor_pts* next = first->next;
+        std::free(first);
+        first = next;
+    }
+}
+
+double lerp(double x0, double y0, double x1, double y1, double x) { return y0 + (y1 - y0) / (x1 - x0) * (x - x0); }
+
+void xsec_geometry_register() {
+    static const xsec_display_routines routines{poly_free_tree, get_nth_cor, free_cor_pts, lerp};
+    xsec_register_display(&routines);
+}

@@ -1,0 +1,32 @@
+// The display routines that cross-section records and sections need: the
+// release of a body polygon tree, the walk and release of correlation
+// lines and points, and linear interpolation. They belong to the display
+// code, which registers them here when it starts (display/xsec_geometry.h),
+// so the record store never links the display code.
+//
+// Until they are registered, xsec_display() is none: the correlation order
+// of a cross-section save reports that they are missing, and the releases
+// fall back on the store's own walks so that nothing is left behind.
+#pragma once
+
+struct body_poly;
+struct cor_pts;
+struct corr_data;
+struct plist;
+
+struct xsec_display_routines {
+    // Releases the polygon and every polygon after it in its list, with
+    // their relations, point lines and children.
+    void (*poly_free_tree)(plist* list, body_poly* first);
+    // The line n steps along the chain (the last when the chain is shorter).
+    corr_data* (*get_nth_cor)(corr_data* first, int n);
+    // Frees a chain of points.
+    void (*free_cor_pts)(cor_pts* first);
+    // y0 + (y1 - y0) / (x1 - x0) x (x - x0).
+    double (*lerp)(double x0, double y0, double x1, double y1, double x);
+};
+
+// Registers the routines (copied; none clears them).
+void xsec_register_display(const xsec_display_routines* routines);
+// The registered routines, or none.
+const xsec_display_routines* xsec_display();
