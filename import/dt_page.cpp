@@ -32,12 +32,12 @@ std::string edit_text(plat::hwnd dialog, int id) {
 
 } // namespace
 
-dt_page::dt_page(const dt_page_spec& spec, AsciiView& view)
-    : dialog_base(spec.template_id), spec_(spec), view_(view),
-      choice_values_(spec.choices.size(), -1) {
-    for (const dt_datum_spec& d : spec.datums)
+dt_page::dt_page(const dt_page_layout& layout, AsciiView& view)
+    : dialog_base(layout.template_id), layout_(layout), view_(view),
+      choice_values_(layout.choices.size(), -1) {
+    for (const dt_datum_field& d : layout.datums)
         datum_values_.push_back(d.initial);
-    for (const dt_field_spec& f : spec.fields)
+    for (const dt_field_row& f : layout.fields)
         desc_.push_back(dt_make(f.key, 0, 0, f.kind));
 }
 
@@ -48,8 +48,8 @@ dt_page::~dt_page() {
 }
 
 dt_descriptor* dt_page::descriptor_of(int control_id) {
-    for (size_t i = 0; i < spec_.fields.size(); ++i)
-        if (spec_.fields[i].control == control_id) return &desc_[i];
+    for (size_t i = 0; i < layout_.fields.size(); ++i)
+        if (layout_.fields[i].control == control_id) return &desc_[i];
     return nullptr;
 }
 
@@ -64,23 +64,23 @@ bool dt_page::on_init_dialog() {
 
 void dt_page::fill_choice_lists() {
     if (has_section()) {
-        fill_combo(handle(), spec_.start_combo, start_entries);
-        fill_combo(handle(), spec_.end_combo, end_entries);
+        fill_combo(handle(), layout_.start_combo, start_entries);
+        fill_combo(handle(), layout_.end_combo, end_entries);
     }
-    for (const dt_choice_spec& c : spec_.choices)
+    for (const dt_choice_list& c : layout_.choices)
         fill_combo(handle(), c.combo, c.items);
 }
 
 void dt_page::do_data_exchange(plat::data_exchange& dx) {
     if (has_section()) {
-        plat::ddx_cb_index(dx, spec_.start_combo, start_choice_);
-        plat::ddx_cb_index(dx, spec_.end_combo, end_choice_);
+        plat::ddx_cb_index(dx, layout_.start_combo, start_choice_);
+        plat::ddx_cb_index(dx, layout_.end_combo, end_choice_);
     }
-    for (size_t i = 0; i < spec_.choices.size(); ++i)
-        plat::ddx_cb_index(dx, spec_.choices[i].combo, choice_values_[i]);
-    for (size_t i = 0; i < spec_.datums.size(); ++i) {
+    for (size_t i = 0; i < layout_.choices.size(); ++i)
+        plat::ddx_cb_index(dx, layout_.choices[i].combo, choice_values_[i]);
+    for (size_t i = 0; i < layout_.datums.size(); ++i) {
         // A value out of range is refused and the member keeps its own.
-        const dt_datum_spec& d = spec_.datums[i];
+        const dt_datum_field& d = layout_.datums[i];
         float value = datum_values_[i];
         plat::ddx_text(dx, d.edit, value);
         plat::ddv_min_max(dx, value, d.minimum, d.maximum);
@@ -89,16 +89,16 @@ void dt_page::do_data_exchange(plat::data_exchange& dx) {
 }
 
 void dt_page::reset_page() {
-    for (size_t i = 0; i < spec_.fields.size(); ++i) {
-        const dt_field_spec& f = spec_.fields[i];
+    for (size_t i = 0; i < layout_.fields.size(); ++i) {
+        const dt_field_row& f = layout_.fields[i];
         if (view_.active() == &desc_[i]) view_.set_active(nullptr);
         desc_[i] = dt_make(f.key, item(f.control), item(f.next), f.kind);
     }
     start_choice_ = end_choice_ = -1;
     std::fill(choice_values_.begin(), choice_values_.end(), 0);
     if (has_section()) {
-        set_edit_quietly(spec_.start_edit, "", false);
-        set_edit_quietly(spec_.end_edit, "", false);
+        set_edit_quietly(layout_.start_edit, "", false);
+        set_edit_quietly(layout_.end_edit, "", false);
     }
     for (const dt_descriptor& d : desc_)
         if (is_column(d) && d.control) plat::send_message(d.control, plat::cb_setcursel, uintptr_t(-1), 0);
@@ -107,11 +107,11 @@ void dt_page::reset_page() {
 
 void dt_page::take_kb(float kb, int32_t kb_units) {
     bool changed = false;
-    for (size_t i = 0; i < spec_.datums.size(); ++i) {
+    for (size_t i = 0; i < layout_.datums.size(); ++i) {
         if (datum_values_[i] != dt_datum_unset) continue;
         datum_values_[i] = kb;
-        for (size_t c = 0; c < spec_.choices.size(); ++c)
-            if (spec_.datums[i].units_combo && spec_.choices[c].combo == spec_.datums[i].units_combo)
+        for (size_t c = 0; c < layout_.choices.size(); ++c)
+            if (layout_.datums[i].units_combo && layout_.choices[c].combo == layout_.datums[i].units_combo)
                 choice_values_[c] = kb_units;
         changed = true;
     }
@@ -194,7 +194,7 @@ void dt_page::rebuild_columns(bool reset_fields) {
 
 bool dt_page::on_command(int id, unsigned code, plat::hwnd) {
     if (busy_) return false;
-    const bool section_edit = has_section() && (id == spec_.start_edit || id == spec_.end_edit);
+    const bool section_edit = has_section() && (id == layout_.start_edit || id == layout_.end_edit);
     dt_descriptor* d = descriptor_of(id);
     switch (code) {
     case plat::en_setfocus:
@@ -209,8 +209,8 @@ bool dt_page::on_command(int id, unsigned code, plat::hwnd) {
     default:
         break;
     }
-    if (has_section() && (id == spec_.start_combo || id == spec_.end_combo)) {
-        if (code == plat::cbn_selchange) on_section_choice(id == spec_.start_combo);
+    if (has_section() && (id == layout_.start_combo || id == layout_.end_combo)) {
+        if (code == plat::cbn_selchange) on_section_choice(id == layout_.start_combo);
         return code == plat::cbn_selchange;
     }
     if (d && is_column(*d)) {
@@ -222,8 +222,8 @@ bool dt_page::on_command(int id, unsigned code, plat::hwnd) {
 }
 
 void dt_page::on_field_enter(int id) {
-    dt_descriptor* d = id == spec_.start_edit ? &desc_[0]
-                       : id == spec_.end_edit ? &desc_[1]
+    dt_descriptor* d = id == layout_.start_edit ? &desc_[0]
+                       : id == layout_.end_edit ? &desc_[1]
                                               : descriptor_of(id);
     if (!d) return;
     activate(d);
@@ -240,7 +240,7 @@ void dt_page::on_field_enter(int id) {
 
 void dt_page::on_field_change(int id) {
     update_data(true);
-    dt_descriptor& d = id == spec_.start_edit ? desc_[0] : desc_[1];
+    dt_descriptor& d = id == layout_.start_edit ? desc_[0] : desc_[1];
     if (!dt_resolved(d)) return;
     dt_unresolve(d);
     activate(&d);
@@ -249,8 +249,8 @@ void dt_page::on_field_change(int id) {
 
 void dt_page::on_field_leave(int id) {
     update_data(true);
-    const bool start = id == spec_.start_edit;
-    const bool end = has_section() && id == spec_.end_edit;
+    const bool start = id == layout_.start_edit;
+    const bool end = has_section() && id == layout_.end_edit;
     dt_descriptor* d = start ? &desc_[0] : end ? &desc_[1] : descriptor_of(id);
     if (!d || !has_section()) return; // a page without a section keeps its field active
     if (start || end) {
@@ -260,7 +260,7 @@ void dt_page::on_field_leave(int id) {
             if (d->kind == DT_IDENT) {
                 if (!view_.find_identifier(text, d->line, d->start, d->end)) {
                     dt_unresolve(*d);
-                    show_box(start ? spec_.start_missing_text : spec_.end_missing_text,
+                    show_box(start ? layout_.start_missing_text : layout_.end_missing_text,
                              plat::mb_iconinformation);
                     focus_later(id, true);
                     return; // the field stays active
@@ -272,7 +272,7 @@ void dt_page::on_field_leave(int id) {
                 d->start = d->end = 0;
             }
         }
-        if (end || dt_resolved(desc_[1])) rebuild_columns(end && spec_.reset_columns_after_end);
+        if (end || dt_resolved(desc_[1])) rebuild_columns(end && layout_.reset_columns_after_end);
     }
     release_if_active(d);
 }
@@ -280,7 +280,7 @@ void dt_page::on_field_leave(int id) {
 void dt_page::on_section_choice(bool start) {
     update_data(true);
     int32_t choice = start ? start_choice_ : end_choice_;
-    int edit = start ? spec_.start_edit : spec_.end_edit;
+    int edit = start ? layout_.start_edit : layout_.end_edit;
     dt_descriptor& d = start ? desc_[0] : desc_[1];
     if (view_.active() == &d) view_.set_active(nullptr);
     if (choice == DT_CHOICE_EDGE) {
@@ -341,7 +341,7 @@ void dt_page::on_column_enter(int id) {
         view_.invalidate();
         return;
     }
-    focus_later(spec_.start_combo, false);
+    focus_later(layout_.start_combo, false);
     if (bad < 0) {
         show_box("Your Start/End data section has NOT been defined correctly!", plat::mb_iconwarning);
         return;
@@ -355,7 +355,7 @@ void dt_page::on_column_enter(int id) {
 
 bool dt_page::test_section_end(std::string& report, int32_t choice, dt_descriptor& d,
                                const char* ident, bool start) {
-    const std::string prefix = std::string("   ") + spec_.tag + " ";
+    const std::string prefix = std::string("   ") + layout_.tag + " ";
     if (choice == DT_CHOICE_IDENT) {
         if (!ident || !*ident || !view_.find_identifier(ident, d.line, d.start, d.end)) {
             report += prefix + (start ? "The start identifier" : "The end identifier") +
@@ -390,10 +390,10 @@ int dt_page::apply_section(std::string& report, int32_t start_choice, int32_t en
         for (dt_descriptor& d : desc_) {
             if (!is_column(d)) continue;
             const char* name =
-                column < spec_.column_names.size() ? spec_.column_names[column] : d.key;
+                column < layout_.column_names.size() ? layout_.column_names[column] : d.key;
             ++column;
             if (d.start >= field_count_) {
-                report += std::string("   ") + spec_.tag + " The selected column for " + name +
+                report += std::string("   ") + layout_.tag + " The selected column for " + name +
                           " does not exist in the ASCII file.\n";
                 d.start = field_count_ - 1;
                 result = 0;
@@ -410,8 +410,8 @@ int dt_page::apply_section(std::string& report, int32_t start_choice, int32_t en
             else
                 set_edit_quietly(edit, std::to_string(uint32_t(d.line) + 1u).c_str(), true);
         };
-        fill_edit(spec_.start_edit, start_choice, start_ident, desc_[0]);
-        fill_edit(spec_.end_edit, end_choice, end_ident, desc_[1]);
+        fill_edit(layout_.start_edit, start_choice, start_ident, desc_[0]);
+        fill_edit(layout_.end_edit, end_choice, end_ident, desc_[1]);
     }
     update_data(false);
     for (dt_descriptor& d : desc_)

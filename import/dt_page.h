@@ -6,7 +6,7 @@
 // field is a dt_descriptor; the page, the preview (AsciiView), the
 // templates and the reformat all read and write the same descriptors.
 //
-// A page is described by a dt_page_spec: its template, the controls of its
+// A page is described by a dt_page_layout: its template, the controls of its
 // section, its descriptor table, its datums and choice lists, and its texts.
 // The common handlers below work from that table; a page class adds its
 // own controls and departures by overriding the hooks.
@@ -28,7 +28,7 @@
 #include <vector>
 
 // One row of a page's descriptor table.
-struct dt_field_spec {
+struct dt_field_row {
     const char* key;   // the template key ("CSHOT_DS_SVAL")
     int control;       // the edit or combo box that shows it
     int next;          // the control that gets the focus after a pick
@@ -36,7 +36,7 @@ struct dt_field_spec {
 };
 
 // A combo box the page fills once when it is made.
-struct dt_choice_spec {
+struct dt_choice_list {
     int combo;
     std::span<const char* const> items;
 };
@@ -46,7 +46,7 @@ constexpr float dt_datum_unset = -999.0f;
 // A datum elevation: a float edit with its range, and the units combo box
 // that goes with it (0 when none). A datum still at dt_datum_unset when the
 // page is shown takes the well's KB elevation (and its units).
-struct dt_datum_spec {
+struct dt_datum_field {
     int edit;
     float minimum;
     float maximum;
@@ -54,19 +54,19 @@ struct dt_datum_spec {
     float initial = dt_datum_unset;
 };
 
-struct dt_page_spec {
+struct dt_page_layout {
     int template_id;
     const char* tag; // "[TOPS]": the page's name in report lines
     // The section's start and end combo boxes and their edits; 0 on a page
     // without a section.
     int start_combo, start_edit, end_combo, end_edit;
-    std::span<const dt_field_spec> fields;
+    std::span<const dt_field_row> fields;
     // The name of each column descriptor in report lines, in table order.
     std::span<const char* const> column_names;
-    std::span<const dt_datum_spec> datums;
+    std::span<const dt_datum_field> datums;
     // Unit and other lists, filled once; their selection is a data-exchange
     // member starting at -1 and set to 0 by a reset.
-    std::span<const dt_choice_spec> choices;
+    std::span<const dt_choice_list> choices;
     // The boxes when a start or end identifier is not in the file.
     const char* start_missing_text;
     const char* end_missing_text;
@@ -80,10 +80,10 @@ enum dt_section_choice : int32_t { DT_CHOICE_EDGE = 0, DT_CHOICE_IDENT = 1, DT_C
 
 class dt_page : public plat::dialog_base {
   public:
-    dt_page(const dt_page_spec& spec, AsciiView& view);
+    dt_page(const dt_page_layout& layout, AsciiView& view);
     ~dt_page() override;
 
-    const dt_page_spec& spec() const { return spec_; }
+    const dt_page_layout& layout() const { return layout_; }
     AsciiView& view() const { return view_; }
 
     // The empty state: descriptors back to their first kind and unset, no
@@ -100,14 +100,14 @@ class dt_page : public plat::dialog_base {
     std::vector<dt_descriptor>& descriptors() { return desc_; }
     const std::vector<dt_descriptor>& descriptors() const { return desc_; }
     dt_descriptor* descriptor_of(int control_id);
-    bool has_section() const { return spec_.start_combo != 0; }
+    bool has_section() const { return layout_.start_combo != 0; }
 
     char delimiter() const { return delimiter_; }
     int32_t field_count() const { return field_count_; }
     bool busy() const { return busy_ != 0; }
     int32_t start_choice() const { return start_choice_; }
     int32_t end_choice() const { return end_choice_; }
-    // Data-exchange members of the datums and choice lists, in spec order.
+    // Data-exchange members of the datums and choice lists, in layout order.
     std::vector<float>& datum_values() { return datum_values_; }
     std::vector<int32_t>& choice_values() { return choice_values_; }
 
@@ -158,7 +158,7 @@ class dt_page : public plat::dialog_base {
     bool test_section_end(std::string& report, int32_t choice, dt_descriptor& d, const char* ident,
                           bool start);
 
-    const dt_page_spec& spec_;
+    const dt_page_layout& layout_;
     AsciiView& view_;
     std::vector<dt_descriptor> desc_;
     char delimiter_ = ' ';

@@ -23,7 +23,7 @@ constexpr int dt_tab_count = 7;
 // The tab texts.
 extern const char* const dt_tab_texts[dt_tab_count];
 
-const dt_page_spec& dt_spec(dt_tab tab);
+const dt_page_layout& dt_layout(dt_tab tab);
 std::unique_ptr<dt_page> make_dt_page(dt_tab tab, AsciiView& view);
 
 // Controls of the well information page that the dialog reads and sets.
