@@ -1,12 +1,15 @@
 // Installs the tables of this folder under the plug-in's instance.
 #include "resources/resources.h"
 
+#include "platform/ui/menu_resources.h"
 #include "platform/ui/resources.h"
 
 namespace fwres {
 const plat::resource_table& library_dialogs();
 const plat::resource_table& library_images();
 const plat::resource_table& workarea_dialogs();
+const plat::resource_table& import_dialogs();
+std::span<const plat::menu_template> import_menus();
 } // namespace fwres
 
 plat::hinstance fenwold_resources_install() {
@@ -14,5 +17,7 @@ plat::hinstance fenwold_resources_install() {
     plat::register_resources(self, &fwres::library_dialogs());
     plat::register_resources(self, &fwres::library_images());
     plat::register_resources(self, &fwres::workarea_dialogs());
+    plat::register_resources(self, &fwres::import_dialogs());
+    plat::register_menus(self, fwres::import_menus());
     return self;
 }

@@ -4,6 +4,7 @@
 // change made through a message sends no notification, except an edit's
 // text change, which always does.
 #include "platform/ui/detail.h"
+#include "platform/ui/extra_controls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -436,6 +437,8 @@ QWidget* make_control(const record_ptr& rec, const char* text, QWidget* parent) 
     } else if (cls == "msctls_progress32") {
         w = make_progress(parent);
         w->setFocusPolicy(Qt::NoFocus);
+    } else {
+        w = make_extra_control(rec, cls, parent);
     }
     if (!w) return nullptr;
     if (w->focusPolicy() != Qt::NoFocus && !(rec->style & ws_tabstop))
@@ -460,6 +463,7 @@ QWidget* make_control(const record_ptr& rec, const char* text, QWidget* parent) 
 intptr_t control_message(const record_ptr& rec, unsigned m, uintptr_t wp, intptr_t lp) {
     QWidget* w = rec->widget;
     if (!w) return 0;
+    if (intptr_t result = 0; extra_control_message(rec, m, wp, lp, &result)) return result;
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         if (m == wm_settext || m == wm_gettext || m == wm_gettextlength)
             return text_message(w, edit->text(), m, wp, lp,

@@ -186,6 +186,9 @@ record_ptr build_dialog(hinstance instance, const dialog_template& t, hwnd owner
                                   : Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                         Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
     auto* w = new dialog_widget(owner_widget, flags);
+    // A dialog widget is made a window whatever flags it gets; a child
+    // dialog (a page inside another dialog) must be a plain widget instead.
+    if (child) w->setWindowFlags(Qt::Widget);
     auto rec = std::make_shared<window_record>();
     rec->kind = window_kind::dialog;
     rec->widget = w;
@@ -262,6 +265,9 @@ hwnd run_modeless(hinstance instance, const dialog_template& t, hwnd owner, dial
     if ((t.style & ws_visible) && rec->widget) {
         rec->widget->show();
         announce(h);
+    } else if (rec->widget) {
+        // Hidden until shown: a child would otherwise show with its parent.
+        rec->widget->hide();
     }
     return h;
 }

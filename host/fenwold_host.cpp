@@ -1,0 +1,57 @@
+// fenwold-host: a minimal host of the import plug-in, as the suite's own
+// host would run it. It makes the user interface, makes sure a settings
+// root exists (seeding a default one on the first run), loads the plug-in
+// "fenwold" by name, and calls its export on the work-area folder given.
+//
+//   fenwold-host <work-area folder>
+//
+// Exit status: 0 when the import dialog ran and closed, 1 when it could not
+// run (no display, no settings root, the plug-in or its export missing).
+#include "host/seeding.h"
+#include "platform/types.h"
+#include "platform/ui/application.h"
+#include "store/libraries.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using import_fn = int (*)(plat::hwnd, const char*);
+
+int fail(const std::string& text) {
+    std::fprintf(stderr, "fenwold-host: %s\n", text.c_str());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return fail("usage: fenwold-host <work-area folder>");
+    std::error_code ec;
+    std::string folder = std::filesystem::absolute(argv[1], ec).lexically_normal().string();
+    if (ec || !std::filesystem::is_directory(folder))
+        return fail("the work-area folder " + std::string(argv[1]) + " does not exist");
+    if (folder.size() > 1023) return fail("the work-area folder's path is longer than 1023 characters");
+
+    // Without a display the toolkit would end the program: say why instead.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    bool headless = platform && *platform;
+    if (!headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        return fail("no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen to run without one");
+    if (!plat::app_start("fenwold-host", false)) return fail("the user interface cannot start");
+
+    std::string root, problem;
+    if (!seed_user_settings("", &root, &problem)) return fail(problem);
+
+    void* plugin = nullptr;
+    void* function = nullptr;
+    if (!load_library(0, "fenwold", &plugin, 1)) return fail("the plug-in fenwold cannot be loaded");
+    if (!load_function(0, plugin, "import_fenwold", &function, 1) || !function)
+        return fail("the plug-in has no import_fenwold");
+    int result = reinterpret_cast<import_fn>(function)(0, folder.c_str());
+    std::printf("import_fenwold returned %d\n", result);
+    return 0;
+}

@@ -1,0 +1,43 @@
+#include "host/seeding.h"
+
+#include "store/settings.h"
+#include "store/settings_root.h"
+#include "workarea/default_data.h"
+
+#include <cctype>
+#include <filesystem>
+
+namespace {
+
+std::string setting(const char* key) {
+    char value[1024] = "";
+    read_sys_ini_key("K47", key, "", value, sizeof value);
+    return value;
+}
+
+bool holds_dictionaries(const std::string& folder) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::string ext = entry.path().extension().string();
+        for (char& c : ext)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (ext == ".ddx") return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool seed_user_settings(const std::string& folder, std::string* root, std::string* problem) {
+    if (!seed_settings_root(folder, root, problem)) return false;
+    std::string dict_folder = setting("DATA_DICT_PATH");
+    std::string user_folder = setting("USER_PATH");
+    if (!dict_folder.empty() && holds_dictionaries(dict_folder)) dict_folder.clear();
+    if (!user_folder.empty() && std::filesystem::exists(user_folder + "/crvtype.prm"))
+        user_folder.clear();
+    if (int code = write_default_data(dict_folder, user_folder)) {
+        *problem = "writing the default data failed (code " + std::to_string(code) + ")";
+        return false;
+    }
+    return true;
+}

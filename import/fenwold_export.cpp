@@ -1,0 +1,26 @@
+#include "import/fenwold_export.h"
+
+#include "import/fenwold_dlg.h"
+#include "resources/resources.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+CFenwoldApp the_app;
+} // namespace
+
+const CFenwoldApp& fenwold_app() {
+    return the_app;
+}
+
+extern "C" int import_fenwold(plat::hwnd, const char* folder) {
+    // The module's own resources answer every lookup of this call.
+    fenwold_resources_install();
+    auto dialog = std::make_unique<CFenwoldDlg>();
+    std::snprintf(dialog->work_area_folder, sizeof dialog->work_area_folder, "%s",
+                  folder ? folder : "");
+    intptr_t result = dialog->do_modal(0);
+    dialog.reset();
+    return result == plat::idc_ok ? 1 : 0;
+}

@@ -1,0 +1,42 @@
+// The data of one Reformat run, one per module: the well it writes, its
+// header and dictionary, and the curves, tops, check shots, TVD table and
+// deviation survey built from the pages, with the report of the problems
+// met. Each run starts by resetting it and ends by releasing it.
+#pragma once
+#include "store/curve_records.h"
+#include "store/dd_codec.h"
+#include "store/well_file.h"
+#include "store/well_header.h"
+#include "store/well_records.h"
+
+#include <cstdint>
+#include <vector>
+
+constexpr size_t reformat_path_size = 1024;
+constexpr size_t reformat_name_size = 40;
+constexpr size_t reformat_report_size = 2048;
+
+struct reformat_state {
+    char well_path[reformat_path_size];
+    well_info info;
+    well_header* header;         // released with well_freeheader
+    data_dict dict;              // released with dd_free
+    ddinfo_entry* entries;       // the C allocator's; entry_count of them
+    int entry_count;
+    char well_name[reformat_name_size];
+    float kb;
+    int32_t units;               // 0 feet, 1 metres
+    std::vector<well_log> curves;
+    tops_set tops;
+    cshot_list cshots;
+    tvd_data tvd;
+    deviation survey;
+    char report[reformat_report_size];
+    int32_t abort;               // 1 once a problem has been met
+};
+
+// The module's one state; empty until the first run.
+reformat_state& the_reformat_state();
+
+// Releases everything the state holds and empties it.
+void reformat_state_reset(reformat_state& state);

@@ -1,0 +1,23 @@
+// Internals: the controls kept in their own files (tab control, scroll
+// bar), reached from the control factory. Nothing outside platform/
+// includes this.
+#pragma once
+#include "platform/ui/detail.h"
+
+namespace plat::detail {
+
+// Each returns none when the class is not its own.
+QWidget* make_extra_control(const record_ptr& rec, const std::string& lower_class,
+                            QWidget* parent);
+// True when the widget is one of these controls; the answer in *result.
+bool extra_control_message(const record_ptr& rec, unsigned msg, uintptr_t wparam,
+                           intptr_t lparam, intptr_t* result);
+
+QWidget* make_tab_control(const record_ptr& rec, QWidget* parent);
+bool tab_control_message(QWidget* w, unsigned msg, uintptr_t wparam, intptr_t lparam,
+                         intptr_t* result);
+QWidget* make_scroll_bar(const record_ptr& rec, QWidget* parent);
+bool scroll_bar_message(QWidget* w, unsigned msg, uintptr_t wparam, intptr_t lparam,
+                        intptr_t* result);
+
+} // namespace plat::detail

@@ -1,0 +1,57 @@
+#include "platform/ui/window_extras.h"
+
+#include "platform/ui/cursor.h"
+#include "platform/ui/detail.h"
+
+#include <QCursor>
+#include <QIcon>
+#include <QPixmap>
+
+namespace plat {
+using namespace detail;
+
+bool set_click_focus(hwnd window, bool takes_focus) {
+    auto rec = find(window);
+    if (!rec || !rec->widget) return false;
+    on_ui([&] {
+        if (rec->widget) rec->widget->setFocusPolicy(takes_focus ? Qt::ClickFocus : Qt::NoFocus);
+    });
+    return true;
+}
+
+bool set_window_cursor(hwnd window, int system_cursor) {
+    auto rec = find(window);
+    if (!rec || !rec->widget) return false;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    switch (system_cursor) {
+    case idc_ibeam:
+        shape = Qt::IBeamCursor;
+        break;
+    case idc_cross:
+        shape = Qt::CrossCursor;
+        break;
+    case idc_wait:
+        shape = Qt::WaitCursor;
+        break;
+    default:
+        break;
+    }
+    on_ui([&] {
+        if (rec->widget) rec->widget->setCursor(QCursor(shape));
+    });
+    return true;
+}
+
+bool set_window_icon(hwnd window, hinstance instance, res_id name) {
+    auto rec = find(window);
+    const image_template* t = find_icon_template(instance, name);
+    if (!rec || !rec->widget || !t) return false;
+    on_ui([&] {
+        if (rec->widget)
+            rec->widget->window()->setWindowIcon(
+                QIcon(QPixmap::fromImage(image_from_template(*t))));
+    });
+    return true;
+}
+
+} // namespace plat
