@@ -163,17 +163,8 @@ void xsec_put_body_fills(r3_handle handle, int32_t count, const int16_t fills[xs
 
 // ---- attribute entries -----------------------------------------------------------------
 
-namespace xsec_db_rec {
-using layout::field;
-using layout::ftype;
-inline constexpr int header_size = 4;
-inline constexpr field count{0, 4, ftype::i32, "entry count"};
-inline constexpr int slot_size = 200;
-inline constexpr field code{0, 20, ftype::i8, "code"};
-inline constexpr field value{20, 80, ftype::i8, "value"};
-inline constexpr field slot[] = {code, value};
-static_assert(layout::table_fits(slot, slot_size));
-} // namespace xsec_db_rec
+// The same layout as a well's attribute record (well_db_rec in
+// store/well_dd_records.h): the count, then 200-byte slots of code and value.
 
 int xsec_db_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, ddinfo_entry** entries,
                    int* count);
