@@ -129,6 +129,26 @@ xs_dat* make_section() {
     std::strcpy(xs->db[1].code, "AREA:");
     std::strcpy(xs->db[1].value, "North");
 
+    // The section's own dictionary: two fields in position order.
+    xs->dict.header.field_count = 2;
+    xs->dict.header.rows = 4;
+    xs->dict.header.columns = 40;
+    std::strcpy(xs->dict.header.title, "Sections");
+    xs->dict.fields = static_cast<dd_field*>(std::calloc(2, sizeof(dd_field)));
+    std::strcpy(xs->dict.fields[0].code, "XSNAME:");
+    std::strcpy(xs->dict.fields[0].label, "Name:");
+    std::strcpy(xs->dict.fields[1].code, "AREA:");
+    std::strcpy(xs->dict.fields[1].label, "Area:");
+    for (int i = 0; i < 2; ++i) {
+        xs->dict.fields[i].width = 20;
+        xs->dict.fields[i].entry_row = i + 1;
+        xs->dict.fields[i].entry_column = 1;
+    }
+    xs->dict.position_order = static_cast<int32_t*>(std::calloc(3, sizeof(int32_t)));
+    xs->dict.position_order[0] = 1;
+    xs->dict.position_order[1] = 0;
+    xs->dict.position_order[2] = -1;
+
     std::strcpy(xs->comment, "Tied to the 1987 seismic line.");
     xs->tops_source_count = 2;
     xs->tops_sources = static_cast<char**>(std::calloc(2, sizeof(char*)));
@@ -224,6 +244,12 @@ void expect_same(const xs_dat* a, const xs_dat* b) {
     EXPECT_STREQ(b->parms[2].free_text, "free text");
     ASSERT_EQ(b->db_count, 2);
     EXPECT_STREQ(b->db[1].value, "North");
+    ASSERT_EQ(b->dict.header.field_count, 2);
+    EXPECT_STREQ(b->dict.header.title, "Sections");
+    EXPECT_STREQ(b->dict.fields[1].label, "Area:");
+    ASSERT_NE(b->dict.position_order, nullptr);
+    EXPECT_EQ(b->dict.position_order[0], 1);
+    EXPECT_EQ(b->dict.position_order[2], -1);
     EXPECT_STREQ(b->comment, a->comment);
     ASSERT_EQ(b->tops_source_count, 2);
     EXPECT_STREQ(b->tops_sources[1], "GEO");
@@ -327,6 +353,7 @@ TEST_F(XsecSection, TablesEmptiedInMemoryAreEmptiedOnDisk) {
     std::free(xs->db);
     xs->db = nullptr;
     xs->db_count = 0;
+    dd_free(&xs->dict);
     xsec_free_rnd_annot(xs->rnd_annots, xs->rnd_count);
     xs->rnd_annots = nullptr;
     xs->rnd_count = 0;
@@ -335,6 +362,7 @@ TEST_F(XsecSection, TablesEmptiedInMemoryAreEmptiedOnDisk) {
     EXPECT_EQ(again.xs->correlations, nullptr);
     EXPECT_EQ(again.xs->corr_count, 0);
     EXPECT_EQ(again.xs->db_count, 0);
+    EXPECT_EQ(again.xs->dict.header.field_count, 0);
     EXPECT_EQ(again.xs->rnd_count, 0);
 }
 
