@@ -8,6 +8,7 @@
 
 #include "store/dates.h"
 #include "store/errors.h"
+#include "store/well_display_records.h"
 #include "store/well_dd_records.h"
 #include "store/well_file.h"
 #include "store/well_record_io.h"
@@ -568,4 +569,38 @@ void xsec_remove_ent(r3_handle handle, int kind) {
         err_clear();
     }
     std::free(list);
+}
+
+// ---- track layout ---------------------------------------------------------------------
+
+// The well's layout record under another kind; ints 9 and 10 are neither
+// written nor read.
+std::unique_ptr<well_layout> xsec_getlayout(r3_handle handle, int subkey) {
+    constexpr const char* name = "well_getlayout";
+    auto layout = well_io::guarded(name, std::unique_ptr<well_layout>{}, [&] {
+        return well_io::read_decoded<well_layout>(
+            handle, REC_XSEC_LAYOUT, 1, subkey, name, "Damaged layout record",
+            [](const well_io::parts& p, well_layout* l) {
+                return well_layout_decode(p.header, p.data, l);
+            });
+    });
+    if (layout) layout->int9 = layout->int10 = 0;
+    return layout;
+}
+
+int xsec_putlayout(r3_handle handle, well_layout* layout, int subkey) {
+    constexpr const char* name = "well_putlayout";
+    if (!layout) {
+        err_set(name, ERR_ARGUMENT, nullptr, nullptr);
+        return -1;
+    }
+    return well_io::guarded(name, -1, [&] {
+        well_layout stored = *layout;
+        stored.int9 = stored.int10 = 0;
+        record_bytes bytes;
+        well_layout_encode(&stored, &bytes);
+        int rc = well_io::replace(handle, REC_XSEC_LAYOUT, 1, subkey, bytes.header, bytes.data,
+                                  name, "Error writing layout record");
+        return rc == 0 ? 0 : -1;
+    });
 }

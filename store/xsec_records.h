@@ -15,10 +15,12 @@
 #pragma once
 #include "store/field_layout.h"
 #include "store/record_store.h"
+#include "store/well_display_records.h"
 #include "store/well_header.h"
 #include "store/well_records.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 // Codes of the cross-section layer (texts from the message file).
@@ -231,3 +233,10 @@ int xsec_getcomment(r3_handle handle, char* buffer);
 // annotations), 20 record kind 110 (bitmaps), any other value the record
 // kind itself.
 void xsec_remove_ent(r3_handle handle, int kind);
+
+// ---- track layout ---------------------------------------------------------------------
+
+// The track layout of the section's display (record 108 under the caller's
+// subkey): the well layout record's form, ints 9 and 10 kept at zero.
+std::unique_ptr<well_layout> xsec_getlayout(r3_handle handle, int subkey);
+int xsec_putlayout(r3_handle handle, well_layout* layout, int subkey);

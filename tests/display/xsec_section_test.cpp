@@ -4,7 +4,9 @@
 #include "display/xsec_geometry.h"
 #include "store/xsec_correlations.h"
 #include "store/xsec_display.h"
+#include "store/well_display_records.h"
 #include "store/xsec_entities.h"
+#include "store/xsec_file.h"
 #include "store/xsec_section.h"
 
 #include "tests/store/xsec_test_support.h"
@@ -341,6 +343,30 @@ TEST_F(XsecSection, ASectionWithoutBodyFillsReadsThemAsUnset) {
     section back = reopen();
     EXPECT_EQ(back.xs->body_count, 0);
     for (int16_t f : back.xs->body_fills) ASSERT_EQ(f, -1);
+}
+
+TEST_F(XsecSection, TheTrackLayoutKeepsAllButIntsNineAndTen) {
+    section made{make_section()};
+    write(made.xs);
+    r3_handle h = xsec_open(path.c_str(), R3_MODE_READWRITE);
+    ASSERT_GT(h, 0);
+    well_layout layout;
+    std::strcpy(layout.text1, "Section track");
+    layout.ints2_8[6] = 7;
+    layout.rows = {layout_row{"GR"}, layout_row{"RHOB"}};
+    layout.int9 = 9;
+    layout.int10 = 10;
+    ASSERT_EQ(xsec_putlayout(h, &layout, 2), 0);
+    auto back = xsec_getlayout(h, 2);
+    xsec_close(h);
+    ASSERT_TRUE(back);
+    EXPECT_STREQ(back->text1, "Section track");
+    EXPECT_EQ(back->ints2_8[6], 7);
+    ASSERT_EQ(back->rows.size(), 2u);
+    EXPECT_STREQ(back->rows[1].text, "RHOB");
+    EXPECT_EQ(back->int9, 0);
+    EXPECT_EQ(back->int10, 0);
+    EXPECT_EQ(err_code(), 0);
 }
 
 TEST_F(XsecSection, TablesEmptiedInMemoryAreEmptiedOnDisk) {
