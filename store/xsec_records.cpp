@@ -8,6 +8,8 @@
 
 #include "store/dates.h"
 #include "store/errors.h"
+#include "store/well_display_records.h"
+#include "store/well_dd_records.h"
 #include "store/well_file.h"
 #include "store/well_record_io.h"
 #include "store/xsec_record_io.h"
@@ -318,29 +320,10 @@ void xsec_put_body_fills(r3_handle handle, int32_t count, const int16_t fills[xs
 
 // ---- attribute entries -----------------------------------------------------------------
 
+// The record has the layout of a well's attribute record.
 int xsec_db_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, ddinfo_entry** entries,
                    int* count) {
-    using namespace xsec_db_rec;
-    *entries = nullptr;
-    *count = 0;
-    if (header.size() < 4) return ERR_CONTENT;
-    int32_t n = 0;
-    reader{header}(xsec_db_rec::count, n);
-    if (n < 0 || static_cast<size_t>(n) > data.size() / slot_size) return ERR_CONTENT;
-    if (n == 0) return 0;
-    auto* out = static_cast<ddinfo_entry*>(std::calloc(static_cast<size_t>(n), sizeof(ddinfo_entry)));
-    if (!out) return ERR_MEMORY;
-    for (int32_t i = 0; i < n; ++i) {
-        auto slot = layout::row(data, static_cast<size_t>(i), slot_size);
-        xsec_io::get_raw(slot, code, out[i].code);
-        xsec_io::get_raw(slot, value, out[i].value);
-        // Readers of entries take both as texts: never hand out one without its end.
-        out[i].code[sizeof out[i].code - 1] = '\0';
-        out[i].value[sizeof out[i].value - 1] = '\0';
-    }
-    *entries = out;
-    *count = n;
-    return 0;
+    return well_db_decode(header, data, entries, count);
 }
 
 int xsec_get_db(r3_handle handle, ddinfo_entry** entries) {
@@ -364,23 +347,15 @@ int xsec_get_db(r3_handle handle, ddinfo_entry** entries) {
 }
 
 void xsec_put_db(r3_handle handle, const ddinfo_entry* entries, int count) {
-    using namespace xsec_db_rec;
     constexpr const char* name = "xsec_put_db";
     if (count <= 0) return;
-    if (!entries || count > INT_MAX / slot_size) {
-        err_set(name, ERR_ARGUMENT, nullptr, nullptr);
-        return;
-    }
     well_io::guarded(name, [&] {
-        std::vector<uint8_t> header(header_size, 0);
-        writer{header}(xsec_db_rec::count, static_cast<int32_t>(count));
-        std::vector<uint8_t> data(static_cast<size_t>(count) * slot_size, 0);
-        for (int i = 0; i < count; ++i) {
-            auto slot = layout::row(std::span<uint8_t>(data), static_cast<size_t>(i), slot_size);
-            xsec_io::put_raw(slot, code, entries[i].code);
-            xsec_io::put_raw(slot, value, entries[i].value);
+        record_bytes bytes;
+        if (int bad = well_db_encode(entries, count, &bytes)) {
+            err_set(name, bad, nullptr, nullptr);
+            return;
         }
-        well_io::write(handle, REC_XSEC_DB, 1, xsec_data_set, header, data, name,
+        well_io::write(handle, REC_XSEC_DB, 1, xsec_data_set, bytes.header, bytes.data, name,
                        "Error writing cross section data base info.");
     });
 }
@@ -594,4 +569,38 @@ void xsec_remove_ent(r3_handle handle, int kind) {
         err_clear();
     }
     std::free(list);
+}
+
+// ---- track layout ---------------------------------------------------------------------
+
+// The well's layout record under another kind; ints 9 and 10 are neither
+// written nor read.
+std::unique_ptr<well_layout> xsec_getlayout(r3_handle handle, int subkey) {
+    constexpr const char* name = "well_getlayout";
+    auto layout = well_io::guarded(name, std::unique_ptr<well_layout>{}, [&] {
+        return well_io::read_decoded<well_layout>(
+            handle, REC_XSEC_LAYOUT, 1, subkey, name, "Damaged layout record",
+            [](const well_io::parts& p, well_layout* l) {
+                return well_layout_decode(p.header, p.data, l);
+            });
+    });
+    if (layout) layout->int9 = layout->int10 = 0;
+    return layout;
+}
+
+int xsec_putlayout(r3_handle handle, well_layout* layout, int subkey) {
+    constexpr const char* name = "well_putlayout";
+    if (!layout) {
+        err_set(name, ERR_ARGUMENT, nullptr, nullptr);
+        return -1;
+    }
+    return well_io::guarded(name, -1, [&] {
+        well_layout stored = *layout;
+        stored.int9 = stored.int10 = 0;
+        record_bytes bytes;
+        well_layout_encode(&stored, &bytes);
+        int rc = well_io::replace(handle, REC_XSEC_LAYOUT, 1, subkey, bytes.header, bytes.data,
+                                  name, "Error writing layout record");
+        return rc == 0 ? 0 : -1;
+    });
 }

@@ -15,10 +15,12 @@
 #pragma once
 #include "store/field_layout.h"
 #include "store/record_store.h"
+#include "store/well_display_records.h"
 #include "store/well_header.h"
 #include "store/well_records.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 // Codes of the cross-section layer (texts from the message file).
@@ -163,17 +165,8 @@ void xsec_put_body_fills(r3_handle handle, int32_t count, const int16_t fills[xs
 
 // ---- attribute entries -----------------------------------------------------------------
 
-namespace xsec_db_rec {
-using layout::field;
-using layout::ftype;
-inline constexpr int header_size = 4;
-inline constexpr field count{0, 4, ftype::i32, "entry count"};
-inline constexpr int slot_size = 200;
-inline constexpr field code{0, 20, ftype::i8, "code"};
-inline constexpr field value{20, 80, ftype::i8, "value"};
-inline constexpr field slot[] = {code, value};
-static_assert(layout::table_fits(slot, slot_size));
-} // namespace xsec_db_rec
+// The same layout as a well's attribute record (well_db_rec in
+// store/well_dd_records.h): the count, then 200-byte slots of code and value.
 
 int xsec_db_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, ddinfo_entry** entries,
                    int* count);
@@ -240,3 +233,10 @@ int xsec_getcomment(r3_handle handle, char* buffer);
 // annotations), 20 record kind 110 (bitmaps), any other value the record
 // kind itself.
 void xsec_remove_ent(r3_handle handle, int kind);
+
+// ---- track layout ---------------------------------------------------------------------
+
+// The track layout of the section's display (record 108 under the caller's
+// subkey): the well layout record's form, ints 9 and 10 kept at zero.
+std::unique_ptr<well_layout> xsec_getlayout(r3_handle handle, int subkey);
+int xsec_putlayout(r3_handle handle, well_layout* layout, int subkey);

@@ -8,6 +8,7 @@
 
 #include "platform/sys/files.h"
 #include "store/errors.h"
+#include "store/well_dd_records.h"
 #include "store/well_record_io.h"
 #include "store/xsec_correlations.h"
 #include "store/xsec_display.h"
@@ -53,6 +54,8 @@ void read_optional_records(r3_handle h, xs_dat* xs) {
     xsec_get_body_fills(h, &xs->body_count, xs->body_fills);
     err_clear();
     xs->rnd_annots = xsec_get_rnd_annot(h, 0, &xs->rnd_count);
+    err_clear();
+    DD_GET_REC(h, REC_XSEC_DD, &xs->dict);
     err_clear();
     xs->db_count = xsec_get_db(h, &xs->db);
     err_clear();
@@ -192,6 +195,11 @@ bool write_section_records(r3_handle h, xs_dat* xs, bool existed) {
     else
         remove_record(h, REC_XSEC_DB, 0);
     if (stopped(h, "xsec_put_db()")) return false;
+    if (xs->dict.header.field_count > 0 && xs->dict.fields)
+        DD_PUT_REC(h, REC_XSEC_DD, &xs->dict);
+    else
+        remove_record(h, REC_XSEC_DD, 0);
+    if (stopped(h, "DD_PUT_REC()")) return false;
     xsec_putcomment(h, xs->comment);
     return !stopped(h, "xsec_putcomment()");
 }

@@ -3,6 +3,8 @@
 #include "store/errors.h"
 #include "store/well_dd_records.h"
 #include "store/well_header_records.h"
+#include "store/xsec_file.h"
+#include "store/xsec_records.h"
 #include "workarea/dd_templates.h"
 
 #include <atomic>
@@ -10,10 +12,8 @@
 
 namespace {
 
-bool not_kept(const char* name) {
-    err_set(name, ERR_INTERNAL, "This record is not kept by this build.", nullptr);
-    return false;
-}
+// The cross section's own records lie under subkey 0, as a well file's do.
+constexpr int xsec_own_subkey = 0;
 
 wa_item_files built_in;
 std::atomic<wa_item_files*> installed{nullptr};
@@ -21,15 +21,20 @@ std::atomic<wa_item_files*> installed{nullptr};
 } // namespace
 
 int wa_item_files::open(const char* path, int kind, bool write) {
+    int mode = write ? R3_MODE_READWRITE : R3_MODE_READ;
     if (kind != 1) {
-        not_kept("xsec_open");
-        return -1;
+        r3_handle h = xsec_open(path, mode);
+        return h > 0 ? h : -1;
     }
-    return WELL_OPEN(path, write ? R3_MODE_READWRITE : R3_MODE_READ);
+    return WELL_OPEN(path, mode);
 }
 
 void wa_item_files::close(int handle, int kind) {
-    if (kind == 1 && handle >= 0) well_close(handle);
+    if (handle < 0) return;
+    if (kind == 1)
+        well_close(handle);
+    else
+        xsec_close(handle);
 }
 
 bool wa_item_files::get_info(int handle, well_info* info) {
@@ -43,24 +48,29 @@ bool wa_item_files::put_info(int handle, well_info* info) {
 }
 
 bool wa_item_files::get_db(int handle, int kind, std::vector<ddinfo_entry>* list) {
-    if (kind != 1) return not_kept("xsec_get_db");
     list->clear();
-    // The reader reports a missing record; here it is simply none.
-    if (R3FIND(handle, REC_WELL_DB, 1, WELL_DATA_SET, nullptr) == 0) return false;
+    const bool well = kind == 1;
+    // The readers report a missing record; here it is simply none.
+    int record = well ? REC_WELL_DB : REC_XSEC_DB;
+    int subkey = well ? WELL_DATA_SET : xsec_own_subkey;
+    if (R3FIND(handle, record, 1, subkey, nullptr) == 0) return false;
     ddinfo_entry* entries = nullptr;
-    int count = well_get_db(handle, &entries);
+    int count = well ? well_get_db(handle, &entries) : xsec_get_db(handle, &entries);
     if (entries) list->assign(entries, entries + count);
     std::free(entries);
     return err_code() == 0;
 }
 bool wa_item_files::put_db(int handle, int kind, const std::vector<ddinfo_entry>& list) {
-    if (kind != 1) return not_kept("xsec_put_db");
-    well_put_db(handle, list.data(), static_cast<int>(list.size()));
+    if (kind == 1)
+        well_put_db(handle, list.data(), static_cast<int>(list.size()));
+    else
+        xsec_put_db(handle, list.data(), static_cast<int>(list.size()));
     return err_code() == 0;
 }
 bool wa_item_files::get_dd(int handle, int kind, data_dict* dict) {
     int record = kind == 1 ? REC_WELL_DD : REC_XSEC_DD;
-    if (R3FIND(handle, record, 1, WELL_DATA_SET, nullptr) == 0) return false;
+    int subkey = kind == 1 ? WELL_DATA_SET : xsec_own_subkey;
+    if (R3FIND(handle, record, 1, subkey, nullptr) == 0) return false;
     return DD_GET_REC(handle, record, dict) == 0;
 }
 bool wa_item_files::put_dd(int handle, int kind, const data_dict& dict) {

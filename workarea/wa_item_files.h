@@ -4,11 +4,9 @@
 // tests can stand in for the files and the record layers behind each call
 // can be replaced without touching the list code.
 //
-// The built-in table opens well files and reads and writes their info
-// record, attribute list, stored dictionary and header. Cross-section files
-// are not kept by this table yet: the built-in calls for them report
-// ERR_INTERNAL and give nothing, which the list code treats like a file
-// without those records. The well identifier
+// The built-in table opens well and cross-section files and reads and
+// writes their info record (wells), attribute list, stored dictionary and
+// header (wells). The well identifier
 // generator (the dictionary's template) is reached the same way, so tests
 // can give identifiers of their own.
 #pragma once

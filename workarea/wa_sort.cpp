@@ -2,6 +2,7 @@
 
 #include "platform/sys/files.h"
 #include "store/errors.h"
+#include "store/number_fields.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,43 +28,11 @@ int compare_nocase(std::string_view a, std::string_view b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// The syntax of a real number field: optional blanks, a sign, digits with
-// at most one point, an exponent letter with at most two digits, trailing
-// blanks. A lone sign or point passes (value 0), as does a trailing 'e'.
-bool real_syntax(std::string_view text) {
-    text = wa_trim(text);
-    if (text.empty()) return false;
-    bool sign = false, point = false, digit = false, exponent = false, trailing = false;
-    int exponent_digits = 0;
-    for (char c : text) {
-        if (c == '+' || c == '-') {
-            if (sign || digit || point || trailing) return false;
-            sign = true;
-        } else if (c == ' ') {
-            if ((sign || point) && !digit) return false;
-            if (digit) trailing = true;
-        } else if (c == '.') {
-            if (point || exponent || trailing) return false;
-            point = true;
-        } else if (c >= '0' && c <= '9') {
-            if (trailing || (exponent && ++exponent_digits > 2)) return false;
-            digit = true;
-        } else if (c == 'e' || c == 'E') {
-            if (!digit || exponent || trailing) return false;
-            sign = point = digit = false;
-            exponent = true;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Whether a value counts as a number for sorting, and its value. Negative
 // values fall below the lower bound and count as texts.
 bool sort_number(std::string_view text, double* value) {
-    if (!real_syntax(text)) return false;
-    std::string s(wa_trim(text));
+    std::string s(text);
+    if (!chkstr_real(s.data())) return false;
     *value = std::strtod(s.c_str(), nullptr);
     return *value >= -1e-99 && *value <= 1e99;
 }

@@ -4,7 +4,9 @@
 #include "display/xsec_geometry.h"
 #include "store/xsec_correlations.h"
 #include "store/xsec_display.h"
+#include "store/well_display_records.h"
 #include "store/xsec_entities.h"
+#include "store/xsec_file.h"
 #include "store/xsec_section.h"
 
 #include "tests/store/xsec_test_support.h"
@@ -129,6 +131,26 @@ xs_dat* make_section() {
     std::strcpy(xs->db[1].code, "AREA:");
     std::strcpy(xs->db[1].value, "North");
 
+    // The section's own dictionary: two fields in position order.
+    xs->dict.header.field_count = 2;
+    xs->dict.header.rows = 4;
+    xs->dict.header.columns = 40;
+    std::strcpy(xs->dict.header.title, "Sections");
+    xs->dict.fields = static_cast<dd_field*>(std::calloc(2, sizeof(dd_field)));
+    std::strcpy(xs->dict.fields[0].code, "XSNAME:");
+    std::strcpy(xs->dict.fields[0].label, "Name:");
+    std::strcpy(xs->dict.fields[1].code, "AREA:");
+    std::strcpy(xs->dict.fields[1].label, "Area:");
+    for (int i = 0; i < 2; ++i) {
+        xs->dict.fields[i].width = 20;
+        xs->dict.fields[i].entry_row = i + 1;
+        xs->dict.fields[i].entry_column = 1;
+    }
+    xs->dict.position_order = static_cast<int32_t*>(std::calloc(3, sizeof(int32_t)));
+    xs->dict.position_order[0] = 1;
+    xs->dict.position_order[1] = 0;
+    xs->dict.position_order[2] = -1;
+
     std::strcpy(xs->comment, "Tied to the 1987 seismic line.");
     xs->tops_source_count = 2;
     xs->tops_sources = static_cast<char**>(std::calloc(2, sizeof(char*)));
@@ -224,6 +246,12 @@ void expect_same(const xs_dat* a, const xs_dat* b) {
     EXPECT_STREQ(b->parms[2].free_text, "free text");
     ASSERT_EQ(b->db_count, 2);
     EXPECT_STREQ(b->db[1].value, "North");
+    ASSERT_EQ(b->dict.header.field_count, 2);
+    EXPECT_STREQ(b->dict.header.title, "Sections");
+    EXPECT_STREQ(b->dict.fields[1].label, "Area:");
+    ASSERT_NE(b->dict.position_order, nullptr);
+    EXPECT_EQ(b->dict.position_order[0], 1);
+    EXPECT_EQ(b->dict.position_order[2], -1);
     EXPECT_STREQ(b->comment, a->comment);
     ASSERT_EQ(b->tops_source_count, 2);
     EXPECT_STREQ(b->tops_sources[1], "GEO");
@@ -317,6 +345,30 @@ TEST_F(XsecSection, ASectionWithoutBodyFillsReadsThemAsUnset) {
     for (int16_t f : back.xs->body_fills) ASSERT_EQ(f, -1);
 }
 
+TEST_F(XsecSection, TheTrackLayoutKeepsAllButIntsNineAndTen) {
+    section made{make_section()};
+    write(made.xs);
+    r3_handle h = xsec_open(path.c_str(), R3_MODE_READWRITE);
+    ASSERT_GT(h, 0);
+    well_layout layout;
+    std::strcpy(layout.text1, "Section track");
+    layout.ints2_8[6] = 7;
+    layout.rows = {layout_row{"GR"}, layout_row{"RHOB"}};
+    layout.int9 = 9;
+    layout.int10 = 10;
+    ASSERT_EQ(xsec_putlayout(h, &layout, 2), 0);
+    auto back = xsec_getlayout(h, 2);
+    xsec_close(h);
+    ASSERT_TRUE(back);
+    EXPECT_STREQ(back->text1, "Section track");
+    EXPECT_EQ(back->ints2_8[6], 7);
+    ASSERT_EQ(back->rows.size(), 2u);
+    EXPECT_STREQ(back->rows[1].text, "RHOB");
+    EXPECT_EQ(back->int9, 0);
+    EXPECT_EQ(back->int10, 0);
+    EXPECT_EQ(err_code(), 0);
+}
+
 TEST_F(XsecSection, TablesEmptiedInMemoryAreEmptiedOnDisk) {
     section made{make_section()};
     write(made.xs);
@@ -327,6 +379,7 @@ TEST_F(XsecSection, TablesEmptiedInMemoryAreEmptiedOnDisk) {
     std::free(xs->db);
     xs->db = nullptr;
     xs->db_count = 0;
+    dd_free(&xs->dict);
     xsec_free_rnd_annot(xs->rnd_annots, xs->rnd_count);
     xs->rnd_annots = nullptr;
     xs->rnd_count = 0;
@@ -335,6 +388,7 @@ TEST_F(XsecSection, TablesEmptiedInMemoryAreEmptiedOnDisk) {
     EXPECT_EQ(again.xs->correlations, nullptr);
     EXPECT_EQ(again.xs->corr_count, 0);
     EXPECT_EQ(again.xs->db_count, 0);
+    EXPECT_EQ(again.xs->dict.header.field_count, 0);
     EXPECT_EQ(again.xs->rnd_count, 0);
 }
 

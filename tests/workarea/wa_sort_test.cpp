@@ -48,6 +48,12 @@ TEST(SortEntries, NumbersThenTextsThenMissing) {
               (std::vector<std::string>{"a", "e", "h", "b", "d", "c", "f", "g"}));
 }
 
+TEST(SortEntries, NumbersAreWhatTheNumberFieldCheckAccepts) {
+    // A point after the digits and a blank is still a number to the field check.
+    std::vector<wa_entry> wells = {well("d", "10"), well("e", "abc"), well("x", " 2 . ")};
+    EXPECT_EQ(sorted(wells, {{"KB", false}}), (std::vector<std::string>{"x", "d", "e"}));
+}
+
 TEST(SortEntries, SelectedTypeComesFirst) {
     std::vector<wa_entry> wells = {well("a", "1", "other"), well("b", "3", "WCDN_TWP"),
                                    well("c", "2", "wcdn_twp"), well("d", "0", "third")};
