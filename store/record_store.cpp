@@ -54,8 +54,7 @@ int read_index(open_file& f) {
     } catch (const std::bad_alloc&) {
         return fail("OPEN_R3", ERR_MEMORY, f.path());
     }
-    if (!seek_to(f.fh, h.index_offset)) return fail("OPEN_R3", ERR_SEEK, f.path());
-    if (bigread(f.fh, raw.data(), static_cast<long>(raw.size())) != static_cast<long>(raw.size()))
+    if (bigread_at(f.fh, h.index_offset, raw.data(), static_cast<long>(raw.size())) != static_cast<long>(raw.size()))
         return fail("OPEN_R3", ERR_READ, f.path());
     for (int i = 0; i < h.entry_count; ++i) {
         layout_decode(r3_entry_layout, raw.data() + int64_t{r3_entry_bytes} * i, entries[i]);
@@ -68,7 +67,7 @@ int read_index(open_file& f) {
 
 int read_header(open_file& f, const char* path) {
     unsigned char raw[r3_header_bytes];
-    if (bigread(f.fh, raw, sizeof raw) != static_cast<long>(sizeof raw))
+    if (bigread_at(f.fh, 0, raw, sizeof raw) != static_cast<long>(sizeof raw))
         return fail("OPEN_R3", ERR_READ, path);
     try {
         f.header = std::make_unique<r3_header_block>();
@@ -96,6 +95,32 @@ int fail(const char* name, int code, const char* text1, const char* text2) {
 bool seek_to(int fh, int64_t at) { return files().seek(fh, at, plat::seek_set) == at; }
 
 int64_t file_size(int fh) { return files().seek(fh, 0, plat::seek_end); }
+
+long bigread_at(int fh, int64_t at, void* buffer, long size) {
+    auto* to = static_cast<unsigned char*>(buffer);
+    long total = 0;
+    while (total < size) {
+        long piece = std::min(size - total, bigio_piece);
+        long got = files().read_at(fh, to + total, static_cast<size_t>(piece), at + total);
+        if (got < 0) return -1;
+        total += got;
+        if (got < piece) break;
+    }
+    return total;
+}
+
+long bigwrite_at(int fh, int64_t at, const void* buffer, long size) {
+    const auto* from = static_cast<const unsigned char*>(buffer);
+    long total = 0;
+    while (total < size) {
+        long piece = std::min(size - total, bigio_piece);
+        long put = files().write_at(fh, from + total, static_cast<size_t>(piece), at + total);
+        if (put < 0) return -1;
+        total += put;
+        if (put < piece) break;
+    }
+    return total;
+}
 
 int64_t allocation_for(int64_t used) {
     int64_t units = (std::max<int64_t>(used, r3_unit_bytes) + r3_unit_bytes - 1) / r3_unit_bytes;
@@ -261,14 +286,14 @@ int read_record(const open_file& f, const r3_index_entry& e, unsigned char** hea
             at = whole.get();
             want = e.used;
         }
-        if (!seek_to(f.fh, e.offset)) return fail("R3READ", ERR_SEEK, f.path());
-        if (bigread(f.fh, at, want) != want) return fail("R3READ", ERR_READ, f.path());
+        if (bigread_at(f.fh, e.offset, at, want) != want) return fail("R3READ", ERR_READ, f.path());
         swap_from_int(at, &hlen);
         if (hlen < 0 || hlen > e.used - 4) return fail("R3READ", R3_ERR_DAMAGED, f.path());
         if (header && hlen > 0) {
             if (!(head = c_alloc(hlen))) return fail("R3READ", ERR_MEMORY);
             if (data) std::memcpy(head.get(), at + 4, hlen);
-            else if (bigread(f.fh, head.get(), hlen) != hlen) return fail("R3READ", ERR_READ, f.path());
+            else if (bigread_at(f.fh, int64_t{e.offset} + 4, head.get(), hlen) != hlen)
+                return fail("R3READ", ERR_READ, f.path());
         }
     }
     const int dlen = holds ? e.used - hlen - 4 : 0;

@@ -104,8 +104,8 @@ int copy_run(const open_file& f, const std::vector<int>& live, size_t first, siz
     const int64_t span = int64_t{tail.offset} + tail.allocated - head.offset;
     const int64_t wanted = int64_t{tail.offset} + tail.used - head.offset;
     unsigned char* at = out.grow(static_cast<size_t>(span));
-    if (!seek_to(f.fh, head.offset)) return fail("R3COMPACT", ERR_SEEK, f.path());
-    if (bigread(f.fh, at, static_cast<long>(wanted)) != wanted) return fail("R3COMPACT", ERR_READ, f.path());
+    if (bigread_at(f.fh, head.offset, at, static_cast<long>(wanted)) != wanted)
+        return fail("R3COMPACT", ERR_READ, f.path());
     for (size_t i = first; i <= last; ++i) {
         const r3_index_entry& e = f.index.at(live[i]);
         unsigned char* record = at + (e.offset - head.offset);
@@ -118,8 +118,7 @@ int copy_run(const open_file& f, const std::vector<int>& live, size_t first, siz
 int write_copy(const open_file& f, int tfh, int32_t count, const std::string& temp) {
     const r3_header_block& h = *f.header;
     unsigned char header[r3_header_bytes];
-    if (!seek_to(f.fh, 0)) return fail("R3COMPACT", ERR_SEEK, f.path());
-    if (bigread(f.fh, header, sizeof header) != static_cast<long>(sizeof header))
+    if (bigread_at(f.fh, 0, header, sizeof header) != static_cast<long>(sizeof header))
         return fail("R3COMPACT", ERR_READ, f.path());
     swap_copy_int(header + r3_at_entry_count, &count);
 

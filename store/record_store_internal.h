@@ -72,6 +72,12 @@ int fail(const char* name, int code, const char* text1 = nullptr, const char* te
 bool seek_to(int fh, int64_t at);
 int64_t file_size(int fh);
 
+// bigread and bigwrite at an absolute position, without moving through the
+// handle's own position: pieces of at most bigio_piece bytes, the bytes
+// moved (fewer when a piece comes back short), or -1 when a piece fails.
+long bigread_at(int fh, int64_t at, void* buffer, long size);
+long bigwrite_at(int fh, int64_t at, const void* buffer, long size);
+
 // The allocation of a record of used bytes: at least 128, a multiple of 128.
 int64_t allocation_for(int64_t used);
 

@@ -25,8 +25,7 @@ int update_index(open_file& f, int number, const r3_index_entry& e) {
         return fail("UPDATE_INDEX", R3_ERR_DAMAGED, f.path());
     unsigned char raw[r3_entry_bytes];
     layout_encode(r3_entry_layout, e, raw);
-    if (!seek_to(f.fh, position)) return fail("UPDATE_INDEX", ERR_SEEK, f.path());
-    if (bigwrite(f.fh, raw, sizeof raw) != static_cast<long>(sizeof raw))
+    if (bigwrite_at(f.fh, position, raw, sizeof raw) != static_cast<long>(sizeof raw))
         return fail("UPDATE_INDEX", ERR_WRITE, f.path());
     f.index.set(number, e);
     return 0;
@@ -61,17 +60,16 @@ int write_failed(bool in_header) {
 // Writes the length word, the header part and (unless kept) the data part
 // at offset.
 int write_record_bytes(const open_file& f, int64_t offset, const record_parts& p) {
-    if (!seek_to(f.fh, offset)) return fail("R3WRITE", ERR_SEEK, f.path());
     const int64_t head = 4 + int64_t{p.header_length};
     const int64_t tail = p.keep_data ? 0 : p.data_length;
     std::vector<unsigned char> buf(static_cast<size_t>(head + (head + tail <= one_piece_limit ? tail : 0)));
     swap_copy_int(buf.data(), &p.header_length);
     if (p.header_length > 0) std::memcpy(buf.data() + 4, p.header, p.header_length);
     if (buf.size() > static_cast<size_t>(head)) std::memcpy(buf.data() + head, p.data, tail);
-    long put = bigwrite(f.fh, buf.data(), static_cast<long>(buf.size()));
+    long put = bigwrite_at(f.fh, offset, buf.data(), static_cast<long>(buf.size()));
     if (put != static_cast<long>(buf.size())) return write_failed(put < head);
     if (buf.size() == static_cast<size_t>(head) && tail > 0 &&
-        bigwrite(f.fh, p.data, static_cast<long>(tail)) != tail)
+        bigwrite_at(f.fh, offset + head, p.data, static_cast<long>(tail)) != tail)
         return write_failed(false);
     return 0;
 }
@@ -81,12 +79,12 @@ int read_header_part(const open_file& f, const r3_index_entry& e, std::vector<un
     int32_t hlen = 0;
     if (e.used < 4) return 0;
     unsigned char word[4];
-    if (!seek_to(f.fh, e.offset)) return fail("R3WRITE", ERR_SEEK, f.path());
-    if (bigread(f.fh, word, 4) != 4) return fail("R3WRITE", ERR_READ, f.path());
+    if (bigread_at(f.fh, e.offset, word, 4) != 4) return fail("R3WRITE", ERR_READ, f.path());
     swap_from_int(word, &hlen);
     if (hlen < 0 || hlen > e.used - 4) return fail("R3WRITE", R3_ERR_DAMAGED, f.path());
     out.resize(hlen);
-    if (hlen > 0 && bigread(f.fh, out.data(), hlen) != hlen) return fail("R3WRITE", ERR_READ, f.path());
+    if (hlen > 0 && bigread_at(f.fh, int64_t{e.offset} + 4, out.data(), hlen) != hlen)
+        return fail("R3WRITE", ERR_READ, f.path());
     return 0;
 }
 
@@ -94,8 +92,8 @@ int read_header_part(const open_file& f, const r3_index_entry& e, std::vector<un
 // a write that keeps them but must move the record.
 int read_kept_data(const open_file& f, const r3_index_entry& e, int32_t hlen, std::vector<unsigned char>& out) {
     out.resize(static_cast<size_t>(e.used - hlen - 4));
-    if (!seek_to(f.fh, int64_t{e.offset} + 4 + hlen)) return fail("R3WRITE", ERR_SEEK, f.path());
-    if (bigread(f.fh, out.data(), static_cast<long>(out.size())) != static_cast<long>(out.size()))
+    if (bigread_at(f.fh, int64_t{e.offset} + 4 + hlen, out.data(), static_cast<long>(out.size())) !=
+        static_cast<long>(out.size()))
         return fail("R3WRITE", ERR_READ, f.path());
     return 0;
 }

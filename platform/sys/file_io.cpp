@@ -48,6 +48,12 @@ public:
     long write(int fh, const void* buffer, size_t size) override {
         return retry_eintr([&] { return static_cast<long>(::write(fh, buffer, size)); });
     }
+    long read_at(int fh, void* buffer, size_t size, int64_t offset) override {
+        return retry_eintr([&] { return static_cast<long>(::pread(fh, buffer, size, offset)); });
+    }
+    long write_at(int fh, const void* buffer, size_t size, int64_t offset) override {
+        return retry_eintr([&] { return static_cast<long>(::pwrite(fh, buffer, size, offset)); });
+    }
     int64_t seek(int fh, int64_t offset, seek_origin origin) override {
         int whence = origin == seek_cur ? SEEK_CUR : origin == seek_end ? SEEK_END : SEEK_SET;
         return ::lseek(fh, offset, whence);
@@ -66,6 +72,14 @@ public:
 std::atomic<file_ops*> installed{nullptr};
 
 } // namespace
+
+long file_ops::read_at(int fh, void* buffer, size_t size, int64_t offset) {
+    return seek(fh, offset, seek_set) == offset ? read(fh, buffer, size) : -1;
+}
+
+long file_ops::write_at(int fh, const void* buffer, size_t size, int64_t offset) {
+    return seek(fh, offset, seek_set) == offset ? write(fh, buffer, size) : -1;
+}
 
 file_ops& posix_file_ops() {
     static posix_ops ops;

@@ -31,6 +31,14 @@ public:
     virtual long write(int fh, const void* buffer, size_t size) = 0;
     // Returns the new offset, or -1.
     virtual int64_t seek(int fh, int64_t offset, seek_origin origin) = 0;
+    // Positional transfers: one read or write of up to size bytes at
+    // offset, with the results of read and write. Where the handle's own
+    // position stands afterwards is left open, so a caller that uses them
+    // keeps its own offsets. These forms seek and then call read or write,
+    // so a layer that overrides only those sees positional transfers too;
+    // the host's layer moves the bytes in one call without seeking.
+    virtual long read_at(int fh, void* buffer, size_t size, int64_t offset);
+    virtual long write_at(int fh, const void* buffer, size_t size, int64_t offset);
     // The rest return 0 on success, -1 on failure.
     virtual int close(int fh) = 0;
     virtual int truncate(int fh, int64_t size) = 0;
@@ -48,7 +56,9 @@ file_ops& file_layer();
 void set_file_layer(file_ops* ops);
 
 // A forwarding base: a test derives from it and overrides only the calls it
-// wants to fail.
+// wants to fail. Positional transfers are not passed on as such: they take
+// the seek-then-transfer forms above, which end in this layer's own seek,
+// read and write, so a layer that fails writes fails positional ones too.
 class file_ops_forward : public file_ops {
 public:
     explicit file_ops_forward(file_ops& next) : next_(next) {}
