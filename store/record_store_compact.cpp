@@ -35,11 +35,14 @@ std::string temp_path(const std::string& path) {
     return temp == path ? path + ".r3t" : temp;
 }
 
+// Live records that lie back to back move together up to this many bytes.
+constexpr size_t copy_chunk = 512 << 10;
+
 // Collects the output of a compaction and writes it in large pieces. Its
 // bytes are filled by the caller, so they are not cleared first.
 class copy_writer {
 public:
-    explicit copy_writer(int fh) : fh_(fh) {}
+    copy_writer(int fh, int64_t at) : fh_(fh), written_(at) {}
     unsigned char* grow(size_t n) {
         if (size_ + n > capacity_) {
             size_t capacity = std::max(capacity_ * 2, size_ + n);
@@ -52,16 +55,22 @@ public:
         return data_.get() + size_ - n;
     }
     bool flush_if_full() { return size_ < limit || flush(); }
+    // Writes what was collected and starts it on its way to the device, so
+    // the sync at the end has little left to wait for.
     bool flush() {
         long size = static_cast<long>(size_);
         bool ok = bigwrite(fh_, data_.get(), size) == size;
+        if (ok && size > 0) files().write_back(fh_, written_, size);
+        written_ += size;
         size_ = 0;
         return ok;
     }
 
 private:
-    static constexpr size_t limit = 4 << 20;
+    // Small enough for the buffer to stay in the processor's cache.
+    static constexpr size_t limit = copy_chunk;
     int fh_;
+    int64_t written_;
     std::unique_ptr<unsigned char[]> data_;
     size_t size_ = 0;
     size_t capacity_ = 0;
@@ -93,8 +102,6 @@ int64_t packed_end(const std::vector<r3_index_entry>& entries, size_t live, int6
     return live ? int64_t{entries[live - 1].offset} + entries[live - 1].allocated : index_end;
 }
 
-// Live records of one run move together up to this many bytes.
-constexpr int64_t copy_run_limit = 4 << 20;
 
 // Copies live[first..last], back to back in the file, into the copy: their
 // used bytes as they stand, the rest of each allocation zeros.
@@ -144,11 +151,11 @@ int write_copy(const open_file& f, int tfh, int32_t count, const std::string& te
 
     // Live records that lie back to back in the file stay back to back in
     // the copy, so each such run moves with one read.
-    copy_writer out(tfh);
+    copy_writer out(tfh, index_end);
     for (size_t first = 0; first < live.size();) {
         size_t last = first;
         int64_t run = f.index.at(live[first]).allocated;
-        while (last + 1 < live.size() && run < copy_run_limit) {
+        while (last + 1 < live.size() && run < static_cast<int64_t>(copy_chunk)) {
             const r3_index_entry& a = f.index.at(live[last]);
             const r3_index_entry& b = f.index.at(live[last + 1]);
             if (int64_t{a.offset} + a.allocated != b.offset) break;

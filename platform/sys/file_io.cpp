@@ -61,6 +61,9 @@ public:
     int close(int fh) override { return ::close(fh) == 0 ? 0 : -1; }
     int truncate(int fh, int64_t size) override { return ::ftruncate(fh, size) == 0 ? 0 : -1; }
     int sync(int fh) override { return ::fsync(fh) == 0 ? 0 : -1; }
+    int write_back(int fh, int64_t offset, int64_t size) override {
+        return ::sync_file_range(fh, offset, size, SYNC_FILE_RANGE_WRITE) == 0 ? 0 : -1;
+    }
     int rename(const char* from, const char* to) override {
         return std::rename(resolve_path(from).c_str(), resolve_for_create(to).c_str()) == 0 ? 0 : -1;
     }
@@ -80,6 +83,8 @@ long file_ops::read_at(int fh, void* buffer, size_t size, int64_t offset) {
 long file_ops::write_at(int fh, const void* buffer, size_t size, int64_t offset) {
     return seek(fh, offset, seek_set) == offset ? write(fh, buffer, size) : -1;
 }
+
+int file_ops::write_back(int, int64_t, int64_t) { return 0; }
 
 file_ops& posix_file_ops() {
     static posix_ops ops;

@@ -43,6 +43,10 @@ public:
     virtual int close(int fh) = 0;
     virtual int truncate(int fh, int64_t size) = 0;
     virtual int sync(int fh) = 0;
+    // Starts writing size bytes from offset to the device and returns
+    // without waiting: a hint that lets a later sync find less to do, never
+    // a promise. The base form does nothing and returns 0.
+    virtual int write_back(int fh, int64_t offset, int64_t size);
     virtual int rename(const char* from, const char* to) = 0;
     virtual int remove(const char* path) = 0;
 };
