@@ -40,25 +40,32 @@ bool old_revision_file(const r3_header_block& h) {
            (std::strcmp(h.type_name, "WELLFILE") == 0 || std::strcmp(h.type_name, "X-SECTION") == 0);
 }
 
-// Reads and checks the index of a file whose header is in f.
+// Reads and checks the index of a file whose header is in f. The entries
+// come in pieces of whole entries and are taken as each piece arrives.
 int read_index(open_file& f) {
     const r3_header_block& h = *f.header;
     int64_t index_end = int64_t{h.index_offset} + int64_t{r3_entry_bytes} * h.entry_count;
     // A count the file cannot hold is a short read, found before allocating.
     if (index_end > file_size(f.fh)) return fail("OPEN_R3", ERR_READ, f.path());
+    constexpr int per_piece = bigio_piece / r3_entry_bytes;
     std::vector<unsigned char> raw;
     std::vector<r3_index_entry> entries;
     try {
-        raw.resize(static_cast<size_t>(index_end - h.index_offset));
-        entries.resize(h.entry_count);
+        raw.resize(static_cast<size_t>(std::min(h.entry_count, per_piece)) * r3_entry_bytes);
+        entries.reserve(h.entry_count);
     } catch (const std::bad_alloc&) {
         return fail("OPEN_R3", ERR_MEMORY, f.path());
     }
-    if (bigread_at(f.fh, h.index_offset, raw.data(), static_cast<long>(raw.size())) != static_cast<long>(raw.size()))
-        return fail("OPEN_R3", ERR_READ, f.path());
-    for (int i = 0; i < h.entry_count; ++i) {
-        layout_decode(r3_entry_layout, raw.data() + int64_t{r3_entry_bytes} * i, entries[i]);
-        entries[i].position = h.index_offset + r3_entry_bytes * i;
+    for (int first = 0; first < h.entry_count; first += per_piece) {
+        const int n = std::min(per_piece, h.entry_count - first);
+        const int64_t at = h.index_offset + int64_t{r3_entry_bytes} * first;
+        if (bigread_at(f.fh, at, raw.data(), long{n} * r3_entry_bytes) != long{n} * r3_entry_bytes)
+            return fail("OPEN_R3", ERR_READ, f.path());
+        for (int i = 0; i < n; ++i) {
+            r3_index_entry& e = entries.emplace_back();
+            layout_decode(r3_entry_layout, raw.data() + r3_entry_bytes * i, e);
+            e.position = static_cast<int32_t>(at + r3_entry_bytes * i);
+        }
     }
     if (!f.index.load(std::move(entries), index_end, file_size(f.fh)))
         return fail("OPEN_R3", R3_ERR_DAMAGED, f.path());

@@ -45,7 +45,7 @@ public:
     copy_writer(int fh, int64_t at) : fh_(fh), written_(at) {}
     unsigned char* grow(size_t n) {
         if (size_ + n > capacity_) {
-            size_t capacity = std::max(capacity_ * 2, size_ + n);
+            size_t capacity = std::max({capacity_ * 2, size_ + n, size_t{64} << 10});
             std::unique_ptr<unsigned char[]> bigger(new unsigned char[capacity]);
             if (size_) std::memcpy(bigger.get(), data_.get(), size_);
             data_ = std::move(bigger);
@@ -76,32 +76,41 @@ private:
     size_t capacity_ = 0;
 };
 
-// The new index: the live entries in index order, packed from the end of
-// the new index with their allocations kept; the rest free.
-std::vector<r3_index_entry> packed_index(const r3_index& index, int64_t index_offset, int32_t count,
-                                         std::vector<int>& live) {
-    std::vector<r3_index_entry> out(count, r3_index_entry{});
-    int64_t offset = index_offset + int64_t{r3_entry_bytes} * count;
+// The live entries in index order; returns where the copy's records end.
+int64_t collect_live(const r3_index& index, int64_t index_end, std::vector<int>& live) {
+    int64_t end = index_end;
     index.for_each_in_order([&](int n) {
         const r3_index_entry& e = index.at(n);
         if (e.type == r3_type_free || e.type == r3_type_deleted) return;
-        r3_index_entry& to = out[live.size()];
-        to.type = e.type;
-        to.key = e.key;
-        to.subkey = e.subkey;
-        to.allocated = e.allocated;
-        to.used = e.used;
-        to.offset = static_cast<int32_t>(std::min<int64_t>(offset, INT32_MAX));
-        offset += e.allocated;
         live.push_back(n);
+        end += e.allocated;
     });
-    return out;
+    return end;
 }
 
-int64_t packed_end(const std::vector<r3_index_entry>& entries, size_t live, int64_t index_end) {
-    return live ? int64_t{entries[live - 1].offset} + entries[live - 1].allocated : index_end;
+// The copy's index, entry by entry into out: the live entries packed from
+// the end of the new index with their allocations kept, the rest free. The
+// reserved bytes of every entry are zero.
+bool write_packed_index(const r3_index& index, const std::vector<int>& live, int32_t count,
+                        int64_t index_end, copy_writer& out) {
+    int64_t offset = index_end;
+    for (int32_t i = 0; i < count; ++i) {
+        r3_index_entry to{};
+        if (static_cast<size_t>(i) < live.size()) {
+            const r3_index_entry& e = index.at(live[i]);
+            to.type = e.type;
+            to.key = e.key;
+            to.subkey = e.subkey;
+            to.allocated = e.allocated;
+            to.used = e.used;
+            to.offset = static_cast<int32_t>(offset);
+            offset += e.allocated;
+        }
+        layout_encode(r3_entry_layout, to, out.grow(r3_entry_bytes));
+        if (!out.flush_if_full()) return false;
+    }
+    return out.flush();
 }
-
 
 // Copies live[first..last], back to back in the file, into the copy: their
 // used bytes as they stand, the rest of each allocation zeros.
@@ -130,28 +139,22 @@ int write_copy(const open_file& f, int tfh, int32_t count, const std::string& te
     swap_copy_int(header + r3_at_entry_count, &count);
 
     std::vector<int> live;
-    std::vector<r3_index_entry> entries;
-    std::vector<unsigned char> index;
     try {
-        entries = packed_index(f.index, h.index_offset, count, live);
-        index.resize(static_cast<size_t>(count) * r3_entry_bytes);
+        live.reserve(static_cast<size_t>(f.index.size()));
     } catch (const std::bad_alloc&) {
         return fail("R3COMPACT", ERR_MEMORY);
     }
-    int64_t index_end = int64_t{h.index_offset} + int64_t{r3_entry_bytes} * count;
-    if (packed_end(entries, live.size(), index_end) > INT32_MAX)
+    const int64_t index_end = int64_t{h.index_offset} + int64_t{r3_entry_bytes} * count;
+    if (collect_live(f.index, index_end, live) > INT32_MAX)
         return fail("R3COMPACT", ERR_WRITE, temp.c_str(), "File is full.");
-    for (int32_t i = 0; i < count; ++i)
-        layout_encode(r3_entry_layout, entries[i], index.data() + int64_t{r3_entry_bytes} * i);
 
+    copy_writer out(tfh, h.index_offset);
     if (bigwrite(tfh, header, sizeof header) != static_cast<long>(sizeof header) ||
-        !seek_to(tfh, h.index_offset) ||
-        bigwrite(tfh, index.data(), static_cast<long>(index.size())) != static_cast<long>(index.size()))
+        !seek_to(tfh, h.index_offset) || !write_packed_index(f.index, live, count, index_end, out))
         return fail("R3COMPACT", ERR_WRITE, temp.c_str());
 
     // Live records that lie back to back in the file stay back to back in
     // the copy, so each such run moves with one read.
-    copy_writer out(tfh, index_end);
     for (size_t first = 0; first < live.size();) {
         size_t last = first;
         int64_t run = f.index.at(live[first]).allocated;

@@ -82,8 +82,9 @@ bool r3_index::load(std::vector<r3_index_entry> entries, int64_t index_end, int6
     std::vector<int> held;
     for (int i = 0; i < static_cast<int>(entries.size()); ++i)
         if (entries[i].type != r3_type_free) held.push_back(i);
-    std::stable_sort(held.begin(), held.end(),
-                     [&](int a, int b) { return entries[a].offset < entries[b].offset; });
+    auto by_offset = [&](int a, int b) { return entries[a].offset < entries[b].offset; };
+    // Files written from the start or compacted hold their entries in order.
+    if (!std::is_sorted(held.begin(), held.end(), by_offset)) std::stable_sort(held.begin(), held.end(), by_offset);
     int64_t expected = index_end;
     for (int i : held) {
         const r3_index_entry& e = entries[i];

@@ -7,11 +7,29 @@
 #include "store/record_store.h"
 #include "store/record_store_index.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 
 namespace r3_detail {
+
+// Memory kept from one write to the next, so that writing a record neither
+// allocates nor clears bytes it is about to fill.
+class scratch_buffer {
+public:
+    unsigned char* get(size_t size) {
+        if (size > capacity_) {
+            data_ = std::make_unique_for_overwrite<unsigned char[]>(size);
+            capacity_ = size;
+        }
+        return data_.get();
+    }
+
+private:
+    std::unique_ptr<unsigned char[]> data_;
+    size_t capacity_ = 0;
+};
 
 // An open file: its handle, mode, header block and index.
 struct open_file {
@@ -19,6 +37,7 @@ struct open_file {
     int mode = R3_MODE_READ;
     std::unique_ptr<r3_header_block> header;
     r3_index index;
+    scratch_buffer scratch; // for records up to one_piece_limit bytes
 
     const char* path() const { return header->path; }
 };
@@ -77,6 +96,9 @@ int64_t file_size(int fh);
 // moved (fewer when a piece comes back short), or -1 when a piece fails.
 long bigread_at(int fh, int64_t at, void* buffer, long size);
 long bigwrite_at(int fh, int64_t at, const void* buffer, long size);
+
+// Records up to this size go to the file in one transfer.
+constexpr int64_t one_piece_limit = 1 << 20;
 
 // The allocation of a record of used bytes: at least 128, a multiple of 128.
 int64_t allocation_for(int64_t used);

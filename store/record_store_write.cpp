@@ -15,6 +15,7 @@
 #include "store/record_store_layout.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace r3_detail {
@@ -49,9 +50,6 @@ struct record_parts {
     int64_t used() const { return int64_t{4} + header_length + data_length; }
 };
 
-// Records up to this size go to the file in one transfer.
-constexpr int64_t one_piece_limit = 1 << 20;
-
 int write_failed(bool in_header) {
     return fail("R3WRITE", ERR_WRITE, in_header ? "Error updating data header." : "Error  writing data.",
                 "File may be damaged.");
@@ -59,17 +57,20 @@ int write_failed(bool in_header) {
 
 // Writes the length word, the header part and (unless kept) the data part
 // at offset.
-int write_record_bytes(const open_file& f, int64_t offset, const record_parts& p) {
+int write_record_bytes(open_file& f, int64_t offset, const record_parts& p) {
     const int64_t head = 4 + int64_t{p.header_length};
     const int64_t tail = p.keep_data ? 0 : p.data_length;
-    std::vector<unsigned char> buf(static_cast<size_t>(head + (head + tail <= one_piece_limit ? tail : 0)));
-    swap_copy_int(buf.data(), &p.header_length);
-    if (p.header_length > 0) std::memcpy(buf.data() + 4, p.header, p.header_length);
-    if (buf.size() > static_cast<size_t>(head)) std::memcpy(buf.data() + head, p.data, tail);
-    long put = bigwrite_at(f.fh, offset, buf.data(), static_cast<long>(buf.size()));
-    if (put != static_cast<long>(buf.size())) return write_failed(put < head);
-    if (buf.size() == static_cast<size_t>(head) && tail > 0 &&
-        bigwrite_at(f.fh, offset + head, p.data, static_cast<long>(tail)) != tail)
+    const int64_t size = head + (head + tail <= one_piece_limit ? tail : 0);
+    std::unique_ptr<unsigned char[]> own;
+    unsigned char* buf = size <= one_piece_limit
+                             ? f.scratch.get(static_cast<size_t>(size))
+                             : (own = std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(size))).get();
+    swap_copy_int(buf, &p.header_length);
+    if (p.header_length > 0) std::memcpy(buf + 4, p.header, p.header_length);
+    if (size > head) std::memcpy(buf + head, p.data, tail);
+    long put = bigwrite_at(f.fh, offset, buf, static_cast<long>(size));
+    if (put != size) return write_failed(put < head);
+    if (size == head && tail > 0 && bigwrite_at(f.fh, offset + head, p.data, static_cast<long>(tail)) != tail)
         return write_failed(false);
     return 0;
 }
