@@ -39,27 +39,24 @@ std::string temp_path(const std::string& path) {
 constexpr size_t copy_chunk = 512 << 10;
 
 // Collects the output of a compaction and writes it in large pieces. Its
-// bytes are filled by the caller, so they are not cleared first.
+// bytes are filled by the caller, so they are not cleared first. The
+// memory is the open file's scratch buffer, kept from one compaction to
+// the next.
 class copy_writer {
 public:
-    copy_writer(int fh, int64_t at) : fh_(fh), written_(at) {}
+    copy_writer(int fh, int64_t at, scratch_buffer& buffer) : fh_(fh), written_(at), buffer_(buffer) {}
     unsigned char* grow(size_t n) {
-        if (size_ + n > capacity_) {
-            size_t capacity = std::max({capacity_ * 2, size_ + n, size_t{64} << 10});
-            std::unique_ptr<unsigned char[]> bigger(new unsigned char[capacity]);
-            if (size_) std::memcpy(bigger.get(), data_.get(), size_);
-            data_ = std::move(bigger);
-            capacity_ = capacity;
-        }
+        if (size_ + n > buffer_.capacity())
+            buffer_.get(std::max({buffer_.capacity() * 2, size_ + n, size_t{64} << 10}), size_);
         size_ += n;
-        return data_.get() + size_ - n;
+        return buffer_.get(0) + size_ - n;
     }
     bool flush_if_full() { return size_ < limit || flush(); }
     // Writes what was collected and starts it on its way to the device, so
     // the sync at the end has little left to wait for.
     bool flush() {
         long size = static_cast<long>(size_);
-        bool ok = bigwrite(fh_, data_.get(), size) == size;
+        bool ok = bigwrite(fh_, buffer_.get(0), size) == size;
         if (ok && size > 0) files().write_back(fh_, written_, size);
         written_ += size;
         size_ = 0;
@@ -71,9 +68,8 @@ private:
     static constexpr size_t limit = copy_chunk;
     int fh_;
     int64_t written_;
-    std::unique_ptr<unsigned char[]> data_;
+    scratch_buffer& buffer_;
     size_t size_ = 0;
-    size_t capacity_ = 0;
 };
 
 // The live entries in index order; returns where the copy's records end.
@@ -131,7 +127,7 @@ int copy_run(const open_file& f, const std::vector<int>& live, size_t first, siz
 }
 
 // Writes header, index and records of the compacted copy to tfh.
-int write_copy(const open_file& f, int tfh, int32_t count, const std::string& temp) {
+int write_copy(const open_file& f, int tfh, int32_t count, const std::string& temp, scratch_buffer& buffer) {
     const r3_header_block& h = *f.header;
     unsigned char header[r3_header_bytes];
     if (bigread_at(f.fh, 0, header, sizeof header) != static_cast<long>(sizeof header))
@@ -148,7 +144,7 @@ int write_copy(const open_file& f, int tfh, int32_t count, const std::string& te
     if (collect_live(f.index, index_end, live) > INT32_MAX)
         return fail("R3COMPACT", ERR_WRITE, temp.c_str(), "File is full.");
 
-    copy_writer out(tfh, h.index_offset);
+    copy_writer out(tfh, h.index_offset, buffer);
     if (bigwrite(tfh, header, sizeof header) != static_cast<long>(sizeof header) ||
         !seek_to(tfh, h.index_offset) || !write_packed_index(f.index, live, count, index_end, out))
         return fail("R3COMPACT", ERR_WRITE, temp.c_str());
@@ -174,12 +170,12 @@ int write_copy(const open_file& f, int tfh, int32_t count, const std::string& te
 }
 
 // Writes the compacted copy to temp; on failure removes it.
-int make_copy(const open_file& f, int32_t count, const std::string& temp) {
+int make_copy(const open_file& f, int32_t count, const std::string& temp, scratch_buffer& buffer) {
     int tfh = files().open(temp.c_str(), plat::f_readwrite | plat::f_create | plat::f_truncate);
     if (tfh < 0) return fail("R3COMPACT", ERR_CREATE, temp.c_str(), "Temporary file for r3compact()");
     int rc = 0;
     try {
-        rc = write_copy(f, tfh, count, temp);
+        rc = write_copy(f, tfh, count, temp, buffer);
     } catch (const std::bad_alloc&) {
         rc = fail("R3COMPACT", ERR_MEMORY);
     }
@@ -203,7 +199,7 @@ int compact(slot& s, int number, int add, bool& closed) {
         return fail("R3COMPACT", R3_ERR_COUNT);
     const std::string path = f.path();
     const std::string temp = temp_path(path);
-    if (int rc = make_copy(f, static_cast<int32_t>(count), temp)) return rc;
+    if (int rc = make_copy(f, static_cast<int32_t>(count), temp, f.scratch)) return rc;
     if (files().rename(temp.c_str(), path.c_str()) != 0) {
         files().remove(temp.c_str());
         return fail("R3COMPACT", ERR_WRITE, path.c_str(), "The compacted copy could not replace the file.");
@@ -219,6 +215,8 @@ int compact(slot& s, int number, int add, bool& closed) {
         err_trace("R3COMPACT", "Trying to open file after compact");
         return rc;
     }
+    // The copy's buffer serves the next writes, unless a large record grew it.
+    if (f.scratch.capacity() <= static_cast<size_t>(one_piece_limit)) fresh.scratch = std::move(f.scratch);
     s.file = std::move(fresh);
     return 0;
 }

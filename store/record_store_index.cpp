@@ -79,14 +79,17 @@ uint32_t r3_index::hash_of(int type, int key, int subkey) {
 }
 
 bool r3_index::load(std::vector<r3_index_entry> entries, int64_t index_end, int64_t file_size) {
-    std::vector<int> held;
+    // The entries that hold space, by offset. Room for every entry is kept,
+    // so writes never move the list.
+    std::vector<std::pair<int32_t, int>> held;
+    held.reserve(entries.size());
     for (int i = 0; i < static_cast<int>(entries.size()); ++i)
-        if (entries[i].type != r3_type_free) held.push_back(i);
-    auto by_offset = [&](int a, int b) { return entries[a].offset < entries[b].offset; };
+        if (entries[i].type != r3_type_free) held.emplace_back(entries[i].offset, i);
+    auto by_offset = [](const auto& a, const auto& b) { return a.first < b.first; };
     // Files written from the start or compacted hold their entries in order.
     if (!std::is_sorted(held.begin(), held.end(), by_offset)) std::stable_sort(held.begin(), held.end(), by_offset);
     int64_t expected = index_end;
-    for (int i : held) {
+    for (const auto& [offset, i] : held) {
         const r3_index_entry& e = entries[i];
         // Only the used bytes of a record are written, so an allocation may
         // end past the file, but by less than one unit: more would be a size
@@ -99,13 +102,12 @@ bool r3_index::load(std::vector<r3_index_entry> entries, int64_t index_end, int6
     }
     entries_ = std::move(entries);
     index_end_ = index_end;
-    by_offset_.clear();
-    by_offset_.reserve(held.size());
+    by_offset_ = std::move(held);
     deleted_.clear();
     deleted_sizes_.clear();
     by_key_.clear();
-    by_key_.reserve(held.size());
-    for (int i : held) add_held(i, true);
+    by_key_.reserve(entries_.size());
+    for (const auto& [offset, number] : by_offset_) add_held(number, false);
     first_free_ = 0;
     while (first_free_ < size() && entries_[first_free_].type != r3_type_free) ++first_free_;
     return true;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -18,13 +19,17 @@ namespace r3_detail {
 // allocates nor clears bytes it is about to fill.
 class scratch_buffer {
 public:
-    unsigned char* get(size_t size) {
+    // At least size bytes, of which the first keep stay as they were.
+    unsigned char* get(size_t size, size_t keep = 0) {
         if (size > capacity_) {
-            data_ = std::make_unique_for_overwrite<unsigned char[]>(size);
+            auto bigger = std::make_unique_for_overwrite<unsigned char[]>(size);
+            if (keep > 0) std::memcpy(bigger.get(), data_.get(), keep);
+            data_ = std::move(bigger);
             capacity_ = size;
         }
         return data_.get();
     }
+    size_t capacity() const { return capacity_; }
 
 private:
     std::unique_ptr<unsigned char[]> data_;
@@ -37,7 +42,7 @@ struct open_file {
     int mode = R3_MODE_READ;
     std::unique_ptr<r3_header_block> header;
     r3_index index;
-    scratch_buffer scratch; // for records up to one_piece_limit bytes
+    scratch_buffer scratch; // for records and compaction, up to one_piece_limit bytes kept
 
     const char* path() const { return header->path; }
 };
