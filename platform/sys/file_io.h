@@ -36,7 +36,8 @@ public:
     // position stands afterwards is left open, so a caller that uses them
     // keeps its own offsets. These forms seek and then call read or write,
     // so a layer that overrides only those sees positional transfers too;
-    // the host's layer moves the bytes in one call without seeking.
+    // the host's layer moves the bytes in one call without seeking (and, on
+    // a handle opened with f_append, writes at the end whatever the offset).
     virtual long read_at(int fh, void* buffer, size_t size, int64_t offset);
     virtual long write_at(int fh, const void* buffer, size_t size, int64_t offset);
     // The rest return 0 on success, -1 on failure.
@@ -73,6 +74,7 @@ public:
     int close(int fh) override { return next_.close(fh); }
     int truncate(int fh, int64_t s) override { return next_.truncate(fh, s); }
     int sync(int fh) override { return next_.sync(fh); }
+    int write_back(int fh, int64_t o, int64_t n) override { return next_.write_back(fh, o, n); }
     int rename(const char* f, const char* t) override { return next_.rename(f, t); }
     int remove(const char* p) override { return next_.remove(p); }
 
