@@ -44,7 +44,7 @@ constexpr size_t copy_chunk = 512 << 10;
 // the next.
 class copy_writer {
 public:
-    copy_writer(int fh, int64_t at, scratch_buffer& buffer) : fh_(fh), written_(at), buffer_(buffer) {}
+    copy_writer(int fh, int64_t at, scratch_buffer& buffer) : fh_(fh), written_(at), started_(at), buffer_(buffer) {}
     unsigned char* grow(size_t n) {
         if (size_ + n > buffer_.capacity())
             buffer_.get(std::max({buffer_.capacity() * 2, size_ + n, size_t{64} << 10}), size_);
@@ -52,22 +52,28 @@ public:
         return buffer_.get(0) + size_ - n;
     }
     bool flush_if_full() { return size_ < limit || flush(); }
-    // Writes what was collected and starts it on its way to the device, so
-    // the sync at the end has little left to wait for.
+    // Writes what was collected. Every few megabytes written are started on
+    // their way to the device, so the sync at the end has little left to
+    // wait for.
     bool flush() {
         long size = static_cast<long>(size_);
         bool ok = bigwrite(fh_, buffer_.get(0), size) == size;
-        if (ok && size > 0) files().write_back(fh_, written_, size);
         written_ += size;
         size_ = 0;
+        if (ok && written_ - started_ >= write_back_step) {
+            files().write_back(fh_, started_, written_ - started_);
+            started_ = written_;
+        }
         return ok;
     }
 
 private:
     // Small enough for the buffer to stay in the processor's cache.
     static constexpr size_t limit = copy_chunk;
+    static constexpr int64_t write_back_step = 4 << 20;
     int fh_;
-    int64_t written_;
+    int64_t written_; // where the next flush writes
+    int64_t started_; // where write-back has not been started yet
     scratch_buffer& buffer_;
     size_t size_ = 0;
 };
