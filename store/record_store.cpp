@@ -99,8 +99,6 @@ int fail(const char* name, int code, const char* text1, const char* text2) {
     return code;
 }
 
-bool seek_to(int fh, int64_t at) { return files().seek(fh, at, plat::seek_set) == at; }
-
 int64_t file_size(int fh) { return files().seek(fh, 0, plat::seek_end); }
 
 long bigread_at(int fh, int64_t at, void* buffer, long size) {
@@ -112,6 +110,18 @@ long bigread_at(int fh, int64_t at, void* buffer, long size) {
         if (got < 0) return -1;
         total += got;
         if (got < piece) break;
+    }
+    return total;
+}
+
+long bigcopy_at(int from_fh, int64_t from, int to_fh, int64_t to, long size) {
+    long total = 0;
+    while (total < size) {
+        long piece = std::min(size - total, bigio_piece);
+        long moved = files().copy_at(from_fh, from + total, to_fh, to + total, static_cast<size_t>(piece));
+        if (moved < 0) return -1;
+        total += moved;
+        if (moved < piece) break;
     }
     return total;
 }
@@ -176,6 +186,7 @@ int open_r3(const char* path, int mode, open_file& out, bool report_revision) {
         files().close(f.fh);
         return rc;
     }
+    f.tails.reset(f.index.size(), file_size(f.fh), false);
     bool old = old_revision_file(*f.header);
     int revision = f.header->revision;
     out = std::move(f);

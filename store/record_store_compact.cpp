@@ -38,10 +38,10 @@ std::string temp_path(const std::string& path) {
 // Live records that lie back to back move together up to this many bytes.
 constexpr size_t copy_chunk = 512 << 10;
 
-// Collects the output of a compaction and writes it in large pieces. Its
-// bytes are filled by the caller, so they are not cleared first. The
-// memory is the open file's scratch buffer, kept from one compaction to
-// the next.
+// Collects the output of a compaction and writes it in large pieces, in
+// order from where it starts. Its bytes are filled by the caller, so they
+// are not cleared first. The memory is the open file's scratch buffer, kept
+// from one compaction to the next.
 class copy_writer {
 public:
     copy_writer(int fh, int64_t at, scratch_buffer& buffer) : fh_(fh), written_(at), started_(at), buffer_(buffer) {}
@@ -52,27 +52,38 @@ public:
         return buffer_.get(0) + size_ - n;
     }
     bool flush_if_full() { return size_ < limit || flush(); }
-    // Writes what was collected. Every few megabytes written are started on
-    // their way to the device, so the sync at the end has little left to
-    // wait for.
     bool flush() {
         long size = static_cast<long>(size_);
-        bool ok = bigwrite(fh_, buffer_.get(0), size) == size;
-        written_ += size;
+        bool ok = bigwrite_at(fh_, written_, buffer_.get(0), size) == size;
         size_ = 0;
-        if (ok && written_ - started_ >= write_back_step) {
-            files().write_back(fh_, started_, written_ - started_);
-            started_ = written_;
-        }
+        advance(size);
         return ok;
+    }
+    // Writes what was collected, then copies size bytes at offset of
+    // from_fh behind it without passing them through memory. The bytes
+    // copied, or -1 when the collected ones could not be written.
+    long copy(int from_fh, int64_t offset, long size) {
+        if (!flush()) return -1;
+        long copied = bigcopy_at(from_fh, offset, fh_, written_, size);
+        if (copied > 0) advance(copied);
+        return copied;
     }
 
 private:
+    // Every few megabytes written are started on their way to the device,
+    // so the sync at the end has little left to wait for.
+    void advance(int64_t n) {
+        written_ += n;
+        if (written_ - started_ < write_back_step) return;
+        files().write_back(fh_, started_, written_ - started_);
+        started_ = written_;
+    }
+
     // Small enough for the buffer to stay in the processor's cache.
     static constexpr size_t limit = copy_chunk;
     static constexpr int64_t write_back_step = 4 << 20;
     int fh_;
-    int64_t written_; // where the next flush writes
+    int64_t written_; // where the next bytes go
     int64_t started_; // where write-back has not been started yet
     scratch_buffer& buffer_;
     size_t size_ = 0;
@@ -115,12 +126,23 @@ bool write_packed_index(const r3_index& index, const std::vector<int>& live, int
 }
 
 // Copies live[first..last], back to back in the file, into the copy: their
-// used bytes as they stand, the rest of each allocation zeros.
+// used bytes as they stand, the rest of each allocation zeros. When every
+// tail but the last is known to be zero, the bytes go from file to file;
+// otherwise they pass through memory, where the tails are cleared.
 int copy_run(const open_file& f, const std::vector<int>& live, size_t first, size_t last, copy_writer& out) {
     const r3_index_entry& head = f.index.at(live[first]);
     const r3_index_entry& tail = f.index.at(live[last]);
     const int64_t span = int64_t{tail.offset} + tail.allocated - head.offset;
     const int64_t wanted = int64_t{tail.offset} + tail.used - head.offset;
+    bool zero_tails = true;
+    for (size_t i = first; i < last && zero_tails; ++i) zero_tails = f.tails.zero(live[i]);
+    if (zero_tails) {
+        long copied = out.copy(f.fh, head.offset, static_cast<long>(wanted));
+        if (copied < 0) return fail("R3COMPACT", ERR_WRITE, "Error transferring data record");
+        if (copied != wanted) return fail("R3COMPACT", ERR_READ, f.path());
+        std::memset(out.grow(static_cast<size_t>(span - wanted)), 0, static_cast<size_t>(span - wanted));
+        return 0;
+    }
     unsigned char* at = out.grow(static_cast<size_t>(span));
     if (bigread_at(f.fh, head.offset, at, static_cast<long>(wanted)) != wanted)
         return fail("R3COMPACT", ERR_READ, f.path());
@@ -151,8 +173,8 @@ int write_copy(const open_file& f, int tfh, int32_t count, const std::string& te
         return fail("R3COMPACT", ERR_WRITE, temp.c_str(), "File is full.");
 
     copy_writer out(tfh, h.index_offset, buffer);
-    if (bigwrite(tfh, header, sizeof header) != static_cast<long>(sizeof header) ||
-        !seek_to(tfh, h.index_offset) || !write_packed_index(f.index, live, count, index_end, out))
+    if (bigwrite_at(tfh, 0, header, sizeof header) != static_cast<long>(sizeof header) ||
+        !write_packed_index(f.index, live, count, index_end, out))
         return fail("R3COMPACT", ERR_WRITE, temp.c_str());
 
     // Live records that lie back to back in the file stay back to back in
@@ -223,6 +245,7 @@ int compact(slot& s, int number, int add, bool& closed) {
     }
     // The copy's buffer serves the next writes, unless a large record grew it.
     if (f.scratch.capacity() <= static_cast<size_t>(one_piece_limit)) fresh.scratch = std::move(f.scratch);
+    fresh.tails.reset(fresh.index.size(), fresh.index.records_end(), true);
     s.file = std::move(fresh);
     return 0;
 }

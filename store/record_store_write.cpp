@@ -116,7 +116,11 @@ int retire_others(open_file& f, const r3_key& k, int keep) {
 
 int rewrite_in_place(open_file& f, int number, const r3_key& k, const record_parts& p) {
     r3_index_entry e = f.index.at(number);
+    // A record that shrinks leaves its old bytes in its tail.
+    const bool zero_tail = f.tails.zero(number) && p.used() >= e.used;
+    f.tails.writing(number, e.offset + p.used());
     if (int rc = write_record_bytes(f, e.offset, p)) return rc;
+    f.tails.written(number, zero_tail);
     if (p.used() != e.used) {
         e.used = static_cast<int32_t>(p.used());
         if (int rc = update_index(f, number, e)) {
@@ -160,7 +164,14 @@ int write_moved(slot& s, int slot_number, const r3_key& k, const record_parts& p
     r3_index_entry e{};
     int number = -1;
     if (int rc = place_new(s, slot_number, allocation_for(p.used()), number, e)) return rc;
+    // Deleted space keeps what it had; new space at the end holds nothing
+    // unless something was written there before.
+    const r3_index_entry& before = f.index.at(number);
+    const bool zero_tail = before.type == r3_type_free ? f.tails.untouched_from(e.offset + p.used())
+                                                       : f.tails.zero(number) && p.used() >= before.used;
+    f.tails.writing(number, e.offset + p.used());
     if (int rc = write_record_bytes(f, e.offset, p)) return rc;
+    f.tails.written(number, zero_tail);
     e.type = k.type;
     e.key = k.key;
     e.subkey = k.subkey;

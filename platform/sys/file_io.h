@@ -40,6 +40,11 @@ public:
     // a handle opened with f_append, writes at the end whatever the offset).
     virtual long read_at(int fh, void* buffer, size_t size, int64_t offset);
     virtual long write_at(int fh, const void* buffer, size_t size, int64_t offset);
+    // Copies up to size bytes at from_offset of one handle to to_offset of
+    // another: the bytes copied (fewer where the source ends), or -1. The
+    // base form reads and then writes through this layer's own positional
+    // calls; the host's layer copies inside the system where it can.
+    virtual long copy_at(int from_fh, int64_t from_offset, int to_fh, int64_t to_offset, size_t size);
     // The rest return 0 on success, -1 on failure.
     virtual int close(int fh) = 0;
     virtual int truncate(int fh, int64_t size) = 0;
@@ -61,9 +66,9 @@ file_ops& file_layer();
 void set_file_layer(file_ops* ops);
 
 // A forwarding base: a test derives from it and overrides only the calls it
-// wants to fail. Positional transfers are not passed on as such: they take
-// the seek-then-transfer forms above, which end in this layer's own seek,
-// read and write, so a layer that fails writes fails positional ones too.
+// wants to fail. Positional transfers and copies are not passed on as such:
+// they take the base forms above, which end in this layer's own seek, read
+// and write, so a layer that fails writes fails positional ones too.
 class file_ops_forward : public file_ops {
 public:
     explicit file_ops_forward(file_ops& next) : next_(next) {}

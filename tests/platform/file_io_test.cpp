@@ -1,5 +1,5 @@
-// Positional reads and writes of the file layer: the host's own calls and
-// the seek-then-transfer forms a forwarding layer takes must move the same
+// Positional reads, writes and copies of the file layer: the host's own
+// calls and the base forms a forwarding layer takes must move the same
 // bytes, and a layer that overrides only read or write must see them.
 #include "platform/sys/file_io.h"
 
@@ -37,6 +37,15 @@ TEST_F(FileIo, PositionalTransfersMoveTheSameBytesThroughEveryLayer) {
         EXPECT_EQ(std::string(got, 4), std::string("9\0\0Z", 4)) << l.name << ": the gap reads as zeros";
         EXPECT_EQ(l.io.read_at(fh, got, sizeof got, 20), 0) << l.name << ": beyond the end";
         EXPECT_EQ(l.io.write_back(fh, 0, 13), 0) << l.name;
+
+        int to = l.io.open(dir.file("copy.bin").c_str(), plat::f_readwrite | plat::f_create | plat::f_truncate);
+        ASSERT_GE(to, 0) << l.name;
+        EXPECT_EQ(l.io.copy_at(fh, 1, to, 2, 5), 5) << l.name;
+        EXPECT_EQ(l.io.copy_at(fh, 11, to, 7, 8), 2) << l.name << ": short where the source ends";
+        EXPECT_EQ(l.io.copy_at(fh, 20, to, 9, 8), 0) << l.name << ": beyond the source";
+        EXPECT_EQ(l.io.close(to), 0) << l.name;
+        EXPECT_EQ(fwtest::read_bytes(dir.file("copy.bin")), std::string("\0\0" "12ab5" "\0Z", 9)) << l.name;
+
         EXPECT_EQ(l.io.close(fh), 0) << l.name;
         EXPECT_EQ(fwtest::read_bytes(path()), std::string("012ab56789\0\0Z", 13)) << l.name;
         EXPECT_EQ(l.io.read_at(fh, got, 1, 0), -1) << l.name << ": closed handle";
@@ -64,6 +73,7 @@ TEST_F(FileIo, ALayerThatOverridesReadAndWriteSeesPositionalTransfers) {
     char got[3] = {};
     EXPECT_EQ(rigged.read_at(fh, got, sizeof got, 1), 3);
     EXPECT_EQ(std::string(got, 3), "###");
+    EXPECT_EQ(rigged.copy_at(fh, 0, fh, 5, 3), -1) << "a copy is a read and a write";
     rigged.close(fh);
     EXPECT_EQ(fwtest::read_bytes(path()), "0123456789");
 }
