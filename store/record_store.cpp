@@ -174,14 +174,18 @@ void release_slot(int number) {
     slot_at(number).taken = false;
 }
 
-int open_r3(const char* path, int mode, open_file& out, bool report_revision) {
+int open_r3(const char* path, int mode, open_file& out, bool report_revision, r3_index* known) {
     open_file f;
     f.mode = mode;
     // A write-only handle could not read its own header and index.
     f.fh = files().open(path, mode == R3_MODE_READ ? plat::f_read : plat::f_readwrite);
     if (f.fh < 0) return fail("OPEN_R3", ERR_OPEN, path);
     int rc = read_header(f, path);
-    if (rc == 0) rc = read_index(f);
+    if (rc == 0 && known && known->size() == f.header->entry_count &&
+        known->index_end() == f.header->index_offset + int64_t{r3_entry_bytes} * f.header->entry_count)
+        f.index = std::move(*known);
+    else if (rc == 0)
+        rc = read_index(f);
     if (rc != 0) {
         files().close(f.fh);
         return rc;

@@ -52,6 +52,11 @@ public:
         return buffer_.get(0) + size_ - n;
     }
     bool flush_if_full() { return size_ < limit || flush(); }
+    // Starts write-back of everything written so far.
+    void write_back_rest() {
+        if (written_ > started_) files().write_back(fh_, started_, written_ - started_);
+        started_ = written_;
+    }
     bool flush() {
         long size = static_cast<long>(size_);
         bool ok = bigwrite_at(fh_, written_, buffer_.get(0), size) == size;
@@ -101,14 +106,15 @@ int64_t collect_live(const r3_index& index, int64_t index_end, std::vector<int>&
     return end;
 }
 
-// The copy's index, entry by entry into out: the live entries packed from
-// the end of the new index with their allocations kept, the rest free. The
-// reserved bytes of every entry are zero.
-bool write_packed_index(const r3_index& index, const std::vector<int>& live, int32_t count,
-                        int64_t index_end, copy_writer& out) {
+// The copy's index, entry by entry into out and into entries: the live
+// entries packed from the end of the new index with their allocations kept,
+// the rest free. The reserved bytes of every entry are zero.
+bool write_packed_index(const r3_index& index, const std::vector<int>& live, int64_t index_offset, int32_t count,
+                        int64_t index_end, copy_writer& out, std::vector<r3_index_entry>& entries) {
     int64_t offset = index_end;
     for (int32_t i = 0; i < count; ++i) {
-        r3_index_entry to{};
+        r3_index_entry& to = entries.emplace_back();
+        to.position = static_cast<int32_t>(index_offset + int64_t{r3_entry_bytes} * i);
         if (static_cast<size_t>(i) < live.size()) {
             const r3_index_entry& e = index.at(live[i]);
             to.type = e.type;
@@ -154,8 +160,10 @@ int copy_run(const open_file& f, const std::vector<int>& live, size_t first, siz
     return 0;
 }
 
-// Writes header, index and records of the compacted copy to tfh.
-int write_copy(const open_file& f, int tfh, int32_t count, const std::string& temp, scratch_buffer& buffer) {
+// Writes header, index and records of the compacted copy to tfh, and builds
+// the copy's in-memory index while the last bytes go to the device.
+int write_copy(const open_file& f, int tfh, int32_t count, const std::string& temp, scratch_buffer& buffer,
+               r3_index& index) {
     const r3_header_block& h = *f.header;
     unsigned char header[r3_header_bytes];
     if (bigread_at(f.fh, 0, header, sizeof header) != static_cast<long>(sizeof header))
@@ -163,18 +171,20 @@ int write_copy(const open_file& f, int tfh, int32_t count, const std::string& te
     swap_copy_int(header + r3_at_entry_count, &count);
 
     std::vector<int> live;
+    std::vector<r3_index_entry> entries;
     try {
         live.reserve(static_cast<size_t>(f.index.size()));
+        entries.reserve(static_cast<size_t>(count));
     } catch (const std::bad_alloc&) {
         return fail("R3COMPACT", ERR_MEMORY);
     }
     const int64_t index_end = int64_t{h.index_offset} + int64_t{r3_entry_bytes} * count;
-    if (collect_live(f.index, index_end, live) > INT32_MAX)
-        return fail("R3COMPACT", ERR_WRITE, temp.c_str(), "File is full.");
+    const int64_t records_end = collect_live(f.index, index_end, live);
+    if (records_end > INT32_MAX) return fail("R3COMPACT", ERR_WRITE, temp.c_str(), "File is full.");
 
     copy_writer out(tfh, h.index_offset, buffer);
     if (bigwrite_at(tfh, 0, header, sizeof header) != static_cast<long>(sizeof header) ||
-        !write_packed_index(f.index, live, count, index_end, out))
+        !write_packed_index(f.index, live, h.index_offset, count, index_end, out, entries))
         return fail("R3COMPACT", ERR_WRITE, temp.c_str());
 
     // Live records that lie back to back in the file stay back to back in
@@ -194,16 +204,21 @@ int write_copy(const open_file& f, int tfh, int32_t count, const std::string& te
         first = last + 1;
     }
     if (!out.flush()) return fail("R3COMPACT", ERR_WRITE, "Error transferring data record");
+    out.write_back_rest();
+    // Left empty should the entries not hold together; the reopen then
+    // reads them from the file.
+    index.load(std::move(entries), index_end, records_end);
     return 0;
 }
 
-// Writes the compacted copy to temp; on failure removes it.
-int make_copy(const open_file& f, int32_t count, const std::string& temp, scratch_buffer& buffer) {
+// Writes the compacted copy to temp, and its in-memory index to index; on
+// failure removes it.
+int make_copy(const open_file& f, int32_t count, const std::string& temp, scratch_buffer& buffer, r3_index& index) {
     int tfh = files().open(temp.c_str(), plat::f_readwrite | plat::f_create | plat::f_truncate);
     if (tfh < 0) return fail("R3COMPACT", ERR_CREATE, temp.c_str(), "Temporary file for r3compact()");
     int rc = 0;
     try {
-        rc = write_copy(f, tfh, count, temp, buffer);
+        rc = write_copy(f, tfh, count, temp, buffer, index);
     } catch (const std::bad_alloc&) {
         rc = fail("R3COMPACT", ERR_MEMORY);
     }
@@ -227,7 +242,8 @@ int compact(slot& s, int number, int add, bool& closed) {
         return fail("R3COMPACT", R3_ERR_COUNT);
     const std::string path = f.path();
     const std::string temp = temp_path(path);
-    if (int rc = make_copy(f, static_cast<int32_t>(count), temp, f.scratch)) return rc;
+    r3_index index;
+    if (int rc = make_copy(f, static_cast<int32_t>(count), temp, f.scratch, index)) return rc;
     if (files().rename(temp.c_str(), path.c_str()) != 0) {
         files().remove(temp.c_str());
         return fail("R3COMPACT", ERR_WRITE, path.c_str(), "The compacted copy could not replace the file.");
@@ -235,7 +251,7 @@ int compact(slot& s, int number, int add, bool& closed) {
     // The path now holds the compacted file; the old handle reads the old one.
     files().close(f.fh);
     open_file fresh;
-    if (int rc = open_r3(path.c_str(), R3_MODE_READWRITE, fresh, false)) {
+    if (int rc = open_r3(path.c_str(), R3_MODE_READWRITE, fresh, false, &index)) {
         s.file = open_file{};
         s.open = false;
         release_slot(number);

@@ -110,8 +110,10 @@ int find_slot();
 void release_slot(int number);
 
 // OPEN_R3: opens and reads a file into out. The revision of an old well or
-// cross-section file is reported only when report_revision is set.
-int open_r3(const char* path, int mode, open_file& out, bool report_revision);
+// cross-section file is reported only when report_revision is set. A known
+// index (one just written) that fits the header is taken instead of reading
+// the file's.
+int open_r3(const char* path, int mode, open_file& out, bool report_revision, r3_index* known = nullptr);
 
 // UPDATE_INDEX: writes entry number of f's index with e's fields, and takes
 // them into the in-memory index once they are on disk.
