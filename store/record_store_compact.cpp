@@ -243,7 +243,10 @@ int compact(slot& s, int number, int add, bool& closed) {
     const std::string path = f.path();
     const std::string temp = temp_path(path);
     r3_index index;
-    if (int rc = make_copy(f, static_cast<int32_t>(count), temp, f.scratch, index)) return rc;
+    int rc = make_copy(f, static_cast<int32_t>(count), temp, f.scratch, index);
+    // The copy's buffer serves the next writes, unless a large record grew it.
+    if (f.scratch.capacity() > static_cast<size_t>(one_piece_limit)) f.scratch = scratch_buffer{};
+    if (rc != 0) return rc;
     if (files().rename(temp.c_str(), path.c_str()) != 0) {
         files().remove(temp.c_str());
         return fail("R3COMPACT", ERR_WRITE, path.c_str(), "The compacted copy could not replace the file.");
@@ -251,7 +254,7 @@ int compact(slot& s, int number, int add, bool& closed) {
     // The path now holds the compacted file; the old handle reads the old one.
     files().close(f.fh);
     open_file fresh;
-    if (int rc = open_r3(path.c_str(), R3_MODE_READWRITE, fresh, false, &index)) {
+    if ((rc = open_r3(path.c_str(), R3_MODE_READWRITE, fresh, false, &index)) != 0) {
         s.file = open_file{};
         s.open = false;
         release_slot(number);
@@ -259,8 +262,7 @@ int compact(slot& s, int number, int add, bool& closed) {
         err_trace("R3COMPACT", "Trying to open file after compact");
         return rc;
     }
-    // The copy's buffer serves the next writes, unless a large record grew it.
-    if (f.scratch.capacity() <= static_cast<size_t>(one_piece_limit)) fresh.scratch = std::move(f.scratch);
+    fresh.scratch = std::move(f.scratch);
     fresh.tails.reset(fresh.index.size(), fresh.index.records_end(), true);
     s.file = std::move(fresh);
     return 0;
