@@ -3,9 +3,10 @@
 // list by wildcard, delete half, compact. SQLite gets a table keyed by
 // (kind, key, subkey) with a blob, each step in one transaction, its default
 // settings otherwise. Prints each figure and our time as a ratio of
-// SQLite's (below 1: we are faster).
+// SQLite's (below 1: we are faster). On a shared machine one round can
+// mislead: with several rounds every figure is the median of the rounds.
 //
-//   bench_record_store [folder]     (default: the system's temporary folder)
+//   bench_record_store [folder] [rounds]   (default: the system's temporary folder, 1 round)
 #include "store/errors.h"
 #include "store/record_store.h"
 
@@ -217,14 +218,35 @@ figures theirs(const std::string& path, const std::vector<rec>& recs, const std:
     return f;
 }
 
-void line(const char* what, double us, double them) {
-    std::printf("%-44s %10.3f s %10.3f s %8.2f\n", what, us, them, us / them);
+// One round: both record store runs and the SQLite run, in that order.
+struct round_figures {
+    figures grown, sized, lite;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Our time, SQLite's and the ratio, each the median over the rounds (the
+// ratio taken within each round, so both sides of it saw the same load).
+void line(const char* what, const std::vector<round_figures>& rounds, double figures::*field,
+          bool grown = false) {
+    std::vector<double> us, them, ratio;
+    for (const round_figures& r : rounds) {
+        us.push_back((grown ? r.grown : r.sized).*field);
+        them.push_back(r.lite.*field);
+        ratio.push_back(us.back() / them.back());
+    }
+    std::printf("%-44s %10.3f s %10.3f s %8.2f\n", what, median(us), median(them), median(ratio));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
+    const int round_count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
     const std::string r3 = (folder / "bench_record_store.r3").string();
     const std::string db = (folder / "bench_record_store.sqlite").string();
     const auto recs = make_records();
@@ -232,23 +254,29 @@ int main(int argc, char** argv) {
     std::shuffle(order.begin(), order.end(), std::mt19937(7));
     const auto payload = make_payload();
 
-    figures grown = ours(r3, recs, order, payload, 100);
-    figures sized = ours(r3, recs, order, payload, records);
-    figures lite = theirs(db, recs, order, payload);
-    if (grown.checksum != lite.checksum || sized.checksum != lite.checksum || grown.listed != lite.listed)
-        std::fprintf(stderr, "warning: the two stores read back different bytes\n");
+    std::vector<round_figures> rounds;
+    for (int i = 0; i < round_count; ++i) {
+        round_figures r{ours(r3, recs, order, payload, 100), ours(r3, recs, order, payload, records),
+                        theirs(db, recs, order, payload)};
+        if (r.grown.checksum != r.lite.checksum || r.sized.checksum != r.lite.checksum ||
+            r.grown.listed != r.lite.listed)
+            std::fprintf(stderr, "warning: the two stores read back different bytes\n");
+        rounds.push_back(r);
+    }
 
-    std::printf("%d records of 100..4000 bytes, SQLite %s, folder %s\n\n", records, sqlite3_libversion(),
+    std::printf("%d records of 100..4000 bytes, SQLite %s, folder %s", records, sqlite3_libversion(),
                 folder.string().c_str());
-    std::printf("%-44s %12s %12s %8s\n", "", "record store", "SQLite", "ratio");
-    line("write all (index grows from 100 entries)", grown.write, lite.write);
-    line("write all (index made for 100,000 entries)", sized.write, lite.write);
-    line("read all by random key", sized.read, lite.read);
-    line("list by wildcard (10 x 10 kinds)", sized.list, lite.list);
-    line("delete half", sized.erase, lite.erase);
-    line("compact", sized.compact, lite.compact);
+    if (round_count > 1) std::printf(", medians of %d rounds", round_count);
+    std::printf("\n\n%-44s %12s %12s %8s\n", "", "record store", "SQLite", "ratio");
+    line("write all (index grows from 100 entries)", rounds, &figures::write, true);
+    line("write all (index made for 100,000 entries)", rounds, &figures::write);
+    line("read all by random key", rounds, &figures::read);
+    line("list by wildcard (10 x 10 kinds)", rounds, &figures::list);
+    line("delete half", rounds, &figures::erase);
+    line("compact", rounds, &figures::compact);
+    const round_figures& last = rounds.back();
     std::printf("\nfile sizes before and after compaction: record store %ju -> %ju, SQLite %ju -> %ju\n",
-                sized.size_before, sized.size_after, lite.size_before, lite.size_after);
+                last.sized.size_before, last.sized.size_after, last.lite.size_before, last.lite.size_after);
     std::filesystem::remove(r3);
     std::filesystem::remove(db);
     return 0;

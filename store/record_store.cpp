@@ -40,26 +40,32 @@ bool old_revision_file(const r3_header_block& h) {
            (std::strcmp(h.type_name, "WELLFILE") == 0 || std::strcmp(h.type_name, "X-SECTION") == 0);
 }
 
-// Reads and checks the index of a file whose header is in f.
+// Reads and checks the index of a file whose header is in f. The entries
+// come in pieces of whole entries and are taken as each piece arrives.
 int read_index(open_file& f) {
     const r3_header_block& h = *f.header;
     int64_t index_end = int64_t{h.index_offset} + int64_t{r3_entry_bytes} * h.entry_count;
     // A count the file cannot hold is a short read, found before allocating.
     if (index_end > file_size(f.fh)) return fail("OPEN_R3", ERR_READ, f.path());
+    constexpr int per_piece = bigio_piece / r3_entry_bytes;
     std::vector<unsigned char> raw;
     std::vector<r3_index_entry> entries;
     try {
-        raw.resize(static_cast<size_t>(index_end - h.index_offset));
-        entries.resize(h.entry_count);
+        raw.resize(static_cast<size_t>(std::min(h.entry_count, per_piece)) * r3_entry_bytes);
+        entries.reserve(h.entry_count);
     } catch (const std::bad_alloc&) {
         return fail("OPEN_R3", ERR_MEMORY, f.path());
     }
-    if (!seek_to(f.fh, h.index_offset)) return fail("OPEN_R3", ERR_SEEK, f.path());
-    if (bigread(f.fh, raw.data(), static_cast<long>(raw.size())) != static_cast<long>(raw.size()))
-        return fail("OPEN_R3", ERR_READ, f.path());
-    for (int i = 0; i < h.entry_count; ++i) {
-        layout_decode(r3_entry_layout, raw.data() + int64_t{r3_entry_bytes} * i, entries[i]);
-        entries[i].position = h.index_offset + r3_entry_bytes * i;
+    for (int first = 0; first < h.entry_count; first += per_piece) {
+        const int n = std::min(per_piece, h.entry_count - first);
+        const int64_t at = h.index_offset + int64_t{r3_entry_bytes} * first;
+        if (bigread_at(f.fh, at, raw.data(), long{n} * r3_entry_bytes) != long{n} * r3_entry_bytes)
+            return fail("OPEN_R3", ERR_READ, f.path());
+        for (int i = 0; i < n; ++i) {
+            r3_index_entry& e = entries.emplace_back();
+            layout_decode(r3_entry_layout, raw.data() + r3_entry_bytes * i, e);
+            e.position = static_cast<int32_t>(at + r3_entry_bytes * i);
+        }
     }
     if (!f.index.load(std::move(entries), index_end, file_size(f.fh)))
         return fail("OPEN_R3", R3_ERR_DAMAGED, f.path());
@@ -68,7 +74,7 @@ int read_index(open_file& f) {
 
 int read_header(open_file& f, const char* path) {
     unsigned char raw[r3_header_bytes];
-    if (bigread(f.fh, raw, sizeof raw) != static_cast<long>(sizeof raw))
+    if (bigread_at(f.fh, 0, raw, sizeof raw) != static_cast<long>(sizeof raw))
         return fail("OPEN_R3", ERR_READ, path);
     try {
         f.header = std::make_unique<r3_header_block>();
@@ -93,9 +99,45 @@ int fail(const char* name, int code, const char* text1, const char* text2) {
     return code;
 }
 
-bool seek_to(int fh, int64_t at) { return files().seek(fh, at, plat::seek_set) == at; }
-
 int64_t file_size(int fh) { return files().seek(fh, 0, plat::seek_end); }
+
+long bigread_at(int fh, int64_t at, void* buffer, long size) {
+    auto* to = static_cast<unsigned char*>(buffer);
+    long total = 0;
+    while (total < size) {
+        long piece = std::min(size - total, bigio_piece);
+        long got = files().read_at(fh, to + total, static_cast<size_t>(piece), at + total);
+        if (got < 0) return -1;
+        total += got;
+        if (got < piece) break;
+    }
+    return total;
+}
+
+long bigcopy_at(int from_fh, int64_t from, int to_fh, int64_t to, long size) {
+    long total = 0;
+    while (total < size) {
+        long piece = std::min(size - total, bigio_piece);
+        long moved = files().copy_at(from_fh, from + total, to_fh, to + total, static_cast<size_t>(piece));
+        if (moved < 0) return -1;
+        total += moved;
+        if (moved < piece) break;
+    }
+    return total;
+}
+
+long bigwrite_at(int fh, int64_t at, const void* buffer, long size) {
+    const auto* from = static_cast<const unsigned char*>(buffer);
+    long total = 0;
+    while (total < size) {
+        long piece = std::min(size - total, bigio_piece);
+        long put = files().write_at(fh, from + total, static_cast<size_t>(piece), at + total);
+        if (put < 0) return -1;
+        total += put;
+        if (put < piece) break;
+    }
+    return total;
+}
 
 int64_t allocation_for(int64_t used) {
     int64_t units = (std::max<int64_t>(used, r3_unit_bytes) + r3_unit_bytes - 1) / r3_unit_bytes;
@@ -132,18 +174,23 @@ void release_slot(int number) {
     slot_at(number).taken = false;
 }
 
-int open_r3(const char* path, int mode, open_file& out, bool report_revision) {
+int open_r3(const char* path, int mode, open_file& out, bool report_revision, r3_index* known) {
     open_file f;
     f.mode = mode;
     // A write-only handle could not read its own header and index.
     f.fh = files().open(path, mode == R3_MODE_READ ? plat::f_read : plat::f_readwrite);
     if (f.fh < 0) return fail("OPEN_R3", ERR_OPEN, path);
     int rc = read_header(f, path);
-    if (rc == 0) rc = read_index(f);
+    if (rc == 0 && known && known->size() == f.header->entry_count &&
+        known->index_end() == f.header->index_offset + int64_t{r3_entry_bytes} * f.header->entry_count)
+        f.index = std::move(*known);
+    else if (rc == 0)
+        rc = read_index(f);
     if (rc != 0) {
         files().close(f.fh);
         return rc;
     }
+    f.tails.reset(f.index.size(), file_size(f.fh), false);
     bool old = old_revision_file(*f.header);
     int revision = f.header->revision;
     out = std::move(f);
@@ -261,14 +308,14 @@ int read_record(const open_file& f, const r3_index_entry& e, unsigned char** hea
             at = whole.get();
             want = e.used;
         }
-        if (!seek_to(f.fh, e.offset)) return fail("R3READ", ERR_SEEK, f.path());
-        if (bigread(f.fh, at, want) != want) return fail("R3READ", ERR_READ, f.path());
+        if (bigread_at(f.fh, e.offset, at, want) != want) return fail("R3READ", ERR_READ, f.path());
         swap_from_int(at, &hlen);
         if (hlen < 0 || hlen > e.used - 4) return fail("R3READ", R3_ERR_DAMAGED, f.path());
         if (header && hlen > 0) {
             if (!(head = c_alloc(hlen))) return fail("R3READ", ERR_MEMORY);
             if (data) std::memcpy(head.get(), at + 4, hlen);
-            else if (bigread(f.fh, head.get(), hlen) != hlen) return fail("R3READ", ERR_READ, f.path());
+            else if (bigread_at(f.fh, int64_t{e.offset} + 4, head.get(), hlen) != hlen)
+                return fail("R3READ", ERR_READ, f.path());
         }
     }
     const int dlen = holds ? e.used - hlen - 4 : 0;

@@ -35,77 +35,123 @@ std::string temp_path(const std::string& path) {
     return temp == path ? path + ".r3t" : temp;
 }
 
-// Collects the output of a compaction and writes it in large pieces. Its
-// bytes are filled by the caller, so they are not cleared first.
+// Live records that lie back to back move together up to this many bytes.
+constexpr size_t copy_chunk = 512 << 10;
+
+// Collects the output of a compaction and writes it in large pieces, in
+// order from where it starts. Its bytes are filled by the caller, so they
+// are not cleared first. The memory is the open file's scratch buffer, kept
+// from one compaction to the next.
 class copy_writer {
 public:
-    explicit copy_writer(int fh) : fh_(fh) {}
+    copy_writer(int fh, int64_t at, scratch_buffer& buffer) : fh_(fh), written_(at), started_(at), buffer_(buffer) {}
     unsigned char* grow(size_t n) {
-        if (size_ + n > capacity_) {
-            size_t capacity = std::max(capacity_ * 2, size_ + n);
-            std::unique_ptr<unsigned char[]> bigger(new unsigned char[capacity]);
-            if (size_) std::memcpy(bigger.get(), data_.get(), size_);
-            data_ = std::move(bigger);
-            capacity_ = capacity;
-        }
+        if (size_ + n > buffer_.capacity())
+            buffer_.get(std::max({buffer_.capacity() * 2, size_ + n, size_t{64} << 10}), size_);
         size_ += n;
-        return data_.get() + size_ - n;
+        return buffer_.get(0) + size_ - n;
     }
     bool flush_if_full() { return size_ < limit || flush(); }
+    // Starts write-back of everything written so far.
+    void write_back_rest() {
+        if (written_ > started_) files().write_back(fh_, started_, written_ - started_);
+        started_ = written_;
+    }
     bool flush() {
         long size = static_cast<long>(size_);
-        bool ok = bigwrite(fh_, data_.get(), size) == size;
+        bool ok = bigwrite_at(fh_, written_, buffer_.get(0), size) == size;
         size_ = 0;
+        advance(size);
         return ok;
+    }
+    // Writes what was collected, then copies size bytes at offset of
+    // from_fh behind it without passing them through memory. The bytes
+    // copied, or -1 when the collected ones could not be written.
+    long copy(int from_fh, int64_t offset, long size) {
+        if (!flush()) return -1;
+        long copied = bigcopy_at(from_fh, offset, fh_, written_, size);
+        if (copied > 0) advance(copied);
+        return copied;
     }
 
 private:
-    static constexpr size_t limit = 4 << 20;
+    // Every few megabytes written are started on their way to the device,
+    // so the sync at the end has little left to wait for.
+    void advance(int64_t n) {
+        written_ += n;
+        if (written_ - started_ < write_back_step) return;
+        files().write_back(fh_, started_, written_ - started_);
+        started_ = written_;
+    }
+
+    // Small enough for the buffer to stay in the processor's cache.
+    static constexpr size_t limit = copy_chunk;
+    static constexpr int64_t write_back_step = 4 << 20;
     int fh_;
-    std::unique_ptr<unsigned char[]> data_;
+    int64_t written_; // where the next bytes go
+    int64_t started_; // where write-back has not been started yet
+    scratch_buffer& buffer_;
     size_t size_ = 0;
-    size_t capacity_ = 0;
 };
 
-// The new index: the live entries in index order, packed from the end of
-// the new index with their allocations kept; the rest free.
-std::vector<r3_index_entry> packed_index(const r3_index& index, int64_t index_offset, int32_t count,
-                                         std::vector<int>& live) {
-    std::vector<r3_index_entry> out(count, r3_index_entry{});
-    int64_t offset = index_offset + int64_t{r3_entry_bytes} * count;
+// The live entries in index order; returns where the copy's records end.
+int64_t collect_live(const r3_index& index, int64_t index_end, std::vector<int>& live) {
+    int64_t end = index_end;
     index.for_each_in_order([&](int n) {
         const r3_index_entry& e = index.at(n);
         if (e.type == r3_type_free || e.type == r3_type_deleted) return;
-        r3_index_entry& to = out[live.size()];
-        to.type = e.type;
-        to.key = e.key;
-        to.subkey = e.subkey;
-        to.allocated = e.allocated;
-        to.used = e.used;
-        to.offset = static_cast<int32_t>(std::min<int64_t>(offset, INT32_MAX));
-        offset += e.allocated;
         live.push_back(n);
+        end += e.allocated;
     });
-    return out;
+    return end;
 }
 
-int64_t packed_end(const std::vector<r3_index_entry>& entries, size_t live, int64_t index_end) {
-    return live ? int64_t{entries[live - 1].offset} + entries[live - 1].allocated : index_end;
+// The copy's index, entry by entry into out and into entries: the live
+// entries packed from the end of the new index with their allocations kept,
+// the rest free. The reserved bytes of every entry are zero.
+bool write_packed_index(const r3_index& index, const std::vector<int>& live, int64_t index_offset, int32_t count,
+                        int64_t index_end, copy_writer& out, std::vector<r3_index_entry>& entries) {
+    int64_t offset = index_end;
+    for (int32_t i = 0; i < count; ++i) {
+        r3_index_entry& to = entries.emplace_back();
+        to.position = static_cast<int32_t>(index_offset + int64_t{r3_entry_bytes} * i);
+        if (static_cast<size_t>(i) < live.size()) {
+            const r3_index_entry& e = index.at(live[i]);
+            to.type = e.type;
+            to.key = e.key;
+            to.subkey = e.subkey;
+            to.allocated = e.allocated;
+            to.used = e.used;
+            to.offset = static_cast<int32_t>(offset);
+            offset += e.allocated;
+        }
+        layout_encode(r3_entry_layout, to, out.grow(r3_entry_bytes));
+        if (!out.flush_if_full()) return false;
+    }
+    return out.flush();
 }
-
-// Live records of one run move together up to this many bytes.
-constexpr int64_t copy_run_limit = 4 << 20;
 
 // Copies live[first..last], back to back in the file, into the copy: their
-// used bytes as they stand, the rest of each allocation zeros.
+// used bytes as they stand, the rest of each allocation zeros. When every
+// tail but the last is known to be zero, the bytes go from file to file;
+// otherwise they pass through memory, where the tails are cleared.
 int copy_run(const open_file& f, const std::vector<int>& live, size_t first, size_t last, copy_writer& out) {
     const r3_index_entry& head = f.index.at(live[first]);
     const r3_index_entry& tail = f.index.at(live[last]);
     const int64_t span = int64_t{tail.offset} + tail.allocated - head.offset;
     const int64_t wanted = int64_t{tail.offset} + tail.used - head.offset;
+    bool zero_tails = true;
+    for (size_t i = first; i < last && zero_tails; ++i) zero_tails = f.tails.zero(live[i]);
+    if (zero_tails) {
+        long copied = out.copy(f.fh, head.offset, static_cast<long>(wanted));
+        if (copied < 0) return fail("R3COMPACT", ERR_WRITE, "Error transferring data record");
+        if (copied != wanted) return fail("R3COMPACT", ERR_READ, f.path());
+        std::memset(out.grow(static_cast<size_t>(span - wanted)), 0, static_cast<size_t>(span - wanted));
+        return 0;
+    }
     unsigned char* at = out.grow(static_cast<size_t>(span));
-    if (!seek_to(f.fh, head.offset)) return fail("R3COMPACT", ERR_SEEK, f.path());
-    if (bigread(f.fh, at, static_cast<long>(wanted)) != wanted) return fail("R3COMPACT", ERR_READ, f.path());
+    if (bigread_at(f.fh, head.offset, at, static_cast<long>(wanted)) != wanted)
+        return fail("R3COMPACT", ERR_READ, f.path());
     for (size_t i = first; i <= last; ++i) {
         const r3_index_entry& e = f.index.at(live[i]);
         unsigned char* record = at + (e.offset - head.offset);
@@ -114,42 +160,39 @@ int copy_run(const open_file& f, const std::vector<int>& live, size_t first, siz
     return 0;
 }
 
-// Writes header, index and records of the compacted copy to tfh.
-int write_copy(const open_file& f, int tfh, int32_t count, const std::string& temp) {
+// Writes header, index and records of the compacted copy to tfh, and builds
+// the copy's in-memory index while the last bytes go to the device.
+int write_copy(const open_file& f, int tfh, int32_t count, const std::string& temp, scratch_buffer& buffer,
+               r3_index& index) {
     const r3_header_block& h = *f.header;
     unsigned char header[r3_header_bytes];
-    if (!seek_to(f.fh, 0)) return fail("R3COMPACT", ERR_SEEK, f.path());
-    if (bigread(f.fh, header, sizeof header) != static_cast<long>(sizeof header))
+    if (bigread_at(f.fh, 0, header, sizeof header) != static_cast<long>(sizeof header))
         return fail("R3COMPACT", ERR_READ, f.path());
     swap_copy_int(header + r3_at_entry_count, &count);
 
     std::vector<int> live;
     std::vector<r3_index_entry> entries;
-    std::vector<unsigned char> index;
     try {
-        entries = packed_index(f.index, h.index_offset, count, live);
-        index.resize(static_cast<size_t>(count) * r3_entry_bytes);
+        live.reserve(static_cast<size_t>(f.index.size()));
+        entries.reserve(static_cast<size_t>(count));
     } catch (const std::bad_alloc&) {
         return fail("R3COMPACT", ERR_MEMORY);
     }
-    int64_t index_end = int64_t{h.index_offset} + int64_t{r3_entry_bytes} * count;
-    if (packed_end(entries, live.size(), index_end) > INT32_MAX)
-        return fail("R3COMPACT", ERR_WRITE, temp.c_str(), "File is full.");
-    for (int32_t i = 0; i < count; ++i)
-        layout_encode(r3_entry_layout, entries[i], index.data() + int64_t{r3_entry_bytes} * i);
+    const int64_t index_end = int64_t{h.index_offset} + int64_t{r3_entry_bytes} * count;
+    const int64_t records_end = collect_live(f.index, index_end, live);
+    if (records_end > INT32_MAX) return fail("R3COMPACT", ERR_WRITE, temp.c_str(), "File is full.");
 
-    if (bigwrite(tfh, header, sizeof header) != static_cast<long>(sizeof header) ||
-        !seek_to(tfh, h.index_offset) ||
-        bigwrite(tfh, index.data(), static_cast<long>(index.size())) != static_cast<long>(index.size()))
+    copy_writer out(tfh, h.index_offset, buffer);
+    if (bigwrite_at(tfh, 0, header, sizeof header) != static_cast<long>(sizeof header) ||
+        !write_packed_index(f.index, live, h.index_offset, count, index_end, out, entries))
         return fail("R3COMPACT", ERR_WRITE, temp.c_str());
 
     // Live records that lie back to back in the file stay back to back in
     // the copy, so each such run moves with one read.
-    copy_writer out(tfh);
     for (size_t first = 0; first < live.size();) {
         size_t last = first;
         int64_t run = f.index.at(live[first]).allocated;
-        while (last + 1 < live.size() && run < copy_run_limit) {
+        while (last + 1 < live.size() && run < static_cast<int64_t>(copy_chunk)) {
             const r3_index_entry& a = f.index.at(live[last]);
             const r3_index_entry& b = f.index.at(live[last + 1]);
             if (int64_t{a.offset} + a.allocated != b.offset) break;
@@ -161,16 +204,21 @@ int write_copy(const open_file& f, int tfh, int32_t count, const std::string& te
         first = last + 1;
     }
     if (!out.flush()) return fail("R3COMPACT", ERR_WRITE, "Error transferring data record");
+    out.write_back_rest();
+    // Left empty should the entries not hold together; the reopen then
+    // reads them from the file.
+    index.load(std::move(entries), index_end, records_end);
     return 0;
 }
 
-// Writes the compacted copy to temp; on failure removes it.
-int make_copy(const open_file& f, int32_t count, const std::string& temp) {
+// Writes the compacted copy to temp, and its in-memory index to index; on
+// failure removes it.
+int make_copy(const open_file& f, int32_t count, const std::string& temp, scratch_buffer& buffer, r3_index& index) {
     int tfh = files().open(temp.c_str(), plat::f_readwrite | plat::f_create | plat::f_truncate);
     if (tfh < 0) return fail("R3COMPACT", ERR_CREATE, temp.c_str(), "Temporary file for r3compact()");
     int rc = 0;
     try {
-        rc = write_copy(f, tfh, count, temp);
+        rc = write_copy(f, tfh, count, temp, buffer, index);
     } catch (const std::bad_alloc&) {
         rc = fail("R3COMPACT", ERR_MEMORY);
     }
@@ -194,7 +242,11 @@ int compact(slot& s, int number, int add, bool& closed) {
         return fail("R3COMPACT", R3_ERR_COUNT);
     const std::string path = f.path();
     const std::string temp = temp_path(path);
-    if (int rc = make_copy(f, static_cast<int32_t>(count), temp)) return rc;
+    r3_index index;
+    int rc = make_copy(f, static_cast<int32_t>(count), temp, f.scratch, index);
+    // The copy's buffer serves the next writes, unless a large record grew it.
+    if (f.scratch.capacity() > static_cast<size_t>(one_piece_limit)) f.scratch = scratch_buffer{};
+    if (rc != 0) return rc;
     if (files().rename(temp.c_str(), path.c_str()) != 0) {
         files().remove(temp.c_str());
         return fail("R3COMPACT", ERR_WRITE, path.c_str(), "The compacted copy could not replace the file.");
@@ -202,7 +254,7 @@ int compact(slot& s, int number, int add, bool& closed) {
     // The path now holds the compacted file; the old handle reads the old one.
     files().close(f.fh);
     open_file fresh;
-    if (int rc = open_r3(path.c_str(), R3_MODE_READWRITE, fresh, false)) {
+    if ((rc = open_r3(path.c_str(), R3_MODE_READWRITE, fresh, false, &index)) != 0) {
         s.file = open_file{};
         s.open = false;
         release_slot(number);
@@ -210,6 +262,8 @@ int compact(slot& s, int number, int add, bool& closed) {
         err_trace("R3COMPACT", "Trying to open file after compact");
         return rc;
     }
+    fresh.scratch = std::move(f.scratch);
+    fresh.tails.reset(fresh.index.size(), fresh.index.records_end(), true);
     s.file = std::move(fresh);
     return 0;
 }

@@ -1,17 +1,46 @@
 // The in-memory index of an open record file. Index order is: the entries
 // that are not free by ascending data offset, then the free entries by
-// ascending position in the file. The order is kept in ordered maps and
-// exact keys are found through a hash, so a write never re-sorts the whole
-// index and a lookup by key never walks it.
+// ascending position in the file. Entries that hold space are kept in a
+// vector sorted by offset (new records go to the end of the file, so it
+// grows at its back), exact keys are found through an open-addressing
+// table, and the lowest free entry through a cursor, so a write neither
+// re-sorts the index nor allocates, and a lookup by key never walks it.
 #pragma once
 #include "store/record_store.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <set>
-#include <unordered_map>
+#include <utility>
 #include <vector>
+
+// A multimap from a key's hash to entry numbers, in one array probed
+// linearly. The caller compares the keys themselves.
+class r3_key_table {
+public:
+    void clear();
+    void reserve(size_t count);
+    void insert(uint32_t hash, int number);
+    void erase(uint32_t hash, int number);
+
+    // Calls f(number) for every number inserted under hash.
+    template <typename F> void for_each(uint32_t hash, F f) const {
+        if (slots_.empty()) return;
+        for (size_t i = hash & mask(); slots_[i].number >= 0; i = (i + 1) & mask())
+            if (slots_[i].hash == hash) f(slots_[i].number);
+    }
+
+private:
+    struct slot {
+        uint32_t hash;
+        int32_t number; // -1: empty
+    };
+    size_t mask() const { return slots_.size() - 1; }
+    void rebuild(size_t capacity);
+
+    std::vector<slot> slots_;
+    size_t used_ = 0;
+};
 
 class r3_index {
 public:
@@ -38,39 +67,40 @@ public:
     // the last entry that holds space (index_end when none does). -1 for
     // none.
     int first_deleted_fitting(int64_t allocation) const;
-    int first_free() const;
+    int first_free() const { return first_free_ < size() ? first_free_ : -1; }
     int64_t records_end() const;
 
     // Calls f(number) for every entry in index order.
     template <typename F> void for_each_in_order(F f) const {
         for (const auto& [offset, number] : by_offset_) f(number);
-        for (int number : free_) f(number);
+        for (int number = first_free_; number < size(); ++number)
+            if (entries_[number].type == r3_type_free) f(number);
     }
 
 private:
-    struct key_hash {
-        size_t operator()(const r3_key& k) const {
-            uint64_t h = static_cast<uint32_t>(k.type);
-            h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(k.key);
-            h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(k.subkey);
-            return static_cast<size_t>(h ^ (h >> 29));
-        }
-    };
-    struct key_equal {
-        bool operator()(const r3_key& a, const r3_key& b) const {
-            return a.type == b.type && a.key == b.key && a.subkey == b.subkey;
-        }
-    };
+    static uint32_t hash_of(int type, int key, int subkey);
+    static uint32_t hash_of(const r3_index_entry& e) { return hash_of(e.type, e.key, e.subkey); }
+    // Calls f(number) for every entry holding space under exactly this key.
+    template <typename F> void for_each_exact(int type, int key, int subkey, F f) const {
+        by_key_.for_each(hash_of(type, key, subkey), [&](int n) {
+            const r3_index_entry& e = entries_[n];
+            if (e.type == type && e.key == key && e.subkey == subkey) f(n);
+        });
+    }
 
-    void insert(int number);
-    void erase(int number);
+    // The lookups an entry that holds space takes part in; with_offset
+    // includes its place in by_offset_, which an update that keeps the
+    // offset leaves alone.
+    void add_held(int number, bool with_offset);
+    void remove_held(int number, bool with_offset);
 
     std::vector<r3_index_entry> entries_;
     int64_t index_end_ = 0;
-    std::map<int32_t, int> by_offset_;       // entries that hold space
-    std::map<int32_t, int> deleted_;         // the deleted ones among them
-    std::set<int> free_;                     // free entries by number
-    std::unordered_multimap<r3_key, int, key_hash, key_equal> by_key_;  // entries that hold space
+    std::vector<std::pair<int32_t, int>> by_offset_; // entries that hold space, by offset
+    std::set<std::pair<int32_t, int>> deleted_;      // the deleted ones among them, by offset
+    std::multiset<int32_t> deleted_sizes_;           // their allocations
+    int first_free_ = 0;                             // no entry below it is free
+    r3_key_table by_key_;                            // entries that hold space
 };
 
 // Whether an entry matches a key under the search rules.

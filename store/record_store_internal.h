@@ -7,11 +7,65 @@
 #include "store/record_store.h"
 #include "store/record_store_index.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace r3_detail {
+
+// Memory kept from one write to the next, so that writing a record neither
+// allocates nor clears bytes it is about to fill.
+class scratch_buffer {
+public:
+    // At least size bytes, of which the first keep stay as they were.
+    unsigned char* get(size_t size, size_t keep = 0) {
+        if (size > capacity_) {
+            auto bigger = std::make_unique_for_overwrite<unsigned char[]>(size);
+            if (keep > 0) std::memcpy(bigger.get(), data_.get(), keep);
+            data_ = std::move(bigger);
+            capacity_ = size;
+        }
+        return data_.get();
+    }
+    size_t capacity() const { return capacity_; }
+
+private:
+    std::unique_ptr<unsigned char[]> data_;
+    size_t capacity_ = 0;
+};
+
+// What is known of the bytes behind each record's used length, up to the
+// end of its allocation. Compaction copies records whose tails are known to
+// read as zeros straight from file to file; the others pass through memory,
+// where their tails are cleared. Nothing is known of a file as it is
+// opened; a compacted file has zero tails throughout; writes keep track.
+class tail_state {
+public:
+    void reset(int count, int64_t file_end, bool zero) {
+        zero_.assign(static_cast<size_t>(count), zero);
+        end_ = file_end;
+    }
+    bool zero(int number) const { return static_cast<size_t>(number) < zero_.size() && zero_[number]; }
+    // Whether nothing was ever written at or after at.
+    bool untouched_from(int64_t at) const { return at >= end_; }
+    // A write of entry number's record, ending at end, is about to start:
+    // until it is done nothing is known of its tail.
+    void writing(int number, int64_t end) {
+        if (static_cast<size_t>(number) < zero_.size()) zero_[number] = false;
+        end_ = std::max(end_, end);
+    }
+    void written(int number, bool zero) {
+        if (static_cast<size_t>(number) < zero_.size()) zero_[number] = zero;
+    }
+
+private:
+    std::vector<bool> zero_; // by entry number
+    int64_t end_ = 0;        // where the file ends, as far as writes through here know
+};
 
 // An open file: its handle, mode, header block and index.
 struct open_file {
@@ -19,6 +73,8 @@ struct open_file {
     int mode = R3_MODE_READ;
     std::unique_ptr<r3_header_block> header;
     r3_index index;
+    scratch_buffer scratch; // for records and compaction, up to one_piece_limit bytes kept
+    tail_state tails;
 
     const char* path() const { return header->path; }
 };
@@ -54,8 +110,10 @@ int find_slot();
 void release_slot(int number);
 
 // OPEN_R3: opens and reads a file into out. The revision of an old well or
-// cross-section file is reported only when report_revision is set.
-int open_r3(const char* path, int mode, open_file& out, bool report_revision);
+// cross-section file is reported only when report_revision is set. A known
+// index (one just written) that fits the header is taken instead of reading
+// the file's.
+int open_r3(const char* path, int mode, open_file& out, bool report_revision, r3_index* known = nullptr);
 
 // UPDATE_INDEX: writes entry number of f's index with e's fields, and takes
 // them into the in-memory index once they are on disk.
@@ -68,9 +126,19 @@ int compact(slot& s, int number, int add, bool& closed);
 // Reports code under name with up to two texts; returns code.
 int fail(const char* name, int code, const char* text1 = nullptr, const char* text2 = nullptr);
 
-// Seeks to an absolute position; false when the layer does not get there.
-bool seek_to(int fh, int64_t at);
+// The file's size, or -1.
 int64_t file_size(int fh);
+
+// bigread and bigwrite at an absolute position, without moving through the
+// handle's own position: pieces of at most bigio_piece bytes, the bytes
+// moved (fewer when a piece comes back short), or -1 when a piece fails.
+long bigread_at(int fh, int64_t at, void* buffer, long size);
+long bigwrite_at(int fh, int64_t at, const void* buffer, long size);
+// The same for a copy from one file to another.
+long bigcopy_at(int from_fh, int64_t from, int to_fh, int64_t to, long size);
+
+// Records up to this size go to the file in one transfer.
+constexpr int64_t one_piece_limit = 1 << 20;
 
 // The allocation of a record of used bytes: at least 128, a multiple of 128.
 int64_t allocation_for(int64_t used);

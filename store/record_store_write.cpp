@@ -15,6 +15,7 @@
 #include "store/record_store_layout.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace r3_detail {
@@ -25,8 +26,7 @@ int update_index(open_file& f, int number, const r3_index_entry& e) {
         return fail("UPDATE_INDEX", R3_ERR_DAMAGED, f.path());
     unsigned char raw[r3_entry_bytes];
     layout_encode(r3_entry_layout, e, raw);
-    if (!seek_to(f.fh, position)) return fail("UPDATE_INDEX", ERR_SEEK, f.path());
-    if (bigwrite(f.fh, raw, sizeof raw) != static_cast<long>(sizeof raw))
+    if (bigwrite_at(f.fh, position, raw, sizeof raw) != static_cast<long>(sizeof raw))
         return fail("UPDATE_INDEX", ERR_WRITE, f.path());
     f.index.set(number, e);
     return 0;
@@ -50,9 +50,6 @@ struct record_parts {
     int64_t used() const { return int64_t{4} + header_length + data_length; }
 };
 
-// Records up to this size go to the file in one transfer.
-constexpr int64_t one_piece_limit = 1 << 20;
-
 int write_failed(bool in_header) {
     return fail("R3WRITE", ERR_WRITE, in_header ? "Error updating data header." : "Error  writing data.",
                 "File may be damaged.");
@@ -60,18 +57,20 @@ int write_failed(bool in_header) {
 
 // Writes the length word, the header part and (unless kept) the data part
 // at offset.
-int write_record_bytes(const open_file& f, int64_t offset, const record_parts& p) {
-    if (!seek_to(f.fh, offset)) return fail("R3WRITE", ERR_SEEK, f.path());
+int write_record_bytes(open_file& f, int64_t offset, const record_parts& p) {
     const int64_t head = 4 + int64_t{p.header_length};
     const int64_t tail = p.keep_data ? 0 : p.data_length;
-    std::vector<unsigned char> buf(static_cast<size_t>(head + (head + tail <= one_piece_limit ? tail : 0)));
-    swap_copy_int(buf.data(), &p.header_length);
-    if (p.header_length > 0) std::memcpy(buf.data() + 4, p.header, p.header_length);
-    if (buf.size() > static_cast<size_t>(head)) std::memcpy(buf.data() + head, p.data, tail);
-    long put = bigwrite(f.fh, buf.data(), static_cast<long>(buf.size()));
-    if (put != static_cast<long>(buf.size())) return write_failed(put < head);
-    if (buf.size() == static_cast<size_t>(head) && tail > 0 &&
-        bigwrite(f.fh, p.data, static_cast<long>(tail)) != tail)
+    const int64_t size = head + (head + tail <= one_piece_limit ? tail : 0);
+    std::unique_ptr<unsigned char[]> own;
+    unsigned char* buf = size <= one_piece_limit
+                             ? f.scratch.get(static_cast<size_t>(size))
+                             : (own = std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(size))).get();
+    swap_copy_int(buf, &p.header_length);
+    if (p.header_length > 0) std::memcpy(buf + 4, p.header, p.header_length);
+    if (size > head) std::memcpy(buf + head, p.data, tail);
+    long put = bigwrite_at(f.fh, offset, buf, static_cast<long>(size));
+    if (put != size) return write_failed(put < head);
+    if (size == head && tail > 0 && bigwrite_at(f.fh, offset + head, p.data, static_cast<long>(tail)) != tail)
         return write_failed(false);
     return 0;
 }
@@ -81,12 +80,12 @@ int read_header_part(const open_file& f, const r3_index_entry& e, std::vector<un
     int32_t hlen = 0;
     if (e.used < 4) return 0;
     unsigned char word[4];
-    if (!seek_to(f.fh, e.offset)) return fail("R3WRITE", ERR_SEEK, f.path());
-    if (bigread(f.fh, word, 4) != 4) return fail("R3WRITE", ERR_READ, f.path());
+    if (bigread_at(f.fh, e.offset, word, 4) != 4) return fail("R3WRITE", ERR_READ, f.path());
     swap_from_int(word, &hlen);
     if (hlen < 0 || hlen > e.used - 4) return fail("R3WRITE", R3_ERR_DAMAGED, f.path());
     out.resize(hlen);
-    if (hlen > 0 && bigread(f.fh, out.data(), hlen) != hlen) return fail("R3WRITE", ERR_READ, f.path());
+    if (hlen > 0 && bigread_at(f.fh, int64_t{e.offset} + 4, out.data(), hlen) != hlen)
+        return fail("R3WRITE", ERR_READ, f.path());
     return 0;
 }
 
@@ -94,8 +93,8 @@ int read_header_part(const open_file& f, const r3_index_entry& e, std::vector<un
 // a write that keeps them but must move the record.
 int read_kept_data(const open_file& f, const r3_index_entry& e, int32_t hlen, std::vector<unsigned char>& out) {
     out.resize(static_cast<size_t>(e.used - hlen - 4));
-    if (!seek_to(f.fh, int64_t{e.offset} + 4 + hlen)) return fail("R3WRITE", ERR_SEEK, f.path());
-    if (bigread(f.fh, out.data(), static_cast<long>(out.size())) != static_cast<long>(out.size()))
+    if (bigread_at(f.fh, int64_t{e.offset} + 4 + hlen, out.data(), static_cast<long>(out.size())) !=
+        static_cast<long>(out.size()))
         return fail("R3WRITE", ERR_READ, f.path());
     return 0;
 }
@@ -117,7 +116,11 @@ int retire_others(open_file& f, const r3_key& k, int keep) {
 
 int rewrite_in_place(open_file& f, int number, const r3_key& k, const record_parts& p) {
     r3_index_entry e = f.index.at(number);
+    // A record that shrinks leaves its old bytes in its tail.
+    const bool zero_tail = f.tails.zero(number) && p.used() >= e.used;
+    f.tails.writing(number, e.offset + p.used());
     if (int rc = write_record_bytes(f, e.offset, p)) return rc;
+    f.tails.written(number, zero_tail);
     if (p.used() != e.used) {
         e.used = static_cast<int32_t>(p.used());
         if (int rc = update_index(f, number, e)) {
@@ -161,7 +164,14 @@ int write_moved(slot& s, int slot_number, const r3_key& k, const record_parts& p
     r3_index_entry e{};
     int number = -1;
     if (int rc = place_new(s, slot_number, allocation_for(p.used()), number, e)) return rc;
+    // Deleted space keeps what it had; new space at the end holds nothing
+    // unless something was written there before.
+    const r3_index_entry& before = f.index.at(number);
+    const bool zero_tail = before.type == r3_type_free ? f.tails.untouched_from(e.offset + p.used())
+                                                       : f.tails.zero(number) && p.used() >= before.used;
+    f.tails.writing(number, e.offset + p.used());
     if (int rc = write_record_bytes(f, e.offset, p)) return rc;
+    f.tails.written(number, zero_tail);
     e.type = k.type;
     e.key = k.key;
     e.subkey = k.subkey;

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace plat {
 namespace {
@@ -48,6 +49,20 @@ public:
     long write(int fh, const void* buffer, size_t size) override {
         return retry_eintr([&] { return static_cast<long>(::write(fh, buffer, size)); });
     }
+    long read_at(int fh, void* buffer, size_t size, int64_t offset) override {
+        return retry_eintr([&] { return static_cast<long>(::pread(fh, buffer, size, offset)); });
+    }
+    long write_at(int fh, const void* buffer, size_t size, int64_t offset) override {
+        return retry_eintr([&] { return static_cast<long>(::pwrite(fh, buffer, size, offset)); });
+    }
+    long copy_at(int from_fh, int64_t from_offset, int to_fh, int64_t to_offset, size_t size) override {
+        loff_t from = from_offset, to = to_offset;
+        long n = retry_eintr([&] { return static_cast<long>(::copy_file_range(from_fh, &from, to_fh, &to, size, 0)); });
+        // Systems and file systems without the call, or across file systems.
+        if (n < 0 && (errno == ENOSYS || errno == EXDEV || errno == EOPNOTSUPP || errno == EINVAL))
+            return file_ops::copy_at(from_fh, from_offset, to_fh, to_offset, size);
+        return n;
+    }
     int64_t seek(int fh, int64_t offset, seek_origin origin) override {
         int whence = origin == seek_cur ? SEEK_CUR : origin == seek_end ? SEEK_END : SEEK_SET;
         return ::lseek(fh, offset, whence);
@@ -55,6 +70,9 @@ public:
     int close(int fh) override { return ::close(fh) == 0 ? 0 : -1; }
     int truncate(int fh, int64_t size) override { return ::ftruncate(fh, size) == 0 ? 0 : -1; }
     int sync(int fh) override { return ::fsync(fh) == 0 ? 0 : -1; }
+    int write_back(int fh, int64_t offset, int64_t size) override {
+        return ::sync_file_range(fh, offset, size, SYNC_FILE_RANGE_WRITE) == 0 ? 0 : -1;
+    }
     int rename(const char* from, const char* to) override {
         return std::rename(resolve_path(from).c_str(), resolve_for_create(to).c_str()) == 0 ? 0 : -1;
     }
@@ -66,6 +84,23 @@ public:
 std::atomic<file_ops*> installed{nullptr};
 
 } // namespace
+
+long file_ops::read_at(int fh, void* buffer, size_t size, int64_t offset) {
+    return seek(fh, offset, seek_set) == offset ? read(fh, buffer, size) : -1;
+}
+
+long file_ops::write_at(int fh, const void* buffer, size_t size, int64_t offset) {
+    return seek(fh, offset, seek_set) == offset ? write(fh, buffer, size) : -1;
+}
+
+long file_ops::copy_at(int from_fh, int64_t from_offset, int to_fh, int64_t to_offset, size_t size) {
+    std::vector<unsigned char> buffer(size);
+    long got = read_at(from_fh, buffer.data(), size, from_offset);
+    if (got <= 0) return got;
+    return write_at(to_fh, buffer.data(), static_cast<size_t>(got), to_offset);
+}
+
+int file_ops::write_back(int, int64_t, int64_t) { return 0; }
 
 file_ops& posix_file_ops() {
     static posix_ops ops;

@@ -31,10 +31,28 @@ public:
     virtual long write(int fh, const void* buffer, size_t size) = 0;
     // Returns the new offset, or -1.
     virtual int64_t seek(int fh, int64_t offset, seek_origin origin) = 0;
+    // Positional transfers: one read or write of up to size bytes at
+    // offset, with the results of read and write. Where the handle's own
+    // position stands afterwards is left open, so a caller that uses them
+    // keeps its own offsets. These forms seek and then call read or write,
+    // so a layer that overrides only those sees positional transfers too;
+    // the host's layer moves the bytes in one call without seeking (and, on
+    // a handle opened with f_append, writes at the end whatever the offset).
+    virtual long read_at(int fh, void* buffer, size_t size, int64_t offset);
+    virtual long write_at(int fh, const void* buffer, size_t size, int64_t offset);
+    // Copies up to size bytes at from_offset of one handle to to_offset of
+    // another: the bytes copied (fewer where the source ends), or -1. The
+    // base form reads and then writes through this layer's own positional
+    // calls; the host's layer copies inside the system where it can.
+    virtual long copy_at(int from_fh, int64_t from_offset, int to_fh, int64_t to_offset, size_t size);
     // The rest return 0 on success, -1 on failure.
     virtual int close(int fh) = 0;
     virtual int truncate(int fh, int64_t size) = 0;
     virtual int sync(int fh) = 0;
+    // Starts writing size bytes from offset to the device and returns
+    // without waiting: a hint that lets a later sync find less to do, never
+    // a promise. The base form does nothing and returns 0.
+    virtual int write_back(int fh, int64_t offset, int64_t size);
     virtual int rename(const char* from, const char* to) = 0;
     virtual int remove(const char* path) = 0;
 };
@@ -48,7 +66,9 @@ file_ops& file_layer();
 void set_file_layer(file_ops* ops);
 
 // A forwarding base: a test derives from it and overrides only the calls it
-// wants to fail.
+// wants to fail. Positional transfers and copies are not passed on as such:
+// they take the base forms above, which end in this layer's own seek, read
+// and write, so a layer that fails writes fails positional ones too.
 class file_ops_forward : public file_ops {
 public:
     explicit file_ops_forward(file_ops& next) : next_(next) {}
@@ -59,6 +79,7 @@ public:
     int close(int fh) override { return next_.close(fh); }
     int truncate(int fh, int64_t s) override { return next_.truncate(fh, s); }
     int sync(int fh) override { return next_.sync(fh); }
+    int write_back(int fh, int64_t o, int64_t n) override { return next_.write_back(fh, o, n); }
     int rename(const char* f, const char* t) override { return next_.rename(f, t); }
     int remove(const char* p) override { return next_.remove(p); }
 

@@ -345,6 +345,60 @@ TEST_F(RecordStore, CompactionKeepsHeaderFieldsAndUsesTheR3tName) {
     }
 }
 
+// Every tail of a compacted file is zero, whatever the file held there: a
+// record that lands on bytes left past the last record, one rewritten
+// smaller in its place, a shorter one in deleted space. Compacting in the
+// session that wrote the file must give the very bytes that compacting it
+// after a reopen gives, when nothing is known of its tails.
+TEST_F(RecordStore, CompactionClearsEveryTail) {
+    auto build = [&](const std::string& p) {
+        std::string f = raw_file(16, {}, 768 + 100);
+        std::fill(f.begin() + 768, f.end(), '\xAA');  // left past the last record
+        fwtest::write_bytes(p, f);
+        r3_handle h = 0;
+        EXPECT_EQ(R3OPEN(p.c_str(), &h, R3_MODE_READWRITE), 0);
+        auto put = [&](int key, size_t size, int version = 0) {
+            EXPECT_EQ(write_rec(h, 90, key, 0, "h", content(90, key, 0, size, version)), 0) << key;
+        };
+        put(1, 30);   // 768, on the bytes left behind
+        put(2, 30);   // 896
+        put(100, 30); // 1024, a gap once deleted
+        put(3, 500);  // 1152
+        put(3, 100, 1); // in place, smaller
+        put(4, 30);   // 1664
+        put(101, 30); // 1792, a gap once deleted
+        put(5, 900);  // 1920
+        put(7, 30);   // 2944
+        put(102, 30); // 3072, a gap once deleted
+        put(8, 30);   // 3200
+        put(9, 30);   // 3328
+        for (int key : {5, 100, 101, 102}) EXPECT_EQ(R3DELETE(h, 90, key, 0), 0);
+        put(6, 300);  // into 5's space at 1920
+        EXPECT_EQ(find(h, 90, 6, 0).at(0).offset, 1920);
+        return h;
+    };
+    r3_handle in_session = build(path("a.dat"));
+    r3_handle reopened = build(path("b.dat"));
+    ASSERT_EQ(R3CLOSE(&reopened), 0);
+    ASSERT_EQ(R3OPEN(path("b.dat").c_str(), &reopened, R3_MODE_READWRITE), 0);
+    ASSERT_EQ(R3COMPACT(&in_session, 0), 0);
+    ASSERT_EQ(R3COMPACT(&reopened, 0), 0);
+
+    std::string f = fwtest::read_bytes(path("a.dat"));
+    EXPECT_EQ(f, fwtest::read_bytes(path("b.dat")));
+    int64_t end = 768;
+    for (const r3_index_entry& e : list_all(in_session)) {
+        if (e.type == r3_type_free) continue;
+        EXPECT_EQ(f.substr(e.offset + e.used, e.allocated - e.used), std::string(e.allocated - e.used, '\0'))
+            << "tail of key " << e.key;
+        end = std::max<int64_t>(end, int64_t{e.offset} + e.allocated);
+    }
+    EXPECT_EQ(static_cast<int64_t>(f.size()), end);
+    for (int key : {1, 2, 4, 6, 7, 8, 9})
+        EXPECT_EQ(read_rec(in_session, 90, key, 0).data, content(90, key, 0, key == 6 ? 300 : 30)) << key;
+    EXPECT_EQ(read_rec(in_session, 90, 3, 0).data, content(90, 3, 0, 100, 1));
+}
+
 // ---- bad files ------------------------------------------------------------------
 
 TEST_F(RecordStore, DamagedFilesAreRefusedAndLeftUntouched) {
