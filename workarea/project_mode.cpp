@@ -4,7 +4,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/registry.h"
-#include "platform/sys/registry_key.h"
+#include "platform/sys/registry.h"
 #include "platform/ui/message_box.h"
 #include "store/errors.h"
 #include "store/paths.h"

@@ -3,6 +3,8 @@
 #include "platform/sys/files.h"
 #include "platform/sys/profile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -20,6 +22,13 @@ std::string key_section(std::string_view key) {
     }
     if (!out.empty() && out.back() == '\\') out.pop_back();
     return out;
+}
+
+bool same_nocase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 } // namespace
@@ -52,6 +61,13 @@ bool reg_set_string(hive h, std::string_view key, std::string_view name, std::st
     std::string quoted = "\"" + std::string(value) + "\"";
     return write_profile_string(key_section(key).c_str(), std::string(name).c_str(),
                                 quoted.c_str(), hive_file(h).c_str()) == 1;
+}
+
+bool reg_key_exists(hive h, std::string_view key) {
+    const std::string wanted = key_section(key);
+    for (const std::string& section : profile_sections(hive_file(h)))
+        if (same_nocase(key_section(section), wanted)) return true;
+    return false;
 }
 
 } // namespace plat

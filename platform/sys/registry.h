@@ -24,4 +24,8 @@ bool reg_get_string(hive h, std::string_view key, std::string_view name, std::st
 // break, a value with a line break, a failed write).
 bool reg_set_string(hive h, std::string_view key, std::string_view name, std::string_view value);
 
+// Whether a key exists, for callers that must tell a missing key from a key
+// without the value they look for.
+bool reg_key_exists(hive h, std::string_view key);
+
 } // namespace plat

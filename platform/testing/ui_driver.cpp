@@ -50,20 +50,6 @@ recorder& rec() {
     return r;
 }
 
-int first_answer(unsigned style) {
-    switch (style & 0xF) {
-    case mb_abortretryignore:
-        return id_abort;
-    case mb_yesnocancel:
-    case mb_yesno:
-        return id_yes;
-    case mb_retrycancel:
-        return id_retry;
-    default:
-        return id_ok;
-    }
-}
-
 void cancel_dialog(hwnd h) {
     QWidget* w = widget_of(h);
     if (is_dialog(h)) {
@@ -95,7 +81,7 @@ void install_recorders() {
     set_message_box_handler([](const message_box_request& r) {
         std::lock_guard lock(rec().lock);
         rec().boxes.push_back(r);
-        if (rec().box_answers.empty()) return first_answer(r.style);
+        if (rec().box_answers.empty()) return message_box_first_answer(r.style);
         int answer = rec().box_answers.front();
         rec().box_answers.pop_front();
         return answer;

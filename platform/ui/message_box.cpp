@@ -17,19 +17,6 @@ std::mutex handler_lock;
 message_box_handler current_handler;
 beep_handler current_beep;
 
-int first_button(unsigned style) {
-    switch (style & 0xF) {
-    case mb_abortretryignore:
-        return id_abort;
-    case mb_yesnocancel:
-    case mb_yesno:
-        return id_yes;
-    case mb_retrycancel:
-        return id_retry;
-    default:
-        return id_ok;
-    }
-}
 
 struct button_map {
     QMessageBox::StandardButton button;
@@ -70,7 +57,7 @@ QMessageBox::Icon icon_of(unsigned style) {
 }
 
 int qt_box(const message_box_request& request) {
-    int answer = first_button(request.style);
+    int answer = message_box_first_answer(request.style);
     detail::on_ui([&] {
         QWidget* owner = detail::widget_of(request.owner);
         QMessageBox box(icon_of(request.style), QString::fromStdString(request.caption),
@@ -90,11 +77,25 @@ int qt_box(const message_box_request& request) {
         }
         // Closing a box without a cancel button answers its only button.
         if (chosen == QMessageBox::NoButton || chosen == QMessageBox::Escape)
-            answer = has_cancel ? id_cancel : first_button(request.style);
+            answer = has_cancel ? id_cancel : message_box_first_answer(request.style);
     });
     return answer;
 }
 } // namespace
+
+int message_box_first_answer(unsigned style) {
+    switch (style & 0xF) {
+    case mb_abortretryignore:
+        return id_abort;
+    case mb_yesnocancel:
+    case mb_yesno:
+        return id_yes;
+    case mb_retrycancel:
+        return id_retry;
+    default:
+        return id_ok;
+    }
+}
 
 void set_message_box_handler(message_box_handler handler) {
     std::lock_guard lock(handler_lock);
@@ -111,7 +112,7 @@ int message_box(hwnd owner, const char* text, const char* caption, unsigned styl
     if (handler) return handler(request);
     if (ui_available()) return qt_box(request);
     std::fprintf(stderr, "[%s] %s\n", request.caption.c_str(), request.text.c_str());
-    return first_button(style);
+    return message_box_first_answer(style);
 }
 
 void set_beep_handler(beep_handler handler) {

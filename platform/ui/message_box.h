@@ -44,6 +44,9 @@ struct message_box_request {
 
 int message_box(hwnd owner, const char* text, const char* caption, unsigned style);
 
+// The answer of a box's first button (OK, Yes, Retry or Abort).
+int message_box_first_answer(unsigned style);
+
 // Tests: every box goes to the handler, which returns the answer. Passing an
 // empty function restores the normal boxes.
 using message_box_handler = std::function<int(const message_box_request&)>;
