@@ -21,6 +21,7 @@
 #pragma once
 #include "import/ascii_view.h"
 #include "import/dt_descriptor.h"
+#include "import/xref_entry.h"
 #include "platform/ui/dialog_base.h"
 
 #include <span>
@@ -125,6 +126,8 @@ class dt_page : public plat::dialog_base {
     virtual void set_user_folder(const char*) {}
     virtual void set_kb_units_copy(int32_t) {}
     virtual void clear_cross_reference() {}
+    // The logs page's confirmed cross-reference rows; none on other pages.
+    virtual std::span<const xref_entry> xref_entries() const { return {}; }
 
   protected:
     bool on_init_dialog() override;

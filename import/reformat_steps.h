@@ -1,0 +1,49 @@
+// The steps of one Reformat run, each over the import dialog's pages and
+// the run's reformat_state. The driver (OnReformat) calls them in this
+// order: the new well's header, the log curves with their labels, tops,
+// check shots, TVD, deviation, and finally the save.
+//
+// The page builders answer -1 done, -3 a column could not be read (the
+// failing count says where the column reader stopped), -4 no unit chosen,
+// -5 out of memory.
+#pragma once
+#include "import/reformat_state.h"
+#include "platform/types.h"
+
+#include <cstdint>
+
+class CFenwoldDlg;
+
+enum : int {
+    REFORMAT_DONE = -1,
+    REFORMAT_READ_FAILED = -3,
+    REFORMAT_NO_UNIT = -4,
+    REFORMAT_NO_MEMORY = -5,
+};
+
+// A new well: the header editor over `header`, then the new file's path
+// into `well_path`. 0, or an empty path, when the user cancelled or the
+// editor is missing.
+int fill_well_dd(plat::hwnd window, char* well_path, well_header* header,
+                 const char* work_area_folder);
+
+// The log curves of the logs page into state.curves, their labels made
+// unique (asking the user when needed). 1 to go on (problems only set the
+// abort flag), 0 to show the abort report at once, -1 to end the run
+// silently (the user cancelled a label dialog).
+int ReformatLogs(CFenwoldDlg& dlg, reformat_state& state);
+
+int ReformatTops(CFenwoldDlg& dlg, tops_set& tops, int32_t unit_flag, float kb,
+                 int32_t& failing);
+int ReformatCheckShots(CFenwoldDlg& dlg, cshot_list& list, int32_t unit_flag, float kb,
+                       int32_t& failing);
+int ReformatTVD(CFenwoldDlg& dlg, tvd_data& tvd, int32_t unit_flag, float kb, int32_t& failing);
+// mode 1 the (incl, azim, md) page, 2 the (x, y, z) page.
+int ReformatDeviation(CFenwoldDlg& dlg, int mode, deviation& survey, int32_t unit_flag, float kb,
+                      int32_t& failing);
+// The TVD table of a survey imported without one.
+int reformat_dev_2_tvd(int32_t unit_flag, tvd_data& tvd, const deviation& survey);
+
+// Writes every record of the run into the well file; a fault is left on
+// the error stack.
+void sav_well(reformat_state& state);
