@@ -3,6 +3,8 @@
 // and lists.
 #include "import/dt_pages.h"
 
+#include "import/dt_logs.h"
+
 namespace {
 
 const char* const metres_feet[] = {"Meters", "Feet"};
@@ -107,5 +109,6 @@ const dt_page_layout& dt_layout(dt_tab tab) {
 }
 
 std::unique_ptr<dt_page> make_dt_page(dt_tab tab, AsciiView& view) {
+    if (tab == TAB_LOGS) return std::make_unique<DTlogs>(view);
     return std::make_unique<dt_page>(layouts[tab], view);
 }
