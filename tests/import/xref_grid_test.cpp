@@ -308,16 +308,24 @@ TEST_F(XrefGrid, KeysMoveBetweenCellsAndScrollTheRows) {
     });
 }
 
-TEST_F(XrefGrid, CancelKeepsTheConfirmedRows) {
+TEST_F(XrefGrid, EnterCommitsEscapeStaysAndCancelKeepsTheConfirmedRows) {
     on_logs(3, 0, [&](dialog_driver& p, DTlogs& page, CFenwoldDlg&) {
         dialog_driver x = open_xref(p);
         x.accept();
         ASSERT_EQ(page.xref_entries().size(), 2u);
         x = open_xref(p);
+        p.click(LOGS_XREF); // ignored while open
         CSpreadSheetHVX& grid = page.xref().grid();
+        dialog_driver g(grid.handle());
         click_cell(grid, XREF_COL_LABEL, 0);
-        dialog_driver(grid.handle()).type(IDC_CELL_LABEL, "CHANGED");
-        click_cell(grid, XREF_COL_NUMBER, 1);
+        g.type(IDC_CELL_LABEL, "CHANGED");
+        key(g, plat::vk_return);
+        key(g, plat::vk_escape);
+        EXPECT_TRUE(page.xref().is_open());
+        EXPECT_STREQ(page.xref().working().entries[0].label, "CHANGED");
+        x.click(IDC_XREF_HELP);
+        ASSERT_EQ(t::help_calls().size(), 1u);
+        EXPECT_EQ(t::help_calls()[0].data, uintptr_t(IDC_XREF_HELP));
         x.cancel();
         EXPECT_STREQ(page.xref_entries()[0].label, "Column 2");
         EXPECT_FALSE(page.xref().is_open());
