@@ -37,22 +37,23 @@ struct page_spec {
     const char* last_column; // its name in report lines
     const char* start_missing;
     const char* end_missing;
+    int import_box;
 };
 
 const page_spec section_pages[] = {
     {TAB_TOPS, "tops", 1150, 1152, 1151, 1153, {1155, 1156}, {1154}, 1157, "[TOPS]", "Labels",
-     no_ident, no_ident},
+     no_ident, no_ident, 1158},
     {TAB_CHECK_SHOTS, "check-shots", 1300, 1302, 1301, 1303, {1308, 1307}, {1304, 1305}, 1309,
      "[CHECKSHOTS]", "Time Values",
      "Please enter a start identifier that exists within the ASCII file.",
-     "Please enter an end identifier that exists within the ASCII file."},
+     "Please enter an end identifier that exists within the ASCII file.", 1310},
     {TAB_TVD, "tvd", 1320, 1324, 1321, 1325, {1322, 1323}, {1326}, 1328, "[TVD]",
-     "True Vertical Depth", no_ident, no_ident},
+     "True Vertical Depth", no_ident, no_ident, 1327},
     {TAB_DEV_XYZ, "deviation-xyz", 1200, 1202, 1201, 1203, {1205, 1206, 1207}, {1204}, 1208,
-     "[DEVIATION (X,Y,Z)]", "Z", no_ident, no_ident},
+     "[DEVIATION (X,Y,Z)]", "Z", no_ident, no_ident, 1209},
     {TAB_DEV_IAD, "deviation-iad", 1250, 1252, 1251, 1253, {1255, 1256, 1257}, {1254}, 1258,
      "[DEVIATION (INCL,AZIM,MD)]", "Azimuth",
-     "Please enter an identifier that exists within the ASCII file", no_ident},
+     "Please enter an identifier that exists within the ASCII file", no_ident, 1259},
 };
 
 const dt_descriptor& desc(dt_page& p, size_t i) {
@@ -123,8 +124,12 @@ TEST_F(PageClasses, EverySectionPageTakesWhatIsTyped) {
                 EXPECT_EQ(page.datum_values()[1], 99999.5f) << "the time datum";
             }
             EXPECT_EQ(*page.choice_of(s.units), 1);
+            p.click(s.import_box);
+            EXPECT_TRUE(page.imported());
             settle(dlg);
             d.save_png(std::string("import-page-") + s.name + "-typed");
+            page.set_imported(false);
+            EXPECT_FALSE(p.checked(s.import_box));
         }
     });
     EXPECT_TRUE(t::boxes().empty()) << t::boxes().front().text;
