@@ -245,14 +245,21 @@ run_end build_records(CFenwoldDlg& dlg, reformat_state& s) {
         if (logs == 0) return run_end::abort_now;
         if (logs < 0) return run_end::quietly;
     }
+    // Each builder runs before its failing count is read.
     int32_t failing = 0;
-    if (box_on(dlg, TAB_TOPS, IMPORT_TOPS))
-        builder_result(s, ReformatTops(dlg, s.tops, s.units, s.kb, failing), failing, tops_texts);
-    if (box_on(dlg, TAB_CHECK_SHOTS, IMPORT_CSHOTS))
-        builder_result(s, ReformatCheckShots(dlg, s.cshots, s.units, s.kb, failing), failing,
-                       cshot_texts);
+    if (box_on(dlg, TAB_TOPS, IMPORT_TOPS)) {
+        int result = ReformatTops(dlg, s.tops, s.units, s.kb, failing);
+        builder_result(s, result, failing, tops_texts);
+    }
+    if (box_on(dlg, TAB_CHECK_SHOTS, IMPORT_CSHOTS)) {
+        int result = ReformatCheckShots(dlg, s.cshots, s.units, s.kb, failing);
+        builder_result(s, result, failing, cshot_texts);
+    }
     const bool tvd_on = box_on(dlg, TAB_TVD, IMPORT_TVD);
-    if (tvd_on) builder_result(s, ReformatTVD(dlg, s.tvd, s.units, s.kb, failing), failing, tvd_texts);
+    if (tvd_on) {
+        int result = ReformatTVD(dlg, s.tvd, s.units, s.kb, failing);
+        builder_result(s, result, failing, tvd_texts);
+    }
     int mode = box_on(dlg, TAB_DEV_IAD, IMPORT_DEV_IAD)   ? 1
                : box_on(dlg, TAB_DEV_XYZ, IMPORT_DEV_XYZ) ? 2
                                                           : 0;
