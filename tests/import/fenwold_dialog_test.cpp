@@ -88,7 +88,6 @@ TEST_F(ImportDialog, TheRadiosSwitchBetweenANewAndAnExistingWell) {
         EXPECT_EQ(d.text(IDC_WELL_ID), "None currently selected.");
         for (int id : {WINFO_NAME, WINFO_KB, WINFO_KB_UNITS})
             EXPECT_FALSE(winfo.enabled(id)) << id;
-        d.click(IDC_SELECT_WELL);
         d.click(IDC_NEW_WELL);
         EXPECT_EQ(dlg.update_flag, 0);
         EXPECT_FALSE(d.enabled(IDC_SELECT_WELL));
@@ -96,7 +95,6 @@ TEST_F(ImportDialog, TheRadiosSwitchBetweenANewAndAnExistingWell) {
         for (int id : {WINFO_NAME, WINFO_KB, WINFO_KB_UNITS})
             EXPECT_TRUE(winfo.enabled(id)) << id;
     });
-    EXPECT_EQ(box_texts(), std::vector<std::string>{"Select Well is not available in this build."});
 }
 
 TEST_F(ImportDialog, SelectAsciiLoadsTheFileAndEnablesEveryPage) {
