@@ -21,6 +21,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -199,8 +200,8 @@ int ReformatCheckShots(CFenwoldDlg& dlg, cshot_list& list, int32_t unit_flag, fl
     time_now(&set.time_stamp1);
     char name[256] = {}, extension[256] = {};
     path_split(dlg.preview().file_path().c_str(), nullptr, nullptr, name, extension);
-    std::snprintf(set.comment, sizeof set.comment, "Imported from ASCII file %s%s", name,
-                  extension);
+    const std::string comment = std::string("Imported from ASCII file ") + name + extension;
+    put_text(set.comment, sizeof set.comment, comment.c_str());
 
     std::vector<float> depths, times;
     if (!read_values(dlg, page, 1308, depths, failing)) return REFORMAT_READ_FAILED;

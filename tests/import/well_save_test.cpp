@@ -302,3 +302,36 @@ TEST_F(NewWellHeader, MissingEditorIsReported) {
 
 } // namespace
 } // namespace fwtest
+
+namespace fwtest {
+namespace {
+
+TEST(UpdateDdSaveas, EmptySlotsTakeTheDictionaryCodes) {
+    temp_settings_root settings;
+    std::string dd_folder = settings.root() + "datadict/";
+    std::filesystem::create_directories(dd_folder);
+    ASSERT_EQ(write_default_data(dd_folder, ""), 0);
+    const std::string dict = dd_folder + "wcdn_twp.ddx";
+    data_dict expected{};
+    ASSERT_EQ(make_default_dictionary("wcdn_twp", &expected), 0);
+    const size_t fields = size_t(expected.header.field_count);
+    ASSERT_GT(fields, 2u);
+
+    std::vector<dd_code_slot> slots;
+    update_DD_saveas(dict.c_str(), slots);
+    ASSERT_EQ(slots.size(), fields);
+    EXPECT_STREQ(slots[1].data(), expected.fields[1].code);
+
+    // A list of its own: filled slots stay, places past the dictionary too.
+    std::vector<dd_code_slot> own(fields + 3, dd_code_slot{});
+    std::snprintf(own[0].data(), own[0].size(), "MINE:");
+    update_DD_saveas(dict.c_str(), own);
+    EXPECT_STREQ(own[0].data(), "MINE:");
+    EXPECT_STREQ(own[1].data(), expected.fields[1].code);
+    EXPECT_STREQ(own[fields + 2].data(), "");
+    dd_free(&expected);
+    EXPECT_EQ(err_code(), 0);
+}
+
+} // namespace
+} // namespace fwtest
