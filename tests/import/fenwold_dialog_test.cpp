@@ -107,7 +107,7 @@ TEST_F(ImportDialog, SelectAsciiLoadsTheFileAndEnablesEveryPage) {
         for (int tab = 0; tab < dt_tab_count; ++tab)
             EXPECT_TRUE(plat::is_window_enabled(dlg.page(dt_tab(tab)).handle())) << tab;
         dialog_driver winfo(dlg.page(TAB_WELL_INFO).handle());
-        EXPECT_EQ(winfo.text(WINFO_KB), "0");
+        EXPECT_EQ(winfo.text(WINFO_KB), "0.0");
         EXPECT_EQ(dlg.kb_elevation, 0.0f);
         EXPECT_EQ(plat::tab_get_cur_sel(dlg.tab_control()), 0);
         settle(dlg);
