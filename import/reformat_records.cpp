@@ -29,20 +29,16 @@ namespace {
 constexpr const char* source_text = "FNW import";
 constexpr const char* unnamed_top = "Unnamed";
 
-// The data-exchange member of one of the page's lists, -1 when the page has
-// no such list.
+// The data-exchange member of one of the page's lists (-1 when the page
+// has none) and of one of its datums.
 int32_t choice_of(dt_page& page, int combo) {
-    auto lists = page.layout().choices;
-    for (size_t i = 0; i < lists.size() && i < page.choice_values().size(); ++i)
-        if (lists[i].combo == combo) return page.choice_values()[i];
-    return -1;
+    const int32_t* value = page.choice_of(combo);
+    return value ? *value : -1;
 }
 
 float datum_of(dt_page& page, int edit) {
-    auto datums = page.layout().datums;
-    for (size_t i = 0; i < datums.size() && i < page.datum_values().size(); ++i)
-        if (datums[i].edit == edit) return page.datum_values()[i];
-    return dt_datum_unset;
+    const float* value = page.datum_of(edit);
+    return value ? *value : dt_datum_unset;
 }
 
 bool is_unit_index(int32_t index) {
@@ -185,10 +181,10 @@ int ReformatCheckShots(CFenwoldDlg& dlg, cshot_list& list, int32_t unit_flag, fl
     dt_page& page = dlg.page(TAB_CHECK_SHOTS);
     int32_t flag = 0;
     if (!page_unit(dlg, page, 1309, flag)) return REFORMAT_NO_UNIT;
-    const int32_t time_unit = choice_of(page, 1306);
+    const int32_t time_unit = choice_of(page, CSHOT_TIME_UNIT);
     if (time_unit != 0 && time_unit != 1) return REFORMAT_NO_UNIT;
     const double scale = time_unit == 0 ? 1e6 : 1e3;
-    const bool two_way = !plat::is_dlg_button_checked(page.handle(), CSHOT_ONE_WAY);
+    const bool two_way = plat::is_dlg_button_checked(page.handle(), CSHOT_ONE_WAY) != plat::bst_checked;
     const depth_rule rule{flag, unit_flag, 0.0f};
 
     cshot_set set;

@@ -41,13 +41,11 @@ constexpr int32_t FEET = 0, METRES = 1; // well unit flags
 constexpr int32_t IDX_METERS = 0, IDX_FEET = 1, IDX_NONE = -1;
 
 void set_choice(dt_page& p, int combo, int32_t value) {
-    for (size_t i = 0; i < p.layout().choices.size(); ++i)
-        if (p.layout().choices[i].combo == combo) p.choice_values()[i] = value;
+    *p.choice_of(combo) = value;
 }
 
 void set_datum(dt_page& p, int edit, float value) {
-    for (size_t i = 0; i < p.layout().datums.size(); ++i)
-        if (p.layout().datums[i].edit == edit) p.datum_values()[i] = value;
+    *p.datum_of(edit) = value;
 }
 
 // The section between two identifiers and the field of each column.
