@@ -1,5 +1,5 @@
 // The commands of the import dialog whose parts are not in this build yet:
-// Reformat and the template commands. Each says so to the
+// the template commands. Each says so to the
 // user. A part that arrives replaces its function here with the real one.
 #include "import/fenwold_dlg.h"
 #include "platform/ui/message_box.h"
@@ -15,10 +15,6 @@ void not_available(plat::hwnd dialog, const char* command) {
 }
 
 } // namespace
-
-void CFenwoldDlg::OnReformat() {
-    not_available(handle(), "Reformat");
-}
 
 void CFenwoldDlg::LoadTemplate() {
     not_available(handle(), "Loading a template");
