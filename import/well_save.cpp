@@ -57,7 +57,8 @@ bool write_description(r3_handle h, reformat_state& s) {
     return err_code() == 0;
 }
 
-// Existing curves the label step chose to overwrite.
+// Existing curves the label step chose to overwrite. The label step does not
+// record its choices in the run yet, so there is nothing to delete.
 bool delete_overwritten_curves(r3_handle, reformat_state&) {
     return true;
 }
