@@ -33,40 +33,7 @@ int CFenwoldDlg::ApplyTemplate() {
 #include "import/reformat_steps.h"
 #include "store/errors.h"
 
-int fill_well_dd(plat::hwnd, char* well_path, well_header*, const char*) {
-    well_path[0] = '\0';
-    return 0;
-}
-
 int ReformatLogs(CFenwoldDlg&, reformat_state& state) {
     state.abort = 1;
     return 0;
-}
-
-int ReformatTops(CFenwoldDlg&, tops_set&, int32_t, float, int32_t& failing) {
-    failing = 0;
-    return REFORMAT_NO_MEMORY;
-}
-
-int ReformatCheckShots(CFenwoldDlg&, cshot_list&, int32_t, float, int32_t& failing) {
-    failing = 0;
-    return REFORMAT_NO_MEMORY;
-}
-
-int ReformatTVD(CFenwoldDlg&, tvd_data&, int32_t, float, int32_t& failing) {
-    failing = 0;
-    return REFORMAT_NO_MEMORY;
-}
-
-int ReformatDeviation(CFenwoldDlg&, int, deviation&, int32_t, float, int32_t& failing) {
-    failing = 0;
-    return REFORMAT_NO_MEMORY;
-}
-
-int reformat_dev_2_tvd(int32_t, tvd_data&, const deviation&) {
-    return 0;
-}
-
-void sav_well(reformat_state&) {
-    err_set("sav_well", 1000001, "", "");
 }
