@@ -252,9 +252,10 @@ TEST_F(Reformat, ProblemsOfEveryPageMakeOneAbortingReport) {
     });
     ASSERT_EQ(t::boxes().size(), 1u);
     const std::string report = t::boxes()[0].text;
-    EXPECT_EQ(report.rfind(problems_title + "[TOPS] ", 0), 0u) << report;
-    EXPECT_NE(report.find("\n[CHECKSHOTS] "), std::string::npos) << report;
-    EXPECT_EQ(report.substr(report.size() - 12), "\nABORTING...") << report;
+    EXPECT_EQ(report, problems_title +
+                          "[TOPS] error reading tops data column @ line 6\n"
+                          "[CHECKSHOTS] error reading checkshots data column @ line 11\n"
+                          "ABORTING...");
     EXPECT_EQ(t::boxes()[0].style, plat::mb_ok | plat::mb_iconinformation);
     EXPECT_EQ(read_all(well), before);
     EXPECT_FALSE(std::filesystem::exists(work_area.file("workarea.lst")));
