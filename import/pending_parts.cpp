@@ -24,18 +24,6 @@ void CFenwoldDlg::OnSelWell() {
     not_available(handle(), "Select Well");
 }
 
-void CFenwoldDlg::LoadTemplate() {
-    not_available(handle(), "Loading a template");
-}
-
-void CFenwoldDlg::SaveTemplate() {
-    not_available(handle(), "Saving a template");
-}
-
-int CFenwoldDlg::ApplyTemplate() {
-    return 0; // no template can have been loaded
-}
-
 // The steps of Reformat that are not in this build yet: each fails with the
 // out-of-memory answer or a pending error, so a run never writes a well.
 #include "import/reformat_steps.h"
