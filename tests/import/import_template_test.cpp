@@ -82,7 +82,7 @@ void section(dialog_driver& p, const dt_page_layout& l, int start, const char* s
     p.focus(l.fields[2].control);
 }
 
-class Templates : public ImportDialog {
+class ImportTemplates : public ImportDialog {
   protected:
     void SetUp() override {
         ImportDialog::SetUp();
@@ -175,7 +175,7 @@ std::vector<std::string> box_texts() {
     return out;
 }
 
-TEST_F(Templates, ASavedTemplateGivesTheSameSettingsOnTheNextFile) {
+TEST_F(ImportTemplates, ASavedTemplateGivesTheSameSettingsOnTheNextFile) {
     std::string copy = write_file("copy.txt", sample_log_text(40));
     run([&](dialog_driver& d, CFenwoldDlg& dlg) {
         load(d, well);
@@ -201,7 +201,7 @@ TEST_F(Templates, ASavedTemplateGivesTheSameSettingsOnTheNextFile) {
     EXPECT_NE(read_bytes(tpl).find("OWNER=USER_DEFINED_ASCII"), std::string::npos);
 }
 
-TEST_F(Templates, IdentifierSectionsAreFoundWhereTheyLieInTheNewFile) {
+TEST_F(ImportTemplates, IdentifierSectionsAreFoundWhereTheyLieInTheNewFile) {
     std::string shifted = write_file("shifted.txt", "COMPANY: NORTH SEA OIL\r\nFIELD: WEST OF SHETLAND\r\n" + sample_log_text(40));
     run([&](dialog_driver& d, CFenwoldDlg& dlg) {
         load(d, well);
@@ -218,7 +218,7 @@ TEST_F(Templates, IdentifierSectionsAreFoundWhereTheyLieInTheNewFile) {
     EXPECT_EQ(box_texts(), std::vector<std::string>{"Your template was correctly loaded..."});
 }
 
-TEST_F(Templates, ATemplateForMoreColumnsSaysWhichPageDoesNotFit) {
+TEST_F(ImportTemplates, ATemplateForMoreColumnsSaysWhichPageDoesNotFit) {
     // Three words on the first line and three numbers on each row.
     std::string narrow = "WELL NAME: T7\r\nKB: 120.5\r\n~A DEPTH GR\r\n";
     for (int i = 0; i < 40; ++i)
@@ -241,7 +241,7 @@ TEST_F(Templates, ATemplateForMoreColumnsSaysWhichPageDoesNotFit) {
     EXPECT_EQ(t::boxes()[0].caption, "User Defined ASCII");
 }
 
-TEST_F(Templates, AnotherOwnersFileIsSilentlyNotApplied) {
+TEST_F(ImportTemplates, AnotherOwnersFileIsSilentlyNotApplied) {
     const char* owners[] = {"SOMEBODY_ELSE", "user_defined_ascii"};
     run([&](dialog_driver& d, CFenwoldDlg& dlg) {
         load(d, well);
@@ -257,7 +257,7 @@ TEST_F(Templates, AnotherOwnersFileIsSilentlyNotApplied) {
     EXPECT_TRUE(t::boxes().empty()) << t::boxes().front().text;
 }
 
-TEST_F(Templates, TheKbUnitsApplyToANewWellOnly) {
+TEST_F(ImportTemplates, TheKbUnitsApplyToANewWellOnly) {
     std::string path = hand_made("feet.tpl", "OWNER=USER_DEFINED_ASCII\n[WELLINFO]\nKB_UNIT=1\n");
     run([&](dialog_driver& d, CFenwoldDlg& dlg) {
         load(d, well);
@@ -273,7 +273,7 @@ TEST_F(Templates, TheKbUnitsApplyToANewWellOnly) {
     });
 }
 
-TEST_F(Templates, WithoutAFileNeitherCommandRuns) {
+TEST_F(ImportTemplates, WithoutAFileNeitherCommandRuns) {
     run([&](dialog_driver& d, CFenwoldDlg&) {
         d.click(IDC_LOAD_TEMPLATE);
         d.click(IDC_SAVE_TEMPLATE);
@@ -292,7 +292,7 @@ class refuse_templates : public plat::file_ops_forward {
     }
 };
 
-TEST_F(Templates, ASaveThatCannotBeMadeIsReportedAndKeepsTheTemplatePath) {
+TEST_F(ImportTemplates, ASaveThatCannotBeMadeIsReportedAndKeepsTheTemplatePath) {
     // A folder deep enough that its template's path is past what the dialog holds.
     std::filesystem::path deep = files.path();
     for (int i = 0; i < 3; ++i)
@@ -319,7 +319,7 @@ TEST_F(Templates, ASaveThatCannotBeMadeIsReportedAndKeepsTheTemplatePath) {
 }
 
 // The readers alone, over hand-made sections.
-TEST(TemplateKeys, MissingOddAndCommaHoldingValuesReadAsExpected) {
+TEST(ImportTemplateKeys, MissingOddAndCommaHoldingValuesReadAsExpected) {
     scratch_dir dir;
     const std::string file = dir.file("keys.tpl");
     write_bytes(file, "[IDENT]\nDATA_SECTION=1,2\nS=3,0,7,DEPTH,GR\nC=x,99999999999,5\n"
