@@ -322,7 +322,7 @@ void CFenwoldDlg::LoadTemplate() {
     plat::set_scroll_pos(item(IDC_PREVIEW_HBAR), plat::sb_ctl, 0, true);
     for (dt_tab tab : {TAB_LOGS, TAB_TOPS, TAB_CHECK_SHOTS, TAB_DEV_IAD, TAB_DEV_XYZ, TAB_TVD})
         page(tab).reset_page();
-    std::snprintf(template_path, sizeof template_path, "%s", block.path);
+    std::memcpy(template_path, block.path, std::strlen(block.path) + 1); // fits, see above
     if (ApplyTemplate())
         plat::message_box(handle(), "Your template was correctly loaded...", fenwold_box_caption,
                           plat::mb_ok | plat::mb_iconwarning);
@@ -348,5 +348,5 @@ void CFenwoldDlg::SaveTemplate() {
         err_show_clear("SaveTemplate()", ERR_PASS, nullptr, nullptr);
         return;
     }
-    std::snprintf(template_path, sizeof template_path, "%s", block.path);
+    std::memcpy(template_path, block.path, std::strlen(block.path) + 1); // fits, see above
 }

@@ -273,6 +273,22 @@ TEST_F(ImportTemplates, TheKbUnitsApplyToANewWellOnly) {
     });
 }
 
+TEST_F(ImportTemplates, AFilesEdgeKeepsNoPositionFromTheTemplate) {
+    std::string path = hand_made("edges.tpl", "OWNER=USER_DEFINED_ASCII\n[TVD_DATA_SECTION]\n"
+                                              "DATA_SECTION=0,0\nTVD_DS_SVAL=5,5,5\n"
+                                              "TVD_DS_EVAL=9,0,0\nTVD_DC_DEP=5,1,9\n");
+    run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+        load(d, well);
+        load_template(d, path);
+        const std::vector<dt_descriptor>& tvd = dlg.page(TAB_TVD).descriptors();
+        for (size_t i : {0, 1})
+            EXPECT_EQ(std::make_tuple(tvd[i].line, tvd[i].start, tvd[i].end),
+                      std::make_tuple(-2, -2, -2)) << tvd[i].key;
+        EXPECT_EQ(std::make_tuple(tvd[2].line, tvd[2].start, tvd[2].end), std::make_tuple(-2, 1, -2))
+            << "the column runs over the whole file";
+    });
+}
+
 TEST_F(ImportTemplates, WithoutAFileNeitherCommandRuns) {
     run([&](dialog_driver& d, CFenwoldDlg&) {
         d.click(IDC_LOAD_TEMPLATE);
