@@ -3,6 +3,7 @@
 // writers of the template file.
 #include "import/import_template.h"
 
+#include "import/dt_cshot.h"
 #include "import/fenwold_dlg.h"
 #include "platform/sys/profile.h"
 #include "platform/ui/dialog.h"
@@ -26,20 +27,18 @@ namespace {
 struct template_section {
     const char* name;
     dt_tab tab;
-    int import_box;
     size_t keys; // descriptors kept in the file
 };
 
 constexpr template_section pages_before_tvd[] = {
-    {"LOGS_DATA_SECTION", TAB_LOGS, 1364, 7},
-    {"TOPS_DATA_SECTION", TAB_TOPS, 1158, 5},
-    {"DEVXYZ_DATA_SECTION", TAB_DEV_XYZ, 1209, 6},
-    {"DEVIAD_DATA_SECTION", TAB_DEV_IAD, 1259, 6},
-    {"CSHOT_DATA_SECTION", TAB_CHECK_SHOTS, 1310, 6},
+    {"LOGS_DATA_SECTION", TAB_LOGS, 7},
+    {"TOPS_DATA_SECTION", TAB_TOPS, 5},
+    {"DEVXYZ_DATA_SECTION", TAB_DEV_XYZ, 6},
+    {"DEVIAD_DATA_SECTION", TAB_DEV_IAD, 6},
+    {"CSHOT_DATA_SECTION", TAB_CHECK_SHOTS, 6},
 };
-constexpr template_section tvd_section = {"TVD_DATA_SECTION", TAB_TVD, 1327, 5};
+constexpr template_section tvd_section = {"TVD_DATA_SECTION", TAB_TVD, 5};
 
-constexpr int cshot_time_unit_combo = 1306;
 constexpr int time_unit_count = 2; // seconds, milliseconds
 constexpr int kb_unit_count = 2;   // metres, feet
 constexpr int edit_read_size = 256; // what the pages themselves read of a section edit
@@ -96,13 +95,6 @@ bool write_key(const std::string& file, const char* section, const char* key,
     return plat::write_profile_string(section, key, value.c_str(), file.c_str()) == 1;
 }
 
-int choice_slot(const dt_page& page, int combo) {
-    const auto& choices = page.layout().choices;
-    for (size_t i = 0; i < choices.size(); ++i)
-        if (choices[i].combo == combo) return int(i);
-    return -1;
-}
-
 // ---- the pages ----
 
 // Column descriptors run over the section as it lies in this file: an
@@ -124,7 +116,7 @@ bool apply_page(CFenwoldDlg& dlg, const std::string& file, const template_sectio
     dt_page& page = dlg.page(s.tab);
     std::vector<dt_descriptor>& desc = page.descriptors();
     int32_t start = -1, end = -1;
-    ReadTemplateSection(file, s.name, start, end, page.handle(), s.import_box, desc);
+    ReadTemplateSection(file, s.name, start, end, page.handle(), page.layout().import_box, desc);
     std::string start_ident, end_ident;
     ReadTemplateKeys(file, std::min(s.keys, desc.size()), desc, s.name, start_ident, end_ident);
     // A file's edge has no position of its own to keep.
@@ -133,19 +125,11 @@ bool apply_page(CFenwoldDlg& dlg, const std::string& file, const template_sectio
         if (end == DT_CHOICE_EDGE) desc[1].line = desc[1].start = desc[1].end = dt_file_edge;
     }
 
-    if (with_time_settings) {
-        plat::hwnd cshot = page.handle();
+    if (auto* cshot = with_time_settings ? dynamic_cast<DTcshot*>(&page) : nullptr) {
         int32_t unit = list_index(read_key(file, "CHECKSHOT_TYPES", "TIME_UNIT", "0"),
                                   time_unit_count, -1);
-        int slot = choice_slot(page, cshot_time_unit_combo);
-        if (unit >= 0 && slot >= 0) {
-            page.choice_values()[size_t(slot)] = unit;
-            plat::send_dlg_item_message(cshot, cshot_time_unit_combo, plat::cb_setcursel,
-                                        uintptr_t(unit), 0);
-        }
-        bool one_way = leading_int(read_key(file, "CHECKSHOT_TYPES", "TIMEWAY", "0"), 0) != 0;
-        plat::check_dlg_button(cshot, CSHOT_ONE_WAY, one_way ? plat::bst_checked : plat::bst_unchecked);
-        plat::check_dlg_button(cshot, CSHOT_TWO_WAY, one_way ? plat::bst_unchecked : plat::bst_checked);
+        if (unit >= 0) cshot->set_time_unit(unit);
+        cshot->set_one_way(leading_int(read_key(file, "CHECKSHOT_TYPES", "TIMEWAY", "0"), 0) != 0);
     }
 
     const bool accepted = page.apply_section(report, start, end, start_ident.c_str(),
@@ -258,7 +242,7 @@ bool WriteTemplate(CFenwoldDlg& dlg, const std::string& file) {
         dt_page& page = dlg.page(s.tab);
         const dt_page_layout& l = page.layout();
         return WriteTemplateSection(file, s.name, page.handle(), l.start_combo, l.end_combo,
-                                    s.import_box) &&
+                                    l.import_box) &&
                WriteTemplateKeys(file, s.keys, page.descriptors(), s.name, page.handle(),
                                  l.start_edit, l.end_edit);
     };
@@ -268,7 +252,7 @@ bool WriteTemplate(CFenwoldDlg& dlg, const std::string& file) {
         plat::hwnd cshot = dlg.page(TAB_CHECK_SHOTS).handle();
         const bool one_way = plat::is_dlg_button_checked(cshot, CSHOT_ONE_WAY) == plat::bst_checked;
         ok = write_key(file, "CHECKSHOT_TYPES", "TIME_UNIT",
-                       std::to_string(combo_selection(cshot, cshot_time_unit_combo))) &&
+                       std::to_string(combo_selection(cshot, CSHOT_TIME_UNIT))) &&
              write_key(file, "CHECKSHOT_TYPES", "TIMEWAY", one_way ? "1" : "0");
     }
     ok = ok && write_page(tvd_section);

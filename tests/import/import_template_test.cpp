@@ -14,7 +14,6 @@ namespace {
 using namespace fwtest;
 using plat::testing::dialog_driver;
 
-constexpr int import_boxes[] = {0, 1364, 1158, 1310, 1327, 1209, 1259}; // by tab
 constexpr dt_tab section_tabs[] = {TAB_LOGS,  TAB_TOPS,    TAB_CHECK_SHOTS,
                                    TAB_TVD,   TAB_DEV_XYZ, TAB_DEV_IAD};
 
@@ -54,7 +53,7 @@ dialog_state state_of(CFenwoldDlg& dlg) {
         dialog_driver p(page.handle());
         const dt_page_layout& l = page.layout();
         page_state ps{{}, page.start_choice(), page.end_choice(), p.text(l.start_edit),
-                      p.text(l.end_edit), p.checked(import_boxes[tab]), {}};
+                      p.text(l.end_edit), p.checked(l.import_box), {}};
         for (size_t i = 0; i < page.descriptors().size(); ++i) {
             const dt_descriptor& d = page.descriptors()[i];
             ps.desc.emplace_back(d.key, int(d.kind), d.line, d.start, d.end);
