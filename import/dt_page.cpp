@@ -422,9 +422,14 @@ int dt_page::apply_section(std::string& report, int32_t start_choice, int32_t en
         }
         take_delimiter_from(desc_[0].line);
         fill_column_lists();
+        // The columns run over the section as it lies in this file: an
+        // identifier may sit on another line than in the template's file.
+        const int32_t first = first_data_line(), last = last_data_line();
         size_t column = 0;
         for (dt_descriptor& d : desc_) {
             if (!is_column(d)) continue;
+            d.line = first;
+            d.end = last;
             const char* name =
                 column < layout_.column_names.size() ? layout_.column_names[column] : d.key;
             ++column;

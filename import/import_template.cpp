@@ -97,18 +97,6 @@ bool write_key(const std::string& file, const char* section, const char* key,
 
 // ---- the pages ----
 
-// Column descriptors run over the section as it lies in this file: an
-// identifier may sit on another line than in the file the template was
-// made for.
-void align_columns(dt_page& page) {
-    const int32_t first = page.first_data_line(), last = page.last_data_line();
-    for (dt_descriptor& d : page.descriptors())
-        if (d.kind == DT_COLUMN) {
-            d.line = first;
-            d.end = last;
-        }
-}
-
 // One section page from the file: its box, choices and positions, then the
 // page's own check against the loaded text. False when the page refused.
 bool apply_page(CFenwoldDlg& dlg, const std::string& file, const template_section& s,
@@ -132,11 +120,7 @@ bool apply_page(CFenwoldDlg& dlg, const std::string& file, const template_sectio
         cshot->set_one_way(leading_int(read_key(file, "CHECKSHOT_TYPES", "TIMEWAY", "0"), 0) != 0);
     }
 
-    const bool accepted = page.apply_section(report, start, end, start_ident.c_str(),
-                                             end_ident.c_str()) != 0;
-    // The page took the section when it holds the template's choice.
-    if (start >= DT_CHOICE_EDGE && page.start_choice() == start) align_columns(page);
-    return accepted;
+    return page.apply_section(report, start, end, start_ident.c_str(), end_ident.c_str()) != 0;
 }
 
 // A chosen file that the template path can hold; otherwise the user is
