@@ -46,11 +46,6 @@ int fill_well_dd(plat::hwnd, char* well_path, well_header*, const char*) {
     return 0;
 }
 
-int ReformatLogs(CFenwoldDlg&, reformat_state& state) {
-    state.abort = 1;
-    return 0;
-}
-
 int ReformatTops(CFenwoldDlg&, tops_set&, int32_t, float, int32_t& failing) {
     failing = 0;
     return REFORMAT_NO_MEMORY;

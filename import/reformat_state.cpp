@@ -17,6 +17,7 @@ void make_empty(reformat_state& s) {
     s.units = 0;
     s.curves.clear();
     s.curves.shrink_to_fit();
+    s.labels = {};
     s.tops = {};
     s.cshots = {};
     s.tvd = {};
