@@ -137,7 +137,8 @@ long assemble_curve_array(const curve_label_set& set, std::vector<well_log>&& ex
     for (size_t k = 0; k < set.incoming.size() && k < fresh.size(); ++k) {
         if (set.incoming[k].import != 1) continue;
         well_log& log = fresh[k];
-        std::snprintf(log.desc.name, sizeof log.desc.name, "%s", set.incoming[k].label);
+        std::snprintf(log.desc.name, sizeof log.desc.name, "%.*s", int(curve_label_limit),
+                      set.incoming[k].label);
         log.instance = instance[k];
         result.push_back(std::move(log));
     }

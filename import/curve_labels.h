@@ -133,7 +133,9 @@ enum : int {
 // The parameter of the two label dialogs.
 struct label_dialog_params {
     curve_label_set* set;
-    int32_t top = 0; // first row shown
+    int32_t top = 0;     // first row shown
+    bool hooked = false; // the dialog's key hook is installed
+    bool shown = false;  // the rows show the curves (not after a refused hook)
 };
 
 // The parameter of the duplicate dialog: existing curve a against new

@@ -69,7 +69,7 @@ void fill_rows(hwnd dialog, const review_kind& k, const label_dialog_params& p) 
 // Writes a label edit's text into the label of its row.
 void save_row(hwnd dialog, const review_kind& k, label_dialog_params& p, int row) {
     int32_t i = p.top + row;
-    if (row < 0 || i >= curve_count(p)) return;
+    if (!p.shown || row < 0 || i >= curve_count(p)) return;
     std::string text = dlg_item_text(dialog, k.label_first + row);
     std::snprintf(p.set->incoming[size_t(i)].label, curve_label_size, "%.*s",
                   int(curve_label_limit), text.c_str());
@@ -161,9 +161,17 @@ bool settle_clashes(hwnd dialog, curve_label_set& set) {
     return true;
 }
 
-void install_hook(hwnd dialog, const review_kind& k) {
-    if (msgfilter_hook_install(dialog) != 1)
-        err_show_clear(k.trace_name, ERR_INTERNAL, nullptr, nullptr);
+// The key hook is the process's only one: a dialog removes only the hook it
+// installed itself.
+bool install_hook(hwnd dialog, const review_kind& k, label_dialog_params& p) {
+    p.hooked = msgfilter_hook_install(dialog) == 1;
+    if (!p.hooked) err_show_clear(k.trace_name, ERR_INTERNAL, nullptr, nullptr);
+    return p.hooked;
+}
+
+void remove_hook(label_dialog_params& p) {
+    if (p.hooked) msgfilter_hook_remove();
+    p.hooked = false;
 }
 
 void on_ok(hwnd dialog, const review_kind& k, label_dialog_params& p) {
@@ -176,10 +184,11 @@ void on_ok(hwnd dialog, const review_kind& k, label_dialog_params& p) {
         message_box(dialog, text, k.caption, mb_ok | mb_iconinformation);
         return;
     }
-    msgfilter_hook_remove();
+    const bool hooked = p.hooked;
+    remove_hook(p);
     if (k.update && !settle_clashes(dialog, *p.set)) {
         fill_rows(dialog, k, p);
-        install_hook(dialog, k);
+        if (hooked) install_hook(dialog, k, p);
         return;
     }
     end_dialog(dialog, idc_ok);
@@ -188,6 +197,7 @@ void on_ok(hwnd dialog, const review_kind& k, label_dialog_params& p) {
 // True when it gave the first label the focus.
 bool on_init(hwnd dialog, const review_kind& k, label_dialog_params& p) {
     p.top = 0;
+    p.hooked = p.shown = false;
     for (int r = 0; r < LABEL_ROWS; ++r)
         send_dlg_item_message(dialog, k.label_first + r, em_limittext, curve_label_limit, 0);
     hwnd bar = get_dlg_item(dialog, k.scroll);
@@ -199,10 +209,12 @@ bool on_init(hwnd dialog, const review_kind& k, label_dialog_params& p) {
         for (const existing_curve_label& e : p.set->existing)
             send_dlg_item_message(dialog, UWL_EXISTING_LIST, lb_addstring, 0,
                                   reinterpret_cast<intptr_t>(e.label));
-    if (msgfilter_hook_install(dialog) != 1) {
-        err_show_clear(k.trace_name, ERR_INTERNAL, nullptr, nullptr);
-        return false; // the rows stay empty
+    if (!install_hook(dialog, k, p)) {
+        for (int r = 0; r < LABEL_ROWS; ++r) // the rows stay empty
+            enable_window(get_dlg_item(dialog, k.label_first + r), false);
+        return false;
     }
+    p.shown = true;
     fill_rows(dialog, k, p);
     focus_row(dialog, k, 0);
     return true;
@@ -223,6 +235,9 @@ intptr_t review_proc(const review_kind& k, hwnd dialog, unsigned msg, uintptr_t 
     case wm_vscroll:
         on_scroll(dialog, k, *p, loword(wparam), int(int16_t(hiword(wparam))));
         return 1;
+    case wm_destroy:
+        remove_hook(*p);
+        return 0;
     case wm_command: {
         int id = int(loword(wparam));
         if (hiword(wparam) == en_killfocus && label_row(k, id) >= 0) {
@@ -234,7 +249,7 @@ intptr_t review_proc(const review_kind& k, hwnd dialog, unsigned msg, uintptr_t 
             return 1;
         }
         if (id == idc_cancel) {
-            msgfilter_hook_remove();
+            remove_hook(*p);
             end_dialog(dialog, 0);
             return 1;
         }

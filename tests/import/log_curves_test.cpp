@@ -7,9 +7,11 @@
 #include "import/log_building.h"
 #include "import/log_curves.h"
 #include "import/reformat_steps.h"
+#include "platform/ui/help.h"
 #include "platform/ui/scroll_bar.h"
 #include "resources/resources.h"
 #include "store/errors.h"
+#include "store/help.h"
 #include "store/well_file.h"
 #include "tests/import/dialog_fixture.h"
 #include "tests/support/scratch.h"
@@ -263,6 +265,9 @@ TEST_F(LogCurves, RepeatedLabelsAreNumberedAndShownForReview) {
         EXPECT_EQ(d.text(NWL_SOURCE_FIRST + 3), "");
         EXPECT_FALSE(d.visible(NWL_SCROLL)) << "three curves fit";
         d.save_png("import-new-well-curve-labels");
+        d.click(NWL_HELP);
+        ASSERT_FALSE(t::help_calls().empty());
+        EXPECT_EQ(t::help_calls().back().data, uintptr_t(NWL_HELP));
         d.accept();
     });
     // The skipped row makes no curve and is not listed.
@@ -329,6 +334,21 @@ TEST_F(LogCurves, ReviewDialogScrollsWithItsKeysAndWantsUniqueLabels) {
     EXPECT_EQ(labels(), (std::vector<std::string>{"GR", "GR2", "SONIC", "NPHI", "RHOB", "CALI"}));
 }
 
+TEST_F(LogCurves, ReviewWithoutItsKeyHookLeavesTheHookItFound) {
+    logs_page_input in = load("100 1 2\n100.5 1 2\n");
+    ASSERT_EQ(msgfilter_hook_install(0), 1) << "someone else's hook";
+    t::on_next_dialog([](dialog_driver& d) {
+        EXPECT_EQ(d.text(NWL_LABEL_FIRST), "") << "the rows stay empty";
+        EXPECT_FALSE(d.enabled(NWL_LABEL_FIRST));
+        EXPECT_EQ(t::boxes().size(), 1u) << "the refusal is shown";
+        d.accept();
+    });
+    ASSERT_EQ(run(in, {row(1, "GR", GR), row(2, "GR", GR)}), 1);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"GR", "GR2"}));
+    EXPECT_EQ(msgfilter_hook_install(0), 0) << "still installed";
+    EXPECT_EQ(msgfilter_hook_remove(), 1);
+}
+
 // A well with a gamma ray (and its +10000 companion) and a density curve.
 std::string make_well(const std::string& path) {
     well_info info{};
@@ -389,6 +409,11 @@ TEST_F(LogCurves, UpdateAsksAboutLabelsTheWellHasAndDeletesNothingYet) {
         EXPECT_TRUE(d.checked(DUP_OVERWRITE));
         EXPECT_FALSE(d.enabled(DUP_NEW_LABEL));
         d.save_png("import-duplicate-curve-label");
+        d.click(DUP_HELP);
+        ASSERT_FALSE(t::help_calls().empty());
+        EXPECT_TRUE(t::help_calls().back().file.ends_with("reformat.hlp"));
+        EXPECT_EQ(t::help_calls().back().command, unsigned(plat::hh_help_context));
+        EXPECT_EQ(t::help_calls().back().data, uintptr_t(DUP_HELP));
         d.accept();
     });
     ASSERT_EQ(run(in, rows, target), 1);
