@@ -53,6 +53,27 @@ dt_descriptor* dt_page::descriptor_of(int control_id) {
     return nullptr;
 }
 
+float* dt_page::datum_of(int edit) {
+    for (size_t i = 0; i < layout_.datums.size(); ++i)
+        if (layout_.datums[i].edit == edit) return &datum_values_[i];
+    return nullptr;
+}
+
+int32_t* dt_page::choice_of(int combo) {
+    for (size_t i = 0; i < layout_.choices.size(); ++i)
+        if (layout_.choices[i].combo == combo) return &choice_values_[i];
+    return nullptr;
+}
+
+bool dt_page::imported() const {
+    return layout_.import_box && plat::is_dlg_button_checked(handle(), layout_.import_box) != 0;
+}
+
+void dt_page::set_imported(bool on) {
+    if (layout_.import_box)
+        plat::check_dlg_button(handle(), layout_.import_box, on ? plat::bst_checked : plat::bst_unchecked);
+}
+
 // ---- set-up ----
 
 bool dt_page::on_init_dialog() {
@@ -125,6 +146,21 @@ void dt_page::set_edit_quietly(int id, const char* text, bool enable) {
     plat::set_dlg_item_text(handle(), id, text);
     quiet_ = false;
     plat::enable_window(item(id), enable);
+}
+
+bool dt_page::read_controls() {
+    if (refusal_pending_) return false;
+    plat::data_exchange dx(handle(), true);
+    do_data_exchange(dx);
+    if (dx.failed()) refusal_pending_ = true;
+    return !dx.failed();
+}
+
+intptr_t dt_page::window_proc(unsigned msg, uintptr_t wparam, intptr_t lparam) {
+    intptr_t result = dialog_base::window_proc(msg, wparam, lparam);
+    // The refused control has the focus back.
+    if (msg == plat::wm_focus_later) refusal_pending_ = false;
+    return result;
 }
 
 void dt_page::show_box(const char* text, unsigned icon) {
@@ -239,7 +275,7 @@ void dt_page::on_field_enter(int id) {
 }
 
 void dt_page::on_field_change(int id) {
-    update_data(true);
+    read_controls();
     dt_descriptor& d = id == layout_.start_edit ? desc_[0] : desc_[1];
     if (!dt_resolved(d)) return;
     dt_unresolve(d);
@@ -248,7 +284,7 @@ void dt_page::on_field_change(int id) {
 }
 
 void dt_page::on_field_leave(int id) {
-    update_data(true);
+    read_controls();
     const bool start = id == layout_.start_edit;
     const bool end = has_section() && id == layout_.end_edit;
     dt_descriptor* d = start ? &desc_[0] : end ? &desc_[1] : descriptor_of(id);
@@ -278,7 +314,7 @@ void dt_page::on_field_leave(int id) {
 }
 
 void dt_page::on_section_choice(bool start) {
-    update_data(true);
+    read_controls();
     int32_t choice = start ? start_choice_ : end_choice_;
     int edit = start ? layout_.start_edit : layout_.end_edit;
     dt_descriptor& d = start ? desc_[0] : desc_[1];

@@ -74,6 +74,8 @@ struct dt_page_layout {
     // After the end edit is left: every column field back to the first
     // column (true), or the chosen fields kept (false).
     bool reset_columns_after_end;
+    // The page's "Import ..." check box; 0 on a page without one.
+    int import_box = 0;
 };
 
 // The section combo boxes' entries, in the order of their indexes.
@@ -111,6 +113,15 @@ class dt_page : public plat::dialog_base {
     // Data-exchange members of the datums and choice lists, in layout order.
     std::vector<float>& datum_values() { return datum_values_; }
     std::vector<int32_t>& choice_values() { return choice_values_; }
+    const std::vector<float>& datum_values() const { return datum_values_; }
+    const std::vector<int32_t>& choice_values() const { return choice_values_; }
+    // The same members by their control: a datum's edit, a list's combo
+    // box; none when the page has no such control.
+    float* datum_of(int edit);
+    int32_t* choice_of(int combo);
+    // The page's import check box (false on a page without one).
+    bool imported() const;
+    void set_imported(bool on);
 
     // The first and last data line of the section as the column descriptors
     // take them (-2 the file's beginning and end, -1 unknown).
@@ -155,6 +166,11 @@ class dt_page : public plat::dialog_base {
     void activate(dt_descriptor* d);
     void release_if_active(dt_descriptor* d);
     void show_box(const char* text, unsigned icon);
+    // Takes the controls into the members. A value refused here sends the
+    // focus back to its control; until it is there, leaving another field
+    // reads nothing, so that one refusal shows one message.
+    bool read_controls();
+    intptr_t window_proc(unsigned msg, uintptr_t wparam, intptr_t lparam) override;
 
   private:
     void fill_choice_lists();
@@ -168,6 +184,7 @@ class dt_page : public plat::dialog_base {
     int32_t field_count_ = 0;
     int32_t busy_ = 1; // 0 from the page's initialisation on
     bool quiet_ = false;
+    bool refusal_pending_ = false;
     int32_t start_choice_ = -1, end_choice_ = -1;
     std::vector<float> datum_values_;
     std::vector<int32_t> choice_values_;

@@ -3,6 +3,10 @@
 // and lists.
 #include "import/dt_pages.h"
 
+#include "import/dt_cshot.h"
+#include "import/dt_datum_pages.h"
+#include "import/dt_winfo.h"
+
 namespace {
 
 const char* const metres_feet[] = {"Meters", "Feet"};
@@ -49,7 +53,7 @@ const dt_field_row cshot_fields[] = {
 const char* const cshot_columns[] = {"Depth Values", "Time Values"};
 const dt_datum_field cshot_datums[] = {{1304, datum_low, datum_high, 1309},
                                       {1305, datum_low, 99999.9f, 0}};
-const dt_choice_list cshot_choices[] = {{1306, time_units}, {1309, metres_feet_none}};
+const dt_choice_list cshot_choices[] = {{CSHOT_TIME_UNIT, time_units}, {1309, metres_feet_none}};
 
 const dt_field_row tvd_fields[] = {
     {"TVD_DS_SVAL", 1324, 1321, DT_BOF_EOF}, {"TVD_DS_EVAL", 1325, 1322, DT_BOF_EOF},
@@ -79,20 +83,21 @@ const dt_datum_field iad_datums[] = {{1254, datum_low, datum_high, 1258}};
 const dt_choice_list iad_choices[] = {{1258, metres_feet}};
 
 const dt_page_layout layouts[dt_tab_count] = {
-    {1208, "[WELL INFORMATION]", 0, 0, 0, 0, winfo_fields, {}, winfo_datums, winfo_choices, "", "", false},
+    {1208, "[WELL INFORMATION]", 0, 0, 0, 0, winfo_fields, {}, winfo_datums, winfo_choices, "", "",
+     false},
     {1200, "[LOGS]", 1350, 1352, 1351, 1353, logs_fields, logs_columns, {}, {}, no_start, no_end,
-     true},
+     true, 1364},
     {1201, "[TOPS]", 1150, 1152, 1151, 1153, tops_fields, tops_columns, tops_datums, tops_choices,
-     no_ident, no_ident, false},
+     no_ident, no_ident, false, 1158},
     {1202, "[CHECKSHOTS]", 1300, 1302, 1301, 1303, cshot_fields, cshot_columns, cshot_datums,
-     cshot_choices, no_start, no_end, true},
+     cshot_choices, no_start, no_end, true, 1310},
     {1203, "[TVD]", 1320, 1324, 1321, 1325, tvd_fields, tvd_columns, tvd_datums, tvd_choices,
-     no_ident, no_ident, false},
+     no_ident, no_ident, false, 1327},
     {1205, "[DEVIATION (X,Y,Z)]", 1200, 1202, 1201, 1203, xyz_fields, xyz_columns, xyz_datums,
-     xyz_choices, no_ident, no_ident, false},
+     xyz_choices, no_ident, no_ident, false, 1209},
     {1204, "[DEVIATION (INCL,AZIM,MD)]", 1250, 1252, 1251, 1253, iad_fields, iad_columns,
      iad_datums, iad_choices, "Please enter an identifier that exists within the ASCII file",
-     no_ident, false},
+     no_ident, false, 1259},
 };
 
 } // namespace
@@ -107,5 +112,20 @@ const dt_page_layout& dt_layout(dt_tab tab) {
 }
 
 std::unique_ptr<dt_page> make_dt_page(dt_tab tab, AsciiView& view) {
-    return std::make_unique<dt_page>(layouts[tab], view);
+    switch (tab) {
+    case TAB_WELL_INFO:
+        return std::make_unique<DTwinfo>(view);
+    case TAB_TOPS:
+        return std::make_unique<DTtops>(view);
+    case TAB_CHECK_SHOTS:
+        return std::make_unique<DTcshot>(view);
+    case TAB_TVD:
+        return std::make_unique<DTtvd>(view);
+    case TAB_DEV_XYZ:
+        return std::make_unique<DTdevxyz>(view);
+    case TAB_DEV_IAD:
+        return std::make_unique<DTdeviad>(view);
+    default:
+        return std::make_unique<dt_page>(layouts[tab], view);
+    }
 }

@@ -1,8 +1,8 @@
 // The seven data-type pages of the import dialog by tab: their tables and
-// the factory the dialog makes them with. Until a kind of data has a page
-// class of its own, the factory gives the common page over that kind's
-// table, which already carries the section, the columns, the values and the
-// datums of the page.
+// the factory the dialog makes them with. Each table carries the section,
+// the columns, the values, the datums and the lists of its page; the page
+// classes add what is their own. A kind of data without a class of its own
+// yet gets the common page over its table.
 #pragma once
 #include "import/dt_page.h"
 
@@ -28,5 +28,6 @@ std::unique_ptr<dt_page> make_dt_page(dt_tab tab, AsciiView& view);
 
 // Controls of the well information page that the dialog reads and sets.
 enum : int { WINFO_KB = 1501, WINFO_NAME = 1502, WINFO_KB_UNITS = 1505 };
-// The check-shot page's time radios and the tops page's datum edit.
-enum : int { CSHOT_ONE_WAY = 1311, CSHOT_TWO_WAY = 1312, TOPS_DATUM = 1154 };
+// The check-shot page's time radios and time unit list, and the tops
+// page's datum edit.
+enum : int { CSHOT_ONE_WAY = 1311, CSHOT_TWO_WAY = 1312, CSHOT_TIME_UNIT = 1306, TOPS_DATUM = 1154 };

@@ -1,5 +1,5 @@
 // The commands of the import dialog whose parts are not in this build yet:
-// Reformat, Select Well and the template commands. Each says so to the
+// Reformat and the template commands. Each says so to the
 // user. A part that arrives replaces its function here with the real one.
 #include "import/fenwold_dlg.h"
 #include "platform/ui/message_box.h"
@@ -18,10 +18,6 @@ void not_available(plat::hwnd dialog, const char* command) {
 
 void CFenwoldDlg::OnReformat() {
     not_available(handle(), "Reformat");
-}
-
-void CFenwoldDlg::OnSelWell() {
-    not_available(handle(), "Select Well");
 }
 
 void CFenwoldDlg::LoadTemplate() {

@@ -58,20 +58,20 @@ constexpr control_template page_winfo[] = {
 
 // The section group every section page starts with: the start and end
 // combo boxes with their identifier or line-number edits.
-#define FW_SECTION(start_combo, start_edit, end_combo, end_edit, sort)                           \
+#define FW_SECTION(start_combo, start_edit, end_combo, end_edit, start_sort, end_sort)           \
     groupbox(-1, "Data Section", 4, 2, 152, 46), ltext(-1, "Start:", 10, 15, 22, 9),             \
-        combobox(start_combo, 32, 13, 72, 60, list | (sort)), edit(start_edit, 108, 13, 42, 12),  \
-        ltext(-1, "End:", 10, 31, 22, 9), combobox(end_combo, 32, 29, 72, 60, list | (sort)),     \
-        edit(end_edit, 108, 29, 42, 12)
+        combobox(start_combo, 32, 13, 72, 60, list | (start_sort)),                              \
+        edit(start_edit, 108, 13, 42, 12), ltext(-1, "End:", 10, 31, 22, 9),                     \
+        combobox(end_combo, 32, 29, 72, 60, list | (end_sort)), edit(end_edit, 108, 29, 42, 12)
 
-// The datum group: elevation and its units.
-#define FW_DATUM(x, datum_edit, units_combo)                                                     \
-    groupbox(-1, "Datum:", x, 2, 72, 58), ltext(-1, "Elevation:", (x) + 6, 13, 40, 9),           \
-        edit(datum_edit, (x) + 6, 22, 58, 12), ltext(-1, "Units:", (x) + 6, 37, 40, 9),          \
-        combobox(units_combo, (x) + 6, 46, 58, 40, list)
+// The datum group: elevation and its units, `w` wide.
+#define FW_DATUM(x, w, datum_edit, units_combo)                                                  \
+    groupbox(-1, "Datum:", x, 2, w, 58), ltext(-1, "Elevation:", (x) + 6, 13, 40, 9),            \
+        edit(datum_edit, (x) + 6, 22, (w) - 12, 12), ltext(-1, "Units:", (x) + 6, 37, 40, 9),    \
+        combobox(units_combo, (x) + 6, 46, (w) - 12, 40, list)
 
 constexpr control_template page_logs[] = {
-    FW_SECTION(1350, 1352, 1351, 1353, cbs_sort),
+    FW_SECTION(1350, 1352, 1351, 1353, cbs_sort, cbs_sort),
     checkbox(1364, "Import Curves", 6, 51, 80, 10),
     groupbox(-1, "Depth Values", 160, 2, 102, 68),
     radiobutton(1358, "Column Number", 166, 13, 60, 10, ws_group | ws_tabstop),
@@ -94,20 +94,20 @@ constexpr control_template page_logs[] = {
 };
 
 constexpr control_template page_tops[] = {
-    FW_SECTION(1150, 1152, 1151, 1153, cbs_sort),
+    FW_SECTION(1150, 1152, 1151, 1153, cbs_sort, cbs_sort),
     checkbox(1158, "Import Formation Tops", 6, 51, 100, 10),
     groupbox(-1, "Data Columns", 160, 2, 90, 58),
     ltext(-1, "Depths:", 166, 15, 44, 9),
     combobox(1155, 212, 13, 32, 80, list),
     ltext(-1, "Tops Labels:", 166, 31, 44, 9),
     combobox(1156, 212, 29, 32, 80, list),
-    FW_DATUM(254, 1154, 1157),
+    FW_DATUM(254, 58, 1154, 1157),
     hidden_button(1, "Button1"),
     hidden_button(2, ""),
 };
 
 constexpr control_template page_cshot[] = {
-    FW_SECTION(1300, 1302, 1301, 1303, 0),
+    FW_SECTION(1300, 1302, 1301, 1303, 0, 0),
     checkbox(1310, "Import Check Shots", 6, 51, 100, 10),
     groupbox(-1, "Data Columns", 160, 2, 84, 58),
     ltext(-1, "Depths:", 166, 15, 32, 9),
@@ -115,35 +115,35 @@ constexpr control_template page_cshot[] = {
     ltext(-1, "Times:", 166, 31, 32, 9),
     combobox(1307, 200, 29, 38, 80, list),
     combobox(1306, 166, 44, 72, 40, list),
-    groupbox(-1, "Datum:", 248, 2, 96, 72),
-    ltext(-1, "Depth", 284, 11, 28, 9),
-    ltext(-1, "Time", 314, 11, 28, 9),
-    ltext(-1, "Elevation:", 252, 22, 32, 9),
-    edit(1304, 284, 21, 28, 11),
-    edit(1305, 314, 21, 28, 11),
-    ltext(-1, "Units:", 252, 36, 30, 9),
-    combobox(1309, 284, 34, 58, 40, list),
-    radiobutton(1311, "One Way Time", 252, 49, 88, 10, ws_group | ws_tabstop),
-    radiobutton(1312, "Two Way Time", 252, 60, 88, 10),
+    groupbox(-1, "Datum:", 248, 2, 96, 61),
+    ltext(-1, "Depth", 284, 10, 28, 8),
+    ltext(-1, "Time", 314, 10, 28, 8),
+    ltext(-1, "Elevation:", 252, 20, 32, 9),
+    edit(1304, 284, 19, 28, 11),
+    edit(1305, 314, 19, 28, 11),
+    ltext(-1, "Units:", 252, 33, 30, 9),
+    combobox(1309, 284, 31, 58, 40, list),
+    radiobutton(1311, "One Way Time", 252, 46, 88, 8, ws_group | ws_tabstop),
+    radiobutton(1312, "Two Way Time", 252, 55, 88, 8),
     hidden_button(1, "Button1"),
     hidden_button(2, ""),
 };
 
 constexpr control_template page_tvd[] = {
-    FW_SECTION(1320, 1324, 1321, 1325, 0),
+    FW_SECTION(1320, 1324, 1321, 1325, 0, 0),
     checkbox(1327, "Import TVD", 6, 51, 100, 10),
     groupbox(-1, "Data Columns", 160, 2, 108, 58),
     ltext(-1, "Measured Depth:", 166, 15, 62, 9),
     combobox(1322, 230, 13, 32, 80, list),
     ltext(-1, "True Vertical Depth:", 166, 31, 62, 9),
     combobox(1323, 230, 29, 32, 80, list),
-    FW_DATUM(272, 1326, 1328),
+    FW_DATUM(272, 72, 1326, 1328),
     hidden_button(1, "Button1"),
     hidden_button(2, ""),
 };
 
 constexpr control_template page_devxyz[] = {
-    FW_SECTION(1200, 1202, 1201, 1203, 0),
+    FW_SECTION(1200, 1202, 1201, 1203, 0, cbs_sort),
     checkbox(1209, "Import Deviation", 6, 51, 100, 10),
     groupbox(-1, "Data Columns:", 160, 2, 76, 58),
     ltext(-1, "X:", 166, 14, 26, 9),
@@ -152,13 +152,13 @@ constexpr control_template page_devxyz[] = {
     combobox(1206, 198, 27, 32, 80, list),
     ltext(-1, "Z:", 166, 44, 26, 9),
     combobox(1207, 198, 42, 32, 80, list),
-    FW_DATUM(240, 1204, 1208),
+    FW_DATUM(240, 62, 1204, 1208),
     hidden_button(1, "Button1"),
     hidden_button(2, ""),
 };
 
 constexpr control_template page_deviad[] = {
-    FW_SECTION(1250, 1252, 1251, 1253, 0),
+    FW_SECTION(1250, 1252, 1251, 1253, 0, 0),
     checkbox(1259, "Import Deviation", 6, 51, 100, 10),
     groupbox(-1, "Data Columns", 160, 2, 108, 58),
     ltext(-1, "Measured Dep.:", 166, 14, 58, 9),
@@ -167,7 +167,7 @@ constexpr control_template page_deviad[] = {
     combobox(1256, 230, 27, 32, 80, list),
     ltext(-1, "Azimuth:", 166, 44, 58, 9),
     combobox(1257, 230, 42, 32, 80, list),
-    FW_DATUM(272, 1254, 1258),
+    FW_DATUM(272, 56, 1254, 1258),
     hidden_button(1, "Button1"),
     hidden_button(2, ""),
 };

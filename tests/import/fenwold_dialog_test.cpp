@@ -88,7 +88,6 @@ TEST_F(ImportDialog, TheRadiosSwitchBetweenANewAndAnExistingWell) {
         EXPECT_EQ(d.text(IDC_WELL_ID), "None currently selected.");
         for (int id : {WINFO_NAME, WINFO_KB, WINFO_KB_UNITS})
             EXPECT_FALSE(winfo.enabled(id)) << id;
-        d.click(IDC_SELECT_WELL);
         d.click(IDC_NEW_WELL);
         EXPECT_EQ(dlg.update_flag, 0);
         EXPECT_FALSE(d.enabled(IDC_SELECT_WELL));
@@ -96,7 +95,6 @@ TEST_F(ImportDialog, TheRadiosSwitchBetweenANewAndAnExistingWell) {
         for (int id : {WINFO_NAME, WINFO_KB, WINFO_KB_UNITS})
             EXPECT_TRUE(winfo.enabled(id)) << id;
     });
-    EXPECT_EQ(box_texts(), std::vector<std::string>{"Select Well is not available in this build."});
 }
 
 TEST_F(ImportDialog, SelectAsciiLoadsTheFileAndEnablesEveryPage) {
@@ -109,7 +107,7 @@ TEST_F(ImportDialog, SelectAsciiLoadsTheFileAndEnablesEveryPage) {
         for (int tab = 0; tab < dt_tab_count; ++tab)
             EXPECT_TRUE(plat::is_window_enabled(dlg.page(dt_tab(tab)).handle())) << tab;
         dialog_driver winfo(dlg.page(TAB_WELL_INFO).handle());
-        EXPECT_EQ(winfo.text(WINFO_KB), "0");
+        EXPECT_EQ(winfo.text(WINFO_KB), "0.0");
         EXPECT_EQ(dlg.kb_elevation, 0.0f);
         EXPECT_EQ(plat::tab_get_cur_sel(dlg.tab_control()), 0);
         settle(dlg);
