@@ -5,6 +5,7 @@
 
 #include "import/dt_cshot.h"
 #include "import/dt_datum_pages.h"
+#include "import/dt_logs.h"
 #include "import/dt_winfo.h"
 
 namespace {
@@ -115,6 +116,8 @@ std::unique_ptr<dt_page> make_dt_page(dt_tab tab, AsciiView& view) {
     switch (tab) {
     case TAB_WELL_INFO:
         return std::make_unique<DTwinfo>(view);
+    case TAB_LOGS:
+        return std::make_unique<DTlogs>(view);
     case TAB_TOPS:
         return std::make_unique<DTtops>(view);
     case TAB_CHECK_SHOTS:

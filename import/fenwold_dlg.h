@@ -7,7 +7,8 @@
 // What stays true:
 // - The pages stay disabled until a file has been loaded.
 // - The KB elevation and its units are the values of the last exchange
-//   with the well information page, not what its controls show now.
+//   with the well information page; Reformat exchanges them first, so a
+//   new well gets what the page shows when it is pressed.
 // - A refused file changes nothing: the shown path, the pages and the
 //   loaded lines stay those of the file before.
 #pragma once
@@ -68,6 +69,9 @@ class CFenwoldDlg : public plat::dialog_base {
     void OnHelp();
     void OnClose();
     void OnReformat();
+    // The pages whose import box is on have every column they need: 1, or
+    // 0 after showing what is missing.
+    int ValidatePages();
     void LoadTemplate();
     void SaveTemplate();
     int ApplyTemplate();

@@ -5,6 +5,7 @@
 #pragma once
 #include "store/curve_types.h"
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int32_t GENERAL_CURVE_TYPE = 30000;

@@ -86,8 +86,7 @@ constexpr control_template page_logs[] = {
     edit(1356, 312, 13, 28, 11),
     ltext(-1, "Null Value:", 270, 28, 42, 9),
     edit(1357, 312, 27, 28, 11),
-    // Stays disabled until the curve cross-reference is part of the build.
-    pushbutton(1363, "X-Ref Curves", 270, 41, 50, 13, ws_disabled),
+    pushbutton(1363, "X-Ref Curves", 270, 41, 50, 13),
     checkbox(1139, "Fill Gaps", 270, 57, 60, 10),
     hidden_button(1, "Button1"),
     hidden_button(2, ""),

@@ -341,6 +341,15 @@ hfont create_font_indirect(const logfont* lf) {
     return o;
 }
 
+hfont create_window_font(hwnd window) {
+    auto* o = new gdi_object{gdi_object::font};
+    o->qfont = QApplication::font();
+    on_ui([&] {
+        if (QWidget* w = widget_of(window)) o->qfont = w->font();
+    });
+    return o;
+}
+
 hfont create_font(int height, int width, int escapement, int orientation, int weight,
                   unsigned italic, unsigned underline, unsigned strike_out, unsigned char_set,
                   unsigned out_precision, unsigned clip_precision, unsigned quality,

@@ -83,6 +83,8 @@ hgdiobj get_stock_object(int which);
 hpen create_pen(int style, int width, colorref color);
 hbrush create_solid_brush(colorref color);
 hfont create_font_indirect(const logfont* lf);
+// A new font like the one the window shows its text in; the caller deletes it.
+hfont create_window_font(hwnd window);
 hfont create_font(int height, int width, int escapement, int orientation, int weight,
                   unsigned italic, unsigned underline, unsigned strike_out, unsigned char_set,
                   unsigned out_precision, unsigned clip_precision, unsigned quality,

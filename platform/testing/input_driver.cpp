@@ -42,6 +42,11 @@ void mouse_release(hwnd window, int x, int y, bool right) {
                Qt::NoButton);
 }
 
+void mouse_double_click(hwnd window, int x, int y) {
+    send_mouse(window, QEvent::MouseButtonDblClick, x, y, Qt::LeftButton, Qt::LeftButton);
+    mouse_release(window, x, y);
+}
+
 void drag(hwnd window, int x0, int y0, int x1, int y1) {
     mouse_press(window, x0, y0);
     constexpr int steps = 4;

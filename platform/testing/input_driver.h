@@ -15,6 +15,8 @@ void mouse_press(hwnd window, int x, int y, bool right = false);
 // Moves the pointer with the left button down when `left_down`.
 void mouse_move(hwnd window, int x, int y, bool left_down = true);
 void mouse_release(hwnd window, int x, int y, bool right = false);
+// The second press of a double click, after a press and a release there.
+void mouse_double_click(hwnd window, int x, int y);
 // Press at (x0, y0), moves in a few steps, release at (x1, y1).
 void drag(hwnd window, int x0, int y0, int x1, int y1);
 

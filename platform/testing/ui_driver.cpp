@@ -358,11 +358,14 @@ void dialog_driver::key(unsigned vk, bool shift, bool control) {
     QWidget* top = widget_of(dialog_);
     if (!top) return;
     activate(top);
-    QWidget* target = top->focusWidget() ? top->focusWidget() : top;
+    auto target = [top] { return top->focusWidget() ? top->focusWidget() : top; };
     Qt::KeyboardModifiers mods;
     if (shift) mods |= Qt::ShiftModifier;
     if (control) mods |= Qt::ControlModifier;
-    QTest::keyClick(target, qt_key(vk), mods);
+    // The release goes where the focus is by then, as a keyboard's does
+    // when the press moved the focus (Tab).
+    QTest::keyPress(target(), qt_key(vk), mods);
+    QTest::keyRelease(target(), qt_key(vk), mods);
 }
 
 void dialog_driver::press_enter() {

@@ -151,8 +151,11 @@ QWidget* make_combobox(const record_ptr& rec, QWidget* parent) {
     uint32_t type = rec->style & 0x3;
     combo->setEditable(type == cbs_simple || type == cbs_dropdown);
     if (rec->style & cbs_sort) combo->setInsertPolicy(QComboBox::InsertAlphabetically);
-    QObject::connect(combo, &QComboBox::activated, combo,
-                     [combo] { notify(self(combo), cbn_selchange); });
+    // A pick from the list changes the selection and ends the choice.
+    QObject::connect(combo, &QComboBox::activated, combo, [combo] {
+        notify(self(combo), cbn_selchange);
+        notify(self(combo), cbn_selendok);
+    });
     QObject::connect(combo, &QComboBox::editTextChanged, combo, [combo] {
         if (combo->isEditable()) notify(self(combo), cbn_editchange);
     });

@@ -78,11 +78,14 @@ class dialog_widget : public QDialog {
     }
     // The procedure paints when the dialog itself needs it: first shown,
     // invalidated, or back from the icon; not when the toolkit only redraws
-    // the background behind a control that changed.
+    // the background behind a control that changed. A child dialog lies on
+    // its parent's background, which every pass redraws: it paints on every
+    // pass.
     void paintEvent(QPaintEvent* e) override {
         QDialog::paintEvent(e);
         auto rec = self();
-        if (!rec || (rec->painted && !rec->invalid)) return;
+        if (!rec) return;
+        if (!(rec->style & ws_child) && rec->painted && !rec->invalid) return;
         rec->painted = true;
         QPainter painter(this);
         paint_window(rec, painter);
@@ -111,6 +114,14 @@ class dialog_widget : public QDialog {
         set_pointer({int32_t(e->globalPosition().x()), int32_t(e->globalPosition().y())});
         if (auto rec = self())
             deliver(rec, e->button() == Qt::RightButton ? wm_rbuttondown : wm_lbuttondown, 0,
+                    make_lparam(int(e->position().x()), int(e->position().y())));
+    }
+    // The second press of a double click with the left button.
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) return mousePressEvent(e);
+        set_pointer({int32_t(e->globalPosition().x()), int32_t(e->globalPosition().y())});
+        if (auto rec = self())
+            deliver(rec, wm_lbuttondblclk, 0,
                     make_lparam(int(e->position().x()), int(e->position().y())));
     }
 };

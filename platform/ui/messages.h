@@ -132,6 +132,7 @@ enum : unsigned {
     cbn_setfocus = 3,
     cbn_killfocus = 4,
     cbn_editchange = 5,
+    cbn_selendok = 9,
 };
 
 // Control messages.

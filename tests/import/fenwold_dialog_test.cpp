@@ -65,7 +65,7 @@ TEST_F(ImportDialog, ReformatAndEnterNeverEndTheDialogWhileCloseAndEscapeDo) {
               }),
               0);
     EXPECT_TRUE(open_after_enter);
-    EXPECT_EQ(box_texts(), (std::vector<std::string>(2, "Reformat is not available in this build.")));
+    EXPECT_EQ(box_texts(), (std::vector<std::string>(2, "Please select an ASCII file first.")));
 }
 
 TEST_F(ImportDialog, TheWorkAreaFolderIsKeptUpTo1023Characters) {

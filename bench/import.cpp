@@ -1,0 +1,207 @@
+// A whole Reformat against pandas on one log file: a generated
+// 1,000,000-line, 8-column blank-separated log (a depth column and seven
+// curves) is loaded in the import dialog, its seven curves are mapped in the
+// cross-reference, and Reformat reads, resamples and writes them into a
+// well file made for the run. In the same run pandas reads the same file
+// with read_csv and a whitespace separator. Each side's time is the best of
+// three.
+//
+// The dialog runs headless and is driven as a user would drive it; the time
+// taken is that of the Reformat command alone (from the button to the
+// result box), the file being loaded before.
+//
+// Usage: bench_import [lines]. FENWOLD_PYTHON names the interpreter that has
+// pandas (default: the system's /usr/bin/python3, else python3).
+#include "import/fenwold_dlg.h"
+#include "import/fenwold_export.h"
+#include "platform/testing/input_driver.h"
+#include "platform/testing/ui_driver.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/dialog_base.h"
+#include "resources/resources.h"
+#include "store/curve_records.h"
+#include "store/errors.h"
+#include "store/record_store.h"
+#include "store/settings_root.h"
+#include "store/well_file.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace fs = std::filesystem;
+namespace t = plat::testing;
+
+namespace {
+
+constexpr int columns = 8;
+constexpr int runs = 3;
+
+void write_log(const fs::path& path, long lines) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw std::runtime_error("cannot write " + path.string());
+    for (long i = 0; i < lines; ++i) {
+        double depth = 1500.0 + double(i) * 0.125;
+        std::fprintf(f, "%11.4f %9.4f %7.4f %8.4f %9.3f %7.3f %9.4f %10.4f\n", depth,
+                     45.0 + double(i % 173) * 0.37, 2.1 + double(i % 61) * 0.009,
+                     0.05 + double(i % 89) * 0.003, 60.0 + double(i % 127) * 0.41,
+                     8.5 + double(i % 11) * 0.05, -35.0 + double(i % 53) * 0.7,
+                     0.2 + double(i % 997) * 1.13);
+    }
+    std::fclose(f);
+}
+
+std::string python() {
+    if (const char* p = std::getenv("FENWOLD_PYTHON")) return p;
+    return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
+
+// pandas' best of three, or a negative value when it could not run.
+double run_pandas(const fs::path& folder, const fs::path& path, long lines) {
+    fs::path script = folder / "read.py";
+    fs::path answer = folder / "pandas.txt";
+    std::ofstream(script) << "import sys, time\n"
+                             "import pandas as pd\n"
+                             "best = None\n"
+                             "for _ in range("
+                          << runs
+                          << "):\n"
+                             "    t = time.perf_counter()\n"
+                             "    df = pd.read_csv(sys.argv[1], sep=r'\\s+', header=None)\n"
+                             "    t = time.perf_counter() - t\n"
+                             "    best = t if best is None else min(best, t)\n"
+                             "assert df.shape == (int(sys.argv[2]), "
+                          << columns
+                          << ")\n"
+                             "print(best)\n";
+    std::string command = "'" + python() + "' '" + script.string() + "' '" + path.string() + "' " +
+                          std::to_string(lines) + " > '" + answer.string() + "'";
+    if (std::system(command.c_str()) != 0) return -1;
+    double seconds = -1;
+    std::ifstream(answer) >> seconds;
+    return seconds;
+}
+
+// A well file holding only its info record, for the run to write into.
+void make_well(const fs::path& path) {
+    fs::remove(path);
+    well_info info{};
+    std::snprintf(info.identifier, sizeof info.identifier, "%s", "BENCH-1");
+    std::snprintf(info.name, sizeof info.name, "%s", "BENCH ONE");
+    info.units = 1;
+    r3_handle h = well_create(path.c_str(), &info);
+    if (h <= 0) throw std::runtime_error("cannot create " + path.string());
+    well_close(h);
+}
+
+int curves_in(const fs::path& path) {
+    r3_handle h = WELL_OPEN(path.c_str(), R3_MODE_READ);
+    if (h <= 0) return -1;
+    r3_index_entry* list = nullptr;
+    int all = R3LIST(h, &list);
+    int curves = 0;
+    for (int i = 0; i < all; ++i)
+        curves += list[i].type >= CRV_FIRST_TYPE;
+    std::free(list);
+    well_close(h);
+    return curves;
+}
+
+// One Reformat of the whole file into the well; its time in seconds.
+double run_reformat(const fs::path& log, const fs::path& well) {
+    double took = -1;
+    t::reset();
+    t::on_next_dialog([&](t::dialog_driver& d) {
+        auto* dlg = dynamic_cast<CFenwoldDlg*>(plat::dialog_base::from_handle(d.handle()));
+        t::on_next_file_dialog([&](t::file_dialog_driver& f) {
+            f.enter_folder(log.parent_path().string());
+            f.set_name(log.filename().string());
+            f.accept();
+        });
+        d.click(IDC_SELECT_ASCII);
+        t::pump();
+        d.click(IDC_UPDATE_WELL);
+        std::snprintf(dlg->well_path, sizeof dlg->well_path, "%s", well.c_str());
+        std::snprintf(dlg->well_identifier, sizeof dlg->well_identifier, "%s", "BENCH-1");
+
+        // The logs page: the whole file, depths in the first column, every
+        // other column a curve.
+        t::pick_tab(dlg->tab_control(), TAB_LOGS);
+        t::dialog_driver logs(dlg->page(TAB_LOGS).handle());
+        logs.select(1350, DT_CHOICE_EDGE);
+        logs.select(1351, DT_CHOICE_EDGE);
+        logs.click(1358);
+        logs.select(1360, 0);
+        logs.focus(1360);
+        t::on_next_dialog([](t::dialog_driver& x) { x.accept(); });
+        logs.click(1363);
+        logs.click(1364);
+
+        // Labels the import makes unique may be shown for review.
+        t::on_next_dialog([](t::dialog_driver& x) { x.accept(); });
+        auto start = std::chrono::steady_clock::now();
+        d.click(plat::idc_ok);
+        took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        d.click(plat::idc_cancel);
+    });
+    import_fenwold(0, well.parent_path().c_str());
+    return took;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
+    fs::path folder = fs::temp_directory_path() /
+                      ("fenwold-bench-" +
+                       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::create_directories(folder / "wa");
+    setenv("FENWOLD_HOME", (folder / "home").c_str(), 1);
+    std::string root, problem;
+    if (!seed_settings_root("", &root, &problem)) {
+        std::fprintf(stderr, "no settings root: %s\n", problem.c_str());
+        return 1;
+    }
+    fs::path log = folder / "log.txt";
+    write_log(log, lines);
+    std::printf("file: %ld lines, %d columns, %.1f MB\n", lines, columns,
+                double(fs::file_size(log)) / 1e6);
+
+    t::start_ui();
+    fenwold_resources_install();
+    fs::path well = folder / "wa" / "bench.wel";
+    double ours = -1;
+    for (int r = 0; r < runs; ++r) {
+        make_well(well);
+        double took = run_reformat(log, well);
+        int curves = curves_in(well);
+        if (curves != columns - 1) {
+            std::fprintf(stderr, "the well holds %d curves, not %d\n", curves, columns - 1);
+            for (const auto& b : t::boxes())
+                std::fprintf(stderr, "box: %s\n", b.text.c_str());
+            fs::remove_all(folder);
+            return 1;
+        }
+        if (ours < 0 || took < ours) ours = took;
+    }
+    double well_mb = double(fs::file_size(well)) / 1e6;
+    double theirs = run_pandas(folder, log, lines);
+    fs::remove_all(folder);
+
+    std::printf("fenwold Reformat (%d curves read, resampled and written, %.1f MB well file): "
+                "%.3f s\n",
+                columns - 1, well_mb, ours);
+    if (theirs < 0) {
+        std::printf("pandas read_csv: could not run (install python3-pandas)\n");
+        return 1;
+    }
+    std::printf("pandas read_csv (whitespace separator): %.3f s\n", theirs);
+    std::printf("ratio pandas / fenwold: %.2f (above 1: the Reformat is faster than pandas "
+                "reading alone)\n",
+                theirs / ours);
+    return 0;
+}

@@ -1,0 +1,394 @@
+// Reformat: checks the pages the user asked to import, obtains the well to
+// write (a new well described in the header editor, or the chosen existing
+// well), turns each page into well records, collects every problem into one
+// report, and either aborts with that report or saves the well, registers a
+// new well in the work area and says what was done. The dialog stays open.
+//
+// What stays true:
+// - A run that meets any problem writes nothing: the save step, which also
+//   removes curves the user chose to overwrite, runs only after every
+//   builder has passed.
+// - Every road out of a run leaves the run's state released.
+#include "import/fenwold_dlg.h"
+#include "import/ipc_link.h"
+#include "import/reformat_state.h"
+#include "import/reformat_steps.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "store/errors.h"
+#include "store/paths.h"
+#include "store/well_dd_records.h"
+#include "store/well_file.h"
+#include "store/well_header_records.h"
+#include "workarea/dd_templates.h"
+#include "workarea/wa_add.h"
+#include "workarea/well_attributes.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The import boxes of the pages.
+enum : int {
+    IMPORT_LOGS = 1364,
+    IMPORT_TOPS = 1158,
+    IMPORT_CSHOTS = 1310,
+    IMPORT_TVD = 1327,
+    IMPORT_DEV_IAD = 1259,
+    IMPORT_DEV_XYZ = 1209,
+};
+// The logs page's "Column Number" depth mode.
+constexpr int LOGS_DEPTH_COLUMN_MODE = 1358;
+
+constexpr const char* page_check_title = "The following error(s) MUST be fixed to reformat:\n";
+constexpr const char* problems_title =
+    "The following problems were encountered reformatting your file:\n";
+constexpr size_t problem_line_size = 256;
+constexpr int wells_kind = 1;
+constexpr int well_header_name_size = 40;
+
+bool box_on(CFenwoldDlg& dlg, dt_tab tab, int id) {
+    return plat::is_dlg_button_checked(dlg.page(tab).handle(), id) == plat::bst_checked;
+}
+
+void show_info(CFenwoldDlg& dlg, const char* text) {
+    plat::message_box(dlg.handle(), text, fenwold_box_caption,
+                      plat::mb_ok | plat::mb_iconinformation);
+}
+
+void show_warning(CFenwoldDlg& dlg, const char* text) {
+    plat::message_box(dlg.handle(), text, fenwold_box_caption, plat::mb_ok | plat::mb_iconwarning);
+}
+
+// Appends to the run's report, cut at its end.
+void report_append(reformat_state& s, const char* text) {
+    size_t used = std::strlen(s.report);
+    std::snprintf(s.report + used, sizeof s.report - used, "%s", text);
+}
+
+// One problem: formatted into a line of its own, appended, and the run
+// marked to abort.
+__attribute__((format(printf, 2, 3))) void problem(reformat_state& s, const char* format, ...) {
+    char line[problem_line_size];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    report_append(s, line);
+    s.abort = 1;
+}
+
+// ---- the page check ----
+
+struct column_check {
+    int control;
+    const char* missing;
+};
+
+void check_columns(CFenwoldDlg& dlg, dt_tab tab, std::initializer_list<column_check> columns,
+                   std::string& report) {
+    for (const column_check& c : columns) {
+        const dt_descriptor* d = dlg.page(tab).descriptor_of(c.control);
+        if (!d || !dt_resolved(*d)) report += c.missing;
+    }
+}
+
+// ---- the well ----
+
+// Reads what the update writes back around the new data: the existing
+// check-shot sets, the info record, the header with its location list (or
+// one built from the attribute entries) and the dictionary. False when the
+// run must end; what failed has been shown.
+bool read_update_well(CFenwoldDlg& dlg, reformat_state& s) {
+    r3_handle file = WELL_OPEN(s.well_path, R3_MODE_READ);
+    if (file > 0 && err_code() == 0) {
+        std::unique_ptr<cshot_list> sets = well_getallcshot(file, WELL_DATA_SET, nullptr);
+        if (sets && err_code() == 0) s.cshots = std::move(*sets);
+        if (err_code() == 0) WELL_GETINFO(file, &s.info, WELL_DATA_SET);
+    }
+    if (file <= 0 || err_code() != 0) {
+        err_show_clear("ReformatUpdate()", ERR_PASS, nullptr, nullptr);
+        if (file > 0) well_close(file);
+        return false;
+    }
+    auto fail = [&](const char* text) {
+        err_clear();
+        show_info(dlg, text);
+        well_close(file);
+        return false;
+    };
+    s.header = well_getheader(file, WELL_DATA_SET);
+    if (err_code() != 0) return fail("Error reading new well header.");
+    if (s.header) {
+        s.header->loc_list = well_getddheader(file, WELL_DATA_SET);
+        if (err_code() != 0) return fail("Error reading data dictionary info to new well header.");
+        // A header without a stored list is written back with an empty one.
+        if (!s.header->loc_list) s.header->loc_list = well_new_loc_list();
+    } else {
+        s.entry_count = well_get_db(file, &s.entries);
+        // A well without attribute entries still has its info record to
+        // build the header from.
+        if (s.entry_count == 0) err_clear();
+        std::memset(&s.dict, 0, sizeof s.dict);
+        if (DD_GET_REC(file, REC_WELL_DD, &s.dict) != 0 || err_code() != 0)
+            return fail("Error reading data dictionary records.");
+        s.header = transfer_from_ddinfo(&s.info, s.entries, s.entry_count);
+        if (!s.header || err_code() != 0) return fail("Error transfering data to new well header.");
+    }
+    well_close(file);
+    s.kb = s.info.kb;
+    s.units = s.info.units;
+    return true;
+}
+
+// A new well: the name and KB as the well information page shows them now,
+// the header editor, then the info record and attribute entries from the
+// header. False when the run must end.
+bool describe_new_well(CFenwoldDlg& dlg, reformat_state& s) {
+    // What stands in the fields counts, also a value typed just now.
+    if (!dlg.exchange_well_info(true)) return false;
+    plat::get_dlg_item_text(dlg.page(TAB_WELL_INFO).handle(), WINFO_NAME, s.well_name,
+                            well_header_name_size);
+    s.kb = dlg.kb_elevation;
+    s.units = dlg.kb_units == 0 ? 1 : 0;
+
+    s.header = static_cast<well_header*>(std::calloc(1, sizeof(well_header)));
+    if (!s.header) {
+        err_set("OnReformat", ERR_MEMORY, nullptr, nullptr);
+        err_show_clear("ReformatNew()", ERR_PASS, nullptr, nullptr);
+        return false;
+    }
+    std::snprintf(s.header->name, well_header_name_size, "%s", s.well_name);
+    s.header->kb = s.kb;
+    s.header->units = s.units;
+    s.header->ground_elevation = s.header->td_drilled = s.header->td_logged = well_null_value;
+    s.header->value_c = well_null_value;
+
+    int accepted = fill_well_dd(dlg.handle(), s.well_path, s.header, dlg.work_area_folder);
+    if (err_code() != 0) {
+        err_show_clear("ReformatNew()", ERR_PASS, "fill_well_dd", nullptr);
+        return false;
+    }
+    if (accepted == 0 || s.well_path[0] == '\0') return false; // cancelled
+
+    header_to_wellinfo(s.header, &s.info);
+    std::memset(&s.dict, 0, sizeof s.dict);
+    char file_name[dd_filename_size] = "";
+    s.entries = build_well_ddinfo(s.header, &s.info, &s.dict, &s.entry_count,
+                                  dlg.work_area_folder, file_name);
+    // A dictionary or name that could not be made stops the run before
+    // anything is written, rather than failing the save afterwards.
+    if (err_code() != 0) {
+        err_show_clear("ReformatNew()", ERR_PASS, "build_well_ddinfo", nullptr);
+        return false;
+    }
+    return true;
+}
+
+// ---- the pages ----
+
+struct builder_texts {
+    const char* no_memory;
+    const char* no_unit;
+    const char* read_failed; // with the line of the failing field
+};
+
+// A builder's answer as a problem line. The failing count is already the
+// line's number as the user sees it.
+void builder_result(reformat_state& s, int result, int32_t failing, const builder_texts& t) {
+    switch (result) {
+    case REFORMAT_DONE:
+        return;
+    case REFORMAT_NO_MEMORY:
+        problem(s, "%s", t.no_memory);
+        return;
+    case REFORMAT_NO_UNIT:
+        problem(s, "%s", t.no_unit);
+        return;
+    default:
+        problem(s, t.read_failed, long(failing));
+        return;
+    }
+}
+
+const builder_texts tops_texts = {"[TOPS] insufficient memory to import tops\n",
+                                  "[TOPS] import unit was NOT selected\n",
+                                  "[TOPS] error reading tops data column @ line %ld\n"};
+const builder_texts cshot_texts = {
+    "[CHECKSHOTS] insufficient memory to import checkshots\n",
+    "[CHECKSHOTS] import unit was NOT selected\n",
+    "[CHECKSHOTS] error reading checkshots data column @ line %ld\n"};
+const builder_texts tvd_texts = {"[TVD] insufficient memory to import TVD data\n",
+                                 "[TVD] import unit was NOT selected\n",
+                                 "[TVD] error reading TVD data column @ line %ld\n"};
+const builder_texts iad_texts = {
+    "[DEVIATION INC,MD,AZI] insufficient memory to import TVD data\n",
+    "[DEVIATION INC,MD,AZI] import unit was NOT selected\n",
+    "[DEVIATION INC,MD,AZI] error reading Deviation data column @ line %ld\n"};
+const builder_texts xyz_texts = {
+    "[DEVIATION X,Y,Z] insufficient memory to import TVD data\n",
+    "[DEVIATION X,Y,Z] import unit was NOT selected\n",
+    "[DEVIATION X,Y,Z] error reading Deviation data column @ line %ld\n"};
+
+enum class run_end { go_on, abort_now, quietly };
+
+// Each page whose box is on becomes records; problems only mark the run,
+// so that one report lists them all.
+run_end build_records(CFenwoldDlg& dlg, reformat_state& s) {
+    if (box_on(dlg, TAB_LOGS, IMPORT_LOGS)) {
+        int logs = ReformatLogs(dlg, s);
+        if (logs == 0) return run_end::abort_now;
+        if (logs < 0) return run_end::quietly;
+    }
+    // Each builder runs before its failing count is read.
+    int32_t failing = 0;
+    if (box_on(dlg, TAB_TOPS, IMPORT_TOPS)) {
+        int result = ReformatTops(dlg, s.tops, s.units, s.kb, failing);
+        builder_result(s, result, failing, tops_texts);
+    }
+    if (box_on(dlg, TAB_CHECK_SHOTS, IMPORT_CSHOTS)) {
+        int result = ReformatCheckShots(dlg, s.cshots, s.units, s.kb, failing);
+        builder_result(s, result, failing, cshot_texts);
+    }
+    const bool tvd_on = box_on(dlg, TAB_TVD, IMPORT_TVD);
+    if (tvd_on) {
+        int result = ReformatTVD(dlg, s.tvd, s.units, s.kb, failing);
+        builder_result(s, result, failing, tvd_texts);
+    }
+    int mode = box_on(dlg, TAB_DEV_IAD, IMPORT_DEV_IAD)   ? 1
+               : box_on(dlg, TAB_DEV_XYZ, IMPORT_DEV_XYZ) ? 2
+                                                          : 0;
+    if (mode != 0) {
+        int result = ReformatDeviation(dlg, mode, s.survey, s.units, s.kb, failing);
+        builder_result(s, result, failing, mode == 1 ? iad_texts : xyz_texts);
+        // A survey without a TVD table of its own gives one.
+        if (result == REFORMAT_DONE && !tvd_on) reformat_dev_2_tvd(s.units, s.tvd, s.survey);
+    }
+    return run_end::go_on;
+}
+
+// The report of an aborted run; nothing has been written.
+void show_abort(CFenwoldDlg& dlg, reformat_state& s) {
+    report_append(s, "ABORTING...");
+    show_info(dlg, s.report);
+}
+
+void save_and_register(CFenwoldDlg& dlg, reformat_state& s) {
+    sav_well(s);
+    if (err_code() != 0) {
+        err_show_clear("SAVEFILE()", ERR_PASS, nullptr, nullptr);
+        return;
+    }
+    char text[fenwold_path_size + 128];
+    if (dlg.update_flag == 1) {
+        std::snprintf(text, sizeof text, "The well :\n%s \nhas been updated with ASCII Data.",
+                      dlg.well_identifier);
+        show_warning(dlg, text);
+        return;
+    }
+    char drive[3], folder[fenwold_path_size], name[256], ext[256];
+    path_split(s.well_path, drive, folder, name, ext);
+    std::string file = std::string(name) + ext;
+    add_wa_entry(wells_kind, s.info.identifier, file.c_str(), s.info.dict_name,
+                 dlg.work_area_folder, nullptr, &s.dict, nullptr);
+    if (err_code() != 0) {
+        err_show_clear("ADDWAENTRY()", ERR_PASS, nullptr, nullptr);
+        return;
+    }
+    std::snprintf(text, sizeof text, "The well :\n%s\nhas been reformated to:\n%s%s",
+                  s.info.identifier, name, ext);
+    show_warning(dlg, text);
+}
+
+// Runs one Reformat over a reset state; true when it reached the save.
+bool run_reformat(CFenwoldDlg& dlg, reformat_state& s) {
+    std::snprintf(s.well_path, sizeof s.well_path, "%s", dlg.well_path);
+    if (dlg.preview().file_path().empty()) {
+        show_info(dlg, "Please select an ASCII file first.");
+        return false;
+    }
+    if (!dlg.ValidatePages()) return false;
+    report_append(s, problems_title);
+    bool have_well = dlg.update_flag == 1 ? read_update_well(dlg, s) : describe_new_well(dlg, s);
+    if (!have_well) return false;
+    run_end end = build_records(dlg, s);
+    if (end == run_end::quietly) return false;
+    if (end == run_end::abort_now || s.abort) {
+        show_abort(dlg, s);
+        return false;
+    }
+    save_and_register(dlg, s);
+    return true;
+}
+
+} // namespace
+
+int CFenwoldDlg::ValidatePages() {
+    std::string report = page_check_title;
+    const size_t clean = report.size();
+    bool any = false;
+    if (box_on(*this, TAB_LOGS, IMPORT_LOGS)) {
+        any = true;
+        if (plat::is_dlg_button_checked(page(TAB_LOGS).handle(), LOGS_DEPTH_COLUMN_MODE) ==
+            plat::bst_checked)
+            check_columns(*this, TAB_LOGS, {{1360, "[LOGS] Depth Value Column is NOT set\n"}},
+                          report);
+        if (page(TAB_LOGS).xref_entries().empty())
+            report += "[LOGS] No Log/Curves have been defined\n";
+    }
+    if (box_on(*this, TAB_TOPS, IMPORT_TOPS)) {
+        any = true;
+        check_columns(*this, TAB_TOPS,
+                      {{1155, "[TOPS] Depth Column is NOT set\n"},
+                       {1156, "[TOPS] Labels Column is NOT set\n"}},
+                      report);
+    }
+    const bool iad = box_on(*this, TAB_DEV_IAD, IMPORT_DEV_IAD);
+    const bool xyz = box_on(*this, TAB_DEV_XYZ, IMPORT_DEV_XYZ);
+    if (iad)
+        check_columns(*this, TAB_DEV_IAD,
+                      {{1255, "[DEVIATION MD,INC,AZIM] Measured Depth Column is NOT set\n"},
+                       {1256, "[DEVIATION MD,INC,AZIM] Inclination Column is NOT set\n"},
+                       {1257, "[DEVIATION MD,INC,AZIM] Azimuth Column is NOT set\n"}},
+                      report);
+    if (xyz)
+        check_columns(*this, TAB_DEV_XYZ,
+                      {{1205, "[DEVIATION X,Y,Z] X Column is NOT set\n"},
+                       {1206, "[DEVIATION X,Y,Z] Y Column is NOT set\n"},
+                       {1207, "[DEVIATION X,Y,Z] Z Column is NOT set\n"}},
+                      report);
+    if (iad && xyz) report += "[DEVIATION] You cannot import both XYZ and MD,INC,AZIM deviations\n";
+    any = any || iad || xyz;
+    if (box_on(*this, TAB_CHECK_SHOTS, IMPORT_CSHOTS)) {
+        any = true;
+        check_columns(*this, TAB_CHECK_SHOTS,
+                      {{1308, "[CSHOT] Depths Column is NOT set\n"},
+                       {1307, "[CSHOT] Times Column is NOT set\n"}},
+                      report);
+    }
+    if (box_on(*this, TAB_TVD, IMPORT_TVD)) {
+        any = true;
+        check_columns(*this, TAB_TVD,
+                      {{1322, "[TVD] Measured Depth Column is NOT set\n"},
+                       {1323, "[TVD] True Vertical Depth Column is NOT set\n"}},
+                      report);
+    }
+    if (any && report.size() == clean) return 1;
+    if (!any) report += "You have NO import options selected!\n";
+    show_info(*this, report.c_str());
+    return 0;
+}
+
+void CFenwoldDlg::OnReformat() {
+    reformat_state& s = the_reformat_state();
+    reformat_state_reset(s);
+    bool saved = run_reformat(*this, s);
+    reformat_state_reset(s);
+    // The link is left after every save attempt, whatever its outcome.
+    if (saved) ipc_detach();
+}

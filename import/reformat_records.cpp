@@ -1,0 +1,315 @@
+// The tops, check-shot, TVD and deviation builders of Reformat: each reads
+// its page's columns from the loaded text and fills one record of the run.
+//
+// Depths in the file are measured below the page's datum in the page's
+// unit; the records hold depths below the kelly bushing in the well's unit:
+// a depth v becomes conv(v) + S with S = KB - conv(datum). Only depths move
+// with the datum: horizontal survey coordinates (X, Y) and times do not.
+#include "import/fenwold_dlg.h"
+#include "import/reformat_records.h"
+#include "import/reformat_steps.h"
+#include "import/deviation.h"
+#include "store/dates.h"
+#include "store/errors.h"
+#include "store/paths.h"
+#include "store/view_coords.h"
+#include "platform/ui/dialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+#include <strings.h>
+
+namespace {
+
+constexpr const char* source_text = "FNW import";
+constexpr const char* unnamed_top = "Unnamed";
+
+// The data-exchange member of one of the page's lists (-1 when the page
+// has none) and of one of its datums.
+int32_t choice_of(dt_page& page, int combo) {
+    const int32_t* value = page.choice_of(combo);
+    return value ? *value : -1;
+}
+
+float datum_of(dt_page& page, int edit) {
+    const float* value = page.datum_of(edit);
+    return value ? *value : dt_datum_unset;
+}
+
+bool is_unit_index(int32_t index) {
+    return index == 0 || index == 1; // "Meters", "Feet"
+}
+
+// The page's unit flag (0 feet, 1 metres): its own units list, else the KB
+// units of the well information page; false when neither has one chosen.
+bool page_unit(CFenwoldDlg& dlg, dt_page& page, int combo, int32_t& flag) {
+    int32_t index = choice_of(page, combo);
+    if (!is_unit_index(index)) index = choice_of(dlg.page(TAB_WELL_INFO), WINFO_KB_UNITS);
+    if (!is_unit_index(index)) return false;
+    flag = index == 0 ? 1 : 0;
+    return true;
+}
+
+// Length conversion from the page's unit to the well's, and the datum
+// shift that takes depths below the page's datum to depths below KB.
+struct depth_rule {
+    int32_t page_flag;
+    int32_t well_flag;
+    float shift;
+    float conv(float v) const { return conv_depth_units(page_flag, v, well_flag); }
+    float depth(float v) const { return conv(v) + shift; }
+};
+
+depth_rule make_rule(int32_t page_flag, int32_t well_flag, float kb, float datum) {
+    depth_rule r{page_flag, well_flag, 0.0f};
+    r.shift = kb - r.conv(datum);
+    return r;
+}
+
+// One column of the page's section, read as numbers. False after a failed
+// read, with the failing count set and the error stack cleared.
+bool read_values(CFenwoldDlg& dlg, dt_page& page, int control, std::vector<float>& out,
+                 int32_t& failing) {
+    const dt_descriptor* d = page.descriptor_of(control);
+    dt_descriptor column =
+        dt_column(page.first_data_line(), d ? d->start : dt_unset, page.last_data_line());
+    long count = 0;
+    int nan_flag = 0;
+    out = dlg.preview().return_value_col(count, column, page.delimiter(), nan_flag);
+    if (err_code() == 0 && nan_flag == 0) return true;
+    err_clear();
+    out.clear();
+    failing = int32_t(count);
+    return false;
+}
+
+bool read_labels(CFenwoldDlg& dlg, dt_page& page, int control, std::vector<std::string>& out,
+                 int32_t& failing) {
+    const dt_descriptor* d = page.descriptor_of(control);
+    dt_descriptor column =
+        dt_column(page.first_data_line(), d ? d->start : dt_unset, page.last_data_line());
+    long count = 0;
+    out = dlg.preview().return_label_col(count, column, page.delimiter());
+    if (err_code() == 0) return true;
+    err_clear();
+    out.clear();
+    failing = int32_t(count);
+    return false;
+}
+
+void put_text(char* field, size_t size, const char* text) {
+    std::snprintf(field, size, "%s", text);
+}
+
+// Microseconds of one-way time, as an integer; out-of-range values are
+// held at the integer's limits.
+int32_t one_way_micros(float value, double scale, bool two_way) {
+    float t = float(double(value) * scale);
+    if (two_way) t /= 2;
+    if (std::isnan(t)) return 0;
+    constexpr double lo = std::numeric_limits<int32_t>::min();
+    constexpr double hi = std::numeric_limits<int32_t>::max();
+    return int32_t(std::clamp(double(t), lo, hi));
+}
+
+} // namespace
+
+size_t trim_blanks(char* text) {
+    char work[64];
+    std::snprintf(work, sizeof work, "%s", text);
+    const char* start = work;
+    while (*start == ' ')
+        ++start;
+    size_t length = std::strlen(start);
+    while (length > 0 && start[length - 1] == ' ')
+        --length;
+    std::memmove(text, start, length);
+    text[length] = '\0';
+    return length;
+}
+
+int count_top_duplicates(const tops_set& tops, size_t index) {
+    int occurrence = 1;
+    for (size_t i = 0; i < index && i < tops.tops.size(); ++i)
+        if (strcasecmp(tops.tops[i].name, tops.tops[index].name) == 0) ++occurrence;
+    return occurrence;
+}
+
+int ReformatTops(CFenwoldDlg& dlg, tops_set& tops, int32_t unit_flag, float kb,
+                 int32_t& failing) {
+    failing = 0;
+    dt_page& page = dlg.page(TAB_TOPS);
+    int32_t flag = 0;
+    if (!page_unit(dlg, page, 1157, flag)) return REFORMAT_NO_UNIT;
+    const depth_rule rule = make_rule(flag, unit_flag, kb, datum_of(page, TOPS_DATUM));
+
+    std::vector<float> depths;
+    std::vector<std::string> labels;
+    if (!read_values(dlg, page, 1155, depths, failing)) return REFORMAT_READ_FAILED;
+    if (!read_labels(dlg, page, 1156, labels, failing)) return REFORMAT_READ_FAILED;
+    try {
+        if (labels.size() < depths.size()) labels.resize(depths.size(), unnamed_top);
+        tops = {};
+        tops.units = unit_flag;
+        tops.tops.assign(depths.size(), top_entry{});
+    } catch (const std::bad_alloc&) {
+        tops = {};
+        return REFORMAT_NO_MEMORY;
+    }
+    for (size_t i = 0; i < depths.size(); ++i) {
+        top_entry& top = tops.tops[i];
+        put_text(top.name, sizeof top.name, labels[i].c_str());
+        top.depth = rule.depth(depths[i]);
+        top.elevation = kb - top.depth;
+        top.state = 1;
+        trim_blanks(top.name);
+        top.occurrence = count_top_duplicates(tops, i);
+    }
+    time_now(&tops.time_stamp);
+    put_text(tops.text, sizeof tops.text, source_text);
+    return REFORMAT_DONE;
+}
+
+int ReformatCheckShots(CFenwoldDlg& dlg, cshot_list& list, int32_t unit_flag, float,
+                       int32_t& failing) {
+    failing = 0;
+    dt_page& page = dlg.page(TAB_CHECK_SHOTS);
+    int32_t flag = 0;
+    if (!page_unit(dlg, page, 1309, flag)) return REFORMAT_NO_UNIT;
+    const int32_t time_unit = choice_of(page, CSHOT_TIME_UNIT);
+    if (time_unit != 0 && time_unit != 1) return REFORMAT_NO_UNIT;
+    const double scale = time_unit == 0 ? 1e6 : 1e3;
+    const bool two_way = plat::is_dlg_button_checked(page.handle(), CSHOT_ONE_WAY) != plat::bst_checked;
+    const depth_rule rule{flag, unit_flag, 0.0f};
+
+    cshot_set set;
+    set.id = next_cshot_id(&list);
+    make_cshot_name(&list, set.name, set.id);
+    set.units = unit_flag;
+    set.datum1 = rule.conv(datum_of(page, 1304));
+    set.datum2 = rule.conv(datum_of(page, 1305));
+    time_now(&set.time_stamp1);
+    char name[256] = {}, extension[256] = {};
+    path_split(dlg.preview().file_path().c_str(), nullptr, nullptr, name, extension);
+    const std::string comment = std::string("Imported from ASCII file ") + name + extension;
+    put_text(set.comment, sizeof set.comment, comment.c_str());
+
+    std::vector<float> depths, times;
+    if (!read_values(dlg, page, 1308, depths, failing)) return REFORMAT_READ_FAILED;
+    if (!read_values(dlg, page, 1307, times, failing)) return REFORMAT_READ_FAILED;
+    const size_t n = std::min(depths.size(), times.size());
+    try {
+        set.samples.assign(n, cshot_sample{});
+        for (size_t i = 0; i < n; ++i) {
+            set.samples[i].depth = rule.conv(depths[i]);
+            set.samples[i].time = one_way_micros(times[i], scale, two_way);
+        }
+        list.sets.push_back(std::move(set));
+    } catch (const std::bad_alloc&) {
+        return REFORMAT_NO_MEMORY;
+    }
+    return REFORMAT_DONE;
+}
+
+int ReformatTVD(CFenwoldDlg& dlg, tvd_data& tvd, int32_t unit_flag, float kb, int32_t& failing) {
+    failing = 0;
+    dt_page& page = dlg.page(TAB_TVD);
+    int32_t flag = 0;
+    if (!page_unit(dlg, page, 1328, flag)) return REFORMAT_NO_UNIT;
+    const depth_rule rule = make_rule(flag, unit_flag, kb, datum_of(page, 1326));
+
+    std::vector<float> md, tv;
+    if (!read_values(dlg, page, 1322, md, failing)) return REFORMAT_READ_FAILED;
+    if (!read_values(dlg, page, 1323, tv, failing)) return REFORMAT_READ_FAILED;
+    const size_t n = std::min(md.size(), tv.size());
+    tvd = {};
+    tvd.units = unit_flag;
+    try {
+        tvd.rows.resize(n);
+    } catch (const std::bad_alloc&) {
+        return REFORMAT_NO_MEMORY;
+    }
+    for (size_t i = 0; i < n; ++i)
+        tvd.rows[i] = {rule.depth(md[i]), rule.depth(tv[i])};
+    time_now(&tvd.time_stamp);
+    put_text(tvd.text, sizeof tvd.text, source_text);
+    return REFORMAT_DONE;
+}
+
+int ReformatDeviation(CFenwoldDlg& dlg, int mode, deviation& survey, int32_t unit_flag, float kb,
+                      int32_t& failing) {
+    failing = 0;
+    const bool angles = mode == DEV_INCL_AZIM_MD;
+    dt_page& page = dlg.page(angles ? TAB_DEV_IAD : TAB_DEV_XYZ);
+    int32_t flag = 0;
+    if (!page_unit(dlg, page, angles ? 1258 : 1208, flag)) return REFORMAT_NO_UNIT;
+    const depth_rule rule = make_rule(flag, unit_flag, kb, datum_of(page, angles ? 1254 : 1204));
+
+    // Columns in page order: MD, inclination, azimuth; or X, Y, Z.
+    const int controls[3] = {angles ? 1255 : 1205, angles ? 1256 : 1206, angles ? 1257 : 1207};
+    std::vector<float> columns[3];
+    for (int c = 0; c < 3; ++c)
+        if (!read_values(dlg, page, controls[c], columns[c], failing)) return REFORMAT_READ_FAILED;
+    const size_t n = std::min({columns[0].size(), columns[1].size(), columns[2].size()});
+
+    survey = {};
+    survey.units = unit_flag;
+    survey.kind = angles ? DEV_INCL_AZIM_MD : DEV_XYZ;
+    survey.value2 = unit_flag ? 1000.0f : 120.0f;
+    try {
+        survey.stations.resize(n);
+    } catch (const std::bad_alloc&) {
+        return REFORMAT_NO_MEMORY;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        float* v = survey.stations[i].v;
+        if (angles) {
+            v[0] = columns[1][i];
+            v[1] = columns[2][i];
+            v[2] = rule.depth(columns[0][i]);
+        } else {
+            v[0] = rule.conv(columns[0][i]);
+            v[1] = rule.conv(columns[1][i]);
+            v[2] = rule.depth(columns[2][i]);
+        }
+    }
+    time_now(&survey.time_stamp);
+    put_text(survey.text, sizeof survey.text, source_text);
+    return REFORMAT_DONE;
+}
+
+int reformat_dev_2_tvd(int32_t unit_flag, tvd_data& tvd, const deviation& survey) {
+    dev_survey dev;
+    tvd_table table;
+    try {
+        dev.unit = survey.units;
+        dev.mode = survey.kind;
+        dev.stations.reserve(survey.stations.size());
+        for (const deviation_station& s : survey.stations)
+            dev.stations.push_back({{s.v[0], s.v[1], s.v[2]}});
+    } catch (const std::bad_alloc&) {
+        err_warn_clear("dev_2_tvd()", ERR_MEMORY, nullptr, nullptr);
+        return 0;
+    }
+    const int result = dev_2_tvd(unit_flag, table, dev);
+    // Rows computed before a fault stay, as the warning told the user.
+    tvd = {};
+    tvd.units = table.unit;
+    try {
+        tvd.rows.reserve(table.rows.size());
+        for (const tvd_point& p : table.rows)
+            tvd.rows.push_back({p.md, p.tvd});
+    } catch (const std::bad_alloc&) {
+        tvd.rows.clear();
+        err_warn_clear("dev_2_tvd()", ERR_MEMORY, nullptr, nullptr);
+        return 0;
+    }
+    time_now(&tvd.time_stamp);
+    put_text(tvd.text, sizeof tvd.text, source_text);
+    return result;
+}

@@ -1,0 +1,108 @@
+// The save of a Reformat run: every record of the run into the well file,
+// in a fixed order (info, header, location list, attributes and dictionary,
+// curves, check shots, TVD, tops, deviation). Only curve kinds the import
+// makes are written: log curve types (5500 and above) and text curves.
+//
+// The run reaches this point only after all its checks have passed, so the
+// well file changes here and nowhere earlier: existing curves the user
+// chose to overwrite are deleted here too, just before the new curves go in.
+#include "import/reformat_steps.h"
+#include "store/errors.h"
+#include "store/paths.h"
+#include "store/well_dd_records.h"
+#include "store/well_header_records.h"
+
+namespace {
+
+constexpr int text_curve_type = 5006;
+constexpr int first_log_curve_type = 5500;
+
+bool written_curve(const well_log& log) {
+    return log.type >= first_log_curve_type || log.type == text_curve_type;
+}
+
+// Create or open, then the info record; the handle or -1 with the code to
+// report.
+r3_handle open_for_save(reformat_state& s, int& code) {
+    if (path_access(s.well_path, 0) != 0) {
+        r3_handle h = well_create(s.well_path, &s.info);
+        code = ERR_CREATE;
+        return h;
+    }
+    r3_handle h = WELL_OPEN(s.well_path, R3_MODE_READWRITE);
+    if (h <= 0) {
+        code = ERR_OPEN;
+        return -1;
+    }
+    well_putinfo(h, &s.info, WELL_DATA_SET);
+    code = ERR_WRITE;
+    if (err_code() != 0) {
+        well_close(h);
+        return -1;
+    }
+    return h;
+}
+
+// The header, its location list, the attribute entries and the location
+// system's dictionary.
+bool write_description(r3_handle h, reformat_state& s) {
+    if (s.header) {
+        well_putheader(h, s.header, WELL_DATA_SET);
+        if (s.header->loc_list) well_putddheader(h, s.header->loc_list, WELL_DATA_SET);
+    }
+    if (s.entry_count > 0 && s.dict.header.field_count >= 1) {
+        well_put_db(h, s.entries, s.entry_count);
+        DD_PUT_REC(h, REC_WELL_DD, &s.dict);
+    }
+    return err_code() == 0;
+}
+
+// Existing curves the label step chose to overwrite. The label step does not
+// record its choices in the run yet, so there is nothing to delete.
+bool delete_overwritten_curves(r3_handle, reformat_state&) {
+    return true;
+}
+
+bool write_curves(r3_handle h, reformat_state& s) {
+    if (!delete_overwritten_curves(h, s)) return false;
+    for (well_log& log : s.curves) {
+        if (!written_curve(log)) continue;
+        well_putcurve(h, CRV_PUT_ALL, &log, WELL_DATA_SET);
+        if (err_code() != 0) return false;
+    }
+    return true;
+}
+
+bool write_tables(r3_handle h, reformat_state& s) {
+    if (!s.cshots.sets.empty()) {
+        well_putallcshot(h, &s.cshots, WELL_DATA_SET);
+        if (err_code() != 0) return false;
+    }
+    if (!s.tvd.rows.empty()) {
+        well_puttvd(h, &s.tvd, WELL_DATA_SET);
+        if (err_code() != 0) return false;
+    }
+    if (!s.tops.tops.empty()) {
+        well_puttops(h, &s.tops, WELL_DATA_SET);
+        if (err_code() != 0) return false;
+    }
+    if (!s.survey.stations.empty()) {
+        well_putdeviation(h, &s.survey, WELL_DATA_SET);
+        if (err_code() != 0) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void sav_well(reformat_state& s) {
+    int code = 0;
+    r3_handle h = open_for_save(s, code);
+    if (h <= 0) {
+        err_warn("sav_well", code, s.well_path, nullptr);
+        return;
+    }
+    const bool saved = write_description(h, s) && write_curves(h, s) && write_tables(h, s);
+    well_close(h);
+    if (!saved) err_warn("sav_well", ERR_WRITE, s.well_path, nullptr);
+}

@@ -1,0 +1,267 @@
+// Reformat from the text to the well file: a new well described in the
+// header editor and registered in the work area, an update of an existing
+// well, two runs in a row. Each well is read back with the record routines.
+#include "tests/import/dialog_fixture.h"
+
+#include "import/ipc_link.h"
+#include "store/settings.h"
+#include "store/well_file.h"
+#include "store/well_header_records.h"
+#include "store/well_records.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace {
+using namespace fwtest;
+using plat::testing::dialog_driver;
+
+enum : int {
+    IMPORT_TOPS = 1158,
+    IMPORT_CSHOTS = 1310,
+    IMPORT_TVD = 1327,
+    IMPORT_DEV_IAD = 1259,
+    EDITOR_NAME = 101,
+    EDITOR_IDENT = 102,
+    EDITOR_KB = 105,
+    EDITOR_FIRST_LOCATION = 120,
+};
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Lines as the user counts them: tops 4-5, check shots 7-8, TVD 10-11,
+// deviation (md, inclination, azimuth) 13-14.
+const char* const well_text = "WELL NAME: E2E ONE\n"
+                              "KB: 120.5\n"
+                              "~TOPS\n"
+                              "1000.5,Upper Sand\n"
+                              "1010.0,Lower Shale\n"
+                              "~CSHOT\n"
+                              "1000 0.5\n"
+                              "1100 0.6\n"
+                              "~TVD\n"
+                              "1000 999\n"
+                              "1100 1095\n"
+                              "~DEV\n"
+                              "1000 0 0\n"
+                              "1100 2 45\n"
+                              "~END\n";
+
+class ReformatWell : public ImportDialog {
+  protected:
+    // The settings root's dictionary folder holds the default dictionary
+    // that new well headers are described by.
+    void SetUp() override {
+        ImportDialog::SetUp();
+        const std::filesystem::path defaults =
+            std::filesystem::path(FENWOLD_TEST_DATA).parent_path().parent_path() / "defaults";
+        std::filesystem::create_directories(settings.root() + "datadict");
+        std::filesystem::copy_file(defaults / "dd" / "wcdn_twp.ddx",
+                                   settings.root() + "datadict/wcdn_twp.ddx");
+    }
+    static void tick(CFenwoldDlg& dlg, dt_tab tab, int box) {
+        t::pick_tab(dlg.tab_control(), tab);
+        dialog_driver(dlg.page(tab).handle()).click(box);
+    }
+    static dialog_driver section(CFenwoldDlg& dlg, dt_tab tab, int first, int last) {
+        t::pick_tab(dlg.tab_control(), tab);
+        const dt_page_layout& l = dlg.page(tab).layout();
+        dialog_driver p(dlg.page(tab).handle());
+        p.select(l.start_combo, DT_CHOICE_LINE);
+        p.type(l.start_edit, std::to_string(first));
+        p.select(l.end_combo, DT_CHOICE_LINE);
+        p.type(l.end_edit, std::to_string(last));
+        p.focus(l.start_combo);
+        return p;
+    }
+    static void column(dialog_driver& p, int combo, int field) {
+        p.select(combo, field);
+        p.focus(combo);
+    }
+    static void datum(dialog_driver& p, int edit, const char* value) {
+        p.type(edit, value);
+        p.focus(edit - 1);
+    }
+    // The pages of well_text, every datum at the KB so depths stay as read.
+    static void fill_pages(CFenwoldDlg& dlg, const char* kb) {
+        dialog_driver tops = section(dlg, TAB_TOPS, 4, 5);
+        column(tops, 1156, 1);
+        datum(tops, 1154, kb);
+        tick(dlg, TAB_TOPS, IMPORT_TOPS);
+        dialog_driver cshot = section(dlg, TAB_CHECK_SHOTS, 7, 8);
+        column(cshot, 1307, 1);
+        tick(dlg, TAB_CHECK_SHOTS, IMPORT_CSHOTS);
+        dialog_driver tvd = section(dlg, TAB_TVD, 10, 11);
+        column(tvd, 1323, 1);
+        datum(tvd, 1326, kb);
+        tick(dlg, TAB_TVD, IMPORT_TVD);
+        dialog_driver dev = section(dlg, TAB_DEV_IAD, 13, 14);
+        column(dev, 1256, 1);
+        column(dev, 1257, 2);
+        datum(dev, 1254, kb);
+        tick(dlg, TAB_DEV_IAD, IMPORT_DEV_IAD);
+    }
+    // Accepts the header editor, checking what Reformat handed it.
+    static void accept_editor(const char* name, const char* kb) {
+        t::on_next_dialog([=](dialog_driver& e) {
+            EXPECT_EQ(e.caption(), "Well Header");
+            EXPECT_EQ(e.text(EDITOR_NAME), name);
+            EXPECT_EQ(e.text(EDITOR_KB), kb);
+            e.type(EDITOR_IDENT, "100/06-12-045-22W4/00");
+            e.type(EDITOR_FIRST_LOCATION, "06");
+            e.click(plat::idc_ok);
+        });
+    }
+    std::string new_waentry() const {
+        char value[256] = "";
+        read_sys_ini_key("REFORMAT", "NEW_WAENTRY", "", value, sizeof value);
+        return value;
+    }
+    const plat::message_box_request* last_box() const {
+        return t::boxes().empty() ? nullptr : &t::boxes().back();
+    }
+};
+
+TEST_F(ReformatWell, ANewWellHoldsWhatTheTextSaysAndIsListed) {
+    std::string path = write_file("well.txt", well_text);
+    run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+        load(d, path);
+        fill_pages(dlg, "120.5");
+        // The name and KB typed last, and Reformat pressed without leaving
+        // the KB field.
+        t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
+        dialog_driver winfo(dlg.page(TAB_WELL_INFO).handle());
+        winfo.type(WINFO_NAME, "E2E ONE");
+        winfo.type(WINFO_KB, "120.5");
+        accept_editor("E2E ONE", "120.5");
+        ASSERT_EQ(ipc_attach(dlg.handle(), 23), ipc_ok);
+        d.click(plat::idc_ok);
+        EXPECT_EQ(ipc_own_slot(), -1) << "the link is left after the save";
+        EXPECT_TRUE(d.is_open());
+    });
+    const std::string listed = new_waentry();
+    ASSERT_FALSE(listed.empty());
+    ASSERT_NE(last_box(), nullptr);
+    EXPECT_EQ(last_box()->style, plat::mb_ok | plat::mb_iconwarning);
+    EXPECT_EQ(last_box()->text.rfind("The well :\n" + listed + "\nhas been reformated to:\n", 0), 0u)
+        << last_box()->text;
+    std::string file = last_box()->text.substr(last_box()->text.rfind('\n') + 1);
+    std::string well = work_area.file(file);
+    EXPECT_NE(read_all(work_area.file("workarea.lst")).find(file), std::string::npos);
+
+    r3_handle h = WELL_OPEN(well.c_str(), R3_MODE_READ);
+    ASSERT_GT(h, 0);
+    well_info info{};
+    WELL_GETINFO(h, &info, WELL_DATA_SET);
+    EXPECT_STREQ(info.identifier, listed.c_str());
+    EXPECT_STREQ(info.name, "E2E ONE");
+    EXPECT_FLOAT_EQ(info.kb, 120.5f) << "the KB standing in the field when Reformat was pressed";
+    EXPECT_EQ(info.units, 1);
+    well_header* header = well_getheader(h, WELL_DATA_SET);
+    ASSERT_NE(header, nullptr);
+    EXPECT_FLOAT_EQ(header->kb, 120.5f);
+    well_freeheader(header);
+
+    auto tops = well_gettops(h, WELL_DATA_SET);
+    ASSERT_TRUE(tops);
+    ASSERT_EQ(tops->tops.size(), 2u);
+    EXPECT_STREQ(tops->tops[0].name, "Upper Sand");
+    EXPECT_FLOAT_EQ(tops->tops[0].depth, 1000.5f);
+    EXPECT_FLOAT_EQ(tops->tops[0].elevation, 120.5f - 1000.5f);
+    EXPECT_STREQ(tops->tops[1].name, "Lower Shale");
+    EXPECT_FLOAT_EQ(tops->tops[1].depth, 1010.0f);
+
+    auto cshots = well_getallcshot(h, WELL_DATA_SET, nullptr);
+    ASSERT_TRUE(cshots);
+    ASSERT_EQ(cshots->sets.size(), 1u);
+    ASSERT_EQ(cshots->sets[0].samples.size(), 2u);
+    EXPECT_FLOAT_EQ(cshots->sets[0].samples[1].depth, 1100.0f);
+    EXPECT_EQ(cshots->sets[0].samples[1].time, 600000) << "0.6 s one way, in microseconds";
+
+    auto tvd = well_gettvd(h, WELL_DATA_SET);
+    ASSERT_TRUE(tvd);
+    ASSERT_EQ(tvd->rows.size(), 2u);
+    EXPECT_FLOAT_EQ(tvd->rows[1].md, 1100.0f);
+    EXPECT_FLOAT_EQ(tvd->rows[1].tvd, 1095.0f) << "the page's table, not one computed";
+
+    auto survey = well_getdeviation(h, WELL_DATA_SET);
+    ASSERT_TRUE(survey);
+    ASSERT_EQ(survey->stations.size(), 2u);
+    EXPECT_FLOAT_EQ(survey->stations[1].v[0], 2.0f);
+    EXPECT_FLOAT_EQ(survey->stations[1].v[1], 45.0f);
+    EXPECT_FLOAT_EQ(survey->stations[1].v[2], 1100.0f);
+    well_close(h);
+}
+
+// An update keeps the well's own KB and check-shot sets and adds the new
+// set after them; a run that aborts changes nothing; two runs in a row are
+// each complete.
+TEST_F(ReformatWell, AnUpdateAddsToTheWellOnlyWhenItsRunSucceeds) {
+    std::string path = write_file("well.txt", well_text);
+    std::string well = work_area.file("old.wel");
+    {
+        well_info info{};
+        std::snprintf(info.identifier, sizeof info.identifier, "%s", "OLD-1");
+        info.kb = 300.0f;
+        info.units = 1;
+        r3_handle h = well_create(well.c_str(), &info);
+        ASSERT_GT(h, 0);
+        cshot_list old;
+        old.sets.resize(1);
+        old.sets[0].id = 1;
+        std::snprintf(old.sets[0].name, sizeof old.sets[0].name, "%s", "Old shots");
+        old.sets[0].samples.push_back({500.0f, 250000, 0, 0});
+        well_putallcshot(h, &old, WELL_DATA_SET);
+        well_close(h);
+        ASSERT_EQ(err_code(), 0);
+    }
+    std::string untouched;
+    run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+        load(d, path);
+        d.click(IDC_UPDATE_WELL);
+        std::snprintf(dlg.well_path, sizeof dlg.well_path, "%s", well.c_str());
+        std::snprintf(dlg.well_identifier, sizeof dlg.well_identifier, "%s", "OLD-1");
+        dialog_driver cshot = section(dlg, TAB_CHECK_SHOTS, 7, 8);
+        column(cshot, 1307, 1);
+        tick(dlg, TAB_CHECK_SHOTS, IMPORT_CSHOTS);
+        // The tops' labels column read as depths: the run aborts.
+        dialog_driver tops = section(dlg, TAB_TOPS, 4, 5);
+        column(tops, 1155, 1);
+        tick(dlg, TAB_TOPS, IMPORT_TOPS);
+        untouched = read_all(well);
+        d.click(plat::idc_ok);
+        EXPECT_EQ(read_all(well), untouched);
+        ASSERT_NE(last_box(), nullptr);
+        EXPECT_EQ(last_box()->text,
+                  "The following problems were encountered reformatting your file:\n"
+                  "[TOPS] error reading tops data column @ line 4\nABORTING...");
+        // Tops left out: the run succeeds, and once more.
+        tick(dlg, TAB_TOPS, IMPORT_TOPS);
+        d.click(plat::idc_ok);
+        d.click(plat::idc_ok);
+    });
+    ASSERT_GE(t::boxes().size(), 3u);
+    for (size_t i = t::boxes().size() - 2; i < t::boxes().size(); ++i)
+        EXPECT_EQ(t::boxes()[i].text, "The well :\nOLD-1 \nhas been updated with ASCII Data.");
+    r3_handle h = WELL_OPEN(well.c_str(), R3_MODE_READ);
+    ASSERT_GT(h, 0);
+    well_info info{};
+    WELL_GETINFO(h, &info, WELL_DATA_SET);
+    EXPECT_FLOAT_EQ(info.kb, 300.0f);
+    auto sets = well_getallcshot(h, WELL_DATA_SET, nullptr);
+    ASSERT_TRUE(sets);
+    ASSERT_EQ(sets->sets.size(), 3u) << "the old set, then one new set per run";
+    EXPECT_STREQ(sets->sets[0].name, "Old shots");
+    EXPECT_EQ(sets->sets[1].id, 2);
+    EXPECT_EQ(sets->sets[2].id, 3);
+    EXPECT_EQ(sets->sets[2].samples.size(), 2u);
+    EXPECT_FALSE(well_gettops(h, WELL_DATA_SET));
+    well_close(h);
+    EXPECT_FALSE(std::filesystem::exists(work_area.file("workarea.lst")));
+}
+
+} // namespace

@@ -1,0 +1,337 @@
+// The save of a Reformat run read back with the record routines, and the
+// new well's header through the header editor library.
+#include "import/fenwold_dlg.h"
+#include "import/new_well_header.h"
+#include "import/reformat_steps.h"
+#include "platform/testing/ui_driver.h"
+#include "store/errors.h"
+#include "store/settings.h"
+#include "store/well_dd_records.h"
+#include "store/well_header_records.h"
+#include "tests/support/scratch.h"
+#include "tests/support/settings_root.h"
+#include "workarea/default_data.h"
+#include "workarea/location_systems.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace fwtest {
+namespace {
+
+namespace t = plat::testing;
+
+well_log log_curve(int type, int instance, std::vector<float> samples) {
+    well_log log;
+    log.type = type;
+    log.instance = instance;
+    std::snprintf(log.desc.name, sizeof log.desc.name, "GR %d", instance);
+    log.desc.depth_units = 1;
+    log.desc.top_depth = 1000;
+    log.desc.step = 0.5f;
+    log.desc.bottom_depth = 1000 + 0.5f * float(samples.size() - 1);
+    log.sample_count = int32_t(samples.size());
+    log.samples = std::move(samples);
+    return log;
+}
+
+top_entry top(const char* name, float depth) {
+    top_entry t{};
+    std::snprintf(t.name, sizeof t.name, "%s", name);
+    t.depth = depth;
+    t.state = 1;
+    t.occurrence = 1;
+    return t;
+}
+
+class WellSave : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        t::start_ui();
+        err_clear();
+        s = &the_reformat_state();
+        reformat_state_reset(*s);
+        std::snprintf(s->well_path, sizeof s->well_path, "%s", files.file("new.wr3").c_str());
+        std::snprintf(s->info.identifier, sizeof s->info.identifier, "RT-1");
+        std::snprintf(s->info.dict_name, sizeof s->info.dict_name, "wcdn_twp");
+        std::snprintf(s->info.name, sizeof s->info.name, "Round Trip");
+        s->info.kb = 100;
+        s->info.units = 1;
+        s->header = well_newheader();
+        std::snprintf(s->header->name, sizeof s->header->name, "Round Trip");
+        s->header->loc_list->system = LOC_CDN_TWP;
+        s->header->loc_list->count = 1;
+        s->header->loc_list->fields[0].id = 7;
+        std::snprintf(s->header->loc_list->fields[0].value, 192, "06-12");
+    }
+    void TearDown() override {
+        reformat_state_reset(*s);
+        err_clear();
+    }
+
+    void fill_tables() {
+        s->curves.push_back(log_curve(5500, 1, {10, 20, 30}));
+        s->curves.push_back(log_curve(5005, 1, {1, 2}));
+        s->tops.units = 1;
+        s->tops.tops = {top("Upper", 1010), top("Lower", 1050)};
+        s->cshots.sets.resize(1);
+        s->cshots.sets[0].id = 1;
+        std::snprintf(s->cshots.sets[0].name, 25, "Checkshots 1");
+        s->cshots.sets[0].samples = {{100, 50000, 0, 0}, {200, 90000, 0, 0}};
+        s->tvd.rows = {{1000, 999}, {1100, 1090}};
+        s->survey.kind = 1;
+        s->survey.value2 = 1000;
+        s->survey.stations = {{{0, 0, 0}}, {{30, 45, 100}}};
+    }
+
+    scratch_dir files;
+    reformat_state* s = nullptr;
+};
+
+TEST_F(WellSave, EveryRecordReadsBack) {
+    fill_tables();
+    ASSERT_EQ(make_default_dictionary("wcdn_twp", &s->dict), 0);
+    s->entries = static_cast<ddinfo_entry*>(std::calloc(2, sizeof(ddinfo_entry)));
+    std::snprintf(s->entries[0].code, 20, "WELLNAME:");
+    std::snprintf(s->entries[0].value, 80, "Round Trip");
+    s->entry_count = 1;
+
+    sav_well(*s);
+    ASSERT_EQ(err_code(), 0);
+    EXPECT_TRUE(t::boxes().empty());
+
+    r3_handle h = WELL_OPEN(s->well_path, R3_MODE_READ);
+    ASSERT_GT(h, 0);
+    well_info info{};
+    WELL_GETINFO(h, &info, 0);
+    EXPECT_STREQ(info.identifier, "RT-1");
+    EXPECT_FLOAT_EQ(info.kb, 100);
+    well_header* header = well_getheader(h, 0);
+    ASSERT_NE(header, nullptr);
+    EXPECT_STREQ(header->name, "Round Trip");
+    well_freeheader(header);
+    loc_list* list = well_getddheader(h, 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->system, LOC_CDN_TWP);
+    ASSERT_EQ(list->count, 1);
+    EXPECT_STREQ(list->fields[0].value, "06-12");
+    well_free_loc_list(list);
+    ddinfo_entry* entries = nullptr;
+    EXPECT_EQ(well_get_db(h, &entries), 1);
+    std::free(entries);
+    data_dict dict{};
+    EXPECT_EQ(DD_GET_REC(h, REC_WELL_DD, &dict), 0);
+    EXPECT_EQ(dict.header.field_count, s->dict.header.field_count);
+    dd_free(&dict);
+
+    std::vector<well_log> logs;
+    ASSERT_EQ(WELL_GETALLCURVE(h, CRV_GET_ALL, &logs, 0), 1) << "5005 is not written";
+    EXPECT_EQ(logs[0].type, 5500);
+    EXPECT_EQ(logs[0].samples, (std::vector<float>{10, 20, 30}));
+    auto cshots = well_getallcshot(h, 0, nullptr);
+    ASSERT_TRUE(cshots);
+    ASSERT_EQ(cshots->sets.size(), 1u);
+    EXPECT_EQ(cshots->sets[0].samples[1].time, 90000);
+    auto tvd = well_gettvd(h, 0);
+    ASSERT_TRUE(tvd);
+    ASSERT_EQ(tvd->rows.size(), 2u);
+    EXPECT_FLOAT_EQ(tvd->rows[1].tvd, 1090);
+    auto tops = well_gettops(h, 0);
+    ASSERT_TRUE(tops);
+    ASSERT_EQ(tops->tops.size(), 2u);
+    EXPECT_STREQ(tops->tops[1].name, "Lower");
+    auto survey = well_getdeviation(h, 0);
+    ASSERT_TRUE(survey);
+    ASSERT_EQ(survey->stations.size(), 2u);
+    EXPECT_FLOAT_EQ(survey->stations[1].v[2], 100);
+    well_close(h);
+}
+
+TEST_F(WellSave, AnExistingWellIsUpdatedInPlace) {
+    fill_tables();
+    sav_well(*s);
+    ASSERT_EQ(err_code(), 0);
+
+    // Second run: only new tops and a new name; the curves stay in the file.
+    std::snprintf(s->info.name, sizeof s->info.name, "Renamed");
+    s->curves.clear();
+    s->cshots = {};
+    s->tvd = {};
+    s->survey = {};
+    s->tops.tops = {top("Only", 1020)};
+    sav_well(*s);
+    ASSERT_EQ(err_code(), 0);
+
+    r3_handle h = WELL_OPEN(s->well_path, R3_MODE_READ);
+    ASSERT_GT(h, 0);
+    well_info info{};
+    WELL_GETINFO(h, &info, 0);
+    EXPECT_STREQ(info.name, "Renamed");
+    auto tops = well_gettops(h, 0);
+    ASSERT_TRUE(tops);
+    ASSERT_EQ(tops->tops.size(), 1u);
+    EXPECT_STREQ(tops->tops[0].name, "Only");
+    std::vector<well_log> logs;
+    EXPECT_EQ(WELL_GETALLCURVE(h, CRV_GET_ALL, &logs, 0), 1);
+    EXPECT_TRUE(well_gettvd(h, 0));
+    well_close(h);
+}
+
+TEST_F(WellSave, AFileThatCannotBeCreatedIsReportedAndLeftPending) {
+    std::snprintf(s->well_path, sizeof s->well_path, "%s",
+                  files.file("no-such-folder/new.wr3").c_str());
+    sav_well(*s);
+    EXPECT_NE(err_code(), 0);
+    ASSERT_GT(err_depth(), 0);
+    EXPECT_EQ(err_entry_at(err_depth() - 1)->code, ERR_CREATE);
+    EXPECT_STREQ(err_entry_at(err_depth() - 1)->name, "sav_well");
+    ASSERT_EQ(t::boxes().size(), 1u);
+    EXPECT_TRUE(t::boxes()[0].style & plat::mb_iconwarning);
+    EXPECT_FALSE(std::filesystem::exists(s->well_path));
+}
+
+// ---- the new well's header ---------------------------------------------------
+
+TEST(DdFileSystem, SettingNamesTheLocationSystem) {
+    struct {
+        const char* value;
+        int system;
+    } cases[] = {{"WCDN_NTS", 1}, {"wcdn_twp", 4}, {"wusa_twp", 12}, {"WINT_ITL", 6},
+                 {"WINT_INT", 6}, {"WINT_ANS", 7}, {"WSMERVOK", 8},  {"abc", 14}};
+    for (const auto& c : cases)
+        EXPECT_EQ(dd_file_system(c.value), c.system) << c.value;
+
+    temp_settings_root settings;
+    EXPECT_EQ(reformat_loc_system(), 4) << "no DD_FILE";
+    ASSERT_EQ(write_sys_ini_key("REFORMAT", "DD_FILE", "wusa_twp", nullptr), 1);
+    EXPECT_EQ(reformat_loc_system(), 12);
+}
+
+class NewWellHeader : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        t::start_ui();
+        err_clear();
+        std::string dd_folder = settings.root() + "datadict/";
+        std::filesystem::create_directories(dd_folder);
+        ASSERT_EQ(write_default_data(dd_folder, ""), 0);
+        ASSERT_EQ(write_sys_ini_key("K47", "DATA_DICT_PATH", dd_folder.c_str(), nullptr), 1);
+        folder = work_area.path().string() + "/";
+        header = static_cast<well_header*>(std::calloc(1, sizeof(well_header)));
+        std::snprintf(header->name, sizeof header->name, "Typed Name");
+        header->kb = 120.5f;
+        header->units = 1;
+        header->ground_elevation = well_null_value;
+    }
+    void TearDown() override {
+        well_freeheader(header);
+        wellheader_use_library(wellheader_library);
+        err_clear();
+    }
+
+    temp_settings_root settings;
+    scratch_dir work_area;
+    std::string folder;
+    well_header* header = nullptr;
+    char path[reformat_path_size] = "stale";
+};
+
+TEST_F(NewWellHeader, EditorAcceptedNamesTheNewFile) {
+    const loc_field_map* map = loc_field_map_of(LOC_CDN_TWP);
+    ASSERT_NE(map, nullptr);
+    t::on_next_dialog([](t::dialog_driver& d) {
+        EXPECT_EQ(d.caption(), "Well Header");
+        EXPECT_EQ(d.text(101), "Typed Name");
+        EXPECT_EQ(d.text(105), "120.5");
+        d.type(102, "100/06-12-045-22W4/00");
+        d.type(120, "06");
+        d.type(105, "abc"); // refused: the editor stays open
+        d.click(plat::idc_ok);
+        ASSERT_TRUE(d.is_open());
+        d.type(105, "130.25");
+        d.save_png("wellheader-editor");
+        d.click(plat::idc_ok);
+    });
+    ASSERT_EQ(fill_well_dd(0, path, header, folder.c_str()), 1);
+    EXPECT_EQ(err_code(), 0);
+    ASSERT_EQ(t::boxes().size(), 1u);
+    EXPECT_NE(t::boxes()[0].text.find("KB Elevation"), std::string::npos);
+
+    EXPECT_EQ(std::string(path).rfind(folder, 0), 0u) << path;
+    EXPECT_GT(std::strlen(path), folder.size());
+    EXPECT_STREQ(header->well_id, "100/06-12-045-22W4/00");
+    EXPECT_FLOAT_EQ(header->kb, 130.25f);
+    ASSERT_NE(header->loc_list, nullptr);
+    EXPECT_EQ(header->loc_list->system, LOC_CDN_TWP);
+    ASSERT_GT(header->loc_list->count, 0);
+    EXPECT_STREQ(header->loc_list->fields[0].value, "06");
+    size_t coded = 0;
+    for (const loc_code& c : map->loc_codes)
+        coded += c.code != nullptr;
+    EXPECT_EQ(size_t(header->loc_list->count), std::min<size_t>(coded, 16));
+    ASSERT_EQ(header->run_count, 1);
+    EXPECT_FLOAT_EQ(header->loc_blocks[0].value1, well_null_value);
+    EXPECT_FLOAT_EQ(header->loc_blocks[0].values[13], well_null_value);
+    EXPECT_EQ(header->loc_blocks[0].flag, 0);
+}
+
+TEST_F(NewWellHeader, CancelEndsQuietly) {
+    t::on_next_dialog([](t::dialog_driver& d) { d.click(plat::idc_cancel); });
+    EXPECT_EQ(fill_well_dd(0, path, header, folder.c_str()), 0);
+    EXPECT_STREQ(path, "");
+    EXPECT_EQ(header->loc_list, nullptr);
+    EXPECT_EQ(header->loc_blocks, nullptr);
+    EXPECT_STREQ(header->name, "Typed Name");
+    EXPECT_TRUE(t::boxes().empty());
+    EXPECT_EQ(err_code(), 0);
+}
+
+TEST_F(NewWellHeader, MissingEditorIsReported) {
+    wellheader_use_library("wellheader-not-installed");
+    EXPECT_EQ(fill_well_dd(0, path, header, folder.c_str()), 0);
+    EXPECT_STREQ(path, "");
+    ASSERT_EQ(t::boxes().size(), 1u);
+    EXPECT_NE(t::boxes()[0].text.find("header editor"), std::string::npos);
+    EXPECT_EQ(t::boxes()[0].caption, "User Defined ASCII");
+    EXPECT_TRUE(t::unexpected_dialogs().empty());
+}
+
+} // namespace
+} // namespace fwtest
+
+namespace fwtest {
+namespace {
+
+TEST(UpdateDdSaveas, EmptySlotsTakeTheDictionaryCodes) {
+    temp_settings_root settings;
+    std::string dd_folder = settings.root() + "datadict/";
+    std::filesystem::create_directories(dd_folder);
+    ASSERT_EQ(write_default_data(dd_folder, ""), 0);
+    const std::string dict = dd_folder + "wcdn_twp.ddx";
+    data_dict expected{};
+    ASSERT_EQ(make_default_dictionary("wcdn_twp", &expected), 0);
+    const size_t fields = size_t(expected.header.field_count);
+    ASSERT_GT(fields, 2u);
+
+    std::vector<dd_code_slot> slots;
+    update_DD_saveas(dict.c_str(), slots);
+    ASSERT_EQ(slots.size(), fields);
+    EXPECT_STREQ(slots[1].data(), expected.fields[1].code);
+
+    // A list of its own: filled slots stay, places past the dictionary too.
+    std::vector<dd_code_slot> own(fields + 3, dd_code_slot{});
+    std::snprintf(own[0].data(), own[0].size(), "MINE:");
+    update_DD_saveas(dict.c_str(), own);
+    EXPECT_STREQ(own[0].data(), "MINE:");
+    EXPECT_STREQ(own[1].data(), expected.fields[1].code);
+    EXPECT_STREQ(own[fields + 2].data(), "");
+    dd_free(&expected);
+    EXPECT_EQ(err_code(), 0);
+}
+
+} // namespace
+} // namespace fwtest
