@@ -385,7 +385,7 @@ std::vector<std::pair<int, int>> keys(const std::vector<well_log>& curves) {
     return out;
 }
 
-TEST_F(LogCurves, UpdateAsksAboutLabelsTheWellHasAndDeletesNothingYet) {
+TEST_F(LogCurves, UpdateAsksAboutLabelsTheWellHasAndOverwritesOnlyOnSave) {
     std::string well = make_well(dir.file("w1.wel"));
     logs_page_input in = load("100 7\n100.5 8\n101 9\n");
     logs_target target{0, true, well.c_str(), "W-1"};
@@ -429,9 +429,20 @@ TEST_F(LogCurves, UpdateAsksAboutLabelsTheWellHasAndDeletesNothingYet) {
     r3_handle h = WELL_OPEN(well.c_str(), R3_MODE_READ);
     std::vector<well_log> stored;
     EXPECT_EQ(WELL_GETALLCURVE(h, CRV_GET_ALL, &stored, WELL_DATA_SET), 3);
+    WELL_GETINFO(h, &state.info, WELL_DATA_SET);
     well_close(h);
+    // The save replaces them.
+    std::snprintf(state.well_path, sizeof state.well_path, "%s", well.c_str());
+    sav_well(state);
+    EXPECT_EQ(err_code(), 0);
+    h = WELL_OPEN(well.c_str(), R3_MODE_READ);
+    stored.clear();
+    WELL_GETALLCURVE(h, CRV_GET_ALL, &stored, WELL_DATA_SET);
+    well_close(h);
+    EXPECT_EQ(keys(stored), (std::vector<std::pair<int, int>>{{5510, 1}, {5520, 1}}));
+    EXPECT_EQ(stored[0].samples, (std::vector<float>{7, 8, 9}));
 
-    // Create New: the label must be new to the well.
+    // Create New (against the saved well): the label must be new to the well.
     reformat_state_reset(state);
     t::on_next_dialog([](dialog_driver& d) {
         d.type(UWL_LABEL_FIRST, "gr ");
@@ -451,9 +462,9 @@ TEST_F(LogCurves, UpdateAsksAboutLabelsTheWellHasAndDeletesNothingYet) {
         d.accept();
     });
     ASSERT_EQ(run(in, rows, target), 1);
-    EXPECT_EQ(labels(), (std::vector<std::string>{"GR", "RHOB", "GR-C", "GR NEW"}));
+    EXPECT_EQ(labels(), (std::vector<std::string>{"GR", "RHOB", "GR NEW"}));
     EXPECT_EQ(keys(state.curves),
-              (std::vector<std::pair<int, int>>{{5510, 1}, {5520, 1}, {15510, 1}, {5510, 2}}));
+              (std::vector<std::pair<int, int>>{{5510, 1}, {5520, 1}, {5510, 2}}));
     EXPECT_TRUE(label_set_deletions(state.labels).empty());
 }
 
