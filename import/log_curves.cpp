@@ -116,8 +116,10 @@ void describe_curve(well_log& log, const xref_entry& row, const resampled_curve&
     log.index_kind = 0;
     std::snprintf(d.name, sizeof d.name, "%s", row.label);
     d.unit_system = metric ? 1 : 0;
-    std::snprintf(d.units, sizeof d.units, "%s", type.metric_units);
-    std::snprintf(d.second_units, sizeof d.second_units, "%s", type.english_units);
+    // The curve keeps 11 characters of each unit name.
+    std::snprintf(d.units, sizeof d.units, "%.*s", int(sizeof d.units - 1), type.metric_units);
+    std::snprintf(d.second_units, sizeof d.second_units, "%.*s", int(sizeof d.second_units - 1),
+                  type.english_units);
     for (int i = 0; i < 5; ++i)
         d.values[i] = float(block[i + 1]);
     d.values[5] = 0;
