@@ -3,6 +3,7 @@
 // deviation survey built from the pages, with the report of the problems
 // met. Each run starts by resetting it and ends by releasing it.
 #pragma once
+#include "import/curve_labels.h"
 #include "store/curve_records.h"
 #include "store/dd_codec.h"
 #include "store/well_file.h"
@@ -27,6 +28,9 @@ struct reformat_state {
     float kb;
     int32_t units;               // 0 feet, 1 metres
     std::vector<well_log> curves;
+    // The new curves' labels and what becomes of the well's own curves;
+    // the save deletes the records it names (see curve_labels.h).
+    curve_label_set labels;
     tops_set tops;
     cshot_list cshots;
     tvd_data tvd;

@@ -29,8 +29,9 @@ int fill_well_dd(plat::hwnd window, char* well_path, well_header* header,
 
 // The log curves of the logs page into state.curves, their labels made
 // unique (asking the user when needed). 1 to go on (problems only set the
-// abort flag), 0 to show the abort report at once, -1 to end the run
-// silently (the user cancelled a label dialog).
+// abort flag; a cancelled label dialog is such a problem, reported as
+// "[LOGS] User aborted Curve Label selection..."), 0 to show the abort
+// report at once. -1 (end the run silently) is not answered.
 int ReformatLogs(CFenwoldDlg& dlg, reformat_state& state);
 
 int ReformatTops(CFenwoldDlg& dlg, tops_set& tops, int32_t unit_flag, float kb,

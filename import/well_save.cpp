@@ -57,9 +57,13 @@ bool write_description(r3_handle h, reformat_state& s) {
     return err_code() == 0;
 }
 
-// Existing curves the label step chose to overwrite. The label step does not
-// record its choices in the run yet, so there is nothing to delete.
-bool delete_overwritten_curves(r3_handle, reformat_state&) {
+// Existing curves the label step chose to overwrite, with their companions;
+// the new curves that replace them already carry their instances.
+bool delete_overwritten_curves(r3_handle h, reformat_state& s) {
+    for (const curve_record_key& key : label_set_deletions(s.labels)) {
+        R3DELETE(h, key.type, key.instance, WELL_DATA_SET);
+        if (err_code() != 0) return false;
+    }
     return true;
 }
 

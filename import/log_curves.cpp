@@ -1,0 +1,293 @@
+// Building the log curves of a Reformat from the logs page.
+#include "import/log_curves.h"
+
+#include "import/curve_labels.h"
+#include "import/dt_page.h"
+#include "import/fenwold_dlg.h"
+#include "import/log_building.h"
+#include "import/reformat_steps.h"
+#include "platform/ui/dialog.h"
+#include "store/dates.h"
+#include "store/errors.h"
+#include "store/parmfile.h"
+#include "store/well_file.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int LOGS_DEPTH_COLUMN = 1360;
+
+// Appends one line to the run's report and marks the run as aborting.
+__attribute__((format(printf, 2, 3))) void add_problem(reformat_state& s, const char* format, ...) {
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    size_t used = std::strlen(s.report);
+    std::snprintf(s.report + used, sizeof s.report - used, "%s", line);
+    s.abort = 1;
+}
+
+bool blank(const std::string& text) {
+    return text.find_first_not_of(" \t") == std::string::npos;
+}
+
+// The number an edit's text starts with; false when it starts with none.
+bool number_in(const std::string& text, double& value) {
+    value = 0;
+    return scan_double(text, value) > 0 && std::isfinite(value);
+}
+
+// A step is a number that is not zero.
+bool step_in(const std::string& text, double& value) {
+    return number_in(text, value) && value != 0;
+}
+
+// The depths of the depth column and the resampling step. False when the run
+// must end at once (the report says why).
+bool column_depths(const text_store& text, const logs_page_input& page, reformat_state& s,
+                   std::vector<float>& depths, double& step) {
+    long count = 0;
+    int nan_flag = 0;
+    depths = text.return_value_col(count, page.depth_column, page.delimiter, nan_flag);
+    if (err_code()) {
+        err_show_clear("ReformatNew()", ERR_PASS, "retrieve logs colnum", nullptr);
+        add_problem(s, "[LOGS] FATAL, cannot read depth column\n");
+        return false;
+    }
+    if (nan_flag) {
+        add_problem(s, "[LOGS] Depth Values Column reformat aborted @ line %ld\n", count);
+        return false;
+    }
+    double mean = 0;
+    int even = check_even_sampling(long(depths.size()), depths.data(), mean);
+    if (!blank(page.resample_to)) {
+        if (!step_in(page.resample_to, step)) {
+            add_problem(s, "[LOGS] Invalid Resample To Interval\n");
+            return false;
+        }
+    } else if (!even) {
+        add_problem(s, "[LOGS] Unevenly sampled depth data, approximate sample interval is: %.4f\n",
+                    std::fabs(mean));
+        return false;
+    } else {
+        step = mean;
+    }
+    return true;
+}
+
+// Depths from the start depth and the sample interval, for `count` values.
+bool parameter_depths(const logs_page_input& page, reformat_state& s, long count,
+                      std::vector<float>& depths, double& step) {
+    double start = 0, interval = 0;
+    const bool start_ok = !blank(page.start_depth) && number_in(page.start_depth, start);
+    const bool interval_ok = !blank(page.sample_interval) && step_in(page.sample_interval, interval);
+    bool step_ok = false;
+    if (blank(page.resample_to)) {
+        step_ok = interval_ok;
+        step = float(interval);
+    } else {
+        step_ok = step_in(page.resample_to, step);
+        step = float(step);
+    }
+    if (!start_ok) add_problem(s, "[LOGS] Start depth value is invalid\n");
+    if (!step_ok) add_problem(s, "[LOGS] Resample To value is invalid\n");
+    if (!interval_ok) add_problem(s, "[LOGS] Sample Interval value is invalid\n");
+    if (!start_ok || !step_ok || !interval_ok) return false;
+    depths = generate_depths(count, float(start), float(interval));
+    return true;
+}
+
+// The descriptor of a new curve from its row's curve type.
+void describe_curve(well_log& log, const xref_entry& row, const resampled_curve& r, double step,
+                    int32_t depth_units) {
+    const crvtype_entry& type = row.curve_type;
+    crv_desc& d = log.desc;
+    const bool metric = row.units == 0;
+    const double* block = metric ? type.metric_values : type.english_values;
+    log.type = type.code;
+    log.instance = 1;
+    log.index_kind = 0;
+    std::snprintf(d.name, sizeof d.name, "%s", row.label);
+    d.unit_system = metric ? 1 : 0;
+    // The curve keeps 11 characters of each unit name.
+    std::snprintf(d.units, sizeof d.units, "%.*s", int(sizeof d.units - 1), type.metric_units);
+    std::snprintf(d.second_units, sizeof d.second_units, "%.*s", int(sizeof d.second_units - 1),
+                  type.english_units);
+    for (int i = 0; i < 5; ++i)
+        d.values[i] = float(block[i + 1]);
+    d.values[5] = 0;
+    d.depth_units = depth_units;
+    d.top_depth = r.start_depth;
+    d.bottom_depth = r.end_depth;
+    d.step = float(std::fabs(step));
+    d.flags1 = type.flags_a;
+    d.flags2 = type.flags_b;
+    d.display[9] = metric ? type.attribute1 : type.attribute2; // display decimals
+    time_now(&log.time_stamp);
+    log.sample_count = int32_t(r.samples.size());
+    log.samples = r.samples;
+
+    if (type.code != GENERAL_CURVE_TYPE) return;
+    // A curve of no particular kind gets a scale around its own values.
+    double left = 0, right = 0;
+    int decimals = 0;
+    general_curve_range(log.samples.data(), log.sample_count, left, right);
+    nice_axis_range(&left, &right, &decimals);
+    d.values[0] = 99999.9f;
+    d.values[1] = -99999.9f;
+    d.values[2] = float(right);
+    d.values[3] = float(left);
+    d.values[4] = 1.0f;
+    d.display[9] = decimals;
+    std::snprintf(d.units, sizeof d.units, " ");
+    std::snprintf(d.second_units, sizeof d.second_units, " ");
+}
+
+struct curve_inputs {
+    const std::vector<float>* column_depths; // none in parameter mode
+    double step;
+    float null;
+};
+
+// Reads and resamples one row's column into `log`. False after a problem.
+bool build_curve(const text_store& text, const logs_page_input& page, const xref_entry& row,
+                 const curve_inputs& in, reformat_state& s, well_log& log) {
+    const char* name = row.curve_type.name;
+    long count = 0;
+    int nan_flag = 0;
+    dt_descriptor column = dt_column(page.first_line, row.column, page.last_line);
+    std::vector<float> values = text.return_value_col(count, column, page.delimiter, nan_flag, in.null);
+    if (err_code() || nan_flag) {
+        err_clear();
+        add_problem(s, "[LOGS] error reading:%s, cannot read input curve @ line #%ld\n", name, count);
+        return false;
+    }
+    std::vector<float> own_depths;
+    double step = in.step;
+    if (!in.column_depths && !parameter_depths(page, s, long(values.size()), own_depths, step))
+        return false;
+    const std::vector<float>& depths = in.column_depths ? *in.column_depths : own_depths;
+    resampled_curve r = resample_curve(depths.data(), long(depths.size()), values.data(),
+                                       long(values.size()), step, in.null, page.fill_gaps);
+    if (err_code()) err_show_clear("ReformatNew()", ERR_PASS, "retrieve logs curve", nullptr);
+    if (r.samples.empty()) {
+        add_problem(s, "[LOGS] error reading: %s, entire column MAY be NULL values\n", name);
+        return false;
+    }
+    describe_curve(log, row, r, step, s.units);
+    return true;
+}
+
+// The curves of the well that is updated, with their samples.
+std::vector<well_log> well_curves(const logs_target& target, reformat_state& s) {
+    std::vector<well_log> curves;
+    r3_handle h = WELL_OPEN(target.well_path, R3_MODE_READ);
+    if (h <= 0) {
+        err_clear();
+        add_problem(s, "[LOGS] Cannot read update well: %s\n", target.well_identifier);
+        return curves;
+    }
+    WELL_GETALLCURVE(h, CRV_GET_ALL, &curves, WELL_DATA_SET);
+    if (err_code()) {
+        err_clear();
+        add_problem(s, "[LOGS] Cannot read update well: %s\ncurve list...\n", target.well_identifier);
+        curves.clear();
+    }
+    well_close(h);
+    err_clear();
+    return curves;
+}
+
+// The input null of the page; false after a problem.
+bool input_null(const logs_page_input& page, reformat_state& s, float& null) {
+    null = ascii_null_default;
+    if (page.null_value.empty()) return true;
+    double value = 0;
+    if (!number_in(page.null_value, value)) {
+        add_problem(s, "[LOGS] Curve Data Null Value invalid\n");
+        return false;
+    }
+    null = float(value);
+    return true;
+}
+
+// The new curves, one per imported row, in row order.
+std::vector<well_log> build_curves(const text_store& text, const logs_page_input& page,
+                                   std::span<const xref_entry> rows, const curve_inputs& in,
+                                   reformat_state& s) {
+    std::vector<well_log> curves;
+    if (s.abort) return curves;
+    for (const xref_entry& row : rows) {
+        if (!xref_row_imported(row)) continue;
+        curves.emplace_back();
+        if (!build_curve(text, page, row, in, s, curves.back())) break;
+    }
+    return curves;
+}
+
+// Labels and the final curve array, once the curves are built.
+void settle_labels(const logs_target& target, std::span<const xref_entry> rows,
+                   std::vector<well_log>&& fresh, std::vector<well_log>&& existing,
+                   reformat_state& s) {
+    build_label_set(s.labels, int(existing.size()), existing.data(), rows);
+    int settled = resolve_curve_labels(target.window, s.labels);
+    if (err_code()) err_show_clear("ReformatNew()", ERR_PASS, "resolve curve labels", nullptr);
+    if (!settled) {
+        add_problem(s, "[LOGS] User aborted Curve Label selection...\n");
+        return;
+    }
+    if (assemble_curve_array(s.labels, std::move(existing), std::move(fresh), s.curves) <= 0)
+        add_problem(s, "[LOGS] User has picked NO Curve Label selections!\n");
+}
+
+} // namespace
+
+logs_page_input read_logs_page(dt_page& page) {
+    logs_page_input in;
+    plat::hwnd h = page.handle();
+    in.depth_from_column = plat::is_dlg_button_checked(h, LOGS_PARAMETER_MODE) != plat::bst_checked;
+    if (const dt_descriptor* d = page.descriptor_of(LOGS_DEPTH_COLUMN)) in.depth_column = *d;
+    in.first_line = page.first_data_line();
+    in.last_line = page.last_data_line();
+    in.delimiter = page.delimiter();
+    in.start_depth = plat::dlg_item_text(h, LOGS_START_DEPTH);
+    in.sample_interval = plat::dlg_item_text(h, LOGS_SAMPLE_INTERVAL);
+    in.resample_to = plat::dlg_item_text(h, LOGS_RESAMPLE_TO);
+    in.null_value = plat::dlg_item_text(h, LOGS_NULL_VALUE);
+    in.fill_gaps = plat::is_dlg_button_checked(h, LOGS_FILL_GAPS) == plat::bst_checked;
+    return in;
+}
+
+int reformat_logs(const text_store& text, const logs_page_input& page,
+                  std::span<const xref_entry> rows, const logs_target& target,
+                  reformat_state& s) {
+    try {
+        std::vector<float> depths;
+        curve_inputs in{nullptr, 0, ascii_null_default};
+        if (page.depth_from_column) {
+            if (!column_depths(text, page, s, depths, in.step)) return 0;
+            in.column_depths = &depths;
+        }
+        input_null(page, s, in.null);
+        std::vector<well_log> fresh = build_curves(text, page, rows, in, s);
+        std::vector<well_log> existing;
+        if (target.update) existing = well_curves(target, s);
+        if (!s.abort) settle_labels(target, rows, std::move(fresh), std::move(existing), s);
+    } catch (const std::bad_alloc&) {
+        add_problem(s, "[LOGS] Not enough free memory to reformat curves\n");
+    }
+    return 1;
+}
+
+int ReformatLogs(CFenwoldDlg& dlg, reformat_state& state) {
+    dt_page& page = dlg.page(TAB_LOGS);
+    logs_target target{dlg.handle(), dlg.update_flag == 1, dlg.well_path, dlg.well_identifier};
+    return reformat_logs(dlg.preview(), read_logs_page(page), page.xref_entries(), target, state);
+}

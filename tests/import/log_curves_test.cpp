@@ -1,0 +1,520 @@
+// The log curves of a Reformat: columns of blank- and comma-separated files
+// turned into curves (depth column or start and interval, either depth
+// order, nulls, resampling), their descriptors, the problems reported, and
+// the labels settled with and without the user, also against a well that
+// already has curves.
+#include "import/curve_labels.h"
+#include "import/log_building.h"
+#include "import/log_curves.h"
+#include "import/reformat_steps.h"
+#include "platform/ui/help.h"
+#include "platform/ui/scroll_bar.h"
+#include "resources/resources.h"
+#include "store/errors.h"
+#include "store/help.h"
+#include "store/well_file.h"
+#include "tests/import/dialog_fixture.h"
+#include "tests/support/scratch.h"
+#include "tests/support/settings_root.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+using namespace fwtest;
+namespace t = plat::testing;
+using t::dialog_driver;
+
+constexpr float G = curve_null_sample;
+
+crvtype_entry curve_type(const char* name, int code) {
+    crvtype_entry e{};
+    std::snprintf(e.name, sizeof e.name, "%s", name);
+    e.code = code;
+    e.flags_a = 0x4;
+    e.flags_b = 0x1;
+    std::snprintf(e.metric_units, sizeof e.metric_units, "m-units");
+    std::snprintf(e.english_units, sizeof e.english_units, "e-units");
+    const double metric[6] = {9, 200, 10, 150, 20, 1.5}, english[6] = {9, 300, 30, 250, 40, 2.5};
+    std::memcpy(e.metric_values, metric, sizeof metric);
+    std::memcpy(e.english_values, english, sizeof english);
+    e.attribute1 = 3;
+    e.attribute2 = 4;
+    return e;
+}
+
+const crvtype_entry GR = curve_type("GAMMA RAY", 5510);
+const crvtype_entry RHOB = curve_type("DENSITY", 5520);
+const crvtype_entry GENERAL = curve_type("GENERAL", GENERAL_CURVE_TYPE);
+
+xref_entry row(int column, const char* label, const crvtype_entry& type, int units = 0,
+               int skip = 0) {
+    xref_entry r{};
+    r.column = column;
+    r.curve_type = type;
+    std::snprintf(r.label, sizeof r.label, "%s", label);
+    r.units = units;
+    r.skip = skip;
+    return r;
+}
+
+class LogCurves : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        t::start_ui();
+        fenwold_resources_install();
+        err_clear();
+    }
+    void TearDown() override {
+        EXPECT_EQ(t::pending_dialog_actions(), 0u) << "a queued dialog never opened";
+        EXPECT_TRUE(t::unexpected_dialogs().empty());
+        reformat_state_reset(state);
+        err_clear();
+    }
+
+    // Loads the text; the section runs from line `first` to the end.
+    logs_page_input load(const std::string& text, int first = 0) {
+        std::string path = dir.file("log.txt");
+        write_bytes(path, text);
+        store.set_file_path(path);
+        EXPECT_TRUE(store.PreloadAscii());
+        store.TranslateAscii();
+        logs_page_input in;
+        in.first_line = first;
+        in.last_line = dt_file_edge;
+        in.depth_column = dt_column(first, 0, dt_file_edge);
+        int32_t fields = 0;
+        in.delimiter = store.line_delimiter(uint32_t(first), fields);
+        return in;
+    }
+
+    int run(const logs_page_input& in, const std::vector<xref_entry>& rows,
+            const logs_target& target = {}) {
+        return reformat_logs(store, in, rows, target, state);
+    }
+
+    std::vector<std::string> labels() const {
+        std::vector<std::string> out;
+        for (const well_log& c : state.curves)
+            out.push_back(c.desc.name);
+        return out;
+    }
+
+    temp_settings_root settings;
+    scratch_dir dir;
+    text_store store;
+    reformat_state state{};
+};
+
+TEST_F(LogCurves, CurvesEqualWhatTheTextSays) {
+    struct expected_curve {
+        std::vector<float> samples;
+        float start, end, step;
+    };
+    struct {
+        const char* name;
+        std::string text;
+        const char* resample;
+        bool from_column;
+        std::vector<expected_curve> curves;
+    } cases[] = {
+        {"blanks, ascending, depth column",
+         "100.0 10 2.1\n100.5 20 2.2\n101.0 30 2.3\n101.5 40 2.4\n",
+         "",
+         true,
+         {{{10, 20, 30, 40}, 100, 101.5f, 0.5f}, {{2.1f, 2.2f, 2.3f, 2.4f}, 100, 101.5f, 0.5f}}},
+        // Two nulls above and one below: the curve spans its first and last
+        // kept samples whatever the order; an empty field is a null.
+        {"commas, descending, nulls at both ends",
+         "102.5,-999.25,-999.25\n102.0,-999.25,9\n101.5,4,8\n101.0,3,\n100.5,2,6\n100.0,1,5\n"
+         "99.5,-999.25,-999.25\n",
+         "",
+         true,
+         {{{1, 2, 3, 4}, 100, 101.5f, 0.5f}, {{5, 6, G, 8, 9}, 100, 102, 0.5f}}},
+        {"start depth and interval", "10 1\n20 2\n30 3\n", "", false,
+         {{{10, 20, 30}, 1000, 1001, 0.5f}, {{1, 2, 3}, 1000, 1001, 0.5f}}},
+        // Values twice the depth: each window's mean is twice its centre,
+        // the first sample the first value.
+        {"uneven depths resampled", "0 0 7\n1 2 7\n2.5 5 7\n3 6 7\n4.5 9 7\n6 12 7\n", "1.5", true,
+         {{{0, 3, 6, 9, 12}, 0, 6, 1.5f}, {{7, 7, 7, 7, 7}, 0, 6, 1.5f}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reformat_state_reset(state);
+        logs_page_input in = load(c.text);
+        in.depth_from_column = c.from_column;
+        in.resample_to = c.resample;
+        in.start_depth = "1000";
+        in.sample_interval = "0.5";
+        int first = c.from_column ? 1 : 0;
+        ASSERT_EQ(run(in, {row(first, "GR", GR), row(first + 1, "RHOB", RHOB)}), 1);
+        EXPECT_STREQ(state.report, "");
+        ASSERT_EQ(state.curves.size(), c.curves.size());
+        for (size_t k = 0; k < c.curves.size(); ++k) {
+            const well_log& log = state.curves[k];
+            const expected_curve& want = c.curves[k];
+            ASSERT_EQ(log.samples.size(), want.samples.size()) << "curve " << k;
+            for (size_t i = 0; i < want.samples.size(); ++i)
+                EXPECT_NEAR(log.samples[i], want.samples[i], 1e-4) << "curve " << k << " sample " << i;
+            EXPECT_EQ(log.sample_count, int32_t(want.samples.size()));
+            EXPECT_FLOAT_EQ(log.desc.top_depth, want.start) << "curve " << k;
+            EXPECT_FLOAT_EQ(log.desc.bottom_depth, want.end) << "curve " << k;
+            EXPECT_FLOAT_EQ(log.desc.step, want.step) << "curve " << k;
+        }
+    }
+}
+
+TEST_F(LogCurves, DescriptorsComeFromTheCurveTypeAndTheUnitSystem) {
+    state.units = 1;
+    logs_page_input in = load("100 50 60 0\n100.5 51 61 -999.25\n101 52 62 87\n101.5 53 63 40\n");
+    ASSERT_EQ(run(in, {row(1, "GR", GR, 0), row(2, "DT", RHOB, 1), row(3, "ANY", GENERAL, 0)}), 1);
+    ASSERT_EQ(state.curves.size(), 3u);
+    const well_log& metric = state.curves[0];
+    EXPECT_EQ(metric.type, 5510);
+    EXPECT_EQ(metric.instance, 1);
+    EXPECT_EQ(metric.index_kind, 0);
+    EXPECT_STREQ(metric.desc.name, "GR");
+    EXPECT_STREQ(metric.desc.short_code, "");
+    EXPECT_EQ(metric.desc.unit_system, 1);
+    EXPECT_STREQ(metric.desc.units, "m-units");
+    EXPECT_STREQ(metric.desc.second_units, "e-units");
+    EXPECT_EQ(std::vector<float>(metric.desc.values, metric.desc.values + 6),
+              (std::vector<float>{200, 10, 150, 20, 1.5f, 0}));
+    EXPECT_EQ(metric.desc.display[9], 3) << "the metric decimals";
+    EXPECT_EQ(metric.desc.depth_units, 1) << "the well's unit flag";
+    EXPECT_EQ(metric.desc.flags1, 0x4);
+    EXPECT_EQ(metric.desc.flags2, 0x1);
+    EXPECT_GT(metric.time_stamp, 0);
+
+    const well_log& imperial = state.curves[1];
+    EXPECT_EQ(imperial.desc.unit_system, 0);
+    EXPECT_EQ(std::vector<float>(imperial.desc.values, imperial.desc.values + 5),
+              (std::vector<float>{300, 30, 250, 40, 2.5f}));
+    EXPECT_EQ(imperial.desc.display[9], 4);
+
+    // Its own scale from its samples; the gap takes no part in it.
+    const well_log& general = state.curves[2];
+    EXPECT_EQ(general.samples[1], G);
+    EXPECT_FLOAT_EQ(general.desc.values[3], 0) << "left";
+    EXPECT_FLOAT_EQ(general.desc.values[2], 100) << "right";
+    EXPECT_EQ(general.desc.display[9], 1);
+    EXPECT_FLOAT_EQ(general.desc.values[0], 99999.9f);
+    EXPECT_FLOAT_EQ(general.desc.values[1], -99999.9f);
+    EXPECT_FLOAT_EQ(general.desc.values[4], 1.0f);
+    EXPECT_STREQ(general.desc.units, " ");
+    EXPECT_STREQ(general.desc.second_units, " ");
+}
+
+TEST_F(LogCurves, ProblemsAreReportedAndStopTheRunWhereTheyMust) {
+    const std::string even = "100 1\n100.5 2\n101 3\n";
+    struct {
+        const char* name;
+        std::string text;
+        std::function<void(logs_page_input&)> change;
+        int result;
+        const char* report;
+    } cases[] = {
+        {"resample step not a number", even, [](auto& in) { in.resample_to = "abc"; }, 0,
+         "[LOGS] Invalid Resample To Interval\n"},
+        {"resample step zero", even, [](auto& in) { in.resample_to = "0"; }, 0,
+         "[LOGS] Invalid Resample To Interval\n"},
+        {"uneven depths", "0 1\n1 2\n2.5 3\n", [](auto&) {}, 0,
+         "[LOGS] Unevenly sampled depth data, approximate sample interval is: 1.0000\n"},
+        {"a word in the depth column", "100 1\n100.5 2\nabc 3\n", [](auto&) {}, 0,
+         "[LOGS] Depth Values Column reformat aborted @ line 3\n"},
+        {"a word in a curve column", "100 1\n100.5 2\n101 3\n101.5 x\n", [](auto&) {}, 1,
+         "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #4\n"},
+        {"null value not a number", even, [](auto& in) { in.null_value = "xyz"; }, 1,
+         "[LOGS] Curve Data Null Value invalid\n"},
+        {"every value null", "100 -5\n100.5 -5\n101 -5\n", [](auto& in) { in.null_value = "-5"; }, 1,
+         "[LOGS] error reading: GAMMA RAY, entire column MAY be NULL values\n"},
+        {"parameters missing", even,
+         [](auto& in) {
+             in.depth_from_column = false;
+             in.start_depth = "";
+             in.sample_interval = "x";
+         },
+         1,
+         "[LOGS] Start depth value is invalid\n[LOGS] Resample To value is invalid\n"
+         "[LOGS] Sample Interval value is invalid\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reformat_state_reset(state);
+        logs_page_input in = load(c.text);
+        c.change(in);
+        EXPECT_EQ(run(in, {row(1, "GR", GR)}), c.result);
+        EXPECT_STREQ(state.report, c.report);
+        EXPECT_EQ(state.abort, 1);
+        EXPECT_TRUE(state.curves.empty());
+        EXPECT_EQ(err_code(), 0);
+    }
+}
+
+TEST_F(LogCurves, RepeatedLabelsAreNumberedAndShownForReview) {
+    logs_page_input in = load("100 1 2 3 4\n100.5 1 2 3 4\n");
+    t::on_next_dialog([](dialog_driver& d) {
+        EXPECT_EQ(d.caption(), "Create New Well - Curve Labels");
+        EXPECT_EQ(d.text(NWL_SOURCE_FIRST), "Column #2");
+        EXPECT_EQ(d.text(NWL_SOURCE_FIRST + 2), "Column #5");
+        EXPECT_EQ(d.text(NWL_LABEL_FIRST + 1), "GR2");
+        EXPECT_EQ(d.text(NWL_LABEL_FIRST + 2), "GR3");
+        EXPECT_EQ(d.text(NWL_SOURCE_FIRST + 3), "");
+        EXPECT_FALSE(d.visible(NWL_SCROLL)) << "three curves fit";
+        d.save_png("import-new-well-curve-labels");
+        d.click(NWL_HELP);
+        ASSERT_FALSE(t::help_calls().empty());
+        EXPECT_EQ(t::help_calls().back().data, uintptr_t(NWL_HELP));
+        d.accept();
+    });
+    // The skipped row makes no curve and is not listed.
+    ASSERT_EQ(run(in, {row(1, "GR", GR), row(2, "GR", GR), row(3, "X", GR, 0, 1),
+                       row(4, "GR", GR)}),
+              1);
+    EXPECT_STREQ(state.report, "");
+    EXPECT_EQ(labels(), (std::vector<std::string>{"GR", "GR2", "GR3"}));
+    EXPECT_EQ(state.curves[1].instance, 2);
+    EXPECT_EQ(state.curves[2].instance, 3);
+
+    reformat_state_reset(state);
+    ASSERT_EQ(run(in, {row(1, "GR", GR), row(2, "RHOB", RHOB)}), 1) << "nothing to review";
+    EXPECT_EQ(labels(), (std::vector<std::string>{"GR", "RHOB"}));
+
+    reformat_state_reset(state);
+    t::on_next_dialog([](dialog_driver& d) { d.cancel(); });
+    ASSERT_EQ(run(in, {row(1, "GR", GR), row(2, "gr", GR)}), 1);
+    EXPECT_STREQ(state.report, "[LOGS] User aborted Curve Label selection...\n");
+    EXPECT_EQ(state.abort, 1);
+    EXPECT_TRUE(state.curves.empty());
+}
+
+TEST_F(LogCurves, ReviewDialogScrollsWithItsKeysAndWantsUniqueLabels) {
+    logs_page_input in = load("100 1 2 3 4 5 6\n100.5 1 2 3 4 5 6\n");
+    t::on_next_dialog([](dialog_driver& d) {
+        EXPECT_TRUE(d.visible(NWL_SCROLL));
+        int low = -1, high = -1;
+        plat::get_scroll_range(d.item(NWL_SCROLL), plat::sb_ctl, &low, &high);
+        EXPECT_EQ(low, 0);
+        EXPECT_EQ(high, 2);
+        // Each key is handled before the next, as when a user types.
+        auto press = [&d](unsigned key, int times) {
+            for (int i = 0; i < times; ++i) {
+                d.key(key);
+                t::pump(10);
+            }
+        };
+        d.focus(NWL_LABEL_FIRST);
+        press(plat::vk_down, 4);
+        EXPECT_TRUE(d.has_focus(NWL_LABEL_FIRST + 3));
+        EXPECT_EQ(d.text(NWL_SOURCE_FIRST), "Column #3") << "scrolled by one";
+        EXPECT_EQ(d.text(NWL_LABEL_FIRST + 3), "DT");
+        d.type(NWL_LABEL_FIRST + 3, "RHOB");
+        press(plat::vk_down, 1);
+        EXPECT_EQ(d.text(NWL_SOURCE_FIRST), "Column #4") << "scrolled to the last row";
+        EXPECT_EQ(d.text(NWL_LABEL_FIRST + 2), "RHOB") << "the typed label was kept";
+        d.accept();
+        ASSERT_EQ(t::boxes().size(), 1u);
+        EXPECT_EQ(t::boxes()[0].text,
+                  "Please enter unique names for your curve labels.\nRHOB must be renamed!");
+        EXPECT_EQ(t::boxes()[0].caption, "Create New Well");
+        ASSERT_TRUE(d.is_open());
+        d.focus(NWL_LABEL_FIRST + 2);
+        press(plat::vk_up, 3);
+        EXPECT_EQ(d.text(NWL_SOURCE_FIRST), "Column #3");
+        EXPECT_TRUE(d.has_focus(NWL_LABEL_FIRST));
+        d.type(NWL_LABEL_FIRST + 1, "SONIC");
+        d.accept();
+    });
+    ASSERT_EQ(run(in, {row(1, "GR", GR), row(2, "GR", GR), row(3, "RHOB", RHOB),
+                       row(4, "NPHI", RHOB), row(5, "DT", RHOB), row(6, "CALI", RHOB)}),
+              1);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"GR", "GR2", "SONIC", "NPHI", "RHOB", "CALI"}));
+}
+
+TEST_F(LogCurves, ReviewWithoutItsKeyHookLeavesTheHookItFound) {
+    logs_page_input in = load("100 1 2\n100.5 1 2\n");
+    ASSERT_EQ(msgfilter_hook_install(0), 1) << "someone else's hook";
+    t::on_next_dialog([](dialog_driver& d) {
+        EXPECT_EQ(d.text(NWL_LABEL_FIRST), "") << "the rows stay empty";
+        EXPECT_FALSE(d.enabled(NWL_LABEL_FIRST));
+        EXPECT_EQ(t::boxes().size(), 1u) << "the refusal is shown";
+        d.accept();
+    });
+    ASSERT_EQ(run(in, {row(1, "GR", GR), row(2, "GR", GR)}), 1);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"GR", "GR2"}));
+    EXPECT_EQ(msgfilter_hook_install(0), 0) << "still installed";
+    EXPECT_EQ(msgfilter_hook_remove(), 1);
+}
+
+// A well with a gamma ray (and its +10000 companion) and a density curve.
+std::string make_well(const std::string& path) {
+    well_info info{};
+    std::snprintf(info.identifier, sizeof info.identifier, "W-1");
+    info.units = 1;
+    r3_handle h = well_create(path.c_str(), &info);
+    EXPECT_GT(h, 0);
+    struct {
+        int type;
+        const char* name;
+    } curves[] = {{5510, "GR"}, {15510, "GR-C"}, {5520, "RHOB"}};
+    for (const auto& c : curves) {
+        well_log log;
+        log.type = c.type;
+        log.instance = 1;
+        std::snprintf(log.desc.name, sizeof log.desc.name, "%s", c.name);
+        log.desc.depth_units = 1;
+        log.desc.top_depth = 100;
+        log.desc.bottom_depth = 101;
+        log.desc.step = 0.5f;
+        log.samples = {1, 2, 3};
+        log.sample_count = 3;
+        EXPECT_EQ(well_putcurve(h, CRV_PUT_ALL, &log, WELL_DATA_SET), 0);
+    }
+    well_close(h);
+    EXPECT_EQ(err_code(), 0);
+    return path;
+}
+
+std::vector<std::pair<int, int>> keys(const std::vector<well_log>& curves) {
+    std::vector<std::pair<int, int>> out;
+    for (const well_log& c : curves)
+        out.emplace_back(c.type, c.instance);
+    return out;
+}
+
+TEST_F(LogCurves, UpdateAsksAboutLabelsTheWellHasAndOverwritesOnlyOnSave) {
+    std::string well = make_well(dir.file("w1.wel"));
+    logs_page_input in = load("100 7\n100.5 8\n101 9\n");
+    logs_target target{0, true, well.c_str(), "W-1"};
+    const std::vector<xref_entry> rows = {row(1, "GR", GR)};
+
+    // Overwrite: the new curve takes the old one's place once saved.
+    t::on_next_dialog([](dialog_driver& d) {
+        EXPECT_EQ(d.caption(), "Update Existing Well - Curve Labels");
+        EXPECT_EQ(d.count(UWL_EXISTING_LIST), 3);
+        EXPECT_EQ(d.item_text(UWL_EXISTING_LIST, 0), "GR");
+        EXPECT_EQ(d.text(UWL_LABEL_FIRST), "GR2");
+        d.save_png("import-update-well-curve-labels");
+        d.type(UWL_LABEL_FIRST, "GR");
+        d.accept();
+    });
+    t::on_next_dialog([](dialog_driver& d) {
+        EXPECT_EQ(d.caption(), "Duplicate Curve Label");
+        EXPECT_EQ(d.text(DUP_SOURCE), "Source Curve: Column #2");
+        EXPECT_EQ(d.text(DUP_OVERWRITE), "Overwrite : GR");
+        EXPECT_EQ(d.text(DUP_NEW_LABEL), "GR2");
+        EXPECT_TRUE(d.checked(DUP_OVERWRITE));
+        EXPECT_FALSE(d.enabled(DUP_NEW_LABEL));
+        d.save_png("import-duplicate-curve-label");
+        d.click(DUP_HELP);
+        ASSERT_FALSE(t::help_calls().empty());
+        EXPECT_TRUE(t::help_calls().back().file.ends_with("reformat.hlp"));
+        EXPECT_EQ(t::help_calls().back().command, unsigned(plat::hh_help_context));
+        EXPECT_EQ(t::help_calls().back().data, uintptr_t(DUP_HELP));
+        d.accept();
+    });
+    ASSERT_EQ(run(in, rows, target), 1);
+    EXPECT_STREQ(state.report, "");
+    EXPECT_EQ(keys(state.curves), (std::vector<std::pair<int, int>>{{5520, 1}, {5510, 1}}));
+    EXPECT_EQ(labels(), (std::vector<std::string>{"RHOB", "GR"}));
+    auto deletions = label_set_deletions(state.labels);
+    ASSERT_EQ(deletions.size(), 2u);
+    EXPECT_EQ(deletions[0].type, 5510);
+    EXPECT_EQ(deletions[1].type, 15510);
+    EXPECT_EQ(deletions[1].instance, 1);
+    // The well keeps its curves until the run is saved.
+    r3_handle h = WELL_OPEN(well.c_str(), R3_MODE_READ);
+    std::vector<well_log> stored;
+    EXPECT_EQ(WELL_GETALLCURVE(h, CRV_GET_ALL, &stored, WELL_DATA_SET), 3);
+    WELL_GETINFO(h, &state.info, WELL_DATA_SET);
+    well_close(h);
+    // The save replaces them.
+    std::snprintf(state.well_path, sizeof state.well_path, "%s", well.c_str());
+    sav_well(state);
+    EXPECT_EQ(err_code(), 0);
+    h = WELL_OPEN(well.c_str(), R3_MODE_READ);
+    stored.clear();
+    WELL_GETALLCURVE(h, CRV_GET_ALL, &stored, WELL_DATA_SET);
+    well_close(h);
+    EXPECT_EQ(keys(stored), (std::vector<std::pair<int, int>>{{5510, 1}, {5520, 1}}));
+    EXPECT_EQ(stored[0].samples, (std::vector<float>{7, 8, 9}));
+
+    // Create New (against the saved well): the label must be new to the well.
+    reformat_state_reset(state);
+    t::on_next_dialog([](dialog_driver& d) {
+        d.type(UWL_LABEL_FIRST, "gr ");
+        d.accept();
+    });
+    t::on_next_dialog([](dialog_driver& d) {
+        d.click(DUP_CREATE_NEW);
+        EXPECT_TRUE(d.enabled(DUP_NEW_LABEL));
+        d.type(DUP_NEW_LABEL, "rhob");
+        d.accept();
+        ASSERT_TRUE(d.is_open());
+        EXPECT_EQ(t::boxes().back().text,
+                  "Please enter a unique curve label.\nYour well currently has a curve with this "
+                  "name.");
+        EXPECT_EQ(t::boxes().back().caption, "Duplicate Curve Label");
+        d.type(DUP_NEW_LABEL, "GR NEW");
+        d.accept();
+    });
+    ASSERT_EQ(run(in, rows, target), 1);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"GR", "RHOB", "GR NEW"}));
+    EXPECT_EQ(keys(state.curves),
+              (std::vector<std::pair<int, int>>{{5510, 1}, {5520, 1}, {5510, 2}}));
+    EXPECT_TRUE(label_set_deletions(state.labels).empty());
+}
+
+TEST(CurveLabels, InstancesBecomeUniquePerType) {
+    std::vector<well_log> curves(4);
+    const std::pair<int, int> before[] = {{5510, 1}, {5520, 1}, {5510, 1}, {5510, 2}};
+    for (size_t i = 0; i < curves.size(); ++i)
+        std::tie(curves[i].type, curves[i].instance) = before[i];
+    make_instances_unique(curves);
+    EXPECT_EQ(keys(curves), (std::vector<std::pair<int, int>>{{5510, 1}, {5520, 1}, {5510, 2}, {5510, 3}}));
+
+    char label[curve_label_size];
+    numbered_label(label, std::string(39, 'A').c_str(), 12);
+    EXPECT_EQ(std::string(label), std::string(37, 'A') + "12") << "the number always fits";
+}
+
+TEST_F(ImportDialog, LogsPageIsReadAsShown) {
+    std::string path = write_file("log.txt", "DEPTH GR\n100 1\n100.5 2\n");
+    run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+        load(d, path);
+        dt_page& page = dlg.page(TAB_LOGS);
+        plat::hwnd h = page.handle();
+        plat::check_dlg_button(h, LOGS_DEPTH_COLUMN_MODE, plat::bst_unchecked);
+        plat::check_dlg_button(h, LOGS_PARAMETER_MODE, plat::bst_checked);
+        plat::check_dlg_button(h, LOGS_FILL_GAPS, plat::bst_checked);
+        plat::set_dlg_item_text(h, LOGS_START_DEPTH, "100");
+        plat::set_dlg_item_text(h, LOGS_SAMPLE_INTERVAL, "0.5");
+        plat::set_dlg_item_text(h, LOGS_RESAMPLE_TO, "0.25");
+        plat::set_dlg_item_text(h, LOGS_NULL_VALUE, "-1");
+        auto& desc = page.descriptors();
+        desc[0].kind = DT_LINE;
+        desc[0].line = 1;
+        desc[1].kind = DT_BOF_EOF;
+        desc[1].line = dt_file_edge;
+        logs_page_input in = read_logs_page(page);
+        EXPECT_FALSE(in.depth_from_column);
+        EXPECT_TRUE(in.fill_gaps);
+        EXPECT_EQ(in.start_depth, "100");
+        EXPECT_EQ(in.sample_interval, "0.5");
+        EXPECT_EQ(in.resample_to, "0.25");
+        EXPECT_EQ(in.null_value, "-1");
+        EXPECT_EQ(in.first_line, 1);
+        EXPECT_EQ(in.last_line, dt_file_edge);
+
+        // Without confirmed cross-reference rows no curve is picked.
+        reformat_state state{};
+        EXPECT_EQ(ReformatLogs(dlg, state), 1);
+        EXPECT_STREQ(state.report, "[LOGS] User has picked NO Curve Label selections!\n");
+        reformat_state_reset(state);
+    });
+}
+
+} // namespace
