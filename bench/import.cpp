@@ -1,7 +1,7 @@
 // A whole Reformat against pandas on one log file: a generated
 // 1,000,000-line, 8-column blank-separated log (a depth column and seven
 // curves) is loaded in the import dialog, its seven curves are mapped in the
-// cross-reference, and Reformat reads, resamples and writes them into a
+// cross-reference grid (a curve type each), and Reformat reads, resamples and writes them into a
 // well file made for the run. In the same run pandas reads the same file
 // with read_csv and a whitespace separator. Each side's time is the best of
 // three.
@@ -13,6 +13,7 @@
 // Usage: bench_import [lines]. FENWOLD_PYTHON names the interpreter that has
 // pandas (default: the system's /usr/bin/python3, else python3).
 #include "import/fenwold_dlg.h"
+#include "import/dt_logs.h"
 #include "import/fenwold_export.h"
 #include "platform/testing/input_driver.h"
 #include "platform/testing/ui_driver.h"
@@ -22,8 +23,10 @@
 #include "store/curve_records.h"
 #include "store/errors.h"
 #include "store/record_store.h"
+#include "store/settings.h"
 #include "store/settings_root.h"
 #include "store/well_file.h"
+#include "workarea/default_data.h"
 
 #include <chrono>
 #include <cstdio>
@@ -32,6 +35,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 namespace t = plat::testing;
@@ -86,6 +90,28 @@ double run_pandas(const fs::path& folder, const fs::path& path, long lines) {
     return seconds;
 }
 
+// The curve types the seven curve columns are mapped to, one per grid row.
+const char* const curve_types[columns - 1] = {
+    "GAMMA RAY", "BULK DENSITY", "NEUTRON POROSITY", "SHEAR SONIC",
+    "CALIPER", "SPONTANEOUS POTENTIAL", "DEEP RESISTIVITY"};
+
+// Picks a row's curve type in the cross-reference grid by mouse.
+void choose_type(CSpreadSheetHVX& grid, int32_t row, const char* name) {
+    int x = (grid.column_x(XREF_COL_TYPE) + grid.column_x(XREF_COL_TYPE + 1)) / 2;
+    int y = (row - grid.top_row()) * grid.row_height() + grid.row_height() / 2;
+    t::mouse_press(grid.handle(), x, y);
+    t::mouse_release(grid.handle(), x, y);
+    t::pump();
+    t::dialog_driver g(grid.handle());
+    for (int i = 0; i < g.count(IDC_CELL_TYPE); ++i)
+        if (g.item_text(IDC_CELL_TYPE, i) == name) {
+            g.select(IDC_CELL_TYPE, i);
+            t::pump();
+            return;
+        }
+    throw std::runtime_error(std::string("no curve type ") + name);
+}
+
 // A well file holding only its info record, for the run to write into.
 void make_well(const fs::path& path) {
     fs::remove(path);
@@ -98,16 +124,17 @@ void make_well(const fs::path& path) {
     well_close(h);
 }
 
-int curves_in(const fs::path& path) {
+// The curves of the well that hold one sample per line of the file.
+int curves_in(const fs::path& path, long lines) {
     r3_handle h = WELL_OPEN(path.c_str(), R3_MODE_READ);
     if (h <= 0) return -1;
-    r3_index_entry* list = nullptr;
-    int all = R3LIST(h, &list);
-    int curves = 0;
-    for (int i = 0; i < all; ++i)
-        curves += list[i].type >= CRV_FIRST_TYPE;
-    std::free(list);
+    std::vector<well_log> logs;
+    WELL_GETALLCURVE(h, CRV_GET_ALL, &logs, WELL_DATA_SET);
     well_close(h);
+    err_clear();
+    int curves = 0;
+    for (const well_log& log : logs)
+        curves += log.sample_count == lines;
     return curves;
 }
 
@@ -132,14 +159,23 @@ double run_reformat(const fs::path& log, const fs::path& well) {
         // other column a curve.
         t::pick_tab(dlg->tab_control(), TAB_LOGS);
         t::dialog_driver logs(dlg->page(TAB_LOGS).handle());
-        logs.select(1350, DT_CHOICE_EDGE);
-        logs.select(1351, DT_CHOICE_EDGE);
-        logs.click(1358);
-        logs.select(1360, 0);
-        logs.focus(1360);
-        t::on_next_dialog([](t::dialog_driver& x) { x.accept(); });
-        logs.click(1363);
-        logs.click(1364);
+        logs.select(LOGS_START_COMBO, DT_CHOICE_EDGE);
+        logs.select(LOGS_END_COMBO, DT_CHOICE_EDGE);
+        logs.click(LOGS_COLUMN_MODE);
+        logs.select(LOGS_DEPTH_COLUMN, 0);
+        logs.focus(LOGS_DEPTH_COLUMN);
+        // The cross-reference: each curve column gets its curve type in
+        // the grid, which also marks it for import.
+        auto& page = dynamic_cast<DTlogs&>(dlg->page(TAB_LOGS));
+        t::on_next_dialog([&page](t::dialog_driver& x) {
+            CSpreadSheetHVX& grid = page.xref().grid();
+            for (int32_t row = 0; row < grid.row_count() && row < columns - 1; ++row)
+                choose_type(grid, row, curve_types[row]);
+            x.accept();
+        });
+        logs.click(LOGS_XREF);
+        t::run_until([&page] { return !page.xref().is_open(); });
+        if (!logs.checked(LOGS_IMPORT)) logs.click(LOGS_IMPORT);
 
         // Labels the import makes unique may be shown for review.
         t::on_next_dialog([](t::dialog_driver& x) { x.accept(); });
@@ -166,6 +202,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no settings root: %s\n", problem.c_str());
         return 1;
     }
+    // The curve type list and dictionaries a new installation gets.
+    char dicts[1024] = "", user[1024] = "";
+    read_sys_ini_key("K47", "DATA_DICT_PATH", "", dicts, sizeof dicts);
+    read_sys_ini_key("K47", "USER_PATH", "", user, sizeof user);
+    if (write_default_data(dicts, user) != 0) {
+        std::fprintf(stderr, "cannot write the default data\n");
+        return 1;
+    }
     fs::path log = folder / "log.txt";
     write_log(log, lines);
     std::printf("file: %ld lines, %d columns, %.1f MB\n", lines, columns,
@@ -178,9 +222,9 @@ int main(int argc, char** argv) {
     for (int r = 0; r < runs; ++r) {
         make_well(well);
         double took = run_reformat(log, well);
-        int curves = curves_in(well);
+        int curves = curves_in(well, lines);
         if (curves != columns - 1) {
-            std::fprintf(stderr, "the well holds %d curves, not %d\n", curves, columns - 1);
+            std::fprintf(stderr, "the well holds %d whole curves, not %d\n", curves, columns - 1);
             for (const auto& b : t::boxes())
                 std::fprintf(stderr, "box: %s\n", b.text.c_str());
             fs::remove_all(folder);
