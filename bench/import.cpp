@@ -1,9 +1,9 @@
 // A whole Reformat against pandas on one log file: a generated
 // 1,000,000-line, 8-column blank-separated log (a depth column and seven
-// curves) is loaded in the import dialog, its seven curves are mapped in the
-// cross-reference grid (a curve type each), and Reformat reads, resamples and writes them into a
-// well file made for the run. In the same run pandas reads the same file
-// with read_csv and a whitespace separator. Each side's time is the best of
+// curves) is loaded in the import dialog, its seven curves are given a curve
+// type each in the cross-reference grid, and Reformat reads, resamples and
+// writes them into a well file made for the run. In the same run pandas
+// reads the same file with read_csv and a whitespace separator. Each side's time is the best of
 // three.
 //
 // The dialog runs headless and is driven as a user would drive it; the time
