@@ -3,8 +3,8 @@
 // curves) is loaded in the import dialog, its seven curves are given a curve
 // type each in the cross-reference grid, and Reformat reads, resamples and
 // writes them into a well file made for the run. In the same run pandas
-// reads the same file with read_csv and a whitespace separator. Each side's time is the best of
-// three.
+// reads the same file with read_csv and a whitespace separator. Each side's
+// time is the best of three.
 //
 // The dialog runs headless and is driven as a user would drive it; the time
 // taken is that of the Reformat command alone (from the button to the
