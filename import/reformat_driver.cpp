@@ -33,15 +33,6 @@
 
 namespace {
 
-// The import boxes of the pages.
-enum : int {
-    IMPORT_LOGS = 1364,
-    IMPORT_TOPS = 1158,
-    IMPORT_CSHOTS = 1310,
-    IMPORT_TVD = 1327,
-    IMPORT_DEV_IAD = 1259,
-    IMPORT_DEV_XYZ = 1209,
-};
 // The logs page's "Column Number" depth mode.
 constexpr int LOGS_DEPTH_COLUMN_MODE = 1358;
 
@@ -51,10 +42,6 @@ constexpr const char* problems_title =
 constexpr size_t problem_line_size = 256;
 constexpr int wells_kind = 1;
 constexpr int well_header_name_size = 40;
-
-bool box_on(CFenwoldDlg& dlg, dt_tab tab, int id) {
-    return plat::is_dlg_button_checked(dlg.page(tab).handle(), id) == plat::bst_checked;
-}
 
 void show_info(CFenwoldDlg& dlg, const char* text) {
     plat::message_box(dlg.handle(), text, fenwold_box_caption,
@@ -240,28 +227,28 @@ enum class run_end { go_on, abort_now, quietly };
 // Each page whose box is on becomes records; problems only mark the run,
 // so that one report lists them all.
 run_end build_records(CFenwoldDlg& dlg, reformat_state& s) {
-    if (box_on(dlg, TAB_LOGS, IMPORT_LOGS)) {
+    if (dlg.page(TAB_LOGS).imported()) {
         int logs = ReformatLogs(dlg, s);
         if (logs == 0) return run_end::abort_now;
         if (logs < 0) return run_end::quietly;
     }
     // Each builder runs before its failing count is read.
     int32_t failing = 0;
-    if (box_on(dlg, TAB_TOPS, IMPORT_TOPS)) {
+    if (dlg.page(TAB_TOPS).imported()) {
         int result = ReformatTops(dlg, s.tops, s.units, s.kb, failing);
         builder_result(s, result, failing, tops_texts);
     }
-    if (box_on(dlg, TAB_CHECK_SHOTS, IMPORT_CSHOTS)) {
+    if (dlg.page(TAB_CHECK_SHOTS).imported()) {
         int result = ReformatCheckShots(dlg, s.cshots, s.units, s.kb, failing);
         builder_result(s, result, failing, cshot_texts);
     }
-    const bool tvd_on = box_on(dlg, TAB_TVD, IMPORT_TVD);
+    const bool tvd_on = dlg.page(TAB_TVD).imported();
     if (tvd_on) {
         int result = ReformatTVD(dlg, s.tvd, s.units, s.kb, failing);
         builder_result(s, result, failing, tvd_texts);
     }
-    int mode = box_on(dlg, TAB_DEV_IAD, IMPORT_DEV_IAD)   ? 1
-               : box_on(dlg, TAB_DEV_XYZ, IMPORT_DEV_XYZ) ? 2
+    int mode = dlg.page(TAB_DEV_IAD).imported()   ? 1
+               : dlg.page(TAB_DEV_XYZ).imported() ? 2
                                                           : 0;
     if (mode != 0) {
         int result = ReformatDeviation(dlg, mode, s.survey, s.units, s.kb, failing);
@@ -332,7 +319,7 @@ int CFenwoldDlg::ValidatePages() {
     std::string report = page_check_title;
     const size_t clean = report.size();
     bool any = false;
-    if (box_on(*this, TAB_LOGS, IMPORT_LOGS)) {
+    if (page(TAB_LOGS).imported()) {
         any = true;
         if (plat::is_dlg_button_checked(page(TAB_LOGS).handle(), LOGS_DEPTH_COLUMN_MODE) ==
             plat::bst_checked)
@@ -341,15 +328,15 @@ int CFenwoldDlg::ValidatePages() {
         if (page(TAB_LOGS).xref_entries().empty())
             report += "[LOGS] No Log/Curves have been defined\n";
     }
-    if (box_on(*this, TAB_TOPS, IMPORT_TOPS)) {
+    if (page(TAB_TOPS).imported()) {
         any = true;
         check_columns(*this, TAB_TOPS,
                       {{1155, "[TOPS] Depth Column is NOT set\n"},
                        {1156, "[TOPS] Labels Column is NOT set\n"}},
                       report);
     }
-    const bool iad = box_on(*this, TAB_DEV_IAD, IMPORT_DEV_IAD);
-    const bool xyz = box_on(*this, TAB_DEV_XYZ, IMPORT_DEV_XYZ);
+    const bool iad = page(TAB_DEV_IAD).imported();
+    const bool xyz = page(TAB_DEV_XYZ).imported();
     if (iad)
         check_columns(*this, TAB_DEV_IAD,
                       {{1255, "[DEVIATION MD,INC,AZIM] Measured Depth Column is NOT set\n"},
@@ -364,14 +351,14 @@ int CFenwoldDlg::ValidatePages() {
                       report);
     if (iad && xyz) report += "[DEVIATION] You cannot import both XYZ and MD,INC,AZIM deviations\n";
     any = any || iad || xyz;
-    if (box_on(*this, TAB_CHECK_SHOTS, IMPORT_CSHOTS)) {
+    if (page(TAB_CHECK_SHOTS).imported()) {
         any = true;
         check_columns(*this, TAB_CHECK_SHOTS,
                       {{1308, "[CSHOT] Depths Column is NOT set\n"},
                        {1307, "[CSHOT] Times Column is NOT set\n"}},
                       report);
     }
-    if (box_on(*this, TAB_TVD, IMPORT_TVD)) {
+    if (page(TAB_TVD).imported()) {
         any = true;
         check_columns(*this, TAB_TVD,
                       {{1322, "[TVD] Measured Depth Column is NOT set\n"},

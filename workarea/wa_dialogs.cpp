@@ -407,8 +407,8 @@ intptr_t chgwelid(hwnd dialog, unsigned msg, uintptr_t wparam, intptr_t lparam) 
     case wm_command:
         switch (loword(wparam)) {
         case idc_ok: {
-            char text[32] = "";
-            get_dlg_item_text(dialog, WELLID_EDIT, text, 28);
+            char text[dd_wellid_size] = "";
+            get_dlg_item_text(dialog, WELLID_EDIT, text, dd_wellid_size);
             if (!text[0]) {
                 err_warn_clear("chgwelid", 3005143, "Well ID", nullptr);
                 return 1;
