@@ -14,7 +14,6 @@
 #include "workarea/wa_selector_ids.h"
 #include "workarea/workarea_list.h"
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -295,7 +294,9 @@ TEST_F(ReformatCurves, ANewWellHoldsTheMappedColumnsAsTheTextHasThem) {
           {"DENSITY", 5520, 2000, 2000.5f, 0.25f, {2.30f, 2.31f, 2.32f}},
           {"Column 4", GENERAL_CURVE_TYPE, 2000, 2000.5f, 0.25f, {-50, -51, -52}}}},
         // Depths falling, the file's own null at both ends and inside: each
-        // curve spans its first and last values, the gap kept as a gap.
+        // curve spans its first and last values, the gap kept as a gap. (A
+        // gap just before the last sample would read back with the last
+        // sample a gap too: the well file's rule for curve tails.)
         {"blanks, descending with nulls",
          "WELL NAME: E2E CURVES\n"
          "~A DEPTH GR RHOB NPHI SP\n"
