@@ -148,8 +148,14 @@ void copy_field(hwnd d, int id, char* field, size_t size) {
 }
 
 // Stores the fields into the header; false (nothing stored) after telling
-// the user which number could not be read.
+// the user what is missing: the identifier, which names the well in the
+// work area, or a number that could not be read.
 bool take_header(hwnd d, editor& e) {
+    if (dlg_item_text(d, ID_IDENT).find_first_not_of(' ') == std::string::npos) {
+        message_box(d, "Please enter a Well Identifier.", caption, mb_ok | mb_iconwarning);
+        set_focus(get_dlg_item(d, ID_IDENT));
+        return false;
+    }
     struct number {
         int id;
         const char* name;

@@ -247,6 +247,8 @@ TEST_F(NewWellHeader, EditorAcceptedNamesTheNewFile) {
         EXPECT_EQ(d.caption(), "Well Header");
         EXPECT_EQ(d.text(101), "Typed Name");
         EXPECT_EQ(d.text(105), "120.5");
+        d.click(plat::idc_ok); // refused: no identifier
+        ASSERT_TRUE(d.is_open());
         d.type(102, "100/06-12-045-22W4/00");
         d.type(120, "06");
         d.type(105, "abc"); // refused: the editor stays open
@@ -258,8 +260,9 @@ TEST_F(NewWellHeader, EditorAcceptedNamesTheNewFile) {
     });
     ASSERT_EQ(fill_well_dd(0, path, header, folder.c_str()), 1);
     EXPECT_EQ(err_code(), 0);
-    ASSERT_EQ(t::boxes().size(), 1u);
-    EXPECT_NE(t::boxes()[0].text.find("KB Elevation"), std::string::npos);
+    ASSERT_EQ(t::boxes().size(), 2u);
+    EXPECT_EQ(t::boxes()[0].text, "Please enter a Well Identifier.");
+    EXPECT_NE(t::boxes()[1].text.find("KB Elevation"), std::string::npos);
 
     EXPECT_EQ(std::string(path).rfind(folder, 0), 0u) << path;
     EXPECT_GT(std::strlen(path), folder.size());
