@@ -84,6 +84,26 @@ class ImportDialog : public ::testing::Test {
         t::pump();
     }
 
+    // Turns a page's import box on, as the user does on the page's tab.
+    static void tick(CFenwoldDlg& dlg, dt_tab tab, int box) {
+        t::pick_tab(dlg.tab_control(), tab);
+        t::dialog_driver(dlg.page(tab).handle()).click(box);
+    }
+    // Gives a page a section of lines first to last (as the user counts
+    // them, from 1), which resolves its columns at the first field; the
+    // driver of the page comes back.
+    static t::dialog_driver line_section(CFenwoldDlg& dlg, dt_tab tab, int first, int last) {
+        t::pick_tab(dlg.tab_control(), tab);
+        const dt_page_layout& l = dlg.page(tab).layout();
+        t::dialog_driver p(dlg.page(tab).handle());
+        p.select(l.start_combo, DT_CHOICE_LINE);
+        p.type(l.start_edit, std::to_string(first));
+        p.select(l.end_combo, DT_CHOICE_LINE);
+        p.type(l.end_edit, std::to_string(last));
+        p.focus(l.start_combo);
+        return p;
+    }
+
     // The preview painted once, so that its font is measured.
     static void settle(CFenwoldDlg& dlg) {
         plat::invalidate_rect(dlg.preview().handle(), nullptr, false);

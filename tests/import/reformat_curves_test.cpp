@@ -87,18 +87,6 @@ class ReformatCurves : public ImportDialog {
         ImportDialog::TearDown();
     }
 
-    static dialog_driver section(CFenwoldDlg& dlg, dt_tab tab, int first, int last) {
-        t::pick_tab(dlg.tab_control(), tab);
-        const dt_page_layout& l = dlg.page(tab).layout();
-        dialog_driver p(dlg.page(tab).handle());
-        p.select(l.start_combo, DT_CHOICE_LINE);
-        p.type(l.start_edit, std::to_string(first));
-        p.select(l.end_combo, DT_CHOICE_LINE);
-        p.type(l.end_edit, std::to_string(last));
-        p.focus(l.start_combo);
-        return p;
-    }
-
     // Clicks the box unless it already shows the state wanted.
     static void tick(dialog_driver& page, int box, bool on = true) {
         if (page.checked(box) != on) page.click(box);
@@ -106,7 +94,7 @@ class ReformatCurves : public ImportDialog {
     }
 
     static dialog_driver fill_logs(CFenwoldDlg& dlg, const logs_input& in) {
-        dialog_driver p = section(dlg, TAB_LOGS, in.first, in.last);
+        dialog_driver p = line_section(dlg, TAB_LOGS, in.first, in.last);
         if (in.depth_column < 0) {
             p.click(LOGS_PARAMETER_MODE);
             p.type(LOGS_START_DEPTH, in.start_depth);
@@ -362,7 +350,7 @@ TEST_F(ReformatCurves, AnOverwrittenCurveIsReplacedOnlyByARunThatSucceeds) {
         map_gamma_ray(dlg, logs, "gr");
         // Tops read from their names: the run aborts after the labels are
         // settled.
-        dialog_driver tops = section(dlg, TAB_TOPS, 7, 7);
+        dialog_driver tops = line_section(dlg, TAB_TOPS, 7, 7);
         tops.select(TOPS_DEPTH, 1);
         tops.focus(TOPS_DEPTH);
         tick(tops, IMPORT_TOPS);

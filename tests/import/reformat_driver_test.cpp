@@ -53,23 +53,6 @@ std::string faulty_text() {
 
 class Reformat : public ImportDialog {
   protected:
-    // Turns a page's import box on, as the user does on the page's tab.
-    static void tick(CFenwoldDlg& dlg, dt_tab tab, int box) {
-        t::pick_tab(dlg.tab_control(), tab);
-        dialog_driver(dlg.page(tab).handle()).click(box);
-    }
-    // Gives a page a section of lines first to last (as the user counts
-    // them, from 1), which resolves its columns at the first field.
-    static void section(CFenwoldDlg& dlg, dt_tab tab, int first, int last) {
-        t::pick_tab(dlg.tab_control(), tab);
-        const dt_page_layout& l = dlg.page(tab).layout();
-        dialog_driver p(dlg.page(tab).handle());
-        p.select(l.start_combo, DT_CHOICE_LINE);
-        p.type(l.start_edit, std::to_string(first));
-        p.select(l.end_combo, DT_CHOICE_LINE);
-        p.type(l.end_edit, std::to_string(last));
-        p.focus(l.start_combo);
-    }
     static void pick_column(CFenwoldDlg& dlg, dt_tab tab, int combo, int field) {
         dialog_driver p(dlg.page(tab).handle());
         p.select(combo, field);
@@ -143,7 +126,7 @@ TEST_F(Reformat, ThePageCheckListsEveryColumnNotSet) {
         // Sections set: the columns are there, the logs still lack their
         // curves and both deviations are still refused.
         for (dt_tab tab : {TAB_LOGS, TAB_TOPS, TAB_CHECK_SHOTS, TAB_TVD, TAB_DEV_IAD, TAB_DEV_XYZ})
-            section(dlg, tab, 4, 9);
+            line_section(dlg, tab, 4, 9);
         d.click(plat::idc_ok);
         // One deviation alone and no logs: the check passes.
         tick(dlg, TAB_DEV_XYZ, IMPORT_DEV_XYZ);
@@ -211,7 +194,7 @@ TEST_F(Reformat, AnUnreadableUpdateWellEndsTheRunWithItsBox) {
         run([&](dialog_driver& d, CFenwoldDlg& dlg) {
             load(d, text);
             choose_well(d, dlg, well, "W-7");
-            section(dlg, TAB_TOPS, 4, 5);
+            line_section(dlg, TAB_TOPS, 4, 5);
             tick(dlg, TAB_TOPS, IMPORT_TOPS);
             d.click(plat::idc_ok);
         });
@@ -238,10 +221,10 @@ TEST_F(Reformat, ProblemsOfEveryPageMakeOneAbortingReport) {
     run([&](dialog_driver& d, CFenwoldDlg& dlg) {
         load(d, text);
         choose_well(d, dlg, well, "W-7");
-        section(dlg, TAB_TOPS, 4, 6);
+        line_section(dlg, TAB_TOPS, 4, 6);
         pick_column(dlg, TAB_TOPS, 1156, 1);
         tick(dlg, TAB_TOPS, IMPORT_TOPS);
-        section(dlg, TAB_CHECK_SHOTS, 8, 11);
+        line_section(dlg, TAB_CHECK_SHOTS, 8, 11);
         pick_column(dlg, TAB_CHECK_SHOTS, 1307, 1);
         tick(dlg, TAB_CHECK_SHOTS, IMPORT_CSHOTS);
         ASSERT_EQ(ipc_attach(dlg.handle(), 23), ipc_ok);
@@ -267,7 +250,7 @@ TEST_F(Reformat, EveryRoadLeavesTheRunStateEmpty) {
     run([&](dialog_driver& d, CFenwoldDlg& dlg) {
         load(d, text);
         choose_well(d, dlg, well, "W-7");
-        section(dlg, TAB_TOPS, 4, 5);
+        line_section(dlg, TAB_TOPS, 4, 5);
         tick(dlg, TAB_TOPS, IMPORT_TOPS);
         d.click(plat::idc_ok);
     });

@@ -63,21 +63,6 @@ class ReformatWell : public ImportDialog {
         std::filesystem::copy_file(defaults / "dd" / "wcdn_twp.ddx",
                                    settings.root() + "datadict/wcdn_twp.ddx");
     }
-    static void tick(CFenwoldDlg& dlg, dt_tab tab, int box) {
-        t::pick_tab(dlg.tab_control(), tab);
-        dialog_driver(dlg.page(tab).handle()).click(box);
-    }
-    static dialog_driver section(CFenwoldDlg& dlg, dt_tab tab, int first, int last) {
-        t::pick_tab(dlg.tab_control(), tab);
-        const dt_page_layout& l = dlg.page(tab).layout();
-        dialog_driver p(dlg.page(tab).handle());
-        p.select(l.start_combo, DT_CHOICE_LINE);
-        p.type(l.start_edit, std::to_string(first));
-        p.select(l.end_combo, DT_CHOICE_LINE);
-        p.type(l.end_edit, std::to_string(last));
-        p.focus(l.start_combo);
-        return p;
-    }
     static void column(dialog_driver& p, int combo, int field) {
         p.select(combo, field);
         p.focus(combo);
@@ -88,18 +73,18 @@ class ReformatWell : public ImportDialog {
     }
     // The pages of well_text, every datum at the KB so depths stay as read.
     static void fill_pages(CFenwoldDlg& dlg, const char* kb) {
-        dialog_driver tops = section(dlg, TAB_TOPS, 4, 5);
+        dialog_driver tops = line_section(dlg, TAB_TOPS, 4, 5);
         column(tops, 1156, 1);
         datum(tops, 1154, kb);
         tick(dlg, TAB_TOPS, IMPORT_TOPS);
-        dialog_driver cshot = section(dlg, TAB_CHECK_SHOTS, 7, 8);
+        dialog_driver cshot = line_section(dlg, TAB_CHECK_SHOTS, 7, 8);
         column(cshot, 1307, 1);
         tick(dlg, TAB_CHECK_SHOTS, IMPORT_CSHOTS);
-        dialog_driver tvd = section(dlg, TAB_TVD, 10, 11);
+        dialog_driver tvd = line_section(dlg, TAB_TVD, 10, 11);
         column(tvd, 1323, 1);
         datum(tvd, 1326, kb);
         tick(dlg, TAB_TVD, IMPORT_TVD);
-        dialog_driver dev = section(dlg, TAB_DEV_IAD, 13, 14);
+        dialog_driver dev = line_section(dlg, TAB_DEV_IAD, 13, 14);
         column(dev, 1256, 1);
         column(dev, 1257, 2);
         datum(dev, 1254, kb);
@@ -225,11 +210,11 @@ TEST_F(ReformatWell, AnUpdateAddsToTheWellOnlyWhenItsRunSucceeds) {
         d.click(IDC_UPDATE_WELL);
         std::snprintf(dlg.well_path, sizeof dlg.well_path, "%s", well.c_str());
         std::snprintf(dlg.well_identifier, sizeof dlg.well_identifier, "%s", "OLD-1");
-        dialog_driver cshot = section(dlg, TAB_CHECK_SHOTS, 7, 8);
+        dialog_driver cshot = line_section(dlg, TAB_CHECK_SHOTS, 7, 8);
         column(cshot, 1307, 1);
         tick(dlg, TAB_CHECK_SHOTS, IMPORT_CSHOTS);
         // The tops' labels column read as depths: the run aborts.
-        dialog_driver tops = section(dlg, TAB_TOPS, 4, 5);
+        dialog_driver tops = line_section(dlg, TAB_TOPS, 4, 5);
         column(tops, 1155, 1);
         tick(dlg, TAB_TOPS, IMPORT_TOPS);
         untouched = read_all(well);
