@@ -28,6 +28,8 @@
 #include "store/well_file.h"
 #include "workarea/default_data.h"
 
+#include "bench/pandas_peer.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,37 +59,6 @@ void write_log(const fs::path& path, long lines) {
                      0.2 + double(i % 997) * 1.13);
     }
     std::fclose(f);
-}
-
-std::string python() {
-    if (const char* p = std::getenv("FENWOLD_PYTHON")) return p;
-    return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
-
-// pandas' best of three, or a negative value when it could not run.
-double run_pandas(const fs::path& folder, const fs::path& path, long lines) {
-    fs::path script = folder / "read.py";
-    fs::path answer = folder / "pandas.txt";
-    std::ofstream(script) << "import sys, time\n"
-                             "import pandas as pd\n"
-                             "best = None\n"
-                             "for _ in range("
-                          << runs
-                          << "):\n"
-                             "    t = time.perf_counter()\n"
-                             "    df = pd.read_csv(sys.argv[1], sep=r'\\s+', header=None)\n"
-                             "    t = time.perf_counter() - t\n"
-                             "    best = t if best is None else min(best, t)\n"
-                             "assert df.shape == (int(sys.argv[2]), "
-                          << columns
-                          << ")\n"
-                             "print(best)\n";
-    std::string command = "'" + python() + "' '" + script.string() + "' '" + path.string() + "' " +
-                          std::to_string(lines) + " > '" + answer.string() + "'";
-    if (std::system(command.c_str()) != 0) return -1;
-    double seconds = -1;
-    std::ifstream(answer) >> seconds;
-    return seconds;
 }
 
 // The curve types the seven curve columns are mapped to, one per grid row.
@@ -233,7 +204,7 @@ int main(int argc, char** argv) {
         if (ours < 0 || took < ours) ours = took;
     }
     double well_mb = double(fs::file_size(well)) / 1e6;
-    double theirs = run_pandas(folder, log, lines);
+    double theirs = bench::run_pandas(folder, log, lines, columns, runs);
     fs::remove_all(folder);
 
     std::printf("fenwold Reformat (%d curves read, resampled and written, %.1f MB well file): "

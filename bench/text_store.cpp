@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include "bench/pandas_peer.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,37 +85,6 @@ stages run_text_store(const fs::path& path, long lines) {
     return took;
 }
 
-std::string python() {
-    if (const char* p = std::getenv("FENWOLD_PYTHON")) return p;
-    return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
-
-// pandas' best of three, or a negative value when it could not run.
-double run_pandas(const fs::path& folder, const fs::path& path, long lines) {
-    fs::path script = folder / "read.py";
-    fs::path answer = folder / "pandas.txt";
-    std::ofstream(script) << "import sys, time\n"
-                             "import pandas as pd\n"
-                             "best = None\n"
-                             "for _ in range("
-                          << runs
-                          << "):\n"
-                             "    t = time.perf_counter()\n"
-                             "    df = pd.read_csv(sys.argv[1], sep=r'\\s+', header=None)\n"
-                             "    t = time.perf_counter() - t\n"
-                             "    best = t if best is None else min(best, t)\n"
-                             "assert df.shape == (int(sys.argv[2]), "
-                          << columns
-                          << ")\n"
-                             "print(best)\n";
-    std::string command = "'" + python() + "' '" + script.string() + "' '" + path.string() + "' " +
-                          std::to_string(lines) + " > '" + answer.string() + "'";
-    if (std::system(command.c_str()) != 0) return -1;
-    double seconds = -1;
-    std::ifstream(answer) >> seconds;
-    return seconds;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -133,7 +104,7 @@ int main(int argc, char** argv) {
         if (r == 0 || took.total() < best.total()) best = took;
     }
     double ours = best.total();
-    double theirs = run_pandas(folder, path, lines);
+    double theirs = bench::run_pandas(folder, path, lines, columns, runs);
     fs::remove_all(folder);
 
     std::printf("fenwold text store (load, cut, %d float columns): %.3f s "
