@@ -44,22 +44,8 @@ namespace t = plat::testing;
 
 namespace {
 
-constexpr int columns = 8;
+constexpr int columns = bench::log_columns;
 constexpr int runs = 3;
-
-void write_log(const fs::path& path, long lines) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) throw std::runtime_error("cannot write " + path.string());
-    for (long i = 0; i < lines; ++i) {
-        double depth = 1500.0 + double(i) * 0.125;
-        std::fprintf(f, "%11.4f %9.4f %7.4f %8.4f %9.3f %7.3f %9.4f %10.4f\n", depth,
-                     45.0 + double(i % 173) * 0.37, 2.1 + double(i % 61) * 0.009,
-                     0.05 + double(i % 89) * 0.003, 60.0 + double(i % 127) * 0.41,
-                     8.5 + double(i % 11) * 0.05, -35.0 + double(i % 53) * 0.7,
-                     0.2 + double(i % 997) * 1.13);
-    }
-    std::fclose(f);
-}
 
 // The curve types the seven curve columns are mapped to, one per grid row.
 const char* const curve_types[columns - 1] = {
@@ -182,7 +168,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     fs::path log = folder / "log.txt";
-    write_log(log, lines);
+    bench::write_log(log, lines, 0.125);
     std::printf("file: %ld lines, %d columns, %.1f MB\n", lines, columns,
                 double(fs::file_size(log)) / 1e6);
 

@@ -1,13 +1,33 @@
-// The peer the text benchmarks are measured against: pandas reading the
-// same blank-separated file. The interpreter is FENWOLD_PYTHON when set,
+// What the text benchmarks share: the 8-column log file they read, and the
+// peer they are measured against, pandas reading the same file. The interpreter is FENWOLD_PYTHON when set,
 // else the system's /usr/bin/python3, else python3 on the path.
 #pragma once
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 namespace bench {
+
+constexpr int log_columns = 8;
+
+// A log file of `lines` rows: depth from 1500 in steps of `step`, then seven
+// curve columns of repeating values.
+inline void write_log(const std::filesystem::path& path, long lines, double step) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw std::runtime_error("cannot write " + path.string());
+    for (long i = 0; i < lines; ++i) {
+        double depth = 1500.0 + double(i) * step;
+        std::fprintf(f, "%11.4f %9.4f %7.4f %8.4f %9.3f %7.3f %9.4f %10.4f\n", depth,
+                     45.0 + double(i % 173) * 0.37, 2.1 + double(i % 61) * 0.009,
+                     0.05 + double(i % 89) * 0.003, 60.0 + double(i % 127) * 0.41,
+                     8.5 + double(i % 11) * 0.05, -35.0 + double(i % 53) * 0.7,
+                     0.2 + double(i % 997) * 1.13);
+    }
+    std::fclose(f);
+}
 
 inline std::string python() {
     if (const char* p = std::getenv("FENWOLD_PYTHON")) return p;
