@@ -222,15 +222,13 @@ const builder_texts xyz_texts = {
     "[DEVIATION X,Y,Z] import unit was NOT selected\n",
     "[DEVIATION X,Y,Z] error reading Deviation data column @ line %ld\n"};
 
-enum class run_end { go_on, abort_now, quietly };
+enum class run_end { go_on, abort_now };
 
 // Each page whose box is on becomes records; problems only mark the run,
 // so that one report lists them all.
 run_end build_records(CFenwoldDlg& dlg, reformat_state& s) {
     if (dlg.page(TAB_LOGS).imported()) {
-        int logs = ReformatLogs(dlg, s);
-        if (logs == 0) return run_end::abort_now;
-        if (logs < 0) return run_end::quietly;
+        if (ReformatLogs(dlg, s) == 0) return run_end::abort_now;
     }
     // Each builder runs before its failing count is read.
     int32_t failing = 0;
@@ -304,7 +302,6 @@ bool run_reformat(CFenwoldDlg& dlg, reformat_state& s) {
     bool have_well = dlg.update_flag == 1 ? read_update_well(dlg, s) : describe_new_well(dlg, s);
     if (!have_well) return false;
     run_end end = build_records(dlg, s);
-    if (end == run_end::quietly) return false;
     if (end == run_end::abort_now || s.abort) {
         show_abort(dlg, s);
         return false;

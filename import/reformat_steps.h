@@ -31,7 +31,7 @@ int fill_well_dd(plat::hwnd window, char* well_path, well_header* header,
 // unique (asking the user when needed). 1 to go on (problems only set the
 // abort flag; a cancelled label dialog is such a problem, reported as
 // "[LOGS] User aborted Curve Label selection..."), 0 to show the abort
-// report at once. -1 (end the run silently) is not answered.
+// report at once.
 int ReformatLogs(CFenwoldDlg& dlg, reformat_state& state);
 
 int ReformatTops(CFenwoldDlg& dlg, tops_set& tops, int32_t unit_flag, float kb,
