@@ -13,12 +13,12 @@
 //   records go (see label_set_deletions).
 //
 // What the save must do with the set, in update mode and only once the run
-// has passed all its checks: before any curve is written, delete from the
-// well's data set 0 the record (type, instance) of every entry that
+// has passed all its checks: once the new curves are written, delete from
+// the well's data set 0 the record (type, instance) of every entry that
 // label_set_deletions lists (each overwritten curve and its +10000 and
-// +20000 companions). The new curve that replaces an overwritten one
-// already carries its instance in the assembled array, so writing the array
-// afterwards gives it the old curve's place.
+// +20000 companions), except a record a new curve has just replaced. The
+// new curve that replaces an overwritten one already carries its instance
+// in the assembled array, so writing it gives it the old curve's place.
 #pragma once
 #include <cstddef> // before xref_entry.h, which uses size_t
 

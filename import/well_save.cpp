@@ -5,12 +5,14 @@
 //
 // The run reaches this point only after all its checks have passed, so the
 // well file changes here and nowhere earlier: existing curves the user
-// chose to overwrite are deleted here too, just before the new curves go in.
+// chose to overwrite are deleted here too, once the new curves are in.
 #include "import/reformat_steps.h"
 #include "store/errors.h"
 #include "store/paths.h"
 #include "store/well_dd_records.h"
 #include "store/well_header_records.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -57,10 +59,16 @@ bool write_description(r3_handle h, reformat_state& s) {
     return err_code() == 0;
 }
 
-// Existing curves the label step chose to overwrite, with their companions;
-// the new curves that replace them already carry their instances.
+// Existing curves the label step chose to overwrite, with their companions,
+// once the new curves are written: a new curve that took an overwritten
+// curve's place (same type and instance) has replaced it already, and a
+// failed write never leaves the well without the curve it was to replace.
 bool delete_overwritten_curves(r3_handle h, reformat_state& s) {
     for (const curve_record_key& key : label_set_deletions(s.labels)) {
+        auto same_key = [&](const well_log& log) {
+            return written_curve(log) && log.type == key.type && log.instance == key.instance;
+        };
+        if (std::any_of(s.curves.begin(), s.curves.end(), same_key)) continue;
         R3DELETE(h, key.type, key.instance, WELL_DATA_SET);
         if (err_code() != 0) return false;
     }
@@ -68,13 +76,12 @@ bool delete_overwritten_curves(r3_handle h, reformat_state& s) {
 }
 
 bool write_curves(r3_handle h, reformat_state& s) {
-    if (!delete_overwritten_curves(h, s)) return false;
     for (well_log& log : s.curves) {
         if (!written_curve(log)) continue;
         well_putcurve(h, CRV_PUT_ALL, &log, WELL_DATA_SET);
         if (err_code() != 0) return false;
     }
-    return true;
+    return delete_overwritten_curves(h, s);
 }
 
 bool write_tables(r3_handle h, reformat_state& s) {

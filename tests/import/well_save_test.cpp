@@ -181,6 +181,28 @@ TEST_F(WellSave, AnExistingWellIsUpdatedInPlace) {
     well_close(h);
 }
 
+TEST_F(WellSave, OverwrittenCurvesGiveWayToTheCurvesThatReplaceThem) {
+    s->curves = {log_curve(5500, 1, {1, 2, 3}), log_curve(5600, 1, {4, 5, 6})};
+    sav_well(*s);
+    ASSERT_EQ(err_code(), 0);
+
+    // Both are overwritten: one by a curve of its own type and instance, the
+    // other by a curve of another type.
+    s->labels.existing = {{"GR 1", 1, 0, 5500}, {"GR 1", 1, 1, 5600}};
+    s->curves = {log_curve(5500, 1, {7, 8, 9}), log_curve(5700, 1, {10, 11, 12})};
+    sav_well(*s);
+    ASSERT_EQ(err_code(), 0);
+
+    r3_handle h = WELL_OPEN(s->well_path, R3_MODE_READ);
+    ASSERT_GT(h, 0);
+    std::vector<well_log> logs;
+    ASSERT_EQ(WELL_GETALLCURVE(h, CRV_GET_ALL, &logs, 0), 2);
+    well_close(h);
+    EXPECT_EQ(logs[0].type, 5500);
+    EXPECT_EQ(logs[0].samples, (std::vector<float>{7, 8, 9})) << "replaced, not deleted";
+    EXPECT_EQ(logs[1].type, 5700);
+}
+
 TEST_F(WellSave, AFileThatCannotBeCreatedIsReportedAndLeftPending) {
     std::snprintf(s->well_path, sizeof s->well_path, "%s",
                   files.file("no-such-folder/new.wr3").c_str());
