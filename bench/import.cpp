@@ -149,9 +149,7 @@ double run_reformat(const fs::path& log, const fs::path& well) {
 
 int main(int argc, char** argv) {
     long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
-    fs::path folder = fs::temp_directory_path() /
-                      ("fenwold-bench-" +
-                       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::path folder = bench::scratch_folder();
     fs::create_directories(folder / "wa");
     setenv("FENWOLD_HOME", (folder / "home").c_str(), 1);
     std::string root, problem;

@@ -1,7 +1,9 @@
-// What the text benchmarks share: the 8-column log file they read, and the
-// peer they are measured against, pandas reading the same file. The interpreter is FENWOLD_PYTHON when set,
-// else the system's /usr/bin/python3, else python3 on the path.
+// What the text benchmarks share: a scratch folder, the 8-column log file
+// they read, and the peer they are measured against, pandas reading the
+// same file. The interpreter is FENWOLD_PYTHON when set, else the system's
+// /usr/bin/python3, else python3 on the path.
 #pragma once
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +14,15 @@
 namespace bench {
 
 constexpr int log_columns = 8;
+
+// A new folder of the run's own under the temporary folder.
+inline std::filesystem::path scratch_folder() {
+    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("fenwold-bench-" + std::to_string(stamp));
+    std::filesystem::create_directories(folder);
+    return folder;
+}
 
 // A log file of `lines` rows: depth from 1500 in steps of `step`, then seven
 // curve columns of repeating values.

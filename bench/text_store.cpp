@@ -75,10 +75,7 @@ stages run_text_store(const fs::path& path, long lines) {
 
 int main(int argc, char** argv) {
     long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
-    fs::path folder = fs::temp_directory_path() /
-                      ("fenwold-bench-" +
-                       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    fs::create_directories(folder);
+    fs::path folder = bench::scratch_folder();
     fs::path path = folder / "log.txt";
     bench::write_log(path, lines, 0.1524);
     std::printf("file: %ld lines, %d columns, %.1f MB\n", lines, columns,

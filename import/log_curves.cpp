@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int LOGS_DEPTH_COLUMN = 1360;
-
 // Appends one line to the run's report and marks the run as aborting.
 __attribute__((format(printf, 2, 3))) void add_problem(reformat_state& s, const char* format, ...) {
     char line[256];
@@ -258,9 +256,9 @@ logs_page_input read_logs_page(dt_page& page) {
     in.last_line = page.last_data_line();
     in.delimiter = page.delimiter();
     in.start_depth = plat::dlg_item_text(h, LOGS_START_DEPTH);
-    in.sample_interval = plat::dlg_item_text(h, LOGS_SAMPLE_INTERVAL);
-    in.resample_to = plat::dlg_item_text(h, LOGS_RESAMPLE_TO);
-    in.null_value = plat::dlg_item_text(h, LOGS_NULL_VALUE);
+    in.sample_interval = plat::dlg_item_text(h, LOGS_INTERVAL);
+    in.resample_to = plat::dlg_item_text(h, LOGS_RESAMPLE);
+    in.null_value = plat::dlg_item_text(h, LOGS_NULL);
     in.fill_gaps = plat::is_dlg_button_checked(h, LOGS_FILL_GAPS) == plat::bst_checked;
     return in;
 }

@@ -8,6 +8,7 @@
 // depth column (or of the resampling step taken from it) end the run at
 // once, the others let the run go on to collect the other pages' problems.
 #pragma once
+#include "import/dt_logs.h"
 #include "import/reformat_state.h"
 #include "import/text_store.h"
 #include "import/xref_entry.h"
@@ -17,18 +18,6 @@
 #include <string>
 
 class dt_page;
-
-// Controls of the logs page that the curve builder reads.
-enum : int {
-    LOGS_IMPORT = 1364,
-    LOGS_START_DEPTH = 1354,
-    LOGS_SAMPLE_INTERVAL = 1355,
-    LOGS_RESAMPLE_TO = 1356,
-    LOGS_NULL_VALUE = 1357,
-    LOGS_DEPTH_COLUMN_MODE = 1358,
-    LOGS_PARAMETER_MODE = 1359,
-    LOGS_FILL_GAPS = 1139,
-};
 
 // What the logs page says about its section.
 struct logs_page_input {

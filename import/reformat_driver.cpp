@@ -12,6 +12,7 @@
 #include "import/fenwold_dlg.h"
 #include "import/ipc_link.h"
 #include "import/reformat_state.h"
+#include "import/dt_logs.h"
 #include "import/reformat_steps.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
@@ -33,8 +34,6 @@
 
 namespace {
 
-// The logs page's "Column Number" depth mode.
-constexpr int LOGS_DEPTH_COLUMN_MODE = 1358;
 
 constexpr const char* page_check_title = "The following error(s) MUST be fixed to reformat:\n";
 constexpr const char* problems_title =
@@ -318,7 +317,7 @@ int CFenwoldDlg::ValidatePages() {
     bool any = false;
     if (page(TAB_LOGS).imported()) {
         any = true;
-        if (plat::is_dlg_button_checked(page(TAB_LOGS).handle(), LOGS_DEPTH_COLUMN_MODE) ==
+        if (plat::is_dlg_button_checked(page(TAB_LOGS).handle(), LOGS_COLUMN_MODE) ==
             plat::bst_checked)
             check_columns(*this, TAB_LOGS, {{1360, "[LOGS] Depth Value Column is NOT set\n"}},
                           report);

@@ -487,13 +487,13 @@ TEST_F(ImportDialog, LogsPageIsReadAsShown) {
         load(d, path);
         dt_page& page = dlg.page(TAB_LOGS);
         plat::hwnd h = page.handle();
-        plat::check_dlg_button(h, LOGS_DEPTH_COLUMN_MODE, plat::bst_unchecked);
+        plat::check_dlg_button(h, LOGS_COLUMN_MODE, plat::bst_unchecked);
         plat::check_dlg_button(h, LOGS_PARAMETER_MODE, plat::bst_checked);
         plat::check_dlg_button(h, LOGS_FILL_GAPS, plat::bst_checked);
         plat::set_dlg_item_text(h, LOGS_START_DEPTH, "100");
-        plat::set_dlg_item_text(h, LOGS_SAMPLE_INTERVAL, "0.5");
-        plat::set_dlg_item_text(h, LOGS_RESAMPLE_TO, "0.25");
-        plat::set_dlg_item_text(h, LOGS_NULL_VALUE, "-1");
+        plat::set_dlg_item_text(h, LOGS_INTERVAL, "0.5");
+        plat::set_dlg_item_text(h, LOGS_RESAMPLE, "0.25");
+        plat::set_dlg_item_text(h, LOGS_NULL, "-1");
         auto& desc = page.descriptors();
         desc[0].kind = DT_LINE;
         desc[0].line = 1;

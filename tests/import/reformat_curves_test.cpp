@@ -14,8 +14,6 @@
 #include "workarea/wa_selector_ids.h"
 #include "workarea/workarea_list.h"
 
-#include <fstream>
-#include <iterator>
 
 namespace {
 using namespace fwtest;
@@ -29,11 +27,6 @@ enum : int {
 };
 
 constexpr float G = curve_null_sample;
-
-std::string read_all(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 crvtype_entry log_type(const char* name, int32_t code) {
     crvtype_entry e{};
@@ -369,10 +362,10 @@ TEST_F(ReformatCurves, AnOverwrittenCurveIsReplacedOnlyByARunThatSucceeds) {
                 dup.accept();
             });
         };
-        const std::string before = read_all(well);
+        const std::string before = read_bytes(well);
         overwrite_gr();
         d.click(plat::idc_ok);
-        EXPECT_EQ(read_all(well), before) << "an aborted run leaves the well as it was";
+        EXPECT_EQ(read_bytes(well), before) << "an aborted run leaves the well as it was";
         ASSERT_FALSE(t::boxes().empty());
         EXPECT_EQ(t::boxes().back().text,
                   "The following problems were encountered reformatting your file:\n"

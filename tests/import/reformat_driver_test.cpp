@@ -8,8 +8,6 @@
 #include "store/record_store.h"
 #include "store/well_file.h"
 
-#include <fstream>
-#include <iterator>
 
 namespace {
 using namespace fwtest;
@@ -28,11 +26,6 @@ enum : int {
 const std::string page_check_title = "The following error(s) MUST be fixed to reformat:\n";
 const std::string problems_title =
     "The following problems were encountered reformatting your file:\n";
-
-std::string read_all(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Tops on lines 4 to 6 and check shots on lines 8 to 11 (counted from 1 as
 // the user sees them); the first field of line 6 and of line 11 is no number.
@@ -190,7 +183,7 @@ TEST_F(Reformat, AnUnreadableUpdateWellEndsTheRunWithItsBox) {
         t::reset();
         std::string well = make_well("w.wel");
         c.damage(*this, well);
-        std::string before = read_all(well);
+        std::string before = read_bytes(well);
         run([&](dialog_driver& d, CFenwoldDlg& dlg) {
             load(d, text);
             choose_well(d, dlg, well, "W-7");
@@ -204,10 +197,10 @@ TEST_F(Reformat, AnUnreadableUpdateWellEndsTheRunWithItsBox) {
             EXPECT_EQ(t::boxes()[0].style, plat::mb_ok | plat::mb_iconinformation);
         } else {
             EXPECT_EQ(t::boxes()[0].style & plat::mb_iconerror, plat::mb_iconerror);
-            EXPECT_NE(read_all(settings.log_file()).find("FUNCTION   : ReformatUpdate()"),
+            EXPECT_NE(read_bytes(settings.log_file()).find("FUNCTION   : ReformatUpdate()"),
                       std::string::npos);
         }
-        EXPECT_EQ(read_all(well), before);
+        EXPECT_EQ(read_bytes(well), before);
         std::filesystem::remove(well);
     }
 }
@@ -217,7 +210,7 @@ TEST_F(Reformat, AnUnreadableUpdateWellEndsTheRunWithItsBox) {
 TEST_F(Reformat, ProblemsOfEveryPageMakeOneAbortingReport) {
     std::string text = write_file("well.txt", faulty_text());
     std::string well = make_well("w.wel");
-    std::string before = read_all(well);
+    std::string before = read_bytes(well);
     run([&](dialog_driver& d, CFenwoldDlg& dlg) {
         load(d, text);
         choose_well(d, dlg, well, "W-7");
@@ -240,7 +233,7 @@ TEST_F(Reformat, ProblemsOfEveryPageMakeOneAbortingReport) {
                           "[CHECKSHOTS] error reading checkshots data column @ line 11\n"
                           "ABORTING...");
     EXPECT_EQ(t::boxes()[0].style, plat::mb_ok | plat::mb_iconinformation);
-    EXPECT_EQ(read_all(well), before);
+    EXPECT_EQ(read_bytes(well), before);
     EXPECT_FALSE(std::filesystem::exists(work_area.file("workarea.lst")));
 }
 

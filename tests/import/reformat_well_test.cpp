@@ -10,8 +10,6 @@
 #include "store/well_records.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 namespace {
 using namespace fwtest;
@@ -27,11 +25,6 @@ enum : int {
     EDITOR_KB = 105,
     EDITOR_FIRST_LOCATION = 120,
 };
-
-std::string read_all(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Lines as the user counts them: tops 4-5, check shots 7-8, TVD 10-11,
 // deviation (md, inclination, azimuth) 13-14.
@@ -136,7 +129,7 @@ TEST_F(ReformatWell, ANewWellHoldsWhatTheTextSaysAndIsListed) {
         << last_box()->text;
     std::string file = last_box()->text.substr(last_box()->text.rfind('\n') + 1);
     std::string well = work_area.file(file);
-    EXPECT_NE(read_all(work_area.file("workarea.lst")).find(file), std::string::npos);
+    EXPECT_NE(read_bytes(work_area.file("workarea.lst")).find(file), std::string::npos);
 
     r3_handle h = WELL_OPEN(well.c_str(), R3_MODE_READ);
     ASSERT_GT(h, 0);
@@ -217,9 +210,9 @@ TEST_F(ReformatWell, AnUpdateAddsToTheWellOnlyWhenItsRunSucceeds) {
         dialog_driver tops = line_section(dlg, TAB_TOPS, 4, 5);
         column(tops, 1155, 1);
         tick(dlg, TAB_TOPS, IMPORT_TOPS);
-        untouched = read_all(well);
+        untouched = read_bytes(well);
         d.click(plat::idc_ok);
-        EXPECT_EQ(read_all(well), untouched);
+        EXPECT_EQ(read_bytes(well), untouched);
         ASSERT_NE(last_box(), nullptr);
         EXPECT_EQ(last_box()->text,
                   "The following problems were encountered reformatting your file:\n"
