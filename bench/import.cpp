@@ -12,21 +12,21 @@
 //
 // Usage: bench_import [lines]. FENWOLD_PYTHON names the interpreter that has
 // pandas (default: the system's /usr/bin/python3, else python3).
-#include "import/fenwold_dlg.h"
-#include "import/dt_logs.h"
-#include "import/fenwold_export.h"
+#include "import/dialog/fenwold_dlg.h"
+#include "import/pages/dt_logs.h"
+#include "import/dialog/fenwold_export.h"
 #include "platform/testing/input_driver.h"
 #include "platform/testing/ui_driver.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_base.h"
 #include "resources/resources.h"
-#include "store/curve_records.h"
-#include "store/errors.h"
-#include "store/record_store.h"
-#include "store/settings.h"
-#include "store/settings_root.h"
-#include "store/well_file.h"
-#include "workarea/default_data.h"
+#include "store/well/curve_records.h"
+#include "store/base/errors.h"
+#include "store/records/record_store.h"
+#include "store/base/settings.h"
+#include "store/base/settings_root.h"
+#include "store/well/well_file.h"
+#include "workarea/dictionary/default_data.h"
 
 #include "bench/pandas_peer.h"
 

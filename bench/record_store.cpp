@@ -7,8 +7,8 @@
 // mislead: with several rounds every figure is the median of the rounds.
 //
 //   bench_record_store [folder] [rounds]   (default: the system's temporary folder, 1 round)
-#include "store/errors.h"
-#include "store/record_store.h"
+#include "store/base/errors.h"
+#include "store/records/record_store.h"
 
 #include <sqlite3.h>
 

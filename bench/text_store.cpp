@@ -5,10 +5,10 @@
 //
 // Usage: bench_text_store [lines]. FENWOLD_PYTHON names the interpreter that
 // has pandas (default: the system's /usr/bin/python3, else python3).
-#include "import/text_store.h"
+#include "import/dialog/text_store.h"
 
 #include "platform/ui/message_box.h"
-#include "store/errors.h"
+#include "store/base/errors.h"
 
 #include <benchmark/benchmark.h>
 

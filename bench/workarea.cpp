@@ -4,11 +4,11 @@
 // sorting them. Prints the time per add for each block of 1,000 wells next
 // to the list's size, so growth beyond one copy per add shows at once.
 #include "platform/ui/message_box.h"
-#include "store/errors.h"
-#include "store/settings_root.h"
-#include "workarea/wa_add.h"
-#include "workarea/wa_filter.h"
-#include "workarea/wa_sort.h"
+#include "store/base/errors.h"
+#include "store/base/settings_root.h"
+#include "workarea/list/wa_add.h"
+#include "workarea/list/wa_filter.h"
+#include "workarea/selector/wa_sort.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // dictionaries into one folder and the default curve type list into another.
 //
 //   fenwold-make-defaults <dictionary folder> <user folder>
-#include "store/errors.h"
-#include "workarea/default_data.h"
+#include "store/base/errors.h"
+#include "workarea/dictionary/default_data.h"
 
 #include <cstdio>
 

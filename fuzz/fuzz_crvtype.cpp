@@ -1,8 +1,8 @@
 // Arbitrary bytes as a curve type list, read through an open handle (so
 // the maker-line upgrade writes into the same bytes).
 #include "fuzz/memory_file.h"
-#include "store/curve_types.h"
-#include "store/errors.h"
+#include "store/well/curve_types.h"
+#include "store/base/errors.h"
 
 #include <cstdlib>
 

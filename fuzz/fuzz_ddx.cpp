@@ -1,8 +1,8 @@
 // Arbitrary bytes as a data dictionary file. Whatever reads must also write
 // and read back as the same dictionary.
 #include "fuzz/memory_file.h"
-#include "store/errors.h"
-#include "workarea/data_dict.h"
+#include "store/base/errors.h"
+#include "workarea/dictionary/data_dict.h"
 
 #include <cstdlib>
 #include <cstring>

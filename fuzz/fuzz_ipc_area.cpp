@@ -3,8 +3,8 @@
 // it) with a message's offset and length, read back and written into. Odd:
 // a packet file (the rest), read through the file layer.
 #include "fuzz/memory_file.h"
-#include "import/ipc_area.h"
-#include "import/ipc_link.h"
+#include "import/ipc/ipc_area.h"
+#include "import/ipc/ipc_link.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,9 +3,9 @@
 // delete and a compaction by the store itself: afterwards it must open
 // again and hold what was written.
 #include "platform/sys/file_io.h"
-#include "store/errors.h"
-#include "store/record_store.h"
-#include "store/trace_file.h"
+#include "store/base/errors.h"
+#include "store/records/record_store.h"
+#include "store/records/trace_file.h"
 
 #include <cstdint>
 #include <cstdlib>

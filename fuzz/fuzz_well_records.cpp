@@ -2,16 +2,16 @@
 // little-endian header length, then the header part, then the data part.
 // Whatever a decoder accepts is encoded again and decoded once more, so the
 // writers also meet every structure a damaged file can produce.
-#include "store/curve_records.h"
-#include "store/well_align_record.h"
-#include "store/well_audit_records.h"
-#include "store/well_dd_records.h"
-#include "store/well_display_records.h"
-#include "store/well_file.h"
-#include "store/well_header_records.h"
-#include "store/well_lith_models.h"
-#include "store/well_records.h"
-#include "store/well_segy_refs.h"
+#include "store/well/curve_records.h"
+#include "store/well/well_align_record.h"
+#include "store/well/well_audit_records.h"
+#include "store/well/well_dd_records.h"
+#include "store/well/well_display_records.h"
+#include "store/well/well_file.h"
+#include "store/well/well_header_records.h"
+#include "store/well/well_lith_models.h"
+#include "store/well/well_records.h"
+#include "store/well/well_segy_refs.h"
 
 #include <cstddef>
 #include <cstdint>

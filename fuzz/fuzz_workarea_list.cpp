@@ -3,14 +3,14 @@
 // again and compared), then read from a file by the openers and the
 // filtered-list reader, which also run the upgrades of older versions.
 #include "platform/ui/message_box.h"
-#include "store/errors.h"
-#include "workarea/wa_fields.h"
-#include "workarea/wa_filter.h"
-#include "workarea/wa_models.h"
-#include "workarea/wa_rebuild.h"
-#include "workarea/wa_sort.h"
-#include "workarea/wa_upgrade.h"
-#include "workarea/workarea_list.h"
+#include "store/base/errors.h"
+#include "workarea/list/wa_fields.h"
+#include "workarea/list/wa_filter.h"
+#include "workarea/list/wa_models.h"
+#include "workarea/list/wa_rebuild.h"
+#include "workarea/selector/wa_sort.h"
+#include "workarea/list/wa_upgrade.h"
+#include "workarea/list/workarea_list.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,13 +2,13 @@
 // 2-byte little-endian header length, then the header part, then the data
 // part. Whatever a decoder accepts is encoded again and decoded once more,
 // so the writers also meet every structure a damaged file can produce.
-#include "display/xsec_geometry.h"
-#include "store/body_polygons.h"
-#include "store/errors.h"
-#include "store/xsec_codecs.h"
-#include "store/xsec_entities.h"
-#include "store/xsec_records.h"
-#include "store/xsec_well_parms.h"
+#include "display/bodies/xsec_geometry.h"
+#include "store/xsection/body_polygons.h"
+#include "store/base/errors.h"
+#include "store/xsection/xsec_codecs.h"
+#include "store/xsection/xsec_entities.h"
+#include "store/xsection/xsec_records.h"
+#include "store/xsection/xsec_well_parms.h"
 
 #include <cstddef>
 #include <cstdint>

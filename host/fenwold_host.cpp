@@ -10,7 +10,7 @@
 #include "host/seeding.h"
 #include "platform/types.h"
 #include "platform/ui/application.h"
-#include "store/libraries.h"
+#include "store/base/libraries.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "host/seeding.h"
 
-#include "store/settings.h"
-#include "store/settings_root.h"
-#include "workarea/default_data.h"
+#include "store/base/settings.h"
+#include "store/base/settings_root.h"
+#include "workarea/dictionary/default_data.h"
 
 #include <cctype>
 #include <filesystem>

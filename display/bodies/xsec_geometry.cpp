@@ -1,7 +1,7 @@
 // Release and walk routines of cross-section bodies and correlations.
-#include "display/xsec_geometry.h"
+#include "display/bodies/xsec_geometry.h"
 
-#include "store/xsec_display.h"
+#include "store/xsection/xsec_display.h"
 
 #include <cstdlib>
 

@@ -1,11 +1,11 @@
 // Small routines of the cross-section body code that the record layer also
 // needs: releasing a body polygon tree, walking and releasing correlation
 // lines and points, and linear interpolation. xsec_geometry_register hands
-// them to the record layer (store/xsec_display.h); the program calls it once
+// them to the record layer (store/xsection/xsec_display.h); the program calls it once
 // before it reads or writes cross sections.
 #pragma once
-#include "store/body_polygons.h"
-#include "store/xsec_records.h"
+#include "store/xsection/body_polygons.h"
+#include "store/xsection/xsec_records.h"
 
 // Releases the polygon and every polygon after it in the list: for each its
 // relation array, its top and bottom point lines and, recursively, its

@@ -1,5 +1,5 @@
 // The preview window: painting, scrolling state, font and mouse picks.
-#include "import/ascii_view.h"
+#include "import/dialog/ascii_view.h"
 
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/cursor.h"

@@ -13,8 +13,8 @@
 // - Clicking the view never takes the focus from the page field that made a
 //   descriptor active.
 #pragma once
-#include "import/dt_descriptor.h"
-#include "import/text_store.h"
+#include "import/pages/dt_descriptor.h"
+#include "import/dialog/text_store.h"
 #include "platform/gdi/gdi.h"
 
 #include <cstdint>

@@ -1,19 +1,19 @@
 // The import dialog: start-up, the settings folders, the well radios, the
 // tabs and their pages, loading a file, scrolling the preview, help, close.
-#include "import/fenwold_dlg.h"
+#include "import/dialog/fenwold_dlg.h"
 
-#include "import/ipc_link.h"
+#include "import/ipc/ipc_link.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/scroll_bar.h"
 #include "platform/ui/tab_control.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_extras.h"
-#include "store/byte_order.h"
-#include "store/errors.h"
-#include "store/help.h"
-#include "store/paths.h"
-#include "store/settings.h"
+#include "store/records/byte_order.h"
+#include "store/base/errors.h"
+#include "store/dialogs/help.h"
+#include "store/base/paths.h"
+#include "store/base/settings.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -12,8 +12,8 @@
 // - A refused file changes nothing: the shown path, the pages and the
 //   loaded lines stay those of the file before.
 #pragma once
-#include "import/ascii_view.h"
-#include "import/dt_pages.h"
+#include "import/dialog/ascii_view.h"
+#include "import/pages/dt_pages.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/dialog_base.h"
 

@@ -1,6 +1,6 @@
-#include "import/fenwold_export.h"
+#include "import/dialog/fenwold_export.h"
 
-#include "import/fenwold_dlg.h"
+#include "import/dialog/fenwold_dlg.h"
 #include "resources/resources.h"
 
 #include <cstdio>

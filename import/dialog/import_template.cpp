@@ -1,17 +1,17 @@
 // Import templates: the Load and Save commands of the import dialog, the
 // apply that Select ASCII repeats for every new file, and the readers and
 // writers of the template file.
-#include "import/import_template.h"
+#include "import/dialog/import_template.h"
 
-#include "import/dt_cshot.h"
-#include "import/fenwold_dlg.h"
+#include "import/pages/dt_cshot.h"
+#include "import/dialog/fenwold_dlg.h"
 #include "platform/sys/profile.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/scroll_bar.h"
 #include "platform/ui/window.h"
-#include "store/errors.h"
-#include "store/parmfile.h"
+#include "store/base/errors.h"
+#include "store/dialogs/parmfile.h"
 
 #include <algorithm>
 #include <charconv>

@@ -20,7 +20,7 @@
 // - An identifier is everything after a key's third comma, commas included,
 //   so an identifier taken from a comma-separated line comes back whole.
 #pragma once
-#include "import/dt_descriptor.h"
+#include "import/pages/dt_descriptor.h"
 #include "platform/types.h"
 
 #include <cstddef>

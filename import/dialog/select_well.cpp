@@ -1,14 +1,14 @@
 // "Select Well...": the well to update is chosen in the work-area selector
 // and its name, KB elevation and units are shown, read-only, on the well
 // information page.
-#include "import/fenwold_dlg.h"
+#include "import/dialog/fenwold_dlg.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/messages.h"
-#include "store/errors.h"
-#include "store/well_file.h"
-#include "workarea/wa_selector.h"
+#include "store/base/errors.h"
+#include "store/well/well_file.h"
+#include "workarea/selector/wa_selector.h"
 
 #include <cstdio>
 #include <string>

@@ -1,9 +1,9 @@
 // The ASCII text store: loading, cutting into lines, fields and columns.
-#include "import/text_store.h"
+#include "import/dialog/text_store.h"
 
 #include "platform/sys/file_io.h"
 #include "platform/ui/message_box.h"
-#include "store/errors.h"
+#include "store/base/errors.h"
 
 #include <algorithm>
 #include <array>

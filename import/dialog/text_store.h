@@ -12,7 +12,7 @@
 //   separates the words of a blank-delimited line, any other delimiter (CR
 //   for a one-field line) leaves the whole line as field 0.
 #pragma once
-#include "import/dt_descriptor.h"
+#include "import/pages/dt_descriptor.h"
 #include "platform/types.h"
 
 #include <cstddef>

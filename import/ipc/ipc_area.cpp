@@ -1,5 +1,5 @@
 // The shared area's header fields and its circular data.
-#include "import/ipc_area.h"
+#include "import/ipc/ipc_area.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // area's write offset, a message's offset and length) is checked here
 // against the area before any byte moves.
 #pragma once
-#include "store/field_layout.h"
+#include "store/records/field_layout.h"
 
 #include <cstdint>
 #include <span>

@@ -3,15 +3,15 @@
 // else as "quenlit" in GENERAL/PROGRAM_PATH, and started directly with an
 // argument vector. The attacher then waits, at most ten seconds, until the
 // hub has taken part in the link (its area names a living window) or ended.
-#include "import/ipc_area.h"
-#include "import/ipc_internal.h"
-#include "import/ipc_link.h"
+#include "import/ipc/ipc_area.h"
+#include "import/ipc/ipc_internal.h"
+#include "import/ipc/ipc_link.h"
 
 #include "platform/sys/files.h"
 #include "platform/sys/process.h"
 #include "platform/sys/registry.h"
 #include "platform/ui/window.h"
-#include "store/settings.h"
+#include "store/base/settings.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,10 +1,10 @@
 // The data-management link: the library "Brackwater" and its four calls,
 // bound at most once per process when the link is first started. An unbound
 // call makes its operation do nothing.
-#include "import/ipc_internal.h"
-#include "import/ipc_link.h"
+#include "import/ipc/ipc_internal.h"
+#include "import/ipc/ipc_link.h"
 
-#include "store/libraries.h"
+#include "store/base/libraries.h"
 
 namespace {
 

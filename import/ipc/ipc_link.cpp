@@ -7,13 +7,13 @@
 // message that fails a check is dropped without reading or writing outside
 // the area. The own slot's handles stay open from attach to detach, whatever
 // messages arrive or are sent meanwhile.
-#include "import/ipc_link.h"
+#include "import/ipc/ipc_link.h"
 
-#include "import/ipc_area.h"
-#include "import/ipc_internal.h"
+#include "import/ipc/ipc_area.h"
+#include "import/ipc/ipc_internal.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
-#include "workarea/project_mode.h"
+#include "workarea/list/project_mode.h"
 
 #include <cstdlib>
 #include <cstring>

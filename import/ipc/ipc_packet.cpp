@@ -7,16 +7,16 @@
 // come from the clock and have eight digits). A reader opens only a plain
 // file of that name in the IPC folder, and believes its length field only as
 // far as the file goes.
-#include "import/ipc_area.h"
-#include "import/ipc_link.h"
+#include "import/ipc/ipc_area.h"
+#include "import/ipc/ipc_link.h"
 
 #include "platform/sys/clock.h"
 #include "platform/sys/file_io.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
-#include "store/errors.h"
-#include "store/paths.h"
-#include "store/settings.h"
+#include "store/base/errors.h"
+#include "store/base/paths.h"
+#include "store/base/settings.h"
 
 #include <algorithm>
 #include <cctype>

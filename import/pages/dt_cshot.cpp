@@ -1,7 +1,7 @@
 // The check-shot page's time settings.
-#include "import/dt_cshot.h"
+#include "import/pages/dt_cshot.h"
 
-#include "import/dt_pages.h"
+#include "import/pages/dt_pages.h"
 
 DTcshot::DTcshot(AsciiView& view) : dt_page(dt_layout(TAB_CHECK_SHOTS), view) {}
 

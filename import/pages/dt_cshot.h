@@ -9,7 +9,7 @@
 // - Choosing a unit or a time way converts nothing on the page: the
 //   reformat applies them when it reads the columns.
 #pragma once
-#include "import/dt_page.h"
+#include "import/pages/dt_page.h"
 
 class DTcshot : public dt_page {
   public:

@@ -1,7 +1,7 @@
 // The datum pages over their tables.
-#include "import/dt_datum_pages.h"
+#include "import/pages/dt_datum_pages.h"
 
-#include "import/dt_pages.h"
+#include "import/pages/dt_pages.h"
 
 DTtops::DTtops(AsciiView& view) : dt_datum_page(dt_layout(TAB_TOPS), view) {}
 DTtvd::DTtvd(AsciiView& view) : dt_datum_page(dt_layout(TAB_TVD), view) {}

@@ -9,7 +9,7 @@
 //   one of these pages, so that a tab switch or the reformat never sees a
 //   value older than the one shown.
 #pragma once
-#include "import/dt_page.h"
+#include "import/pages/dt_page.h"
 
 class dt_datum_page : public dt_page {
   public:

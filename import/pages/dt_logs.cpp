@@ -1,8 +1,8 @@
 // The logs page: depth modes, sampling parameters and the curve
 // cross-reference.
-#include "import/dt_logs.h"
+#include "import/pages/dt_logs.h"
 
-#include "import/dt_pages.h"
+#include "import/pages/dt_pages.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 

@@ -11,8 +11,8 @@
 // - The cross-reference opens only over a defined section, and in column
 //   mode only once a depth column is chosen.
 #pragma once
-#include "import/dt_page.h"
-#include "import/xref_dlg.h"
+#include "import/pages/dt_page.h"
+#include "import/xref/xref_dlg.h"
 
 enum : int {
     LOGS_START_COMBO = 1350,

@@ -1,6 +1,6 @@
 // The common handlers of the data-type pages: fields entered, typed and
 // left, section choices, column lists, template filling.
-#include "import/dt_page.h"
+#include "import/pages/dt_page.h"
 
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"

@@ -19,9 +19,9 @@
 // - While the busy flag is set (a template is being applied), no handler
 //   reacts to the page's own control changes.
 #pragma once
-#include "import/ascii_view.h"
-#include "import/dt_descriptor.h"
-#include "import/xref_entry.h"
+#include "import/dialog/ascii_view.h"
+#include "import/pages/dt_descriptor.h"
+#include "import/xref/xref_entry.h"
 #include "platform/ui/dialog_base.h"
 
 #include <span>

@@ -1,12 +1,12 @@
 // The page tables: for each kind of data its template, section controls,
 // descriptors (key, control, next control, kind), report names, datums
 // and lists.
-#include "import/dt_pages.h"
+#include "import/pages/dt_pages.h"
 
-#include "import/dt_cshot.h"
-#include "import/dt_datum_pages.h"
-#include "import/dt_logs.h"
-#include "import/dt_winfo.h"
+#include "import/pages/dt_cshot.h"
+#include "import/pages/dt_datum_pages.h"
+#include "import/pages/dt_logs.h"
+#include "import/pages/dt_winfo.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // classes add what is their own. A kind of data without a class of its own
 // yet gets the common page over its table.
 #pragma once
-#include "import/dt_page.h"
+#include "import/pages/dt_page.h"
 
 #include <memory>
 

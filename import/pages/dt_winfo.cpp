@@ -1,7 +1,7 @@
 // The well information page's handlers: entering its two edits.
-#include "import/dt_winfo.h"
+#include "import/pages/dt_winfo.h"
 
-#include "import/dt_pages.h"
+#include "import/pages/dt_pages.h"
 #include "platform/ui/dialog.h"
 
 DTwinfo::DTwinfo(AsciiView& view) : dt_page(dt_layout(TAB_WELL_INFO), view) {}

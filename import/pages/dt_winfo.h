@@ -10,7 +10,7 @@
 //   comes back to it, so the refusal is shown once.
 // - A reset puts the KB back to 0, shown as "0.0", and the units to metres.
 #pragma once
-#include "import/dt_page.h"
+#include "import/pages/dt_page.h"
 
 class DTwinfo : public dt_page {
   public:

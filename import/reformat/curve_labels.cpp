@@ -1,8 +1,8 @@
 // Label renaming, the review dialogs' entry and the final curve array.
-#include "import/curve_labels.h"
+#include "import/reformat/curve_labels.h"
 
-#include "store/dialogs.h"
-#include "store/strings.h"
+#include "store/dialogs/dialogs.h"
+#include "store/base/strings.h"
 
 #include <cstdio>
 #include <cstring>

@@ -22,9 +22,9 @@
 #pragma once
 #include <cstddef> // before xref_entry.h, which uses size_t
 
-#include "import/xref_entry.h"
+#include "import/xref/xref_entry.h"
 #include "platform/types.h"
-#include "store/curve_records.h"
+#include "store/well/curve_records.h"
 
 #include <cstdint>
 #include <span>

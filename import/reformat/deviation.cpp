@@ -1,7 +1,7 @@
 // TVD tables computed from deviation surveys.
-#include "import/deviation.h"
+#include "import/reformat/deviation.h"
 
-#include "store/errors.h"
+#include "store/base/errors.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,19 +1,19 @@
 // The curve label dialogs: the two review dialogs that list the new curves
 // four rows at a time, and the dialog that settles one clash between a new
 // curve and a curve of the well.
-#include "import/curve_labels.h"
+#include "import/reformat/curve_labels.h"
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/scroll_bar.h"
 #include "platform/ui/window.h"
-#include "store/dialogs.h"
-#include "store/errors.h"
-#include "store/help.h"
-#include "store/paths.h"
-#include "store/settings.h"
-#include "store/strings.h"
+#include "store/dialogs/dialogs.h"
+#include "store/base/errors.h"
+#include "store/dialogs/help.h"
+#include "store/base/paths.h"
+#include "store/base/settings.h"
+#include "store/base/strings.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Even-sampling test, depth generation, resampling and the "GENERAL" range.
-#include "import/log_building.h"
+#include "import/reformat/log_building.h"
 
-#include "store/errors.h"
+#include "store/base/errors.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,16 +1,16 @@
 // Building the log curves of a Reformat from the logs page.
-#include "import/log_curves.h"
+#include "import/reformat/log_curves.h"
 
-#include "import/curve_labels.h"
-#include "import/dt_page.h"
-#include "import/fenwold_dlg.h"
-#include "import/log_building.h"
-#include "import/reformat_steps.h"
+#include "import/reformat/curve_labels.h"
+#include "import/pages/dt_page.h"
+#include "import/dialog/fenwold_dlg.h"
+#include "import/reformat/log_building.h"
+#include "import/reformat/reformat_steps.h"
 #include "platform/ui/dialog.h"
-#include "store/dates.h"
-#include "store/errors.h"
-#include "store/parmfile.h"
-#include "store/well_file.h"
+#include "store/base/dates.h"
+#include "store/base/errors.h"
+#include "store/dialogs/parmfile.h"
+#include "store/well/well_file.h"
 
 #include <cmath>
 #include <cstdarg>

@@ -8,10 +8,10 @@
 // depth column (or of the resampling step taken from it) end the run at
 // once, the others let the run go on to collect the other pages' problems.
 #pragma once
-#include "import/dt_logs.h"
-#include "import/reformat_state.h"
-#include "import/text_store.h"
-#include "import/xref_entry.h"
+#include "import/pages/dt_logs.h"
+#include "import/reformat/reformat_state.h"
+#include "import/dialog/text_store.h"
+#include "import/xref/xref_entry.h"
 #include "platform/types.h"
 
 #include <span>

@@ -5,19 +5,19 @@
 // for the life of the process. Without it no new well can be described; the
 // user is told so, since a Reformat that silently does nothing looks like a
 // fault of the import.
-#include "import/new_well_header.h"
+#include "import/reformat/new_well_header.h"
 
-#include "import/fenwold_dlg.h"
-#include "import/reformat_steps.h"
+#include "import/dialog/fenwold_dlg.h"
+#include "import/reformat/reformat_steps.h"
 #include "platform/ui/message_box.h"
-#include "store/errors.h"
-#include "store/libraries.h"
-#include "store/paths.h"
-#include "store/settings.h"
-#include "store/well_header_records.h"
-#include "workarea/dd_templates.h"
-#include "workarea/location_systems.h"
-#include "workarea/well_attributes.h"
+#include "store/base/errors.h"
+#include "store/base/libraries.h"
+#include "store/base/paths.h"
+#include "store/base/settings.h"
+#include "store/well/well_header_records.h"
+#include "workarea/dictionary/dd_templates.h"
+#include "workarea/dictionary/location_systems.h"
+#include "workarea/dictionary/well_attributes.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // around the location system's data dictionary.
 #pragma once
 #include "platform/types.h"
-#include "store/well_header.h"
+#include "store/well/well_header.h"
 
 #include <array>
 #include <string>

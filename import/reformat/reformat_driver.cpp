@@ -9,21 +9,21 @@
 //   removes curves the user chose to overwrite, runs only after every
 //   builder has passed.
 // - Every road out of a run leaves the run's state released.
-#include "import/fenwold_dlg.h"
-#include "import/ipc_link.h"
-#include "import/reformat_state.h"
-#include "import/dt_logs.h"
-#include "import/reformat_steps.h"
+#include "import/dialog/fenwold_dlg.h"
+#include "import/ipc/ipc_link.h"
+#include "import/reformat/reformat_state.h"
+#include "import/pages/dt_logs.h"
+#include "import/reformat/reformat_steps.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
-#include "store/errors.h"
-#include "store/paths.h"
-#include "store/well_dd_records.h"
-#include "store/well_file.h"
-#include "store/well_header_records.h"
-#include "workarea/dd_templates.h"
-#include "workarea/wa_add.h"
-#include "workarea/well_attributes.h"
+#include "store/base/errors.h"
+#include "store/base/paths.h"
+#include "store/well/well_dd_records.h"
+#include "store/well/well_file.h"
+#include "store/well/well_header_records.h"
+#include "workarea/dictionary/dd_templates.h"
+#include "workarea/list/wa_add.h"
+#include "workarea/dictionary/well_attributes.h"
 
 #include <cstdarg>
 #include <cstdio>

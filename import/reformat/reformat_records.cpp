@@ -5,14 +5,14 @@
 // unit; the records hold depths below the kelly bushing in the well's unit:
 // a depth v becomes conv(v) + S with S = KB - conv(datum). Only depths move
 // with the datum: horizontal survey coordinates (X, Y) and times do not.
-#include "import/fenwold_dlg.h"
-#include "import/reformat_records.h"
-#include "import/reformat_steps.h"
-#include "import/deviation.h"
-#include "store/dates.h"
-#include "store/errors.h"
-#include "store/paths.h"
-#include "store/view_coords.h"
+#include "import/dialog/fenwold_dlg.h"
+#include "import/reformat/reformat_records.h"
+#include "import/reformat/reformat_steps.h"
+#include "import/reformat/deviation.h"
+#include "store/base/dates.h"
+#include "store/base/errors.h"
+#include "store/base/paths.h"
+#include "store/well/view_coords.h"
 #include "platform/ui/dialog.h"
 
 #include <algorithm>

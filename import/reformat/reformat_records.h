@@ -1,6 +1,6 @@
 // Helpers of the tops builder, shared with its tests.
 #pragma once
-#include "store/well_records.h"
+#include "store/well/well_records.h"
 
 #include <cstddef>
 

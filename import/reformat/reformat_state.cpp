@@ -1,4 +1,4 @@
-#include "import/reformat_state.h"
+#include "import/reformat/reformat_state.h"
 
 #include <cstdlib>
 #include <utility>

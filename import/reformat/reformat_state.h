@@ -3,12 +3,12 @@
 // deviation survey built from the pages, with the report of the problems
 // met. Each run starts by resetting it and ends by releasing it.
 #pragma once
-#include "import/curve_labels.h"
-#include "store/curve_records.h"
-#include "store/dd_codec.h"
-#include "store/well_file.h"
-#include "store/well_header.h"
-#include "store/well_records.h"
+#include "import/reformat/curve_labels.h"
+#include "store/well/curve_records.h"
+#include "store/well/dd_codec.h"
+#include "store/well/well_file.h"
+#include "store/well/well_header.h"
+#include "store/well/well_records.h"
 
 #include <cstdint>
 #include <vector>

@@ -7,7 +7,7 @@
 // failing count says where the column reader stopped), -4 no unit chosen,
 // -5 out of memory.
 #pragma once
-#include "import/reformat_state.h"
+#include "import/reformat/reformat_state.h"
 #include "platform/types.h"
 
 #include <cstdint>

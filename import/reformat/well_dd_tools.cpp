@@ -1,10 +1,10 @@
 // Choosing a well or a well data dictionary of the work area, and filling a
 // save-as list of attribute codes from a data dictionary.
-#include "import/new_well_header.h"
+#include "import/reformat/new_well_header.h"
 
-#include "store/errors.h"
-#include "workarea/data_dict.h"
-#include "workarea/wa_selector.h"
+#include "store/base/errors.h"
+#include "workarea/dictionary/data_dict.h"
+#include "workarea/selector/wa_selector.h"
 
 #include <cstdio>
 #include <new>

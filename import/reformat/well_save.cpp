@@ -6,11 +6,11 @@
 // The run reaches this point only after all its checks have passed, so the
 // well file changes here and nowhere earlier: existing curves the user
 // chose to overwrite are deleted here too, once the new curves are in.
-#include "import/reformat_steps.h"
-#include "store/errors.h"
-#include "store/paths.h"
-#include "store/well_dd_records.h"
-#include "store/well_header_records.h"
+#include "import/reformat/reformat_steps.h"
+#include "store/base/errors.h"
+#include "store/base/paths.h"
+#include "store/well/well_dd_records.h"
+#include "store/well/well_header_records.h"
 
 #include <algorithm>
 

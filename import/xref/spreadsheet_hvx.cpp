@@ -1,11 +1,11 @@
 // The cross-reference grid: cells, the moving editor, painting, scrolling,
 // the mouse and the moves of the keyboard.
-#include "import/spreadsheet_hvx.h"
+#include "import/xref/spreadsheet_hvx.h"
 
 #include "platform/ui/message_box.h"
 #include "platform/ui/scroll_bar.h"
 #include "platform/ui/window.h"
-#include "store/errors.h"
+#include "store/base/errors.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -13,7 +13,7 @@
 //   one cross-reference dialog at a time.
 // - A label is never emptied and never longer than its field allows.
 #pragma once
-#include "import/xref_entry.h"
+#include "import/xref/xref_entry.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/dialog_base.h"
 

@@ -1,12 +1,12 @@
 // The curve cross-reference dialog: opening from confirmed or new rows,
 // OK and Cancel, help, and the key hook that feeds the grid its moves.
-#include "import/xref_dlg.h"
+#include "import/xref/xref_dlg.h"
 
 #include "platform/ui/hooks.h"
 #include "platform/ui/scroll_bar.h"
 #include "platform/ui/window.h"
-#include "store/help.h"
-#include "store/settings.h"
+#include "store/dialogs/help.h"
+#include "store/base/settings.h"
 
 #include <cstdio>
 #include <cstdlib>

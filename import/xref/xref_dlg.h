@@ -16,8 +16,8 @@
 // - Its keys reach the grid through a message-filter hook that exists only
 //   while the dialog is open: one cross-reference dialog at a time.
 #pragma once
-#include "import/spreadsheet_hvx.h"
-#include "import/xref_entry.h"
+#include "import/xref/spreadsheet_hvx.h"
+#include "import/xref/xref_entry.h"
 #include "platform/ui/dialog_base.h"
 
 #include <span>

@@ -3,7 +3,7 @@
 // whether it is imported. The cross-reference dialog makes and confirms the
 // rows; the log curve builder reads the confirmed ones.
 #pragma once
-#include "store/curve_types.h"
+#include "store/well/curve_types.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 //
 // Its position record (sendVTPos) is a 4-byte length followed by that many
 // bytes.
-#include "import/ipc_link.h"
+#include "import/ipc/ipc_link.h"
 
 #include <cstdint>
 #include <cstdio>

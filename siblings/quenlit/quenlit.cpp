@@ -13,7 +13,7 @@
 // $QUENLIT_CLOSE lists slots (comma-separated) that the hub asks to close as
 // soon as they report their attach; $QUENLIT_LIFETIME (seconds) ends the hub
 // after that time whatever happens, so a forgotten hub does not linger.
-#include "import/ipc_link.h"
+#include "import/ipc/ipc_link.h"
 
 #include "platform/sys/files.h"
 #include "platform/ui/application.h"

@@ -13,8 +13,8 @@
 // The location fields come from the location-system field maps.
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
-#include "store/well_header.h"
-#include "workarea/location_systems.h"
+#include "store/well/well_header.h"
+#include "workarea/dictionary/location_systems.h"
 
 #include <algorithm>
 #include <cerrno>

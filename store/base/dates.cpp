@@ -1,4 +1,4 @@
-#include "store/dates.h"
+#include "store/base/dates.h"
 
 #include "platform/sys/clock.h"
 

@@ -4,8 +4,8 @@
 // "%s" that take the caller's two texts; nothing else in them is
 // interpreted, so a stray "%d" or "%n" is shown as written.
 #include "platform/sys/profile.h"
-#include "store/error_stack.h"
-#include "store/paths.h"
+#include "store/base/error_stack.h"
+#include "store/base/paths.h"
 
 #include <cstdlib>
 #include <string>

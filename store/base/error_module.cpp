@@ -1,8 +1,8 @@
 // The error module's settings: box caption and owner, application name for
 // the log, tracking log, message file and show-log flag. Set by err_init,
 // read by every thread that reports or shows, so kept behind one lock.
-#include "store/error_stack.h"
-#include "store/settings.h"
+#include "store/base/error_stack.h"
+#include "store/base/settings.h"
 
 #include <cstdlib>
 #include <mutex>

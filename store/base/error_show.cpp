@@ -4,8 +4,8 @@
 #include "platform/sys/files.h"
 #include "platform/sys/process.h"
 #include "platform/ui/message_box.h"
-#include "store/dates.h"
-#include "store/error_stack.h"
+#include "store/base/dates.h"
+#include "store/base/error_stack.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Internals shared by the error-stack files: the per-thread stack and the
 // message lookup of the message file.
 #pragma once
-#include "store/errors.h"
+#include "store/base/errors.h"
 
 #include <optional>
 #include <string>

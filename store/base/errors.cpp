@@ -1,5 +1,5 @@
 // The per-thread error stack: report, trace, test and clear.
-#include "store/error_stack.h"
+#include "store/base/error_stack.h"
 
 #include <cstdarg>
 #include <cstdio>

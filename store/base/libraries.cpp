@@ -1,4 +1,4 @@
-#include "store/libraries.h"
+#include "store/base/libraries.h"
 
 #include "platform/sys/library.h"
 #include "platform/ui/message_box.h"

@@ -1,9 +1,9 @@
-#include "store/paths.h"
+#include "store/base/paths.h"
 
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
-#include "store/errors.h"
-#include "store/strings.h"
+#include "store/base/errors.h"
+#include "store/base/strings.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 // Pooled lists: one set of chain routines serves the lists, the free chain
 // and the block chain, since elements and blocks both start with two links.
-#include "store/plist.h"
+#include "store/base/plist.h"
 
-#include "store/errors.h"
+#include "store/base/errors.h"
 
 #include <cstdint>
 #include <cstdlib>

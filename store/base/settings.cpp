@@ -2,15 +2,15 @@
 // state is kept between calls: the settings path is looked up each time,
 // the profile layer serialises writers and replaces files atomically, so
 // worker threads read settings beside the dialog thread safely.
-#include "store/settings.h"
+#include "store/base/settings.h"
 
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/profile.h"
 #include "platform/ui/message_box.h"
-#include "store/errors.h"
-#include "store/paths.h"
-#include "store/settings_root.h"
+#include "store/base/errors.h"
+#include "store/base/paths.h"
+#include "store/base/settings_root.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,14 +1,14 @@
 // The default settings root: the folders and files a fresh machine needs
 // for the library to find its settings, messages and version.
-#include "store/settings_root.h"
+#include "store/base/settings_root.h"
 
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/registry.h"
 #include "platform/ui/message_box.h"
-#include "store/dates.h"
-#include "store/errors.h"
-#include "store/settings.h"
+#include "store/base/dates.h"
+#include "store/base/errors.h"
+#include "store/base/settings.h"
 
 #include <filesystem>
 #include <string>

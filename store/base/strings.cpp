@@ -1,4 +1,4 @@
-#include "store/strings.h"
+#include "store/base/strings.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,9 +2,9 @@
 // Insertion follows the classic one-pass scheme: remember the deepest node
 // on the path that is out of balance already, fix the balances below it, and
 // rotate there once.
-#include "store/tavl.h"
+#include "store/base/tavl.h"
 
-#include "store/errors.h"
+#include "store/base/errors.h"
 
 #include <cstdlib>
 #include <cstring>

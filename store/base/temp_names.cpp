@@ -1,10 +1,10 @@
-#include "store/temp_names.h"
+#include "store/base/temp_names.h"
 
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/random15.h"
-#include "store/errors.h"
+#include "store/base/errors.h"
 
 #include <cctype>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Dialog creation through the window layer, with the library's reports.
-#include "store/dialogs.h"
+#include "store/dialogs/dialogs.h"
 
 #include "platform/ui/dialog.h"
-#include "store/errors.h"
+#include "store/base/errors.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 // The folder chooser. Its working values live here for the length of one
 // dialog. The chooser keeps the folder it shows itself: entering a folder,
 // and creating one, never moves the process's working folder.
-#include "store/dirsel.h"
+#include "store/dialogs/dirsel.h"
 
 #include "platform/sys/paths.h"
 #include "platform/ui/common_dialogs.h"
@@ -10,7 +10,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
-#include "store/dialogs.h"
+#include "store/dialogs/dialogs.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,12 +4,12 @@
 //
 // A gauge started without a parent has no window; it counts as running
 // until gasgauge_stop, and never keeps a later gauge from starting.
-#include "store/gasgauge.h"
+#include "store/dialogs/gasgauge.h"
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
-#include "store/errors.h"
+#include "store/base/errors.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The help module.
-#include "store/help.h"
+#include "store/dialogs/help.h"
 
 #include "platform/sys/library.h"
 #include "platform/sys/paths.h"
@@ -9,8 +9,8 @@
 #include "platform/ui/hooks.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
-#include "store/paths.h"
-#include "store/settings.h"
+#include "store/base/paths.h"
+#include "store/base/settings.h"
 
 #include <cstdio>
 #include <cstdlib>

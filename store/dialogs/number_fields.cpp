@@ -1,11 +1,11 @@
 // Number parsing and field checks.
-#include "store/number_fields.h"
+#include "store/dialogs/number_fields.h"
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
-#include "store/errors.h"
-#include "store/strings.h"
+#include "store/base/errors.h"
+#include "store/base/strings.h"
 
 #include <algorithm>
 #include <cctype>

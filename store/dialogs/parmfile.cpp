@@ -1,7 +1,7 @@
 // Parameter files: the Load and Save dialogs, the upgrade of old files, and
 // the axis roundings. Paths are held as strings here, so a folder of any
 // length takes its separator.
-#include "store/parmfile.h"
+#include "store/dialogs/parmfile.h"
 
 #include "platform/sys/file_io.h"
 #include "platform/sys/files.h"
@@ -10,8 +10,8 @@
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
-#include "store/paths.h"
-#include "store/settings.h"
+#include "store/base/paths.h"
+#include "store/base/settings.h"
 
 #include <algorithm>
 #include <cctype>

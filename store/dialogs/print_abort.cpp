@@ -1,11 +1,11 @@
 // The printing box and the printer's abort procedure.
-#include "store/print_abort.h"
+#include "store/dialogs/print_abort.h"
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
-#include "store/dialogs.h"
-#include "store/gasgauge.h"
+#include "store/dialogs/dialogs.h"
+#include "store/dialogs/gasgauge.h"
 
 using namespace plat;
 

@@ -1,6 +1,6 @@
 // The swap flag and the typed transfer families. One generic routine per
 // family does the work; the named members fix the width.
-#include "store/byte_order.h"
+#include "store/records/byte_order.h"
 
 #include "platform/sys/file_io.h"
 

@@ -5,7 +5,7 @@
 // routines, so files are little-endian on any host.
 //
 // Fixed blocks of plain structures that are always read whole (the record
-// file's header and index, trace-file blocks) use store/record_store_layout.h
+// file's header and index, trace-file blocks) use store/records/record_store_layout.h
 // instead: its tables also name each field's member, so they can be walked
 // without code of their own.
 //
@@ -13,7 +13,7 @@
 // field that does not fit (a short buffer) reads as zero and writes nothing,
 // and the cursor remembers that it overran so a caller can refuse the record.
 #pragma once
-#include "store/byte_order.h"
+#include "store/records/byte_order.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,12 @@
 // The slot table, opening, creating and closing record files, and the
 // read-only operations (info, find, list, read, magic check).
-#include "store/record_store.h"
+#include "store/records/record_store.h"
 
 #include "platform/sys/file_io.h"
-#include "store/byte_order.h"
-#include "store/errors.h"
-#include "store/record_store_internal.h"
-#include "store/record_store_layout.h"
+#include "store/records/byte_order.h"
+#include "store/base/errors.h"
+#include "store/records/record_store_internal.h"
+#include "store/records/record_store_layout.h"
 
 #include <algorithm>
 #include <cctype>

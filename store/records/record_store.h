@@ -16,7 +16,7 @@
 // The table and each slot are locked, so worker threads may open, use and
 // close files while the dialog thread does the same with others.
 //
-// Faults go on the calling thread's error stack (store/errors.h) under the
+// Faults go on the calling thread's error stack (store/base/errors.h) under the
 // operation's name. Operations that do not return a count return 0 on
 // success or the code they reported. A successful R3OPEN of an old well or
 // cross-section file returns 0 and leaves R3_OLD_REVISION_0 or _1 on the

@@ -4,13 +4,13 @@
 // whole: the old file until the rename, the compacted one after it. Any
 // failure before the rename removes the copy and leaves the open file as it
 // was.
-#include "store/record_store.h"
+#include "store/records/record_store.h"
 
 #include "platform/sys/file_io.h"
-#include "store/byte_order.h"
-#include "store/errors.h"
-#include "store/record_store_internal.h"
-#include "store/record_store_layout.h"
+#include "store/records/byte_order.h"
+#include "store/base/errors.h"
+#include "store/records/record_store_internal.h"
+#include "store/records/record_store_layout.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Index order, key lookup and placement queries over the in-memory index.
-#include "store/record_store_index.h"
+#include "store/records/record_store_index.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 // table, and the lowest free entry through a cursor, so a write neither
 // re-sorts the index nor allocates, and a lookup by key never walks it.
 #pragma once
-#include "store/record_store.h"
+#include "store/records/record_store.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,8 @@
 // that result, never the shared error stack, so a stale report left by
 // someone else cannot stop an operation halfway.
 #pragma once
-#include "store/record_store.h"
-#include "store/record_store_index.h"
+#include "store/records/record_store.h"
+#include "store/records/record_store_index.h"
 
 #include <algorithm>
 #include <cstddef>

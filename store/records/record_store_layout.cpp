@@ -1,7 +1,7 @@
 // The layout walker and the record file's tables.
-#include "store/record_store_layout.h"
+#include "store/records/record_store_layout.h"
 
-#include "store/byte_order.h"
+#include "store/records/byte_order.h"
 
 #include <cstdint>
 #include <cstring>

@@ -4,9 +4,9 @@
 // so an offset is written down exactly once. Every number passes the
 // byte-order routines on the way. It serves fixed blocks of plain structures
 // read whole; records of variable length with counts taken from the file use
-// the bounded cursors of store/field_layout.h.
+// the bounded cursors of store/records/field_layout.h.
 #pragma once
-#include "store/record_store.h"
+#include "store/records/record_store.h"
 
 #include <cstddef>
 #include <span>

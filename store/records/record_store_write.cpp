@@ -6,13 +6,13 @@
 // cut short therefore leaves either the old record or the new one reachable
 // under its key, never a half-written one (a record rewritten in its own
 // place excepted: that one is "File may be damaged.").
-#include "store/record_store.h"
+#include "store/records/record_store.h"
 
 #include "platform/sys/file_io.h"
-#include "store/byte_order.h"
-#include "store/errors.h"
-#include "store/record_store_internal.h"
-#include "store/record_store_layout.h"
+#include "store/records/byte_order.h"
+#include "store/base/errors.h"
+#include "store/records/record_store_internal.h"
+#include "store/records/record_store_layout.h"
 
 #include <cstring>
 #include <memory>

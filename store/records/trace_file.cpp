@@ -5,12 +5,12 @@
 // memory points at them, and the directory reaches the disk when a changed
 // file is closed. Every size read from a file is checked against the file
 // and the buffers before it is used.
-#include "store/trace_file.h"
+#include "store/records/trace_file.h"
 
 #include "platform/sys/file_io.h"
-#include "store/byte_order.h"
-#include "store/errors.h"
-#include "store/trace_file_layout.h"
+#include "store/records/byte_order.h"
+#include "store/base/errors.h"
+#include "store/records/trace_file_layout.h"
 
 #include <cstdio>
 #include <cstdlib>

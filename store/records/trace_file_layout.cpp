@@ -1,5 +1,5 @@
 // Trace file layout tables.
-#include "store/trace_file_layout.h"
+#include "store/records/trace_file_layout.h"
 
 #include <cstddef>
 

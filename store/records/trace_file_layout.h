@@ -1,8 +1,8 @@
 // The stored layouts of trace files: header, directory entry and catalogue
 // entry, each one table shared by reader and writer.
 #pragma once
-#include "store/record_store_layout.h"
-#include "store/trace_file.h"
+#include "store/records/record_store_layout.h"
+#include "store/records/trace_file.h"
 
 extern const stored_layout<r2_header> r2_header_layout;
 extern const stored_layout<r2_dir_entry> r2_dir_layout;

@@ -1,10 +1,10 @@
 // Curve records: descriptor codecs, the three stored shapes, the readers,
 // the writer and the companion lookups.
-#include "store/curve_records.h"
+#include "store/well/curve_records.h"
 
-#include "store/errors.h"
-#include "store/well_file.h"
-#include "store/well_record_io.h"
+#include "store/base/errors.h"
+#include "store/well/well_file.h"
+#include "store/well/well_record_io.h"
 
 #include <algorithm>
 #include <cstdlib>

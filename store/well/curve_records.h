@@ -10,8 +10,8 @@
 // 1000516 and never read past; the writer refuses a curve whose arrays do
 // not hold what its counts promise (1000004) instead of reading past them.
 #pragma once
-#include "store/field_layout.h"
-#include "store/record_store.h"
+#include "store/records/field_layout.h"
+#include "store/records/record_store.h"
 
 #include <array>
 #include <cstdint>

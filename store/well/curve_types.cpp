@@ -6,15 +6,15 @@
 // anything is allocated or read, and the one in-place upgrade of the maker
 // line is made only where it leaves the version text and the end of the
 // header where they are.
-#include "store/curve_types.h"
+#include "store/well/curve_types.h"
 
 #include "platform/sys/clock.h"
 #include "platform/sys/file_io.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/random15.h"
-#include "store/byte_order.h"
-#include "store/errors.h"
+#include "store/records/byte_order.h"
+#include "store/base/errors.h"
 
 #include <algorithm>
 #include <cctype>

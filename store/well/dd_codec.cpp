@@ -1,8 +1,8 @@
 // The stored pieces of a data dictionary, each described once by a layout
 // table that its encoder and decoder share.
-#include "store/dd_codec.h"
+#include "store/well/dd_codec.h"
 
-#include "store/byte_order.h"
+#include "store/records/byte_order.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // View coordinates and depth units.
-#include "store/view_coords.h"
+#include "store/well/view_coords.h"
 
-#include "store/errors.h"
+#include "store/base/errors.h"
 
 #include <climits>
 #include <cmath>

@@ -1,9 +1,9 @@
 // Old alignment table: codec, reader and writer.
-#include "store/well_align_record.h"
+#include "store/well/well_align_record.h"
 
-#include "store/errors.h"
-#include "store/well_file.h"
-#include "store/well_record_io.h"
+#include "store/base/errors.h"
+#include "store/well/well_file.h"
+#include "store/well/well_record_io.h"
 
 #include <algorithm>
 

@@ -7,9 +7,9 @@
 // first 8 bytes, told apart by the data length (a multiple of 38 and not of
 // 40). The row count is never taken from the header.
 #pragma once
-#include "store/field_layout.h"
-#include "store/record_store.h"
-#include "store/well_records.h"
+#include "store/records/field_layout.h"
+#include "store/records/record_store.h"
+#include "store/well/well_records.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,10 @@
 // Audit entries, record 93 and interpreter codes: codecs, readers, writers.
-#include "store/well_audit_records.h"
+#include "store/well/well_audit_records.h"
 
-#include "store/curve_records.h"
-#include "store/errors.h"
-#include "store/well_file.h"
-#include "store/well_record_io.h"
+#include "store/well/curve_records.h"
+#include "store/base/errors.h"
+#include "store/well/well_file.h"
+#include "store/well/well_record_io.h"
 
 namespace {
 

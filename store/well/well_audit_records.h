@@ -2,9 +2,9 @@
 // codes (record 97), both under key 1 and the data set's subkey, and record
 // 93 (two floats and an int, subkey 0).
 #pragma once
-#include "store/field_layout.h"
-#include "store/record_store.h"
-#include "store/well_records.h"
+#include "store/records/field_layout.h"
+#include "store/records/record_store.h"
+#include "store/well/well_records.h"
 
 #include <cstdint>
 #include <memory>

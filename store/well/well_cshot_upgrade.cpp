@@ -1,15 +1,15 @@
 // Check-shot upgrade on open: old check-shot and alignment tables become
 // check-shot sets.
-#include "store/well_cshot_upgrade.h"
+#include "store/well/well_cshot_upgrade.h"
 
-#include "store/dates.h"
-#include "store/error_stack.h"
-#include "store/errors.h"
-#include "store/view_coords.h"
-#include "store/well_align_record.h"
-#include "store/well_file.h"
-#include "store/well_record_io.h"
-#include "store/well_records.h"
+#include "store/base/dates.h"
+#include "store/base/error_stack.h"
+#include "store/base/errors.h"
+#include "store/well/view_coords.h"
+#include "store/well/well_align_record.h"
+#include "store/well/well_file.h"
+#include "store/well/well_record_io.h"
+#include "store/well/well_records.h"
 
 #include <cmath>
 #include <cstdio>

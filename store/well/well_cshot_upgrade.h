@@ -11,7 +11,7 @@
 // so the next open tries again. Once record 95 exists the upgrade does
 // nothing.
 #pragma once
-#include "store/curve_records.h"
+#include "store/well/curve_records.h"
 
 // Curve flag bits the upgrade reads and sets.
 constexpr int32_t CRV_F2_TD_CANDIDATE = 0x2;  // word 2: a candidate time-depth curve

@@ -1,11 +1,11 @@
 // Attribute entries and the data dictionary record: codecs, readers and
 // writers.
-#include "store/well_dd_records.h"
+#include "store/well/well_dd_records.h"
 
-#include "store/byte_order.h"
-#include "store/errors.h"
-#include "store/well_file.h"
-#include "store/well_record_io.h"
+#include "store/records/byte_order.h"
+#include "store/base/errors.h"
+#include "store/well/well_file.h"
+#include "store/well/well_record_io.h"
 
 #include <algorithm>
 #include <climits>

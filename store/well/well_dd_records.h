@@ -6,18 +6,18 @@
 // in its data part, the dictionary's stored pieces one after another: the
 // header block, each field body followed by its packed choice list, the
 // boxes, the display-next array and the position order up to its -1. The
-// pieces are those of the `.ddx` files (store/dd_codec.h).
+// pieces are those of the `.ddx` files (store/well/dd_codec.h).
 //
 // What must stay true: the decoder reads nothing beyond the record, whatever
 // its counts say, and refuses (1000516) a record whose orders name a field
 // that does not exist; the writer refuses a dictionary the reader would
 // refuse, so what is written can always be read back.
 #pragma once
-#include "store/dd_codec.h"
-#include "store/field_layout.h"
-#include "store/record_store.h"
-#include "store/well_header.h"
-#include "store/well_records.h"
+#include "store/well/dd_codec.h"
+#include "store/records/field_layout.h"
+#include "store/records/record_store.h"
+#include "store/well/well_header.h"
+#include "store/well/well_records.h"
 
 #include <cstdint>
 #include <span>

@@ -1,9 +1,9 @@
 // Track layout, annotation texts and curve fills: codecs, readers, writers.
-#include "store/well_display_records.h"
+#include "store/well/well_display_records.h"
 
-#include "store/errors.h"
-#include "store/well_file.h"
-#include "store/well_record_io.h"
+#include "store/base/errors.h"
+#include "store/well/well_file.h"
+#include "store/well/well_record_io.h"
 
 #include <algorithm>
 #include <climits>

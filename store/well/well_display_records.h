@@ -7,9 +7,9 @@
 // holds, whatever count the header gives, and hands back only live entries;
 // texts always end within their fields.
 #pragma once
-#include "store/field_layout.h"
-#include "store/record_store.h"
-#include "store/well_records.h"
+#include "store/records/field_layout.h"
+#include "store/records/record_store.h"
+#include "store/well/well_records.h"
 
 #include <cstdint>
 #include <memory>

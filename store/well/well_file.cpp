@@ -4,12 +4,12 @@
 // What must stay true: a failed well_create leaves no file on disk and no
 // slot open; a failed WELL_OPEN leaves nothing open and reports the fault
 // that actually stopped it.
-#include "store/well_file.h"
+#include "store/well/well_file.h"
 
 #include "platform/sys/file_io.h"
-#include "store/errors.h"
-#include "store/well_cshot_upgrade.h"
-#include "store/well_record_io.h"
+#include "store/base/errors.h"
+#include "store/well/well_cshot_upgrade.h"
+#include "store/well/well_record_io.h"
 
 #include <atomic>
 #include <cctype>

@@ -12,8 +12,8 @@
 //   1000004; texts longer than their field are cut in the caller's structure.
 // - Faults travel on the error stack; callers test err_code after each call.
 #pragma once
-#include "store/field_layout.h"
-#include "store/record_store.h"
+#include "store/records/field_layout.h"
+#include "store/records/record_store.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,5 @@
 // Creation and release of well headers.
-#include "store/well_header.h"
+#include "store/well/well_header.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,9 +1,9 @@
 // Well header and location description records: codecs, readers, writers.
-#include "store/well_header_records.h"
+#include "store/well/well_header_records.h"
 
-#include "store/errors.h"
-#include "store/well_file.h"
-#include "store/well_record_io.h"
+#include "store/base/errors.h"
+#include "store/well/well_file.h"
+#include "store/well/well_record_io.h"
 
 #include <cstdlib>
 

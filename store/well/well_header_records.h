@@ -11,10 +11,10 @@
 // than 16 fields is never written (1000004) nor read (1000516); nothing is
 // read or written past a record or a caller's array.
 #pragma once
-#include "store/field_layout.h"
-#include "store/record_store.h"
-#include "store/well_header.h"
-#include "store/well_records.h"
+#include "store/records/field_layout.h"
+#include "store/records/record_store.h"
+#include "store/well/well_header.h"
+#include "store/well/well_records.h"
 
 #include <cstdint>
 #include <span>

@@ -1,10 +1,10 @@
 // Mixed-lithology and shaly-sand models: converters, set codecs, readers and
 // writers. Both kinds share one walker over their shape.
-#include "store/well_lith_models.h"
+#include "store/well/well_lith_models.h"
 
-#include "store/errors.h"
-#include "store/well_file.h"
-#include "store/well_record_io.h"
+#include "store/base/errors.h"
+#include "store/well/well_file.h"
+#include "store/well/well_record_io.h"
 
 #include <algorithm>
 #include <iterator>

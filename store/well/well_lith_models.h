@@ -9,9 +9,9 @@
 // run lies. The meaning of the values belongs to the modelling programs;
 // this layer carries them between memory and file unchanged.
 #pragma once
-#include "store/field_layout.h"
-#include "store/record_store.h"
-#include "store/well_records.h"
+#include "store/records/field_layout.h"
+#include "store/records/record_store.h"
+#include "store/well/well_records.h"
 
 #include <cstdint>
 #include <memory>

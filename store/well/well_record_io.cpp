@@ -1,8 +1,8 @@
 // Shared steps of the well record readers and writers.
-#include "store/well_record_io.h"
+#include "store/well/well_record_io.h"
 
-#include "store/errors.h"
-#include "store/well_file.h"
+#include "store/base/errors.h"
+#include "store/well/well_file.h"
 
 #include <climits>
 #include <cstdlib>

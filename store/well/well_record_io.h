@@ -2,9 +2,9 @@
 // of a key, read both parts into owned buffers, write or replace a record,
 // delete one that may be missing. Internal to the well record files.
 #pragma once
-#include "store/record_store.h"
+#include "store/records/record_store.h"
 
-#include "store/errors.h"
+#include "store/base/errors.h"
 
 #include <cstdint>
 #include <memory>

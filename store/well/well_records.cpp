@@ -1,11 +1,11 @@
 // Tops, TVD, check-shot and deviation records: codecs, readers, writers and
 // the helpers that keep tops free of duplicates and check-shot sets named
 // and numbered uniquely.
-#include "store/well_records.h"
+#include "store/well/well_records.h"
 
-#include "store/errors.h"
-#include "store/well_file.h"
-#include "store/well_record_io.h"
+#include "store/base/errors.h"
+#include "store/well/well_file.h"
+#include "store/well/well_record_io.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,14 +1,14 @@
 // Formation tops (record 92, and the old form 65 still written beside it),
 // the TVD table (67), check-shot sets (95, and the old single table 66) and
 // the deviation survey (78) of a well file. All keep the conventions of
-// store/well_file.h: readers give none for a missing record, 3000007 for
+// store/well/well_file.h: readers give none for a missing record, 3000007 for
 // more than one and 1000516 for a damaged one; texts are cut to their field.
 //
 // What must stay true: an empty table written reads back empty (its old rows
 // never come back), and no reader reads past a record whatever its counts say.
 #pragma once
-#include "store/field_layout.h"
-#include "store/record_store.h"
+#include "store/records/field_layout.h"
+#include "store/records/record_store.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,10 @@
 // SEG-Y references: codec, readers and writer.
-#include "store/well_segy_refs.h"
+#include "store/well/well_segy_refs.h"
 
-#include "store/errors.h"
-#include "store/well_file.h"
-#include "store/well_record_io.h"
-#include "store/xsec_codecs.h"
+#include "store/base/errors.h"
+#include "store/well/well_file.h"
+#include "store/well/well_record_io.h"
+#include "store/xsection/xsec_codecs.h"
 
 #include <cstdlib>
 

@@ -7,9 +7,9 @@
 // 16-bit parts (red, green, blue low bytes) and the flag keeps only its low
 // byte, sign-extended (300 comes back as 44, 255 as -1).
 #pragma once
-#include "store/field_layout.h"
-#include "store/record_store.h"
-#include "store/well_records.h"
+#include "store/records/field_layout.h"
+#include "store/records/record_store.h"
+#include "store/well/well_records.h"
 
 #include <cstdint>
 #include <memory>

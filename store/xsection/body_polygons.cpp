@@ -5,11 +5,11 @@
 // same parents, children and order, the same point totals); the record
 // buffer is sized from the tree that is walked; the reader creates nothing
 // from a record it cannot read whole.
-#include "store/body_polygons.h"
+#include "store/xsection/body_polygons.h"
 
-#include "store/errors.h"
-#include "store/well_file.h"
-#include "store/well_record_io.h"
+#include "store/base/errors.h"
+#include "store/well/well_file.h"
+#include "store/well/well_record_io.h"
 
 #include <algorithm>
 #include <cmath>

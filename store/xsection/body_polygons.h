@@ -9,16 +9,16 @@
 // "above" means a greater effective value. Equality is exact unless a
 // tolerance is named.
 //
-// Polygons and points are elements of pooled lists (store/plist.h): every
+// Polygons and points are elements of pooled lists (store/base/plist.h): every
 // polygon list of one tree (the top level and each child list) draws from
 // one polygon pool, every point line from one point pool. A polygon owns
 // its relation array (C allocator); the display's poly_free_tree releases
 // a tree.
 #pragma once
-#include "store/field_layout.h"
-#include "store/plist.h"
-#include "store/record_store.h"
-#include "store/xsec_records.h"
+#include "store/records/field_layout.h"
+#include "store/base/plist.h"
+#include "store/records/record_store.h"
+#include "store/xsection/xsec_records.h"
 
 #include <cstdint>
 #include <span>

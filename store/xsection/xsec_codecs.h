@@ -6,7 +6,7 @@
 // (each part its low 8 bits). Every routine writes or reads exactly its
 // width at the given address; callers size their buffers.
 #pragma once
-#include "store/field_layout.h"
+#include "store/records/field_layout.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // Release and depth order of correlation lines.
-#include "store/xsec_correlations.h"
+#include "store/xsection/xsec_correlations.h"
 
-#include "store/errors.h"
-#include "store/xsec_display.h"
+#include "store/base/errors.h"
+#include "store/xsection/xsec_display.h"
 
 #include <cstdlib>
 #include <cstring>

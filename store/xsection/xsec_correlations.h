@@ -1,8 +1,8 @@
 // Correlation lines of a cross section as a whole: their release and their
 // order by depth. Both use the display's correlation routines
-// (store/xsec_display.h); ordering needs them registered.
+// (store/xsection/xsec_display.h); ordering needs them registered.
 #pragma once
-#include "store/xsec_records.h"
+#include "store/xsection/xsec_records.h"
 
 // Frees every line of the chain with its points.
 void free_correlations(corr_data* first);

@@ -1,5 +1,5 @@
 // The registered display routines of cross sections.
-#include "store/xsec_display.h"
+#include "store/xsection/xsec_display.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 // The display routines that cross-section records and sections need: the
 // release of a body polygon tree, the walk and release of correlation
 // lines and points, and linear interpolation. They belong to the display
-// code, which registers them here when it starts (display/xsec_geometry.h),
+// code, which registers them here when it starts (display/bodies/xsec_geometry.h),
 // so the record store never links the display code.
 //
 // Until they are registered, xsec_display() is none: the correlation order

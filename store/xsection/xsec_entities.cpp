@@ -4,13 +4,13 @@
 // What must stay true: no decoder reads past its record; text lines always
 // end within their 128-byte slot; an entity written without lines reads
 // back without lines (the stale data part of an earlier record is dropped).
-#include "store/xsec_entities.h"
+#include "store/xsection/xsec_entities.h"
 
-#include "store/errors.h"
-#include "store/well_file.h"
-#include "store/well_record_io.h"
-#include "store/xsec_record_io.h"
-#include "store/xsec_records.h"
+#include "store/base/errors.h"
+#include "store/well/well_file.h"
+#include "store/well/well_record_io.h"
+#include "store/xsection/xsec_record_io.h"
+#include "store/xsection/xsec_records.h"
 
 #include <algorithm>
 #include <cstdlib>

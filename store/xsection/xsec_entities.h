@@ -7,9 +7,9 @@
 // xsec_free_entity releases them. Arrays of entities are grown by the
 // readers with realloc, so they are allocated with the C allocator too.
 #pragma once
-#include "store/field_layout.h"
-#include "store/record_store.h"
-#include "store/xsec_codecs.h"
+#include "store/records/field_layout.h"
+#include "store/records/record_store.h"
+#include "store/xsection/xsec_codecs.h"
 
 #include <cstdint>
 #include <span>

@@ -3,12 +3,12 @@
 //
 // What must stay true: a failed xsec_create leaves no file and no slot open;
 // a failed xsec_open leaves nothing open.
-#include "store/xsec_file.h"
+#include "store/xsection/xsec_file.h"
 
 #include "platform/sys/file_io.h"
-#include "store/byte_order.h"
-#include "store/errors.h"
-#include "store/well_file.h"
+#include "store/records/byte_order.h"
+#include "store/base/errors.h"
+#include "store/well/well_file.h"
 
 #include <atomic>
 #include <climits>

@@ -7,8 +7,8 @@
 // the conversion is registered by the code that owns it. Until one is
 // registered, such a file is refused with a clear error.
 #pragma once
-#include "store/record_store.h"
-#include "store/xsec_records.h"
+#include "store/records/record_store.h"
+#include "store/xsection/xsec_records.h"
 
 // Creates the file with its info record (index room for 100 entries per
 // well). The handle, or -1 with the fault on the stack and no file left.

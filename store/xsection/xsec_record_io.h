@@ -1,9 +1,9 @@
 // Steps the cross-section record codecs share, beyond the field cursors of
-// store/field_layout.h: fields carried as raw bytes, runs of 16-bit values,
+// store/records/field_layout.h: fields carried as raw bytes, runs of 16-bit values,
 // bounds of variable parts, and texts allocated with the C allocator.
 // Internal to the cross-section record files.
 #pragma once
-#include "store/field_layout.h"
+#include "store/records/field_layout.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,15 +4,15 @@
 // than its record can fill (counts are checked against the bytes before any
 // allocation); a decoder that fails leaves nothing allocated; a writer sizes
 // its buffer from the data it walks, never from a count it was handed.
-#include "store/xsec_records.h"
+#include "store/xsection/xsec_records.h"
 
-#include "store/dates.h"
-#include "store/errors.h"
-#include "store/well_display_records.h"
-#include "store/well_dd_records.h"
-#include "store/well_file.h"
-#include "store/well_record_io.h"
-#include "store/xsec_record_io.h"
+#include "store/base/dates.h"
+#include "store/base/errors.h"
+#include "store/well/well_display_records.h"
+#include "store/well/well_dd_records.h"
+#include "store/well/well_file.h"
+#include "store/well/well_record_io.h"
+#include "store/xsection/xsec_record_io.h"
 
 #include <algorithm>
 #include <climits>

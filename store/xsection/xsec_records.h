@@ -6,18 +6,18 @@
 // Each record has a layout table below that its codec walks for both
 // directions; the codecs work on byte spans so that they can be tested and
 // fuzzed without a file. Readers follow the record-layer conventions of the
-// well files (store/well_file.h): a damaged record (counts beyond the
+// well files (store/well/well_file.h): a damaged record (counts beyond the
 // record) is refused with 1000516 and nothing is read past its end.
 //
 // Lists and arrays handed out (correlation lines and points, annotations,
 // names, entries) are allocated with the C allocator, because the display
 // code links, frees and copies them the same way.
 #pragma once
-#include "store/field_layout.h"
-#include "store/record_store.h"
-#include "store/well_display_records.h"
-#include "store/well_header.h"
-#include "store/well_records.h"
+#include "store/records/field_layout.h"
+#include "store/records/record_store.h"
+#include "store/well/well_display_records.h"
+#include "store/well/well_header.h"
+#include "store/well/well_records.h"
 
 #include <cstdint>
 #include <memory>
@@ -166,7 +166,7 @@ void xsec_put_body_fills(r3_handle handle, int32_t count, const int16_t fills[xs
 // ---- attribute entries -----------------------------------------------------------------
 
 // The same layout as a well's attribute record (well_db_rec in
-// store/well_dd_records.h): the count, then 200-byte slots of code and value.
+// store/well/well_dd_records.h): the count, then 200-byte slots of code and value.
 
 int xsec_db_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, ddinfo_entry** entries,
                    int* count);

@@ -4,15 +4,15 @@
 // its records (comment, tops sources, annotations, well parameters and
 // polygons included); a table emptied in memory is emptied on disk; a
 // failed open hands out nothing and leaves nothing open.
-#include "store/xsec_section.h"
+#include "store/xsection/xsec_section.h"
 
 #include "platform/sys/files.h"
-#include "store/errors.h"
-#include "store/well_dd_records.h"
-#include "store/well_record_io.h"
-#include "store/xsec_correlations.h"
-#include "store/xsec_display.h"
-#include "store/xsec_file.h"
+#include "store/base/errors.h"
+#include "store/well/well_dd_records.h"
+#include "store/well/well_record_io.h"
+#include "store/xsection/xsec_correlations.h"
+#include "store/xsection/xsec_display.h"
+#include "store/xsection/xsec_file.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,15 +5,15 @@
 // An xs_dat is made by open_cross_section, owned by its caller, written by
 // build_cross_section and released only by free_cross_section. Its polygon
 // tree and correlation points are released through the display routines
-// when those are registered (store/xsec_display.h).
+// when those are registered (store/xsection/xsec_display.h).
 #pragma once
-#include "store/body_polygons.h"
-#include "store/dd_codec.h"
-#include "store/plist.h"
-#include "store/well_header.h"
-#include "store/xsec_records.h"
-#include "store/xsec_well_parms.h"
-#include "store/xsec_wells.h"
+#include "store/xsection/body_polygons.h"
+#include "store/well/dd_codec.h"
+#include "store/base/plist.h"
+#include "store/well/well_header.h"
+#include "store/xsection/xsec_records.h"
+#include "store/xsection/xsec_well_parms.h"
+#include "store/xsection/xsec_wells.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,13 +5,13 @@
 // a block completely before it allocates anything for it; one block that
 // does not pass the reader's bounds never costs the other wells their
 // parameters.
-#include "store/xsec_well_parms.h"
+#include "store/xsection/xsec_well_parms.h"
 
-#include "store/errors.h"
-#include "store/well_file.h"
-#include "store/well_record_io.h"
-#include "store/xsec_record_io.h"
-#include "store/xsec_records.h"
+#include "store/base/errors.h"
+#include "store/well/well_file.h"
+#include "store/well/well_record_io.h"
+#include "store/xsection/xsec_record_io.h"
+#include "store/xsection/xsec_records.h"
 
 #include <algorithm>
 #include <climits>

@@ -6,8 +6,8 @@
 // and its free text, all with the C allocator; xsec_free_parm_blocks
 // releases an array of blocks.
 #pragma once
-#include "store/field_layout.h"
-#include "store/record_store.h"
+#include "store/records/field_layout.h"
+#include "store/records/record_store.h"
 
 #include <cstdint>
 #include <span>

@@ -2,10 +2,10 @@
 //
 // What must stay true: a well saved and read back holds what it held; the
 // reader leaves nothing it filled unowned when it stops at a fault.
-#include "store/xsec_wells.h"
+#include "store/xsection/xsec_wells.h"
 
-#include "store/errors.h"
-#include "store/well_record_io.h"
+#include "store/base/errors.h"
+#include "store/well/well_record_io.h"
 
 #include <cstring>
 #include <utility>

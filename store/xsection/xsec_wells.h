@@ -5,11 +5,11 @@
 // read_well_data fills an xs_well from one slot, save_well_data writes it
 // back, free_xsec_well releases what it holds.
 #pragma once
-#include "store/curve_records.h"
-#include "store/record_store.h"
-#include "store/well_file.h"
-#include "store/well_header.h"
-#include "store/well_records.h"
+#include "store/well/curve_records.h"
+#include "store/records/record_store.h"
+#include "store/well/well_file.h"
+#include "store/well/well_header.h"
+#include "store/well/well_records.h"
 
 #include <cstdint>
 #include <memory>

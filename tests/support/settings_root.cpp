@@ -1,6 +1,6 @@
 #include "tests/support/settings_root.h"
 
-#include "store/settings_root.h"
+#include "store/base/settings_root.h"
 
 #include <cstdlib>
 #include <stdexcept>

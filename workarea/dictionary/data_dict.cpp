@@ -1,11 +1,11 @@
 // `.ddx` files: read with every count and length checked against the file,
 // written whole beside the target and then renamed over it.
-#include "workarea/data_dict.h"
+#include "workarea/dictionary/data_dict.h"
 
 #include "platform/sys/file_io.h"
 #include "platform/sys/files.h"
-#include "store/byte_order.h"
-#include "store/errors.h"
+#include "store/records/byte_order.h"
+#include "store/base/errors.h"
 
 #include <algorithm>
 #include <cstdio>

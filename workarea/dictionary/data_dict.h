@@ -6,14 +6,14 @@
 // records and the box records. The text after the banner's first Ctrl-Z
 // selects one of three stored forms; files are always written in the
 // current one. The in-memory dictionary and the stored pieces are those of
-// store/dd_codec.h.
+// store/well/dd_codec.h.
 //
 // The display order that dd_read builds (a successor list over the fields,
 // sorted by entry row and column) is kept per thread: each thread sees the
 // order of its own last dd_read, so the work-area selector's workers and the
 // dialog thread never meet in it.
 #pragma once
-#include "store/dd_codec.h"
+#include "store/well/dd_codec.h"
 
 // Banner of every file written: maker line, title line, Ctrl-Z, the version
 // tag "A2" padded to ten characters, NUL.

@@ -1,11 +1,11 @@
 // Template expansion, the counter places of file names and the overwrite
 // questions.
-#include "workarea/dd_templates.h"
+#include "workarea/dictionary/dd_templates.h"
 
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/message_box.h"
-#include "store/errors.h"
+#include "store/base/errors.h"
 
 #include <algorithm>
 #include <cctype>

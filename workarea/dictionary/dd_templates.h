@@ -8,8 +8,8 @@
 // a number becomes one hex-like character) or L (the last characters of the
 // value rather than the first).
 #pragma once
-#include "store/dd_codec.h"
-#include "store/well_header.h"
+#include "store/well/dd_codec.h"
+#include "store/well/well_header.h"
 
 constexpr int dd_filename_size = 1024;  // output of dd_gen_filename
 constexpr int dd_wellid_size = 28;      // output of dd_gen_wellid: 27 characters and NUL

@@ -4,13 +4,13 @@
 // attributes, the system's location fields and its header codes, each group
 // in a box. Its fields are in the order of the attribute lists the system's
 // writer makes, so a list and the dictionary line up entry for field.
-#include "workarea/default_data.h"
+#include "workarea/dictionary/default_data.h"
 
 #include "platform/sys/paths.h"
-#include "store/errors.h"
-#include "workarea/data_dict.h"
-#include "workarea/location_systems.h"
-#include "workarea/well_attributes.h"
+#include "store/base/errors.h"
+#include "workarea/dictionary/data_dict.h"
+#include "workarea/dictionary/location_systems.h"
+#include "workarea/dictionary/well_attributes.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // location system, laid out from the system's field map, and a curve type
 // list with the built-in kinds and the common log kinds.
 #pragma once
-#include "store/curve_types.h"
-#include "store/dd_codec.h"
+#include "store/well/curve_types.h"
+#include "store/well/dd_codec.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // The field maps of the location systems, as tables, and the three
 // conversions that walk them.
-#include "workarea/location_systems.h"
+#include "workarea/dictionary/location_systems.h"
 
 #include <algorithm>
 #include <cctype>

@@ -8,7 +8,7 @@
 // list readers) are one table-driven routine each; the per-system names
 // below choose the table.
 #pragma once
-#include "store/well_header.h"
+#include "store/well/well_header.h"
 
 #include <span>
 

@@ -6,10 +6,10 @@
 // save-as decision of an item whose name or file name is taken.
 #pragma once
 #include "platform/ui/messages.h"
-#include "store/dd_codec.h"
-#include "store/well_file.h"
-#include "store/well_header.h"
-#include "store/xsec_records.h"
+#include "store/well/dd_codec.h"
+#include "store/well/well_file.h"
+#include "store/well/well_header.h"
+#include "store/xsection/xsec_records.h"
 
 #include <optional>
 #include <string>

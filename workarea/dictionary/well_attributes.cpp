@@ -1,11 +1,11 @@
 // Header <-> attribute list conversions and the choice of a system's map.
-#include "workarea/well_attributes.h"
+#include "workarea/dictionary/well_attributes.h"
 
-#include "store/errors.h"
-#include "store/paths.h"
-#include "store/settings.h"
-#include "workarea/data_dict.h"
-#include "workarea/dd_templates.h"
+#include "store/base/errors.h"
+#include "store/base/paths.h"
+#include "store/base/settings.h"
+#include "workarea/dictionary/data_dict.h"
+#include "workarea/dictionary/dd_templates.h"
 
 #include <cctype>
 #include <cstdio>

@@ -4,13 +4,13 @@
 // fields, location blocks, a location description list) and the flat
 // attribute list laid out after the location system's data dictionary. The
 // location-specific half of each conversion is the system's field map
-// (workarea/location_systems.h); this unit chooses the map and handles the
+// (workarea/dictionary/location_systems.h); this unit chooses the map and handles the
 // five general attributes every list begins with.
 #pragma once
-#include "store/dd_codec.h"
-#include "store/well_file.h"
-#include "store/well_header.h"
-#include "workarea/location_systems.h"
+#include "store/well/dd_codec.h"
+#include "store/well/well_file.h"
+#include "store/well/well_header.h"
+#include "workarea/dictionary/location_systems.h"
 
 // The five general attributes, at indexes 0 to 4 of every list built here.
 constexpr const char* ddinfo_general_codes[5] = {

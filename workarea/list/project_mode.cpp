@@ -1,4 +1,4 @@
-#include "workarea/project_mode.h"
+#include "workarea/list/project_mode.h"
 
 #include "platform/sys/file_io.h"
 #include "platform/sys/files.h"
@@ -6,10 +6,10 @@
 #include "platform/sys/registry.h"
 #include "platform/sys/registry.h"
 #include "platform/ui/message_box.h"
-#include "store/errors.h"
-#include "store/paths.h"
-#include "store/settings.h"
-#include "workarea/wa_surgery.h"
+#include "store/base/errors.h"
+#include "store/base/paths.h"
+#include "store/base/settings.h"
+#include "workarea/list/wa_surgery.h"
 
 #include <algorithm>
 #include <cstdlib>

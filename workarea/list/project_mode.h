@@ -5,7 +5,7 @@
 // entries of a work area that share one UWI/API is the active one.
 #pragma once
 #include "platform/types.h"
-#include "workarea/workarea_list.h"
+#include "workarea/list/workarea_list.h"
 
 #include <functional>
 #include <string>

@@ -1,14 +1,14 @@
-#include "workarea/wa_add.h"
+#include "workarea/list/wa_add.h"
 
 #include "platform/sys/file_io.h"
 #include "platform/sys/files.h"
 #include "platform/ui/message_box.h"
-#include "store/errors.h"
-#include "store/settings.h"
-#include "workarea/data_dict.h"
-#include "workarea/wa_create.h"
-#include "workarea/wa_item_files.h"
-#include "workarea/wa_surgery.h"
+#include "store/base/errors.h"
+#include "store/base/settings.h"
+#include "workarea/dictionary/data_dict.h"
+#include "workarea/list/wa_create.h"
+#include "workarea/list/wa_item_files.h"
+#include "workarea/list/wa_surgery.h"
 
 #include <cstdlib>
 #include <cstring>

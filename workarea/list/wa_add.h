@@ -4,7 +4,7 @@
 // and whether they are the active well of that UWI/API. The name of the
 // last item added is left in REFORMAT/NEW_WAENTRY of the settings.
 #pragma once
-#include "workarea/workarea_list.h"
+#include "workarea/list/workarea_list.h"
 
 #include <string>
 #include <vector>

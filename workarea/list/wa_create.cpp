@@ -1,12 +1,12 @@
-#include "workarea/wa_create.h"
+#include "workarea/list/wa_create.h"
 
 #include "platform/sys/file_io.h"
 #include "platform/sys/file_lock.h"
 #include "platform/sys/paths.h"
-#include "store/byte_order.h"
-#include "store/errors.h"
-#include "store/temp_names.h"
-#include "workarea/data_dict.h"
+#include "store/records/byte_order.h"
+#include "store/base/errors.h"
+#include "store/base/temp_names.h"
+#include "workarea/dictionary/data_dict.h"
 
 #include <algorithm>
 #include <cstdlib>

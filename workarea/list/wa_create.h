@@ -1,7 +1,7 @@
 // Making the list of a work-area folder that has none: one entry for every
 // data dictionary of the data-dictionary folder.
 #pragma once
-#include "workarea/workarea_list.h"
+#include "workarea/list/workarea_list.h"
 
 #include <vector>
 

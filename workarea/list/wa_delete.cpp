@@ -1,13 +1,13 @@
-#include "workarea/wa_delete.h"
+#include "workarea/list/wa_delete.h"
 
 #include "platform/sys/file_io.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
-#include "store/errors.h"
-#include "store/paths.h"
-#include "workarea/wa_fields.h"
-#include "workarea/wa_models.h"
-#include "workarea/wa_surgery.h"
+#include "store/base/errors.h"
+#include "store/base/paths.h"
+#include "workarea/list/wa_fields.h"
+#include "workarea/list/wa_models.h"
+#include "workarea/list/wa_surgery.h"
 
 #include <cctype>
 #include <cstdio>

@@ -6,7 +6,7 @@
 // Every file and folder deleted here is named by the list or by the caller;
 // a name that would lead outside the work-area folder is refused.
 #pragma once
-#include "workarea/workarea_list.h"
+#include "workarea/list/workarea_list.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "workarea/wa_fields.h"
+#include "workarea/list/wa_fields.h"
 
 #include <algorithm>
 #include <cstdio>

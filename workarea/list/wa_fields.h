@@ -3,7 +3,7 @@
 // work-area selector shows as columns) with where each entry holds each
 // value, and the values of a set of labels.
 #pragma once
-#include "workarea/workarea_list.h"
+#include "workarea/list/workarea_list.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "workarea/wa_filter.h"
+#include "workarea/list/wa_filter.h"
 
 #include "platform/sys/file_io.h"
-#include "store/errors.h"
-#include "workarea/data_dict.h"
+#include "store/base/errors.h"
+#include "workarea/dictionary/data_dict.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // each field, and the dictionaries that describe items of that kind. This
 // is what the work-area selector shows.
 #pragma once
-#include "workarea/wa_fields.h"
-#include "workarea/workarea_list.h"
+#include "workarea/list/wa_fields.h"
+#include "workarea/list/workarea_list.h"
 
 #include <string>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "workarea/wa_item_files.h"
+#include "workarea/list/wa_item_files.h"
 
-#include "store/errors.h"
-#include "store/well_dd_records.h"
-#include "store/well_header_records.h"
-#include "store/xsec_file.h"
-#include "store/xsec_records.h"
-#include "workarea/dd_templates.h"
+#include "store/base/errors.h"
+#include "store/well/well_dd_records.h"
+#include "store/well/well_header_records.h"
+#include "store/xsection/xsec_file.h"
+#include "store/xsection/xsec_records.h"
+#include "workarea/dictionary/dd_templates.h"
 
 #include <atomic>
 #include <cstdlib>

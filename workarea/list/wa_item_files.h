@@ -10,9 +10,9 @@
 // generator (the dictionary's template) is reached the same way, so tests
 // can give identifiers of their own.
 #pragma once
-#include "store/dd_codec.h"
-#include "store/well_file.h"
-#include "store/well_header.h"
+#include "store/well/dd_codec.h"
+#include "store/well/well_file.h"
+#include "store/well/well_header.h"
 
 #include <string>
 #include <vector>

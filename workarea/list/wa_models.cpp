@@ -1,10 +1,10 @@
-#include "workarea/wa_models.h"
+#include "workarea/list/wa_models.h"
 
 #include "platform/sys/file_io.h"
-#include "store/errors.h"
-#include "store/paths.h"
-#include "workarea/wa_fields.h"
-#include "workarea/wa_filter.h"
+#include "store/base/errors.h"
+#include "store/base/paths.h"
+#include "workarea/list/wa_fields.h"
+#include "workarea/list/wa_filter.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // model label with its name, "LOGFILE:", "LOGNAME:", "CORFILE:" and any
 // number of "TRACEFILE:" / "TRACENAME:" pairs.
 #pragma once
-#include "workarea/workarea_list.h"
+#include "workarea/list/workarea_list.h"
 
 #include <string>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "workarea/wa_rebuild.h"
+#include "workarea/list/wa_rebuild.h"
 
 #include "platform/sys/file_io.h"
-#include "store/errors.h"
-#include "store/paths.h"
-#include "store/strings.h"
-#include "workarea/data_dict.h"
-#include "workarea/wa_item_files.h"
+#include "store/base/errors.h"
+#include "store/base/paths.h"
+#include "store/base/strings.h"
+#include "workarea/dictionary/data_dict.h"
+#include "workarea/list/wa_item_files.h"
 
 #include <cstdio>
 #include <cstring>

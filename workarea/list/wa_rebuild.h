@@ -3,8 +3,8 @@
 // (with an identifier generated from its dictionary), the latitude and
 // longitude fields of a well entry, and a well's identifier for the selector.
 #pragma once
-#include "store/well_file.h"
-#include "workarea/workarea_list.h"
+#include "store/well/well_file.h"
+#include "workarea/list/workarea_list.h"
 
 #include <string>
 #include <vector>

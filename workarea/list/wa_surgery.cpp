@@ -1,11 +1,11 @@
-#include "workarea/wa_surgery.h"
+#include "workarea/list/wa_surgery.h"
 
 #include "platform/sys/file_io.h"
 #include "platform/sys/file_lock.h"
 #include "platform/sys/files.h"
 #include "platform/ui/message_box.h"
-#include "store/byte_order.h"
-#include "store/errors.h"
+#include "store/records/byte_order.h"
+#include "store/base/errors.h"
 
 #include <new>
 

@@ -12,7 +12,7 @@
 // list or the new one, whole, also when the writer dies half way; nothing is
 // written from a list that could not be read whole.
 #pragma once
-#include "workarea/workarea_list.h"
+#include "workarea/list/workarea_list.h"
 
 #include <functional>
 #include <string>

@@ -1,11 +1,11 @@
-#include "workarea/wa_upgrade.h"
+#include "workarea/list/wa_upgrade.h"
 
-#include "store/errors.h"
-#include "store/paths.h"
-#include "store/settings.h"
-#include "workarea/data_dict.h"
-#include "workarea/wa_item_files.h"
-#include "workarea/wa_rebuild.h"
+#include "store/base/errors.h"
+#include "store/base/paths.h"
+#include "store/base/settings.h"
+#include "workarea/dictionary/data_dict.h"
+#include "workarea/list/wa_item_files.h"
+#include "workarea/list/wa_rebuild.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -8,7 +8,7 @@
 // entries in memory (and the dictionaries and item files it must bring up
 // to date); the caller publishes the new list in one step.
 #pragma once
-#include "workarea/workarea_list.h"
+#include "workarea/list/workarea_list.h"
 
 #include <string>
 #include <vector>

@@ -1,13 +1,13 @@
-#include "workarea/workarea_list.h"
+#include "workarea/list/workarea_list.h"
 
 #include "platform/sys/file_io.h"
 #include "platform/ui/message_box.h"
-#include "store/byte_order.h"
-#include "store/errors.h"
-#include "store/paths.h"
-#include "store/settings.h"
-#include "workarea/wa_surgery.h"
-#include "workarea/wa_upgrade.h"
+#include "store/records/byte_order.h"
+#include "store/base/errors.h"
+#include "store/base/paths.h"
+#include "store/base/settings.h"
+#include "workarea/list/wa_surgery.h"
+#include "workarea/list/wa_upgrade.h"
 
 #include <algorithm>
 #include <cctype>

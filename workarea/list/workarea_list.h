@@ -16,9 +16,9 @@
 // as corrupt and never rewritten; a published list is never changed in
 // place: writers build a new copy and rename it over the old one.
 #pragma once
-#include "store/dd_codec.h"
-#include "store/field_layout.h"
-#include "store/well_header.h"
+#include "store/well/dd_codec.h"
+#include "store/records/field_layout.h"
+#include "store/well/well_header.h"
 
 #include <algorithm>
 #include <cstdint>

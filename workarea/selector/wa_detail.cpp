@@ -1,15 +1,15 @@
-#include "workarea/wa_detail.h"
+#include "workarea/selector/wa_detail.h"
 
 #include "platform/ui/dialog.h"
-#include "store/errors.h"
-#include "store/record_store.h"
-#include "store/well_records.h"
-#include "store/xsec_file.h"
-#include "workarea/data_dict.h"
-#include "workarea/wa_fields.h"
-#include "workarea/wa_item_files.h"
-#include "workarea/wa_selector_ids.h"
-#include "workarea/workarea_list.h"
+#include "store/base/errors.h"
+#include "store/records/record_store.h"
+#include "store/well/well_records.h"
+#include "store/xsection/xsec_file.h"
+#include "workarea/dictionary/data_dict.h"
+#include "workarea/list/wa_fields.h"
+#include "workarea/list/wa_item_files.h"
+#include "workarea/selector/wa_selector_ids.h"
+#include "workarea/list/workarea_list.h"
 
 #include <algorithm>
 #include <cctype>

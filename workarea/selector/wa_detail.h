@@ -9,10 +9,10 @@
 // pending). A reader run without one reads everything.
 #pragma once
 #include "platform/types.h"
-#include "store/curve_records.h"
-#include "store/dd_codec.h"
-#include "store/well_file.h"
-#include "store/well_header.h"
+#include "store/well/curve_records.h"
+#include "store/well/dd_codec.h"
+#include "store/well/well_file.h"
+#include "store/well/well_header.h"
 
 #include <string>
 #include <string_view>

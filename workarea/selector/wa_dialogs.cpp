@@ -1,17 +1,17 @@
-#include "workarea/wa_dialogs.h"
+#include "workarea/selector/wa_dialogs.h"
 
 #include "platform/gdi/gdi.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
-#include "store/dialogs.h"
-#include "store/errors.h"
-#include "store/help.h"
-#include "store/strings.h"
-#include "store/temp_names.h"
-#include "workarea/dd_templates.h"
-#include "workarea/project_mode.h"
-#include "workarea/wa_rebuild.h"
-#include "workarea/wa_selector.h"
+#include "store/dialogs/dialogs.h"
+#include "store/base/errors.h"
+#include "store/dialogs/help.h"
+#include "store/base/strings.h"
+#include "store/base/temp_names.h"
+#include "workarea/dictionary/dd_templates.h"
+#include "workarea/list/project_mode.h"
+#include "workarea/list/wa_rebuild.h"
+#include "workarea/selector/wa_selector.h"
 
 #include <cstdio>
 #include <cstring>

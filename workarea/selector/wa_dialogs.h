@@ -3,9 +3,9 @@
 // the project-mode question.
 #pragma once
 #include "platform/ui/messages.h"
-#include "store/dd_codec.h"
-#include "store/well_header.h"
-#include "workarea/wa_sort.h"
+#include "store/well/dd_codec.h"
+#include "store/well/well_header.h"
+#include "workarea/selector/wa_sort.h"
 
 #include <optional>
 #include <string>

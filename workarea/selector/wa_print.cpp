@@ -1,4 +1,4 @@
-#include "workarea/wa_print.h"
+#include "workarea/selector/wa_print.h"
 
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
@@ -7,16 +7,16 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
-#include "store/dialogs.h"
-#include "store/errors.h"
-#include "store/help.h"
-#include "store/print_abort.h"
-#include "store/temp_names.h"
-#include "store/xsec_file.h"
-#include "workarea/wa_detail.h"
-#include "workarea/wa_fields.h"
-#include "workarea/wa_selector.h"
-#include "workarea/wa_sort.h"
+#include "store/dialogs/dialogs.h"
+#include "store/base/errors.h"
+#include "store/dialogs/help.h"
+#include "store/dialogs/print_abort.h"
+#include "store/base/temp_names.h"
+#include "store/xsection/xsec_file.h"
+#include "workarea/selector/wa_detail.h"
+#include "workarea/list/wa_fields.h"
+#include "workarea/selector/wa_selector.h"
+#include "workarea/selector/wa_sort.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #pragma once
 #include "platform/gdi/gdi.h"
 #include "platform/ui/messages.h"
-#include "workarea/workarea_list.h"
+#include "workarea/list/workarea_list.h"
 
 #include <string>
 #include <vector>

@@ -1,24 +1,24 @@
 // The work-area selector: the entry point, the state of each open dialog,
 // and the dialog's initialisation. Commands are in wa_selector_commands.cpp.
-#include "workarea/wa_selector.h"
+#include "workarea/selector/wa_selector.h"
 
 #include "platform/sys/paths.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
-#include "store/byte_order.h"
-#include "store/dialogs.h"
-#include "store/errors.h"
-#include "store/help.h"
-#include "store/paths.h"
-#include "store/settings.h"
-#include "workarea/project_mode.h"
-#include "workarea/wa_fields.h"
-#include "workarea/wa_rebuild.h"
-#include "workarea/wa_selector_ids.h"
-#include "workarea/wa_selector_internal.h"
-#include "workarea/wa_selector_state.h"
+#include "store/records/byte_order.h"
+#include "store/dialogs/dialogs.h"
+#include "store/base/errors.h"
+#include "store/dialogs/help.h"
+#include "store/base/paths.h"
+#include "store/base/settings.h"
+#include "workarea/list/project_mode.h"
+#include "workarea/list/wa_fields.h"
+#include "workarea/list/wa_rebuild.h"
+#include "workarea/selector/wa_selector_ids.h"
+#include "workarea/selector/wa_selector_internal.h"
+#include "workarea/selector/wa_selector_state.h"
 
 #include <atomic>
 #include <cstring>

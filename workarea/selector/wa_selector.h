@@ -15,8 +15,8 @@
 // whose "Select Well..." opens a selector again) works and closes cleanly.
 #pragma once
 #include "platform/ui/messages.h"
-#include "workarea/wa_filter.h"
-#include "workarea/workarea_list.h"
+#include "workarea/list/wa_filter.h"
+#include "workarea/list/workarea_list.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 // Shared between the selector's own files.
 #pragma once
-#include "workarea/wa_selector.h"
-#include "workarea/wa_selector_state.h"
+#include "workarea/selector/wa_selector.h"
+#include "workarea/selector/wa_selector_state.h"
 
 #include <atomic>
 

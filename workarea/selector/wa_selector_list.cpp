@@ -4,14 +4,14 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
-#include "store/errors.h"
-#include "workarea/wa_delete.h"
-#include "workarea/wa_dialogs.h"
-#include "workarea/wa_fields.h"
-#include "workarea/wa_filter.h"
-#include "workarea/wa_selector.h"
-#include "workarea/wa_selector_ids.h"
-#include "workarea/wa_selector_state.h"
+#include "store/base/errors.h"
+#include "workarea/list/wa_delete.h"
+#include "workarea/selector/wa_dialogs.h"
+#include "workarea/list/wa_fields.h"
+#include "workarea/list/wa_filter.h"
+#include "workarea/selector/wa_selector.h"
+#include "workarea/selector/wa_selector_ids.h"
+#include "workarea/selector/wa_selector_state.h"
 
 #include <algorithm>
 

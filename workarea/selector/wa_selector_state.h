@@ -5,9 +5,9 @@
 // the dialog thread.
 #pragma once
 #include "platform/ui/messages.h"
-#include "workarea/wa_sort.h"
-#include "workarea/wa_workers.h"
-#include "workarea/workarea_list.h"
+#include "workarea/selector/wa_sort.h"
+#include "workarea/selector/wa_workers.h"
+#include "workarea/list/workarea_list.h"
 
 #include <memory>
 #include <string>

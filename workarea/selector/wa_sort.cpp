@@ -1,8 +1,8 @@
-#include "workarea/wa_sort.h"
+#include "workarea/selector/wa_sort.h"
 
 #include "platform/sys/files.h"
-#include "store/errors.h"
-#include "store/number_fields.h"
+#include "store/base/errors.h"
+#include "store/dialogs/number_fields.h"
 
 #include <algorithm>
 #include <cctype>

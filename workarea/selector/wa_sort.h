@@ -4,9 +4,9 @@
 // are remembered for the process; they can be kept per folder and kind of
 // item in a sort-order file ("wawell.srt", "waxsec.srt", "wadad.srt").
 #pragma once
-#include "store/field_layout.h"
-#include "workarea/wa_fields.h"
-#include "workarea/wa_filter.h"
+#include "store/records/field_layout.h"
+#include "workarea/list/wa_fields.h"
+#include "workarea/list/wa_filter.h"
 
 #include <string>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "workarea/wa_workers.h"
+#include "workarea/selector/wa_workers.h"
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_wait.h"
 #include "platform/ui/window.h"
-#include "store/errors.h"
-#include "workarea/wa_selector_ids.h"
-#include "workarea/workarea_list.h"
+#include "store/base/errors.h"
+#include "workarea/selector/wa_selector_ids.h"
+#include "workarea/list/workarea_list.h"
 
 #include <cstdio>
 #include <cstring>

@@ -14,7 +14,7 @@
 #pragma once
 #include "platform/sys/event.h"
 #include "platform/types.h"
-#include "workarea/wa_detail.h"
+#include "workarea/selector/wa_detail.h"
 
 #include <atomic>
 #include <functional>

@@ -1,9 +1,9 @@
 // The display's cross-section routines the record layer reaches: tree
 // release, correlation walk and release, interpolation, and registration.
-#include "display/xsec_geometry.h"
-#include "store/xsec_display.h"
+#include "display/bodies/xsec_geometry.h"
+#include "store/xsection/xsec_display.h"
 
-#include "tests/store/xsec_test_support.h"
+#include "tests/store/xsection/xsec_test_support.h"
 
 #include <gtest/gtest.h>
 

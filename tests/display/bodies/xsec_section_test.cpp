@@ -1,15 +1,15 @@
 // Whole cross sections: a section with several wells, correlations, bodies,
 // entities and well parameters written, closed, reopened and compared; what
 // the reader and writer do to correlation states, ranges and empty tables.
-#include "display/xsec_geometry.h"
-#include "store/xsec_correlations.h"
-#include "store/xsec_display.h"
-#include "store/well_display_records.h"
-#include "store/xsec_entities.h"
-#include "store/xsec_file.h"
-#include "store/xsec_section.h"
+#include "display/bodies/xsec_geometry.h"
+#include "store/xsection/xsec_correlations.h"
+#include "store/xsection/xsec_display.h"
+#include "store/well/well_display_records.h"
+#include "store/xsection/xsec_entities.h"
+#include "store/xsection/xsec_file.h"
+#include "store/xsection/xsec_section.h"
 
-#include "tests/store/xsec_test_support.h"
+#include "tests/store/xsection/xsec_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The preview window: picks by dragging (columns, identifiers, values, line
 // numbers), what painting marks, its popup menu and font.
-#include "tests/import/dialog_fixture.h"
+#include "tests/import/dialog/dialog_fixture.h"
 
 #include "platform/gdi/gdi.h"
 #include "platform/ui/window.h"

@@ -4,13 +4,13 @@
 // the dialog object; the dialog is closed afterwards if the steps left it
 // open.
 #pragma once
-#include "import/fenwold_dlg.h"
-#include "import/fenwold_export.h"
+#include "import/dialog/fenwold_dlg.h"
+#include "import/dialog/fenwold_export.h"
 #include "platform/testing/input_driver.h"
 #include "platform/testing/ui_driver.h"
 #include "platform/ui/dialog.h"
 #include "resources/resources.h"
-#include "store/errors.h"
+#include "store/base/errors.h"
 #include "tests/support/scratch.h"
 #include "tests/support/settings_root.h"
 

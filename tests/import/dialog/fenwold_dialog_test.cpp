@@ -1,12 +1,12 @@
 // The import dialog: what it shows when it opens, loading a file, the tabs
 // and their pages, scrolling the preview, help, the ways it ends.
-#include "tests/import/dialog_fixture.h"
+#include "tests/import/dialog/dialog_fixture.h"
 
 #include "platform/ui/scroll_bar.h"
 #include "platform/ui/tab_control.h"
 #include "platform/ui/window.h"
-#include "store/help.h"
-#include "store/settings.h"
+#include "store/dialogs/help.h"
+#include "store/base/settings.h"
 
 #include <filesystem>
 

@@ -1,9 +1,9 @@
 // Import templates: saving every page's settings and getting them back on
 // the next file of the same layout, what a template that does not fit a file
 // does, foreign and hand-made files, and saves that cannot be made.
-#include "tests/import/dialog_fixture.h"
+#include "tests/import/dialog/dialog_fixture.h"
 
-#include "import/import_template.h"
+#include "import/dialog/import_template.h"
 #include "platform/sys/file_io.h"
 #include "platform/ui/dialog.h"
 

@@ -1,12 +1,12 @@
 // "Select Well...": the well to update comes from the work-area selector
 // and its name, KB and units show read-only on the well information page.
-#include "tests/import/dialog_fixture.h"
-#include "tests/workarea/selector_fixture.h"
+#include "tests/import/dialog/dialog_fixture.h"
+#include "tests/workarea/selector/selector_fixture.h"
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/tab_control.h"
 #include "platform/ui/window.h"
-#include "workarea/workarea_list.h"
+#include "workarea/list/workarea_list.h"
 
 namespace {
 using namespace fwtest;

@@ -1,8 +1,8 @@
-#include "import/text_store.h"
+#include "import/dialog/text_store.h"
 
 #include "platform/sys/file_io.h"
 #include "platform/ui/message_box.h"
-#include "store/errors.h"
+#include "store/base/errors.h"
 #include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The shared area's bytes and its circular data; packet-name numbers and
 // the link's small text helpers.
-#include "import/ipc_area.h"
-#include "import/ipc_link.h"
+#include "import/ipc/ipc_area.h"
+#include "import/ipc/ipc_link.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

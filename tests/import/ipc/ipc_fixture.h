@@ -2,14 +2,14 @@
 // own (so named areas meet no other test's), the project mode, and a window
 // that hands every message to the link first and keeps what reached it.
 #pragma once
-#include "import/ipc_link.h"
+#include "import/ipc/ipc_link.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/shared_memory.h"
 #include "platform/testing/ui_driver.h"
 #include "platform/ui/window.h"
-#include "store/errors.h"
+#include "store/base/errors.h"
 #include "tests/support/settings_root.h"
-#include "workarea/project_mode.h"
+#include "workarea/list/project_mode.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

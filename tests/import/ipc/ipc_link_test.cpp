@@ -1,12 +1,12 @@
 // The link inside one process: joining and leaving, the project-mode gate,
 // a missing hub, the link's own messages, payloads to the own slot and the
 // data-management link library.
-#include "import/ipc_area.h"
+#include "import/ipc/ipc_area.h"
 #include "platform/sys/files.h"
 #include "platform/sys/named_mutex.h"
 #include "platform/sys/shared_memory.h"
-#include "store/settings.h"
-#include "tests/import/ipc_fixture.h"
+#include "store/base/settings.h"
+#include "tests/import/ipc/ipc_fixture.h"
 
 #include <numeric>
 #include <span>

@@ -1,13 +1,13 @@
 // The IPC folder and packet files: where they go, how they are named and
 // read back, and what a damaged or planted packet file comes to.
-#include "import/ipc_link.h"
+#include "import/ipc/ipc_link.h"
 
 #include "platform/sys/clock.h"
 #include "platform/sys/file_io.h"
 #include "platform/sys/files.h"
 #include "platform/testing/ui_driver.h"
-#include "store/errors.h"
-#include "store/settings.h"
+#include "store/base/errors.h"
+#include "store/base/settings.h"
 #include "tests/support/scratch.h"
 #include "tests/support/settings_root.h"
 

@@ -3,9 +3,9 @@
 // dialog to close, a killed holder of a slot's mutex, and a peer that posts
 // nonsense.
 #include "platform/ui/dialog.h"
-#include "store/settings.h"
-#include "tests/import/ipc_fixture.h"
-#include "tests/import/peer/peer_data.h"
+#include "store/base/settings.h"
+#include "tests/import/ipc/ipc_fixture.h"
+#include "tests/import/ipc/peer/peer_data.h"
 #include "tests/support/peer_process.h"
 
 #include <filesystem>

@@ -1,8 +1,8 @@
 // The logs page: its section filled by typing and by picks in the preview,
 // the depth modes, the sampling parameters and the refusals of X-Ref.
-#include "tests/import/dialog_fixture.h"
+#include "tests/import/dialog/dialog_fixture.h"
 
-#include "import/dt_logs.h"
+#include "import/pages/dt_logs.h"
 #include "platform/ui/window.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The data-type page framework: sections by line number, identifier or the
 // file's edges, the column lists, the column check, templates, resets.
-#include "tests/import/dialog_fixture.h"
+#include "tests/import/dialog/dialog_fixture.h"
 
 #include "platform/ui/window.h"
 

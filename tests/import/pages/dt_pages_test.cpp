@@ -2,11 +2,11 @@
 // would: by typing and by dragging in the preview, with values the page
 // takes and values it refuses; their template checks; the well information
 // page; the check-shot time settings.
-#include "tests/import/dialog_fixture.h"
+#include "tests/import/dialog/dialog_fixture.h"
 
-#include "import/dt_cshot.h"
-#include "import/dt_datum_pages.h"
-#include "import/dt_winfo.h"
+#include "import/pages/dt_cshot.h"
+#include "import/pages/dt_datum_pages.h"
+#include "import/pages/dt_winfo.h"
 #include "platform/ui/window.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "import/deviation.h"
+#include "import/reformat/deviation.h"
 
 #include "platform/ui/message_box.h"
-#include "store/errors.h"
+#include "store/base/errors.h"
 
 #include <gtest/gtest.h>
 

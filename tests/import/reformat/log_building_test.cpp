@@ -1,6 +1,6 @@
-#include "import/log_building.h"
+#include "import/reformat/log_building.h"
 
-#include "store/errors.h"
+#include "store/base/errors.h"
 
 #include <gtest/gtest.h>
 

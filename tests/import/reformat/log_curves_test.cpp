@@ -3,17 +3,17 @@
 // order, nulls, resampling), their descriptors, the problems reported, and
 // the labels settled with and without the user, also against a well that
 // already has curves.
-#include "import/curve_labels.h"
-#include "import/log_building.h"
-#include "import/log_curves.h"
-#include "import/reformat_steps.h"
+#include "import/reformat/curve_labels.h"
+#include "import/reformat/log_building.h"
+#include "import/reformat/log_curves.h"
+#include "import/reformat/reformat_steps.h"
 #include "platform/ui/help.h"
 #include "platform/ui/scroll_bar.h"
 #include "resources/resources.h"
-#include "store/errors.h"
-#include "store/help.h"
-#include "store/well_file.h"
-#include "tests/import/dialog_fixture.h"
+#include "store/base/errors.h"
+#include "store/dialogs/help.h"
+#include "store/well/well_file.h"
+#include "tests/import/dialog/dialog_fixture.h"
 #include "tests/support/scratch.h"
 #include "tests/support/settings_root.h"
 

@@ -3,16 +3,16 @@
 // pressed, and the curves read back with the record routines; then an update
 // whose label clashes with a curve of the well, overwritten only by a run
 // that succeeds.
-#include "tests/import/dialog_fixture.h"
+#include "tests/import/dialog/dialog_fixture.h"
 
-#include "import/curve_labels.h"
-#include "import/dt_logs.h"
-#include "import/log_building.h"
-#include "store/curve_records.h"
-#include "store/settings.h"
-#include "store/well_file.h"
-#include "workarea/wa_selector_ids.h"
-#include "workarea/workarea_list.h"
+#include "import/reformat/curve_labels.h"
+#include "import/pages/dt_logs.h"
+#include "import/reformat/log_building.h"
+#include "store/well/curve_records.h"
+#include "store/base/settings.h"
+#include "store/well/well_file.h"
+#include "workarea/selector/wa_selector_ids.h"
+#include "workarea/list/workarea_list.h"
 
 
 namespace {

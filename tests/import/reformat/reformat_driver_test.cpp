@@ -1,12 +1,12 @@
 // Reformat: the page check, the well read for an update, the problem report
 // of a run that aborts (nothing written), and the result of a run.
-#include "tests/import/dialog_fixture.h"
+#include "tests/import/dialog/dialog_fixture.h"
 
-#include "import/ipc_link.h"
-#include "import/reformat_state.h"
+#include "import/ipc/ipc_link.h"
+#include "import/reformat/reformat_state.h"
 #include "platform/ui/dialog.h"
-#include "store/record_store.h"
-#include "store/well_file.h"
+#include "store/records/record_store.h"
+#include "store/well/well_file.h"
 
 
 namespace {

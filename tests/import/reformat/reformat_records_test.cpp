@@ -1,8 +1,8 @@
 // The tops, check-shot, TVD and deviation builders over a small file whose
 // pages are set directly, and the TVD computed from a survey record.
-#include "import/reformat_records.h"
-#include "import/reformat_steps.h"
-#include "tests/import/dialog_fixture.h"
+#include "import/reformat/reformat_records.h"
+#include "import/reformat/reformat_steps.h"
+#include "tests/import/dialog/dialog_fixture.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,13 +1,13 @@
 // Reformat from the text to the well file: a new well described in the
 // header editor and registered in the work area, an update of an existing
 // well, two runs in a row. Each well is read back with the record routines.
-#include "tests/import/dialog_fixture.h"
+#include "tests/import/dialog/dialog_fixture.h"
 
-#include "import/ipc_link.h"
-#include "store/settings.h"
-#include "store/well_file.h"
-#include "store/well_header_records.h"
-#include "store/well_records.h"
+#include "import/ipc/ipc_link.h"
+#include "store/base/settings.h"
+#include "store/well/well_file.h"
+#include "store/well/well_header_records.h"
+#include "store/well/well_records.h"
 
 #include <cmath>
 

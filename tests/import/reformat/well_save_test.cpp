@@ -1,17 +1,17 @@
 // The save of a Reformat run read back with the record routines, and the
 // new well's header through the header editor library.
-#include "import/fenwold_dlg.h"
-#include "import/new_well_header.h"
-#include "import/reformat_steps.h"
+#include "import/dialog/fenwold_dlg.h"
+#include "import/reformat/new_well_header.h"
+#include "import/reformat/reformat_steps.h"
 #include "platform/testing/ui_driver.h"
-#include "store/errors.h"
-#include "store/settings.h"
-#include "store/well_dd_records.h"
-#include "store/well_header_records.h"
+#include "store/base/errors.h"
+#include "store/base/settings.h"
+#include "store/well/well_dd_records.h"
+#include "store/well/well_header_records.h"
 #include "tests/support/scratch.h"
 #include "tests/support/settings_root.h"
-#include "workarea/default_data.h"
-#include "workarea/location_systems.h"
+#include "workarea/dictionary/default_data.h"
+#include "workarea/dictionary/location_systems.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The curve cross-reference dialog and its grid: rows around the depth
 // column, types, labels, units and import choices by mouse, the moves of
 // the keyboard, OK, Cancel, reopening, and a missing curve type list.
-#include "tests/import/dialog_fixture.h"
+#include "tests/import/dialog/dialog_fixture.h"
 
-#include "import/dt_logs.h"
+#include "import/pages/dt_logs.h"
 #include "platform/ui/scroll_bar.h"
 #include "platform/ui/window.h"
-#include "store/settings.h"
+#include "store/base/settings.h"
 
 #include <cstring>
 

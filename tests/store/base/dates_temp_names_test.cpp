@@ -1,7 +1,7 @@
 #include "platform/sys/clock.h"
-#include "store/dates.h"
-#include "store/errors.h"
-#include "store/temp_names.h"
+#include "store/base/dates.h"
+#include "store/base/errors.h"
+#include "store/base/temp_names.h"
 #include "tests/support/scratch.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "platform/ui/message_box.h"
-#include "store/errors.h"
-#include "store/settings.h"
+#include "store/base/errors.h"
+#include "store/base/settings.h"
 #include "tests/support/settings_root.h"
 
 #include <atomic>

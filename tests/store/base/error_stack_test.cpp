@@ -1,4 +1,4 @@
-#include "store/errors.h"
+#include "store/base/errors.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,5 +1,5 @@
 #include "platform/ui/message_box.h"
-#include "store/libraries.h"
+#include "store/base/libraries.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
-#include "store/plist.h"
+#include "store/base/plist.h"
 
-#include "store/errors.h"
+#include "store/base/errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "platform/sys/registry.h"
 #include "platform/ui/message_box.h"
-#include "store/errors.h"
-#include "store/settings.h"
-#include "store/settings_root.h"
+#include "store/base/errors.h"
+#include "store/base/settings.h"
+#include "store/base/settings_root.h"
 #include "tests/support/settings_root.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "store/errors.h"
-#include "store/paths.h"
-#include "store/strings.h"
+#include "store/base/errors.h"
+#include "store/base/paths.h"
+#include "store/base/strings.h"
 #include "tests/support/scratch.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "store/tavl.h"
+#include "store/base/tavl.h"
 
-#include "store/errors.h"
+#include "store/base/errors.h"
 
 #include <gtest/gtest.h>
 

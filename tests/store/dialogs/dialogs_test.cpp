@@ -2,8 +2,8 @@
 #include "platform/testing/ui_driver.h"
 #include "platform/ui/dialog.h"
 #include "resources/resources.h"
-#include "store/dialogs.h"
-#include "store/errors.h"
+#include "store/dialogs/dialogs.h"
+#include "store/base/errors.h"
 
 #include <gtest/gtest.h>
 #include <string>

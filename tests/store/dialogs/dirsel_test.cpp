@@ -2,8 +2,8 @@
 #include "platform/testing/ui_driver.h"
 #include "platform/ui/window.h"
 #include "resources/resources.h"
-#include "store/dialogs.h"
-#include "store/dirsel.h"
+#include "store/dialogs/dialogs.h"
+#include "store/dialogs/dirsel.h"
 #include "tests/support/scratch.h"
 
 #include <cstring>

@@ -3,8 +3,8 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "resources/resources.h"
-#include "store/errors.h"
-#include "store/gasgauge.h"
+#include "store/base/errors.h"
+#include "store/dialogs/gasgauge.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/dialog.h"
 #include "resources/resources.h"
-#include "store/errors.h"
-#include "store/help.h"
-#include "store/settings.h"
+#include "store/base/errors.h"
+#include "store/dialogs/help.h"
+#include "store/base/settings.h"
 #include "tests/support/settings_root.h"
 
 #include <gtest/gtest.h>

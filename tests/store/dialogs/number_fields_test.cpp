@@ -2,8 +2,8 @@
 #include "platform/sys/profile.h"
 #include "platform/testing/ui_driver.h"
 #include "platform/ui/dialog.h"
-#include "store/errors.h"
-#include "store/number_fields.h"
+#include "store/base/errors.h"
+#include "store/dialogs/number_fields.h"
 #include "tests/support/settings_root.h"
 
 #include <cstring>

@@ -2,8 +2,8 @@
 // and the axis roundings.
 #include "platform/sys/profile.h"
 #include "platform/testing/ui_driver.h"
-#include "store/parmfile.h"
-#include "store/settings.h"
+#include "store/dialogs/parmfile.h"
+#include "store/base/settings.h"
 #include "tests/support/settings_root.h"
 
 #include <cstring>

@@ -3,8 +3,8 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "resources/resources.h"
-#include "store/dialogs.h"
-#include "store/print_abort.h"
+#include "store/dialogs/dialogs.h"
+#include "store/dialogs/print_abort.h"
 #include "tests/support/scratch.h"
 
 #include <filesystem>

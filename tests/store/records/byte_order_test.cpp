@@ -1,4 +1,4 @@
-#include "store/byte_order.h"
+#include "store/records/byte_order.h"
 
 #include "platform/sys/file_io.h"
 #include "tests/support/scratch.h"

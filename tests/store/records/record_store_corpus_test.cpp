@@ -1,10 +1,10 @@
 // The seed corpus of the record-file fuzz target: small files made by the
 // store itself. The test rebuilds them and compares with the committed
 // ones; FENWOLD_UPDATE_CORPUS=1 writes them into tests/data instead.
-#include "store/record_store.h"
-#include "store/trace_file.h"
+#include "store/records/record_store.h"
+#include "store/records/trace_file.h"
 
-#include "tests/store/record_store_support.h"
+#include "tests/store/records/record_store_support.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // read back exactly, and no index entry may point at anything but a whole
 // record. The one operation in flight may have happened or not; a record
 // rewritten in its own place may be torn by it, nothing else may.
-#include "store/record_store.h"
+#include "store/records/record_store.h"
 
-#include "tests/store/record_store_support.h"
+#include "tests/store/records/record_store_support.h"
 
 #include <gtest/gtest.h>
 

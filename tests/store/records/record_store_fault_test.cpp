@@ -1,9 +1,9 @@
 // The record store under failing file calls: a failed step never publishes
 // a record it did not finish, never loses the one it replaces, and a failed
 // compaction leaves the file whole at its path.
-#include "store/record_store.h"
+#include "store/records/record_store.h"
 
-#include "tests/store/record_store_support.h"
+#include "tests/store/records/record_store_support.h"
 
 #include <gtest/gtest.h>
 

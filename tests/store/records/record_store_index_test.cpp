@@ -3,7 +3,7 @@
 // rewrite) and of ones it never makes (free an entry, move one), over few
 // keys so that many entries share one, must leave every query answering
 // what a walk over the entries answers.
-#include "store/record_store_index.h"
+#include "store/records/record_store_index.h"
 
 #include <gtest/gtest.h>
 

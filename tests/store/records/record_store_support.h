@@ -3,10 +3,10 @@
 // file layer that fails chosen calls.
 #pragma once
 #include "platform/sys/file_io.h"
-#include "store/byte_order.h"
-#include "store/errors.h"
-#include "store/record_store.h"
-#include "store/record_store_layout.h"
+#include "store/records/byte_order.h"
+#include "store/base/errors.h"
+#include "store/records/record_store.h"
+#include "store/records/record_store_layout.h"
 #include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>

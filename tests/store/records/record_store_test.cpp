@@ -1,9 +1,9 @@
 // The record store: layout on disk, placement, searches, compaction, bad
 // files and the slot table.
-#include "store/record_store.h"
+#include "store/records/record_store.h"
 
-#include "store/record_store_layout.h"
-#include "tests/store/record_store_support.h"
+#include "store/records/record_store_layout.h"
+#include "tests/store/records/record_store_support.h"
 
 #include <gtest/gtest.h>
 

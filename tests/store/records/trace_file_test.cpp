@@ -1,9 +1,9 @@
 // Trace files: layout, block allocation, write-back on close, the curve
 // catalogue, and files that lie about their sizes.
-#include "store/trace_file.h"
+#include "store/records/trace_file.h"
 
-#include "store/trace_file_layout.h"
-#include "tests/store/record_store_support.h"
+#include "store/records/trace_file_layout.h"
+#include "tests/store/records/record_store_support.h"
 
 #include <gtest/gtest.h>
 

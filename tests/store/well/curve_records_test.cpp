@@ -1,8 +1,8 @@
 // Curve records: the three stored shapes, descriptor forms, modes, companion
 // lookups, and damaged records refused without reading past them.
-#include "store/curve_records.h"
+#include "store/well/curve_records.h"
 
-#include "tests/store/well_test_support.h"
+#include "tests/store/well/well_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "store/curve_types.h"
+#include "store/well/curve_types.h"
 
 #include "platform/sys/file_io.h"
-#include "store/errors.h"
+#include "store/base/errors.h"
 #include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>

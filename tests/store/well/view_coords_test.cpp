@@ -1,6 +1,6 @@
 // View coordinates and depth units: rounding, mappings, scales, and the
 // single-precision feet/metre factor.
-#include "store/view_coords.h"
+#include "store/well/view_coords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // One well file holding every kind of attribute, dictionary, header and
 // further record, written, closed, opened again and read back.
-#include "store/well_align_record.h"
-#include "store/well_audit_records.h"
-#include "store/well_dd_records.h"
-#include "store/well_display_records.h"
-#include "store/well_header_records.h"
-#include "store/well_lith_models.h"
-#include "store/well_segy_refs.h"
+#include "store/well/well_align_record.h"
+#include "store/well/well_audit_records.h"
+#include "store/well/well_dd_records.h"
+#include "store/well/well_display_records.h"
+#include "store/well/well_header_records.h"
+#include "store/well/well_lith_models.h"
+#include "store/well/well_segy_refs.h"
 
-#include "store/curve_records.h"
-#include "tests/store/well_test_support.h"
+#include "store/well/curve_records.h"
+#include "tests/store/well/well_test_support.h"
 
 #include <gtest/gtest.h>
 

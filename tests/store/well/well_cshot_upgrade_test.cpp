@@ -1,12 +1,12 @@
 // The check-shot upgrade that opening a well file runs: old check-shot and
 // alignment tables become check-shot sets, the time-depth curves are tied to
 // them, and a failed write keeps the old tables.
-#include "store/well_cshot_upgrade.h"
+#include "store/well/well_cshot_upgrade.h"
 
-#include "store/well_align_record.h"
-#include "store/well_records.h"
-#include "tests/store/well_fault_layer.h"
-#include "tests/store/well_test_support.h"
+#include "store/well/well_align_record.h"
+#include "store/well/well_records.h"
+#include "tests/store/well/well_fault_layer.h"
+#include "tests/store/well/well_test_support.h"
 
 #include <gtest/gtest.h>
 

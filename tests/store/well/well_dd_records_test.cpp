@@ -1,9 +1,9 @@
 // Attribute entries (record 73) and the data dictionary record (74 and 105):
 // stored bytes, round trips, the older versions, damaged records and faults.
-#include "store/well_dd_records.h"
+#include "store/well/well_dd_records.h"
 
-#include "tests/store/well_fault_layer.h"
-#include "tests/store/well_test_support.h"
+#include "tests/store/well/well_fault_layer.h"
+#include "tests/store/well/well_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Well files: create, open with its type check, upgrades and old-revision
 // retry, and the info record's stored bytes.
-#include "store/well_file.h"
+#include "store/well/well_file.h"
 
 #include "platform/sys/file_io.h"
-#include "store/well_cshot_upgrade.h"
-#include "tests/store/well_test_support.h"
+#include "store/well/well_cshot_upgrade.h"
+#include "tests/store/well/well_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Well header (record 89) and location description list (record 90): stored
 // bytes, the 692-byte block step, the limits of 32 blocks and 16 fields, and
 // damaged records.
-#include "store/well_header_records.h"
+#include "store/well/well_header_records.h"
 
-#include "tests/store/well_test_support.h"
+#include "tests/store/well/well_test_support.h"
 
 #include <gtest/gtest.h>
 

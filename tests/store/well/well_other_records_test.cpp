@@ -1,14 +1,14 @@
 // Alignment, layout, SEG-Y reference, annotation, lithology model, audit,
 // record 93, interpreter code and curve fill records: stored bytes, the
 // rules of their readers and writers, and damaged records.
-#include "store/well_align_record.h"
-#include "store/well_audit_records.h"
-#include "store/well_display_records.h"
-#include "store/well_lith_models.h"
-#include "store/well_segy_refs.h"
+#include "store/well/well_align_record.h"
+#include "store/well/well_audit_records.h"
+#include "store/well/well_display_records.h"
+#include "store/well/well_lith_models.h"
+#include "store/well/well_segy_refs.h"
 
-#include "store/curve_records.h"
-#include "tests/store/well_test_support.h"
+#include "store/well/curve_records.h"
+#include "tests/store/well/well_test_support.h"
 
 #include <gtest/gtest.h>
 

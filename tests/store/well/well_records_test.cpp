@@ -1,8 +1,8 @@
 // Tops, TVD, check-shot and deviation records: stored bytes, reader rules,
 // empty tables, damaged records and the check-shot set helpers.
-#include "store/well_records.h"
+#include "store/well/well_records.h"
 
-#include "tests/store/well_test_support.h"
+#include "tests/store/well/well_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // access to stored record bytes (written independently of the code under
 // test) and a look at the error stack.
 #pragma once
-#include "store/errors.h"
-#include "store/record_store.h"
-#include "store/well_file.h"
+#include "store/base/errors.h"
+#include "store/records/record_store.h"
+#include "store/well/well_file.h"
 #include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>

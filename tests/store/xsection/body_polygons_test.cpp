@@ -1,8 +1,8 @@
 // Body polygons: the record's layout and round trip of a whole tree, its
 // limits, and the geometric tests and clean-ups.
-#include "store/body_polygons.h"
+#include "store/xsection/body_polygons.h"
 
-#include "tests/store/xsec_test_support.h"
+#include "tests/store/xsection/xsec_test_support.h"
 
 #include <gtest/gtest.h>
 

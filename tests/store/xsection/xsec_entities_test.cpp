@@ -1,8 +1,8 @@
 // Entity records of cross-section layouts: stored bytes per kind, text
 // lines, the numbered bitmap and plot-annotation records and the style block.
-#include "store/xsec_entities.h"
+#include "store/xsection/xsec_entities.h"
 
-#include "tests/store/xsec_test_support.h"
+#include "tests/store/xsection/xsec_test_support.h"
 
 #include <gtest/gtest.h>
 

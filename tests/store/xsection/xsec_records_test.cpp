@@ -1,10 +1,10 @@
 // Cross-section files and their own records: stored bytes at the layout
 // offsets, round trips, damaged records and the file-level rules.
-#include "store/xsec_codecs.h"
-#include "store/xsec_file.h"
-#include "store/xsec_records.h"
+#include "store/xsection/xsec_codecs.h"
+#include "store/xsection/xsec_file.h"
+#include "store/xsection/xsec_records.h"
 
-#include "tests/store/xsec_test_support.h"
+#include "tests/store/xsection/xsec_test_support.h"
 
 #include <gtest/gtest.h>
 

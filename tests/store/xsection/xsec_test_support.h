@@ -1,8 +1,8 @@
 // Helpers of the cross-section record tests: a scratch cross-section file
 // open read-write, and correlation lines built in the test.
 #pragma once
-#include "store/xsec_file.h"
-#include "tests/store/well_test_support.h"
+#include "store/xsection/xsec_file.h"
+#include "tests/store/well/well_test_support.h"
 
 #include <algorithm>
 #include <cstdlib>

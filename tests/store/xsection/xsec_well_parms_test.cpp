@@ -1,8 +1,8 @@
 // The well parameter record: stored bytes, the kind's two forms, signed
 // bytes, and a bad block that costs only itself.
-#include "store/xsec_well_parms.h"
+#include "store/xsection/xsec_well_parms.h"
 
-#include "tests/store/xsec_test_support.h"
+#include "tests/store/xsection/xsec_test_support.h"
 
 #include <gtest/gtest.h>
 

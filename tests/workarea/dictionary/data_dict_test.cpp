@@ -1,7 +1,7 @@
-#include "workarea/data_dict.h"
+#include "workarea/dictionary/data_dict.h"
 
 #include "platform/sys/file_io.h"
-#include "store/errors.h"
+#include "store/base/errors.h"
 #include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>

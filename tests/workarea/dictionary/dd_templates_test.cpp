@@ -1,7 +1,7 @@
-#include "workarea/dd_templates.h"
+#include "workarea/dictionary/dd_templates.h"
 
 #include "platform/ui/message_box.h"
-#include "store/errors.h"
+#include "store/base/errors.h"
 #include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>

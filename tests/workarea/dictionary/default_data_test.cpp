@@ -1,11 +1,11 @@
-#include "workarea/default_data.h"
+#include "workarea/dictionary/default_data.h"
 
-#include "store/errors.h"
+#include "store/base/errors.h"
 #include "tests/support/scratch.h"
-#include "workarea/data_dict.h"
-#include "workarea/dd_templates.h"
-#include "workarea/location_systems.h"
-#include "workarea/well_attributes.h"
+#include "workarea/dictionary/data_dict.h"
+#include "workarea/dictionary/dd_templates.h"
+#include "workarea/dictionary/location_systems.h"
+#include "workarea/dictionary/well_attributes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "workarea/location_systems.h"
+#include "workarea/dictionary/location_systems.h"
 
-#include "workarea/well_attributes.h"
+#include "workarea/dictionary/well_attributes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The attribute form laid out from a dictionary, its checks, and the name
 // and identifier it gives a new well; the save-as decision.
-#include "store/dialogs.h"
-#include "tests/workarea/selector_fixture.h"
-#include "workarea/data_dict.h"
-#include "workarea/wa_dialogs.h"
-#include "workarea/wa_fill_fields.h"
+#include "store/dialogs/dialogs.h"
+#include "tests/workarea/selector/selector_fixture.h"
+#include "workarea/dictionary/data_dict.h"
+#include "workarea/selector/wa_dialogs.h"
+#include "workarea/dictionary/wa_fill_fields.h"
 
 namespace {
 using namespace seltest;

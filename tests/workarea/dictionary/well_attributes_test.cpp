@@ -1,11 +1,11 @@
-#include "workarea/well_attributes.h"
+#include "workarea/dictionary/well_attributes.h"
 
-#include "store/errors.h"
-#include "store/settings.h"
+#include "store/base/errors.h"
+#include "store/base/settings.h"
 #include "tests/support/settings_root.h"
-#include "workarea/data_dict.h"
-#include "workarea/dd_templates.h"
-#include "workarea/default_data.h"
+#include "workarea/dictionary/data_dict.h"
+#include "workarea/dictionary/dd_templates.h"
+#include "workarea/dictionary/default_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "workarea/project_mode.h"
+#include "workarea/list/project_mode.h"
 
 #include "platform/sys/registry.h"
-#include "tests/workarea/wa_fixture.h"
+#include "tests/workarea/list/wa_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "workarea/wa_add.h"
+#include "workarea/list/wa_add.h"
 
 #include "platform/sys/file_io.h"
 #include "platform/sys/file_lock.h"
-#include "tests/workarea/wa_fixture.h"
-#include "workarea/wa_surgery.h"
+#include "tests/workarea/list/wa_fixture.h"
+#include "workarea/list/wa_surgery.h"
 
 #include <gtest/gtest.h>
 

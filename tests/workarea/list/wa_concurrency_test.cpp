@@ -1,7 +1,7 @@
 // Several processes writing one list, and writers killed half way.
-#include "workarea/wa_add.h"
+#include "workarea/list/wa_add.h"
 
-#include "tests/workarea/wa_fixture.h"
+#include "tests/workarea/list/wa_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "workarea/wa_delete.h"
+#include "workarea/list/wa_delete.h"
 
 #include "platform/sys/file_io.h"
 #include "platform/sys/file_lock.h"
-#include "tests/workarea/wa_fixture.h"
+#include "tests/workarea/list/wa_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "workarea/wa_filter.h"
+#include "workarea/list/wa_filter.h"
 
-#include "tests/workarea/wa_fixture.h"
-#include "workarea/wa_fields.h"
-#include "workarea/wa_models.h"
+#include "tests/workarea/list/wa_fixture.h"
+#include "workarea/list/wa_fields.h"
+#include "workarea/list/wa_models.h"
 
 #include <gtest/gtest.h>
 

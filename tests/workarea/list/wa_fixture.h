@@ -4,14 +4,14 @@
 // well and cross-section files.
 #pragma once
 #include "platform/ui/message_box.h"
-#include "store/byte_order.h"
-#include "store/errors.h"
-#include "store/settings.h"
+#include "store/records/byte_order.h"
+#include "store/base/errors.h"
+#include "store/base/settings.h"
 #include "tests/support/scratch.h"
 #include "tests/support/settings_root.h"
-#include "workarea/data_dict.h"
-#include "workarea/wa_item_files.h"
-#include "workarea/workarea_list.h"
+#include "workarea/dictionary/data_dict.h"
+#include "workarea/list/wa_item_files.h"
+#include "workarea/list/workarea_list.h"
 
 #include <gtest/gtest.h>
 

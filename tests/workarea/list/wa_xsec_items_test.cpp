@@ -1,9 +1,9 @@
 // Cross-section files as the work-area list reads and writes them, through
 // the built-in table: real files made by the tests.
-#include "store/well_dd_records.h"
-#include "store/xsec_file.h"
-#include "tests/workarea/wa_fixture.h"
-#include "workarea/wa_add.h"
+#include "store/well/well_dd_records.h"
+#include "store/xsection/xsec_file.h"
+#include "tests/workarea/list/wa_fixture.h"
+#include "workarea/list/wa_add.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "workarea/workarea_list.h"
+#include "workarea/list/workarea_list.h"
 
 #include "platform/sys/file_io.h"
-#include "tests/workarea/wa_fixture.h"
-#include "workarea/wa_create.h"
-#include "workarea/wa_upgrade.h"
+#include "tests/workarea/list/wa_fixture.h"
+#include "workarea/list/wa_create.h"
+#include "workarea/list/wa_upgrade.h"
 
 #include <gtest/gtest.h>
 

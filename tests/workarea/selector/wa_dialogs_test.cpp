@@ -1,10 +1,10 @@
 // The small dialogs of the work-area list: well identifier, project mode,
 // the name of an imported item.
-#include "store/dialogs.h"
-#include "tests/workarea/selector_fixture.h"
-#include "workarea/dd_templates.h"
-#include "workarea/project_mode.h"
-#include "workarea/wa_dialogs.h"
+#include "store/dialogs/dialogs.h"
+#include "tests/workarea/selector/selector_fixture.h"
+#include "workarea/dictionary/dd_templates.h"
+#include "workarea/list/project_mode.h"
+#include "workarea/selector/wa_dialogs.h"
 
 namespace {
 using namespace seltest;

@@ -1,9 +1,9 @@
 // The selector's Sort, Delete and Print buttons, the well pickers of modes
 // 16 and 1024, and a selector opened from inside another.
 #include "platform/sys/process.h"
-#include "tests/workarea/selector_fixture.h"
-#include "workarea/wa_dialogs.h"
-#include "workarea/wa_print.h"
+#include "tests/workarea/selector/selector_fixture.h"
+#include "workarea/selector/wa_dialogs.h"
+#include "workarea/selector/wa_print.h"
 
 namespace {
 using namespace seltest;

@@ -1,6 +1,6 @@
 // The work-area selector: modes, captions, choosing, folders, the name
 // edit, import formats and help.
-#include "tests/workarea/selector_fixture.h"
+#include "tests/workarea/selector/selector_fixture.h"
 
 namespace {
 using namespace seltest;

@@ -1,7 +1,7 @@
-#include "workarea/wa_sort.h"
+#include "workarea/selector/wa_sort.h"
 
-#include "tests/workarea/wa_fixture.h"
-#include "workarea/wa_rebuild.h"
+#include "tests/workarea/list/wa_fixture.h"
+#include "workarea/list/wa_rebuild.h"
 
 #include <gtest/gtest.h>
 

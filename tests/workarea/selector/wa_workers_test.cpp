@@ -2,9 +2,9 @@
 // following the selection, closing while a file is being read, and the
 // summary lines.
 #include "platform/sys/event.h"
-#include "tests/workarea/selector_fixture.h"
-#include "workarea/wa_detail.h"
-#include "workarea/wa_workers.h"
+#include "tests/workarea/selector/selector_fixture.h"
+#include "workarea/selector/wa_detail.h"
+#include "workarea/selector/wa_workers.h"
 
 #include <atomic>
 #include <chrono>

@@ -13,14 +13,14 @@
 //   ipc_peer window                  makes a window, notes its handle and
 //                                    every message; WM_APP+9 kills the
 //                                    process, WM_CLOSE ends it
-#include "import/ipc_area.h"
-#include "import/ipc_link.h"
+#include "import/ipc/ipc_area.h"
+#include "import/ipc/ipc_link.h"
 #include "platform/sys/files.h"
 #include "platform/sys/named_mutex.h"
 #include "platform/sys/shared_memory.h"
 #include "platform/ui/application.h"
 #include "platform/ui/window.h"
-#include "tests/import/peer/peer_data.h"
+#include "tests/import/ipc/peer/peer_data.h"
 
 #include <csignal>
 #include <cstdint>
