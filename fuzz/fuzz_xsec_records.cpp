@@ -5,7 +5,7 @@
 #include "display/bodies/xsec_geometry.h"
 #include "store/xsection/body_polygons.h"
 #include "store/base/errors.h"
-#include "store/xsection/xsec_codecs.h"
+#include "store/records/xsec_codecs.h"
 #include "store/xsection/xsec_entities.h"
 #include "store/xsection/xsec_records.h"
 #include "store/xsection/xsec_well_parms.h"

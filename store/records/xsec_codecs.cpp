@@ -1,5 +1,5 @@
 // Colour, line-attribute and entity-header codecs.
-#include "store/xsection/xsec_codecs.h"
+#include "store/records/xsec_codecs.h"
 
 #include <cstring>
 #include <span>

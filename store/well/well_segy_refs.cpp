@@ -4,7 +4,7 @@
 #include "store/base/errors.h"
 #include "store/well/well_file.h"
 #include "store/well/well_record_io.h"
-#include "store/xsection/xsec_codecs.h"
+#include "store/records/xsec_codecs.h"
 
 #include <cstdlib>
 

@@ -9,7 +9,7 @@
 #pragma once
 #include "store/records/field_layout.h"
 #include "store/records/record_store.h"
-#include "store/xsection/xsec_codecs.h"
+#include "store/records/xsec_codecs.h"
 
 #include <cstdint>
 #include <span>

@@ -1,4 +1,4 @@
-#include "workarea/dictionary/wa_fill_fields.h"
+#include "workarea/selector/wa_fill_fields.h"
 
 #include "platform/gdi/gdi.h"
 #include "platform/ui/dialog.h"

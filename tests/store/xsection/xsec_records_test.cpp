@@ -1,6 +1,6 @@
 // Cross-section files and their own records: stored bytes at the layout
 // offsets, round trips, damaged records and the file-level rules.
-#include "store/xsection/xsec_codecs.h"
+#include "store/records/xsec_codecs.h"
 #include "store/xsection/xsec_file.h"
 #include "store/xsection/xsec_records.h"
 

@@ -4,7 +4,7 @@
 #include "tests/workarea/selector/selector_fixture.h"
 #include "workarea/dictionary/data_dict.h"
 #include "workarea/selector/wa_dialogs.h"
-#include "workarea/dictionary/wa_fill_fields.h"
+#include "workarea/selector/wa_fill_fields.h"
 
 namespace {
 using namespace seltest;
