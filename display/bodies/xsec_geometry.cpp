@@ -33,7 +33,12 @@ void free_cor_pts(cor_pts* first) {
     }
 }
 
-double lerp(double x0, double y0, double x1, double y1, double x) { return y0 + (y1 - y0) / (x1 - x0) * (x - x0); }
+// Worked in extended precision, so two lines compared at a shared x agree
+// to the last bit of a double.
+double lerp(double x0, double y0, double x1, double y1, double x) {
+    long double a0 = x0, b0 = y0, a1 = x1, b1 = y1, at = x;
+    return static_cast<double>(b0 + (b1 - b0) / (a1 - a0) * (at - a0));
+}
 
 void xsec_geometry_register() {
     static const xsec_display_routines routines{poly_free_tree, get_nth_cor, free_cor_pts, lerp};

@@ -16,7 +16,7 @@ void poly_free_tree(plist* list, body_poly* first);
 corr_data* get_nth_cor(corr_data* first, int n);
 // Frees a chain of correlation points, following the next links.
 void free_cor_pts(cor_pts* first);
-// y0 + (y1 - y0) / (x1 - x0) x (x - x0), in double precision.
+// y0 + (y1 - y0) / (x1 - x0) x (x - x0), worked in extended precision.
 double lerp(double x0, double y0, double x1, double y1, double x);
 
 void xsec_geometry_register();

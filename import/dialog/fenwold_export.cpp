@@ -2,6 +2,8 @@
 
 #include "import/dialog/fenwold_dlg.h"
 #include "resources/resources.h"
+#include "store/xsection/xsec_wells.h"
+#include "workarea/dictionary/well_attributes.h"
 
 #include <cstdio>
 #include <memory>
@@ -17,6 +19,9 @@ const CFenwoldApp& fenwold_app() {
 extern "C" int import_fenwold(plat::hwnd, const char* folder) {
     // The module's own resources answer every lookup of this call.
     fenwold_resources_install();
+    // The library's call back into the work-area code: a cross-section well
+    // without a header record gets one built from its attribute entries.
+    xsec_set_header_builder(transfer_from_ddinfo);
     auto dialog = std::make_unique<CFenwoldDlg>();
     std::snprintf(dialog->work_area_folder, sizeof dialog->work_area_folder, "%s",
                   folder ? folder : "");

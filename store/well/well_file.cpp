@@ -8,6 +8,7 @@
 
 #include "platform/sys/file_io.h"
 #include "store/base/errors.h"
+#include "store/upgrade/revision_upgrade.h"
 #include "store/well/well_cshot_upgrade.h"
 #include "store/well/well_record_io.h"
 
@@ -22,7 +23,7 @@ constexpr const char* well_type_name = "WELLFILE";
 constexpr int well_entry_count = 100;
 
 std::atomic<well_cshot_upgrade_fn> cshot_upgrade{well_upgrade_cshots};
-std::atomic<well_revision_upgrade_fn> revision_upgrade{nullptr};
+std::atomic<well_revision_upgrade_fn> revision_upgrade{convert_to_msd};
 
 template <class Io, class Info> void info_fields(Io& io, Info& s) {
     using namespace info_rec;

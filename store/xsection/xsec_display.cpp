@@ -2,11 +2,14 @@
 #include "store/xsection/xsec_display.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
 xsec_display_routines registered{};
 std::atomic<bool> present{false};
+std::mutex well_lock;
+xsec_well_routines well_routines{};
 
 } // namespace
 
@@ -20,3 +23,16 @@ void xsec_register_display(const xsec_display_routines* routines) {
 }
 
 const xsec_display_routines* xsec_display() { return present.load() ? &registered : nullptr; }
+
+void xsec_register_well_routines(const xsec_well_routines* routines) {
+    if (!routines) return;
+    std::lock_guard<std::mutex> hold(well_lock);
+    if (routines->get_segy_curve) well_routines.get_segy_curve = routines->get_segy_curve;
+    if (routines->td_make_depth_trace) well_routines.td_make_depth_trace = routines->td_make_depth_trace;
+    if (routines->trace_amp_range) well_routines.trace_amp_range = routines->trace_amp_range;
+}
+
+xsec_well_routines xsec_well_display() {
+    std::lock_guard<std::mutex> hold(well_lock);
+    return well_routines;
+}

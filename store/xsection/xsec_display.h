@@ -8,11 +8,15 @@
 // of a cross-section save reports that they are missing, and the releases
 // fall back on the store's own walks so that nothing is left behind.
 #pragma once
+#include <memory>
 
 struct body_poly;
 struct cor_pts;
 struct corr_data;
 struct plist;
+struct segy_ref;
+struct well_log;
+struct xs_well;
 
 struct xsec_display_routines {
     // Releases the polygon and every polygon after it in its list, with
@@ -30,3 +34,24 @@ struct xsec_display_routines {
 void xsec_register_display(const xsec_display_routines* routines);
 // The registered routines, or none.
 const xsec_display_routines* xsec_display();
+
+// The display routines the whole-well reader uses for a cross section's
+// seismic and synthetic curves. The time-depth code and the SEG-Y code
+// register theirs separately: each registration sets the routines it
+// gives and keeps the others. A step whose routine is missing is left out
+// (see read_well_data).
+struct xsec_well_routines {
+    // Loads the traces the reference names into a new curve at the end of
+    // the well's curves (keyed by the reference's key): 0, or -1 (or a
+    // fault on the stack) when the SEG-Y file cannot be read.
+    int (*get_segy_curve)(xs_well* well, const segy_ref* ref);
+    // A depth-sampled copy of a time-sampled trace or synthetic through the
+    // time-depth curve, or none with the fault on the stack.
+    std::unique_ptr<well_log> (*td_make_depth_trace)(const well_log* curve, const well_log* td, float depth_step);
+    // The display amplitude range of a seismic or synthetic curve.
+    void (*trace_amp_range)(const well_log* curve, int* high, int* low);
+};
+
+void xsec_register_well_routines(const xsec_well_routines* routines);
+// The routines registered so far (each may be none).
+xsec_well_routines xsec_well_display();

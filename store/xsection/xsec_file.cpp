@@ -8,6 +8,7 @@
 #include "platform/sys/file_io.h"
 #include "store/records/byte_order.h"
 #include "store/base/errors.h"
+#include "store/upgrade/revision_upgrade.h"
 #include "store/well/well_file.h"
 
 #include <atomic>
@@ -20,7 +21,7 @@ namespace {
 constexpr const char* xsec_type_name = "X-SECTION";
 constexpr int entries_per_well = 100;
 
-std::atomic<xsec_revision_upgrade_fn> revision_upgrade{nullptr};
+std::atomic<xsec_revision_upgrade_fn> revision_upgrade{convert_xsec_to_msd};
 
 // A record-store file of another type is refused before anything touches
 // it; a file without a magic passes here and fails in the open.

@@ -3,9 +3,9 @@
 // well records under the well's slot as subkey). This file creates, opens
 // and closes them.
 //
-// Opening a file of an old revision converts it once and opens it again;
-// the conversion is registered by the code that owns it. Until one is
-// registered, such a file is refused with a clear error.
+// Opening a file of an old revision converts it once and opens it again
+// (convert_xsec_to_msd, registered from the start; a test may register
+// another or none, and with none such a file is refused with a clear error).
 #pragma once
 #include "store/records/record_store.h"
 #include "store/xsection/xsec_records.h"

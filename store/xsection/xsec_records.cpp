@@ -584,6 +584,9 @@ std::unique_ptr<well_layout> xsec_getlayout(r3_handle handle, int subkey) {
                 return well_layout_decode(p.header, p.data, l);
             });
     });
+    // More than one layout record under the slot is the cross section's own
+    // fault, not the well layer's.
+    if (err_code() == ERR_WELL_RECORD) err_set(name, ERR_XSEC_RECORD, nullptr, nullptr);
     if (layout) layout->int9 = layout->int10 = 0;
     return layout;
 }

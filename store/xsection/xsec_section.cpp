@@ -9,6 +9,7 @@
 #include "platform/sys/files.h"
 #include "store/base/errors.h"
 #include "store/well/well_dd_records.h"
+#include "store/well/well_display_records.h"
 #include "store/well/well_record_io.h"
 #include "store/xsection/xsec_correlations.h"
 #include "store/xsection/xsec_display.h"
@@ -99,6 +100,12 @@ bool read_section(r3_handle h, xs_dat* xs) {
             return false;
         }
         w.value2 = w.info.value2;
+        w.ann_header = well_get_ann_header(h, i);
+        w.ann_footer = well_get_ann_footer(h, i);
+        if (err_code()) {
+            err_trace(open_name, "%s", "REMOTE");
+            return false;
+        }
     }
     return true;
 }
@@ -160,6 +167,14 @@ bool write_wells(r3_handle h, xs_dat* xs) {
         save_well_data(h, &w, j);
         if (stopped(h, "After write_well_data()")) return false;
         w.info.value2 = w.value2;
+        well_put_ann_header(h, w.ann_header ? w.ann_header->c_str() : nullptr, j);
+        if (stopped(h, "After well_put_ann_header()")) return false;
+        well_put_ann_footer(h, w.ann_footer ? w.ann_footer->c_str() : nullptr, j);
+        if (stopped(h, "After well_put_ann_footer()")) return false;
+        if (std::any_of(w.fills.begin(), w.fills.end(), [](const crv_fill& f) { return f.deleted == 0; })) {
+            well_putcrvfill(h, static_cast<int>(w.fills.size()), w.fills.data(), j);
+            if (stopped(h, "Error writing curve fills")) return false;
+        }
     }
     return true;
 }

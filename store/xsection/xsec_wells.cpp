@@ -5,6 +5,7 @@
 #include "store/xsection/xsec_wells.h"
 
 #include "store/base/errors.h"
+#include "store/well/well_header_records.h"
 #include "store/well/well_record_io.h"
 
 #include <cstring>
@@ -46,6 +47,62 @@ void write_text(r3_handle handle, const xs_well* well, int slot) {
 
 bool has_second_copy(const xs_curve& c) { return is_synth_curve(&c) || is_refl_curve(&c); }
 
+// The header record with its location list, or one built from the
+// attribute entries: false with the fault traced.
+bool read_header(r3_handle handle, xs_well* well, int slot) {
+    well->header = well_getheader(handle, slot);
+    if (failed(reader_name, "well_getheader()")) return false;
+    if (well->header) {
+        well->header->loc_list = well_getddheader(handle, slot);
+        return !failed(reader_name, "well_getheader()");
+    }
+    readwell(handle, well);
+    return !failed(reader_name, "Cannot complete missing well header information");
+}
+
+long curve_index(const xs_well* well, int32_t type, int32_t instance) {
+    for (size_t i = 0; i < well->curves.size(); ++i)
+        if (well->curves[i].log.type == type && well->curves[i].log.instance == instance) return static_cast<long>(i);
+    return -1;
+}
+
+// Ties each fill between two curves to them: the first by name, the second
+// by its place in the curve array.
+void link_fills(xs_well* well) {
+    for (crv_fill& f : well->fills) {
+        if (f.ints3_4[0] <= 1) continue;
+        std::memset(f.unstored_a, 0, sizeof f.unstored_a);
+        long first = curve_index(well, f.ints1_2[0], f.ints1_2[1]);
+        if (first >= 0) {
+            const char* name = well->curves[static_cast<size_t>(first)].log.desc.name;
+            std::memcpy(f.unstored_a, name, strnlen(name, sizeof f.unstored_a - 1));
+        }
+        f.unstored_b[0] = static_cast<int32_t>(curve_index(well, f.ints5_6[0], f.ints5_6[1]));
+    }
+}
+
+// The reference of a seismic curve, written with the values the curve
+// holds; its amplitude is stored x 1000 and is back as it was afterwards
+// whatever the write did.
+void write_segy_ref(r3_handle handle, xs_well* well, const xs_curve& c, int slot) {
+    if (c.segy_slot < 0 || static_cast<size_t>(c.segy_slot) >= well->segy.size()) return;
+    segy_ref& ref = well->segy[static_cast<size_t>(c.segy_slot)];
+    ref.start_time = c.second.desc.values[6];
+    ref.end_time = c.second.desc.values[7];
+    const float amplitude = ref.amplitude;
+    ref.amplitude = amplitude * 1000.0f;
+    well_putsegy(handle, &ref, xsec_segy_set(slot));
+    ref.amplitude = amplitude;
+}
+
+bool write_header(r3_handle handle, xs_well* well, int slot) {
+    if (!well->header) return true;
+    well_putheader(handle, well->header, slot);
+    if (failed(saver_name, "After well_putheader()")) return false;
+    if (well->header->loc_list) well_putddheader(handle, well->header->loc_list, slot);
+    return !failed(saver_name, "After well_putddheader()");
+}
+
 } // namespace
 
 xs_well::xs_well(xs_well&& other) noexcept { *this = std::move(other); }
@@ -66,6 +123,11 @@ xs_well& xs_well::operator=(xs_well&& other) noexcept {
     cshots = std::move(other.cshots);
     amp_low = other.amp_low;
     amp_high = other.amp_high;
+    fills = std::move(other.fills);
+    ann_header = std::move(other.ann_header);
+    ann_footer = std::move(other.ann_footer);
+    synth = std::move(other.synth);
+    segy = std::move(other.segy);
     return *this;
 }
 
@@ -91,6 +153,8 @@ void read_well_data(r3_handle handle, xs_well* well, int slot) {
         }
         well->survey = well_getdeviation(handle, slot);
         if (failed(reader_name, "After well_getdeviation()")) return;
+        well->fills = well_getcrvfill(handle, nullptr, slot);
+        if (failed(reader_name, "Error reading curve fills")) return;
 
         std::vector<well_log> logs;
         WELL_GETALLCURVE(handle, CRV_GET_ALL, &logs, slot);
@@ -101,6 +165,7 @@ void read_well_data(r3_handle handle, xs_well* well, int slot) {
             well->active_cshot.reset();
             return;
         }
+        if (!read_header(handle, well, slot)) return;
         well->curves.clear();
         well->curves.reserve(logs.size());
         for (well_log& log : logs) {
@@ -110,7 +175,12 @@ void read_well_data(r3_handle handle, xs_well* well, int slot) {
             c.log = std::move(log);
             well->curves.push_back(std::move(c));
         }
+        append_synth_info(handle, well, slot);
+        err_clear();
+        check_segy_refs(handle, well, slot);
+        err_clear();
         well->track_control.assign(well->curves.size(), 0);
+        link_fills(well);
     });
 }
 
@@ -123,6 +193,8 @@ void save_well_data(r3_handle handle, xs_well* well, int slot) {
             well_puttops(handle, well->tops.get(), slot);
             if (failed(saver_name, "After well_puttops()")) return;
         }
+        // The header's fault is caught here, where it happens.
+        if (!write_header(handle, well, slot)) return;
         if (well->tvd) {
             well_puttvd(handle, well->tvd.get(), slot);
             if (failed(saver_name, "After well_puttvd()")) return;
@@ -138,21 +210,31 @@ void save_well_data(r3_handle handle, xs_well* well, int slot) {
             err_trace(saver_name, "%s", "After well_putdeviation()");
             return;
         }
+        if (!well->fills.empty()) {
+            well_putcrvfill(handle, static_cast<int>(well->fills.size()), well->fills.data(), slot);
+            if (failed(saver_name, "Error writing curve fills")) return;
+        }
         for (xs_curve& c : well->curves) {
-            if (is_synth_curve(&c) || is_seismic_curve(&c) || is_td_curve(&c) || is_refl_curve(&c)) continue;
-            well_putcurve(handle, CRV_PUT_ALL, &c.log, slot);
+            if (c.copy) continue;
+            if (is_seismic_curve(&c))
+                write_segy_ref(handle, well, c, slot);
+            else if (!is_synth_curve(&c) && !is_td_curve(&c) && !is_refl_curve(&c))
+                well_putcurve(handle, CRV_PUT_ALL, &c.log, slot);
             if (failed(saver_name, "Failed well_putcurve()")) return;
         }
         write_xsec_synth(handle, well, slot);
         if (failed(saver_name, "Failed write_xsec_synth()")) return;
         write_xsec_td_curves(handle, well, slot);
-        failed(saver_name, "Failed write_xsec_td_curves()");
+        if (failed(saver_name, "Failed write_xsec_td_curves()")) return;
+        write_xsec_synfo(handle, well, slot);
+        failed(saver_name, "Failed write_xsec_synfo()");
     });
 }
 
+// A reversed copy shares its synthetic's record: only the synthetic is written.
 void write_xsec_synth(r3_handle handle, xs_well* well, int slot) {
     for (xs_curve& c : well->curves)
-        if (has_second_copy(c)) well_putcurve(handle, CRV_PUT_ALL, &c.second, xsec_synth_set(slot));
+        if (has_second_copy(c) && !c.copy) well_putcurve(handle, CRV_PUT_ALL, &c.second, xsec_synth_set(slot));
 }
 
 void write_xsec_td_curves(r3_handle handle, xs_well* well, int slot) {
@@ -170,6 +252,11 @@ void free_xsec_well(xs_well* well) {
     well->survey.reset();
     if (well->header) well_freeheader(well->header);
     well->header = nullptr;
+    well->fills.clear();
+    well->ann_header.reset();
+    well->ann_footer.reset();
+    well->synth.clear();
+    well->segy.clear();
 }
 
 int is_seismic_curve(const xs_curve* c) { return kind_of(c) == 5005 || kind_of(c) == 5036; }
