@@ -326,7 +326,9 @@ int WELL_PUTP9RECORD(r3_handle handle, const p9_record* rec, int key, int subkey
     }
     return well_io::guarded("WELL_PUTP9RECORD", -1, [&] {
         std::vector<uint8_t> header = p9_encode(rec);
-        return well_io::write(handle, REC_P9, key, subkey, header, {}, "WELL_PUTP9RECORD", "Error writing P9 record") ? -1
-                                                                                                                      : 0;
+        // No data part: a longer record written before must not leave its
+        // tail behind as one.
+        int rc = well_io::replace(handle, REC_P9, key, subkey, header, {}, "WELL_PUTP9RECORD", "Error writing P9 record");
+        return rc ? -1 : 0;
     });
 }

@@ -33,14 +33,17 @@ int warn(const char* name, int code, const char* text) {
     return 1;
 }
 
-bool is_segy_set(int subkey) { return subkey >= WELL_SEGY_SET && (subkey - WELL_SEGY_SET) % 100 == 0; }
+bool in_set(int subkey, int set) { return subkey >= set && (subkey - set) % 100 == 0; }
 
-// Records that a rebuild may leave out and that are never curves it
-// recodes: every non-curve record, SEG-Y references and time-depth curves.
+// Records that a rebuild may leave out and whose keys the repairs never
+// change: every non-curve record, the wells' own time-depth curves, and
+// everything of the synthetic and SEG-Y data sets (a synthetic the reader
+// passed over included). The repairs recode only curves of the wells' own
+// data sets, so nothing carried can stand beside its recoded self.
 bool carried_kind(const r3_index_entry& e) {
     if (e.type < CRV_FIRST_TYPE) return true;
     if (e.type == CRV_TD_DEPTH || e.type == CRV_TD_TIME) return true;
-    return e.type == 5005 && is_segy_set(e.subkey);
+    return in_set(e.subkey, WELL_SEGY_SET) || in_set(e.subkey, WELL_SYNTH_SET);
 }
 
 int copy_record(r3_handle from, r3_handle to, const r3_index_entry& e) {
@@ -72,7 +75,10 @@ int carry_records(const char* path, const char* work) {
     for (int i = 0; i < n && rc == 0; ++i) {
         const r3_index_entry& e = list[i];
         if (!carried_kind(e)) continue;
-        int there = R3FIND(to, e.type, e.key, e.subkey, nullptr);
+        // A time-depth curve of a synthetic set may come back under a new
+        // instance: the set keeps one pair.
+        bool td_pair = (e.type == CRV_TD_DEPTH || e.type == CRV_TD_TIME) && in_set(e.subkey, WELL_SYNTH_SET);
+        int there = R3FIND(to, e.type, td_pair ? r3_any : e.key, e.subkey, nullptr);
         rc = err_code();
         if (rc == 0 && there == 0) rc = copy_record(from, to, e);
     }

@@ -1,6 +1,7 @@
 // Well files: create, open with its type check, upgrades and old-revision
 // retry, and the info record's stored bytes.
 #include "store/well/well_file.h"
+#include "store/upgrade/revision_upgrade.h"
 
 #include "platform/sys/file_io.h"
 #include "store/well/well_cshot_upgrade.h"
@@ -151,7 +152,7 @@ class WellOpen : public ::testing::Test {
 protected:
     void SetUp() override { err_clear(); }
     void TearDown() override {
-        well_set_revision_upgrade(nullptr);
+        well_set_revision_upgrade(convert_to_msd);
         well_set_cshot_upgrade(well_upgrade_cshots);
         err_clear();
     }
@@ -207,6 +208,7 @@ TEST_F(WellOpen, AMissingFileReportsTheOpenFailureNotABadHandle) {
 TEST_F(WellOpen, AnOldRevisionWithoutAConversionIsRefusedAndLeftClosed) {
     std::string path = make_well("old.wel");
     set_revision(path, 0);
+    well_set_revision_upgrade(nullptr);
     EXPECT_EQ(WELL_OPEN(path.c_str(), R3_MODE_READWRITE), -1);
     EXPECT_EQ(err_code(), ERR_OLD_REVISION_0);
     EXPECT_TRUE(stack_names("WELL_OPEN"));

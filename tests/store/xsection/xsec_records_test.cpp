@@ -2,6 +2,7 @@
 // offsets, round trips, damaged records and the file-level rules.
 #include "store/records/xsec_codecs.h"
 #include "store/xsection/xsec_file.h"
+#include "store/upgrade/revision_upgrade.h"
 #include "store/xsection/xsec_records.h"
 
 #include "tests/store/xsection/xsec_test_support.h"
@@ -112,6 +113,7 @@ TEST_F(XsecRecords, AnOldRevisionIsConvertedThroughTheRegisteredUpgradeOnly) {
     EXPECT_EQ(err_code(), 0) << "the revision code is handed out, not left on the stack";
     xsec_close(h);
 
+    xsec_set_revision_upgrade(nullptr);
     EXPECT_EQ(xsec_open(path.c_str(), R3_MODE_READ), -1) << "no conversion registered";
     EXPECT_NE(err_code(), 0);
     err_clear();
@@ -128,7 +130,7 @@ TEST_F(XsecRecords, AnOldRevisionIsConvertedThroughTheRegisteredUpgradeOnly) {
     EXPECT_GT(handle, 0);
     EXPECT_EQ(err_code(), 0);
     EXPECT_EQ(conversions, 2);
-    xsec_set_revision_upgrade(nullptr);
+    xsec_set_revision_upgrade(convert_xsec_to_msd);
 
     // Nothing stayed open on the refused paths: the one open file has slot 1.
     EXPECT_EQ(handle, 1);

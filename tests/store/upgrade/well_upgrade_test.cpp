@@ -1,0 +1,258 @@
+// Conversion of well files of revisions 0 and 1: fixtures written by the
+// test (curves through the curve writer, the oldest P9 record and the
+// revision field byte by byte), opened through WELL_OPEN, read back.
+#include "store/upgrade/revision_upgrade.h"
+
+#include "platform/ui/message_box.h"
+#include "store/synthetics/p9_records.h"
+#include "store/well/curve_records.h"
+#include "store/well/well_records.h"
+#include "tests/store/well/well_fault_layer.h"
+#include "tests/store/well/well_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace welltest;
+
+well_log curve(int type, int instance, const char* name, std::vector<float> samples, int32_t flags1 = 0,
+               int32_t flags2 = 1) {
+    well_log log;
+    log.type = type;
+    log.instance = instance;
+    std::strcpy(log.desc.name, name);
+    log.desc.flags1 = flags1;
+    log.desc.flags2 = flags2;
+    log.desc.depth_units = 1;
+    log.desc.top_depth = 100.0f;
+    log.desc.bottom_depth = 100.0f + 0.5f * static_cast<float>(samples.size());
+    log.desc.step = 0.5f;
+    for (int i = 6; i <= 9; ++i) log.desc.display[i] = i - 1;   // stored at descriptor offsets 124-136
+    log.sample_count = static_cast<int>(samples.size());
+    log.samples = std::move(samples);
+    return log;
+}
+
+// The oldest P9 record: a Ricker wavelet, then twelve values.
+bytes old_p9() {
+    bytes h(52 + 48, 0);
+    put32(h, 0, WAVELET_RICKER);
+    putf(h, 4, 30.0f);
+    const uint32_t ints[4] = {2, 5, 6, 7};   // control kind, values 1 and 2, third block's int
+    for (size_t i = 0; i < 4; ++i) put32(h, 52 + 4 * i, ints[i]);
+    putf(h, 68, 1.5f);
+    putf(h, 72, 2.5f);
+    putf(h, 76, 3.5f);   // A
+    put32(h, 80, 4);     // B
+    put32(h, 84, 8);     // C
+    putf(h, 88, 0.5f);   // D
+    putf(h, 92, 12.0f);  // E
+    putf(h, 96, 60.0f);  // F
+    return h;
+}
+
+class WellUpgrade : public ::testing::Test {
+protected:
+    void SetUp() override {
+        err_clear();
+        plat::set_message_box_handler([this](const plat::message_box_request& r) {
+            boxes.push_back(r.text);
+            return plat::id_ok;
+        });
+        path = dir.file("old.wel");
+    }
+    void TearDown() override {
+        plat::set_message_box_handler({});
+        err_clear();
+    }
+
+    void make_old_well(char revision) {
+        well_info info = sample_info();   // metres
+        r3_handle h = well_create(path.c_str(), &info);
+        ASSERT_GT(h, 0);
+        std::vector<well_log> logs = {
+            curve(5500, 0, "GR", {40, 50}),
+            curve(5500, 2, "gr", {41, 51}),
+            curve(5510, 1, "RES", {0.5f, WELL_NULL, 2.0f, 1.0f}, 0, 0),
+            curve(5520, 1, "DEN", {2.0f, 6.5f}, 0, 0),
+            curve(5530, 3, "DT", {90, 91}, 1 << 1),
+            curve(15999, 7, "DT corr", {89, 90}, 0, 1 | (1 << 4)),
+            curve(5540, 4, "TIME", {0, 1}, 1 << 2),
+        };
+        logs[3].desc.depth_units = 0;   // feet: 328.084 to 3280.84 ft
+        logs[3].desc.top_depth = 328.084f;
+        logs[3].desc.bottom_depth = 3280.84f;
+        for (well_log& log : logs) {
+            well_putcurve(h, CRV_PUT_ALL, &log, WELL_DATA_SET);
+            ASSERT_EQ(err_code(), 0);
+        }
+        tops_set tops;
+        top_entry t{};
+        std::strcpy(t.name, "Viking");
+        t.depth = 150.0f;
+        t.state = 0;
+        tops.tops.push_back(t);
+        well_puttops(h, &tops, WELL_DATA_SET);
+        bytes p9 = old_p9();
+        ASSERT_EQ(R3WRITE(h, REC_P9, 1, WELL_SYNTH_SET, p9.data(), static_cast<int>(p9.size()), nullptr, 0), 0);
+        well_close(h);
+        std::string b = fwtest::read_bytes(path);
+        b[24] = revision;
+        fwtest::write_bytes(path, b);
+    }
+
+    std::vector<well_log> open_and_read(r3_handle* out = nullptr) {
+        r3_handle h = WELL_OPEN(path.c_str(), R3_MODE_READWRITE);
+        EXPECT_GT(h, 0);
+        EXPECT_EQ(err_code(), 0);
+        std::vector<well_log> logs;
+        WELL_GETALLCURVE(h, CRV_GET_ALL, &logs, WELL_DATA_SET);
+        if (out)
+            *out = h;
+        else
+            well_close(h);
+        return logs;
+    }
+
+    static const well_log* named(const std::vector<well_log>& logs, const char* name) {
+        for (const well_log& l : logs)
+            if (std::strcmp(l.desc.name, name) == 0) return &l;
+        return nullptr;
+    }
+
+    fwtest::scratch_dir dir;
+    std::string path;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(WellUpgrade, RevisionZeroIsConvertedOnOpenWithEveryRepair) {
+    make_old_well(0);
+    r3_handle h = 0;
+    std::vector<well_log> logs = open_and_read(&h);
+    ASSERT_GT(h, 0);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    const well_log* gr = named(logs, "GR");
+    const well_log* gr2 = named(logs, "gr2");
+    ASSERT_TRUE(gr && gr2) << "the later of two like names gets its instance appended";
+    EXPECT_EQ(gr->instance, 3) << "one above every instance of its type";
+    EXPECT_EQ(gr2->instance, 2);
+    EXPECT_EQ(R3FIND(h, 5500, 0, WELL_DATA_SET, nullptr), 0) << "no curve is left under instance 0";
+
+    const well_log* res = named(logs, "RES");
+    ASSERT_TRUE(res);
+    EXPECT_NEAR(res->samples[0], 3.1622777f, 1e-5);
+    EXPECT_EQ(res->samples[1], WELL_NULL);
+    EXPECT_NEAR(res->samples[2], 100.0f, 1e-3);
+    EXPECT_EQ(named(logs, "DEN")->samples[1], 6.5f) << "a sample above 6 is no logarithm";
+
+    const well_log* comp = named(logs, "DT corr");
+    ASSERT_TRUE(comp);
+    EXPECT_EQ(comp->type, 15530) << "the companion takes the primary's code + 10000";
+    EXPECT_EQ(comp->instance, 3);
+    EXPECT_EQ(R3FIND(h, 15999, 7, WELL_DATA_SET, nullptr), 0);
+
+    for (const well_log& l : logs) {
+        EXPECT_EQ(l.desc.display[6], 0) << l.desc.name;
+        EXPECT_EQ(l.desc.display[8], 0) << l.desc.name;
+        EXPECT_EQ(l.desc.display[9], 2) << l.desc.name << ": a type without a list entry";
+    }
+
+    well_info info{};
+    WELL_GETINFO(h, &info, WELL_DATA_SET);
+    EXPECT_NEAR(info.top_depth, 100.0f, 0.001f);
+    EXPECT_NEAR(info.bottom_depth, 1000.0f, 0.01f) << "feet converted to the well's metres";
+    EXPECT_EQ(well_gettops(h, WELL_DATA_SET)->tops[0].state, 1);
+
+    p9_record p9;
+    ASSERT_EQ(WELL_GETP9RECORD(h, &p9, 1, WELL_SYNTH_SET), 0);
+    EXPECT_EQ(p9.wavelet.params[0], 30.0f);
+    EXPECT_EQ(p9.control.kind, 2);
+    EXPECT_EQ(p9.control.value2, 6);
+    EXPECT_EQ(p9.control.curve_code, 5540) << "the time control curve";
+    EXPECT_EQ(p9.control.curve_instance, 4);
+    EXPECT_EQ(p9.block3.floats[1], 2.5f);
+    EXPECT_EQ(p9.values.c, 8);
+    EXPECT_EQ(p9.values.f, 60.0f);
+    const int32_t tail[4] = {0, 1, 0, 0};
+    EXPECT_EQ(std::memcmp(p9.tail, tail, sizeof tail), 0);
+    EXPECT_EQ(raw_record(h, REC_P9, 1, WELL_SYNTH_SET).header.size(), 400u);
+    well_close(h);
+
+    EXPECT_EQ(fwtest::read_bytes(path)[24], 2) << "stamped revision 2";
+    EXPECT_FALSE(std::filesystem::exists(path + ".upgrade"));
+}
+
+TEST_F(WellUpgrade, RevisionOneKeepsInstancesNamesAndItsP9Record) {
+    make_old_well(1);
+    std::vector<well_log> logs = open_and_read();
+    ASSERT_TRUE(named(logs, "gr"));
+    EXPECT_EQ(named(logs, "GR")->instance, 0);
+    EXPECT_EQ(named(logs, "DT corr")->type, 15999);
+    EXPECT_NEAR(named(logs, "RES")->samples[2], 100.0f, 1e-3);
+    EXPECT_EQ(named(logs, "GR")->desc.display[9], 2);
+    r3_handle h = WELL_OPEN(path.c_str(), R3_MODE_READ);
+    EXPECT_EQ(raw_record(h, REC_P9, 1, WELL_SYNTH_SET).header.size(), 100u) << "left as it was";
+    EXPECT_EQ(well_gettops(h, WELL_DATA_SET)->tops[0].state, 1);
+    well_close(h);
+}
+
+TEST_F(WellUpgrade, ACurrentFilePassesUntouched) {
+    make_old_well(2);
+    std::string before = fwtest::read_bytes(path);
+    EXPECT_EQ(convert_to_msd(path.c_str()), 0);
+    EXPECT_EQ(fwtest::read_bytes(path), before);
+}
+
+TEST_F(WellUpgrade, AFailedConversionLeavesTheOriginalAsItWasAndTriesAgainNextTime) {
+    make_old_well(0);
+    std::string before = fwtest::read_bytes(path);
+    {
+        fault_layer layer;
+        layer.fail_writes_holding("gr2");   // the renamed curve's write
+        plat::scoped_file_layer use(layer);
+        EXPECT_EQ(WELL_OPEN(path.c_str(), R3_MODE_READWRITE), -1);
+        EXPECT_GT(layer.failed_writes, 0);
+    }
+    EXPECT_EQ(boxes.size(), 1u) << "the user sees the conversion's warning";
+    err_clear();
+    EXPECT_EQ(fwtest::read_bytes(path), before) << "the original is byte for byte unchanged";
+    EXPECT_FALSE(std::filesystem::exists(path + ".upgrade"));
+
+    std::vector<well_log> logs = open_and_read();
+    EXPECT_TRUE(named(logs, "gr2")) << "the next open converts";
+}
+
+TEST_F(WellUpgrade, AFailedStampOrRenameLeavesTheOriginal) {
+    for (const char* step : {"stamp", "rename"}) {
+        make_old_well(1);
+        std::string before = fwtest::read_bytes(path);
+        fault_layer layer;
+        if (std::strcmp(step, "stamp") == 0)
+            layer.fail_write = [](const void* b, size_t n) { return n == 256 && std::memcmp(b, "   R3\r\n", 7) == 0; };
+        struct rename_fails : fault_layer {
+            bool on = false;
+            int rename(const char* f, const char* t) override { return on ? -1 : fault_layer::rename(f, t); }
+        } renamer;
+        renamer.on = std::strcmp(step, "rename") == 0;
+        if (renamer.on) renamer.fail_write = layer.fail_write;
+        plat::file_ops& use_layer = renamer.on ? static_cast<plat::file_ops&>(renamer) : layer;
+        {
+            plat::scoped_file_layer use(use_layer);
+            EXPECT_EQ(convert_to_msd(path.c_str()), 1) << step;
+        }
+        EXPECT_EQ(fwtest::read_bytes(path), before) << step;
+        EXPECT_FALSE(std::filesystem::exists(path + ".upgrade")) << step;
+        std::filesystem::remove(path);
+        err_clear();
+    }
+}
+
+} // namespace
