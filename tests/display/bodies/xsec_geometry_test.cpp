@@ -26,10 +26,14 @@ TEST(XsecGeometry, NthCorrelationStopsAtTheLastLine) {
     xsec_free_corr_list(first);
 }
 
-TEST(XsecGeometry, LerpInDoublePrecision) {
+TEST(XsecGeometry, LerpInExtendedPrecision) {
     EXPECT_DOUBLE_EQ(lerp(0, 10, 2, 30, 1), 20.0);
     EXPECT_DOUBLE_EQ(lerp(1, 1, 4, 2, 2), 1.0 + 1.0 / 3.0);
     EXPECT_DOUBLE_EQ(lerp(0, 5, 1, 5, 100), 5.0);
+    // Worked step by step in doubles this gives 6.8925156508691856.
+    EXPECT_EQ(lerp(822.71609582235351, -58.495735019535232, -851.14991985766653, 139.69429740419332,
+                   270.46243662747224),
+              6.8925156508691945);
 }
 
 TEST(XsecGeometry, FreeingATreeReleasesEveryPolygonAfterTheFirst) {
