@@ -266,3 +266,38 @@ TEST_F(XsecWellSave, AFailedHeaderWriteStopsTheSaveWhereItHappens) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace xsectest;
+
+class XsecWellRead : public xsec_fixture {};
+
+// A well whose check-shot record is damaged: the reader stops there, having
+// released the tops and TVD table it read; the caller's release of what is
+// left frees nothing twice (the sanitizer build proves it).
+TEST_F(XsecWellRead, AWellReadInPartIsReleasedOnce) {
+    xs_well full;
+    full.info = sample_info();
+    full.tops = std::make_unique<tops_set>();
+    full.tops->tops.push_back(top_entry{});
+    full.tvd = std::make_unique<tvd_data>();
+    full.tvd->rows = {{1.0f, 1.0f}};
+    save_well_data(handle, &full, 0);
+    ASSERT_EQ(err_code(), 0);
+    bytes header(8, 0);
+    put32(header, 0, 1000);   // a thousand sets in no data at all
+    ASSERT_EQ(R3WRITE(handle, REC_CSHOT, 1, 0, header.data(), 8, nullptr, 0), 0);
+
+    xs_well w;
+    read_well_data(handle, &w, 0);
+    EXPECT_NE(err_code(), 0);
+    EXPECT_TRUE(stack_names("read_well_data()"));
+    EXPECT_FALSE(w.tops) << "released and cleared";
+    EXPECT_FALSE(w.tvd);
+    err_clear();
+    free_xsec_well(&w);
+    free_xsec_well(&w);
+}
+
+} // namespace
