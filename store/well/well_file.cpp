@@ -51,28 +51,12 @@ bool other_type(const char* path) {
     return std::strcmp(type, well_type_name) != 0;
 }
 
-// False when the upgrade failed: its report is on the stack, traced here,
-// and the file keeps its old tables for the next open.
-bool run_cshot_upgrade(const char* path) {
-    well_cshot_upgrade_fn upgrade = cshot_upgrade.load();
-    if (!upgrade) return true;
-    if (upgrade(path, WELL_DATA_SET) != 0) {
-        if (!err_code()) err_set("WELL_OPEN", ERR_INTERNAL, "Check-shot upgrade failed", path);
-        err_trace("WELL_OPEN", "%s", path);
-        return false;
-    }
+// The check-shot upgrade never stops an open: a failed upgrade has put back
+// what it changed and kept the old tables, so the next open tries again,
+// and this open goes on with the file as it is.
+void run_cshot_upgrade(const char* path) {
+    if (well_cshot_upgrade_fn upgrade = cshot_upgrade.load()) upgrade(path, WELL_DATA_SET);
     err_clear();
-    return true;
-}
-
-// Old check-shot or alignment tables without check-shot sets: the file needs
-// the check-shot upgrade before anyone reads its check shots.
-bool needs_cshot_upgrade(r3_handle handle) {
-    if (cshot_upgrade.load()) return false;
-    int old_tables = R3FIND(handle, REC_CSHOT_OLD, 1, WELL_DATA_SET, nullptr) +
-                     R3FIND(handle, REC_ALIGN_OLD, 1, WELL_DATA_SET, nullptr);
-    int sets = R3FIND(handle, REC_CSHOT, 1, WELL_DATA_SET, nullptr);
-    return old_tables > 0 && sets == 0;
 }
 
 bool old_revision(int code) { return code == ERR_OLD_REVISION_0 || code == ERR_OLD_REVISION_1; }
@@ -105,7 +89,7 @@ r3_handle reopen_converted(const char* path, int mode, r3_handle handle) {
         return 0;
     }
     err_clear();
-    if (!run_cshot_upgrade(path)) return 0;
+    run_cshot_upgrade(path);
     handle = open_file(path, mode);
     if (err_code()) {
         close_handle(handle);   // still an old revision: the conversion did not take
@@ -147,20 +131,22 @@ r3_handle well_create(const char* path, well_info* info) {
         err_set("well_create", ERR_ARGUMENT, nullptr, nullptr);
         return -1;
     }
+    // Each step is judged by its own result, never by the stack, which may
+    // hold a caller's earlier report.
     r3_handle handle = 0;
-    if (R3CREATE(path, &handle, well_type_name, well_entry_count, nullptr) != 0 || err_code()) {
+    if (R3CREATE(path, &handle, well_type_name, well_entry_count, nullptr) != 0) {
         err_trace("well_create", "%s", path);
         return -1;
     }
+    bool written = false;
     std::vector<uint8_t> header = well_info_pack(info);
     if (!header.empty()) {
         std::vector<uint8_t> data = well_io::guarded("well_create", std::vector<uint8_t>{},
                                                      [] { return std::vector<uint8_t>(info_rec::data_size, 0); });
-        if (!data.empty())
-            well_io::write(handle, REC_WELL_INFO, 1, WELL_DATA_SET, header, data, "well_create",
-                           "Error writing well info record");
+        written = !data.empty() && well_io::write(handle, REC_WELL_INFO, 1, WELL_DATA_SET, header, data,
+                                                  "well_create", "Error writing well info record") == 0;
     }
-    if (!err_code()) return handle;
+    if (written) return handle;
 
     // No half-made well file: a file without its info record is closed and
     // removed, and the caller gets -1 with the fault.
@@ -179,7 +165,7 @@ r3_handle WELL_OPEN(const char* path, int mode) {
         err_set("WELL_OPEN", ERR_WELL_NOT_WELLFILE, path, nullptr);
         return -1;
     }
-    if (!run_cshot_upgrade(path)) return -1;
+    run_cshot_upgrade(path);
     r3_handle handle = open_file(path, mode);
     int code = err_code();
     if (old_revision(code)) {
@@ -189,11 +175,6 @@ r3_handle WELL_OPEN(const char* path, int mode) {
         // A failed open leaves nothing open, so nothing is closed here and
         // the open's own report stays first on the stack.
         err_trace("WELL_OPEN", "%s", path);
-        return -1;
-    }
-    if (needs_cshot_upgrade(handle)) {
-        close_handle(handle);
-        err_set("WELL_OPEN", ERR_INTERNAL, "Old check-shot tables need an upgrade that is not available", path);
         return -1;
     }
     return handle;

@@ -144,11 +144,13 @@ void well_putinfo(r3_handle handle, well_info* info, int subkey);
 
 // Upgrades that WELL_OPEN runs before it opens a file for its caller. The
 // check-shot upgrade turns old check-shot and alignment tables of a data set
-// into check-shot sets (well_upgrade_cshots, registered from the start) and
-// returns 0, or a fault's code with its report on the stack, which fails the
-// open; the revision upgrade (convert_to_msd, registered from the start)
-// converts a file of revision 0 or 1 and returns 0 on success. While none is
-// registered, WELL_OPEN refuses a file that needs it with a clear error.
+// into check-shot sets (well_upgrade_cshots, registered from the start); it
+// never stops the open: whatever it reports is cleared and the open goes on
+// with the file as it is (a failed upgrade keeps the old tables and runs
+// again at the next open). The revision upgrade (convert_to_msd, registered
+// from the start) converts a file of revision 0 or 1 and returns 0 on
+// success; while none is registered, WELL_OPEN refuses an old revision with
+// a clear error.
 using well_cshot_upgrade_fn = int (*)(const char* path, int subkey);
 using well_revision_upgrade_fn = int (*)(const char* path);
 void well_set_cshot_upgrade(well_cshot_upgrade_fn upgrade);

@@ -59,7 +59,7 @@ int write(r3_handle handle, int kind, int key, int subkey, const std::vector<uin
     int rc = R3WRITE(handle, kind, key, subkey, header.empty() ? nullptr : header.data(),
                      static_cast<int>(header.size()), data.empty() ? nullptr : data.data(),
                      static_cast<int>(data.size()));
-    if (rc != 0 || err_code()) {
+    if (rc != 0) {
         err_trace(name, "%s", text);
         return err_code() ? err_code() : rc;
     }

@@ -75,20 +75,24 @@ r3_handle xsec_create(const char* path, xsec_info* info) {
         return -1;
     }
     byte_order_detect();
+    // Each step is judged by its own result, never by the stack, which may
+    // hold a caller's earlier report.
     r3_handle handle = 0;
-    if (R3CREATE(path, &handle, xsec_type_name, info->well_count * entries_per_well, nullptr) != 0 || err_code()) {
+    if (R3CREATE(path, &handle, xsec_type_name, info->well_count * entries_per_well, nullptr) != 0) {
         err_trace("xsec_create()", "ERROR: Creating Cross Section %s", path);
         return -1;
     }
     uint8_t* header = xsecinfo_buf(info);
     void* data = std::calloc(xsec_info_rec::data_size, 1);
+    bool written = false;
     if (header && data)
-        R3WRITE(handle, REC_XSEC_INFO, 1, 0, header, xsec_info_rec::header_size, data, xsec_info_rec::data_size);
-    else if (!err_code())
-        err_set("xsec_create()", ERR_MEMORY, nullptr, nullptr);
+        written = R3WRITE(handle, REC_XSEC_INFO, 1, 0, header, xsec_info_rec::header_size, data,
+                          xsec_info_rec::data_size) == 0;
+    else if (!data)
+        err_set("xsec_create()", ERR_MEMORY, nullptr, nullptr); // a missing header has reported
     std::free(header);
     std::free(data);
-    if (!err_code()) return handle;
+    if (written) return handle;
 
     // A file without its info record is no cross section: remove it.
     err_trace("xsec_create()", "%s", path);

@@ -4,23 +4,20 @@
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/registry.h"
-#include "platform/sys/registry.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "store/base/errors.h"
 #include "store/base/paths.h"
 #include "store/base/settings.h"
+#include "store/dialogs/dialogs.h"
 #include "workarea/list/wa_surgery.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 
 namespace {
-
-std::mutex question_lock;
-project_mode_question question;
 
 constexpr const char* write_error =
     "Could not set Project Mode registry variable.  Quellmore Project Mode will not be available.";
@@ -33,14 +30,14 @@ bool store_mode(int value) {
     return false;
 }
 
-int ask(plat::hwnd owner, bool* asked) {
-    project_mode_question q;
-    {
-        std::lock_guard<std::mutex> hold(question_lock);
-        q = question;
-    }
-    *asked = static_cast<bool>(q);
-    return q ? (q(owner) == 1 ? 1 : 0) : 0;
+// The question "project mode or standalone" in its dialog: 1 or 0, or -1
+// when the dialog cannot be shown (nothing is stored then, so the user is
+// asked at the next call).
+int ask(plat::hwnd owner) {
+    intptr_t answer = modal_dialog(project_mode_dlg, "IDD_PROJECT_MODE", owner);
+    err_clear();
+    if (answer < 0) return -1;
+    return answer == 1 ? 1 : 0;
 }
 
 // ---- settings ------------------------------------------------------------------------
@@ -173,9 +170,8 @@ int get_project_mode(plat::hwnd owner) {
     int value = static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
     if (value != 9 || !plat::reg_key_exists(plat::hive::local_machine, project_tool_key))
         return value;
-    bool asked = false;
-    int answer = ask(owner, &asked);
-    if (!asked) return answer; // nobody to ask: standalone this time, the choice stays open
+    int answer = ask(owner);
+    if (answer < 0) return 0; // not asked: standalone this time, the choice stays open
     return store_mode(answer) ? answer : 0;
 }
 
@@ -192,9 +188,19 @@ bool wa_is_project_mode(int value) {
     return value == 1;
 }
 
-void set_project_mode_question(project_mode_question q) {
-    std::lock_guard<std::mutex> hold(question_lock);
-    question = std::move(q);
+intptr_t project_mode_dlg(plat::hwnd dialog, unsigned msg, uintptr_t wparam, intptr_t) {
+    if (msg == plat::wm_initdialog) return 1;
+    if (msg != plat::wm_command) return 0;
+    switch (plat::loword(wparam)) {
+    case plat::idc_ok:
+        plat::end_dialog(dialog, 1);
+        return 1;
+    case plat::idc_cancel:
+        plat::end_dialog(dialog, 0);
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 std::string wa_folder_label(const std::string& folder) {

@@ -7,7 +7,6 @@
 #include "platform/types.h"
 #include "workarea/list/workarea_list.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,18 +17,17 @@ constexpr const char* project_tool_key = "software\\Holmvetric\\Installed Module
 // The stored choice: 1 project mode, 0 standalone, 9 not chosen yet while the
 // project tool is not installed (or any other number stored); 0 on every
 // failure. With the project tool installed and no choice made, the user is
-// asked and the answer stored.
+// asked in "Modeling Setup" (owned by `owner`) and the answer stored; when
+// the question cannot be shown, 0 and the choice stays open.
 int get_project_mode(plat::hwnd owner);
 // Rewrites the stored choice when there is one and it differs.
 void set_project_mode(int value);
 // How callers read the choice: only 1 is project mode (9 runs standalone).
 bool wa_is_project_mode(int value);
 
-// The question "project mode or standalone": 1 or 0. The dialog that asks
-// it is installed here by the user interface; without one the answer is
-// standalone and nothing is stored, so the user is asked once one exists.
-using project_mode_question = std::function<int(plat::hwnd owner)>;
-void set_project_mode_question(project_mode_question ask);
+// "Modeling Setup" (IDD_PROJECT_MODE), the question get_project_mode asks:
+// ends with 1 for "Project Mode", 0 for "Standalone" and the close box.
+intptr_t project_mode_dlg(plat::hwnd dialog, unsigned msg, uintptr_t wparam, intptr_t lparam);
 
 // The active project: its folder (with a trailing separator) and name; false
 // (a trace on the error stack) when the settings hold none.

@@ -61,7 +61,13 @@ wa_dd_record dict_record(std::string_view entry) {
     return r;
 }
 
-void select_entries(const wa_list_image& image, int filter, const char* dd_filter,
+bool model_filter(int filter) {
+    return filter == WASEL_PLOT_MODELS || filter == WASEL_AVO_MODELS;
+}
+
+// False when an entry's fields cannot be taken: only model entries may lack
+// their TYPE field.
+bool select_entries(const wa_list_image& image, int filter, const char* dd_filter,
                     const char* folder, wa_list_result* out) {
     const char* label = wa_filter_label(filter);
     const char* prefix = nullptr;
@@ -89,10 +95,12 @@ void select_entries(const wa_list_image& image, int filter, const char* dd_filte
         }
         if (!selected) continue;
         wa_field_view view;
-        get_union_of_fields(text, &view, out->fields);
+        int rc = get_union_of_fields(text, &view, out->fields);
+        if (rc != 0 && !(rc == -2 && model_filter(filter))) return false;
         out->entries.push_back(e);
         out->views.push_back(std::move(view));
     }
+    return true;
 }
 
 } // namespace
@@ -172,7 +180,8 @@ int get_work_area_list(const char* folder, int filter, const char* dd_filter, wa
         out->dicts.push_back(wa_dd_record{});
         std::snprintf(out->dicts[0].prefix, sizeof out->dicts[0].prefix, "*");
         std::snprintf(out->dicts[0].name, sizeof out->dicts[0].name, "All Types");
-        select_entries(image, filter, dd_filter, folder, out);
+        if (!select_entries(image, filter, dd_filter, folder, out))
+            err_set(list_name, ERR_MEMORY, "union_fn", nullptr);
     } catch (const std::bad_alloc&) {
         out->clear();
         err_set(list_name, ERR_MEMORY, "union_fn", nullptr);

@@ -58,6 +58,9 @@ void oldest_step(wa_list_image& image) {
     image.tag = wa_tag_a;
 }
 
+void sync_item_dd(const char* folder, const wa_entry_head& head, int kind,
+                  const wa_list_image* list);
+
 void a_step(wa_list_image& image, const char* folder) {
     std::string dd_folder = wa_dd_folder();
     err_clear();
@@ -68,8 +71,10 @@ void a_step(wa_list_image& image, const char* folder) {
     }
     for (const wa_entry& e : image.entries) {
         wa_parse_entry(e, &head);
-        if (std::strcmp(head.label, "WELLNAME:") == 0) wa_sync_well_dd(folder, head);
-        if (std::strcmp(head.label, "XSECNAME:") == 0) wa_sync_xsec_dd(folder, head);
+        // The dictionary entries are looked for in the list being upgraded:
+        // the file on disk still holds the entries as they were.
+        if (std::strcmp(head.label, "WELLNAME:") == 0) sync_item_dd(folder, head, WA_WELL, &image);
+        if (std::strcmp(head.label, "XSECNAME:") == 0) sync_item_dd(folder, head, WA_XSEC, &image);
     }
     image.tag = wa_tag_current;
 }
@@ -86,9 +91,21 @@ void a1_step(wa_list_image& image, const char* folder) {
     image.tag = wa_tag_current;
 }
 
+// The dictionary entry of a title in the list: 0 or 1 entries.
+bool listed_dict(const wa_list_image& list, const std::string& title, wa_entry_head* found) {
+    for (const wa_entry& e : list.entries) {
+        if (!wa_entry_is(e, "DADINAME:")) continue;
+        wa_parse_entry(e, found);
+        if (wa_equal_nocase(found->name, title)) return true;
+    }
+    return false;
+}
+
 // Brings an item's stored dictionary in line with the listed dictionary of
-// the same title. `well` selects the well or cross-section records.
-void sync_item_dd(const char* folder, const wa_entry_head& head, int kind) {
+// the same title. `kind` selects the well or cross-section records; the
+// dictionary entries come from `list`, or from the folder's list on disk.
+void sync_item_dd(const char* folder, const wa_entry_head& head, int kind,
+                  const wa_list_image* list) {
     std::string path = wa_item_path(folder ? folder : "", head.file);
     if (path.empty()) return;
     wa_item_files& items = wa_items();
@@ -110,7 +127,9 @@ void sync_item_dd(const char* folder, const wa_entry_head& head, int kind) {
     wa_entry_head listed;
     data_dict fresh{};
     std::string dict_path;
-    if (wa_list_read(folder, WA_DICT, title.c_str(), nullptr, &listed))
+    bool found = list ? listed_dict(*list, title, &listed)
+                      : wa_list_read(folder, WA_DICT, title.c_str(), nullptr, &listed);
+    if (found)
         dict_path = wa_item_path(folder, listed.file);
     if (!dict_path.empty() && dd_read_dict(dict_path.c_str(), &fresh) == 0) {
         std::vector<ddinfo_entry> old_list;
@@ -160,10 +179,10 @@ void wa_upgrade_dd_file(const wa_entry_head& head, const std::string& dd_folder)
 }
 
 void wa_sync_well_dd(const char* folder, const wa_entry_head& head) {
-    sync_item_dd(folder, head, WA_WELL);
+    sync_item_dd(folder, head, WA_WELL, nullptr);
 }
 void wa_sync_xsec_dd(const char* folder, const wa_entry_head& head) {
-    sync_item_dd(folder, head, WA_XSEC);
+    sync_item_dd(folder, head, WA_XSEC, nullptr);
 }
 
 std::vector<ddinfo_entry> dd_remap_entries(const data_dict& old_dict, const data_dict& new_dict,

@@ -9,7 +9,6 @@
 #include "store/base/strings.h"
 #include "store/base/temp_names.h"
 #include "workarea/dictionary/dd_templates.h"
-#include "workarea/list/project_mode.h"
 #include "workarea/list/wa_rebuild.h"
 #include "workarea/selector/wa_selector.h"
 
@@ -430,27 +429,3 @@ intptr_t chgwelid(hwnd dialog, unsigned msg, uintptr_t wparam, intptr_t lparam) 
     }
 }
 
-// ---- "Modeling Setup" ---------------------------------------------------------------------------
-
-intptr_t project_mode_dlg(hwnd dialog, unsigned msg, uintptr_t wparam, intptr_t) {
-    if (msg == wm_initdialog) return 1;
-    if (msg != wm_command) return 0;
-    switch (loword(wparam)) {
-    case idc_ok:
-        end_dialog(dialog, 1);
-        return 1;
-    case idc_cancel:
-        end_dialog(dialog, 0);
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-void wa_install_project_mode_question() {
-    set_project_mode_question([](hwnd owner) {
-        intptr_t r = modal_dialog(project_mode_dlg, "IDD_PROJECT_MODE", owner);
-        err_clear();
-        return r == 1 ? 1 : 0;
-    });
-}

@@ -1,6 +1,6 @@
 // The small dialogs of the work-area library: the delete question, the
-// sort order, the name of an item being imported, the well identifier and
-// the project-mode question.
+// sort order, the name of an item being imported and the well identifier.
+// The project-mode question lives with project mode (workarea/list).
 #pragma once
 #include "platform/ui/messages.h"
 #include "store/well/dd_codec.h"
@@ -70,9 +70,3 @@ enum : int { WELLID_EDIT = 14171, WELLID_HELP = 14172, WELLID_DEFAULT = 14173 };
 // the confirmed identifier when the dialog ends (with 0).
 intptr_t chgwelid(plat::hwnd dialog, unsigned msg, uintptr_t wparam, intptr_t lparam);
 
-// ---- "Modeling Setup" (IDD_PROJECT_MODE) ---------------------------------------------------
-
-// Ends with 1 for "Project Mode", 0 for "Standalone" and the close box.
-intptr_t project_mode_dlg(plat::hwnd dialog, unsigned msg, uintptr_t wparam, intptr_t lparam);
-// Makes the dialog the question get_project_mode asks.
-void wa_install_project_mode_question();

@@ -254,7 +254,7 @@ TEST_F(CshotUpgrade, TablesWithoutSamplesOrRowsStayForTheNextOpen) {
     }
 }
 
-TEST_F(CshotUpgrade, AFailedWriteKeepsTheOldTablesAndReportsIt) {
+TEST_F(CshotUpgrade, AFailedWriteKeepsTheOldTablesAndTheOpenGoesOn) {
     old_cshot(2);
     old_align({{500.0f, 100}});
     put(curve(5510, 1, 0, 0x84));
@@ -265,27 +265,20 @@ TEST_F(CshotUpgrade, AFailedWriteKeepsTheOldTablesAndReportsIt) {
         fault_layer layer;
         layer.fail_writes_holding("Checkshots 1");
         plat::scoped_file_layer use(layer);
-        EXPECT_EQ(WELL_OPEN(path.c_str(), R3_MODE_READWRITE), -1);
-        EXPECT_EQ(layer.failed_writes, 1);
+        EXPECT_EQ(well_upgrade_cshots(path.c_str(), 0), ERR_WRITE);
+        EXPECT_TRUE(stack_names("well_upgrade_cshots"));
+        err_clear();
+        handle = WELL_OPEN(path.c_str(), R3_MODE_READWRITE);
+        ASSERT_GT(handle, 0) << "the open goes on with the file as it is";
+        EXPECT_EQ(err_code(), 0);
+        EXPECT_EQ(layer.failed_writes, 2);
     }
-    EXPECT_EQ(err_code(), ERR_WRITE);
-    EXPECT_TRUE(stack_names("well_upgrade_cshots"));
-    EXPECT_EQ(name_at(err_depth() - 1), "WELL_OPEN");
-    err_clear();
-
-    r3_handle h = 0;
-    ASSERT_EQ(R3OPEN(path.c_str(), &h, R3_MODE_READ), 0);
-    EXPECT_EQ(h, 1) << "nothing stays open after the failed open";
-    EXPECT_TRUE(raw_record(h, REC_CSHOT_OLD, 1, 0).found);
-    EXPECT_TRUE(raw_record(h, REC_ALIGN_OLD, 1, 0).found);
-    EXPECT_FALSE(raw_record(h, REC_CSHOT, 1, 0).found);
-    std::vector<well_log> logs;
-    ASSERT_EQ(WELL_GETCURVE(h, CRV_GET_ALL, 5510, 1, &logs, 0), 1);
-    EXPECT_EQ(logs[0].desc.flags2, 0x84) << "the rewritten curve is put back";
-    logs.clear();
-    ASSERT_EQ(WELL_GETCURVE(h, CRV_GET_ALL, 15510, 1, &logs, 0), 1);
-    EXPECT_EQ(logs[0].set_id, 0);
-    R3CLOSE(&h);
+    EXPECT_TRUE(raw_record(handle, REC_CSHOT_OLD, 1, 0).found);
+    EXPECT_TRUE(raw_record(handle, REC_ALIGN_OLD, 1, 0).found);
+    EXPECT_FALSE(raw_record(handle, REC_CSHOT, 1, 0).found);
+    EXPECT_EQ(read_curve(5510, 1).desc.flags2, 0x84) << "the rewritten curve is put back";
+    EXPECT_EQ(read_curve(15510, 1).set_id, 0);
+    well_close(handle);
 
     handle = WELL_OPEN(path.c_str(), R3_MODE_READWRITE);
     ASSERT_GT(handle, 0) << "the next open upgrades";

@@ -277,34 +277,56 @@ TEST_F(WellOpen, AFailedConversionGivesMinusOneWithTheOpenersTraceAndNothingOpen
 
 std::vector<std::string> upgraded;
 
-int record_upgrade(const char* path, int subkey) {
+int upgrade_reports_and_returns_0(const char* path, int subkey) {
     upgraded.push_back(std::string(path) + "#" + std::to_string(subkey));
-    err_set("well_upgrade_cshots", ERR_INTERNAL, nullptr, nullptr);   // the opener clears what it leaves
+    err_set("well_upgrade_cshots", ERR_INTERNAL, nullptr, nullptr);
     return 0;
 }
+int upgrade_fails(const char* path, int subkey) {
+    upgraded.push_back(std::string(path) + "#" + std::to_string(subkey));
+    err_set("well_upgrade_cshots", ERR_WRITE, "Old check-shot tables kept", nullptr);
+    return ERR_WRITE;
+}
 
-TEST_F(WellOpen, OldCheckShotTablesNeedTheUpgrade) {
-    std::string path = make_well("cs.wel");
-    {
-        r3_handle h = WELL_OPEN(path.c_str(), R3_MODE_READWRITE);
-        ASSERT_GT(h, 0);
-        bytes header(288, 0);
-        ASSERT_EQ(R3WRITE(h, REC_CSHOT_OLD, 1, 0, header.data(), 288, nullptr, 0), 0);
-        well_close(h);
+// Whatever the check-shot upgrade does, the caller's open goes on with the
+// file as it is and finds an empty stack.
+TEST_F(WellOpen, TheCheckShotUpgradeNeverStopsTheOpen) {
+    struct {
+        well_cshot_upgrade_fn upgrade;
+        const char* what;
+        size_t runs;
+    } cases[] = {
+        {upgrade_reports_and_returns_0, "upgrade leaves a report", 1},
+        {upgrade_fails, "upgrade fails", 1},
+        {nullptr, "no upgrade", 0},
+    };
+    for (const auto& c : cases) {
+        std::string path = make_well("cs.wel");
+        {
+            r3_handle h = WELL_OPEN(path.c_str(), R3_MODE_READWRITE);
+            ASSERT_GT(h, 0);
+            bytes header(288, 0);
+            ASSERT_EQ(R3WRITE(h, REC_CSHOT_OLD, 1, 0, header.data(), 288, nullptr, 0), 0);
+            well_close(h);
+        }
+        upgraded.clear();
+        well_set_cshot_upgrade(c.upgrade);
+        for (int mode : {R3_MODE_READ, R3_MODE_READWRITE}) {
+            err_clear();
+            r3_handle h = WELL_OPEN(path.c_str(), mode);
+            ASSERT_GT(h, 0) << c.what;
+            EXPECT_EQ(err_code(), 0) << c.what;
+            EXPECT_TRUE(raw_record(h, REC_CSHOT_OLD, 1, 0).found) << c.what << ": the file as it is";
+            well_info out{};
+            WELL_GETINFO(h, &out, 0);
+            EXPECT_STREQ(out.name, "Fenwold Test Well 1") << c.what;
+            well_close(h);
+        }
+        EXPECT_EQ(upgraded.size(), 2 * c.runs) << c.what << ": tried again at every open";
+        if (c.runs) {
+            EXPECT_EQ(upgraded[0], path + "#0");
+        }
     }
-    well_set_cshot_upgrade(nullptr);
-    EXPECT_EQ(WELL_OPEN(path.c_str(), R3_MODE_READ), -1) << "no silent open while the upgrade is missing";
-    EXPECT_EQ(err_code(), ERR_INTERNAL);
-    err_clear();
-
-    upgraded.clear();
-    well_set_cshot_upgrade(record_upgrade);
-    r3_handle h = WELL_OPEN(path.c_str(), R3_MODE_READ);
-    ASSERT_GT(h, 0);
-    EXPECT_EQ(err_code(), 0);
-    ASSERT_EQ(upgraded.size(), 1u);
-    EXPECT_EQ(upgraded[0], path + "#0");
-    well_close(h);
 }
 
 } // namespace

@@ -67,6 +67,50 @@ TEST_F(XsecRecords, CreateRefusesAMissingNameAndASectionWithoutWells) {
     EXPECT_FALSE(std::filesystem::exists(empty));
 }
 
+// A report a caller left on the stack is no fault of a create: the file is
+// made with its info record and the handle returned, the report left as it was.
+TEST(FileCreate, AnEarlierReportOnTheStackDoesNotFailTheCreate) {
+    fwtest::scratch_dir dir;
+    struct {
+        const char* what;
+        r3_handle (*create)(const std::string& path);
+        int info_kind;
+    } cases[] = {
+        {"well",
+         [](const std::string& p) {
+             well_info info = sample_info();
+             return well_create(p.c_str(), &info);
+         },
+         REC_WELL_INFO},
+        {"cross section",
+         [](const std::string& p) {
+             xsec_info info = sample_xsec_info();
+             return xsec_create(p.c_str(), &info);
+         },
+         REC_XSEC_INFO},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        for (bool earlier : {false, true}) {
+            const std::string label = std::string(c.what) + (earlier ? ", earlier report" : "");
+            err_clear();
+            if (earlier) err_set("caller", ERR_SETTING, "an earlier report", nullptr);
+            const std::string path = dir.file("made" + std::to_string(++n));
+            r3_handle h = c.create(path);
+            ASSERT_GT(h, 0) << label;
+            EXPECT_EQ(err_depth(), earlier ? 1 : 0) << label;
+            EXPECT_EQ(err_code(), earlier ? ERR_SETTING : 0) << label;
+            EXPECT_TRUE(raw_record(h, c.info_kind, 1, 0).found) << label;
+            R3CLOSE(&h);
+            err_clear();
+            r3_handle probe = 0;
+            ASSERT_EQ(R3OPEN(path.c_str(), &probe, R3_MODE_READ), 0) << label;
+            EXPECT_EQ(probe, 1) << label << ": no slot left open";
+            R3CLOSE(&probe);
+        }
+    }
+}
+
 TEST_F(XsecRecords, OpenChecksTheTypeName) {
     xsec_close(handle);
     handle = xsec_open(path.c_str(), R3_MODE_READWRITE);

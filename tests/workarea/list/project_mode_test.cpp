@@ -1,6 +1,8 @@
 #include "workarea/list/project_mode.h"
 
 #include "platform/sys/registry.h"
+#include "platform/testing/ui_driver.h"
+#include "resources/resources.h"
 #include "tests/workarea/list/wa_fixture.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +10,17 @@
 namespace {
 
 using namespace watest;
+namespace t = plat::testing;
 
 class ProjectMode : public work_area {
   protected:
+    void SetUp() override {
+        t::start_ui();
+        fenwold_resources_install();
+        work_area::SetUp(); // after the recorders: the fixture answers the boxes
+    }
     void TearDown() override {
-        set_project_mode_question(nullptr);
+        t::reset();
         work_area::TearDown();
     }
     std::string stored() {
@@ -23,40 +31,54 @@ class ProjectMode : public work_area {
     void install_tool() {
         ASSERT_TRUE(plat::reg_set_string(plat::hive::local_machine, project_tool_key, "Path", "x"));
     }
-    void ask_with(int answer) {
-        set_project_mode_question([this, answer](plat::hwnd) {
+    // Answers the next "Modeling Setup" question with a button (or the close box).
+    void ask_with(int button) {
+        t::on_next_dialog([this, button](t::dialog_driver& d) {
             ++questions;
-            return answer;
+            EXPECT_EQ(d.caption(), "Modeling Setup");
+            d.save_png("wa-project-mode");
+            if (button == 0) d.close();
+            else d.click(button);
         });
     }
     int questions = 0;
 };
 
 TEST_F(ProjectMode, FirstRunWithoutTheProjectTool) {
-    ask_with(1);
+    ask_with(plat::idc_ok);
     EXPECT_EQ(get_project_mode(0), 9);
     EXPECT_EQ(stored(), "9");
     EXPECT_EQ(questions, 0);
     EXPECT_FALSE(wa_is_project_mode(9)) << "9 runs standalone";
 }
 
-TEST_F(ProjectMode, FirstRunWithTheToolAsksOnce) {
+// With the project tool and no choice stored, the user is asked once in
+// "Modeling Setup" and the answer stored.
+TEST_F(ProjectMode, FirstRunWithTheToolAsksOnceAndStoresTheAnswer) {
     install_tool();
-    ask_with(1);
-    EXPECT_EQ(get_project_mode(0), 1);
-    EXPECT_EQ(stored(), "1");
-    EXPECT_EQ(get_project_mode(0), 1);
-    EXPECT_EQ(questions, 1);
-}
-
-TEST_F(ProjectMode, NobodyToAskMeansStandaloneForNow) {
-    install_tool();
-    EXPECT_EQ(get_project_mode(0), 0);
-    EXPECT_EQ(stored(), "9");
+    struct {
+        int button; // 0: the close box
+        int mode;
+        const char* what;
+    } cases[] = {
+        {plat::idc_ok, 1, "Project Mode"},
+        {plat::idc_cancel, 0, "Standalone"},
+        {0, 0, "close box"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(plat::reg_set_string(plat::hive::current_user, project_mode_key,
+                                         project_mode_value, "9"));
+        questions = 0;
+        ask_with(c.button);
+        EXPECT_EQ(get_project_mode(0), c.mode) << c.what;
+        EXPECT_EQ(stored(), std::to_string(c.mode)) << c.what;
+        EXPECT_EQ(get_project_mode(0), c.mode) << c.what;
+        EXPECT_EQ(questions, 1) << c.what << ": asked once";
+    }
+    EXPECT_TRUE(t::unexpected_dialogs().empty());
 }
 
 TEST_F(ProjectMode, StoredChoiceIsReturnedAsIs) {
-    ask_with(0);
     for (bool tool : {false, true}) {
         if (tool) install_tool();
         for (const char* value : {"1", "0", "7x"}) {
@@ -65,7 +87,7 @@ TEST_F(ProjectMode, StoredChoiceIsReturnedAsIs) {
             EXPECT_EQ(get_project_mode(0), std::atoi(value)) << value;
         }
     }
-    EXPECT_EQ(questions, 0);
+    EXPECT_TRUE(t::unexpected_dialogs().empty()) << "a stored choice is never asked about";
     set_project_mode(1);
     EXPECT_EQ(stored(), "1");
 }

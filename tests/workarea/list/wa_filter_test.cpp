@@ -76,6 +76,41 @@ TEST_F(FilteredListData, ModelsWithoutTypeField) {
     EXPECT_EQ(err_code(), 0);
 }
 
+// An entry whose fields cannot be taken fails the whole read, except a
+// model entry, which carries no TYPE field.
+TEST_F(FilteredList, AnEntryWithoutTypeFieldFailsTheReadUnlessItIsAModel) {
+    const std::string no_type = "[MWELLNAME:W3" + del() + field('M', "FILENAME:", "w3.wr3") + "]";
+    const std::string wavelet_no_type = "[MWVLTNAME:R" + del() + field('M', "FILENAME:", "r.wvl") + "]";
+    put_list(list_bytes(wa_tag_current, {entry("WELLNAME:", "W1", "wcdn_twp", "w1.wr3"), no_type,
+                                         wavelet_no_type, model("PLTMODEL:", "P1", "log", {}),
+                                         model("AVOMODEL:", "A1", "log", {})}));
+    struct {
+        int filter;
+        int result;
+        size_t entries;
+    } cases[] = {
+        {WASEL_WELLS, -1, 0},
+        {WASEL_WAVELETS, -1, 0},
+        {WASEL_PLOT_MODELS, 0, 1},
+        {WASEL_AVO_MODELS, 0, 1},
+    };
+    for (const auto& c : cases) {
+        err_clear();
+        wa_list_result r;
+        EXPECT_EQ(get_work_area_list(wa_dir.c_str(), c.filter, " ", &r), c.result) << c.filter;
+        EXPECT_EQ(r.entries.size(), c.entries) << c.filter;
+        EXPECT_EQ(r.views.size(), c.entries) << c.filter;
+        if (c.result == 0) {
+            EXPECT_EQ(err_code(), 0) << c.filter;
+            continue;
+        }
+        EXPECT_TRUE(r.fields.empty() && r.dicts.empty()) << c.filter << ": every output empty";
+        EXPECT_EQ(err_code(), ERR_MEMORY) << c.filter;
+        EXPECT_STREQ(err_entry_at(0)->name, "get_work_area_list()") << c.filter;
+    }
+    err_clear();
+}
+
 TEST_F(FilteredList, OlderDictionaryEntriesAreClassifiedByTheirFile) {
     write_dict(wa_dir + "oldwell.000", "Old well dictionary", DD_WELL);
     write_dict(wa_dir + "oldxs.ddx", "Old section dictionary", DD_XSEC);

@@ -245,34 +245,46 @@ TEST_F(WorkAreaList, A1ListRebuildsWellEntriesFromTheirFiles) {
     EXPECT_EQ(w.writes, writes);
 }
 
+// The listed dictionary of the stored title has its further field in another
+// place; the attribute follows its label. The oldest lists reach this step
+// once their commas are converted, and their dictionary entries are found.
 TEST_F(WorkAreaList, ASyncMovesAttributesToTheListedDictionary) {
-    fake_items items;
-    wa_set_items(&items);
-    // The listed dictionary of the stored title has its further field in
-    // another place; the attribute follows its label.
+    struct {
+        const char* what;
+        std::string list;
+    } cases[] = {
+        {"A list", list_bytes(wa_tag_a, {entry("WELLNAME:", "W1", "t", "w1.wr3"),
+                                         entry("DADINAME:", "DLS", "WELL    ", "new.ddx")})},
+        {"oldest list", list_bytes(wa_tag_oldest, {"[MWELLNAME:W1,MTYPE:t,MFILENAME:w1.wr3,]",
+                                                   "[MDADINAME:DLS,MTYPE:WELL    ,MFILENAME:new.ddx,]"})},
+    };
     write_dict(
         wa_dir + "new.ddx", "DLS", DD_WELL,
         {dd_text_field("ZZZZ1:", "Other:", 10, 6), dd_text_field("C9M35:", "Field:", 10, 7)});
-    auto& w = items.add(wa_dir + "w1.wr3", WA_WELL);
-    w.dd = make_dict("DLS   ", DD_WELL, {dd_text_field("C9M35:", "Field:", 10, 6)});
-    w.has_dd = true;
-    w.db = {attr("WELLNAME:", "W1"), attr("KB:", "1"),       attr("KB_UNITS:", "F"),
-            attr("LONGITUDE:", "2"), attr("LATITUDE:", "3"), attr("C9M35:", "north")};
-    w.has_db = true;
-    put_list(list_bytes(wa_tag_a, {entry("WELLNAME:", "W1", "t", "w1.wr3"),
-                                   entry("DADINAME:", "DLS", "WELL    ", "new.ddx")}));
+    for (const auto& c : cases) {
+        fake_items items;
+        wa_set_items(&items);
+        auto& w = items.add(wa_dir + "w1.wr3", WA_WELL);
+        w.dd = make_dict("DLS   ", DD_WELL, {dd_text_field("C9M35:", "Field:", 10, 6)});
+        w.has_dd = true;
+        w.db = {attr("WELLNAME:", "W1"), attr("KB:", "1"),       attr("KB_UNITS:", "F"),
+                attr("LONGITUDE:", "2"), attr("LATITUDE:", "3"), attr("C9M35:", "north")};
+        w.has_db = true;
+        put_list(c.list);
 
-    int fh = plat::file_layer().open(list_path().c_str(), plat::f_read);
-    fh = wa_open_checked(fh, wa_dir.c_str(), wa_mode_read);
-    ASSERT_GE(fh, 0);
-    plat::file_layer().close(fh);
-    EXPECT_EQ(list_image().tag, wa_tag_current);
-    ASSERT_EQ(w.db.size(), 7u);
-    EXPECT_STREQ(w.db[0].value, "W1");
-    EXPECT_STREQ(w.db[5].code, "");
-    EXPECT_STREQ(w.db[6].code, "C9M35:");
-    EXPECT_STREQ(w.db[6].value, "north");
-    EXPECT_EQ(w.dd.header.field_count, 7);
+        int fh = plat::file_layer().open(list_path().c_str(), plat::f_read);
+        fh = wa_open_checked(fh, wa_dir.c_str(), wa_mode_read);
+        ASSERT_GE(fh, 0) << c.what;
+        plat::file_layer().close(fh);
+        EXPECT_EQ(list_image().tag, wa_tag_current) << c.what;
+        ASSERT_EQ(w.db.size(), 7u) << c.what;
+        EXPECT_STREQ(w.db[0].value, "W1") << c.what;
+        EXPECT_STREQ(w.db[5].code, "") << c.what;
+        EXPECT_STREQ(w.db[6].code, "C9M35:") << c.what;
+        EXPECT_STREQ(w.db[6].value, "north") << c.what;
+        EXPECT_EQ(w.dd.header.field_count, 7) << c.what;
+        wa_set_items(nullptr);
+    }
 }
 
 TEST_F(WorkAreaList, AStepUpgradesDictionariesAndCrossSections) {

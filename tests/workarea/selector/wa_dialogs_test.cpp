@@ -1,5 +1,5 @@
-// The small dialogs of the work-area list: well identifier, project mode,
-// the name of an imported item.
+// The small dialogs of the work-area list: well identifier and the name of
+// an imported item.
 #include "store/dialogs/dialogs.h"
 #include "tests/workarea/selector/selector_fixture.h"
 #include "workarea/dictionary/dd_templates.h"
@@ -29,28 +29,6 @@ TEST(WellIdDialog, AnEmptyIdentifierIsRefusedAndTheTypedOneKept) {
     EXPECT_EQ(modal_parm_dialog(chgwelid, "CHANGE_WELLID_DLG", 0, reinterpret_cast<intptr_t>(id)), 0);
     EXPECT_STREQ(id, "NEW-ID-7");
     ASSERT_EQ(t::boxes().size(), 1u) << "the warning of the empty identifier";
-}
-
-TEST(ProjectModeDialog, ButtonsGiveProjectModeOrStandalone) {
-    t::start_ui();
-    fenwold_resources_install();
-    fwtest::temp_settings_root settings;
-    wa_install_project_mode_question();
-    struct {
-        int button;
-        int expected;
-    } cases[] = {{idc_ok, 1}, {idc_cancel, 0}};
-    for (auto& c : cases) {
-        t::on_next_dialog([&](t::dialog_driver& d) {
-            EXPECT_EQ(d.caption(), "Modeling Setup");
-            d.save_png("wa-project-mode");
-            d.click(c.button);
-        });
-        EXPECT_EQ(modal_dialog(project_mode_dlg, "IDD_PROJECT_MODE", 0), c.expected);
-    }
-    t::on_next_dialog([](t::dialog_driver& d) { d.close(); });
-    EXPECT_EQ(modal_dialog(project_mode_dlg, "IDD_PROJECT_MODE", 0), 0) << "the close box is Standalone";
-    set_project_mode_question({});
 }
 
 using EntryNameDialog = selector_area;
