@@ -63,7 +63,7 @@ long turning_row(const std::vector<float>& depths) {
 
 // The depths of the depth column and the resampling step. False when the run
 // must end at once (the report says why).
-bool column_depths(const section_rows& rows, const logs_page_input& page, reformat_state& s,
+bool column_depths(section_rows& rows, const logs_page_input& page, reformat_state& s,
                    std::vector<float>& depths, double& step) {
     if (rows.fault.kind == row_fault_kind::no_memory || err_code()) {
         err_show_clear("ReformatNew()", ERR_PASS, "retrieve logs colnum", nullptr);
@@ -76,7 +76,7 @@ bool column_depths(const section_rows& rows, const logs_page_input& page, reform
                     fault.line, fault.field);
         return false;
     }
-    depths = rows.numbers[0];
+    depths = std::move(rows.numbers[0]);
     if (long at = turning_row(depths); at >= 0) {
         add_problem(s, "[LOGS] Depth values turn back or repeat @ line %ld\n",
                     long(rows.lines[size_t(at)]) + 1);
@@ -122,7 +122,7 @@ bool parameter_depths(const logs_page_input& page, reformat_state& s, long count
 }
 
 // The descriptor of a new curve from its row's curve type.
-void describe_curve(well_log& log, const xref_entry& row, const resampled_curve& r, double step,
+void describe_curve(well_log& log, const xref_entry& row, resampled_curve& r, double step,
                     int32_t depth_units) {
     const crvtype_entry& type = row.curve_type;
     crv_desc& d = log.desc;
@@ -149,7 +149,7 @@ void describe_curve(well_log& log, const xref_entry& row, const resampled_curve&
     d.display[9] = metric ? type.attribute1 : type.attribute2; // display decimals
     time_now(&log.time_stamp);
     log.sample_count = int32_t(r.samples.size());
-    log.samples = r.samples;
+    log.samples = std::move(r.samples);
 
     if (type.code != GENERAL_CURVE_TYPE) return;
     // A curve of no particular kind gets a scale around its own values.
@@ -308,7 +308,6 @@ int reformat_logs(const text_store& text, const logs_page_input& page,
         if (page.depth_from_column) {
             if (!column_depths(read, page, s, depths, in.step)) return 0;
             in.column_depths = &depths;
-            read.numbers[0] = {};
         }
         if (!null_ok) add_problem(s, "[LOGS] Curve Data Null Value invalid\n");
         std::vector<well_log> fresh = build_curves(page, rows, read, in, s);
