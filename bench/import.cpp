@@ -224,8 +224,13 @@ int main(int argc, char** argv) {
     t::start_ui();
     fenwold_resources_install();
     fs::path well = folder / "wa" / "bench.wel";
+    // The plain pass and the import take turns, so that both meet the
+    // machine in the same state.
     import_times ours;
+    double least = -1;
     for (int r = 0; r < runs; ++r) {
+        double pass = one_pass(log, lines);
+        if (least < 0 || pass < least) least = pass;
         make_well(well);
         import_times took = run_import(log, well);
         int curves = curves_in(well, lines);
@@ -237,11 +242,6 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (ours.reformat < 0 || took.total() < ours.total()) ours = took;
-    }
-    double least = -1;
-    for (int r = 0; r < runs; ++r) {
-        double took = one_pass(log, lines);
-        if (least < 0 || took < least) least = took;
     }
     double well_mb = double(fs::file_size(well)) / 1e6;
     double theirs = bench::run_pandas(folder, log, lines, columns, runs);
