@@ -1,14 +1,16 @@
-// A whole Reformat against pandas on one log file: a generated
-// 1,000,000-line, 8-column blank-separated log (a depth column and seven
-// curves) is loaded in the import dialog, its seven curves are given a curve
-// type each in the cross-reference grid, and Reformat reads, resamples and
-// writes them into a well file made for the run. In the same run pandas
-// reads the same file with read_csv and a whitespace separator. Each side's
-// time is the best of three.
+// A whole import against pandas and against the least any reader can do,
+// on one log file: a generated 1,000,000-line, 8-column blank-separated log
+// (a depth column and seven curves) is loaded in the import dialog, its
+// seven curves are given a curve type each in the cross-reference grid, and
+// Reformat reads, resamples and writes them into a well file made for the
+// run. In the same run pandas reads the same file with read_csv and a
+// whitespace separator, and one plain pass reads the file and parses every
+// field with std::from_chars into float arrays. Each time is the best of
+// three.
 //
-// The dialog runs headless and is driven as a user would drive it; the time
-// taken is that of the Reformat command alone (from the button to the
-// result box), the file being loaded before.
+// The dialog runs headless and is driven as a user would drive it; our time
+// is that of Select ASCII (the file loaded and cut into lines) plus that of
+// the Reformat command (from the button to the result box).
 //
 // Usage: bench_import [lines]. FENWOLD_PYTHON names the interpreter that has
 // pandas (default: the system's /usr/bin/python3, else python3).
@@ -30,6 +32,7 @@
 
 #include "bench/pandas_peer.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -95,18 +98,66 @@ int curves_in(const fs::path& path, long lines) {
     return curves;
 }
 
-// One Reformat of the whole file into the well; its time in seconds.
-double run_reformat(const fs::path& log, const fs::path& well) {
-    double took = -1;
+struct import_times {
+    double load = -1;     // Select ASCII
+    double reformat = -1; // Reformat
+    double total() const { return load + reformat; }
+};
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The least a reader of the file can do: one read, then every field of
+// every line parsed with std::from_chars into one float array per column.
+// Its time in seconds.
+double one_pass(const fs::path& log, long lines) {
+    auto start = std::chrono::steady_clock::now();
+    const size_t size = size_t(fs::file_size(log));
+    std::vector<char> bytes(size);
+    std::FILE* f = std::fopen(log.c_str(), "rb");
+    if (!f || std::fread(bytes.data(), 1, size, f) != size)
+        throw std::runtime_error("cannot read " + log.string());
+    std::fclose(f);
+    std::vector<std::vector<float>> values(columns);
+    for (auto& column : values)
+        column.reserve(size_t(lines));
+    const char* p = bytes.data();
+    const char* const end = p + size;
+    while (p < end) {
+        for (auto& column : values) {
+            while (p < end && *p == ' ')
+                ++p;
+            float v = 0;
+            auto [next, ec] = std::from_chars(p, end, v);
+            if (ec != std::errc()) throw std::runtime_error("one pass: not a number");
+            column.push_back(v);
+            p = next;
+        }
+        while (p < end && *p++ != '\n') {
+        }
+    }
+    if (values[0].size() != size_t(lines)) throw std::runtime_error("one pass: lines lost");
+    return seconds_since(start);
+}
+
+// One import of the whole file into the well: its load and Reformat times.
+import_times run_import(const fs::path& log, const fs::path& well) {
+    import_times took;
     t::reset();
     t::on_next_dialog([&](t::dialog_driver& d) {
         auto* dlg = dynamic_cast<CFenwoldDlg*>(plat::dialog_base::from_handle(d.handle()));
+        // The load starts when the file is chosen, not when the file
+        // dialog opens.
+        auto loading = std::chrono::steady_clock::now();
         t::on_next_file_dialog([&](t::file_dialog_driver& f) {
             f.enter_folder(log.parent_path().string());
             f.set_name(log.filename().string());
+            loading = std::chrono::steady_clock::now();
             f.accept();
         });
         d.click(IDC_SELECT_ASCII);
+        took.load = seconds_since(loading);
         t::pump();
         d.click(IDC_UPDATE_WELL);
         std::snprintf(dlg->well_path, sizeof dlg->well_path, "%s", well.c_str());
@@ -138,7 +189,7 @@ double run_reformat(const fs::path& log, const fs::path& well) {
         t::on_next_dialog([](t::dialog_driver& x) { x.accept(); });
         auto start = std::chrono::steady_clock::now();
         d.click(plat::idc_ok);
-        took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        took.reformat = seconds_since(start);
         d.click(plat::idc_cancel);
     });
     import_fenwold(0, well.parent_path().c_str());
@@ -173,10 +224,15 @@ int main(int argc, char** argv) {
     t::start_ui();
     fenwold_resources_install();
     fs::path well = folder / "wa" / "bench.wel";
-    double ours = -1;
+    // The plain pass and the import take turns, so that both meet the
+    // machine in the same state.
+    import_times ours;
+    double least = -1;
     for (int r = 0; r < runs; ++r) {
+        double pass = one_pass(log, lines);
+        if (least < 0 || pass < least) least = pass;
         make_well(well);
-        double took = run_reformat(log, well);
+        import_times took = run_import(log, well);
         int curves = curves_in(well, lines);
         if (curves != columns - 1) {
             std::fprintf(stderr, "the well holds %d whole curves, not %d\n", curves, columns - 1);
@@ -185,22 +241,25 @@ int main(int argc, char** argv) {
             fs::remove_all(folder);
             return 1;
         }
-        if (ours < 0 || took < ours) ours = took;
+        if (ours.reformat < 0 || took.total() < ours.total()) ours = took;
     }
     double well_mb = double(fs::file_size(well)) / 1e6;
     double theirs = bench::run_pandas(folder, log, lines, columns, runs);
     fs::remove_all(folder);
 
-    std::printf("fenwold Reformat (%d curves read, resampled and written, %.1f MB well file): "
-                "%.3f s\n",
-                columns - 1, well_mb, ours);
+    std::printf("fenwold load %.3f s + Reformat (%d curves read, resampled and written, %.1f MB "
+                "well file) %.3f s: %.3f s\n",
+                ours.load, columns - 1, well_mb, ours.reformat, ours.total());
+    std::printf("one pass (one read, std::from_chars into float arrays): %.3f s\n", least);
+    std::printf("ratio one-pass / fenwold: %.2f (1: fenwold does no more than that pass)\n",
+                least / ours.total());
     if (theirs < 0) {
         std::printf("pandas read_csv: could not run (install python3-pandas)\n");
         return 1;
     }
     std::printf("pandas read_csv (whitespace separator): %.3f s\n", theirs);
-    std::printf("ratio pandas / fenwold: %.2f (above 1: the Reformat is faster than pandas "
+    std::printf("ratio pandas / fenwold: %.2f (above 1: the import is faster than pandas "
                 "reading alone)\n",
-                theirs / ours);
+                theirs / ours.total());
     return 0;
 }

@@ -1,6 +1,8 @@
 // The preview window: painting, scrolling state, font and mouse picks.
 #include "import/dialog/ascii_view.h"
 
+#include "import/pages/dt_column_list.h"
+
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/dialog.h"
@@ -286,8 +288,7 @@ void AsciiView::on_mouse_move(int x, int) {
         feedback_last_ = int32_t(std::min(line.size(), size_t(left_column_) + visible_columns_)) - 1;
         break;
     case DT_COLUMN:
-        plat::send_message(d.control, plat::cb_setcursel,
-                           uintptr_t(delimiters_before(line, column)), 0);
+        dt_show_column(d.control, delimiters_before(line, column));
         break;
     case DT_IDENT:
     case DT_VALUE: {
@@ -333,7 +334,7 @@ void AsciiView::on_left_up(int x, int) {
         break;
     case DT_COLUMN: {
         int32_t field = delimiters_before(line, column);
-        if (d.control) plat::send_message(d.control, plat::cb_setcursel, uintptr_t(field), 0);
+        if (d.control) dt_show_column(d.control, field);
         d.start = field;
         break;
     }

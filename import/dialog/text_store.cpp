@@ -1,13 +1,14 @@
 // The ASCII text store: loading, cutting into lines, fields and columns.
 #include "import/dialog/text_store.h"
 
+#include "import/dialog/text_scan.h"
+
 #include "platform/sys/file_io.h"
 #include "platform/ui/message_box.h"
 #include "store/base/errors.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -49,6 +50,19 @@ constexpr std::array<uint8_t, 256> byte_kinds = make_byte_kinds();
 
 bool accepted(unsigned char c) {
     return byte_kinds[c] <= b_tab;
+}
+
+// Why bytes read from a file are not ASCII text, or none when they are.
+const char* not_ascii_text(const char* bytes, size_t size) {
+    if (std::memchr(bytes, 0, size) == nullptr) return nullptr;
+    const bool utf16_mark =
+        size >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                      (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+    if (utf16_mark)
+        return "The file is UTF-16 text (it starts with a byte-order mark), not an ASCII "
+               "file.\nSave it as ASCII text and select it again.";
+    return "The file holds NUL bytes: it is not an ASCII file.\nSave it as ASCII text and "
+           "select it again.";
 }
 
 void inform(plat::hwnd owner, const char* text) {
@@ -165,50 +179,14 @@ bool scan_plain_decimal(const char* p, const char* last, double& value, const ch
     return true;
 }
 
-constexpr uint64_t blanks8 = 0x2020202020202020ull;
-constexpr bool swar_ok = std::endian::native == std::endian::little;
-
-uint64_t load8(const char* p) {
-    uint64_t x;
-    std::memcpy(&x, p, 8);
-    return x;
-}
-
-// The first blank at or after i, or the end; eight bytes at a time.
-size_t next_blank(std::string_view line, size_t i) {
-    if constexpr (swar_ok) {
-        for (; i + 8 <= line.size(); i += 8) {
-            uint64_t y = load8(line.data() + i) ^ blanks8; // zero bytes where blanks were
-            uint64_t zero = (y - 0x0101010101010101ull) & ~y & 0x8080808080808080ull;
-            if (zero) return i + size_t(std::countr_zero(zero)) / 8;
-        }
-    }
-    while (i < line.size() && line[i] != ' ')
-        ++i;
-    return i;
-}
-
-// The first character after a run of blanks at i, or the end.
-size_t skip_blanks(std::string_view line, size_t i) {
-    if constexpr (swar_ok) {
-        for (; i + 8 <= line.size(); i += 8) {
-            uint64_t y = load8(line.data() + i) ^ blanks8;
-            if (y) return i + size_t(std::countr_zero(y)) / 8;
-        }
-    }
-    while (i < line.size() && line[i] == ' ')
-        ++i;
-    return i;
-}
-
 // The range of the n-th word of a blank-delimited line.
 bool locate_word(std::string_view line, int32_t n, size_t& start, size_t& end) {
     size_t i = 0;
     for (int32_t word = 0;; ++word) {
-        i = skip_blanks(line, i);
+        i = text_scan::skip_blanks(line, i);
         if (i == line.size()) return false;
         size_t word_start = i;
-        i = next_blank(line, i);
+        i = text_scan::next_blank(line, i);
         if (word == n) {
             start = word_start;
             end = i;
@@ -299,6 +277,11 @@ size_t scan_double(std::string_view text, double& value) {
     return size_t(ptr - text.data());
 }
 
+bool field_number(std::string_view field, double& value) {
+    size_t taken = scan_double(field, value);
+    return taken > 0 && all_blank(field.substr(taken));
+}
+
 bool text_store::PreloadAscii() {
     if (file_path_.empty()) {
         inform(owner_, "Please select a valid ASCII filename.");
@@ -322,28 +305,35 @@ bool text_store::PreloadAscii() {
         return false;
     }
 
-    release_text();
+    std::unique_ptr<char[]> raw;
     try {
         if (size > largest_file) throw std::bad_alloc();
-        raw_ = std::make_unique_for_overwrite<char[]>(size_t(size) + raw_spare);
-        raw_size_ = size_t(size);
+        raw = std::make_unique_for_overwrite<char[]>(size_t(size) + raw_spare);
     } catch (const std::bad_alloc&) {
         io.close(fh);
+        release_text();
         show_memory_fault("PreloadAscii()", "Cannot allocate raw ASCII");
         return true;
     }
     size_t got = 0;
-    while (got < raw_size_) {
-        long n = io.read(fh, raw_.get() + got, raw_size_ - got);
+    while (got < size_t(size)) {
+        long n = io.read(fh, raw.get() + got, size_t(size) - got);
         if (n <= 0) break;
         got += size_t(n);
     }
     io.close(fh);
-    raw_loaded_ = true;
-    if (got < raw_size_) {
-        raw_size_ = got;
-        inform(owner_, "Could not read entire ASCII file\nYour data may be truncated...");
+    // Text that holds NUL bytes is no ASCII text: dropping them would join
+    // the digits on either side into one number.
+    if (const char* refusal = not_ascii_text(raw.get(), got)) {
+        inform(owner_, refusal);
+        return false;
     }
+    release_text();
+    raw_ = std::move(raw);
+    raw_size_ = got;
+    raw_loaded_ = true;
+    if (got < size_t(size))
+        inform(owner_, "Could not read entire ASCII file\nYour data may be truncated...");
     return true;
 }
 
@@ -457,7 +447,7 @@ bool text_store::column_lines(const dt_descriptor& desc, line_range& range) cons
     return range.first <= range.last;
 }
 
-// Field n of a line, cut to the part a column read looks at. Columns are
+// Field n of a line, whole. Columns are
 // read one after the other, mostly left to right: each line remembers where
 // the last field found in it starts, and the next search for a later field
 // of the same delimiter begins there instead of at the line's start.
@@ -479,7 +469,7 @@ bool text_store::column_field(uint32_t l, char delimiter, int32_t n,
     start += from;
     end += from;
     if (n < 256 && start <= offset_mask) hints_[l] = uint32_t(n) << offset_bits | uint32_t(start);
-    field = text.substr(start, std::min(end - start, text_field_limit));
+    field = text.substr(start, end - start);
     return true;
 }
 
@@ -501,7 +491,7 @@ std::vector<float> text_store::return_value_col(long& count, const dt_descriptor
                 continue;
             }
             double value = 0;
-            if (scan_double(field, value) == 0) {
+            if (!field_number(field, value)) {
                 nan_flag = 1;
                 count = long(l) + 1;
                 return values;
@@ -527,7 +517,7 @@ std::vector<std::string> text_store::return_label_col(long& count, const dt_desc
         for (int32_t l = range.first; l <= range.last; ++l) {
             std::string_view field;
             if (!column_field(uint32_t(l), delimiter, desc.start, field)) continue;
-            labels.emplace_back(field);
+            labels.emplace_back(field.substr(0, text_field_limit));
         }
     } catch (const std::bad_alloc&) {
         err_set("return_label_col()", ERR_MEMORY, "Cannot allocate label column", nullptr);

@@ -43,6 +43,10 @@ bool locate_field(std::string_view line, char delimiter, int32_t n, size_t& star
 // Returns the characters taken, 0 when the text does not start a number.
 size_t scan_double(std::string_view text, double& value);
 
+// A field read as a number: true only when the whole field is one number,
+// blanks around it aside ("12abc", "123,420" and "00:00:01" are none).
+bool field_number(std::string_view field, double& value);
+
 class text_store {
   public:
     // The file that PreloadAscii reads, and the window its boxes belong to.
@@ -98,7 +102,7 @@ class text_store {
     // The numbers of one column over the lines of a column descriptor, both
     // ends included. A line without the field is passed over; an empty
     // comma-separated field reads as `missing`. A field that is no number
-    // stops the read: nan_flag is 1, count the line's number counted from 1,
+    // (field_number) stops the read: nan_flag is 1, count the line's number counted from 1,
     // and the values before it come back. Otherwise count is the number of
     // values. On memory failure the error stack holds the fault and nothing
     // comes back.

@@ -2,6 +2,8 @@
 // left, section choices, column lists, template filling.
 #include "import/pages/dt_page.h"
 
+#include "import/pages/dt_column_list.h"
+
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 
@@ -203,13 +205,8 @@ void dt_page::take_delimiter_from(int32_t line) {
 }
 
 void dt_page::fill_column_lists() {
-    for (const dt_descriptor& d : desc_) {
-        if (!is_column(d) || !d.control) continue;
-        plat::send_message(d.control, plat::cb_resetcontent, 0, 0);
-        for (int32_t n = 1; n <= field_count_; ++n)
-            plat::send_message(d.control, plat::cb_addstring, 0,
-                               reinterpret_cast<intptr_t>(std::to_string(n).c_str()));
-    }
+    for (const dt_descriptor& d : desc_)
+        if (is_column(d) && d.control) dt_fill_column_list(d.control, field_count_);
 }
 
 void dt_page::rebuild_columns(bool reset_fields) {
@@ -220,7 +217,7 @@ void dt_page::rebuild_columns(bool reset_fields) {
         if (!is_column(d)) continue;
         bool keep = !reset_fields && d.start != dt_unset && d.line != dt_unset;
         if (!keep) d.start = 0;
-        if (d.control) plat::send_message(d.control, plat::cb_setcursel, uintptr_t(d.start), 0);
+        if (d.control) dt_show_column(d.control, d.start);
         d.line = desc_[0].line;
         d.end = last;
     }
@@ -250,9 +247,11 @@ bool dt_page::on_command(int id, unsigned code, plat::hwnd) {
         return code == plat::cbn_selchange;
     }
     if (d && is_column(*d)) {
-        if (code == plat::cbn_selchange) on_column_choice(id);
+        // A field past the list's entries is typed.
+        const bool chosen = code == plat::cbn_selchange || code == plat::cbn_editchange;
+        if (chosen) on_column_choice(id);
         if (code == plat::cbn_setfocus) on_column_enter(id);
-        return code == plat::cbn_selchange || code == plat::cbn_setfocus;
+        return chosen || code == plat::cbn_setfocus;
     }
     return false;
 }
@@ -358,8 +357,8 @@ void dt_page::on_section_choice(bool start) {
 void dt_page::on_column_choice(int id) {
     dt_descriptor* d = descriptor_of(id);
     if (!d) return;
-    int32_t chosen = int32_t(plat::send_message(d->control, plat::cb_getcursel, 0, 0));
-    d->start = chosen < 0 ? dt_unset : chosen;
+    int32_t chosen = dt_shown_column(d->control, field_count_);
+    d->start = chosen;
     if (chosen < 0 || d->end == dt_unset) return;
     activate(d);
     view_.invalidate();
@@ -369,7 +368,7 @@ void dt_page::on_column_enter(int id) {
     dt_descriptor* d = descriptor_of(id);
     if (!d || d->start == dt_unset || d->end == dt_unset) return;
     activate(d);
-    int32_t chosen = int32_t(plat::send_message(d->control, plat::cb_getcursel, 0, 0));
+    int32_t chosen = dt_shown_column(d->control, field_count_);
     if (chosen < 0) return;
     int32_t bad = 0;
     int32_t last = d->end == dt_file_edge ? dt_file_edge : d->end + 1;
@@ -439,7 +438,7 @@ int dt_page::apply_section(std::string& report, int32_t start_choice, int32_t en
                 d.start = field_count_ - 1;
                 result = 0;
             }
-            if (d.control) plat::send_message(d.control, plat::cb_setcursel, uintptr_t(intptr_t(d.start)), 0);
+            if (d.control) dt_show_column(d.control, d.start);
         }
         start_choice_ = start_choice;
         end_choice_ = end_choice;

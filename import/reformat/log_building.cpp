@@ -36,12 +36,14 @@ namespace {
 
 // One resampling run over depths that increase. Windows are [a, b] around
 // the output depth f; the cursor `at` is the last input sample at or before
-// the window's start.
+// the window's start. The arrays are the caller's and outlive the run.
 class resampler {
   public:
-    resampler(std::vector<float> d, std::vector<float> v, double step, float null, bool fill)
-        : d_(std::move(d)), v_(std::move(v)), s_(step), null_(null), fill_(fill) {
-        const long n = long(d_.size());
+    resampler(const float* d, const float* v, long n, double step, float null, bool fill)
+        : d_(d), v_(v), n_(n), s_(step), null_(null), fill_(fill) {
+        // Where no value is null, every sample is its own neighbour and the
+        // tables are not needed.
+        if (std::find(v_, v_ + n_, null_) == v_ + n_) return;
         prev_.resize(size_t(n));
         next_.resize(size_t(n) + 1);
         long last = -1;
@@ -53,8 +55,8 @@ class resampler {
     }
 
     // First and last non-null sample; last < first when there is none.
-    long first() const { return next_[0]; }
-    long last() const { return d_.empty() ? -1 : prev_.back(); }
+    long first() const { return next_of(0); }
+    long last() const { return n_ == 0 ? -1 : prev_of(n_ - 1); }
 
     std::vector<float> run() {
         const long j = first(), e = last();
@@ -62,7 +64,7 @@ class resampler {
         if (e <= j) return out;
         // More windows than depth span over step plus samples cannot occur.
         const double lowest = d_[size_t(j)];
-        const double deepest = *std::max_element(d_.begin() + j, d_.begin() + e + 1);
+        const double deepest = *std::max_element(d_ + j, d_ + e + 1);
         const double windows = (deepest - lowest) / s_ + double(e - j) + 2;
         if (!(windows < double(INT32_MAX))) throw std::bad_alloc();
         out.reserve(size_t((double(d_[size_t(e)]) - lowest) / s_) + 2);
@@ -85,6 +87,9 @@ class resampler {
 
   private:
     bool is_null(long i) const { return v_[size_t(i)] == null_; }
+    // The last non-null index at or before i; the first at or after i.
+    long prev_of(long i) const { return prev_.empty() ? i : prev_[size_t(i)]; }
+    long next_of(long i) const { return next_.empty() ? i : next_[size_t(i)]; }
     double depth(long i) const { return d_[size_t(i)]; }
     long double value(long i) const { return v_[size_t(i)]; }
 
@@ -96,13 +101,13 @@ class resampler {
     // The value of window k; stop receives where the window's scan ended.
     long double window_value(long k, double f, double a, double b, double w, long at, long& stop) {
         const long e = last();
-        const long h = prev_[size_t(at)];     // last non-null at or before the cursor
-        const long c = next_[size_t(at) + 1]; // first non-null after it
+        const long h = prev_of(at);     // last non-null at or before the cursor
+        const long c = next_of(at + 1); // first non-null after it
         long beyond = at + 1;                 // first sample at or past the window's end
         while (beyond <= e && depth(beyond) < b)
             ++beyond;
-        if (prev_[size_t(beyond) - 1] >= at) i2_ = prev_[size_t(beyond) - 1];
-        const long o = beyond <= e ? next_[size_t(beyond)] : e;
+        if (prev_of(beyond - 1) >= at) i2_ = prev_of(beyond - 1);
+        const long o = beyond <= e ? next_of(beyond) : e;
 
         const double next_depth = depth(at + 1);
         if (!(next_depth - a > depth_tolerance && b - next_depth > depth_tolerance)) {
@@ -146,7 +151,9 @@ class resampler {
         return area / w;
     }
 
-    std::vector<float> d_, v_;
+    const float* d_;
+    const float* v_;
+    long n_;
     std::vector<long> prev_; // last non-null index at or before i, -1 when none
     std::vector<long> next_; // first non-null index at or after i, n when none
     double s_;
@@ -164,12 +171,18 @@ resampled_curve resample_curve(const float* depths, long depth_count, const floa
     const double s = std::fabs(step);
     if (n < 2 || !(s > 0) || !std::isfinite(s)) return result;
     try {
-        std::vector<float> d(depths, depths + n), v(values, values + n);
-        if (d[size_t(n) - 1] < d[0]) {
-            std::reverse(d.begin(), d.end());
-            std::reverse(v.begin(), v.end());
+        // Depths that decrease are resampled in increasing order, from
+        // reversed copies; the caller's arrays stay as they came.
+        std::vector<float> d, v;
+        const float* dp = depths;
+        const float* vp = values;
+        if (depths[n - 1] < depths[0]) {
+            d.assign(std::reverse_iterator(depths + n), std::reverse_iterator(depths));
+            v.assign(std::reverse_iterator(values + n), std::reverse_iterator(values));
+            dp = d.data();
+            vp = v.data();
         }
-        resampler r(std::move(d), std::move(v), s, input_null, fill_gaps);
+        resampler r(dp, vp, n, s, input_null, fill_gaps);
         result.samples = r.run();
         if (result.samples.empty()) return result;
         result.first = r.first();

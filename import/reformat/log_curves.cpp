@@ -1,6 +1,8 @@
 // Building the log curves of a Reformat from the logs page.
 #include "import/reformat/log_curves.h"
 
+#include "import/dialog/section_rows.h"
+
 #include "import/reformat/curve_labels.h"
 #include "import/pages/dt_page.h"
 #include "import/dialog/fenwold_dlg.h"
@@ -47,20 +49,37 @@ bool step_in(const std::string& text, double& value) {
     return number_in(text, value) && value != 0;
 }
 
+// The first row whose depth repeats the one before it or turns back
+// against the direction of the first step; -1 when the depths run one way.
+long turning_row(const std::vector<float>& depths) {
+    if (depths.size() < 2) return -1;
+    const bool increasing = depths[1] > depths[0];
+    for (size_t i = 1; i < depths.size(); ++i) {
+        const float step = depths[i] - depths[i - 1];
+        if (increasing ? !(step > 0) : !(step < 0)) return long(i);
+    }
+    return -1;
+}
+
 // The depths of the depth column and the resampling step. False when the run
 // must end at once (the report says why).
-bool column_depths(const text_store& text, const logs_page_input& page, reformat_state& s,
+bool column_depths(section_rows& rows, const logs_page_input& page, reformat_state& s,
                    std::vector<float>& depths, double& step) {
-    long count = 0;
-    int nan_flag = 0;
-    depths = text.return_value_col(count, page.depth_column, page.delimiter, nan_flag);
-    if (err_code()) {
+    if (rows.fault.kind == row_fault_kind::no_memory || err_code()) {
         err_show_clear("ReformatNew()", ERR_PASS, "retrieve logs colnum", nullptr);
         add_problem(s, "[LOGS] FATAL, cannot read depth column\n");
         return false;
     }
-    if (nan_flag) {
-        add_problem(s, "[LOGS] Depth Values Column reformat aborted @ line %ld\n", count);
+    const row_fault& fault = rows.column_faults[0];
+    if (fault.kind != row_fault_kind::none) {
+        add_problem(s, "[LOGS] Depth Values Column reformat aborted @ line %ld, column %d\n",
+                    fault.line, fault.field);
+        return false;
+    }
+    depths = std::move(rows.numbers[0]);
+    if (long at = turning_row(depths); at >= 0) {
+        add_problem(s, "[LOGS] Depth values turn back or repeat @ line %ld\n",
+                    long(rows.lines[size_t(at)]) + 1);
         return false;
     }
     double mean = 0;
@@ -103,7 +122,7 @@ bool parameter_depths(const logs_page_input& page, reformat_state& s, long count
 }
 
 // The descriptor of a new curve from its row's curve type.
-void describe_curve(well_log& log, const xref_entry& row, const resampled_curve& r, double step,
+void describe_curve(well_log& log, const xref_entry& row, resampled_curve& r, double step,
                     int32_t depth_units) {
     const crvtype_entry& type = row.curve_type;
     crv_desc& d = log.desc;
@@ -130,7 +149,7 @@ void describe_curve(well_log& log, const xref_entry& row, const resampled_curve&
     d.display[9] = metric ? type.attribute1 : type.attribute2; // display decimals
     time_now(&log.time_stamp);
     log.sample_count = int32_t(r.samples.size());
-    log.samples = r.samples;
+    log.samples = std::move(r.samples);
 
     if (type.code != GENERAL_CURVE_TYPE) return;
     // A curve of no particular kind gets a scale around its own values.
@@ -154,17 +173,15 @@ struct curve_inputs {
     float null;
 };
 
-// Reads and resamples one row's column into `log`. False after a problem.
-bool build_curve(const text_store& text, const logs_page_input& page, const xref_entry& row,
-                 const curve_inputs& in, reformat_state& s, well_log& log) {
+// One row's values, read with the section, resampled into `log`. False
+// after a problem.
+bool build_curve(const logs_page_input& page, const xref_entry& row, const std::vector<float>& values,
+                 const row_fault& fault, const curve_inputs& in, reformat_state& s, well_log& log) {
     const char* name = row.curve_type.name;
-    long count = 0;
-    int nan_flag = 0;
-    dt_descriptor column = dt_column(page.first_line, row.column, page.last_line);
-    std::vector<float> values = text.return_value_col(count, column, page.delimiter, nan_flag, in.null);
-    if (err_code() || nan_flag) {
+    if (err_code() || fault.kind != row_fault_kind::none) {
         err_clear();
-        add_problem(s, "[LOGS] error reading:%s, cannot read input curve @ line #%ld\n", name, count);
+        add_problem(s, "[LOGS] error reading:%s, cannot read input curve @ line #%ld, column %d\n",
+                    name, fault.line, fault.field);
         return false;
     }
     std::vector<float> own_depths;
@@ -181,6 +198,21 @@ bool build_curve(const text_store& text, const logs_page_input& page, const xref
     }
     describe_curve(log, row, r, step, s.units);
     return true;
+}
+
+// Every column the run needs, in one pass over the section: the depth
+// column first in column mode, then the column of each imported row.
+section_rows read_log_rows(const text_store& text, const logs_page_input& page,
+                           std::span<const xref_entry> rows, float null) {
+    section_request request;
+    request.first_line = page.first_line;
+    request.last_line = page.last_line;
+    request.delimiter = page.delimiter;
+    request.rule = page.depth_from_column ? row_rule::by_key : row_rule::every_line;
+    if (page.depth_from_column) request.columns.push_back({page.depth_column.start, false, null});
+    for (const xref_entry& row : rows)
+        if (xref_row_imported(row)) request.columns.push_back({row.column, false, null});
+    return read_section_rows(text, request);
 }
 
 // The curves of the well that is updated, with their samples.
@@ -203,29 +235,30 @@ std::vector<well_log> well_curves(const logs_target& target, reformat_state& s) 
     return curves;
 }
 
-// The input null of the page; false after a problem.
-bool input_null(const logs_page_input& page, reformat_state& s, float& null) {
+// The input null of the page; false when its text is no number (the null
+// then stays the default).
+bool input_null(const logs_page_input& page, float& null) {
     null = ascii_null_default;
     if (page.null_value.empty()) return true;
     double value = 0;
-    if (!number_in(page.null_value, value)) {
-        add_problem(s, "[LOGS] Curve Data Null Value invalid\n");
-        return false;
-    }
+    if (!number_in(page.null_value, value)) return false;
     null = float(value);
     return true;
 }
 
 // The new curves, one per imported row, in row order.
-std::vector<well_log> build_curves(const text_store& text, const logs_page_input& page,
-                                   std::span<const xref_entry> rows, const curve_inputs& in,
-                                   reformat_state& s) {
+std::vector<well_log> build_curves(const logs_page_input& page, std::span<const xref_entry> rows,
+                                   section_rows& read, const curve_inputs& in, reformat_state& s) {
     std::vector<well_log> curves;
     if (s.abort) return curves;
+    size_t column = in.column_depths ? 1 : 0;
     for (const xref_entry& row : rows) {
         if (!xref_row_imported(row)) continue;
         curves.emplace_back();
-        if (!build_curve(text, page, row, in, s, curves.back())) break;
+        std::vector<float> values = std::move(read.numbers[column]);
+        bool built = build_curve(page, row, values, read.column_faults[column], in, s, curves.back());
+        ++column;
+        if (!built) break;
     }
     return curves;
 }
@@ -267,14 +300,17 @@ int reformat_logs(const text_store& text, const logs_page_input& page,
                   std::span<const xref_entry> rows, const logs_target& target,
                   reformat_state& s) {
     try {
+        float null = ascii_null_default;
+        const bool null_ok = input_null(page, null);
+        section_rows read = read_log_rows(text, page, rows, null);
         std::vector<float> depths;
-        curve_inputs in{nullptr, 0, ascii_null_default};
+        curve_inputs in{nullptr, 0, null};
         if (page.depth_from_column) {
-            if (!column_depths(text, page, s, depths, in.step)) return 0;
+            if (!column_depths(read, page, s, depths, in.step)) return 0;
             in.column_depths = &depths;
         }
-        input_null(page, s, in.null);
-        std::vector<well_log> fresh = build_curves(text, page, rows, in, s);
+        if (!null_ok) add_problem(s, "[LOGS] Curve Data Null Value invalid\n");
+        std::vector<well_log> fresh = build_curves(page, rows, read, in, s);
         std::vector<well_log> existing;
         if (target.update) existing = well_curves(target, s);
         if (!s.abort) settle_labels(target, rows, std::move(fresh), std::move(existing), s);

@@ -181,12 +181,12 @@ bool describe_new_well(CFenwoldDlg& dlg, reformat_state& s) {
 struct builder_texts {
     const char* no_memory;
     const char* no_unit;
-    const char* read_failed; // with the line of the failing field
+    const char* read_failed; // with the line and field of the failing field
 };
 
-// A builder's answer as a problem line. The failing count is already the
-// line's number as the user sees it.
-void builder_result(reformat_state& s, int result, int32_t failing, const builder_texts& t) {
+// A builder's answer as a problem line. The failure's line and field are
+// numbered as the user sees them.
+void builder_result(reformat_state& s, int result, read_failure failing, const builder_texts& t) {
     switch (result) {
     case REFORMAT_DONE:
         return;
@@ -197,29 +197,29 @@ void builder_result(reformat_state& s, int result, int32_t failing, const builde
         problem(s, "%s", t.no_unit);
         return;
     default:
-        problem(s, t.read_failed, long(failing));
+        problem(s, t.read_failed, long(failing.line), int(failing.field));
         return;
     }
 }
 
 const builder_texts tops_texts = {"[TOPS] insufficient memory to import tops\n",
                                   "[TOPS] import unit was NOT selected\n",
-                                  "[TOPS] error reading tops data column @ line %ld\n"};
+                                  "[TOPS] error reading tops data column @ line %ld, column %d\n"};
 const builder_texts cshot_texts = {
     "[CHECKSHOTS] insufficient memory to import checkshots\n",
     "[CHECKSHOTS] import unit was NOT selected\n",
-    "[CHECKSHOTS] error reading checkshots data column @ line %ld\n"};
+    "[CHECKSHOTS] error reading checkshots data column @ line %ld, column %d\n"};
 const builder_texts tvd_texts = {"[TVD] insufficient memory to import TVD data\n",
                                  "[TVD] import unit was NOT selected\n",
-                                 "[TVD] error reading TVD data column @ line %ld\n"};
+                                 "[TVD] error reading TVD data column @ line %ld, column %d\n"};
 const builder_texts iad_texts = {
     "[DEVIATION INC,MD,AZI] insufficient memory to import TVD data\n",
     "[DEVIATION INC,MD,AZI] import unit was NOT selected\n",
-    "[DEVIATION INC,MD,AZI] error reading Deviation data column @ line %ld\n"};
+    "[DEVIATION INC,MD,AZI] error reading Deviation data column @ line %ld, column %d\n"};
 const builder_texts xyz_texts = {
     "[DEVIATION X,Y,Z] insufficient memory to import TVD data\n",
     "[DEVIATION X,Y,Z] import unit was NOT selected\n",
-    "[DEVIATION X,Y,Z] error reading Deviation data column @ line %ld\n"};
+    "[DEVIATION X,Y,Z] error reading Deviation data column @ line %ld, column %d\n"};
 
 enum class run_end { go_on, abort_now };
 
@@ -230,7 +230,7 @@ run_end build_records(CFenwoldDlg& dlg, reformat_state& s) {
         if (ReformatLogs(dlg, s) == 0) return run_end::abort_now;
     }
     // Each builder runs before its failing count is read.
-    int32_t failing = 0;
+    read_failure failing;
     if (dlg.page(TAB_TOPS).imported()) {
         int result = ReformatTops(dlg, s.tops, s.units, s.kb, failing);
         builder_result(s, result, failing, tops_texts);

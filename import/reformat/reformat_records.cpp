@@ -9,6 +9,7 @@
 #include "import/reformat/reformat_records.h"
 #include "import/reformat/reformat_steps.h"
 #include "import/reformat/deviation.h"
+#include "import/dialog/section_rows.h"
 #include "store/base/dates.h"
 #include "store/base/errors.h"
 #include "store/base/paths.h"
@@ -27,7 +28,6 @@
 namespace {
 
 constexpr const char* source_text = "FNW import";
-constexpr const char* unnamed_top = "Unnamed";
 
 // The data-exchange member of one of the page's lists (-1 when the page
 // has none) and of one of its datums.
@@ -71,34 +71,30 @@ depth_rule make_rule(int32_t page_flag, int32_t well_flag, float kb, float datum
     return r;
 }
 
-// One column of the page's section, read as numbers. False after a failed
-// read, with the failing count set and the error stack cleared.
-bool read_values(CFenwoldDlg& dlg, dt_page& page, int control, std::vector<float>& out,
-                 int32_t& failing) {
-    const dt_descriptor* d = page.descriptor_of(control);
-    dt_descriptor column =
-        dt_column(page.first_data_line(), d ? d->start : dt_unset, page.last_data_line());
-    long count = 0;
-    int nan_flag = 0;
-    out = dlg.preview().return_value_col(count, column, page.delimiter(), nan_flag);
-    if (err_code() == 0 && nan_flag == 0) return true;
-    err_clear();
-    out.clear();
-    failing = int32_t(count);
-    return false;
-}
+// The page's columns, read together over its section: every line with
+// text is a row that holds each column, or the read fails. False after a
+// failed read, with the failing line (counted from 1) and field set and
+// the error stack cleared.
+struct page_column {
+    int control;
+    bool label;
+};
 
-bool read_labels(CFenwoldDlg& dlg, dt_page& page, int control, std::vector<std::string>& out,
-                 int32_t& failing) {
-    const dt_descriptor* d = page.descriptor_of(control);
-    dt_descriptor column =
-        dt_column(page.first_data_line(), d ? d->start : dt_unset, page.last_data_line());
-    long count = 0;
-    out = dlg.preview().return_label_col(count, column, page.delimiter());
-    if (err_code() == 0) return true;
+bool read_page_rows(CFenwoldDlg& dlg, dt_page& page, std::initializer_list<page_column> columns,
+                    section_rows& rows, read_failure& failing) {
+    section_request request;
+    request.first_line = page.first_data_line();
+    request.last_line = page.last_data_line();
+    request.delimiter = page.delimiter();
+    request.rule = row_rule::whole;
+    for (const page_column& c : columns) {
+        const dt_descriptor* d = page.descriptor_of(c.control);
+        request.columns.push_back({d ? d->start : dt_unset, c.label, text_missing_value});
+    }
+    rows = read_section_rows(dlg.preview(), request);
+    if (err_code() == 0 && rows.fault.kind == row_fault_kind::none) return true;
     err_clear();
-    out.clear();
-    failing = int32_t(count);
+    failing = {int32_t(rows.fault.line), rows.fault.field};
     return false;
 }
 
@@ -141,19 +137,19 @@ int count_top_duplicates(const tops_set& tops, size_t index) {
 }
 
 int ReformatTops(CFenwoldDlg& dlg, tops_set& tops, int32_t unit_flag, float kb,
-                 int32_t& failing) {
-    failing = 0;
+                 read_failure& failing) {
+    failing = {};
     dt_page& page = dlg.page(TAB_TOPS);
     int32_t flag = 0;
     if (!page_unit(dlg, page, 1157, flag)) return REFORMAT_NO_UNIT;
     const depth_rule rule = make_rule(flag, unit_flag, kb, datum_of(page, TOPS_DATUM));
 
-    std::vector<float> depths;
-    std::vector<std::string> labels;
-    if (!read_values(dlg, page, 1155, depths, failing)) return REFORMAT_READ_FAILED;
-    if (!read_labels(dlg, page, 1156, labels, failing)) return REFORMAT_READ_FAILED;
+    section_rows rows;
+    if (!read_page_rows(dlg, page, {{1155, false}, {1156, true}}, rows, failing))
+        return REFORMAT_READ_FAILED;
+    const std::vector<float>& depths = rows.numbers[0];
+    const std::vector<std::string>& labels = rows.labels[1];
     try {
-        if (labels.size() < depths.size()) labels.resize(depths.size(), unnamed_top);
         tops = {};
         tops.units = unit_flag;
         tops.tops.assign(depths.size(), top_entry{});
@@ -176,8 +172,8 @@ int ReformatTops(CFenwoldDlg& dlg, tops_set& tops, int32_t unit_flag, float kb,
 }
 
 int ReformatCheckShots(CFenwoldDlg& dlg, cshot_list& list, int32_t unit_flag, float,
-                       int32_t& failing) {
-    failing = 0;
+                       read_failure& failing) {
+    failing = {};
     dt_page& page = dlg.page(TAB_CHECK_SHOTS);
     int32_t flag = 0;
     if (!page_unit(dlg, page, 1309, flag)) return REFORMAT_NO_UNIT;
@@ -199,10 +195,12 @@ int ReformatCheckShots(CFenwoldDlg& dlg, cshot_list& list, int32_t unit_flag, fl
     const std::string comment = std::string("Imported from ASCII file ") + name + extension;
     put_text(set.comment, sizeof set.comment, comment.c_str());
 
-    std::vector<float> depths, times;
-    if (!read_values(dlg, page, 1308, depths, failing)) return REFORMAT_READ_FAILED;
-    if (!read_values(dlg, page, 1307, times, failing)) return REFORMAT_READ_FAILED;
-    const size_t n = std::min(depths.size(), times.size());
+    section_rows rows;
+    if (!read_page_rows(dlg, page, {{1308, false}, {1307, false}}, rows, failing))
+        return REFORMAT_READ_FAILED;
+    const std::vector<float>& depths = rows.numbers[0];
+    const std::vector<float>& times = rows.numbers[1];
+    const size_t n = rows.row_count();
     try {
         set.samples.assign(n, cshot_sample{});
         for (size_t i = 0; i < n; ++i) {
@@ -216,17 +214,20 @@ int ReformatCheckShots(CFenwoldDlg& dlg, cshot_list& list, int32_t unit_flag, fl
     return REFORMAT_DONE;
 }
 
-int ReformatTVD(CFenwoldDlg& dlg, tvd_data& tvd, int32_t unit_flag, float kb, int32_t& failing) {
-    failing = 0;
+int ReformatTVD(CFenwoldDlg& dlg, tvd_data& tvd, int32_t unit_flag, float kb,
+                read_failure& failing) {
+    failing = {};
     dt_page& page = dlg.page(TAB_TVD);
     int32_t flag = 0;
     if (!page_unit(dlg, page, 1328, flag)) return REFORMAT_NO_UNIT;
     const depth_rule rule = make_rule(flag, unit_flag, kb, datum_of(page, 1326));
 
-    std::vector<float> md, tv;
-    if (!read_values(dlg, page, 1322, md, failing)) return REFORMAT_READ_FAILED;
-    if (!read_values(dlg, page, 1323, tv, failing)) return REFORMAT_READ_FAILED;
-    const size_t n = std::min(md.size(), tv.size());
+    section_rows rows;
+    if (!read_page_rows(dlg, page, {{1322, false}, {1323, false}}, rows, failing))
+        return REFORMAT_READ_FAILED;
+    const std::vector<float>& md = rows.numbers[0];
+    const std::vector<float>& tv = rows.numbers[1];
+    const size_t n = rows.row_count();
     tvd = {};
     tvd.units = unit_flag;
     try {
@@ -242,8 +243,8 @@ int ReformatTVD(CFenwoldDlg& dlg, tvd_data& tvd, int32_t unit_flag, float kb, in
 }
 
 int ReformatDeviation(CFenwoldDlg& dlg, int mode, deviation& survey, int32_t unit_flag, float kb,
-                      int32_t& failing) {
-    failing = 0;
+                      read_failure& failing) {
+    failing = {};
     const bool angles = mode == DEV_INCL_AZIM_MD;
     dt_page& page = dlg.page(angles ? TAB_DEV_IAD : TAB_DEV_XYZ);
     int32_t flag = 0;
@@ -251,11 +252,15 @@ int ReformatDeviation(CFenwoldDlg& dlg, int mode, deviation& survey, int32_t uni
     const depth_rule rule = make_rule(flag, unit_flag, kb, datum_of(page, angles ? 1254 : 1204));
 
     // Columns in page order: MD, inclination, azimuth; or X, Y, Z.
-    const int controls[3] = {angles ? 1255 : 1205, angles ? 1256 : 1206, angles ? 1257 : 1207};
-    std::vector<float> columns[3];
-    for (int c = 0; c < 3; ++c)
-        if (!read_values(dlg, page, controls[c], columns[c], failing)) return REFORMAT_READ_FAILED;
-    const size_t n = std::min({columns[0].size(), columns[1].size(), columns[2].size()});
+    section_rows rows;
+    if (!read_page_rows(dlg, page,
+                        {{angles ? 1255 : 1205, false},
+                         {angles ? 1256 : 1206, false},
+                         {angles ? 1257 : 1207, false}},
+                        rows, failing))
+        return REFORMAT_READ_FAILED;
+    const std::vector<float>* columns = rows.numbers.data();
+    const size_t n = rows.row_count();
 
     survey = {};
     survey.units = unit_flag;

@@ -3,9 +3,9 @@
 // order: the new well's header, the log curves with their labels, tops,
 // check shots, TVD, deviation, and finally the save.
 //
-// The page builders answer -1 done, -3 a column could not be read (the
-// failing count says where the column reader stopped), -4 no unit chosen,
-// -5 out of memory.
+// The page builders answer -1 done, -3 a row could not be read (a field
+// missing, empty or no number; the failure says its line and field), -4 no
+// unit chosen, -5 out of memory.
 #pragma once
 #include "import/reformat/reformat_state.h"
 #include "platform/types.h"
@@ -34,14 +34,21 @@ int fill_well_dd(plat::hwnd window, char* well_path, well_header* header,
 // report at once.
 int ReformatLogs(CFenwoldDlg& dlg, reformat_state& state);
 
+// Where a page's read failed: the line and the field, both counted from 1.
+struct read_failure {
+    int32_t line = 0;
+    int32_t field = 0;
+};
+
 int ReformatTops(CFenwoldDlg& dlg, tops_set& tops, int32_t unit_flag, float kb,
-                 int32_t& failing);
+                 read_failure& failing);
 int ReformatCheckShots(CFenwoldDlg& dlg, cshot_list& list, int32_t unit_flag, float kb,
-                       int32_t& failing);
-int ReformatTVD(CFenwoldDlg& dlg, tvd_data& tvd, int32_t unit_flag, float kb, int32_t& failing);
+                       read_failure& failing);
+int ReformatTVD(CFenwoldDlg& dlg, tvd_data& tvd, int32_t unit_flag, float kb,
+                read_failure& failing);
 // mode 1 the (incl, azim, md) page, 2 the (x, y, z) page.
 int ReformatDeviation(CFenwoldDlg& dlg, int mode, deviation& survey, int32_t unit_flag, float kb,
-                      int32_t& failing);
+                      read_failure& failing);
 // The TVD table of a survey imported without one.
 int reformat_dev_2_tvd(int32_t unit_flag, tvd_data& tvd, const deviation& survey);
 

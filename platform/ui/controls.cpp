@@ -506,6 +506,8 @@ intptr_t control_message(const record_ptr& rec, unsigned m, uintptr_t wp, intptr
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         if (m == wm_settext || m == wm_gettext || m == wm_gettextlength)
             return text_message(w, combo->currentText(), m, wp, lp, [combo](const QString& s) {
+                // Setting the text is no edit by the user: no CBN_EDITCHANGE.
+                QSignalBlocker quiet(combo);
                 if (combo->isEditable()) combo->setEditText(s);
             });
         return combo_message(combo, m, wp, lp);

@@ -3,6 +3,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/detail.h"
 
+#include <QComboBox>
 #include <QCursor>
 #include <QIcon>
 #include <QPixmap>
@@ -50,6 +51,25 @@ bool set_window_icon(hwnd window, hinstance instance, res_id name) {
         if (rec->widget)
             rec->widget->window()->setWindowIcon(
                 QIcon(QPixmap::fromImage(image_from_template(*t))));
+    });
+    return true;
+}
+
+bool set_combo_typing(hwnd combo, bool typing) {
+    auto rec = find(combo);
+    if (!rec || !qobject_cast<QComboBox*>(rec->widget)) return false;
+    on_ui([&] {
+        auto* box = qobject_cast<QComboBox*>(rec->widget);
+        if (!box || box->isEditable() == typing) return;
+        const int current = box->currentIndex();
+        box->setEditable(typing);
+        if (!typing) {
+            box->setCurrentIndex(current);
+            return;
+        }
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setCompleter(nullptr);
+        box->setEditText(current >= 0 ? box->itemText(current) : QString());
     });
     return true;
 }

@@ -15,5 +15,10 @@ bool set_click_focus(hwnd window, bool takes_focus);
 bool set_window_cursor(hwnd window, int system_cursor);
 // The icon resource `name` of the module as the window's icon.
 bool set_window_icon(hwnd window, hinstance instance, res_id name);
+// Whether a drop-down list also takes typed text (an editable field over
+// the list, as a CBS_DROPDOWN combo box has); typed text never adds an
+// entry. Typing sends CBN_EDITCHANGE; the window text is what was typed or
+// picked. True when the window is a combo box.
+bool set_combo_typing(hwnd combo, bool typing);
 
 } // namespace plat

@@ -141,6 +141,46 @@ TEST_F(TextStore, RefusedFilesKeepTheStore) {
     EXPECT_EQ(lines(), lines_t{"0123456789"});
 }
 
+// UTF-16 text as it is stored, without a byte-order mark.
+std::string utf16(const std::string& text, bool big_endian) {
+    std::string out;
+    for (char c : text) {
+        out += big_endian ? '\0' : c;
+        out += big_endian ? c : '\0';
+    }
+    return out;
+}
+
+TEST_F(TextStore, FilesHoldingNulBytesAreRefused) {
+    ASSERT_TRUE(load("kept 1 2\r\nkept 3 4\r\n"));
+    const lines_t kept = lines();
+    const std::string nul_text = "The file holds NUL bytes: it is not an ASCII file.\nSave it as "
+                                 "ASCII text and select it again.";
+    const std::string utf16_text = "The file is UTF-16 text (it starts with a byte-order mark), "
+                                   "not an ASCII file.\nSave it as ASCII text and select it again.";
+    struct {
+        const char* name;
+        std::string bytes;
+        const std::string& box;
+    } cases[] = {
+        {"a NUL inside a number", std::string("100 10") + '\0' + "10.0\r\n101 20\r\n", nul_text},
+        {"UTF-16, little-endian mark", "\xFF\xFE" + utf16("DEPTH GR\r\n100 1\r\n", false),
+         utf16_text},
+        {"UTF-16, big-endian mark", "\xFE\xFF" + utf16("DEPTH GR\r\n100 1\r\n", true),
+         utf16_text},
+        {"UTF-16 without a mark", utf16("DEPTH GR\r\n100 1\r\n", false), nul_text},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.boxes.clear();
+        EXPECT_FALSE(load(c.bytes));
+        EXPECT_EQ(lines(), kept);
+        ASSERT_EQ(recorder.boxes.size(), 1u);
+        EXPECT_EQ(recorder.boxes[0].text, c.box);
+        EXPECT_EQ(recorder.boxes[0].caption, "User Defined ASCII");
+    }
+}
+
 // Reads stop early after a given number of bytes.
 class short_reads : public plat::file_ops_forward {
   public:
@@ -305,6 +345,27 @@ TEST(TextStoreFields, NumbersReadLikeTheCLibrary) {
     EXPECT_TRUE(std::isnan(value));
 }
 
+TEST(TextStoreFields, NumbersAreWholeFields) {
+    struct {
+        const char* field;
+        bool number;
+        double value;
+    } cases[] = {
+        {"1.5", true, 1.5},         {" -2.25e2 ", true, -225.0}, {"12abc", false, 0},
+        {"123,420", false, 0},      {"00:00:01", false, 0},      {"1.5.2", false, 0},
+        {"", false, 0},             {"  ", false, 0},            {"7.", true, 7.0},
+        {"1e", false, 0},           {"-0.5", true, -0.5},        {"2 3", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        double value = 0;
+        EXPECT_EQ(field_number(c.field, value), c.number);
+        if (c.number) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+}
+
 TEST_F(TextStore, CheckColumnFindsTheFirstLineWithoutTheField) {
     load("h1 h2 h3\r\n1 2 3\r\n4 5\r\n6 7 8\r\n");
     int32_t bad = 99;
@@ -356,8 +417,8 @@ TEST_F(TextStore, ValueColumnStopsAtTheFirstFieldThatIsNoNumber) {
 
 TEST_F(TextStore, ValueColumnReadsTheDescriptorsLines) {
     load("DEPTH GR\r\n"
-         "100 12abc\r\n"
-         "100.5 1234567890123456789012345678901234567\r\n" // 37 digits: 34 are read
+         "100 12\r\n"
+         "100.5 1234567890123456789012345678901234567\r\n" // 37 digits: all are read
          "101\r\n"                                         // no field 1: passed over
          "101.5 -7.25\r\n"
          "~End\r\n");
@@ -367,7 +428,7 @@ TEST_F(TextStore, ValueColumnReadsTheDescriptorsLines) {
     ASSERT_EQ(nan, 0);
     ASSERT_EQ(count, 3);
     EXPECT_EQ(values[0], 12.0f);
-    EXPECT_EQ(values[1], float(1234567890123456789012345678901234.0));
+    EXPECT_EQ(values[1], float(1234567890123456789012345678901234567.0));
     EXPECT_EQ(values[2], -7.25f);
 
     values = store.return_value_col(count, dt_column(1, 0, 4), ' ', nan);
@@ -403,10 +464,10 @@ TEST_F(TextStore, EmptyCommaFieldsReadAsMissingValues) {
     // Again, in another order and after a read by another delimiter.
     EXPECT_EQ(col(2, m), (std::vector<float>{100, 200, 300, m, 500}));
     EXPECT_EQ(col(1, m), (std::vector<float>{10, m, m, 40, 50}));
-    EXPECT_EQ(store.return_value_col(count, dt_column(0, 0, 4), ' ', nan),
-              (std::vector<float>{1, 2, 3, 4})); // "1,10,100" reads as 1
+    EXPECT_TRUE(store.return_value_col(count, dt_column(0, 0, 4), ' ', nan).empty())
+        << "\"1,10,100\" is no number";
     EXPECT_EQ(nan, 1);
-    EXPECT_EQ(count, 5);
+    EXPECT_EQ(count, 1);
     EXPECT_EQ(col(2, m), (std::vector<float>{100, 200, 300, m, 500}));
     EXPECT_EQ(col(0, m), (std::vector<float>{1, 2, 3, 4, m}));
 }

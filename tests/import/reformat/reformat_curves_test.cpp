@@ -369,7 +369,7 @@ TEST_F(ReformatCurves, AnOverwrittenCurveIsReplacedOnlyByARunThatSucceeds) {
         ASSERT_FALSE(t::boxes().empty());
         EXPECT_EQ(t::boxes().back().text,
                   "The following problems were encountered reformatting your file:\n"
-                  "[TOPS] error reading tops data column @ line 7\nABORTING...");
+                  "[TOPS] error reading tops data column @ line 7, column 2\nABORTING...");
 
         tick(tops, IMPORT_TOPS, false);
         overwrite_gr();

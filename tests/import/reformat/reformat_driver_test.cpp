@@ -229,8 +229,8 @@ TEST_F(Reformat, ProblemsOfEveryPageMakeOneAbortingReport) {
     ASSERT_EQ(t::boxes().size(), 1u);
     const std::string report = t::boxes()[0].text;
     EXPECT_EQ(report, problems_title +
-                          "[TOPS] error reading tops data column @ line 6\n"
-                          "[CHECKSHOTS] error reading checkshots data column @ line 11\n"
+                          "[TOPS] error reading tops data column @ line 6, column 1\n"
+                          "[CHECKSHOTS] error reading checkshots data column @ line 11, column 1\n"
                           "ABORTING...");
     EXPECT_EQ(t::boxes()[0].style, plat::mb_ok | plat::mb_iconinformation);
     EXPECT_EQ(read_bytes(well), before);

@@ -17,12 +17,12 @@ const char* const records_text = "WELL: T1\r\n"
                                  "1000,Top A\r\n"
                                  "1010.5,top a \r\n"
                                  "1020, TOP A\r\n"
-                                 "1030\r\n"
-                                 "1040\r\n"
+                                 "1030,Base\r\n"
+                                 "1040, base\r\n"
                                  "~TVD\r\n"
                                  "1000,999\r\n"
                                  "1100,1090\r\n"
-                                 "1200\r\n"
+                                 "1200,1180\r\n"
                                  "~CSHOT\r\n"
                                  "100,1000.0\r\n"
                                  "200,0.7\r\n"
@@ -95,7 +95,7 @@ TEST_F(RecordBuilders, TopsUnitsDatumsNamesAndFailures) {
             set_choice(dlg.page(TAB_WELL_INFO), WINFO_KB_UNITS, c.kb_unit);
             set_datum(p, TOPS_DATUM, c.datum);
             tops_set tops;
-            int32_t failing = -7;
+            read_failure failing{-7, -7};
             ASSERT_EQ(ReformatTops(dlg, tops, c.well_unit, c.kb, failing), c.result);
             if (c.result != REFORMAT_DONE) continue;
             ASSERT_EQ(tops.tops.size(), 5u);
@@ -104,12 +104,12 @@ TEST_F(RecordBuilders, TopsUnitsDatumsNamesAndFailures) {
             EXPECT_EQ(tops.units, c.well_unit);
         }
 
-        // Names trimmed, counted ignoring case; missing labels "Unnamed".
+        // Names trimmed, counted ignoring case.
         set_choice(p, 1157, IDX_METERS);
         tops_set tops;
-        int32_t failing = 0;
+        read_failure failing;
         ASSERT_EQ(ReformatTops(dlg, tops, METRES, 100, failing), REFORMAT_DONE);
-        const char* names[] = {"Top A", "top a", "TOP A", "Unnamed", "Unnamed"};
+        const char* names[] = {"Top A", "top a", "TOP A", "Base", "base"};
         const int occurrences[] = {1, 2, 3, 1, 2};
         for (size_t i = 0; i < 5; ++i) {
             EXPECT_STREQ(tops.tops[i].name, names[i]) << i;
@@ -120,10 +120,11 @@ TEST_F(RecordBuilders, TopsUnitsDatumsNamesAndFailures) {
         EXPECT_STREQ(tops.text, "FNW import");
         EXPECT_NE(tops.time_stamp, 0);
 
-        // A field that is no number: -3 with the line it stopped on.
+        // A field that is no number: -3 with its line and field.
         set_section(p, "~BAD", "~END", {{1155, 0}, {1156, 1}});
         ASSERT_EQ(ReformatTops(dlg, tops, METRES, 100, failing), REFORMAT_READ_FAILED);
-        EXPECT_EQ(failing, 23);
+        EXPECT_EQ(failing.line, 23);
+        EXPECT_EQ(failing.field, 1);
         EXPECT_EQ(err_code(), 0);
     });
 }
@@ -140,7 +141,7 @@ TEST_F(RecordBuilders, CheckShotsTimesAndDatums) {
         list.sets.resize(1);
         list.sets[0].id = 3;
         std::snprintf(list.sets[0].name, sizeof list.sets[0].name, "Existing");
-        int32_t failing = 0;
+        read_failure failing;
 
         // Milliseconds, two-way: halved.
         set_choice(p, 1306, 1);
@@ -174,14 +175,14 @@ TEST_F(RecordBuilders, CheckShotsTimesAndDatums) {
 
 TEST_F(RecordBuilders, TvdAndDeviationTables) {
     with_pages([](CFenwoldDlg& dlg) {
-        int32_t failing = 0;
+        read_failure failing;
         dt_page& tp = dlg.page(TAB_TVD);
         set_section(tp, "~TVD", "~CSHOT", {{1322, 0}, {1323, 1}});
         set_choice(tp, 1328, IDX_METERS);
         set_datum(tp, 1326, 90);
         tvd_data tvd;
         ASSERT_EQ(ReformatTVD(dlg, tvd, METRES, 100, failing), REFORMAT_DONE);
-        ASSERT_EQ(tvd.rows.size(), 2u) << "the shorter column";
+        ASSERT_EQ(tvd.rows.size(), 3u);
         EXPECT_FLOAT_EQ(tvd.rows[1].md, 1110);
         EXPECT_FLOAT_EQ(tvd.rows[1].tvd, 1100);
         EXPECT_STREQ(tvd.text, "FNW import");
@@ -218,10 +219,109 @@ TEST_F(RecordBuilders, TvdAndDeviationTables) {
         EXPECT_FLOAT_EQ(iad.stations[1].v[2], 110);
         EXPECT_STREQ(iad.text, "FNW import");
 
+        // Rows are read whole: the first row's inclination is no number.
         set_section(ip, "~BAD", "~END", {{1255, 0}, {1256, 1}, {1257, 1}});
         EXPECT_EQ(ReformatDeviation(dlg, 1, iad, FEET, 10, failing), REFORMAT_READ_FAILED);
-        EXPECT_EQ(failing, 23);
+        EXPECT_EQ(failing.line, 22);
+        EXPECT_EQ(failing.field, 2);
     });
+}
+
+// One page's builder over the page as set; the rows it made (0 when it
+// made no record).
+int build_page(CFenwoldDlg& dlg, dt_tab tab, read_failure& failing, size_t& rows) {
+    rows = 0;
+    int result = 0;
+    switch (tab) {
+    case TAB_TOPS: {
+        tops_set tops;
+        result = ReformatTops(dlg, tops, METRES, 0, failing);
+        rows = tops.tops.size();
+        break;
+    }
+    case TAB_CHECK_SHOTS: {
+        cshot_list list;
+        result = ReformatCheckShots(dlg, list, METRES, 0, failing);
+        rows = list.sets.empty() ? 0 : list.sets[0].samples.size();
+        break;
+    }
+    case TAB_TVD: {
+        tvd_data tvd;
+        result = ReformatTVD(dlg, tvd, METRES, 0, failing);
+        rows = tvd.rows.size();
+        break;
+    }
+    default: {
+        deviation survey;
+        result = ReformatDeviation(dlg, tab == TAB_DEV_IAD ? 1 : 2, survey, METRES, 0, failing);
+        rows = survey.stations.size();
+        break;
+    }
+    }
+    return result;
+}
+
+// An empty cell, a missing last field and a line of one field on each of
+// the four pages: the run names the line and field, and makes no record.
+// The same sections with the cells filled import whole.
+TEST_F(RecordBuilders, EmptyOrMissingFieldsAreReportedNeverWritten) {
+    const std::string data = std::string(FENWOLD_TEST_DATA) + "/import/";
+    struct {
+        const char* name;
+        dt_tab tab;
+        const char* start;
+        const char* end;
+        std::initializer_list<std::pair<int, int>> columns;
+        int32_t line, field; // where the gaps file fails
+        size_t rows;         // what the filled file gives
+    } cases[] = {
+        {"tops: empty depth", TAB_TOPS, "~TOPS EMPTY DEPTH", "~TOPS NO NAME",
+         {{1155, 0}, {1156, 1}}, 3, 1, 3},
+        {"tops: a line without a name", TAB_TOPS, "~TOPS NO NAME", "~TOPS EMPTY NAME",
+         {{1155, 0}, {1156, 1}}, 7, 1, 3},
+        {"tops: empty name", TAB_TOPS, "~TOPS EMPTY NAME", "~CSHOT MISSING TIME",
+         {{1155, 0}, {1156, 1}}, 11, 2, 2},
+        {"check shots: missing time", TAB_CHECK_SHOTS, "~CSHOT MISSING TIME", "~CSHOT ONE FIELD",
+         {{1308, 0}, {1307, 1}}, 14, 2, 3},
+        {"check shots: one field", TAB_CHECK_SHOTS, "~CSHOT ONE FIELD", "~TVD MISSING LAST",
+         {{1308, 0}, {1307, 1}}, 18, 1, 3},
+        {"TVD: missing last field", TAB_TVD, "~TVD MISSING LAST", "~TVD DECIMAL COMMA",
+         {{1322, 0}, {1323, 1}}, 22, 1, 2},
+        {"TVD: decimal comma", TAB_TVD, "~TVD DECIMAL COMMA", "~DEV MISSING AZIMUTH",
+         {{1322, 0}, {1323, 1}}, 25, 2, 2},
+        {"deviation: missing azimuth", TAB_DEV_IAD, "~DEV MISSING AZIMUTH", "~DEV ONE FIELD",
+         {{1255, 0}, {1256, 1}, {1257, 2}}, 28, 3, 3},
+        {"deviation: one field", TAB_DEV_IAD, "~DEV ONE FIELD", "~XYZ EMPTY Y",
+         {{1255, 0}, {1256, 1}, {1257, 2}}, 32, 1, 2},
+        {"deviation x,y,z: empty y", TAB_DEV_XYZ, "~XYZ EMPTY Y", "~END",
+         {{1205, 0}, {1206, 1}, {1207, 2}}, 35, 2, 2},
+    };
+    for (const char* file : {"gaps.txt", "gaps_filled.txt"}) {
+        const bool filled = std::string(file) == "gaps_filled.txt";
+        run([&](t::dialog_driver& d, CFenwoldDlg& dlg) {
+            load(d, data + file);
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(file) + ": " + c.name);
+                dt_page& p = dlg.page(c.tab);
+                for (int combo : {1157, 1309, 1328, 1258, 1208})
+                    if (p.choice_of(combo)) set_choice(p, combo, IDX_METERS);
+                if (c.tab == TAB_CHECK_SHOTS) set_choice(p, CSHOT_TIME_UNIT, 0);
+                set_section(p, c.start, c.end, c.columns);
+                read_failure failing;
+                size_t rows = 0;
+                if (filled) {
+                    EXPECT_EQ(build_page(dlg, c.tab, failing, rows), REFORMAT_DONE);
+                    EXPECT_EQ(rows, c.rows);
+                } else {
+                    EXPECT_EQ(build_page(dlg, c.tab, failing, rows), REFORMAT_READ_FAILED);
+                    EXPECT_EQ(rows, 0u) << "nothing is made of a section with a gap";
+                    EXPECT_EQ(failing.line, c.line);
+                    EXPECT_EQ(failing.field, c.field);
+                }
+                EXPECT_EQ(err_code(), 0);
+            }
+        });
+    }
 }
 
 // Minimum curvature is exact on straight holes and circular arcs.

@@ -216,7 +216,7 @@ TEST_F(ReformatWell, AnUpdateAddsToTheWellOnlyWhenItsRunSucceeds) {
         ASSERT_NE(last_box(), nullptr);
         EXPECT_EQ(last_box()->text,
                   "The following problems were encountered reformatting your file:\n"
-                  "[TOPS] error reading tops data column @ line 4\nABORTING...");
+                  "[TOPS] error reading tops data column @ line 4, column 2\nABORTING...");
         // Tops left out: the run succeeds, and once more.
         tick(dlg, TAB_TOPS, IMPORT_TOPS);
         d.click(plat::idc_ok);

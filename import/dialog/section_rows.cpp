@@ -1,0 +1,225 @@
+// Reading a section's rows in one pass over its lines.
+#include "import/dialog/section_rows.h"
+
+#include "import/dialog/text_scan.h"
+#include "store/base/errors.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+bool all_blank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+// Where the requested fields lie in one line. Fields are found left to
+// right in one walk that stops after the last field asked for.
+class line_fields {
+  public:
+    explicit line_fields(const std::vector<section_column>& columns)
+        : found_(columns.size()), present_(columns.size()) {
+        for (size_t i = 0; i < columns.size(); ++i)
+            order_.push_back({columns[i].field, i});
+        std::sort(order_.begin(), order_.end(),
+                  [](const wanted& a, const wanted& b) { return a.field < b.field; });
+    }
+
+    void locate(std::string_view line, char delimiter) {
+        std::fill(present_.begin(), present_.end(), false);
+        if (line.empty()) return;
+        if (delimiter == ' ')
+            locate_words(line);
+        else
+            locate_separated(line, delimiter);
+    }
+
+    bool present(size_t column) const { return present_[column]; }
+    std::string_view text(size_t column) const { return found_[column]; }
+    // Whether a line has one field only: no delimiter ends a field 0.
+    static bool single(std::string_view line, char delimiter) {
+        if (delimiter != ' ') return line.find(delimiter) == std::string_view::npos;
+        size_t end = text_scan::next_blank(line, text_scan::skip_blanks(line, 0));
+        return text_scan::skip_blanks(line, end) == line.size();
+    }
+
+  private:
+    struct wanted {
+        int32_t field;
+        size_t column;
+    };
+
+    void take(int32_t n, std::string_view field, size_t& k) {
+        for (; k < order_.size() && order_[k].field == n; ++k) {
+            found_[order_[k].column] = field;
+            present_[order_[k].column] = true;
+        }
+    }
+
+    void skip_negative(size_t& k) {
+        while (k < order_.size() && order_[k].field < 0)
+            ++k;
+    }
+
+    void locate_words(std::string_view line) {
+        size_t i = 0, k = 0;
+        int32_t n = 0;
+        skip_negative(k);
+        while (k < order_.size()) {
+            i = text_scan::skip_blanks(line, i);
+            if (i == line.size()) break;
+            size_t start = i;
+            i = text_scan::next_blank(line, i);
+            take(n++, line.substr(start, i - start), k);
+        }
+    }
+
+    void locate_separated(std::string_view line, char delimiter) {
+        size_t from = 0, k = 0;
+        int32_t n = 0;
+        skip_negative(k);
+        while (k < order_.size()) {
+            const void* at = std::memchr(line.data() + from, delimiter, line.size() - from);
+            size_t to = at ? size_t(static_cast<const char*>(at) - line.data()) : line.size();
+            take(n++, line.substr(from, to - from), k);
+            if (!at) break;
+            from = to + 1;
+        }
+    }
+
+    std::vector<wanted> order_;
+    std::vector<std::string_view> found_;
+    std::vector<bool> present_;
+};
+
+class section_reader {
+  public:
+    section_reader(const text_store& text, const section_request& request, section_rows& out)
+        : text_(text), request_(request), out_(out), fields_(request.columns) {}
+
+    void read(int32_t first, int32_t last) {
+        const size_t columns = request_.columns.size();
+        const size_t most = size_t(last - first) + 1;
+        out_.lines.reserve(most);
+        for (size_t c = 0; c < columns; ++c) {
+            if (request_.columns[c].label)
+                out_.labels[c].reserve(most);
+            else
+                out_.numbers[c].reserve(most);
+        }
+        for (int32_t l = first; l <= last; ++l) {
+            std::string_view line = text_.line(uint32_t(l));
+            fields_.locate(line, request_.delimiter);
+            bool go_on = request_.rule == row_rule::whole ? whole_row(l, line) : lenient_row(l, line);
+            if (!go_on) return;
+        }
+    }
+
+  private:
+    row_fault fault_at(row_fault_kind kind, int32_t l, size_t column) const {
+        return {kind, long(l) + 1, request_.columns[column].field + 1};
+    }
+
+    // A log line: no depth (or no text), no row; a curve without its field
+    // takes its null.
+    bool lenient_row(int32_t l, std::string_view line) {
+        size_t first = 0;
+        if (request_.rule == row_rule::by_key) {
+            if (request_.columns.empty() || !fields_.present(0) || all_blank(fields_.text(0)))
+                return true;
+            double key = 0;
+            if (!field_number(fields_.text(0), key)) return fail(row_fault_kind::not_a_number, l, 0);
+            out_.numbers[0].push_back(float(key));
+            first = 1;
+        } else if (line.empty()) {
+            return true;
+        }
+        for (size_t c = first; c < request_.columns.size(); ++c) {
+            const section_column& column = request_.columns[c];
+            const bool has = fields_.present(c) && !all_blank(fields_.text(c));
+            if (column.label) {
+                out_.labels[c].emplace_back(has ? fields_.text(c).substr(0, text_field_limit)
+                                                : std::string_view());
+                continue;
+            }
+            double value = column.null;
+            if (has && out_.column_faults[c].kind == row_fault_kind::none &&
+                !field_number(fields_.text(c), value)) {
+                out_.column_faults[c] = fault_at(row_fault_kind::not_a_number, l, c);
+                value = column.null;
+            }
+            out_.numbers[c].push_back(float(value));
+        }
+        out_.lines.push_back(l);
+        return true;
+    }
+
+    // A tops, check-shot, TVD or deviation line: all of it or a fault.
+    bool whole_row(int32_t l, std::string_view line) {
+        if (line.empty() || request_.columns.empty()) return true;
+        if (line_fields::single(line, request_.delimiter)) return fail(row_fault_kind::missing_field, l, 0);
+        for (size_t c = 0; c < request_.columns.size(); ++c)
+            if (!fields_.present(c) || all_blank(fields_.text(c)))
+                return fail(row_fault_kind::missing_field, l, c);
+        for (size_t c = 0; c < request_.columns.size(); ++c) {
+            if (request_.columns[c].label) {
+                out_.labels[c].emplace_back(fields_.text(c).substr(0, text_field_limit));
+                continue;
+            }
+            double value = 0;
+            if (!field_number(fields_.text(c), value))
+                return fail(row_fault_kind::not_a_number, l, c);
+            out_.numbers[c].push_back(float(value));
+        }
+        out_.lines.push_back(l);
+        return true;
+    }
+
+    bool fail(row_fault_kind kind, int32_t l, size_t column) {
+        out_.fault = out_.column_faults[column] = fault_at(kind, l, column);
+        return false;
+    }
+
+    const text_store& text_;
+    const section_request& request_;
+    section_rows& out_;
+    line_fields fields_;
+};
+
+// The lines a request covers, both ends included; false when none.
+bool section_lines(const text_store& text, const section_request& r, int32_t& first,
+                   int32_t& last) {
+    const int32_t lines = int32_t(text.line_count());
+    if (r.first_line < dt_file_edge || r.first_line == dt_unset || r.last_line < dt_file_edge ||
+        r.last_line == dt_unset)
+        return false;
+    first = r.first_line == dt_file_edge ? 0 : r.first_line;
+    last = r.last_line == dt_file_edge ? lines - 1 : std::min(r.last_line, lines - 1);
+    return first <= last;
+}
+
+// No rows, with a place for every requested column.
+section_rows no_rows(size_t columns) {
+    section_rows out;
+    out.numbers.assign(columns, {});
+    out.labels.assign(columns, {});
+    out.column_faults.assign(columns, {});
+    return out;
+}
+
+} // namespace
+
+section_rows read_section_rows(const text_store& text, const section_request& request) {
+    section_rows out = no_rows(request.columns.size());
+    int32_t first = 0, last = 0;
+    if (!section_lines(text, request, first, last)) return out;
+    try {
+        section_reader(text, request, out).read(first, last);
+    } catch (const std::bad_alloc&) {
+        out = no_rows(request.columns.size());
+        err_set("read_section_rows()", ERR_MEMORY, "Cannot allocate value column", nullptr);
+        out.fault.kind = row_fault_kind::no_memory;
+    }
+    return out;
+}

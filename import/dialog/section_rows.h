@@ -1,0 +1,64 @@
+// Reading the rows of a data section: every column a page maps, in one pass
+// over the section's lines, so that the values of one row always stay
+// together. A log section is read by its depth column: a line without a
+// depth is no row, and a curve whose field is missing or empty on a row
+// takes the null at that depth. The tops, check-shot, TVD and deviation
+// sections are read whole: every line that holds text is a row and must
+// hold every mapped field, none of them empty; a line of a single field has
+// none (it has no delimiter to end a field 0).
+//
+// A number is a field that converts whole ("12abc", "123,420" and
+// "00:00:01" are none). The first fault ends the read of its column and
+// names its line (counted from 1) and field (counted from 1).
+#pragma once
+#include "import/dialog/text_store.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class row_rule {
+    by_key,     // rows are the lines holding the key column's number
+    every_line, // rows are the lines holding text; missing fields are nulls
+    whole,      // rows are the lines holding text; every field required
+};
+
+struct section_column {
+    int32_t field = 0;  // counted from 0
+    bool label = false; // kept as text (cut to 34 characters), not read as a number
+    float null = text_missing_value; // by_key, every_line: the value of a missing field
+};
+
+enum class row_fault_kind { none, not_a_number, missing_field, no_memory };
+
+struct row_fault {
+    row_fault_kind kind = row_fault_kind::none;
+    long line = 0;      // counted from 1
+    int32_t field = 0;  // counted from 1
+};
+
+struct section_request {
+    int32_t first_line = dt_unset; // both ends included; -2: the file's first and last line
+    int32_t last_line = dt_unset;
+    char delimiter = ' ';
+    row_rule rule = row_rule::whole;
+    std::vector<section_column> columns; // by_key: column 0 is the key
+};
+
+struct section_rows {
+    // Per requested column, in request order: its numbers, or its texts.
+    std::vector<std::vector<float>> numbers;
+    std::vector<std::vector<std::string>> labels;
+    std::vector<int32_t> lines; // each row's line, counted from 0
+    // Per requested column, the fault that ended its read; the column
+    // holds its null from there on. By key and by line the other columns
+    // are read on; a fault of the key, or any fault of a whole section, ends
+    // the whole read and is also `fault`.
+    std::vector<row_fault> column_faults;
+    row_fault fault;
+    size_t row_count() const { return lines.size(); }
+};
+
+// Reads the requested columns of a section. A range that covers no line
+// gives no rows and no fault.
+section_rows read_section_rows(const text_store& text, const section_request& request);
