@@ -7,6 +7,8 @@ namespace {
 
 xsec_display_routines registered{};
 std::atomic<bool> present{false};
+well_trace_routines registered_traces{};
+std::atomic<bool> traces_present{false};
 
 } // namespace
 
@@ -20,3 +22,12 @@ void xsec_register_display(const xsec_display_routines* routines) {
 }
 
 const xsec_display_routines* xsec_display() { return present.load() ? &registered : nullptr; }
+
+void well_register_traces(const well_trace_routines* routines) {
+    traces_present.store(false);
+    if (!routines || !routines->td_make_depth_trace || !routines->trace_amp_range) return;
+    registered_traces = *routines;
+    traces_present.store(true);
+}
+
+const well_trace_routines* well_traces() { return traces_present.load() ? &registered_traces : nullptr; }

@@ -8,11 +8,14 @@
 // of a cross-section save reports that they are missing, and the releases
 // fall back on the store's own walks so that nothing is left behind.
 #pragma once
+#include <cstdint>
+#include <memory>
 
 struct body_poly;
 struct cor_pts;
 struct corr_data;
 struct plist;
+struct well_log;
 
 struct xsec_display_routines {
     // Releases the polygon and every polygon after it in its list, with
@@ -30,3 +33,19 @@ struct xsec_display_routines {
 void xsec_register_display(const xsec_display_routines* routines);
 // The registered routines, or none.
 const xsec_display_routines* xsec_display();
+
+// The trace routines of the display code that a whole-well read calls for
+// the synthetics of a well: the depth copy of a time-sampled curve through
+// the well's time-depth curve, and the display amplitude range of a trace
+// curve. The time-depth code registers them (display/timedepth/td_register.h).
+struct well_trace_routines {
+    // A new depth-sampled copy, or none with the fault on the error stack.
+    std::unique_ptr<well_log> (*td_make_depth_trace)(const well_log* curve, const well_log* td_curve, float depth_step);
+    // Writes high and low (low = -high) and returns low.
+    int32_t (*trace_amp_range)(const well_log* curve, int32_t* high, int32_t* low);
+};
+
+// Registers the routines (copied; none or an incomplete set clears them).
+void well_register_traces(const well_trace_routines* routines);
+// The registered routines, or none.
+const well_trace_routines* well_traces();
