@@ -54,7 +54,7 @@ void put16(char* p, int v) {
 // A big-endian IBM float of a small whole number (exact in both forms).
 void put_ibm(char* p, int v) {
     uint32_t sign = v < 0 ? 0x80000000u : 0;
-    uint32_t m = static_cast<uint32_t>(v < 0 ? -v : v), e = 64;
+    uint32_t m = static_cast<uint32_t>(v < 0 ? -v : v), e = 70; // 16^6 = 2^24
     if (m == 0) {
         std::memset(p, 0, 4);
         return;
@@ -66,7 +66,7 @@ void put_ibm(char* p, int v) {
 }
 
 std::string make_file(const std::filesystem::path& folder) {
-    const std::string path = (folder / "fenwold_bench_1gib_ibm.sgy").string();
+    const std::string path = (folder / "fenwold_bench_1gib_ibm_v2.sgy").string();
     const auto size = static_cast<uintmax_t>(3600 + traces * trace_bytes);
     if (std::filesystem::exists(path) && std::filesystem::file_size(path) == size) return path;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -107,7 +107,7 @@ double ours(const std::string& path) {
     for (int64_t first = 1; first <= count; first += block) {
         const int64_t c = std::min<int64_t>(block, count - first + 1);
         check(segy_read_traces(fh, first, c, n, bytes, type, swap, out.data()) == 0, "segy_read_traces");
-        for (int64_t i = 0; i < c; ++i) sum += out[static_cast<size_t>(i * n + i % n)];
+        for (int64_t i = 0; i < c; ++i) sum += out[static_cast<size_t>(i * n + (first - 1 + i) % n)];
     }
     plat::file_layer().close(fh);
     return sum;

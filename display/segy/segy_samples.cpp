@@ -66,22 +66,22 @@ float magnitude_of(float v) { return std::fabs(v); }
 } // namespace
 
 float segy_ibm_to_float(uint32_t ibm) {
-    uint32_t frac = ibm & 0x00FFFFFFu;
-    if (frac == 0) return 0.0f;
-    const uint32_t sign = ibm & 0x80000000u;
-    // Normalise so that bit 23 holds the leading one.
-    const int shift = __builtin_clz(frac) - 8;
-    frac <<= shift;
-    const int e = 4 * static_cast<int>((ibm >> 24) & 0x7F) - 130 - shift;
+    const uint32_t frac = ibm & 0x00FFFFFFu;
+    const int e = static_cast<int>((ibm >> 24) & 0x7F);
+    // value = frac x 16^(e - 64) / 2^24 = frac x 2^(4e - 280): the power of
+    // two is built as a double (its exponent field 4e - 280 + 1023 always
+    // lies in the normal range), so the product is exact and one rounding
+    // to single follows.
+    const uint64_t scale_bits = static_cast<uint64_t>(4 * e - 280 + 1023) << 52;
+    double scale;
+    std::memcpy(&scale, &scale_bits, 8);
+    double d = static_cast<double>(static_cast<int32_t>(frac)) * scale;
+    d = d < FLT_MAX ? d : FLT_MAX;
+    const float magnitude = static_cast<float>(d);
     uint32_t bits;
-    if (e >= 255)
-        bits = sign | 0x7F7FFFFFu; // beyond the single range: the largest float
-    else if (e > 0)
-        bits = sign | static_cast<uint32_t>(e) << 23 | (frac & 0x7FFFFFu);
-    else if (1 - e < 24)
-        bits = sign | frac >> (1 - e); // below it: the nearest lower subnormal
-    else
-        bits = sign;
+    std::memcpy(&bits, &magnitude, 4);
+    // A zero fraction is +0 whatever the sign.
+    bits |= frac != 0 ? (ibm & 0x80000000u) : 0u;
     float f;
     std::memcpy(&f, &bits, 4);
     return f;
@@ -100,6 +100,77 @@ void segy_convert_samples(int32_t type, int32_t swap, void* buffer, int64_t coun
     }
     if (scale == 1.0 && offset == 0.0) return;
     scale_in_place(type, p, count, scale, offset);
+}
+
+namespace {
+
+// One loop per sample class and byte order, so that each runs without a
+// test per sample and the compiler can vectorise it.
+template <bool Swap> uint32_t word32(const uint8_t* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return Swap ? __builtin_bswap32(w) : w;
+}
+
+// The common case in single precision: frac x 2^(4e - 280) with the power of
+// two built as a float, exact while its exponent field 4e - 153 lies in the
+// normal range (values from about 1e-38 to 3e38). Words outside it are
+// flagged and the block is done again word by word in double precision.
+template <bool Swap> void ibm_to_floats(const uint8_t* p, int64_t count, float* out) {
+    uint32_t outside = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        const uint32_t w = word32<Swap>(p + 4 * i);
+        const int32_t frac = static_cast<int32_t>(w & 0x00FFFFFFu);
+        const int32_t k = 4 * static_cast<int32_t>((w >> 24) & 0x7F) - 153;
+        const int32_t kc = k < 1 ? 1 : k > 254 ? 254 : k;
+        outside |= static_cast<uint32_t>(k != kc);
+        const uint32_t scale_bits = static_cast<uint32_t>(kc) << 23;
+        float scale;
+        std::memcpy(&scale, &scale_bits, 4);
+        const float magnitude = static_cast<float>(frac) * scale;
+        uint32_t bits;
+        std::memcpy(&bits, &magnitude, 4);
+        bits |= frac != 0 ? (w & 0x80000000u) : 0u;
+        std::memcpy(out + i, &bits, 4);
+    }
+    if (outside)
+        for (int64_t i = 0; i < count; ++i) out[i] = segy_ibm_to_float(word32<Swap>(p + 4 * i));
+}
+
+template <bool Swap> void ieee_to_floats(const uint8_t* p, int64_t count, float* out) {
+    for (int64_t i = 0; i < count; ++i) {
+        const uint32_t w = word32<Swap>(p + 4 * i);
+        std::memcpy(out + i, &w, 4);
+    }
+}
+
+template <bool Swap> void int32_to_floats(const uint8_t* p, int64_t count, float* out) {
+    for (int64_t i = 0; i < count; ++i) out[i] = static_cast<float>(static_cast<int32_t>(word32<Swap>(p + 4 * i)));
+}
+
+template <bool Swap> void int16_to_floats(const uint8_t* p, int64_t count, float* out) {
+    for (int64_t i = 0; i < count; ++i) {
+        uint16_t w;
+        std::memcpy(&w, p + 2 * i, 2);
+        out[i] = static_cast<int16_t>(Swap ? __builtin_bswap16(w) : w);
+    }
+}
+
+} // namespace
+
+void segy_raw_to_float(int32_t type, int32_t swap, const void* raw, int64_t count, float* out) {
+    const auto* p = static_cast<const uint8_t*>(raw);
+    const bool exchange = swap && type <= 8;
+    if (type == SEGY_IBM_BIG)
+        exchange ? ibm_to_floats<true>(p, count, out) : ibm_to_floats<false>(p, count, out);
+    else if (type <= 2)
+        exchange ? ieee_to_floats<true>(p, count, out) : ieee_to_floats<false>(p, count, out);
+    else if (type <= 5)
+        exchange ? int32_to_floats<true>(p, count, out) : int32_to_floats<false>(p, count, out);
+    else if (type <= 8)
+        exchange ? int16_to_floats<true>(p, count, out) : int16_to_floats<false>(p, count, out);
+    else
+        for (int64_t i = 0; i < count; ++i) out[i] = static_cast<int8_t>(p[i]);
 }
 
 void segy_samples_to_float(int32_t type, const void* raw, int64_t count, float* out) {

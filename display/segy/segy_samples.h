@@ -12,10 +12,14 @@
 // Converts count samples of the type in place: byte order when swap is set,
 // IBM floats (type 0) to IEEE, then offset + scale x sample unless scale is
 // 1 and offset 0. IBM values beyond the single range become +-FLT_MAX; those
-// below it become the nearest subnormal or a signed zero.
+// below it become the nearest subnormal or a zero of the same sign.
 void segy_convert_samples(int32_t type, int32_t swap, void* buffer, int64_t count, double scale, double offset);
 // One IBM single as an IEEE float (bits in host order).
 float segy_ibm_to_float(uint32_t ibm);
+// Byte order, IBM conversion and the sample class in one pass: count raw
+// samples of the type as floats, as segy_convert_samples (scale 1, offset 0)
+// followed by segy_samples_to_float would give them.
+void segy_raw_to_float(int32_t type, int32_t swap, const void* raw, int64_t count, float* out);
 // Takes count samples, already in host byte order, as floats by their class.
 void segy_samples_to_float(int32_t type, const void* raw, int64_t count, float* out);
 // A header field as a float: width 1, 2 or 4 (kind 3 with width 4: an IBM

@@ -14,7 +14,15 @@ namespace {
 
 // Bytes read at once: large enough that the system's read-ahead streams,
 // small enough to stay near the cache.
-constexpr int64_t chunk_bytes = 1 << 22;
+constexpr int64_t chunk_bytes = 1 << 20;
+
+// The read buffer, kept per thread from one call to the next: a trace loader
+// calls in blocks, and a fresh buffer each time would be paged in again.
+std::vector<uint8_t>& read_buffer(size_t size) {
+    thread_local std::vector<uint8_t> buffer;
+    if (buffer.size() < size) buffer.resize(size);
+    return buffer;
+}
 
 } // namespace
 
@@ -30,7 +38,7 @@ int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int3
     }
     const int64_t trace_size = segy_layout::trace_header + int64_t{samples} * bytes;
     const int64_t per_chunk = std::max<int64_t>(1, chunk_bytes / trace_size);
-    std::vector<uint8_t> buffer(static_cast<size_t>(std::min(per_chunk, std::max<int64_t>(count, 1)) * trace_size));
+    std::vector<uint8_t>& buffer = read_buffer(static_cast<size_t>(std::min(per_chunk, std::max<int64_t>(count, 1)) * trace_size));
     for (int64_t done = 0; done < count;) {
         const int64_t n = std::min(per_chunk, count - done);
         const auto size = static_cast<size_t>(n * trace_size);
@@ -42,10 +50,7 @@ int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int3
         for (int64_t t = 0; t < n; ++t) {
             uint8_t* trace = buffer.data() + t * trace_size;
             if (headers) std::memcpy(headers + (done + t) * segy_layout::trace_header, trace, segy_layout::trace_header);
-            uint8_t* raw = trace + segy_layout::trace_header;
-            if (swap && type <= 8) segy_convert_samples(type, swap, raw, samples, 1.0, 0.0);
-            else if (type == SEGY_IBM_BIG) segy_convert_samples(type, 0, raw, samples, 1.0, 0.0);
-            segy_samples_to_float(type, raw, samples, out + (done + t) * samples);
+            segy_raw_to_float(type, swap, trace + segy_layout::trace_header, samples, out + (done + t) * samples);
         }
         done += n;
     }
