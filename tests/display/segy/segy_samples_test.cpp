@@ -63,6 +63,29 @@ TEST(SegySamples, ConvertSwapsAndScales) {
     EXPECT_EQ(out[1], 127);
 }
 
+// The one-pass conversion the trace reader uses gives what the two steps
+// give, for every type and byte order, on words of every exponent.
+TEST(SegySamples, OnePassEqualsConvertThenTake) {
+    std::vector<uint8_t> raw(4096 * 4);
+    uint32_t x = 12345;
+    for (auto& b : raw) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 16);
+    }
+    for (int type = 0; type <= 11; ++type) {
+        for (int swap : {0, 1}) {
+            const int64_t n = static_cast<int64_t>(raw.size()) / segy_bytes_per_sample(type);
+            std::vector<uint8_t> copy = raw;
+            std::vector<float> want(static_cast<size_t>(n)), got(static_cast<size_t>(n));
+            if (swap && type <= 8) segy_convert_samples(type, swap, copy.data(), n, 1.0, 0.0);
+            else if (type == 0) segy_convert_samples(type, 0, copy.data(), n, 1.0, 0.0);
+            segy_samples_to_float(type, copy.data(), n, want.data());
+            segy_raw_to_float(type, swap, raw.data(), n, got.data());
+            ASSERT_EQ(std::memcmp(want.data(), got.data(), want.size() * 4), 0) << "type " << type << " swap " << swap;
+        }
+    }
+}
+
 TEST(SegySamples, HeaderValues) {
     const uint8_t field[4] = {0x42, 0x64, 0x00, 0x00};
     EXPECT_EQ(segy_header_value(field, 1, 4, 3), 100.0f);          // IBM float
