@@ -116,6 +116,11 @@ struct well_log {
     int32_t owner_instance = 0;
     int32_t set_id = 0;
     std::optional<crv_link_ext> link_ext;
+    // Time-depth functions: the elevation at which their times are zero and
+    // the reference elevation of the depths, in the function's depth unit.
+    // Kept in memory only; the lookups' shallow extension reads them.
+    float datum_elevation = 0;
+    float reference_elevation = 0;
 };
 
 // Layouts. Descriptor offsets are from its start (header offset 8).

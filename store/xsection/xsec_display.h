@@ -8,6 +8,7 @@
 // of a cross-section save reports that they are missing, and the releases
 // fall back on the store's own walks so that nothing is left behind.
 #pragma once
+#include <cstdint>
 #include <memory>
 
 struct body_poly;
@@ -48,8 +49,9 @@ struct xsec_well_routines {
     // A depth-sampled copy of a time-sampled trace or synthetic through the
     // time-depth curve, or none with the fault on the stack.
     std::unique_ptr<well_log> (*td_make_depth_trace)(const well_log* curve, const well_log* td, float depth_step);
-    // The display amplitude range of a seismic or synthetic curve.
-    void (*trace_amp_range)(const well_log* curve, int* high, int* low);
+    // The display amplitude range of a seismic or synthetic curve: writes
+    // high and low (low = -high) and returns low.
+    int32_t (*trace_amp_range)(const well_log* curve, int32_t* high, int32_t* low);
 };
 
 void xsec_register_well_routines(const xsec_well_routines* routines);

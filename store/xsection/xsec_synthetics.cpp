@@ -88,7 +88,7 @@ long append_td_curves(xs_well* well, std::vector<well_log>& td) {
 void widen_amplitudes(xs_well* well, const well_log& s) {
     xsec_well_routines r = xsec_well_display();
     if (!r.trace_amp_range) return;
-    int high = 0, low = 0;
+    int32_t high = 0, low = 0;
     r.trace_amp_range(&s, &high, &low);
     well->amp_low = std::min(well->amp_low, low);
     well->amp_high = std::max(well->amp_high, high);

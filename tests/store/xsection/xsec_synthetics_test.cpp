@@ -28,9 +28,10 @@ std::unique_ptr<well_log> fake_depth_trace(const well_log* t, const well_log*, f
     d->desc.values[9] = depth_mark;
     return d;
 }
-void fake_amp_range(const well_log* c, int* high, int* low) {
+int32_t fake_amp_range(const well_log* c, int32_t* high, int32_t* low) {
     *high = 100 * c->instance;
     *low = -50 * c->instance;
+    return *low;
 }
 int fake_segy_curve(xs_well* well, const segy_ref* ref) {
     if (std::strstr(ref->path, "missing")) return -1;

@@ -1,0 +1,165 @@
+// Reading every trace of a 1 GiB SEG-Y file into floats, against segyio's C
+// library on the same file in the same run, and against one plain read of
+// the file (the least the work needs). The file holds big-endian IBM floats,
+// the usual interchange form, so both readers swap and convert every sample.
+// It is made once and kept in the folder. Prints each time, our time as a
+// ratio of segyio's (below 1: we are faster) and of the plain read. With
+// several rounds every figure is the median of the rounds.
+//
+//   bench_segy [folder] [rounds]   (default: the system's temporary folder, 3 rounds)
+#include "display/segy/segy_file.h"
+#include "display/segy/segy_traces.h"
+#include "platform/sys/file_io.h"
+#include "store/base/errors.h"
+#include "store/records/byte_order.h"
+
+#include <segyio/segy.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int samples = 1500;
+constexpr int64_t trace_bytes = 240 + samples * 4;
+constexpr int64_t traces = (int64_t{1} << 30) / trace_bytes;
+constexpr int block = 1000; // traces a reader converts per call
+
+double seconds(const std::function<void()>& f) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "failed: %s (error %d)\n", what, err_code());
+        std::exit(1);
+    }
+}
+
+void put16(char* p, int v) {
+    p[0] = static_cast<char>(v >> 8);
+    p[1] = static_cast<char>(v);
+}
+
+// A big-endian IBM float of a small whole number (exact in both forms).
+void put_ibm(char* p, int v) {
+    uint32_t sign = v < 0 ? 0x80000000u : 0;
+    uint32_t m = static_cast<uint32_t>(v < 0 ? -v : v), e = 70; // 16^6 = 2^24
+    if (m == 0) {
+        std::memset(p, 0, 4);
+        return;
+    }
+    while (m >= (1u << 24)) m >>= 4, ++e;
+    while (m < (1u << 20)) m <<= 4, --e;
+    const uint32_t w = sign | e << 24 | m;
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>(w >> (24 - 8 * i));
+}
+
+std::string make_file(const std::filesystem::path& folder) {
+    const std::string path = (folder / "fenwold_bench_1gib_ibm_v2.sgy").string();
+    const auto size = static_cast<uintmax_t>(3600 + traces * trace_bytes);
+    if (std::filesystem::exists(path) && std::filesystem::file_size(path) == size) return path;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string head(3600, '\0');
+    std::memset(head.data(), 0x40, 3200);
+    head[0] = head[80] = static_cast<char>(0xC3);
+    put16(&head[3216], 4000);
+    put16(&head[3220], samples);
+    put16(&head[3224], 1);
+    out.write(head.data(), static_cast<std::streamsize>(head.size()));
+    std::vector<char> trace(static_cast<size_t>(trace_bytes));
+    for (int64_t t = 0; t < traces; ++t) {
+        std::memset(trace.data(), 0, 240);
+        for (int k = 0; k < samples; ++k) put_ibm(&trace[240 + 4 * k], static_cast<int>((k * 37 + t) % 2001) - 1000);
+        out.write(trace.data(), static_cast<std::streamsize>(trace.size()));
+    }
+    check(out.good(), "writing the file");
+    return path;
+}
+
+double plain_read(const std::string& path) {
+    int fh = plat::file_layer().open(path.c_str(), plat::f_read);
+    check(fh >= 0, "open");
+    std::vector<char> buf(1 << 22);
+    long n;
+    double sum = 0;
+    while ((n = plat::file_layer().read(fh, buf.data(), buf.size())) > 0) sum += buf[static_cast<size_t>(n) - 1];
+    plat::file_layer().close(fh);
+    return sum;
+}
+
+double ours(const std::string& path) {
+    int32_t type, count, n, interval, bytes, swap;
+    const int fh = readsegy(path.c_str(), &type, &count, &n, &interval, &bytes, &swap);
+    check(fh >= 0 && count == traces && n == samples, "readsegy");
+    std::vector<float> out(static_cast<size_t>(block) * n);
+    double sum = 0;
+    for (int64_t first = 1; first <= count; first += block) {
+        const int64_t c = std::min<int64_t>(block, count - first + 1);
+        check(segy_read_traces(fh, first, c, n, bytes, type, swap, out.data()) == 0, "segy_read_traces");
+        for (int64_t i = 0; i < c; ++i) sum += out[static_cast<size_t>(i * n + (first - 1 + i) % n)];
+    }
+    plat::file_layer().close(fh);
+    return sum;
+}
+
+double theirs(const std::string& path) {
+    segy_file* fp = segy_open(path.c_str(), "rb");
+    check(fp != nullptr, "segy_open");
+    char bin[SEGY_BINARY_HEADER_SIZE];
+    check(segy_binheader(fp, bin) == SEGY_OK, "segy_binheader");
+    const int format = segy_format(bin), n = segy_samples(bin);
+    const long trace0 = segy_trace0(bin);
+    const int bsize = segy_trsize(format, n);
+    int count = 0;
+    check(segy_traces(fp, &count, trace0, bsize) == SEGY_OK && count == traces, "segy_traces");
+    std::vector<float> buf(static_cast<size_t>(n));
+    double sum = 0;
+    for (int t = 0; t < count; ++t) {
+        check(segy_readtrace(fp, t, buf.data(), trace0, bsize) == SEGY_OK, "segy_readtrace");
+        segy_to_native(format, n, buf.data());
+        sum += buf[static_cast<size_t>(t % n)];
+    }
+    segy_close(fp);
+    return sum;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    byte_order_detect();
+    const std::filesystem::path folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const std::string path = make_file(folder);
+    plain_read(path); // bring the file into the page cache once for all readers
+    std::vector<double> plain, mine, peer;
+    double a = 0, b = 0;
+    for (int r = 0; r < rounds; ++r) {
+        plain.push_back(seconds([&] { plain_read(path); }));
+        mine.push_back(seconds([&] { a = ours(path); }));
+        peer.push_back(seconds([&] { b = theirs(path); }));
+        check(a == b, "both readers see the same samples");
+    }
+    const double p = median(plain), m = median(mine), s = median(peer);
+    std::printf("SEG-Y, %lld traces of %d IBM samples (%.2f GiB), median of %d rounds\n",
+                static_cast<long long>(traces), samples, (3600 + traces * trace_bytes) / 1073741824.0, rounds);
+    std::printf("  plain read   %8.3f s\n  fenwold      %8.3f s\n  segyio       %8.3f s\n", p, m, s);
+    std::printf("  fenwold / segyio      %.2f  (goal: below 1)\n", m / s);
+    std::printf("  fenwold / plain read  %.2f  (goal: within 1.5)\n", m / p);
+    return 0;
+}

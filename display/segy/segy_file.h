@@ -1,0 +1,80 @@
+// SEG-Y files as the trace loaders read them: the text and binary headers,
+// the sample format in either byte order, samples per trace and the number
+// of traces from the file's size (64-bit throughout), and the extension
+// fields that our own SEG-Y writer keeps in the binary header's unassigned
+// part.
+//
+// Header faults are shown at once as warnings and leave the error stack
+// empty; callers learn of them from the result.
+#pragma once
+#include "store/records/field_layout.h"
+
+#include <cstdint>
+
+// Internal sample types: the class gives the bytes per sample, the rest the
+// file's byte order and the kind of its text header.
+enum segy_sample_type : int32_t {
+    SEGY_IBM_BIG = 0,          // IBM float, big-endian, EBCDIC cards
+    SEGY_IEEE_BIG = 1,         // IEEE float, big-endian
+    SEGY_IEEE_LITTLE = 2,      // IEEE float, little-endian
+    SEGY_INT32_BIG_EBCDIC = 3,
+    SEGY_INT32_BIG_ASCII = 4,
+    SEGY_INT32_LITTLE = 5,
+    SEGY_INT16_BIG_EBCDIC = 6,
+    SEGY_INT16_BIG_ASCII = 7,
+    SEGY_INT16_LITTLE = 8,
+    SEGY_INT8_EBCDIC = 9,
+    SEGY_INT8_BIG_ASCII = 10,
+    SEGY_INT8_LITTLE = 11,
+};
+
+// Byte offsets of the fields read, from the start of the file.
+namespace segy_layout {
+using layout::field;
+using layout::ftype;
+inline constexpr int text_header = 0;
+inline constexpr int text_read = 120;       // only the first cards are looked at
+inline constexpr int binary_header = 3200;
+inline constexpr int binary_size = 400;
+inline constexpr int first_trace = 3600;
+inline constexpr int trace_header = 240;
+// Binary header fields, offsets from its start.
+inline constexpr field interval{16, 2, ftype::i16, "sample interval"};
+inline constexpr field samples{20, 2, ftype::i16, "samples per trace"};
+inline constexpr field format{24, 2, ftype::i16, "sample format code"};
+// Our writer's extension fields, offsets from the start of the file.
+inline constexpr field ext_traces{3260, 2, ftype::i16, "number of traces"};
+inline constexpr field ext_start_ms{3268, 2, ftype::i16, "start time in milliseconds"};
+inline constexpr field ext_scalar{3278, 2, ftype::i16, "amplitude scalar in hundredths"};
+inline constexpr field ext_marker{3280, 4, ftype::i32, "marker"};
+inline constexpr int32_t marker_a = -999996;
+inline constexpr int32_t marker_b = -999997;
+inline constexpr int max_samples = 30000;
+// Trace header fields the loaders use (offsets inside the 240 bytes).
+inline constexpr field tr_static{102, 2, ftype::i16, "static shift"};
+inline constexpr field tr_samples{114, 2, ftype::i16, "samples of this trace"};
+} // namespace segy_layout
+
+// Results of readsegy besides an open handle.
+constexpr int SEGY_INVALID_HANDLE = -1; // the file could not be opened (not reported)
+constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
+
+// Opens the file and reads its headers. On success an open handle (of the
+// platform file layer) that the caller closes, and the six outputs; else
+// SEGY_INVALID_HANDLE or SEGY_NO_HANDLE with every output -1. A file
+// without a whole trace, or whose samples per trace are not positive, is
+// refused.
+int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples, int32_t* interval, int32_t* bytes,
+             int32_t* swap);
+// 1 when the file carries our writer's extension fields (then the amplitude
+// scalar is read), else 0.
+int valid_start_time(int fh, const char* path, int32_t swap, int32_t unused, int32_t samples, float* scalar,
+                     int32_t bytes);
+// The start time in milliseconds and the amplitude scalar of our writer's
+// files; 0 and 0 for any other file.
+void segy_maker_fields(int fh, const char* path, int32_t unused, int32_t samples, float* start_ms, float* scalar,
+                       int32_t swap, int32_t bytes);
+// 1 when files of the type are in the other byte order than the host's.
+int segy_needs_swap(int32_t type);
+// Bytes per sample of a type: 4, 2 or 1.
+int segy_bytes_per_sample(int32_t type);

@@ -1,0 +1,58 @@
+// Reading and converting whole traces of an open SEG-Y file.
+#include "display/segy/segy_traces.h"
+
+#include "display/segy/segy_file.h"
+#include "display/segy/segy_samples.h"
+#include "platform/sys/file_io.h"
+#include "store/base/errors.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Bytes read at once: large enough that the system's read-ahead streams,
+// small enough to stay near the cache.
+constexpr int64_t chunk_bytes = 1 << 20;
+
+// The read buffer, kept per thread from one call to the next: a trace loader
+// calls in blocks, and a fresh buffer each time would be paged in again.
+std::vector<uint8_t>& read_buffer(size_t size) {
+    thread_local std::vector<uint8_t> buffer;
+    if (buffer.size() < size) buffer.resize(size);
+    return buffer;
+}
+
+} // namespace
+
+int64_t segy_trace_offset(int64_t k, int32_t samples, int32_t bytes) {
+    return segy_layout::first_trace + (k - 1) * (segy_layout::trace_header + int64_t{samples} * bytes);
+}
+
+int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int32_t bytes, int32_t type, int32_t swap,
+                     float* out, uint8_t* headers) {
+    if (first < 1 || count < 0 || samples <= 0 || bytes != segy_bytes_per_sample(type) || !out) {
+        err_set("segy_read_traces", ERR_ARGUMENT, nullptr, nullptr);
+        return -1;
+    }
+    const int64_t trace_size = segy_layout::trace_header + int64_t{samples} * bytes;
+    const int64_t per_chunk = std::max<int64_t>(1, chunk_bytes / trace_size);
+    std::vector<uint8_t>& buffer = read_buffer(static_cast<size_t>(std::min(per_chunk, std::max<int64_t>(count, 1)) * trace_size));
+    for (int64_t done = 0; done < count;) {
+        const int64_t n = std::min(per_chunk, count - done);
+        const auto size = static_cast<size_t>(n * trace_size);
+        if (plat::file_layer().read_at(fh, buffer.data(), size, segy_trace_offset(first + done, samples, bytes)) !=
+            static_cast<long>(size)) {
+            err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces", nullptr);
+            return -1;
+        }
+        for (int64_t t = 0; t < n; ++t) {
+            uint8_t* trace = buffer.data() + t * trace_size;
+            if (headers) std::memcpy(headers + (done + t) * segy_layout::trace_header, trace, segy_layout::trace_header);
+            segy_raw_to_float(type, swap, trace + segy_layout::trace_header, samples, out + (done + t) * samples);
+        }
+        done += n;
+    }
+    return 0;
+}

@@ -1,0 +1,14 @@
+// Reading traces of an open SEG-Y file into floats: the step every trace
+// loader shares. Traces are read many at a time in large positional reads
+// and converted one by one while they are still in the cache.
+#pragma once
+#include <cstdint>
+
+// Offset of trace k (counted from 1) of a file.
+int64_t segy_trace_offset(int64_t k, int32_t samples, int32_t bytes);
+// Reads traces first .. first + count - 1 (counted from 1) into out
+// (count x samples floats) and, when headers is given, their 240-byte
+// headers. 0, or -1 with 1000516 on the error stack when the file is short
+// or a read fails.
+int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int32_t bytes, int32_t type, int32_t swap,
+                     float* out, uint8_t* headers = nullptr);

@@ -1,0 +1,11 @@
+// Registration of the conversions the record layer calls.
+#include "display/timedepth/td_register.h"
+
+#include "display/timedepth/td_convert.h"
+#include "store/xsection/xsec_display.h"
+
+void td_register() {
+    // The SEG-Y reader registers get_segy_curve on its own; this keeps it.
+    static const xsec_well_routines routines{nullptr, td_make_depth_trace, trace_amp_range};
+    xsec_register_well_routines(&routines);
+}

@@ -1,0 +1,52 @@
+// SEG-Y files made byte by byte in the tests: text cards, a binary header in
+// either byte order and traces of a given size.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace segytest {
+
+struct file_spec {
+    bool ascii = true;         // 'C' cards, else EBCDIC
+    bool big = true;           // byte order of the binary header
+    int16_t format = 5;
+    int16_t samples = 50;
+    int16_t interval = 4000;
+    int bytes = 4;             // per sample
+    int traces = 3;
+};
+
+inline void put16(std::string& s, size_t at, int16_t v, bool big) {
+    const auto u = static_cast<uint16_t>(v);
+    s[at] = static_cast<char>(big ? u >> 8 : u & 0xFF);
+    s[at + 1] = static_cast<char>(big ? u & 0xFF : u >> 8);
+}
+
+inline void put32(std::string& s, size_t at, int32_t v, bool big) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(u >> (big ? 24 - 8 * i : 8 * i));
+}
+
+inline std::string make_file(const file_spec& f) {
+    const size_t trace = 240 + static_cast<size_t>(f.samples > 0 ? f.samples : 0) * f.bytes;
+    std::string s(3600 + trace * static_cast<size_t>(f.traces), '\0');
+    const char card = f.ascii ? 'C' : static_cast<char>(0xC3);
+    std::memset(s.data(), f.ascii ? ' ' : 0x40, 3200);
+    s[0] = s[80] = card;
+    put16(s, 3216, f.interval, f.big);
+    put16(s, 3220, f.samples, f.big);
+    put16(s, 3224, f.format, f.big);
+    return s;
+}
+
+// Our writer's extension fields.
+inline void put_maker_fields(std::string& s, bool big, int16_t traces, int16_t start_ms, int16_t scalar,
+                             int32_t marker = -999997) {
+    put16(s, 3260, traces, big);
+    put16(s, 3268, start_ms, big);
+    put16(s, 3278, scalar, big);
+    put32(s, 3280, marker, big);
+}
+
+} // namespace segytest
