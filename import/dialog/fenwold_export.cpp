@@ -2,6 +2,7 @@
 
 #include "import/dialog/fenwold_dlg.h"
 #include "resources/resources.h"
+#include "workarea/importing/wa_launchers.h"
 
 #include <cstdio>
 #include <memory>
@@ -17,6 +18,8 @@ const CFenwoldApp& fenwold_app() {
 extern "C" int import_fenwold(plat::hwnd, const char* folder) {
     // The module's own resources answer every lookup of this call.
     fenwold_resources_install();
+    // The selector's Import button starts the imports of this library.
+    wa_importing_install();
     auto dialog = std::make_unique<CFenwoldDlg>();
     std::snprintf(dialog->work_area_folder, sizeof dialog->work_area_folder, "%s",
                   folder ? folder : "");
