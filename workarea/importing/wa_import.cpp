@@ -30,6 +30,7 @@
 #include "workarea/selector/wa_selector.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,8 @@ constexpr int ERR_WRONG_FORMAT = 3000052;
 constexpr int ERR_OTHER_RECORD_FILE = 3000051;
 constexpr int ERR_NO_LIST = 3000058;
 constexpr int ERR_WRONG_DICT_KIND = 3000059;
+
+std::atomic<hwnd> progress_window{0};
 
 std::mutex request_lock;
 wa_import_request the_request;
@@ -524,6 +527,10 @@ void choose_kind(int mode, const std::string& type_filter, wa_import_request& r,
 
 } // namespace
 
+hwnd wa_import_progress_window() {
+    return progress_window.load();
+}
+
 wa_import_request* import_wa_files(hwnd owner, int mode, int* has_list, const char* folder,
                                    const char* type_filter) {
     std::lock_guard<std::mutex> one_import(request_lock);
@@ -551,6 +558,7 @@ wa_import_request* import_wa_files(hwnd owner, int mode, int* has_list, const ch
     run.same_folder = wa_equal_nocase(run.source, run.folder);
     if (r.count > 3) {
         run.progress = create_dialog_param(nullptr, "REFORMAT_WA_DLG", 0, wa_import_progress_proc, 1);
+        progress_window = run.progress;
         err_clear();
     }
     if ((run.kind == WA_WELL || run.kind == WA_XSEC) && r.count > 1) run.batch.load(run.folder, run.kind);
@@ -563,6 +571,7 @@ wa_import_request* import_wa_files(hwnd owner, int mode, int* has_list, const ch
     if (stopped) finish_stop(run);
     set_cursor(old);
     if (run.progress) destroy_window(run.progress);
+    progress_window = 0;
     r.entry_name = run.last_entry;
     if (stopped && run.registered.empty()) return nullptr;
     return &r;

@@ -80,6 +80,8 @@ struct wa_import_progress {
     const char* name;
 };
 // Initialisation value not 0: the importing form, else the reading form.
+// The dialog open during an import (none between imports).
+plat::hwnd wa_import_progress_window();
 intptr_t wa_import_progress_proc(plat::hwnd dialog, unsigned msg, uintptr_t wparam, intptr_t lparam);
 
 // ---- names of the files of a folder's list ------------------------------------------------
