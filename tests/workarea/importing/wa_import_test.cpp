@@ -311,3 +311,63 @@ TEST_F(ImportUtility, WacopyfileReportsEachFault) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace seltest;
+
+void set_revision(const std::string& path, char revision) {
+    std::string bytes = fwtest::read_bytes(path);
+    bytes[24] = revision; // the header's revision, after the magic and the type name
+    bytes[25] = bytes[26] = bytes[27] = 0;
+    fwtest::write_bytes(path, bytes);
+}
+
+int converts(const char* path) {
+    set_revision(path, 2);
+    return 0;
+}
+int fails_to_convert(const char*) {
+    return 1;
+}
+
+class OldRevisionImport : public ImportUtility {
+  protected:
+    void TearDown() override {
+        well_set_revision_upgrade(nullptr);
+        ImportUtility::TearDown();
+    }
+    wa_import_request* import_one() {
+        choose_in_dialog();
+        t::on_next_dialog([](t::dialog_driver& d) { d.click(plat::idc_ok); }); // the entry name
+        return import(WA_IMPORT_MODE_WELLS);
+    }
+};
+
+TEST_F(OldRevisionImport, TheCopyIsConvertedAndTheSourceLeftAsItWas) {
+    make_source_well("old1.wr3", "OLD-1");
+    set_revision(src_dir + "old1.wr3", 0);
+    const std::string source = fwtest::read_bytes(src_dir + "old1.wr3");
+    well_set_revision_upgrade(converts);
+    wa_import_request* r = import_one();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->entry_name, "OLD-1");
+    EXPECT_EQ(fwtest::read_bytes(src_dir + "old1.wr3"), source);
+    EXPECT_EQ(fwtest::read_bytes(wa_dir + "old1.wr3")[24], 2);
+    EXPECT_NE(entry_of("old1.wr3"), "");
+}
+
+TEST_F(OldRevisionImport, AFailedConversionSkipsTheFileAndRemovesItsCopy) {
+    make_source_well("old2.wr3", "OLD-2");
+    set_revision(src_dir + "old2.wr3", 0);
+    well_set_revision_upgrade(fails_to_convert);
+    wa_import_request* r = import_one();
+    for (auto& b : t::boxes()) ADD_FAILURE() << "unexpected box: " << b.text;
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->entry_name, "");
+    EXPECT_FALSE(std::filesystem::exists(wa_dir + "old2.wr3")) << "no copy without an entry";
+    EXPECT_EQ(entry_of("old2.wr3"), "");
+    EXPECT_EQ(list().entries.size(), standard_entries().size());
+}
+
+} // namespace
