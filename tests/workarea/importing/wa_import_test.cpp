@@ -371,3 +371,51 @@ TEST_F(OldRevisionImport, AFailedConversionSkipsTheFileAndRemovesItsCopy) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace seltest;
+using XsecImport = ImportUtility;
+
+TEST_F(XsecImport, ACrossSectionComesWithItsCompanionAndItsName) {
+    const std::string path = src_dir + "south.xs1";
+    make_xsec(path, "South Line", {""});
+    r3_handle h = xsec_open(path.c_str(), R3_MODE_READWRITE);
+    ASSERT_GT(h, 0);
+    xsec_info info{};
+    xsec_getinfo(h, &info);
+    std::snprintf(info.text2, sizeof info.text2, "xsec_sys");
+    xsec_putinfo(h, &info);
+    std::vector<ddinfo_entry> list = {watest::attr("WELLNAME:", "South Line")};
+    xsec_put_db(h, list.data(), int(list.size()));
+    data_dict d = watest::make_dict("Sections", DD_XSEC);
+    DD_PUT_REC(h, REC_XSEC_DD, &d);
+    dd_free(&d);
+    ASSERT_EQ(err_code(), 0);
+    xsec_close(h);
+    fwtest::write_bytes(src_dir + "xputh.xs1", "companion");
+
+    choose_in_dialog();
+    std::string asked;
+    t::on_next_dialog([&](t::dialog_driver& n) {   // asked for every cross section
+        asked = n.caption();
+        n.type(WA_NAME_EDIT, "South Renamed");
+        n.click(plat::idc_ok);
+    });
+    wa_import_request* r = import(WA_IMPORT_MODE_XSECS);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(caption, "Import Velk Cross Section Files");
+    EXPECT_EQ(asked, "Edit Cross Section Name");
+    EXPECT_EQ(r->entry_name, "South Renamed");
+    EXPECT_EQ(fwtest::read_bytes(wa_dir + "xputh.xs1"), "companion");
+    std::string e = entry_of("south.xs1");
+    EXPECT_NE(e.find("MXSECNAME:South Renamed"), std::string::npos) << e;
+    EXPECT_NE(e.find("MTYPE:xsec_sys"), std::string::npos) << e;
+    h = xsec_open((wa_dir + "south.xs1").c_str(), R3_MODE_READ);
+    ASSERT_GT(h, 0);
+    xsec_getinfo(h, &info);
+    xsec_close(h);
+    EXPECT_STREQ(info.name, "South Renamed") << "the copy carries the new name";
+}
+
+} // namespace
