@@ -246,6 +246,7 @@ outcome read_dictionary(import_run& run, const std::string& path, item& it) {
     dd_field* fields = nullptr;
     int rc = dd_read_header(path.c_str(), &it.dict.header, &fields);
     dd_free_fields(it.dict.header.field_count, fields);
+    std::free(fields);
     it.dict.header.field_count = 0;
     if (rc != 0) {
         err_show_clear(util, ERR_PASS, nullptr, nullptr);
@@ -304,8 +305,8 @@ bool ask_entry_name(import_run& run, item& it, int count) {
     if (!wa_equal_nocase(r.name, it.entry)) {
         it.entry = r.name;
         it.changed = true;
-        if (run.kind == WA_WELL) std::snprintf(it.info.identifier, sizeof it.info.identifier, "%s", r.name);
-        if (run.kind == WA_XSEC) std::snprintf(it.xinfo.name, sizeof it.xinfo.name, "%s", r.name);
+        if (run.kind == WA_WELL) std::snprintf(it.info.identifier, sizeof it.info.identifier, "%.27s", r.name);
+        if (run.kind == WA_XSEC) std::snprintf(it.xinfo.name, sizeof it.xinfo.name, "%.27s", r.name);
     }
     if (r.regenerated) it.target = r.file;
     return true;

@@ -21,6 +21,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -115,6 +116,7 @@ std::string name_from_file(const std::string& path, int kind) {
         if (dd_read_header(path.c_str(), &header, &fields) == 0)
             name.assign(header.title, strnlen(header.title, sizeof header.title));
         dd_free_fields(header.field_count, fields);
+        std::free(fields);
     } else {
         char type[r3_type_name_bytes] = {};
         if (!r3_check_magic(path.c_str(), type)) return {};
