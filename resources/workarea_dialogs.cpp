@@ -157,6 +157,35 @@ constexpr control_template fill_fields[] = {
     {"static", -1, "", 0, 0, 0, 0, ws_child},
 };
 
+// The import utility's file dialog: the classic frame's folder and drive
+// lists stay; its name edit, file list and type list are kept out of sight,
+// and the names of the importable files show in a list of their own.
+constexpr control_template import_open[] = {
+    ltext(1090, "Well &Name:", 6, 6, 150, 9),
+    ltext(14309, " ", 116, 6, 44, 9, ss_right),
+    edit(14305, 6, 16, 154, 12),
+    listbox(14306, 6, 31, 154, 104, lbs_extendedsel),
+    ltext(14308, "Well Filename:", 6, 140, 150, 9),
+    edit(14307, 6, 150, 154, 12, es_readonly),
+    ltext(-1, "&Folders:", 168, 6, 100, 9),
+    ltext(1088, "", 168, 16, 150, 9),
+    listbox(1121, 168, 27, 150, 76),
+    ltext(1091, "Dri&ves:", 168, 108, 34, 9),
+    combobox(1137, 204, 106, 114, 60, cbs_dropdownlist),
+    {"edit", 1152, "", 0, 0, 10, 10, hidden},
+    {"listbox", 1120, "", 0, 0, 10, 10, hidden},
+    {"combobox", 1136, "", 0, 0, 10, 10, hidden | cbs_dropdownlist},
+    {"button", 1040, "Read only", 0, 0, 10, 10, hidden},
+    pushbutton(14313, "Find Now", 168, 126, 50, 14),
+    defpushbutton(1, "OK", 168, 148, 48, 14),
+    pushbutton(2, "Cancel", 220, 148, 48, 14),
+    pushbutton(1038, "&Help", 272, 148, 46, 14),
+};
+
+constexpr control_template import_progress[] = {
+    ltext(14140, "", 8, 8, 200, 48),
+};
+
 constexpr uint32_t no_sysmenu = ds_modalframe | ws_popup | ws_caption | ws_visible;
 
 constexpr dialog_template dialogs[] = {
@@ -170,6 +199,8 @@ constexpr dialog_template dialogs[] = {
     {"CHANGE_WELLID_DLG", "Well ID", 0, 0, 220, 70, no_sysmenu, 8, well_id},
     {"IDD_PROJECT_MODE", "Modeling Setup", 0, 0, 220, 58, modal, 8, project_mode},
     {"FILL_FIELDS", "", 0, 0, 370, 100, modal, 8, fill_fields},
+    {"ALTWAOPEN", "Import File", 0, 0, 324, 168, modal, 8, import_open},
+    {"REFORMAT_WA_DLG", "Import Processing", 0, 0, 216, 64, ws_popup | ws_caption | ws_visible, 8, import_progress},
 };
 
 // The question mark the delete question paints.

@@ -29,6 +29,18 @@ module_handle open_object(const std::string& path) {
     return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
+// "fenwold" is the plug-in that holds this code, never a second copy of
+// it: the plug-in itself, or a program built with the plug-in's code that
+// exports its entry point.
+module_handle loaded_plugin(const std::string& self, const std::string& self_name) {
+    if (self_name.rfind("libfenwold", 0) == 0 && ends_with_nocase(self_name, ".so"))
+        return ::dlopen(self.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    module_handle program = ::dlopen(nullptr, RTLD_NOW);
+    if (program && ::dlsym(program, "import_fenwold")) return program;
+    if (program) ::dlclose(program);
+    return nullptr;
+}
+
 } // namespace
 
 std::string own_folder() {
@@ -46,9 +58,7 @@ module_handle load_module(std::string_view name, long* error) {
         if (ends_with_nocase(base, ".dll")) base.resize(base.size() - 4);
         std::string self = own_object_path();
         std::string self_name = self.substr(self.find_last_of('/') + 1);
-        if (::strcasecmp(base.c_str(), "fenwold") == 0 && self_name.rfind("libfenwold", 0) == 0 &&
-            ends_with_nocase(self_name, ".so"))
-            m = ::dlopen(self.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (::strcasecmp(base.c_str(), "fenwold") == 0) m = loaded_plugin(self, self_name);
         std::string file = ends_with_nocase(base, ".so") ? base : "lib" + base + ".so";
         if (!m && path_exists(own_folder() + file)) m = open_object(resolve_path(own_folder() + file));
         if (!m) m = open_object(file);

@@ -7,6 +7,7 @@
 #include "platform/ui/window.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontDialog>
 #include <QPrintDialog>
@@ -64,6 +65,21 @@ bool copy_out(const QString& text, char* buffer, unsigned size) {
     return true;
 }
 
+// Several chosen files: their folder, then each name, each text ending in
+// NUL and the whole in a second NUL.
+bool copy_out_multiple(const QStringList& paths, char* buffer, unsigned size) {
+    QByteArray out = QFileInfo(paths.front()).absolutePath().toUtf8();
+    out.append('\0');
+    for (const QString& p : paths) {
+        out.append(QFileInfo(p).fileName().toUtf8());
+        out.append('\0');
+    }
+    out.append('\0');
+    if (!buffer || size_t(out.size()) > size) return false;
+    std::memcpy(buffer, out.constData(), size_t(out.size()));
+    return true;
+}
+
 hwnd register_common(QDialog* dlg, std::function<intptr_t(unsigned, uintptr_t, intptr_t)> native,
                      hwnd owner) {
     install_event_filter();
@@ -90,6 +106,8 @@ bool run_explorer(open_file_name* ofn, bool save) {
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save || !(ofn->flags & ofn_filemustexist) ? QFileDialog::AnyFile
                                                               : QFileDialog::ExistingFile);
+    const bool multiple = !save && (ofn->flags & ofn_allowmultiselect);
+    if (multiple) dlg.setFileMode(QFileDialog::ExistingFiles);
     if (!(ofn->flags & ofn_overwriteprompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite);
     auto entries = parse_filter(ofn->filter);
     QStringList filters;
@@ -144,6 +162,14 @@ bool run_explorer(open_file_name* ofn, bool save) {
     remove_window(h);
     if (!ok) return false;
     QString path = dlg.selectedFiles().front();
+    if (multiple && dlg.selectedFiles().size() > 1) {
+        if (!copy_out_multiple(dlg.selectedFiles(), ofn->file, ofn->max_file)) {
+            last_error = fnerr_buffertoosmall;
+            return false;
+        }
+        if (!filters.isEmpty()) ofn->filter_index = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
+        return true;
+    }
     if (!copy_out(path, ofn->file, ofn->max_file)) {
         last_error = fnerr_buffertoosmall;
         return false;

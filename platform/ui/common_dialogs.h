@@ -26,6 +26,7 @@ enum : uint32_t {
     ofn_nochangedir = 0x8,
     ofn_enablehook = 0x20,
     ofn_enabletemplate = 0x40,
+    ofn_allowmultiselect = 0x200,
     ofn_pathmustexist = 0x800,
     ofn_filemustexist = 0x1000,
     ofn_explorer = 0x80000,
@@ -38,7 +39,11 @@ struct open_file_name {
     // each ending in NUL, the list ending in a second NUL.
     const char* filter = nullptr;
     int filter_index = 1; // 1-based, in and out
-    char* file = nullptr; // in: proposed name or path; out: the chosen path
+    // in: proposed name or path; out: the chosen path. With
+    // ofn_allowmultiselect and several files chosen: the folder (without
+    // its trailing separator), NUL, each name followed by NUL, and one more
+    // NUL at the end.
+    char* file = nullptr;
     unsigned max_file = 0;
     char* file_title = nullptr; // out: the chosen name
     unsigned max_file_title = 0;
