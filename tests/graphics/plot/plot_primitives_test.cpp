@@ -8,6 +8,7 @@
 #include "graphics/plot/plot_text.h"
 #include "graphics/plot/waves.h"
 #include "platform/gdi/gdi.h"
+#include "platform/testing/ui_driver.h"
 #include "tests/graphics/support/cgm_elements_read.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,7 @@ std::vector<std::vector<point>> cgm_shapes(const std::function<void()>& draw, in
 class Plot : public ::testing::Test {
   protected:
     void SetUp() override {
+        plat::testing::start_ui(); // fonts and pictures need the application
         cgm_page_setup(&cgm_current(), 8.5, 11, 1000);
         plot_current() = plot_ctx{};
         plot_current().ymax = 100;

@@ -3,6 +3,7 @@
 #include "graphics/cgm/cgm_symbols.h"
 #include "graphics/plot/line_readers.h"
 #include "graphics/plot/symbols.h"
+#include "platform/testing/ui_driver.h"
 #include "store/base/errors.h"
 #include "store/base/settings.h"
 #include "tests/graphics/support/box_recorder.h"
@@ -218,6 +219,8 @@ TEST_F(CgmSymbols, ATriangleWithNoDirectionDrawsNothingUntilTurned) {
 class DeviceSymbols : public SymbolFolder {
   protected:
     void SetUp() override {
+        plat::testing::start_ui(); // pictures need the application
+        boxes_.listen();
         use_folder();
         ASSERT_EQ(load_symbols(dir_.path().c_str()), 3);
         dc_ = plat::create_compatible_dc(nullptr);

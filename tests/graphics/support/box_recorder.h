@@ -10,7 +10,9 @@ namespace fwtest {
 
 class box_recorder {
   public:
-    box_recorder() {
+    box_recorder() { listen(); }
+    // Takes the boxes back from whoever set a handler since.
+    void listen() {
         plat::set_message_box_handler([this](const plat::message_box_request& r) {
             boxes.push_back(r);
             return plat::message_box_first_answer(r.style);
