@@ -41,7 +41,7 @@ double seconds_of(const std::function<void()>& work) {
 }
 
 std::vector<plat::point> curve(long n) {
-    std::vector<plat::point> points(size_t(n));
+    std::vector<plat::point> points(static_cast<size_t>(n));
     for (long i = 0; i < n; ++i)
         points[size_t(i)] = {int(i % 3000), int(1500 + 1400 * std::sin(i * 0.001))};
     return points;
