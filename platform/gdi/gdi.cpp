@@ -19,20 +19,26 @@
 #include <QPdfWriter>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <utility>
 
 namespace plat {
 
 struct gdi_object {
-    enum kind_t { pen, brush, font } kind = pen;
+    enum kind_t { pen, brush, font, bitmap } kind = pen;
     gdi_object() = default;
     explicit gdi_object(kind_t k) : kind(k) {}
     bool stock = false;
     QPen qpen;
     QBrush qbrush;
     QFont qfont;
+    logpen pen_def;  // what the pen was made from
+    QImage image;    // a bitmap's pixels
+    int bits_pixel = 32;
 };
 
 struct icon_object {
@@ -40,7 +46,7 @@ struct icon_object {
 };
 
 struct dc_object {
-    enum kind_t { window, printer } kind = window;
+    enum kind_t { window, printer, memory } kind = window;
     hwnd wnd = 0;
     QPainter* painter = nullptr; // borrowed from a paint event
     std::unique_ptr<QPagedPaintDevice> device;
@@ -49,7 +55,11 @@ struct dc_object {
     bool in_doc = false;
     bool first_page = true;
     abort_proc abort = nullptr;
-    hgdiobj pen = nullptr, brush = nullptr, font = nullptr;
+    hgdiobj pen = nullptr, brush = nullptr, font = nullptr, bitmap = nullptr;
+    int rop2 = r2_copypen;
+    unsigned text_align = 0;
+    int map_mode = mm_text;
+    std::map<int, int> caps; // capabilities a test set
     colorref text_color = 0;
     colorref bk_color = rgb(255, 255, 255);
     int bk_mode = bk_opaque;
@@ -68,6 +78,10 @@ const char* const fixed_faces[] = {"fixedsys",    "terminal",       "courier",
                                    "courier new", "lucida console", "consolas"};
 const char* const serif_faces[] = {"times new roman", "times", "ms serif"};
 
+bool installed_fixed_family(const QString& face) {
+    return !face.isEmpty() && QFontDatabase::hasFamily(face) && QFontDatabase::isFixedPitch(face);
+}
+
 QFont make_font(const logfont& lf) {
     QString face = QString::fromLatin1(lf.face_name).trimmed();
     QString lower = face.toLower();
@@ -77,7 +91,11 @@ QFont make_font(const logfont& lf) {
         if (lower == name) fixed = true;
     bool serif = std::any_of(std::begin(serif_faces), std::end(serif_faces),
                              [&](const char* n) { return lower == n; });
-    if (fixed) {
+    if (fixed && installed_fixed_family(face)) {
+        // A fixed-pitch face that is installed is taken as it is named.
+        f.setFamily(face);
+        f.setStyleHint(QFont::TypeWriter);
+    } else if (fixed) {
         f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         f.setStyleHint(QFont::TypeWriter);
         f.setFixedPitch(true);
@@ -101,6 +119,19 @@ QFont make_font(const logfont& lf) {
     f.setUnderline(lf.underline);
     f.setStrikeOut(lf.strike_out);
     return f;
+}
+
+// The one-pixel bitmap a memory context holds before one is selected.
+gdi_object* stock_bitmap() {
+    static gdi_object bitmap = [] {
+        gdi_object o{gdi_object::bitmap};
+        o.stock = true;
+        o.image = QImage(1, 1, QImage::Format_Mono);
+        o.image.fill(1);
+        o.bits_pixel = 1;
+        return o;
+    }();
+    return &bitmap;
 }
 
 gdi_object* stock(int which) {
@@ -179,6 +210,14 @@ template <class F> bool draw(hdc dc, F&& f) {
         if (!dc->doc_painter || !dc->in_doc) return false;
         apply(*dc->doc_painter, dc);
         f(*dc->doc_painter);
+        return true;
+    }
+    if (dc->kind == dc_object::memory) {
+        QImage* target = dc->bitmap ? &dc->bitmap->image : &sized(dc->scratch, QSize(1, 1), Qt::white);
+        if (target->isNull()) return false;
+        QPainter p(target);
+        apply(p, dc);
+        f(p);
         return true;
     }
     if (dc->painter) {
@@ -317,6 +356,7 @@ hgdiobj get_stock_object(int which) {
 
 hpen create_pen(int style, int width, colorref color) {
     auto* o = new gdi_object{gdi_object::pen};
+    o->pen_def = {style, width, color};
     if (style == ps_null) {
         o->qpen = QPen(Qt::NoPen);
         return o;
@@ -374,6 +414,12 @@ hfont create_font(int height, int width, int escapement, int orientation, int we
 
 hgdiobj select_object(hdc dc, hgdiobj object) {
     if (!dc || !object) return nullptr;
+    if (object->kind == gdi_object::bitmap) {
+        if (dc->kind != dc_object::memory) return nullptr;
+        hgdiobj previous = dc->bitmap ? dc->bitmap : stock_bitmap();
+        dc->bitmap = object == stock_bitmap() ? nullptr : object;
+        return previous;
+    }
     hgdiobj* slot = object->kind == gdi_object::pen     ? &dc->pen
                     : object->kind == gdi_object::brush ? &dc->brush
                                                         : &dc->font;
@@ -435,6 +481,9 @@ colorref set_bk_color(hdc dc, colorref color) {
 }
 int set_bk_mode(hdc dc, int mode) {
     return dc ? std::exchange(dc->bk_mode, mode) : 0;
+}
+unsigned set_text_align(hdc dc, unsigned align) {
+    return dc ? std::exchange(dc->text_align, align) : 0;
 }
 
 bool fill_rect(hdc dc, const rect* r, hbrush brush) {
@@ -515,6 +564,7 @@ bool destroy_icon(hicon icon) {
 
 int get_device_caps(hdc dc, int index) {
     if (!dc) return 0;
+    if (auto set = dc->caps.find(index); set != dc->caps.end()) return set->second;
     if (dc->kind == dc_object::printer) {
         QPagedPaintDevice* d = dc->device.get();
         int dpi = d->logicalDpiX();
@@ -651,6 +701,251 @@ int abort_doc(hdc dc) {
     dc->in_doc = false;
     if (!dc->output_path.empty()) QFile::remove(QString::fromUtf8(dc->output_path.c_str()));
     return 1;
+}
+
+// Memory contexts and bitmaps.
+
+hdc create_compatible_dc(hdc) {
+    auto* dc = new dc_object;
+    dc->kind = dc_object::memory;
+    return dc;
+}
+
+hbitmap create_compatible_bitmap(hdc, int width, int height) {
+    if (width <= 0 || height <= 0) return nullptr;
+    auto* o = new gdi_object{gdi_object::bitmap};
+    o->image = QImage(width, height, QImage::Format_RGB32);
+    o->image.fill(Qt::white);
+    return o;
+}
+
+hbitmap create_mono_bitmap(int width, int height) {
+    if (width <= 0 || height <= 0) return nullptr;
+    auto* o = new gdi_object{gdi_object::bitmap};
+    o->image = QImage(width, height, QImage::Format_Mono);
+    o->image.fill(1);
+    o->bits_pixel = 1;
+    return o;
+}
+
+bool get_bitmap_info(hbitmap bitmap, bitmap_info* info) {
+    if (!bitmap || bitmap->kind != gdi_object::bitmap || !info) return false;
+    info->width = bitmap->image.width();
+    info->height = bitmap->image.height();
+    info->bits_pixel = bitmap->bits_pixel;
+    return true;
+}
+
+hbitmap create_rgb_bitmap(int width, int height, const colorref* pixels) {
+    if (width <= 0 || height <= 0 || !pixels) return nullptr;
+    auto* o = new gdi_object{gdi_object::bitmap};
+    o->image = QImage(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            o->image.setPixelColor(x, y, qcolor(pixels[size_t(y) * width + x]));
+    return o;
+}
+
+bool get_bitmap_indexed8(hbitmap bitmap, std::vector<uint8_t>* rows, std::vector<colorref>* table) {
+    if (!bitmap || bitmap->kind != gdi_object::bitmap || !rows || !table) return false;
+    QImage indexed = bitmap->image.convertToFormat(QImage::Format_Indexed8,
+                                                   Qt::ThresholdDither | Qt::AvoidDither);
+    int w = indexed.width(), h = indexed.height();
+    size_t stride = size_t((8 * w + 31) / 32 * 4);
+    rows->assign(stride * size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(rows->data() + stride * size_t(h - 1 - y), indexed.constScanLine(y), size_t(w));
+    table->clear();
+    for (QRgb c : indexed.colorTable())
+        table->push_back(rgb(unsigned(qRed(c)), unsigned(qGreen(c)), unsigned(qBlue(c))));
+    return true;
+}
+
+namespace {
+
+QImage* surface_of(hdc dc) {
+    if (!dc || dc->kind != dc_object::memory) return nullptr;
+    return dc->bitmap ? &dc->bitmap->image : nullptr;
+}
+
+} // namespace
+
+bool bit_blt(hdc dest, int x, int y, int width, int height, hdc source, int sx, int sy,
+             uint32_t rop) {
+    QImage* from = surface_of(source);
+    if (!from) return false;
+    QImage part = from->copy(sx, sy, width, height).convertToFormat(QImage::Format_RGB32);
+    return draw(dest, [&](QPainter& p) {
+        if (rop == srcand)
+            p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        else if (rop == srcpaint)
+            p.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+        p.drawImage(x, y, part);
+    });
+}
+
+colorref set_pixel(hdc dc, int x, int y, colorref color) {
+    QImage* image = surface_of(dc);
+    if (image) {
+        if (!image->valid(x, y)) return 0xFFFFFFFFu;
+        image->setPixelColor(x, y, qcolor(color));
+        return color;
+    }
+    draw(dc, [&](QPainter& p) { p.fillRect(x, y, 1, 1, qcolor(color)); });
+    return color;
+}
+
+colorref get_pixel(hdc dc, int x, int y) {
+    QImage* image = surface_of(dc);
+    if (!image || !image->valid(x, y)) return 0xFFFFFFFFu;
+    QColor c = image->pixelColor(x, y);
+    return rgb(unsigned(c.red()), unsigned(c.green()), unsigned(c.blue()));
+}
+
+bool save_dc_png(hdc dc, const char* path) {
+    QImage* image = surface_of(dc);
+    return image && path && image->save(QString::fromUtf8(path), "PNG");
+}
+
+namespace {
+
+QPolygon polygon_of(const point* points, int count) {
+    QPolygon poly;
+    poly.reserve(count);
+    for (int i = 0; i < count; ++i) poly << QPoint(points[i].x, points[i].y);
+    return poly;
+}
+
+} // namespace
+
+bool polyline(hdc dc, const point* points, int count) {
+    if (!points || count < 2) return false;
+    bool ok = draw(dc, [&](QPainter& p) {
+        // Each segment leaves out its end point, as the platform's lines do.
+        for (int i = 0; i + 1 < count; ++i) {
+            QPoint a(points[i].x, points[i].y), b(points[i + 1].x, points[i + 1].y);
+            if (a == b) continue;
+            if (p.pen().widthF() <= 1 && p.pen().style() == Qt::SolidLine) {
+                QLineF line(a, b);
+                QPointF back = line.pointAt(1.0 - 1.0 / std::max(1.0, line.length()));
+                p.drawLine(QLineF(a, back));
+            } else {
+                p.drawLine(a, b);
+            }
+        }
+    });
+    if (ok) dc->position = QPoint(points[count - 1].x, points[count - 1].y);
+    return ok;
+}
+
+bool polygon(hdc dc, const point* points, int count) {
+    if (!points || count < 2) return false;
+    return draw(dc, [&](QPainter& p) { p.drawPolygon(polygon_of(points, count)); });
+}
+
+bool ellipse(hdc dc, int left, int top, int right, int bottom) {
+    return draw(dc, [&](QPainter& p) {
+        p.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+    });
+}
+
+bool pie(hdc dc, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) {
+    return draw(dc, [&](QPainter& p) {
+        QRectF box(left, top, right - left - 1, bottom - top - 1);
+        QPointF c = box.center();
+        // Angles counterclockwise on the screen, from the radial points.
+        double a1 = std::atan2(c.y() - y1, x1 - c.x()) * 180 / M_PI;
+        double a2 = std::atan2(c.y() - y2, x2 - c.x()) * 180 / M_PI;
+        double span = a2 - a1;
+        while (span <= 0) span += 360;
+        p.drawPie(box, int(std::lround(a1 * 16)), int(std::lround(span * 16)));
+    });
+}
+
+hgdiobj get_current_object(hdc dc, int kind) {
+    if (!dc) return nullptr;
+    switch (kind) {
+    case obj_pen:
+        return const_cast<gdi_object*>(&current(dc, gdi_object::pen));
+    case obj_brush:
+        return const_cast<gdi_object*>(&current(dc, gdi_object::brush));
+    case obj_font:
+        return const_cast<gdi_object*>(&current(dc, gdi_object::font));
+    case obj_bitmap:
+        return dc->bitmap ? dc->bitmap : stock_bitmap();
+    default:
+        return nullptr;
+    }
+}
+
+bool get_logpen(hpen pen, logpen* out) {
+    if (!pen || pen->kind != gdi_object::pen || !out) return false;
+    if (pen->stock) {
+        *out = {pen->qpen.style() == Qt::NoPen ? int(ps_null) : int(ps_solid), 0,
+                rgb(unsigned(pen->qpen.color().red()), unsigned(pen->qpen.color().green()),
+                    unsigned(pen->qpen.color().blue()))};
+        return true;
+    }
+    *out = pen->pen_def;
+    return true;
+}
+
+int set_rop2(hdc dc, int mode) {
+    return dc ? std::exchange(dc->rop2, mode) : 0;
+}
+int get_rop2(hdc dc) {
+    return dc ? dc->rop2 : 0;
+}
+
+int set_map_mode(hdc dc, int mode) {
+    return dc ? std::exchange(dc->map_mode, mode) : 0;
+}
+int get_map_mode(hdc dc) {
+    return dc ? dc->map_mode : 0;
+}
+
+namespace {
+
+// Device pixels per 0.01 mm, from the context's resolution.
+double pixels_per_himetric(hdc dc, int axis) {
+    int dpi = get_device_caps(dc, axis == 0 ? logpixelsx : logpixelsy);
+    return (dpi > 0 ? dpi : 96) / 2540.0;
+}
+
+} // namespace
+
+bool dp_to_lp(hdc dc, point* points, int count) {
+    if (!dc || !points) return false;
+    if (dc->map_mode != mm_himetric) return true;
+    for (int i = 0; i < count; ++i) {
+        points[i].x = int(std::lround(points[i].x / pixels_per_himetric(dc, 0)));
+        points[i].y = int(std::lround(-points[i].y / pixels_per_himetric(dc, 1)));
+    }
+    return true;
+}
+
+bool lp_to_dp(hdc dc, point* points, int count) {
+    if (!dc || !points) return false;
+    if (dc->map_mode != mm_himetric) return true;
+    for (int i = 0; i < count; ++i) {
+        points[i].x = int(std::lround(points[i].x * pixels_per_himetric(dc, 0)));
+        points[i].y = int(std::lround(-points[i].y * pixels_per_himetric(dc, 1)));
+    }
+    return true;
+}
+
+int get_clip_box(hdc dc, rect* box) {
+    if (!dc || !box) return 0;
+    if (QImage* image = surface_of(dc)) {
+        *box = {0, 0, image->width(), image->height()};
+        return 2;
+    }
+    *box = {0, 0, get_device_caps(dc, horzres), get_device_caps(dc, vertres)};
+    return 2;
+}
+
+void set_device_caps(hdc dc, int index, int value) {
+    if (dc) dc->caps[index] = value;
 }
 
 } // namespace plat

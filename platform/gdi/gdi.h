@@ -8,6 +8,7 @@
 #include "platform/ui/resources.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace plat {
 
@@ -64,7 +65,21 @@ enum : int {
     system_font = 13,
     default_gui_font = 17,
 };
-enum : int { ps_solid = 0, ps_dash = 1, ps_dot = 2, ps_dashdot = 3, ps_null = 5 };
+enum : int {
+    ps_solid = 0,
+    ps_dash = 1,
+    ps_dot = 2,
+    ps_dashdot = 3,
+    ps_dashdotdot = 4,
+    ps_null = 5,
+    ps_insideframe = 6
+};
+// What a pen was made from.
+struct logpen {
+    int style = ps_solid;
+    int width = 0;
+    colorref color = 0;
+};
 enum : int { fw_normal = 400, fw_bold = 700 };
 enum : uint8_t { default_pitch = 0, fixed_pitch = 1, variable_pitch = 2 };
 
@@ -111,6 +126,8 @@ enum : int { bk_transparent = 1, bk_opaque = 2 };
 colorref set_text_color(hdc dc, colorref color);
 colorref set_bk_color(hdc dc, colorref color);
 int set_bk_mode(hdc dc, int mode);
+// Text alignment flags (kept for the caller; text is placed by its top left).
+unsigned set_text_align(hdc dc, unsigned align);
 bool fill_rect(hdc dc, const rect* r, hbrush brush);
 bool rectangle(hdc dc, int left, int top, int right, int bottom);
 bool move_to(hdc dc, int x, int y, point* previous);
@@ -129,6 +146,60 @@ hicon load_icon(hinstance instance, res_id name);
 bool draw_icon(hdc dc, int x, int y, hicon icon);
 bool destroy_icon(hicon icon);
 
+// Memory contexts and bitmaps. A memory context draws on the bitmap
+// selected into it; a new bitmap is white.
+using hbitmap = gdi_object*;
+struct bitmap_info {
+    int32_t width = 0, height = 0;
+    int bits_pixel = 0;
+};
+hdc create_compatible_dc(hdc like);
+hbitmap create_compatible_bitmap(hdc like, int width, int height);
+// A monochrome bitmap (1 bit per pixel, 1 is white).
+hbitmap create_mono_bitmap(int width, int height);
+bool get_bitmap_info(hbitmap bitmap, bitmap_info* info);
+// A bitmap of the given pixels, rows from the top, each colour 0x00BBGGRR.
+hbitmap create_rgb_bitmap(int width, int height, const colorref* pixels);
+// The bitmap's pixels as 8-bit indexes into a table of at most 256 colours
+// (the bitmap's own colours, or the nearest when it has more): rows from
+// the bottom, each padded to 4 bytes, as a device-independent bitmap holds
+// them.
+bool get_bitmap_indexed8(hbitmap bitmap, std::vector<uint8_t>* rows, std::vector<colorref>* table);
+enum : uint32_t { srccopy = 0x00CC0020, srcand = 0x008800C6, srcpaint = 0x00EE0086 };
+bool bit_blt(hdc dest, int x, int y, int width, int height, hdc source, int sx, int sy,
+             uint32_t rop);
+colorref set_pixel(hdc dc, int x, int y, colorref color);
+colorref get_pixel(hdc dc, int x, int y); // 0xFFFFFFFF outside the surface
+// Saves what a memory context shows as a PNG (for a person to look at).
+bool save_dc_png(hdc dc, const char* path);
+
+// Lines and shapes in the current pen and brush. Polyline and line_to leave
+// out the last point, as the host platform does.
+bool polyline(hdc dc, const point* points, int count);
+bool polygon(hdc dc, const point* points, int count);
+bool ellipse(hdc dc, int left, int top, int right, int bottom);
+bool pie(hdc dc, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2);
+
+// The current object of a kind, and what a pen was made from.
+enum : int { obj_pen = 1, obj_brush = 2, obj_font = 6, obj_bitmap = 7 };
+hgdiobj get_current_object(hdc dc, int kind);
+bool get_logpen(hpen pen, logpen* out);
+
+// Raster operation of lines; the drawing itself is always a copy.
+enum : int { r2_black = 1, r2_not = 6, r2_copypen = 13, r2_white = 16 };
+int set_rop2(hdc dc, int mode);
+int get_rop2(hdc dc);
+
+// Map modes: text (pixels) and HIMETRIC (0.01 mm, y up) for conversions.
+enum : int { mm_text = 1, mm_himetric = 3 };
+int set_map_mode(hdc dc, int mode);
+int get_map_mode(hdc dc);
+bool dp_to_lp(hdc dc, point* points, int count);
+bool lp_to_dp(hdc dc, point* points, int count);
+
+// The box drawing is clipped to: the selected bitmap, the window, the page.
+int get_clip_box(hdc dc, rect* box);
+
 // Capabilities.
 enum : int {
     horzsize = 4,
@@ -146,6 +217,9 @@ enum : int {
     physicaloffsety = 113,
 };
 int get_device_caps(hdc dc, int index);
+// Sets what a context answers for one capability, so that a memory context
+// can stand for a printer of a given page and resolution.
+void set_device_caps(hdc dc, int index, int value);
 enum : int { sm_cxscreen = 0, sm_cyscreen = 1, sm_cxicon = 11, sm_cyicon = 12 };
 int get_system_metrics(int index);
 

@@ -18,10 +18,12 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QTest>
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <unistd.h>
@@ -586,6 +588,16 @@ std::string save_icon_png(hwnd window, const std::string& name) {
 
 std::string png_folder() {
     return FENWOLD_PNG_DIR;
+}
+
+std::vector<std::string> font_families(bool fixed_pitch_only) {
+    std::vector<std::string> out;
+    for (const QString& family : QFontDatabase::families()) {
+        if (fixed_pitch_only && !QFontDatabase::isFixedPitch(family)) continue;
+        out.push_back(family.toStdString());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 uint32_t png_pixel(const std::string& png, int x, int y) {

@@ -126,6 +126,10 @@ const std::vector<help_call>& help_calls();
 const std::vector<std::string>& opened_documents();
 void set_open_document_result(int result);
 
+// The font families the toolkit's font database holds, sorted, so that a
+// test names a font that is there instead of one it hopes for.
+std::vector<std::string> font_families(bool fixed_pitch_only);
+
 // Pictures of windows; the folder the pictures go to.
 std::string save_png(hwnd window, const std::string& name);
 std::string save_icon_png(hwnd window, const std::string& name);

@@ -174,10 +174,15 @@ TEST_F(FileDialogs, ClassicDialogRefusesAMissingFileWithABox) {
 namespace {
 
 TEST_F(FileDialogs, FontDialogStartsFromAndReturnsALogicalFont) {
+    // The font comes from what the font database holds, so that the fonts
+    // other packages install change nothing here.
+    std::vector<std::string> fixed = t::font_families(true);
+    if (fixed.empty()) GTEST_SKIP() << "no fixed-pitch font installed";
+    const std::string face = fixed.front();
     logfont lf;
     lf.height = -18;
     lf.pitch_and_family = fixed_pitch;
-    std::snprintf(lf.face_name, sizeof lf.face_name, "Fixedsys");
+    std::snprintf(lf.face_name, sizeof lf.face_name, "%s", face.c_str());
     choose_font_params params;
     params.font = &lf;
     params.flags = cf_screenfonts | cf_fixedpitchonly | cf_initlogfontstruct;
@@ -186,6 +191,7 @@ TEST_F(FileDialogs, FontDialogStartsFromAndReturnsALogicalFont) {
         d.accept();
     });
     ASSERT_TRUE(choose_font(&params));
+    EXPECT_EQ(std::string(lf.face_name), face) << "the dialog did not start from the given face";
     EXPECT_LT(lf.height, 0);
     EXPECT_GT(params.point_size, 0);
     EXPECT_EQ(lf.pitch_and_family & 3, fixed_pitch);

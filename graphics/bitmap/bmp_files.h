@@ -1,0 +1,38 @@
+// Windows bitmap files (.bmp): a reader that loads a file into a packed
+// device-independent bitmap in memory (header, colour table, pixels in one
+// allocation), a writer that stores a bitmap as an 8-bit file with a
+// 256-colour table, accessors that know both header kinds (the 12-byte core
+// header and the info header), and a centred copy onto a device context.
+// Multi-byte fields are little-endian in the file.
+#pragma once
+#include "platform/gdi/gdi.h"
+
+#include <cstdint>
+
+// A packed DIB the caller frees with std::free, or none (error stack set).
+// The file is checked before it is trusted: its type, its sizes against
+// its length, the header, bit count and colour table against the buffer;
+// pixels that start after a gap are moved up behind the table.
+uint8_t* DIBitmap_read_bmp(const char* path);
+// Reads a packed DIB from file bytes; the same checks (for the fuzzer and
+// the reader). size_out receives the DIB's length.
+uint8_t* dib_from_file_bytes(const uint8_t* bytes, size_t length, size_t* size_out,
+                             const char* path);
+
+// 0 written, 1 failed (error stack set).
+int DIBitmap_write_bmp(const char* path, plat::hbitmap bitmap);
+
+int dib_header_size(const uint8_t* dib);
+int dib_width(const uint8_t* dib);
+int dib_height(const uint8_t* dib);
+int dib_bit_count(const uint8_t* dib);
+// Colour table entries and their size in bytes (3 for a core header).
+int dib_colour_entries(const uint8_t* dib);
+const uint8_t* dib_bits(const uint8_t* dib);
+// Bytes per row of pixels.
+int dib_stride(int width, int bits);
+
+// A device bitmap of the DIB's pixels.
+plat::hbitmap dib_to_ddb(plat::hdc dc, const uint8_t* dib);
+// Copies the whole bitmap centred into the rectangle (x, y, width, height).
+void blt_centred(plat::hdc dc, plat::hbitmap bitmap, int width, int height, int x, int y);

@@ -1,0 +1,83 @@
+#include "graphics/cgm/cgm_file.h"
+
+#include "graphics/cgm/cgm_colours.h"
+#include "graphics/cgm/cgm_elements.h"
+#include "graphics/cgm/cgm_fonts.h"
+
+#include <algorithm>
+
+void cgm_page_setup(cgm_state* state, double width_in, double height_in, int dpi) {
+    if (!state) return;
+    cgm_reset_state(state);
+    cgm_clear_colours();
+    if (width_in <= 0 || height_in <= 0 || dpi <= 0) return;
+    const double limit = 32000;
+    if (width_in >= height_in) {
+        state->vdc_x2 = int(std::min(dpi * width_in, limit));
+        state->vdc_y2 = int(state->vdc_x2 * height_in / width_in);
+    } else {
+        state->vdc_y2 = int(std::min(dpi * height_in, limit));
+        state->vdc_x2 = int(state->vdc_y2 * width_in / height_in);
+    }
+    state->vdc_x1 = state->vdc_y1 = 0;
+    state->units_per_inch_x = state->vdc_x2 / width_in;
+    state->units_per_inch_y = state->vdc_y2 / height_in;
+    state->metric_scale = float(width_in * 25.4 / state->vdc_x2);
+}
+
+namespace {
+
+void write_prologue(FILE* out, const cgm_state& s, int consumer_type, const char* font_folder) {
+    cgm_begin_metafile(out, "HVX : CGM");
+    cgm_metafile_version(out, s.metafile_version);
+    cgm_metafile_element_list(out);
+    cgm_vdc_type(out, s.vdc_type);
+    cgm_integer_precision(out, s.integer_precision);
+    cgm_real_precision(out, s.real_precision[0], s.real_precision[1], s.real_precision[2]);
+    cgm_colour_precision(out, s.colour_precision);
+    cgm_colour_index_precision(out, s.colour_index_precision);
+    cgm_max_colour_index(out, s.max_colour_index);
+    cgm_colour_value_extent(out, s.colour_min, s.colour_max);
+    if (!cgm_set_fontlist(consumer_type, font_folder)) {
+        const char* const fallback[] = {"COURIER", "HELVETICA"};
+        cgm_font_list(out, fallback, 2);
+    }
+    cgm_begin_picture(out, "Begin Picture");
+    cgm_scaling_mode(out, s.scaling_mode, s.metric_scale);
+    cgm_colour_selection_mode(out, 0);
+    cgm_line_width_mode(out, s.line_width_mode);
+    cgm_vdc_extent(out, s.vdc_x1, s.vdc_y1, s.vdc_x2, s.vdc_y2);
+    cgm_begin_picture_body(out);
+    cgm_vdc_integer_precision(out, s.vdc_integer_precision);
+    cgm_line_bundle_index(out, 1);
+    cgm_fill_bundle_index(out, 1);
+    cgm_line_type(out, 1);
+    cgm_line_width(out, 1);
+    cgm_interior_style(out, 1);
+}
+
+} // namespace
+
+FILE* cgm_open(const char* path, int consumer_type, const char* font_folder) {
+    if (!path) return nullptr;
+    FILE* out = std::fopen(path, "wb");
+    if (!out) return nullptr;
+    cgm_state& s = cgm_current();
+    // Each file defines its own attributes, patterns and colours: what an
+    // earlier file sent is not in this one.
+    cgm_forget_sent(&s);
+    s.out = out;
+    write_prologue(out, s, consumer_type, font_folder);
+    return out;
+}
+
+int cgm_close(FILE* out) {
+    if (!out) return -1;
+    cgm_end_picture(out);
+    cgm_end_metafile(out);
+    bool failed = std::ferror(out) != 0;
+    if (std::fclose(out) != 0) failed = true;
+    cgm_state& s = cgm_current();
+    if (s.out == out) s.out = nullptr;
+    return failed ? -1 : 0;
+}

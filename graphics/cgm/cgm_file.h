@@ -1,0 +1,21 @@
+// The metafile as a whole: the page set-up that fixes the VDC extent, and
+// the framing of one metafile with one picture.
+#pragma once
+#include "graphics/cgm/cgm_state.h"
+
+#include <cstdio>
+
+// Back to the defaults; the longer page side gets min(dpi x side, 32000)
+// VDC units and the other its share by the page's aspect ratio; units per
+// inch and the metric scale (mm per unit) follow; the colour table is
+// emptied.
+void cgm_page_setup(cgm_state* state, double width_in, double height_in, int dpi);
+
+// Creates the file, makes it the output and writes the metafile and picture
+// prologue up to the picture body (the font list from cgmfont.prm in the
+// folder for the consumer type, else "COURIER", "HELVETICA"). None when the
+// file cannot be created.
+FILE* cgm_open(const char* path, int consumer_type, const char* font_folder);
+// Ends the picture and the metafile and closes the file; CGM output is off
+// afterwards. 0, or -1 when the file could not be written whole.
+int cgm_close(FILE* out);

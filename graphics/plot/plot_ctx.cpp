@@ -1,0 +1,38 @@
+#include "graphics/plot/plot_ctx.h"
+
+#include "graphics/cgm/cgm_colours.h"
+#include "graphics/cgm/cgm_elements.h"
+#include "graphics/cgm/cgm_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+plot_ctx& plot_current() {
+    static plot_ctx ctx;
+    return ctx;
+}
+
+FILE* plot_cgm_output() {
+    return cgm_current().out;
+}
+
+int vdc_clamp(double v) {
+    double t = std::trunc(v);
+    return int(std::clamp(t, -32768.0, 32767.0));
+}
+
+plat::point plot_to_vdc(const plot_ctx& ctx, int x, int y) {
+    return {vdc_clamp(x * ctx.sx), vdc_clamp(ctx.ymax - y * ctx.sy)};
+}
+
+plat::logpen plot_pen(const plot_ctx& ctx) {
+    plat::logpen pen{plat::ps_solid, 1, 0};
+    if (ctx.state.pen) plat::get_logpen(ctx.state.pen, &pen);
+    return pen;
+}
+
+void plot_cgm_line_attributes(const plot_ctx& ctx) {
+    FILE* out = plot_cgm_output();
+    plat::logpen pen = plot_pen(ctx);
+    cgm_line_attributes(out, pen.style + 1, pen.width, cgm_colour_of(out, pen.color));
+}

@@ -1,0 +1,37 @@
+// The plot state every plot primitive reads. With a metafile open (the
+// CGM writer's output) the primitives turn device points into VDC and write
+// elements; without one they draw on the device context they are given.
+// The drawing code records here the pen, font and text colour it selects,
+// so that a metafile shows what the screen shows.
+#pragma once
+#include "platform/gdi/gdi.h"
+
+#include <cstdint>
+#include <cstdio>
+
+struct plot_state {
+    plat::hpen pen = nullptr;   // none: a black pen of width 1
+    plat::hfont font = nullptr; // none: the default font
+    plat::logfont logfont;      // what font was made from
+    plat::colorref text_colour = 0;
+};
+
+struct plot_ctx {
+    double sx = 1, sy = 1; // VDC units per device unit
+    int ymax = 32000;      // VDC y maximum: CGM's y axis points up
+    plot_state state;
+};
+
+plot_ctx& plot_current();
+// The metafile the primitives write to, or none.
+FILE* plot_cgm_output();
+
+// Device point to VDC: (trunc(x sx), trunc(ymax - y sy)), held to the
+// 16 bits a VDC coordinate has instead of wrapping.
+plat::point plot_to_vdc(const plot_ctx& ctx, int x, int y);
+int vdc_clamp(double v);
+
+// The pen the drawing code set: style, width and colour.
+plat::logpen plot_pen(const plot_ctx& ctx);
+// Writes LINE TYPE, LINE WIDTH and LINE COLOUR for the current pen.
+void plot_cgm_line_attributes(const plot_ctx& ctx);

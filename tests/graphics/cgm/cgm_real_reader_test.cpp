@@ -1,0 +1,229 @@
+// A plot written as a metafile and read by a reader we did not write:
+// LibreOffice converts it to SVG and PNG. The test checks the SVG for the
+// texts and shapes, and keeps the PNG beside the same plot drawn on a
+// device context, under the build folder, for a person to compare.
+#include "graphics/cgm/cgm_colours.h"
+#include "graphics/cgm/cgm_elements.h"
+#include "graphics/cgm/cgm_file.h"
+#include "graphics/cgm/cgm_state.h"
+#include "graphics/cgm/cgm_symbols.h"
+#include "graphics/plot/plot_ctx.h"
+#include "graphics/plot/plot_lines.h"
+#include "graphics/plot/plot_text.h"
+#include "graphics/plot/symbols.h"
+#include "graphics/plot/waves.h"
+#include "platform/sys/process.h"
+#include "platform/testing/ui_driver.h"
+#include "tests/graphics/support/box_recorder.h"
+#include "tests/support/scratch.h"
+#include "tests/support/settings_root.h"
+#include "store/base/settings.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+namespace fs = std::filesystem;
+using plat::point;
+
+const char symbols[] = "1,1,Dot\n0,100,1,1,1,1,1,1,1,1\n"
+                       "2,2,Cross\n2,100,1,0,1,0,1,0,1,0\n4,0,120,0,7,2\n"
+                       "3,1,Half\n3,100,0,1,0\n";
+
+const char fonts[] = "[SDI_MONTAGE]\nNUM_FONTS=3\nAUTO_FONT=Helvetica\n"
+                     "FONT_1=DejaVu Sans,Helvetica,0,0\n"
+                     "FONT_2=DejaVu Sans,Helvetica-Bold,1,0\n"
+                     "FONT_3=DejaVu Serif,Times-Roman,0,0\n";
+
+constexpr int page_w = 800, page_h = 600; // device pixels at 100 dpi: 8 x 6 inches
+
+plat::logfont font(const char* face, int height, int weight, int escapement) {
+    plat::logfont lf;
+    lf.height = -height;
+    lf.weight = weight;
+    lf.escapement = escapement;
+    std::snprintf(lf.face_name, sizeof lf.face_name, "%s", face);
+    return lf;
+}
+
+// The plot, drawn through the primitives: with CGM output on it becomes
+// elements, without it pixels of the device context.
+void draw_plot(plat::hdc dc) {
+    plot_ctx& ctx = plot_current();
+    FILE* out = plot_cgm_output();
+    clip_box page{0, page_w - 1, 0, page_h - 1};
+    const int styles[] = {plat::ps_solid, plat::ps_dash, plat::ps_dot, plat::ps_dashdot,
+                          plat::ps_dashdotdot, 9, 10};
+    int row = 0;
+    for (int width : {1, 3}) {
+        for (int style : styles) {
+            plat::hpen pen = plat::create_pen(style, width, plat::rgb(0, 0, 160));
+            plat::hgdiobj old = plat::select_object(dc, pen);
+            ctx.state.pen = pen;
+            int y = 40 + 22 * row++;
+            const point line[3] = {{40, y}, {200, y}, {360, y + 10}};
+            plot_polyline(dc, line, 3, &page);
+            plat::select_object(dc, old);
+            plat::delete_object(pen);
+        }
+    }
+    // A wave on the device; in the metafile its points as a line.
+    plat::hpen wave_pen = plat::create_pen(plat::ps_solid, 1, plat::rgb(160, 0, 0));
+    plat::hgdiobj old = plat::select_object(dc, wave_pen);
+    ctx.state.pen = wave_pen;
+    if (!out) {
+        double offsets[12];
+        double step = wave_table_for_code(1006, offsets);
+        point last{40, 370};
+        int phase = -1;
+        draw_wave_line(dc, 40, 370, 360, 370, &last, &phase, offsets, step);
+    }
+    const point frame[5] = {{20, 20}, {780, 20}, {780, 580}, {20, 580}, {20, 20}};
+    plot_polyline(dc, frame, 5, &page);
+    plat::select_object(dc, old);
+    plat::delete_object(wave_pen);
+
+    const plat::colorref fills[3] = {plat::rgb(220, 0, 0), plat::rgb(0, 170, 0),
+                                     plat::rgb(240, 200, 0)};
+    for (int i = 0; i < 3; ++i) {
+        plat::hpen pen = plat::create_pen(plat::ps_solid, 1, fills[i]);
+        plat::hbrush brush = plat::create_solid_brush(fills[i]);
+        plat::hgdiobj op = plat::select_object(dc, pen), ob = plat::select_object(dc, brush);
+        ctx.state.pen = pen;
+        const point tri[3] = {{420 + 110 * i, 140}, {500 + 110 * i, 140}, {460 + 110 * i, 60}};
+        plot_polygon(dc, tri, 3, &page);
+        plat::select_object(dc, op);
+        plat::select_object(dc, ob);
+        plat::delete_object(pen);
+        plat::delete_object(brush);
+    }
+
+    struct label {
+        const char* text;
+        plat::logfont lf;
+        int x, y;
+    } labels[] = {
+        {"Fenwold plot", font("DejaVu Sans", 28, 700, 0), 420, 180},
+        {"Serif text", font("DejaVu Serif", 20, 400, 0), 420, 230},
+        {"Plain sans", font("DejaVu Sans", 16, 400, 0), 420, 270},
+        {"Mono", font("DejaVu Sans Mono", 16, 400, 0), 620, 270},
+    };
+    // No turned text here: LibreOffice refuses any metafile that turns its
+    // characters (CHARACTER ORIENTATION), so turned text is checked byte
+    // for byte instead.
+    plat::set_bk_mode(dc, plat::bk_transparent);
+    for (const label& l : labels) {
+        plat::hfont f = plat::create_font_indirect(&l.lf);
+        plat::hgdiobj of = plat::select_object(dc, f);
+        ctx.state.font = f;
+        ctx.state.logfont = l.lf;
+        ctx.state.text_colour = plat::rgb(0, 0, 0);
+        plot_text_out(dc, l.x, l.y, l.text, -1);
+        plat::select_object(dc, of);
+        plat::delete_object(f);
+    }
+
+    const int symbol_ids[3] = {1, 2, 3};
+    for (int i = 0; i < 3; ++i) {
+        int x = 440 + 80 * i, y = 340;
+        if (out) {
+            point at = plot_to_vdc(ctx, x, y);
+            cgm_line_attributes(out, 1, 1, cgm_colour_index(out, 0, 0, 0));
+            cgm_interior_style(out, 1);
+            cgm_fill_colour(out, cgm_colour_index(out, 0, 0, 160));
+            cgm_draw_symbol(out, at.x, at.y, int(40 * ctx.sx), int(40 * ctx.sy), 0, symbol_ids[i]);
+        } else {
+            draw_symbol(dc, x, y, 40, 0, symbol_ids[i], plat::rgb(0, 0, 160), 1);
+        }
+    }
+
+    // A cell array of 8 x 4 colours.
+    if (out) {
+        std::vector<int16_t> cells;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 8; ++c)
+                cells.push_back(int16_t(cgm_colour_index(out, 30 * c, 60 * r, 255 - 30 * c)));
+        point p = plot_to_vdc(ctx, 420, 420), q = plot_to_vdc(ctx, 740, 560),
+              r = plot_to_vdc(ctx, 740, 420);
+        cgm_cell_array(out, p, q, r, 8, 4, cells.data());
+    } else {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 8; ++c) {
+                plat::hbrush b = plat::create_solid_brush(plat::rgb(30 * c, 60 * r, 255 - 30 * c));
+                plat::rect cell{420 + 40 * c, 420 + 35 * r, 460 + 40 * c, 455 + 35 * r};
+                plat::fill_rect(dc, &cell, b);
+                plat::delete_object(b);
+            }
+    }
+}
+
+bool convert(const std::string& cgm, const std::string& format, const fs::path& out_dir,
+             const fs::path& profile) {
+    long pid = plat::start_program(
+        FENWOLD_SOFFICE, {"--headless", "--norestore", "-env:UserInstallation=file://" + profile.string(),
+                          "--convert-to", format, "--outdir", out_dir.string(), cgm});
+    return pid > 0 && plat::wait_program(pid, 180000) == 0;
+}
+
+size_t count_of(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(CgmRealReader, LibreOfficeReadsOurPlot) {
+    ASSERT_TRUE(fs::exists(FENWOLD_SOFFICE))
+        << "LibreOffice (" FENWOLD_SOFFICE ") is a test dependency: ./setup --tests";
+    plat::testing::start_ui();
+    fwtest::temp_settings_root root;
+    fwtest::scratch_dir dir;
+    fwtest::box_recorder boxes;
+    fwtest::write_bytes(dir.file("symbol.spt"), symbols);
+    fwtest::write_bytes(dir.file("cgmfont.prm"), fonts);
+    write_sys_ini_key("GENERAL", "SYMBOL_PATH", dir.path().c_str(), nullptr);
+    fs::path plots = FENWOLD_PLOT_DIR;
+    fs::create_directories(plots);
+    std::string cgm = (plots / "plot.cgm").string();
+
+    // The metafile: 8 x 6 inches at 1000 units an inch.
+    cgm_page_setup(&cgm_current(), 8, 6, 1000);
+    plot_ctx& ctx = plot_current();
+    ctx = plot_ctx{};
+    ctx.sx = ctx.sy = 10;
+    ctx.ymax = cgm_current().vdc_y2;
+    cgm_set_symbol_folder(dir.path().c_str());
+    plat::hdc probe = plat::create_compatible_dc(nullptr);
+    FILE* out = cgm_open(cgm.c_str(), 1, dir.path().c_str());
+    ASSERT_NE(out, nullptr);
+    draw_plot(probe);
+    ASSERT_EQ(cgm_close(out), 0);
+    plat::delete_dc(probe);
+    cgm_free_symbols();
+
+    // The same plot on a device context.
+    plat::hdc dc = plat::create_compatible_dc(nullptr);
+    plat::hbitmap bitmap = plat::create_compatible_bitmap(dc, page_w, page_h);
+    plat::select_object(dc, bitmap);
+    load_symbols(dir.path().c_str());
+    draw_plot(dc);
+    free_symbols();
+    EXPECT_TRUE(plat::save_dc_png(dc, (plots / "plot-device.png").string().c_str()));
+    plat::delete_dc(dc);
+    plat::delete_object(bitmap);
+    EXPECT_TRUE(boxes.boxes.empty()) << (boxes.boxes.empty() ? "" : boxes.boxes.front().text);
+
+    fs::path profile = dir.path() / "office-profile";
+    ASSERT_TRUE(convert(cgm, "svg", plots, profile));
+    ASSERT_TRUE(convert(cgm, "png", plots, profile));
+    std::string svg = fwtest::read_bytes((plots / "plot.svg").string());
+    ASSERT_FALSE(svg.empty());
+    EXPECT_TRUE(fs::exists(plots / "plot.png"));
+    for (const char* text : {"Fenwold", "plot", "Serif", "Plain", "Mono"})
+        EXPECT_NE(svg.find(text), std::string::npos) << "text missing: " << text;
+    EXPECT_GE(count_of(svg, "<path"), 20u) << "lines, polygons, symbols and cells";
+    EXPECT_NE(svg.find("rgb(220,0,0)"), std::string::npos) << "the red triangle's fill";
+}
+
+} // namespace
