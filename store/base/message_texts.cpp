@@ -7,7 +7,6 @@ const std::vector<message_text>& library_messages() {
     // Two texts on one line read as one sentence; a report that passes one
     // leaves the second "%s" empty.
     static const std::vector<message_text> texts = {
-        {1000001, {"%s%s"}},
         {1000002, {"There is not enough memory to finish the operation.", "%s %s"}},
         {1000004, {"A routine was given an argument it cannot use.", "%s %s"}},
         {1000005, {"A step of the operation failed.", "%s %s"}},

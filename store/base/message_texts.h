@@ -1,6 +1,7 @@
 // The texts of the library's error codes that a default settings root
 // carries in its message file (program/messages.ini): one section per code
-// the library raises. A "%s" takes one of the texts a report passes, in
+// the library raises. The pass-through code 1000001 has none: its entries
+// are traces, whose texts are their own. A "%s" takes one of the texts a report passes, in
 // order, so each text holds as many as the code's reports pass.
 #pragma once
 #include <string>

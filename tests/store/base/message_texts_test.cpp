@@ -6,7 +6,6 @@
 
 #include "platform/sys/files.h"
 #include "platform/sys/profile.h"
-#include "platform/ui/message_box.h"
 #include "store/base/errors.h"
 #include "store/base/settings_root.h"
 #include "tests/support/settings_root.h"
@@ -166,12 +165,7 @@ class MessageTexts : public ::testing::Test {
     }
     // The message a report of the code gets, through the stack itself.
     std::string message_of(int code, const char* text1, const char* text2) {
-        if (code == ERR_PASS) {
-            err_clear();
-            err_show("walk", code, text1, text2); // a pass entry is only shown
-        } else {
-            err_set("walk", code, text1, text2);
-        }
+        err_set("walk", code, text1, text2);
         char* message = nullptr;
         err_get(&message);
         std::string out = message ? message : "";
@@ -183,18 +177,18 @@ class MessageTexts : public ::testing::Test {
 };
 
 TEST_F(MessageTexts, EveryCodeRaisedHasATextShowingTheTextsItsReportsPass) {
-    plat::message_box_handler quiet = [](const plat::message_box_request&) { return plat::id_ok; };
-    plat::set_message_box_handler(quiet);
     const code_uses uses = walk_sources();
     EXPECT_TRUE(uses.raised.count(1000806)) << "the walk finds codes named in the source";
     EXPECT_FALSE(uses.raised.count(3000001)) << "a code named only in a comment is none";
     for (const auto& [code, files] : uses.raised) {
+        if (code == ERR_PASS) continue; // a trace, not a fault: no text of its own
         const std::string shown = message_of(code, "<first>", "<second>");
         EXPECT_EQ(shown.find("HVX Error Code"), std::string::npos)
             << code << " (" << *files.begin() << ") has no text in the message file";
     }
     ASSERT_TRUE(uses.reports.count(1000009));
     for (const auto& [code, sites] : uses.reports) {
+        if (code == ERR_PASS) continue;
         const std::string shown = message_of(code, "<first>", "<second>");
         for (const report_site& site : sites) {
             if (site.texts >= 1) {
@@ -205,7 +199,6 @@ TEST_F(MessageTexts, EveryCodeRaisedHasATextShowingTheTextsItsReportsPass) {
             }
         }
     }
-    plat::set_message_box_handler({});
 }
 
 TEST_F(MessageTexts, AnEarlierRootGainsTheTextsItLacksAndKeepsItsOwn) {
