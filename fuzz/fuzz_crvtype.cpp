@@ -4,6 +4,7 @@
 #include "store/well/curve_types.h"
 #include "store/base/errors.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (get_curves_hf(fh, &list)) {
         if (list.count <= 0 || !list.entries) std::abort();
         for (int i = 0; i < list.count; ++i) {
-            find_curve_type(&list, list.entries[i].code + 10000);
+            // Any code the file holds, moved out of its own range (wrapping
+            // rather than overflowing).
+            find_curve_type(&list, static_cast<int>(static_cast<uint32_t>(list.entries[i].code) + 10000u));
             find_curve_type_by_name(&list, list.entries[i].name);
         }
         crvtype_base_code(&list, 25000);

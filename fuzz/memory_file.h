@@ -30,12 +30,13 @@ class memory_file : public plat::file_ops_forward {
     long read(int fh, void* buffer, size_t size) override {
         if (fh != handle) return next_.read(fh, buffer, size);
         size_t n = at_ < bytes_.size() ? std::min(size, bytes_.size() - at_) : 0;
-        std::memcpy(buffer, bytes_.data() + at_, n);
+        if (n) std::memcpy(buffer, bytes_.data() + at_, n); // an empty file has no bytes at all
         at_ += n;
         return static_cast<long>(n);
     }
     long write(int fh, const void* buffer, size_t size) override {
         if (fh != handle) return next_.write(fh, buffer, size);
+        if (size == 0) return 0;
         if (bytes_.size() < at_ + size) bytes_.resize(at_ + size);
         std::memcpy(bytes_.data() + at_, buffer, size);
         at_ += size;

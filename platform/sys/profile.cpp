@@ -28,8 +28,10 @@ std::string_view trim(std::string_view s) {
     return s.substr(b, e - b + 1);
 }
 
+// An empty name (a "[]" section) may have no characters behind it at all,
+// and strncasecmp takes none.
 bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+    return a.size() == b.size() && (a.empty() || ::strncasecmp(a.data(), b.data(), a.size()) == 0);
 }
 
 bool load(std::string_view file, ini_text& ini) {

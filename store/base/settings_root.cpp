@@ -8,12 +8,11 @@
 #include "platform/ui/message_box.h"
 #include "store/base/dates.h"
 #include "store/base/errors.h"
+#include "store/base/message_texts.h"
 #include "store/base/settings.h"
 
 #include <filesystem>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -44,37 +43,6 @@ std::string settings_text(const std::string& r) {
            "NEW_WAENTRY=\n"
            "\n[SEISMIC2D3D]\n"
            "USER_PATH=" + r + "User/\n";
-}
-
-// Texts of the library's own fault codes. "%s" takes a report's texts.
-const std::pair<int, std::vector<const char*>> messages[] = {
-    {1000002, {"There is not enough memory to finish the operation."}},
-    {1000004, {"A routine was given an argument it cannot use.", "%s"}},
-    {1000005, {"A step of the operation failed.", "%s"}},
-    {1000006, {"A required file does not exist:", "%s"}},
-    {1000009, {"A setting or data value is missing or cannot be used.", "%s"}},
-    {1000011, {"No entries in workarea."}},
-    {1000300, {"A dialog box or resource cannot be used.", "%s"}},
-    {1000500, {"The file cannot be created:", "%s"}},
-    {1000501, {"The file cannot be opened:", "%s"}},
-    {1000502, {"Writing to the file failed:", "%s"}},
-    {1000503, {"Closing the file failed:", "%s"}},
-    {1000504, {"Reading from the file failed:", "%s"}},
-    {1000505, {"Moving within the file failed:", "%s"}},
-    {1000506, {"A required file cannot be read:", "%s"}},
-    {1000509, {"The path is not valid or does not exist:", "%s"}},
-    {1000516, {"The content of the file cannot be read:", "%s"}},
-};
-
-std::string messages_text() {
-    std::string text = "; Texts of the modelling library's error codes.\n";
-    for (const auto& [code, lines] : messages) {
-        text += "\n[" + std::to_string(code) + "]\nHELP=0\nCOUNT=" + std::to_string(lines.size()) +
-                "\n";
-        for (size_t i = 0; i < lines.size(); ++i)
-            text += "STR_" + std::to_string(i) + "=" + lines[i] + "\n";
-    }
-    return text;
 }
 
 std::string version_text() {
@@ -137,6 +105,9 @@ std::string default_settings_root() { return plat::fenwold_home() + "/root/"; }
 bool seed_settings_root(const std::string& folder, std::string* root, std::string* problem) {
     const std::string registered = settings_root();
     if (root_usable(registered)) {
+        // A root made by an earlier version gets the texts of codes added since.
+        const std::string messages = registered + "program/messages.ini";
+        if (plat::path_exists(messages)) add_missing_messages(messages);
         if (root) *root = registered;
         return true;
     }
@@ -151,7 +122,7 @@ bool seed_settings_root(const std::string& folder, std::string* root, std::strin
         }
     }
     if (!write_new(r + "User/mdl_sys.ini", settings_text(r)) ||
-        !write_new(r + "program/messages.ini", messages_text()) ||
+        !write_new(r + "program/messages.ini", library_messages_file()) ||
         !write_new(r + "program/mdl_ver.ini", version_text())) {
         if (problem) *problem = "Cannot write the settings files in " + r;
         return false;

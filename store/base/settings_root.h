@@ -23,7 +23,8 @@ int settings_root_check(plat::hwnd owner, int show);
 std::string default_settings_root();
 
 // Makes sure a usable root is registered. When the registered one is usable
-// nothing changes; otherwise the root `folder` (default_settings_root() when
+// only its message file changes, gaining the texts of codes it lacks;
+// otherwise the root `folder` (default_settings_root() when
 // empty) is made with User/mdl_sys.ini, the folders its keys name, a message
 // file and mdl_ver.ini (existing files are kept), and registered. Returns
 // true with the root in *root, or false with the reason in *problem.

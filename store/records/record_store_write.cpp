@@ -1,11 +1,10 @@
 // Writing and deleting records, and writing index entries back.
 //
-// Order of a write: the record's bytes go to their place first and only
-// then does an index entry point at them; an entry that moves a record
-// elsewhere is published before the old entry is marked deleted. A write
-// cut short therefore leaves either the old record or the new one reachable
-// under its key, never a half-written one (a record rewritten in its own
-// place excepted: that one is "File may be damaged.").
+// Order of a write: the record's bytes go to space no live entry points at
+// (deleted or free space, never the record's own) and only then does an
+// index entry point at them; the new entry is published before the old one
+// is marked deleted. A write cut short therefore leaves either the old
+// record or the new one reachable under its key, whole, never a torn one.
 #include "store/records/record_store.h"
 
 #include "platform/sys/file_io.h"
@@ -38,8 +37,8 @@ using namespace r3_detail;
 
 namespace {
 
-// The parts of one write. A null data part with keep_data set leaves the
-// bytes behind the header part where they are.
+// The parts of one write. A null data part with keep_data set takes the
+// bytes behind the record's old header part.
 struct record_parts {
     const unsigned char* header;
     int32_t header_length;
@@ -55,11 +54,10 @@ int write_failed(bool in_header) {
                 "File may be damaged.");
 }
 
-// Writes the length word, the header part and (unless kept) the data part
-// at offset.
+// Writes the length word, the header part and the data part at offset.
 int write_record_bytes(open_file& f, int64_t offset, const record_parts& p) {
     const int64_t head = 4 + int64_t{p.header_length};
-    const int64_t tail = p.keep_data ? 0 : p.data_length;
+    const int64_t tail = p.data_length;
     const int64_t size = head + (head + tail <= one_piece_limit ? tail : 0);
     std::unique_ptr<unsigned char[]> own;
     unsigned char* buf = size <= one_piece_limit
@@ -90,7 +88,7 @@ int read_header_part(const open_file& f, const r3_index_entry& e, std::vector<un
 }
 
 // The bytes of an existing record behind a header part of hlen bytes, for
-// a write that keeps them but must move the record.
+// a write that keeps them.
 int read_kept_data(const open_file& f, const r3_index_entry& e, int32_t hlen, std::vector<unsigned char>& out) {
     out.resize(static_cast<size_t>(e.used - hlen - 4));
     if (bigread_at(f.fh, int64_t{e.offset} + 4 + hlen, out.data(), static_cast<long>(out.size())) !=
@@ -112,23 +110,6 @@ int retire_others(open_file& f, const r3_key& k, int keep) {
         }
     }
     return 0;
-}
-
-int rewrite_in_place(open_file& f, int number, const r3_key& k, const record_parts& p) {
-    r3_index_entry e = f.index.at(number);
-    // A record that shrinks leaves its old bytes in its tail.
-    const bool zero_tail = f.tails.zero(number) && p.used() >= e.used;
-    f.tails.writing(number, e.offset + p.used());
-    if (int rc = write_record_bytes(f, e.offset, p)) return rc;
-    f.tails.written(number, zero_tail);
-    if (p.used() != e.used) {
-        e.used = static_cast<int32_t>(p.used());
-        if (int rc = update_index(f, number, e)) {
-            err_trace("R3WRITE", nullptr);
-            return rc;
-        }
-    }
-    return retire_others(f, k, number);
 }
 
 // Picks the entry a new record goes to and fills in its place. Grows the
@@ -205,11 +186,10 @@ int write_record(slot& s, int slot_number, const r3_key& k, record_parts p) {
         }
     }
     if (p.used() > INT32_MAX - r3_unit_bytes) return fail("R3WRITE", ERR_ARGUMENT);
-    if (found >= 0 && allocation_for(p.used()) <= f.index.at(found).allocated)
-        return rewrite_in_place(f, found, k, p);
+    // Even a record that would fit its own allocation moves: overwriting it
+    // there would leave it torn if the writer died half way.
     std::vector<unsigned char> kept_data;
     if (p.keep_data) {
-        // Only an allocation that is not a whole number of units gets here.
         if (int rc = read_kept_data(f, f.index.at(found), p.header_length, kept_data)) return rc;
         p.data = kept_data.data();
         p.keep_data = false;

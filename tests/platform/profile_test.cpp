@@ -59,6 +59,16 @@ TEST_F(Profile, ValuesAndDefaults) {
     EXPECT_EQ(read("K47", "USER_PATH", "d", 256, nullptr, dir.file("missing.ini")), "d");
 }
 
+// A "[]" section is a section like any other; a line without a key name
+// before its '=' holds no key.
+TEST_F(Profile, EmptySectionAndKeyNames) {
+    fwtest::write_bytes(file, "[]\n=nameless\nk=v\n[General]\nk=w\n");
+    EXPECT_EQ(plat::profile_value(file, "", "k"), "v");
+    EXPECT_EQ(plat::profile_value(file, "", ""), std::nullopt);
+    EXPECT_EQ(plat::profile_value(file, "general", "K"), "w");
+    EXPECT_EQ(plat::profile_value(file, "General", ""), std::nullopt);
+}
+
 TEST_F(Profile, ValueCutToTheBuffer) {
     size_t n = 0;
     EXPECT_EQ(read("General", "Help_Path", "", 5, &n), "/opt");

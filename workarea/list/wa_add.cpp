@@ -162,7 +162,7 @@ int find_same_item(const std::vector<wa_entry>& entries, add_plan& plan) {
     return -1;
 }
 
-bool edit_list(wa_list_image& image, add_plan& plan) {
+void edit_list(wa_list_image& image, add_plan& plan) {
     int same = find_same_item(image.entries, plan);
     if (same >= 0) image.entries.erase(image.entries.begin() + same);
     image.entries.push_back(plan.text);
@@ -171,7 +171,6 @@ bool edit_list(wa_list_image& image, add_plan& plan) {
         wa_entry& added = image.entries.back();
         added[added.size() - 3] = '1'; // the flag of "OActiveFlag:0" DEL "]"
     }
-    return true;
 }
 
 void report_busy(const std::string& list) {
@@ -193,12 +192,15 @@ void write_new_entry_name(const std::string& name) {
                       plat::mb_ok);
 }
 
-// Publishes the plan; false with the fault on the error stack.
-bool publish_plan(const char* folder, add_plan& plan) {
+// Publishes the plans, in their order, as one new list: all of them or
+// none. False with the fault on the error stack.
+bool publish_plans(const char* folder, std::vector<add_plan>& plans) {
     wa_temp_policy policy{"workarea.tmp", true, true};
     const std::string list = wa_list_path(folder);
-    wa_surgery_result r = wa_list_surgery(
-        folder, policy, [&](wa_list_image& image) { return edit_list(image, plan); });
+    wa_surgery_result r = wa_list_surgery(folder, policy, [&](wa_list_image& image) {
+        for (add_plan& plan : plans) edit_list(image, plan);
+        return true;
+    });
     switch (r) {
     case wa_surgery_result::done:
         return true;
@@ -258,34 +260,60 @@ bool wa_uwi_taken(const std::vector<wa_entry>& entries, size_t count, const char
     return false;
 }
 
+namespace {
+
+// Everything one entry needs, read before the list is touched. False with
+// the fault on the error stack. For kinds 0 and 1, *title is the title of
+// the entry's dictionary.
+bool make_plan(const char* folder, const data_dict* dict, int kind, const char* name,
+               const char* file, const char* type, const std::vector<ddinfo_entry>* list,
+               const well_header* header, add_plan& plan, std::string* title) {
+    plan = add_plan{kind, trimmed(cstr(name)), trimmed(cstr(file)), trimmed(cstr(type)), {}, {}, {}};
+    gathered g;
+    if ((kind == WA_XSEC || kind == WA_WELL) &&
+        !gather(g, folder, kind, plan.file, plan.type, list, header, dict))
+        return false;
+    plan.text = make_dd_wa(kind, plan.name.c_str(), cstr(type).c_str(), plan.file.c_str(),
+                           g.list.data(), g.fields(), g.order(), static_cast<int>(g.list.size()));
+    if (kind == WA_WELL) append_uwi(plan.text, g.header, &plan.uwi);
+    if (title && g.dict && (kind == WA_XSEC || kind == WA_WELL))
+        *title = std::string(g.dict->header.title,
+                             strnlen(g.dict->header.title, sizeof g.dict->header.title));
+    return true;
+}
+
+// What follows a published list: old dictionary files go, and the name of
+// the item added (not of a dictionary) is noted in the settings.
+void finish_plans(const char* folder, const std::vector<add_plan>& plans) {
+    for (const add_plan& plan : plans)
+        for (const std::string& stale : plan.stale_files)
+            if (std::string p = wa_item_path(folder, stale); !p.empty())
+                plat::file_layer().remove(p.c_str());
+    for (const add_plan& plan : plans)
+        if (plan.kind != WA_DICT) write_new_entry_name(plan.name);
+}
+
+bool known_kind(int kind, const char* folder) {
+    if (wa_kind_label(kind) && folder) return true;
+    err_set(add_name, ERR_ARGUMENT, "Unknown entry kind or no folder.", nullptr);
+    return false;
+}
+
+} // namespace
+
 int add_wa_entry_file(const char* folder, const data_dict* dict, int kind, const char* name,
                       const char* file, const char* type, const std::vector<ddinfo_entry>* list,
                       const well_header* header, std::string* title) {
     if (title) title->clear();
-    const char* label = wa_kind_label(kind);
-    if (!label || !folder) {
-        err_set(add_name, ERR_ARGUMENT, "Unknown entry kind or no folder.", nullptr);
-        return -1;
-    }
+    if (!known_kind(kind, folder)) return -1;
     try {
-        add_plan plan{kind, trimmed(cstr(name)), trimmed(cstr(file)), trimmed(cstr(type)), {}, {},
-                      {}};
-        gathered g;
-        if ((kind == WA_XSEC || kind == WA_WELL) &&
-            !gather(g, folder, kind, plan.file, plan.type, list, header, dict))
+        std::vector<add_plan> plans(1);
+        if (!make_plan(folder, dict, kind, name, file, type, list, header, plans[0], title) ||
+            !publish_plans(folder, plans)) {
+            if (title) title->clear();
             return -1;
-        plan.text =
-            make_dd_wa(kind, plan.name.c_str(), cstr(type).c_str(), plan.file.c_str(),
-                       g.list.data(), g.fields(), g.order(), static_cast<int>(g.list.size()));
-        if (kind == WA_WELL) append_uwi(plan.text, g.header, &plan.uwi);
-        if (!publish_plan(folder, plan)) return -1;
-        for (const std::string& stale : plan.stale_files)
-            if (std::string p = wa_item_path(folder, stale); !p.empty())
-                plat::file_layer().remove(p.c_str());
-        if (kind != WA_DICT) write_new_entry_name(plan.name);
-        if (title && g.dict && (kind == WA_XSEC || kind == WA_WELL))
-            *title = std::string(g.dict->header.title,
-                                 strnlen(g.dict->header.title, sizeof g.dict->header.title));
+        }
+        finish_plans(folder, plans);
         return 0;
     } catch (const std::bad_alloc&) {
         err_set(add_name, ERR_MEMORY, "buffer", nullptr);
@@ -293,6 +321,9 @@ int add_wa_entry_file(const char* folder, const data_dict* dict, int kind, const
     }
 }
 
+// A well or cross section and the entry of its dictionary (when the
+// data-dictionary folder holds it) go into the list in one rewrite, so the
+// list never holds the one without the other and a failure leaves neither.
 int add_wa_entry(int kind, const char* name, const char* file, const char* dict_name,
                  const char* folder, const std::vector<ddinfo_entry>* list, const data_dict* dict,
                  const well_header* header) {
@@ -303,15 +334,24 @@ int add_wa_entry(int kind, const char* name, const char* file, const char* dict_
             return 0;
         }
     }
-    std::string title;
-    if (add_wa_entry_file(folder, dict, kind, name, file, dict_name, list, header, &title) != 0 ||
-        title.empty())
-        return 0;
-    std::string dict_file = trimmed(cstr(dict_name)) + ".ddx";
-    std::string dd_path = wa_item_path(wa_dd_folder(), dict_file);
-    err_clear();
-    if (!dd_path.empty() && plat::path_exists(dd_path))
-        add_wa_entry_file(folder, nullptr, WA_DICT, title.c_str(), dict_file.c_str(),
-                          kind == WA_WELL ? "WELL    " : "XSEC    ", nullptr, nullptr, nullptr);
+    if (!known_kind(kind, folder)) return 0;
+    try {
+        std::vector<add_plan> plans(1);
+        std::string title;
+        if (!make_plan(folder, dict, kind, name, file, dict_name, list, header, plans[0], &title))
+            return 0;
+        std::string dict_file = trimmed(cstr(dict_name)) + ".ddx";
+        std::string dd_path = wa_item_path(wa_dd_folder(), dict_file);
+        err_clear();
+        if (!title.empty() && !dd_path.empty() && plat::path_exists(dd_path)) {
+            plans.emplace_back();
+            make_plan(folder, nullptr, WA_DICT, title.c_str(), dict_file.c_str(),
+                      kind == WA_WELL ? "WELL    " : "XSEC    ", nullptr, nullptr, plans.back(),
+                      nullptr);
+        }
+        if (publish_plans(folder, plans)) finish_plans(folder, plans);
+    } catch (const std::bad_alloc&) {
+        err_set(add_name, ERR_MEMORY, "buffer", nullptr);
+    }
     return 0;
 }

@@ -14,7 +14,9 @@ struct well_header;
 
 // Adds the item, creating the list when the folder has none; also adds the
 // entry of a well's or cross section's dictionary when the data-dictionary
-// folder holds it. Always 0: a failure leaves its fault on the error stack.
+// folder holds it, in the same rewrite of the list: both are listed or,
+// after a failure, neither. Always 0: a failure leaves its fault on the
+// error stack.
 int add_wa_entry(int kind, const char* name, const char* file, const char* dict_name,
                  const char* folder, const std::vector<ddinfo_entry>* list, const data_dict* dict,
                  const well_header* header);

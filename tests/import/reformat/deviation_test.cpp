@@ -2,6 +2,7 @@
 
 #include "platform/ui/message_box.h"
 #include "store/base/errors.h"
+#include "tests/support/settings_root.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,9 @@ TEST(Deviation, TrueVerticalDepthsFromSurveys) {
     }
 }
 
-TEST(Deviation, DuplicateDepthStopsWithAWarning) {
+TEST(Deviation, DuplicateDepthStopsWithAWarningNamingTheDepth) {
+    fwtest::temp_settings_root root; // the default message file
+    err_init(nullptr, 0, "Reformat", "fenwold");
     std::vector<plat::message_box_request> boxes;
     plat::set_message_box_handler([&](const plat::message_box_request& r) {
         boxes.push_back(r);
@@ -93,11 +96,15 @@ TEST(Deviation, DuplicateDepthStopsWithAWarning) {
     EXPECT_FLOAT_EQ(tvd.rows[0].md, 100);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].style & 0xF0u, unsigned(plat::mb_iconwarning));
+    EXPECT_NE(boxes[0].text.find("Bad Deviated Parameter File with duplicate depth at 100.00\n"),
+              std::string::npos)
+        << boxes[0].text;
     EXPECT_EQ(err_code(), 0);
 
     EXPECT_EQ(dev_2_tvd(0, tvd, dev), 0);
     EXPECT_EQ(boxes.size(), 2u);
     plat::set_message_box_handler({});
+    err_free();
 }
 
 TEST(Deviation, TvdForASurveyImportedWithoutOne) {

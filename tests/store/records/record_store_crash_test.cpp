@@ -3,8 +3,8 @@
 // finished operation through a pipe, and is killed with SIGKILL after a
 // random delay. The file must then open, every record it had finished must
 // read back exactly, and no index entry may point at anything but a whole
-// record. The one operation in flight may have happened or not; a record
-// rewritten in its own place may be torn by it, nothing else may.
+// record. The one operation in flight may have happened or not, but every
+// record reads back whole, its old version or its new one.
 #include "store/records/record_store.h"
 
 #include "tests/store/records/record_store_support.h"
@@ -107,7 +107,7 @@ TEST_F(RecordStoreCrash, KilledWriterLeavesEveryFinishedRecordIntact) {
 
     std::map<int, int> model;  // key -> version of its record; absent when none
     std::mt19937 rng(20240611);
-    int next = 0, rounds = 0, torn = 0, compactions_cut = 0;
+    int next = 0, rounds = 0, compactions_cut = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
     // About two and a half seconds of kills, at least ten whatever the machine's speed.
     while ((std::chrono::steady_clock::now() < deadline || rounds < 10) && rounds < 150) {
@@ -165,14 +165,7 @@ TEST_F(RecordStoreCrash, KilledWriterLeavesEveryFinishedRecordIntact) {
             ASSERT_LE(entries.size(), 2u);
             record r = read_rec(h, kind, key, 0);
             int v = entries.empty() ? -1 : version_of(r, key);
-            if (!entries.empty() && v < 0) {
-                // Only a rewrite in the record's own allocation can tear it.
-                ASSERT_FALSE(f.erase);
-                ASSERT_NE(old_version, -1);
-                ASSERT_GE(entries[0].allocated, 4 + 16 + f.size);
-                ++torn;
-                continue;
-            }
+            ASSERT_TRUE(entries.empty() || v >= 0) << "key " << key << " torn in round " << rounds;
             if (entries.empty()) ASSERT_TRUE(old_version == -1 || f.erase) << "key " << key << " lost";
             else ASSERT_TRUE(v == old_version || (!f.erase && v == flight)) << "key " << key << " holds " << v;
         }
@@ -191,7 +184,6 @@ TEST_F(RecordStoreCrash, KilledWriterLeavesEveryFinishedRecordIntact) {
     }
     RecordProperty("rounds", rounds);
     RecordProperty("operations", next);
-    RecordProperty("torn_in_place", torn);
     RecordProperty("compactions_cut", compactions_cut);
 }
 

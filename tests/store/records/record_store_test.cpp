@@ -118,14 +118,17 @@ TEST_F(RecordStore, RewritesKeepShrinkOrMoveTheirAllocation) {
     EXPECT_EQ(at(70).used, 34);
     EXPECT_EQ(at(70).allocated, 128);
 
-    // Smaller: same place, same allocation, used shrinks.
+    // Smaller: a rewrite never overwrites the record it replaces, so even
+    // one that would fit moves (here to the end, 128 at 1408) and its old
+    // place becomes deleted space.
     ASSERT_EQ(write_rec(h, 71, 1, 0, head, std::string(100, 'B')), 0);
-    EXPECT_EQ(at(71).offset, 896);
-    EXPECT_EQ(at(71).allocated, 384);
+    EXPECT_EQ(at(71).offset, 1408);
+    EXPECT_EQ(at(71).allocated, 128);
     EXPECT_EQ(at(71).used, 114);
+    EXPECT_EQ(find(h, 71, 1, 0).size(), 1u) << "the old entry is retired";
 
-    // Free 71's 384 bytes, then grow 70 to 214 bytes (256): it moves into
-    // the lowest deleted space large enough, which keeps its 384.
+    // Free 71's place too, then grow 70 to 214 bytes (256): it moves into
+    // the lowest deleted space large enough, 71's first 384 bytes.
     ASSERT_EQ(R3DELETE(h, 71, 1, 0), 0);
     ASSERT_EQ(write_rec(h, 70, 1, 0, head, std::string(200, 'A')), 0);
     EXPECT_EQ(at(70).offset, 896);
@@ -134,7 +137,7 @@ TEST_F(RecordStore, RewritesKeepShrinkOrMoveTheirAllocation) {
 
     // Grow again past every deleted space: to the end.
     ASSERT_EQ(write_rec(h, 70, 1, 0, head, std::string(500, 'Z')), 0);
-    EXPECT_EQ(at(70).offset, 1408);
+    EXPECT_EQ(at(70).offset, 1536);
     EXPECT_EQ(at(70).allocated, 640);
 
     // Header-only rewrite of the same length keeps the data part byte for byte.
@@ -312,7 +315,7 @@ TEST_F(RecordStore, CompactionZeroesReservedBytesThatUpdatesCarry) {
     ASSERT_EQ(R3OPEN(path().c_str(), &h, R3_MODE_READWRITE), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(find(h, 90, 1, 0).at(0).reserved), 8), "RESERVED");
     ASSERT_EQ(R3DELETE(h, 90, 2, 0), 0);
-    ASSERT_EQ(write_rec(h, 90, 1, 0, "hh", "fours"), 0);  // in place, used changes
+    ASSERT_EQ(write_rec(h, 90, 1, 0, "hh", "fours"), 0);  // moves: retiring the old entry rewrites it
     EXPECT_EQ(fwtest::read_bytes(path()).substr(256 + 24, 8), "RESERVED");
     ASSERT_EQ(R3COMPACT(&h, 0), 0);
     f = fwtest::read_bytes(path());
@@ -346,8 +349,8 @@ TEST_F(RecordStore, CompactionKeepsHeaderFieldsAndUsesTheR3tName) {
 }
 
 // Every tail of a compacted file is zero, whatever the file held there: a
-// record that lands on bytes left past the last record, one rewritten
-// smaller in its place, a shorter one in deleted space. Compacting in the
+// record that lands on bytes left past the last record, shorter ones in
+// deleted space. Compacting in the
 // session that wrote the file must give the very bytes that compacting it
 // after a reopen gives, when nothing is known of its tails.
 TEST_F(RecordStore, CompactionClearsEveryTail) {
@@ -364,8 +367,8 @@ TEST_F(RecordStore, CompactionClearsEveryTail) {
         put(2, 30);   // 896
         put(100, 30); // 1024, a gap once deleted
         put(3, 500);  // 1152
-        put(3, 100, 1); // in place, smaller
-        put(4, 30);   // 1664
+        put(3, 100, 1); // smaller, moved to 1664: 1152 is deleted space
+        put(4, 30);   // 1152, on the tail 3 left there
         put(101, 30); // 1792, a gap once deleted
         put(5, 900);  // 1920
         put(7, 30);   // 2944

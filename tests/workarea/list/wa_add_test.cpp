@@ -238,10 +238,54 @@ TEST_F(AddEntry, RefusedRenameKeepsTheOldListWhole) {
     EXPECT_EQ(refusing.renames, 8);
     EXPECT_EQ(err_code(), ERR_WRITE);
     EXPECT_EQ(list_file(), before);
-    EXPECT_EQ(decode(fwtest::read_bytes(wa_dir + "workarea.tmp")).entries.size(), 2u);
+    EXPECT_EQ(decode(fwtest::read_bytes(wa_dir + "workarea.tmp")).entries.size(), 3u)
+        << "the old entry, the well and its dictionary";
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[2].text, "Please rename temporary file workarea.tmp to workarea.lst");
     EXPECT_EQ(new_entry_name(), "");
+}
+
+// Another writer that takes the list the moment it is free again after the
+// first new list is published, and keeps it.
+class busy_after_publish : public plat::file_ops_forward {
+  public:
+    explicit busy_after_publish(std::string list)
+        : file_ops_forward(plat::posix_file_ops()), list_(std::move(list)) {}
+    ~busy_after_publish() override {
+        if (holder_ >= 0) next_.close(holder_);
+    }
+    int rename(const char* from, const char* to) override {
+        int rc = next_.rename(from, to);
+        if (rc == 0 && list_ == to) ++published;
+        return rc;
+    }
+    int open(const char* p, int flags) override {
+        if (list_ == p && published > 0 && holder_ < 0) {
+            holder_ = next_.open(p, plat::f_readwrite);
+            if (holder_ >= 0) plat::try_lock(holder_, plat::lock_kind::exclusive);
+        }
+        return next_.open(p, flags);
+    }
+    int published = 0;
+
+  private:
+    std::string list_;
+    int holder_ = -1;
+};
+
+TEST_F(AddEntry, WellAndItsDictionaryAreListedInOneRewrite) {
+    well_file("w1.wr3", "W1", "T");
+    put_list(list_bytes(wa_tag_current, {}));
+    busy_after_publish other(list_path());
+    {
+        plat::scoped_file_layer layer(other);
+        add_well("W1", "w1.wr3");
+    }
+    EXPECT_EQ(err_code(), 0) << "a well that is listed is no failure";
+    EXPECT_EQ(other.published, 1);
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{"WELLNAME:W1|w1.wr3", "DADINAME:DLS|wcdn_twp.ddx"}));
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(AddEntry, FailedCreationStaysOnTheStack) {

@@ -75,6 +75,89 @@ TEST_F(ListWriters, ConcurrentAddsKeepEverySuccess) {
     std::cout << succeeded.size() << " of " << children * adds << " adds succeeded\n";
 }
 
+std::set<std::string> lines_of(const std::string& path) {
+    std::set<std::string> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        out.insert(line);
+    return out;
+}
+
+// Two writers add wells, each with its dictionary, once each and without
+// trying again, while a reader reads the list over and over: every add that
+// reported success is listed, every one that reported failure is not, and
+// the reader never meets a list it cannot read.
+TEST_F(ListWriters, WellsAddedByTwoWritersAreListedExactlyWhenReportedAdded) {
+    write_dict(dd_dir + "wcdn_twp.ddx", "DLS", DD_WELL);
+    data_dict dict = make_dict("DLS", DD_WELL);
+    fake_items items;
+    wa_set_items(&items);
+    constexpr int writers = 2, adds = 40, rounds = 3;
+    for (int round = 0; round < rounds; ++round) {
+        put_list(list_bytes(wa_tag_current, {}));
+        for (int c = 0; c < writers; ++c)
+            for (int i = 0; i < adds; ++i) {
+                auto& w = items.add(wa_dir + "w" + std::to_string(c) + "_" + std::to_string(i) +
+                                        ".wr3", WA_WELL);
+                w.db = {attr("WELLNAME:", "well")};
+                w.has_db = true;
+            }
+        const std::string stop = wa_dir + "stop";
+        std::filesystem::remove(stop);
+        pid_t reader = ::fork();
+        ASSERT_GE(reader, 0);
+        if (reader == 0) {
+            while (!std::filesystem::exists(stop)) {
+                wa_list_image image;
+                if (wa_decode_list(fwtest::read_bytes(list_path()), &image) != wa_fault::none)
+                    ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        std::vector<pid_t> pids;
+        for (int c = 0; c < writers; ++c) {
+            pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                std::ofstream added(wa_dir + "added." + std::to_string(c));
+                std::ofstream failed(wa_dir + "failed." + std::to_string(c));
+                for (int i = 0; i < adds; ++i) {
+                    std::string name = "w" + std::to_string(c) + "_" + std::to_string(i);
+                    err_clear();
+                    add_wa_entry(WA_WELL, name.c_str(), (name + ".wr3").c_str(), "wcdn_twp",
+                                 wa_dir.c_str(), nullptr, &dict, nullptr);
+                    (err_code() == 0 ? added : failed) << name << "\n" << std::flush;
+                }
+                ::_exit(0);
+            }
+            pids.push_back(pid);
+        }
+        for (pid_t pid : pids) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        std::ofstream(stop).put('x');
+        int status = 0;
+        ::waitpid(reader, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader met a torn list";
+
+        std::set<std::string> added, failed;
+        for (int c = 0; c < writers; ++c) {
+            added.merge(lines_of(wa_dir + "added." + std::to_string(c)));
+            failed.merge(lines_of(wa_dir + "failed." + std::to_string(c)));
+        }
+        EXPECT_EQ(added.size() + failed.size(), size_t{writers * adds});
+        std::set<std::string> listed = entry_names(list_image());
+        const bool dictionary_listed = listed.erase("DLS") == 1;
+        EXPECT_EQ(listed, added) << "round " << round;
+        EXPECT_EQ(dictionary_listed, !added.empty()) << "round " << round;
+        std::cout << "round " << round << ": " << added.size() << " wells added, " << failed.size()
+                  << " reported busy\n";
+    }
+    dd_free(&dict);
+}
+
 TEST_F(ListWriters, KilledWriterLeavesTheOldOrTheNewList) {
     // A list large enough that writing it takes a while.
     std::vector<std::string> entries;

@@ -1,0 +1,80 @@
+// Arbitrary bytes as the ASCII file of the import dialog: loaded, cut into
+// lines, and read by the column reader the pages and the reformat use.
+// Every stored line keeps the store's promises (printable bytes only, no
+// leading blank), and every field located lies inside its line.
+#include "fuzz/fuzz_env.h"
+#include "fuzz/memory_file.h"
+#include "import/dialog/text_store.h"
+#include "store/base/errors.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+void check_line(std::string_view line) {
+    for (unsigned char c : line)
+        if (c < 0x14 || c > 0x7E) std::abort();
+    if (!line.empty() && line.front() == ' ') std::abort();
+}
+
+void check_fields(const text_store& store, uint32_t i) {
+    std::string_view line = store.line(i);
+    int32_t fields = 0;
+    const char delimiter = store.line_delimiter(i, fields);
+    if (fields < 1) std::abort();
+    // The fields of a line with very many of them are spot-checked.
+    for (int32_t n = 0; n < std::min(fields, 64); ++n) {
+        size_t start = 0, end = 0;
+        if (locate_field(line, delimiter, n, start, end) && (start > end || end > line.size()))
+            std::abort();
+    }
+}
+
+// Reads field n over the lines [first, last] as numbers and as labels.
+void read_column(const text_store& store, int32_t first, int32_t n, int32_t last, char delimiter) {
+    const dt_descriptor desc = dt_column(first, n, last);
+    long count = 0;
+    int nan_flag = 0;
+    std::vector<float> values = store.return_value_col(count, desc, delimiter, nan_flag);
+    if (!nan_flag && count != long(values.size())) std::abort();
+    long labels = 0;
+    std::vector<std::string> texts = store.return_label_col(labels, desc, delimiter);
+    for (const std::string& t : texts)
+        if (t.size() > text_field_limit) std::abort();
+    int32_t bad = 0;
+    store.check_column(n, bad, first, last);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fwfuzz::home();
+    fwfuzz::memory_file file("well.txt", data, size);
+    plat::scoped_file_layer use(file);
+    err_clear();
+    text_store store;
+    store.set_file_path("well.txt");
+    if (!store.PreloadAscii()) return 0;
+    store.TranslateAscii();
+    const uint32_t lines = store.line_count();
+    for (uint32_t i = 0; i < std::min(lines, 200u); ++i) {
+        check_line(store.line(i));
+        check_fields(store, i);
+    }
+    if (lines > 0) {
+        int32_t fields = 0;
+        const char delimiter = store.line_delimiter(0, fields);
+        const int32_t last = int32_t(std::min(lines, 400u)) - 1;
+        for (int32_t n : {0, 1, fields - 1, fields})
+            read_column(store, 0, std::max(n, 0), last, delimiter);
+        read_column(store, dt_file_edge, 0, dt_file_edge, ',');
+        // An identifier taken from the file is found again.
+        std::string_view first = store.line(lines / 2);
+        std::string ident(first.substr(0, std::min<size_t>(first.size(), 8)));
+        int32_t at = 0, start = 0, end = 0;
+        if (!ident.empty() && !store.find_identifier(ident, at, start, end)) std::abort();
+    }
+    err_clear();
+    return 0;
+}

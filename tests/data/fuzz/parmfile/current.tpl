@@ -1,0 +1,3 @@
+[OWNER]
+VERSION=3.0
+TITLE=Current

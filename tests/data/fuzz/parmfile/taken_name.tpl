@@ -1,0 +1,3 @@
+[OWNER]
+VERSION=1.5
+KVO_TITLE=keep
