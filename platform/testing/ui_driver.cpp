@@ -41,6 +41,7 @@ struct recorder {
     std::deque<int> menu_answers;
     std::vector<popup_request> menus;
     std::vector<help_call> help;
+    bool help_window = false;
     std::vector<std::string> documents;
     int document_result = 0;
 };
@@ -99,8 +100,13 @@ void install_recorders() {
         return answer;
     });
     set_help_handler([](const help_call& c) {
-        std::lock_guard lock(rec().lock);
-        rec().help.push_back(c);
+        bool show = false;
+        {
+            std::lock_guard lock(rec().lock);
+            rec().help.push_back(c);
+            show = rec().help_window;
+        }
+        if (show) show_help(c);
     });
     set_shell_open_handler([](const std::string& path) {
         std::lock_guard lock(rec().lock);
@@ -197,6 +203,7 @@ void start_ui() {
     // Dialogs an earlier test left open would take this test's actions.
     for (auto& w : all_windows())
         if (w->kind == window_kind::dialog && is_window(w->handle)) destroy_window(w->handle);
+    if (QWidget* help = help_window_widget()) help->close();
     reset();
 }
 
@@ -211,6 +218,7 @@ void reset() {
     r.menu_answers.clear();
     r.menus.clear();
     r.help.clear();
+    r.help_window = false;
     r.documents.clear();
     r.document_result = 0;
 }
@@ -562,6 +570,16 @@ const std::vector<popup_request>& menus() {
 const std::vector<help_call>& help_calls() {
     return rec().help;
 }
+void show_help_window(bool on) {
+    std::lock_guard lock(rec().lock);
+    rec().help_window = on;
+}
+
+std::string save_help_png(const std::string& name) {
+    QWidget* w = help_window_widget();
+    return w && w->isVisible() ? save_widget(w, name) : std::string();
+}
+
 const std::vector<std::string>& opened_documents() {
     return rec().documents;
 }

@@ -121,8 +121,12 @@ int beeps();
 void answer_next_menu(int command);
 const std::vector<popup_request>& menus();
 
-// Help and documents.
+// Help and documents. Help calls are recorded; with show_help_window set
+// (reset clears it) they also go on to the real help window or its box.
 const std::vector<help_call>& help_calls();
+void show_help_window(bool on);
+// A picture of the help window; empty while it is closed.
+std::string save_help_png(const std::string& name);
 const std::vector<std::string>& opened_documents();
 void set_open_document_result(int result);
 

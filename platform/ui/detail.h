@@ -69,6 +69,9 @@ record_ptr dialog_of(const record_ptr& rec);
 std::vector<record_ptr> children_of(hwnd parent);
 std::vector<record_ptr> all_windows();
 
+// The help window while it exists (the test driver pictures it).
+QWidget* help_window_widget();
+
 // Runs fn on the user-interface thread and waits for it.
 void on_ui(const std::function<void()>& fn);
 // Makes sure the application-wide event filter is installed.
