@@ -18,10 +18,12 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QTest>
+#include <QTreeView>
 #include <deque>
 #include <mutex>
 #include <unistd.h>
@@ -461,6 +463,29 @@ std::vector<std::string> file_dialog_driver::listed() const {
          d->directory().entryList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase))
         out.push_back(name.toStdString());
     return out;
+}
+
+bool file_dialog_driver::columns_show_whole() const {
+    auto* d = file_dialog(dialog_);
+    auto* tree = d ? d->findChild<QTreeView*>() : nullptr;
+    if (!tree || !tree->isVisible() || !tree->model()) return false;
+    run_until([&] { return tree->model()->rowCount(tree->rootIndex()) > 0; }, 3000);
+    const QFontMetrics fm(tree->font());
+    const QAbstractItemModel* model = tree->model();
+    int total = 0;
+    for (int column = 0; column < 4; ++column) {
+        int need = fm.horizontalAdvance(model->headerData(column, Qt::Horizontal).toString());
+        for (int row = 0; row < model->rowCount(tree->rootIndex()); ++row) {
+            const QModelIndex at = model->index(row, column, tree->rootIndex());
+            int text = fm.horizontalAdvance(at.data().toString());
+            if (column == 0) text += tree->iconSize().width() + tree->indentation();
+            need = std::max(need, text);
+        }
+        const int width = tree->header()->sectionSize(column);
+        if (width < need + 8) return false; // the view's own cell margins
+        total += width;
+    }
+    return total <= tree->viewport()->width();
 }
 
 void file_dialog_driver::enter_folder(const std::string& folder) {

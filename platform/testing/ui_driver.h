@@ -92,6 +92,8 @@ class file_dialog_driver {
     int filter() const; // 0-based
     bool is_save() const;
     std::vector<std::string> listed() const; // file names shown in the folder
+    // The name, size, type and date of every listed file show whole.
+    bool columns_show_whole() const;
 
     void enter_folder(const std::string& folder);
     void set_name(const std::string& name);

@@ -332,6 +332,7 @@ TEST_F(ImportDialog, TheFirstSelectAsciiShowsTheSample) {
         t::on_next_file_dialog([&](t::file_dialog_driver& f) {
             folder = f.folder();
             listed = f.listed();
+            EXPECT_TRUE(f.columns_show_whole());
             f.save_png("select-ascii");
             f.cancel();
         });
