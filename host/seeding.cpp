@@ -1,5 +1,6 @@
 #include "host/seeding.h"
 
+#include "store/base/default_files.h"
 #include "store/base/settings.h"
 #include "store/base/settings_root.h"
 #include "workarea/dictionary/default_data.h"
@@ -9,9 +10,9 @@
 
 namespace {
 
-std::string setting(const char* key) {
+std::string setting(const char* key, const char* section = "K47") {
     char value[1024] = "";
-    read_sys_ini_key("K47", key, "", value, sizeof value);
+    read_sys_ini_key(section, key, "", value, sizeof value);
     return value;
 }
 
@@ -30,6 +31,11 @@ bool holds_dictionaries(const std::string& folder) {
 
 bool seed_user_settings(const std::string& folder, std::string* root, std::string* problem) {
     if (!seed_settings_root(folder, root, problem)) return false;
+    // A root made before the help pages were shipped gets them now; pages
+    // already there stay as they are. The sample goes only into a new root's
+    // import folder, never into one the user keeps files in.
+    if (!install_default_files(setting("HELP_PATH", "GENERAL"), "", problem))
+        return false;
     std::string dict_folder = setting("DATA_DICT_PATH");
     std::string user_folder = setting("USER_PATH");
     if (!dict_folder.empty() && holds_dictionaries(dict_folder)) dict_folder.clear();

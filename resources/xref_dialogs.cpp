@@ -13,7 +13,7 @@ using namespace plat::ctl;
 
 constexpr uint32_t popup_style = ds_modalframe | ws_popup | ws_caption | ws_sysmenu | ws_visible;
 constexpr uint32_t grid_style = ws_child | ws_border;
-constexpr uint32_t cell_static = ws_child | ss_left | ss_sunken;
+constexpr uint32_t cell_static = ws_child | ss_left;
 
 // Column widths of the grid in dialog units, and where each header starts
 // over its column (the grid lies 5 pixels from the dialog's left edge).

@@ -389,5 +389,10 @@ intptr_t CFenwoldDlg::on_query_drag_icon() {
 // Messages no handler took belong to the inter-process link first.
 intptr_t CFenwoldDlg::def_window_proc(unsigned msg, uintptr_t wparam, intptr_t lparam) {
     if (ipc_dispatch(handle(), msg, wparam, lparam, plat::idc_cancel)) return 1;
+    // F1 anywhere in the dialog shows what its Help button shows.
+    if (msg == plat::wm_help) {
+        OnHelp();
+        return 1;
+    }
     return dialog_base::def_window_proc(msg, wparam, lparam);
 }

@@ -159,6 +159,8 @@ bool dt_page::read_controls() {
 }
 
 intptr_t dt_page::window_proc(unsigned msg, uintptr_t wparam, intptr_t lparam) {
+    // F1 on a page asks for the import dialog's help.
+    if (msg == plat::wm_help) return plat::send_message(plat::get_parent(handle()), msg, wparam, lparam);
     intptr_t result = dialog_base::window_proc(msg, wparam, lparam);
     // The refused control has the focus back.
     if (msg == plat::wm_focus_later) refusal_pending_ = false;

@@ -128,7 +128,16 @@ void CSpreadSheetHVX::measure() {
     plat::rect type;
     plat::get_client_rect(item(IDC_CELL_TYPE), &type);
     row_height_ = int32_t(0.9 * type.height());
-    visible_rows_ = row_height_ > 0 ? client_.height() / row_height_ : 0;
+    // Only rows that fit whole are shown: the last one keeps its bottom line.
+    visible_rows_ = row_height_ > 0 ? (client_.height() - 2) / row_height_ : 0;
+    plat::hdc dc = plat::get_dc(handle());
+    plat::hfont font = plat::create_window_font(plat::get_parent(handle()));
+    plat::hgdiobj old_font = plat::select_object(dc, font);
+    int32_t height = 0;
+    plat::get_text_extent(dc, " ", 1, &blank_width_, &height);
+    plat::select_object(dc, old_font);
+    plat::delete_object(font);
+    plat::release_dc(handle(), dc);
     x_[0] = 0;
     for (int c = 0; c < xref_grid_columns; ++c) {
         plat::rect r;
@@ -211,12 +220,15 @@ void CSpreadSheetHVX::ShowCellControl() {
 void CSpreadSheetHVX::place_editor() {
     plat::rect r = GetCellRect(current.column, current.row);
     const bool field = current.column == XREF_COL_LABEL || current.column == XREF_COL_TYPE;
-    if (field)
+    if (field) {
         plat::move_window(editor_, r.left + 1, r.top, r.width() - 1, row_height_, true);
-    else if (current.row == 0)
-        plat::move_window(editor_, r.left + 1, r.top, r.width() - 1, row_height_ + 1, true);
-    else
-        plat::move_window(editor_, r.left + 1, r.top + 2, r.width() - 1, row_height_ - 1, true);
+        return;
+    }
+    // A shown cell's text (" Metric", " Yes") starts with a blank: its
+    // letters land where the painted cell has them, so the cell does not
+    // move when it becomes current or when a double click changes it.
+    const int x = r.left + 4 - blank_width_;
+    plat::move_window(editor_, x, r.top + 4, r.right - 3 - x, row_height_ - 6, true);
 }
 
 void CSpreadSheetHVX::HideCellControl() {
@@ -323,12 +335,14 @@ bool CSpreadSheetHVX::on_paint() {
     if (row_height_ > 0) {
         plat::hpen pen = plat::create_pen(plat::ps_solid, 0, plat::get_sys_color(plat::color_windowtext));
         plat::hgdiobj old_pen = plat::select_object(dc, pen);
+        // Lines only as far as the rows that fit whole: no row shows cut.
+        const int bottom = visible_rows_ * row_height_ + 2;
         for (int i = 1; i < xref_grid_columns; ++i) {
             plat::move_to(dc, x_[i], 0, nullptr);
-            plat::line_to(dc, x_[i], client_.height());
+            plat::line_to(dc, x_[i], bottom);
         }
         int32_t first = std::max(0, ps.paint.top / row_height_ + top_row_ - 1);
-        int32_t last = ps.paint.bottom / row_height_ + top_row_ + 1;
+        int32_t last = std::min(ps.paint.bottom / row_height_ + top_row_ + 1, top_row_ + visible_rows_);
         for (int32_t row = first; row < last; ++row) {
             int y = (row - top_row_ + 1) * row_height_ + 1;
             plat::move_to(dc, 0, y, nullptr);
@@ -345,6 +359,7 @@ bool CSpreadSheetHVX::on_paint() {
             paint_cells(dc, row);
         plat::select_object(dc, old_font);
         plat::delete_object(font);
+        paint_current_frame(dc);
     }
     plat::end_paint(handle(), &ps);
     return true;
@@ -376,6 +391,23 @@ void CSpreadSheetHVX::paint_cells(plat::hdc dc, int32_t row) {
         plat::rect r = GetCellRect(c, row);
         plat::text_out(dc, r.left + 4, r.top + 4, text.c_str(), int(text.size()));
     }
+}
+
+// The current cell is framed in the highlight colour, whichever editor
+// (or none) stands on it.
+void CSpreadSheetHVX::paint_current_frame(plat::hdc dc) {
+    if (current.row < top_row_ || current.row >= std::min(top_row_ + visible_rows_, row_count()))
+        return;
+    const plat::rect r = GetCellRect(current.column, current.row);
+    const int y = r.top + 1; // the row's line above lies at its top + 1
+    plat::hbrush brush = plat::create_solid_brush(plat::get_sys_color(plat::color_highlight));
+    const plat::rect edges[] = {{r.left + 1, y + 1, r.right, y + 3},
+                                {r.left + 1, r.bottom - 1, r.right, r.bottom + 1},
+                                {r.left + 1, y + 1, r.left + 3, r.bottom + 1},
+                                {r.right - 2, y + 1, r.right, r.bottom + 1}};
+    for (const plat::rect& e : edges)
+        plat::fill_rect(dc, &e, brush);
+    plat::delete_object(brush);
 }
 
 // ---- scrolling ----

@@ -106,6 +106,7 @@ class CSpreadSheetHVX : public plat::dialog_base {
     void select_type_of(int32_t row);
     void commit_type(xref_entry& e, bool chosen);
     void paint_cells(plat::hdc dc, int32_t row);
+    void paint_current_frame(plat::hdc dc);
     void move_top_row(int32_t step);
     void place_editor();
 
@@ -116,6 +117,7 @@ class CSpreadSheetHVX : public plat::dialog_base {
     int32_t row_height_ = 0;
     int32_t visible_rows_ = 0;
     int32_t top_row_ = 0;
+    int32_t blank_width_ = 0; // of " " in the grid's font: the shown cell texts start with one
     plat::hwnd editor_ = 0;
     // Data exchange with the editors.
     std::string label_text_;

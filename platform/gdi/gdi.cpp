@@ -24,6 +24,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <span>
 #include <utility>
 
 namespace plat {
@@ -77,6 +78,12 @@ QColor qcolor(colorref c) {
 const char* const fixed_faces[] = {"fixedsys",    "terminal",       "courier",
                                    "courier new", "lucida console", "consolas"};
 const char* const serif_faces[] = {"times new roman", "times", "ms serif"};
+const char* const sans_faces[] = {"ms sans serif", "microsoft sans serif", "ms shell dlg",
+                                  "ms shell dlg 2", "arial", "helvetica", "system", "tahoma"};
+
+bool named(const QString& lower, std::span<const char* const> names) {
+    return std::any_of(names.begin(), names.end(), [&](const char* n) { return lower == n; });
+}
 
 bool installed_fixed_family(const QString& face) {
     return !face.isEmpty() && QFontDatabase::hasFamily(face) && QFontDatabase::isFixedPitch(face);
@@ -86,24 +93,23 @@ QFont make_font(const logfont& lf) {
     QString face = QString::fromLatin1(lf.face_name).trimmed();
     QString lower = face.toLower();
     QFont f;
-    bool fixed = (lf.pitch_and_family & 0x3) == fixed_pitch;
-    for (const char* name : fixed_faces)
-        if (lower == name) fixed = true;
-    bool serif = std::any_of(std::begin(serif_faces), std::end(serif_faces),
-                             [&](const char* n) { return lower == n; });
+    // The faces the code names are drawn in faces of the same metrics, so
+    // that text measured for them fits where it was meant to; a fixed-pitch
+    // face that is installed is taken as it is named.
+    bool fixed = (lf.pitch_and_family & 0x3) == fixed_pitch || named(lower, fixed_faces);
     if (fixed && installed_fixed_family(face)) {
-        // A fixed-pitch face that is installed is taken as it is named.
         f.setFamily(face);
         f.setStyleHint(QFont::TypeWriter);
+        f.setFixedPitch(true);
     } else if (fixed) {
-        f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        f.setFamily(dialog_mono_face);
         f.setStyleHint(QFont::TypeWriter);
         f.setFixedPitch(true);
-    } else if (serif) {
-        f.setFamily("DejaVu Serif");
+    } else if (named(lower, serif_faces)) {
+        f.setFamily(dialog_serif_face);
         f.setStyleHint(QFont::Serif);
     } else {
-        f.setFamily(face.isEmpty() || lower.startsWith("ms ") ? QString("DejaVu Sans") : face);
+        f.setFamily(face.isEmpty() || named(lower, sans_faces) ? QString(dialog_face) : face);
         f.setStyleHint(QFont::SansSerif);
     }
     int h = lf.height == 0 ? 13 : std::abs(lf.height);
@@ -115,6 +121,13 @@ QFont make_font(const logfont& lf) {
     }
     f.setWeight(
         static_cast<QFont::Weight>(std::clamp(lf.weight == 0 ? 400 : int(lf.weight), 1, 1000)));
+    if (lf.width != 0) {
+        // The requested average character width: the face is stretched or
+        // narrowed to it.
+        const double natural = QFontMetricsF(f).averageCharWidth();
+        if (natural > 0)
+            f.setStretch(std::clamp(int(std::lround(100.0 * std::abs(lf.width) / natural)), 1, 4000));
+    }
     f.setItalic(lf.italic);
     f.setUnderline(lf.underline);
     f.setStrikeOut(lf.strike_out);

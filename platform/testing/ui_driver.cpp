@@ -19,11 +19,13 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QTest>
 #include <algorithm>
+#include <QTreeView>
 #include <deque>
 #include <mutex>
 #include <unistd.h>
@@ -43,6 +45,7 @@ struct recorder {
     std::deque<int> menu_answers;
     std::vector<popup_request> menus;
     std::vector<help_call> help;
+    bool help_window = false;
     std::vector<std::string> documents;
     int document_result = 0;
 };
@@ -101,8 +104,13 @@ void install_recorders() {
         return answer;
     });
     set_help_handler([](const help_call& c) {
-        std::lock_guard lock(rec().lock);
-        rec().help.push_back(c);
+        bool show = false;
+        {
+            std::lock_guard lock(rec().lock);
+            rec().help.push_back(c);
+            show = rec().help_window;
+        }
+        if (show) show_help(c);
     });
     set_shell_open_handler([](const std::string& path) {
         std::lock_guard lock(rec().lock);
@@ -199,6 +207,7 @@ void start_ui() {
     // Dialogs an earlier test left open would take this test's actions.
     for (auto& w : all_windows())
         if (w->kind == window_kind::dialog && is_window(w->handle)) destroy_window(w->handle);
+    if (QWidget* help = help_window_widget()) help->close();
     reset();
 }
 
@@ -213,6 +222,7 @@ void reset() {
     r.menu_answers.clear();
     r.menus.clear();
     r.help.clear();
+    r.help_window = false;
     r.documents.clear();
     r.document_result = 0;
 }
@@ -457,6 +467,29 @@ std::vector<std::string> file_dialog_driver::listed() const {
     return out;
 }
 
+bool file_dialog_driver::columns_show_whole() const {
+    auto* d = file_dialog(dialog_);
+    auto* tree = d ? d->findChild<QTreeView*>() : nullptr;
+    if (!tree || !tree->isVisible() || !tree->model()) return false;
+    run_until([&] { return tree->model()->rowCount(tree->rootIndex()) > 0; }, 3000);
+    const QFontMetrics fm(tree->font());
+    const QAbstractItemModel* model = tree->model();
+    int total = 0;
+    for (int column = 0; column < 4; ++column) {
+        int need = fm.horizontalAdvance(model->headerData(column, Qt::Horizontal).toString());
+        for (int row = 0; row < model->rowCount(tree->rootIndex()); ++row) {
+            const QModelIndex at = model->index(row, column, tree->rootIndex());
+            int text = fm.horizontalAdvance(at.data().toString());
+            if (column == 0) text += tree->iconSize().width() + tree->indentation();
+            need = std::max(need, text);
+        }
+        const int width = tree->header()->sectionSize(column);
+        if (width < need + 8) return false; // the view's own cell margins
+        total += width;
+    }
+    return total <= tree->viewport()->width();
+}
+
 void file_dialog_driver::enter_folder(const std::string& folder) {
     if (auto* d = file_dialog(dialog_)) d->setDirectory(QString::fromStdString(folder));
     QCoreApplication::processEvents();
@@ -564,6 +597,16 @@ const std::vector<popup_request>& menus() {
 const std::vector<help_call>& help_calls() {
     return rec().help;
 }
+void show_help_window(bool on) {
+    std::lock_guard lock(rec().lock);
+    rec().help_window = on;
+}
+
+std::string save_help_png(const std::string& name) {
+    QWidget* w = help_window_widget();
+    return w && w->isVisible() ? save_widget(w, name) : std::string();
+}
+
 const std::vector<std::string>& opened_documents() {
     return rec().documents;
 }

@@ -92,6 +92,8 @@ class file_dialog_driver {
     int filter() const; // 0-based
     bool is_save() const;
     std::vector<std::string> listed() const; // file names shown in the folder
+    // The name, size, type and date of every listed file show whole.
+    bool columns_show_whole() const;
 
     void enter_folder(const std::string& folder);
     void set_name(const std::string& name);
@@ -121,8 +123,12 @@ int beeps();
 void answer_next_menu(int command);
 const std::vector<popup_request>& menus();
 
-// Help and documents.
+// Help and documents. Help calls are recorded; with show_help_window set
+// (reset clears it) they also go on to the real help window or its box.
 const std::vector<help_call>& help_calls();
+void show_help_window(bool on);
+// A picture of the help window; empty while it is closed.
+std::string save_help_png(const std::string& name);
 const std::vector<std::string>& opened_documents();
 void set_open_document_result(int result);
 

@@ -9,10 +9,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QFontDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
+#include <QTreeView>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -98,12 +100,34 @@ void announce(hwnd h) {
     });
 }
 
+// The file list in detail, the dialog large enough that the name, size,
+// type and date columns show whole.
+void show_columns_whole(QFileDialog& dlg) {
+    dlg.setViewMode(QFileDialog::Detail);
+    auto* tree = dlg.findChild<QTreeView*>();
+    const QFontMetrics fm(tree ? tree->font() : dlg.font());
+    const int widths[] = {fm.horizontalAdvance(QString(36, 'n')),
+                          fm.horizontalAdvance("  999.99 KiB  "),
+                          fm.horizontalAdvance("  plain text document  "),
+                          fm.horizontalAdvance("  31 December 2026 23:59:59  ")};
+    int list_width = 0;
+    if (tree) {
+        for (int i = 0; i < 4; ++i) {
+            tree->header()->resizeSection(i, widths[i]);
+            list_width += widths[i];
+        }
+    }
+    // The places list beside the file list, the margins and the scroll bar.
+    dlg.resize(list_width + fm.horizontalAdvance(QString(24, 'n')), fm.height() * 30);
+}
+
 bool run_explorer(open_file_name* ofn, bool save) {
     QWidget* owner = widget_of(ofn->owner);
     QFileDialog dlg(owner ? owner->window() : nullptr,
                     QString::fromUtf8(ofn->title ? ofn->title : (save ? "Save As" : "Open")));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    show_columns_whole(dlg);
     dlg.setFileMode(save || !(ofn->flags & ofn_filemustexist) ? QFileDialog::AnyFile
                                                               : QFileDialog::ExistingFile);
     const bool multiple = !save && (ofn->flags & ofn_allowmultiselect);

@@ -69,6 +69,16 @@ record_ptr dialog_of(const record_ptr& rec);
 std::vector<record_ptr> children_of(hwnd parent);
 std::vector<record_ptr> all_windows();
 
+// The faces dialogs, and the fonts the code asks for by the names of the
+// platform it was written for, are drawn in: of the same metrics as those
+// (Debian's fonts-liberation2), so texts fit the boxes laid out for them.
+constexpr const char* dialog_face = "Liberation Sans";
+constexpr const char* dialog_serif_face = "Liberation Serif";
+constexpr const char* dialog_mono_face = "Liberation Mono";
+
+// The help window while it exists (the test driver pictures it).
+QWidget* help_window_widget();
+
 // Runs fn on the user-interface thread and waits for it.
 void on_ui(const std::function<void()>& fn);
 // Makes sure the application-wide event filter is installed.

@@ -209,6 +209,8 @@ record_ptr build_dialog(hinstance instance, const dialog_template& t, hwnd owner
     rec->style = t.style;
     rec->dlgproc = proc;
     QFont font = QApplication::font();
+    font.setFamily(dialog_face);
+    font.setStyleHint(QFont::SansSerif);
     if (t.point_size > 0) font.setPointSize(t.point_size);
     w->setFont(font);
     measure_units(*rec, font);

@@ -1,4 +1,5 @@
-// The help adapter over the desktop's opener.
+// The help adapter: viewer calls to our help window, documents to the
+// desktop's opener.
 #include "platform/ui/help.h"
 
 #include "platform/ui/detail.h"
@@ -41,7 +42,7 @@ hwnd html_help(hwnd owner, const char* file, unsigned command, uintptr_t data) {
     if (handler)
         handler(call);
     else
-        open_with_desktop(call.file);
+        show_help(call);
     return 0;
 }
 

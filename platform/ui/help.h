@@ -1,6 +1,11 @@
 // The help adapter: every help-viewer call and every "open this document"
-// goes through here. The desktop's opener shows the file when one exists;
-// tests install a handler that records the calls instead.
+// goes through here. Viewer calls open our help window; documents open
+// with the desktop's opener. Tests install handlers that record the calls
+// instead.
+//
+// A help file is a book of HTML pages: "<folder>/reformat.chm" (or ".hlp")
+// names the folder "<folder>/reformat/", which holds "index.htm" (contents,
+// index and search) and "topics.map", one "id=page[#anchor]" line a topic.
 #pragma once
 #include "platform/ui/messages.h"
 
@@ -41,6 +46,20 @@ struct help_call {
 
 // The viewer; its answer is not looked at by the library.
 hwnd html_help(hwnd owner, const char* file, unsigned command, uintptr_t data);
+
+// Where a viewer call leads: the page to show (a path, perhaps with
+// "#anchor"), or why there is none, in words for the user.
+struct help_target {
+    std::string page;
+    std::string problem;
+};
+help_target resolve_help(const help_call& call);
+// Shows the call's page in the help window (one window, reused), or a box
+// captioned "Help" saying why it cannot: a missing help is never silent.
+void show_help(const help_call& call);
+// The page the help window shows ("" while it is closed) and its title.
+std::string help_window_page();
+std::string help_window_title();
 // Opens a document with the desktop's default application: 0, or -1.
 int shell_open(hwnd owner, const char* path);
 

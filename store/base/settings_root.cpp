@@ -7,6 +7,7 @@
 #include "platform/sys/registry.h"
 #include "platform/ui/message_box.h"
 #include "store/base/dates.h"
+#include "store/base/default_files.h"
 #include "store/base/errors.h"
 #include "store/base/message_texts.h"
 #include "store/base/settings.h"
@@ -39,7 +40,7 @@ std::string settings_text(const std::string& r) {
            "SHOW_LOG=0\n"
            "\n[REFORMAT]\n"
            "DD_FILE=WCDN_TWP\n"
-           "IMPORT_GENERAL=0\n"
+           "IMPORT_GENERAL=1\n"
            "NEW_WAENTRY=\n"
            "\n[SEISMIC2D3D]\n"
            "USER_PATH=" + r + "User/\n";
@@ -127,6 +128,7 @@ bool seed_settings_root(const std::string& folder, std::string* root, std::strin
         if (problem) *problem = "Cannot write the settings files in " + r;
         return false;
     }
+    if (!install_default_files(r + "help/", r + "import/", problem)) return false;
     if (!plat::reg_set_string(plat::hive::local_machine, settings_root_key, settings_root_value, r)) {
         if (problem) *problem = "Cannot register the settings root in " +
                                 plat::hive_file(plat::hive::local_machine);

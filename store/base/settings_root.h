@@ -26,6 +26,7 @@ std::string default_settings_root();
 // only its message file changes, gaining the texts of codes it lacks;
 // otherwise the root `folder` (default_settings_root() when
 // empty) is made with User/mdl_sys.ini, the folders its keys name, a message
-// file and mdl_ver.ini (existing files are kept), and registered. Returns
+// file, mdl_ver.ini, the help pages and the sample ASCII file (existing files
+// are kept), and registered. Returns
 // true with the root in *root, or false with the reason in *problem.
 bool seed_settings_root(const std::string& folder, std::string* root, std::string* problem);

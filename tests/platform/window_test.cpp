@@ -179,6 +179,30 @@ TEST_F(Windows, FontsHaveMetricsAndCapsDescribeTheScreen) {
     EXPECT_EQ(get_system_metrics(sm_cxicon), 32);
 }
 
+// A font asked for with an average character width is drawn that wide,
+// whatever the face would have by itself; the faces named by the code are
+// drawn in faces of their metrics.
+TEST_F(Windows, FontsHonourTheirRequestedWidth) {
+    hdc dc = get_dc(window_);
+    const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    struct {
+        int32_t height, width, weight;
+        const char* face;
+    } cases[] = {{15, 6, fw_bold, "Arial"}, {15, 12, fw_normal, "Arial"}, {-11, 4, fw_normal, "MS Sans Serif"},
+                 {20, 9, fw_normal, "Courier New"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " width " + std::to_string(c.width));
+        hfont font = create_font(c.height, c.width, 0, 0, c.weight, 0, 0, 0, 0, 0, 0, 0, 0, c.face);
+        hgdiobj old = select_object(dc, font);
+        int32_t cx = 0, cy = 0;
+        get_text_extent(dc, letters, 52, &cx, &cy);
+        EXPECT_NEAR(cx / 52.0, c.width, 1.0);
+        select_object(dc, old);
+        delete_object(font);
+    }
+    release_dc(window_, dc);
+}
+
 int abort_after = 0;
 int counting_abort(hdc, int) {
     return --abort_after > 0;

@@ -400,6 +400,7 @@ void fill_formats(wasel_state& s) {
     if (count == wasl_format_count && std::string_view(wasl_import_formats[index]).starts_with("View"))
         set_dlg_item_text(s.dialog, WASL_IMPORT, "View");
     send_message(combo, cb_setcursel, uintptr_t(index), 0);
+    wasl_update_import_button(s);
 }
 
 int quarter_base_unit(hwnd dialog) {

@@ -454,6 +454,14 @@ void wasl_enable_controls(const wasel_state& s, bool on) {
         enable(s, WASL_REMOVE, on);
         enable(s, WASL_CHOSEN, on);
     }
+    if (on) wasl_update_import_button(s);
+}
+
+void wasl_update_import_button(const wasel_state& s) {
+    int index = int(send_dlg_item_message(s.dialog, WASL_FORMAT, cb_getcursel, 0, 0));
+    bool own_files = s.mode == WASEL_DICTS || index <= 0;
+    enable(s, WASL_IMPORT,
+           own_files ? wasl_import_runner_installed() : bool(wasl_launcher().proc_import));
 }
 
 void wasl_context_menu(wasel_state& s) {
@@ -513,7 +521,10 @@ intptr_t wasl_command(wasel_state& s, unsigned id, unsigned code) {
         if (code == bn_clicked) help_command(s);
         return 1;
     case WASL_FORMAT:
-        if (code == cbn_selchange) format_changed(s);
+        if (code == cbn_selchange) {
+            format_changed(s);
+            wasl_update_import_button(s);
+        }
         return 1;
     case WASL_IMPORT:
         if (code == bn_clicked) import_command(s);

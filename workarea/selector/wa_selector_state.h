@@ -71,4 +71,8 @@ std::vector<int> wasl_selected_lines(const wasel_state& s);
 int wasl_delete_selected(wasel_state& s);
 // Switches the selector's controls on or off.
 void wasl_enable_controls(const wasel_state& s, bool on);
+// Import is enabled only while the chosen format has something installed
+// to run it (the import runner for the suite's own files, the launcher for
+// the others): a button that would do nothing is never offered.
+void wasl_update_import_button(const wasel_state& s);
 void wasl_set_captions(const wasel_state& s);

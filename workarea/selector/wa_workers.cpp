@@ -117,12 +117,16 @@ bool wasl_workers::newer() {
 }
 
 void wasl_workers::wasl_debounce_thread() {
+    // The request event may still be set by requests that came before the
+    // generation was read; the one passed on last is never passed on again.
+    uint64_t passed = 0;
     request_.wait();
     while (!quit()) {
         uint64_t seen = generation_;
         sleep_ms(debounce_ms_);
-        if (generation_ == seen) {
+        if (generation_ == seen && seen != passed) {
             if (quit()) break;
+            passed = seen;
             detail_.set();
         } else {
             // A newer request came during the wait: it set the request
@@ -141,6 +145,7 @@ void wasl_workers::wasl_detail_thread() {
         {
             std::lock_guard<std::mutex> hold(request_lock_);
             r = pending_;
+            read_generation_ = generation_.load();
         }
         ++runs_;
         fill_details(r);

@@ -79,8 +79,10 @@ class wasl_workers : public wasl_cancel {
     bool quit() override { return quit_.wait(0); }
     bool newer() override;
 
-    // Detail readings started and completed (for tests).
+    // Detail readings started (for tests), and which request the last one
+    // read: requests are counted from 1 in the order they were posted.
     int detail_runs() const { return runs_; }
+    uint64_t detail_request_read() const { return read_generation_; }
 
     // The import worker. start_import hands the job to a new thread; the
     // dialog calls import_flag at every message: 1 means the result is in.
@@ -117,6 +119,7 @@ class wasl_workers : public wasl_cancel {
     std::atomic<uint64_t> generation_{0};
     std::thread debounce_, detail_thread_;
     std::atomic<int> runs_{0};
+    std::atomic<uint64_t> read_generation_{0};
 
     plat::event import_event_{plat::event::manual};
     std::atomic<int> import_flag_{0};

@@ -241,11 +241,41 @@ TEST_F(ImportDialog, WithoutAFileOrWithAShortOneScrollingChangesNothing) {
     });
 }
 
+// Help and F1 open our help window at the dialog's page, from the help
+// pages a new settings root is given.
 TEST_F(ImportDialog, HelpShowsTheDialogsTopic) {
+    t::show_help_window(true);
+    const std::string page = settings.root() + "help/reformat/import_dialog.htm";
+    run([&](dialog_driver& d, CFenwoldDlg&) {
+        d.focus(IDC_SELECT_ASCII);
+        d.key(plat::vk_f1);
+        EXPECT_EQ(plat::help_window_page(), page);
+        d.click(IDC_HELP_BUTTON);
+        EXPECT_EQ(plat::help_window_page(), page);
+        EXPECT_EQ(plat::help_window_title(), "The import dialog");
+        t::save_help_png("help-import-dialog");
+    });
+    ASSERT_EQ(t::help_calls().size(), 2u) << "F1, then the Help button";
+    for (const plat::help_call& call : t::help_calls()) {
+        EXPECT_EQ(call.data, 1209u);
+        EXPECT_EQ(call.file, settings.root() + "help/reformat.chm");
+    }
+    EXPECT_TRUE(t::boxes().empty()) << t::boxes().front().text;
+}
+
+// A topic the help does not hold says so; it is never silent.
+TEST_F(ImportDialog, AMissingHelpTopicShowsItsBox) {
+    t::show_help_window(true);
+    const std::string map = settings.root() + "help/reformat/topics.map";
+    std::string topics = read_bytes(map);
+    topics.erase(topics.find("1209="), topics.find('\n', topics.find("1209=")) + 1 - topics.find("1209="));
+    write_bytes(map, topics);
     run([](dialog_driver& d, CFenwoldDlg&) { d.click(IDC_HELP_BUTTON); });
-    ASSERT_EQ(t::help_calls().size(), 1u);
-    EXPECT_EQ(t::help_calls()[0].data, 1209u);
-    EXPECT_NE(t::help_calls()[0].file.find("reformat.chm"), std::string::npos);
+    ASSERT_EQ(t::boxes().size(), 1u);
+    EXPECT_EQ(t::boxes()[0].caption, "Help");
+    EXPECT_NE(t::boxes()[0].text.find("has no page for topic 1209"), std::string::npos)
+        << t::boxes()[0].text;
+    EXPECT_EQ(plat::help_window_page(), "");
 }
 
 TEST_F(ImportDialog, AMissingSettingsFolderIsReportedAndTheDialogStillOpens) {
@@ -290,4 +320,31 @@ TEST_F(ImportDialog, AStartUpFaultEndsTheDialogNotTheCallersLoop) {
     plat::destroy_window(probe);
 }
 
+} // namespace
+
+namespace {
+// On a fresh settings root the first Select ASCII opens in the import
+// folder, which holds the sample the work area's README walks through.
+TEST_F(ImportDialog, TheFirstSelectAsciiShowsTheSample) {
+    std::string folder;
+    std::vector<std::string> listed;
+    run([&](dialog_driver& d, CFenwoldDlg&) {
+        t::on_next_file_dialog([&](t::file_dialog_driver& f) {
+            folder = f.folder();
+            listed = f.listed();
+            EXPECT_TRUE(f.columns_show_whole());
+            f.save_png("select-ascii");
+            f.cancel();
+        });
+        d.click(IDC_SELECT_ASCII);
+        t::pump();
+    });
+    EXPECT_EQ(std::filesystem::path(folder), std::filesystem::path(settings.root() + "import"));
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "fenwold_demo_1.txt"), listed.end());
+    const std::filesystem::path sample =
+        std::filesystem::path(FENWOLD_TEST_DATA).parent_path().parent_path() / "examples" /
+        "workarea" / "fenwold_demo_1.txt";
+    EXPECT_EQ(read_bytes(settings.root() + "import/fenwold_demo_1.txt"), read_bytes(sample.string()))
+        << "the seeded sample is the work area's";
+}
 } // namespace

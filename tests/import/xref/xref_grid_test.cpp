@@ -4,10 +4,12 @@
 #include "tests/import/dialog/dialog_fixture.h"
 
 #include "import/pages/dt_logs.h"
+#include "platform/sys/profile.h"
 #include "platform/ui/scroll_bar.h"
 #include "platform/ui/window.h"
 #include "store/base/settings.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -111,6 +113,68 @@ std::vector<int32_t> columns_of(std::span<const xref_entry> rows) {
     return out;
 }
 
+// The box of a picture's dark pixels (text) inside a cell, frame and lines
+// left out: left, top, right, bottom; all -1 when there are none.
+std::array<int, 4> ink_box(const std::string& png, const plat::rect& cell) {
+    std::array<int, 4> box{-1, -1, -1, -1};
+    for (int y = cell.top + 5; y < cell.bottom - 2; ++y)
+        for (int x = cell.left + 4; x < cell.right - 4; ++x) {
+            const uint32_t c = t::png_pixel(png, x, y);
+            if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) > 3 * 128) continue;
+            if (box[0] < 0 || x < box[0]) box[0] = x;
+            if (box[1] < 0) box[1] = y;
+            box[2] = std::max(box[2], x);
+            box[3] = y;
+        }
+    return box;
+}
+
+// The current cell is framed; a unit or import cell keeps its text where
+// it stands when it becomes current and when a double click changes it.
+TEST_F(XrefGrid, TheCurrentCellIsFramedAndItsTextStaysPut) {
+    on_logs(5, 1, [&](dialog_driver& p, DTlogs& page, CFenwoldDlg&) {
+        dialog_driver x = open_xref(p);
+        CSpreadSheetHVX& grid = page.xref().grid();
+        auto picture = [&](const char* name) {
+            plat::invalidate_rect(grid.handle(), nullptr, true);
+            plat::update_window(grid.handle());
+            return t::save_png(grid.handle(), name);
+        };
+        for (int column : {XREF_COL_UNIT, XREF_COL_IMPORT}) {
+            SCOPED_TRACE(column);
+            const plat::rect r = grid.GetCellRect(column, 1);
+            click_cell(grid, XREF_COL_NUMBER, 0);
+            const std::string before = picture("import-xref-cell-before");
+            click_cell(grid, column, 1);
+            const std::string current = picture("import-xref-cell-current");
+            const int mid = (r.left + r.right) / 2;
+            EXPECT_EQ(t::png_pixel(current, mid, r.top + 2), plat::get_sys_color(plat::color_highlight))
+                << "the current cell is framed";
+            EXPECT_NE(t::png_pixel(before, mid, r.top + 2), plat::get_sys_color(plat::color_highlight));
+            // Inside the frame the text stands where it stood (a part of a
+            // pixel of antialiasing aside).
+            const auto was = ink_box(before, r), is = ink_box(current, r);
+            ASSERT_GE(was[0], 0);
+            EXPECT_NEAR(is[0], was[0], 1) << "the text moved across";
+            EXPECT_EQ(is[1], was[1]) << "the text moved up or down";
+            EXPECT_EQ(is[3], was[3]);
+        }
+        // A changed value shows in the same place as the painted one.
+        double_click_cell(grid, XREF_COL_IMPORT, 2);
+        click_cell(grid, XREF_COL_IMPORT, 2);
+        const std::string shown = picture("import-xref-cell-changed");
+        click_cell(grid, XREF_COL_NUMBER, 0);
+        const std::string painted = picture("import-xref-cell-painted");
+        const plat::rect r = grid.GetCellRect(XREF_COL_IMPORT, 2);
+        const auto is = ink_box(shown, r), was = ink_box(painted, r);
+        ASSERT_GE(was[0], 0);
+        EXPECT_NEAR(is[0], was[0], 1);
+        EXPECT_NEAR(is[2], was[2], 1) << "\" No\" shown as wide as \"No\" painted";
+        EXPECT_EQ(is[1], was[1]);
+        x.accept();
+    });
+}
+
 TEST_F(XrefGrid, RowsSkipTheDepthColumnAndShiftPastItOnOK) {
     on_logs(5, 1, [&](dialog_driver& p, DTlogs& page, CFenwoldDlg& dlg) {
         dialog_driver x = open_xref(p);
@@ -126,7 +190,7 @@ TEST_F(XrefGrid, RowsSkipTheDepthColumnAndShiftPastItOnOK) {
             EXPECT_STREQ(rows[i].curve_type.name, "GENERAL");
             EXPECT_EQ(rows[i].curve_type.code, GENERAL_CURVE_TYPE);
             EXPECT_EQ(rows[i].units, 0) << "the well information page says Meters";
-            EXPECT_EQ(rows[i].skip, 1) << "IMPORT_GENERAL is not set";
+            EXPECT_EQ(rows[i].skip, 0) << "a new settings root imports every column";
         }
         CSpreadSheetHVX& grid = xref.grid();
         dialog_driver g(grid.handle());
@@ -354,10 +418,11 @@ TEST(XrefRows, NewRowsImportWhenImportGeneralIsANumberOtherThanZero) {
         const char* value; // none: the key is missing
         int32_t skip;
     };
-    for (setting_case c : {setting_case{nullptr, 1}, {"1", 0}, {"0", 1}, {"abc", 1}, {"-2", 0}}) {
-        if (c.value) {
-            ASSERT_EQ(write_sys_ini_key("REFORMAT", "IMPORT_GENERAL", c.value, nullptr), 1);
-        }
+    EXPECT_EQ(xref_default_skip(), 0) << "as a new settings root has it";
+    for (setting_case c : {setting_case{"1", 0}, {"0", 1}, {"abc", 1}, {"-2", 0}, {nullptr, 1}}) {
+        ASSERT_EQ(plat::write_profile_string("REFORMAT", "IMPORT_GENERAL", c.value,
+                                             settings.settings_file().c_str()),
+                  1);
         EXPECT_EQ(xref_default_skip(), c.skip) << (c.value ? c.value : "missing");
     }
 }

@@ -246,3 +246,32 @@ TEST_F(WorkAreaSelector, AnInvalidFolderFallsBackToTheProgramFolder) {
 }
 
 } // namespace
+
+namespace {
+// Import is offered only while something is installed to run the chosen
+// format; a button that would do nothing is never enabled.
+TEST_F(WorkAreaSelector, ImportIsEnabledOnlyWithItsRunnerInstalled) {
+    wasl_format_index = 0; // the suite's own files
+    wasl_set_import_runner(nullptr);
+    wasl_set_import_launcher({});
+    run(1, [](t::dialog_driver& d) {
+        EXPECT_FALSE(d.enabled(WASL_IMPORT)) << "no import runner";
+        d.select(WASL_FORMAT, 1);
+        EXPECT_FALSE(d.enabled(WASL_IMPORT)) << "no launcher for the other formats";
+        d.click(idc_cancel);
+    });
+    wasl_set_import_runner([](plat::hwnd, int, int*, const std::string&, const std::string&) {
+        return std::unique_ptr<wa_import_result>();
+    });
+    wasl_format_index = 0;
+    run(1, [](t::dialog_driver& d) {
+        EXPECT_TRUE(d.enabled(WASL_IMPORT));
+        d.select(WASL_FORMAT, 1);
+        EXPECT_FALSE(d.enabled(WASL_IMPORT)) << "the launchers are still missing";
+        d.select(WASL_FORMAT, 0);
+        EXPECT_TRUE(d.enabled(WASL_IMPORT));
+        d.click(idc_cancel);
+    });
+    wasl_set_import_runner(nullptr);
+}
+} // namespace

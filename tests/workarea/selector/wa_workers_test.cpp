@@ -26,10 +26,18 @@ TEST(SelectorWorkers, TenQuickRequestsAreReadOnce) {
     // interval, more than one read is right; nothing is proved then.
     if (std::chrono::steady_clock::now() - posted_from > std::chrono::milliseconds(1000))
         GTEST_SKIP() << "posting took longer than the debounce interval";
-    for (int i = 0; i < 500 && w.detail_runs() == 0; ++i)
-        sleep_ms(20);
-    sleep_ms(1800);
-    EXPECT_EQ(w.detail_runs(), 1);
+    auto reads = [&](int n) {
+        for (int i = 0; i < 3000 && w.detail_runs() < n; ++i)
+            sleep_ms(10);
+        return w.detail_runs() >= n;
+    };
+    ASSERT_TRUE(reads(1));
+    EXPECT_EQ(w.detail_request_read(), 10u) << "the last of the ten is read";
+    // The next read is of the next request, not the ten again.
+    w.wasl_post_request(0, &entry, 8, "/nowhere/", 1);
+    ASSERT_TRUE(reads(2));
+    EXPECT_EQ(w.detail_request_read(), 11u) << "a request was read twice";
+    EXPECT_EQ(w.detail_runs(), 2);
     w.stop();
     w.wait_ended();
 }

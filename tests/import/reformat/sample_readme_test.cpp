@@ -1,0 +1,195 @@
+// The sample work area's README, followed step by step on its sample file:
+// the steps a new user reads must write a well with the sample's curves and
+// tops and list it in the work area.
+#include "tests/import/dialog/dialog_fixture.h"
+
+#include "import/pages/dt_logs.h"
+#include "import/reformat/log_building.h"
+#include "store/well/curve_records.h"
+#include "store/well/well_file.h"
+#include "store/well/well_records.h"
+#include "workarea/list/workarea_list.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+using namespace fwtest;
+using plat::testing::dialog_driver;
+
+enum : int {
+    TOPS_START_COMBO = 1150,
+    TOPS_END_COMBO = 1151,
+    TOPS_START_EDIT = 1152,
+    TOPS_END_EDIT = 1153,
+    TOPS_DEPTHS = 1155,
+    TOPS_LABELS = 1156,
+    TOPS_UNITS = 1157,
+    IMPORT_TOPS = 1158,
+    EDITOR_IDENT = 102,
+};
+
+const std::filesystem::path source_root =
+    std::filesystem::path(FENWOLD_TEST_DATA).parent_path().parent_path();
+
+std::string text_of(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class SampleReadme : public ImportDialog {
+  protected:
+    // What a new root gets from the host: the default dictionaries and
+    // curve type list.
+    void SetUp() override {
+        ImportDialog::SetUp();
+        std::filesystem::create_directories(settings.root() + "datadict");
+        for (const auto& dd : std::filesystem::directory_iterator(source_root / "defaults" / "dd"))
+            std::filesystem::copy_file(dd.path(),
+                                       settings.root() + "datadict/" + dd.path().filename().string());
+        std::filesystem::copy_file(source_root / "defaults" / "crvtype.prm",
+                                   settings.root() + "User/crvtype.prm");
+        wa_dd_folder_reset();
+        std::filesystem::copy_file(source_root / "examples" / "workarea" / "workarea.lst",
+                                   work_area.file("workarea.lst"));
+    }
+    void TearDown() override {
+        wa_dd_folder_reset();
+        ImportDialog::TearDown();
+    }
+
+    // Picks the choice and types the text, then leaves the box, as the
+    // README's "Start: Identifier, ~LOGS" reads.
+    static void identifier(dialog_driver& p, int combo, int edit, const char* text) {
+        p.select(combo, DT_CHOICE_IDENT);
+        p.type(edit, text);
+        p.focus(combo);
+    }
+    static void choose(dialog_driver& p, int combo, int index) {
+        p.select(combo, index);
+        p.focus(combo);
+    }
+    static void choose_type(CSpreadSheetHVX& grid, int32_t row, const char* name) {
+        int x = (grid.column_x(XREF_COL_TYPE) + grid.column_x(XREF_COL_TYPE + 1)) / 2;
+        int y = (row - grid.top_row()) * grid.row_height() + grid.row_height() / 2;
+        t::mouse_press(grid.handle(), x, y);
+        t::mouse_release(grid.handle(), x, y);
+        t::pump();
+        dialog_driver g(grid.handle());
+        for (int i = 0; i < g.count(IDC_CELL_TYPE); ++i)
+            if (g.item_text(IDC_CELL_TYPE, i) == name) {
+                g.select(IDC_CELL_TYPE, i);
+                t::pump();
+                return;
+            }
+        ADD_FAILURE() << "no curve type " << name;
+    }
+    static dialog_driver open_xref(dialog_driver& logs) {
+        plat::hwnd opened = 0;
+        t::on_next_dialog([&opened](dialog_driver& x) { opened = x.handle(); });
+        logs.click(LOGS_XREF);
+        t::run_until([&] { return opened != 0; });
+        return dialog_driver(opened);
+    }
+};
+
+TEST_F(SampleReadme, TheStepsOfTheReadmeWriteTheSampleWell) {
+    const std::string sample = (source_root / "examples" / "workarea" / "fenwold_demo_1.txt").string();
+    const std::string readme = text_of(source_root / "examples" / "workarea" / "README.md");
+    for (const char* step : {"`~LOGS`", "`~END LOGS`", "`~TOPS`", "`~END TOPS`", "`412.75`",
+                             "`-999.25`", "\"GAMMA RAY\"", "\"BULK DENSITY\"",
+                             "\"NEUTRON POROSITY\"", "\"SONIC\"", "\"Import Curves\"",
+                             "\"Import Formation Tops\""})
+        EXPECT_NE(readme.find(step), std::string::npos) << "the README no longer says " << step;
+
+    run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+        load(d, sample); // step 2
+        t::pick_tab(dlg.tab_control(), TAB_WELL_INFO); // step 3
+        dialog_driver winfo(dlg.page(TAB_WELL_INFO).handle());
+        winfo.type(WINFO_NAME, "FENWOLD DEMO 1");
+        winfo.type(WINFO_KB, "412.75");
+        choose(winfo, WINFO_KB_UNITS, 0);
+        EXPECT_EQ(winfo.item_text(WINFO_KB_UNITS, 0), "Meters");
+
+        t::pick_tab(dlg.tab_control(), TAB_LOGS); // step 4
+        dialog_driver logs(dlg.page(TAB_LOGS).handle());
+        identifier(logs, LOGS_START_COMBO, LOGS_START_EDIT, "~LOGS");
+        identifier(logs, LOGS_END_COMBO, LOGS_END_EDIT, "~END LOGS");
+        EXPECT_TRUE(t::boxes().empty()) << "an identifier was not found";
+        EXPECT_TRUE(logs.checked(LOGS_COLUMN_MODE));
+        choose(logs, LOGS_DEPTH_COLUMN, 0);
+        logs.type(LOGS_NULL, "-999.25");
+        logs.focus(LOGS_RESAMPLE);
+        dialog_driver x = open_xref(logs);
+        CSpreadSheetHVX& grid = dynamic_cast<DTlogs&>(dlg.page(TAB_LOGS)).xref().grid();
+        ASSERT_EQ(grid.row_count(), 4);
+        const char* types[] = {"GAMMA RAY", "BULK DENSITY", "NEUTRON POROSITY", "SONIC"};
+        for (int32_t row = 0; row < 4; ++row)
+            choose_type(grid, row, types[row]);
+        x.accept();
+        logs.click(LOGS_IMPORT);
+
+        t::pick_tab(dlg.tab_control(), TAB_TOPS); // step 5
+        dialog_driver tops(dlg.page(TAB_TOPS).handle());
+        identifier(tops, TOPS_START_COMBO, TOPS_START_EDIT, "~TOPS");
+        identifier(tops, TOPS_END_COMBO, TOPS_END_EDIT, "~END TOPS");
+        choose(tops, TOPS_DEPTHS, 0);
+        choose(tops, TOPS_LABELS, 1);
+        tops.type(TOPS_DATUM, "412.75");
+        tops.focus(TOPS_DEPTHS);
+        EXPECT_EQ(tops.item_text(TOPS_UNITS, tops.selection(TOPS_UNITS)), "Meters");
+        tops.click(IMPORT_TOPS);
+        EXPECT_TRUE(t::boxes().empty()) << t::boxes().front().text;
+
+        t::on_next_dialog([](dialog_driver& e) { // step 6
+            EXPECT_EQ(e.caption(), "Well Header");
+            e.type(EDITOR_IDENT, "100/07-12-045-23W4/00");
+            e.click(plat::idc_ok);
+        });
+        d.click(plat::idc_ok);
+        EXPECT_TRUE(d.is_open());
+    });
+
+    // Step 7: the box names the new file, which the list holds.
+    ASSERT_FALSE(t::boxes().empty());
+    const std::string& said = t::boxes().back().text;
+    ASSERT_NE(said.find("has been reformated to:\n"), std::string::npos) << said;
+    const std::string file = said.substr(said.rfind('\n') + 1);
+    EXPECT_NE(read_bytes(work_area.file("workarea.lst")).find(file), std::string::npos);
+
+    r3_handle h = WELL_OPEN(work_area.file(file).c_str(), R3_MODE_READ);
+    ASSERT_GT(h, 0);
+    well_info info{};
+    WELL_GETINFO(h, &info, WELL_DATA_SET);
+    EXPECT_STREQ(info.name, "FENWOLD DEMO 1");
+    EXPECT_FLOAT_EQ(info.kb, 412.75f);
+    EXPECT_EQ(info.units, 1) << "metres";
+
+    std::vector<well_log> curves;
+    WELL_GETALLCURVE(h, CRV_GET_ALL, &curves, WELL_DATA_SET);
+    ASSERT_EQ(curves.size(), 4u);
+    for (const well_log& log : curves) {
+        SCOPED_TRACE(log.desc.name);
+        EXPECT_FLOAT_EQ(log.desc.top_depth, 1500.0f);
+        EXPECT_FLOAT_EQ(log.desc.bottom_depth, 1559.5f);
+        EXPECT_FLOAT_EQ(log.desc.step, 0.5f);
+        EXPECT_EQ(log.samples.size(), 120u);
+    }
+    for (const well_log& log : curves)
+        if (log.type == 5505) {
+            EXPECT_FLOAT_EQ(log.samples[36], 0.111f) << "NPHI at 1518.0";
+            EXPECT_FLOAT_EQ(log.samples[37], curve_null_sample) << "-999.25 is no value";
+        }
+
+    auto tops = well_gettops(h, WELL_DATA_SET);
+    ASSERT_TRUE(tops);
+    ASSERT_EQ(tops->tops.size(), 4u);
+    EXPECT_STREQ(tops->tops[0].name, "Colorado Shale");
+    EXPECT_FLOAT_EQ(tops->tops[0].depth, 1503.5f);
+    EXPECT_STREQ(tops->tops[3].name, "Mannville");
+    well_close(h);
+}
+
+} // namespace
