@@ -79,6 +79,14 @@ bool is_amp_trace_type(int type) {
     return type == 5005 || type == 5026 || type == 5027 || type == 5035 || type == 5036;
 }
 
+// The target's traces could not be allocated: it is left empty.
+void no_room_for_traces(well_log* T) {
+    err_set("td_m_tlog_2_dlog", ERR_MEMORY, nullptr, nullptr);
+    T->traces.clear();
+    T->trace_count = 0;
+    T->sample_count = 0;
+}
+
 } // namespace
 
 void td_tlog_2_dlog(const well_log* S, well_log* T, const well_log* D) {
@@ -146,10 +154,7 @@ void td_m_tlog_2_dlog(const well_log* S, well_log* T, const well_log* D) {
         T->traces.assign(static_cast<size_t>(traces), std::vector<float>(static_cast<size_t>(count), null_value));
         T->trace_lengths.emplace(static_cast<size_t>(traces), static_cast<uint32_t>(count));
     } catch (const std::exception&) {
-        err_set("td_m_tlog_2_dlog", ERR_MEMORY, nullptr, nullptr);
-        T->traces.clear();
-        T->trace_count = 0;
-        T->sample_count = 0;
+        no_room_for_traces(T);
         return;
     }
     T->trace_count = traces;
@@ -179,10 +184,7 @@ void td_m_tlog_2_dlog_b(const well_log* S, well_log* T, const well_log* D) {
         T->traces.assign(static_cast<size_t>(traces), {});
         T->trace_lengths.emplace(static_cast<size_t>(traces), 0u);
     } catch (const std::exception&) {
-        err_set("td_m_tlog_2_dlog", ERR_MEMORY, nullptr, nullptr);
-        T->traces.clear();
-        T->trace_count = 0;
-        T->sample_count = 0;
+        no_room_for_traces(T);
         return;
     }
     T->trace_count = traces;
