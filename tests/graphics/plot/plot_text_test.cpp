@@ -3,10 +3,15 @@
 // prefixes). Each case is drawn beside the same text put down with plain
 // TextOut calls at the places it should take, and the two pictures must be
 // equal pixel for pixel, whatever font the machine draws with.
+#include "graphics/cgm/cgm_file.h"
+#include "graphics/cgm/cgm_state.h"
 #include "graphics/plot/plot_ctx.h"
 #include "graphics/plot/plot_text.h"
 #include "platform/gdi/gdi.h"
 #include "platform/testing/ui_driver.h"
+#include "tests/graphics/support/cgm_elements_read.h"
+
+#include <algorithm>
 
 #include <cstring>
 #include <filesystem>
@@ -159,6 +164,51 @@ TEST_F(PlotText, TextIsClippedToItsBoxUnlessAskedNotTo) {
     // A box wholly left of or above the device draws nothing.
     const plat::rect off{-50, 10, -1, 40};
     EXPECT_EQ(plot_draw_text(counted.dc, text, -1, &off, dt_left), 0);
+}
+
+// In a metafile the box's placement and the font's turn decide where the
+// TEXT element stands (CGM's y axis points up).
+TEST_F(PlotText, MetafileTextStandsWhereTheBoxAndTurnPutIt) {
+    cgm_page_setup(&cgm_current(), 8.5, 11, 1000);
+    plot_ctx& ctx = plot_current();
+    ctx.sx = 2.5, ctx.sy = 2, ctx.ymax = 1000;
+    std::snprintf(ctx.state.logfont.face_name, sizeof ctx.state.logfont.face_name, "%s", "Arial");
+    ctx.state.logfont.height = -16;
+    canvas c;
+    const plat::rect box{10, 20, 110, 40};
+    const char* text = "Sand";
+    struct row {
+        unsigned format;
+        int escapement;
+    } rows[] = {{dt_left, 0},   {dt_center, 0}, {dt_right, 0},  {dt_left | dt_noprefix, 0},
+                {dt_left, 900}, {dt_left, -2700}, {dt_left, 2700}, {dt_center, -900}};
+    for (const row& r : rows) {
+        ctx.state.logfont.escapement = r.escapement;
+        int returned = 0;
+        auto parts = fwtest::cgm_split(fwtest::cgm_capture([&](FILE* f) {
+            cgm_current().out = f;
+            returned = plot_draw_text(c.dc, text, -1, &box, r.format);
+            cgm_current().out = nullptr;
+        }));
+        const cgm_state& s = cgm_current();
+        const int h = s.text_h, d = (s.text_h - s.text_c) / 2;
+        double x = box.left * ctx.sx;
+        if (r.format & dt_center) x += (ctx.sx * box.width() - 4 * s.text_w) / 2;
+        if (r.format & dt_right) x = std::max(box.left, box.right - c.text_width(text)) * ctx.sx;
+        const double top = ctx.ymax - box.top * ctx.sy;
+        double y = top - h + d;
+        if (r.escapement == 2700 || r.escapement == -900) y = top - d;
+        if (r.escapement == 900 || r.escapement == -2700) y = top + d, x -= d;
+        std::vector<fwtest::cgm_element> texts;
+        for (const auto& e : parts)
+            if (e.cls == 4 && e.id == 4) texts.push_back(e);
+        ASSERT_EQ(texts.size(), 1u) << r.format << " " << r.escapement;
+        EXPECT_EQ(texts[0].i16(0), int(x)) << r.format << " " << r.escapement;
+        EXPECT_EQ(texts[0].i16(2), int(y)) << r.format << " " << r.escapement;
+        EXPECT_EQ(texts[0].params.substr(7), text);
+        EXPECT_EQ(returned, h);
+        EXPECT_GT(h, s.text_c);
+    }
 }
 
 // A picture for a person: boxes with text in each placement, a clipped
