@@ -1,8 +1,9 @@
-// Writing a plot as a metafile against the least the job needs: 1,000,000
-// polyline points and 10,000 texts go out through the plot primitives as
-// CGM elements, and in the same run the same points are written as raw
-// big-endian 16-bit words with one fwrite (the limit of the disk and the
-// encoding). Both are the best of three; the ratio is printed.
+// Writing a plot as a binary metafile: 1,000,000 polyline points and 10,000
+// texts go out through the plot primitives as CGM elements. In the same run
+// GNU libplot writes the same polyline and texts as a binary CGM (the peer),
+// and the same points are written as raw big-endian 16-bit words with one
+// fwrite (the limit of the disk and the encoding). Each figure is the best
+// of three; our time is printed as a ratio of the peer's and of the limit's.
 //
 // Usage: bench_plot [points].
 #include "graphics/cgm/cgm_file.h"
@@ -20,7 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <iostream>
+#include <plot.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -59,6 +60,29 @@ void write_cgm(const fs::path& path, const std::vector<plat::point>& points, pla
     cgm_close(out);
 }
 
+// The same polyline and texts through libplot's CGM plotter, in a user
+// space as large as our VDC extent.
+void write_libplot(const fs::path& path, const std::vector<plat::point>& points) {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    plPlotterParams* params = pl_newplparams();
+    pl_setplparam(params, "PAGESIZE", const_cast<char*>("letter"));
+    pl_setplparam(params, "CGM_ENCODING", const_cast<char*>("binary"));
+    plPlotter* plotter = pl_newpl_r("cgm", nullptr, out, stderr, params);
+    pl_openpl_r(plotter);
+    pl_fspace_r(plotter, 0, 0, 11000, 11000);
+    pl_fmove_r(plotter, points[0].x, 8500 - points[0].y);
+    for (size_t i = 1; i < points.size(); ++i) pl_fcont_r(plotter, points[i].x, 8500 - points[i].y);
+    pl_endpath_r(plotter);
+    for (int i = 0; i < texts; ++i) {
+        pl_fmove_r(plotter, 10 * (i % 1000), 8500 - 10 * (i / 1000));
+        pl_alabel_r(plotter, 'l', 'b', "depth 1234.5");
+    }
+    pl_closepl_r(plotter);
+    pl_deletepl_r(plotter);
+    pl_deleteplparams(params);
+    std::fclose(out);
+}
+
 void write_raw(const fs::path& path, const std::vector<plat::point>& points) {
     std::vector<unsigned char> bytes(points.size() * 4);
     for (size_t i = 0; i < points.size(); ++i) {
@@ -74,22 +98,24 @@ void write_raw(const fs::path& path, const std::vector<plat::point>& points) {
 } // namespace
 
 int main(int argc, char** argv) {
-    long n = argc > 1 ? std::atol(argv[1]) : 1000000;
+    long n = argc > 1 ? std::max(2L, std::atol(argv[1])) : 1000000;
     plat::testing::start_ui();
     plat::set_message_box_handler([](const plat::message_box_request&) { return 1; });
     fs::path dir = fs::temp_directory_path() / "fenwold-bench-plot";
     fs::create_directories(dir);
     std::vector<plat::point> points = curve(n);
     plat::hdc dc = plat::create_compatible_dc(nullptr);
-    double cgm = seconds_of([&] { write_cgm(dir / "plot.cgm", points, dc); });
-    double raw = seconds_of([&] {
-        write_raw(dir / "plot.raw", points);
-    });
+    const double raw = seconds_of([&] { write_raw(dir / "plot.raw", points); });
+    const double ours = seconds_of([&] { write_cgm(dir / "plot.cgm", points, dc); });
+    const double peer = seconds_of([&] { write_libplot(dir / "libplot.cgm", points); });
     plat::delete_dc(dc);
-    std::cout << "points: " << n << ", texts: " << texts << "\n"
-              << "cgm: " << cgm << " s (" << fs::file_size(dir / "plot.cgm") << " bytes)\n"
-              << "raw words: " << raw << " s (" << fs::file_size(dir / "plot.raw") << " bytes)\n"
-              << "ratio raw / cgm: " << raw / cgm << "\n";
+    auto size = [&](const char* name) { return static_cast<unsigned long long>(fs::file_size(dir / name)); };
+    std::printf("Plot as a binary CGM: %ld polyline points and %d texts, best of %d\n", n, texts, runs);
+    std::printf("  raw 16-bit words (limit)  %8.3f s  %10llu bytes\n", raw, size("plot.raw"));
+    std::printf("  fenwold CGM               %8.3f s  %10llu bytes\n", ours, size("plot.cgm"));
+    std::printf("  GNU libplot CGM (peer)    %8.3f s  %10llu bytes\n", peer, size("libplot.cgm"));
+    std::printf("  fenwold / libplot         %.2f  (below 1: we are faster)\n", ours / peer);
+    std::printf("  fenwold / raw words       %.2f  (the least the job needs is 1)\n", ours / raw);
     fs::remove_all(dir);
     return 0;
 }

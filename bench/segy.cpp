@@ -161,5 +161,9 @@ int main(int argc, char** argv) {
     std::printf("  plain read   %8.3f s\n  fenwold      %8.3f s\n  segyio       %8.3f s\n", p, m, s);
     std::printf("  fenwold / segyio      %.2f  (goal: below 1)\n", m / s);
     std::printf("  fenwold / plain read  %.2f  (goal: within 1.5)\n", m / p);
+    // The machine may be shared: the ratios hold within one run, the times
+    // only with the load beside them.
+    std::string load;
+    if (std::getline(std::ifstream("/proc/loadavg"), load)) std::printf("  load average: %s\n", load.c_str());
     return 0;
 }

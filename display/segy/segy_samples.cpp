@@ -104,9 +104,20 @@ void segy_convert_samples(int32_t type, int32_t swap, void* buffer, int64_t coun
 
 namespace {
 
+// The conversion loops are built twice on x86-64, for AVX2 and for the
+// baseline, and the loader picks the one the processor runs. The byte swap
+// of big-endian samples is what needs it: the baseline instruction set has
+// no byte shuffle, so there those loops stay one sample at a time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define SEGY_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define SEGY_VECTOR_CLONES
+#endif
+#define SEGY_INLINE [[gnu::always_inline]] inline
+
 // One loop per sample class and byte order, so that each runs without a
 // test per sample and the compiler can vectorise it.
-template <bool Swap> uint32_t word32(const uint8_t* p) {
+template <bool Swap> SEGY_INLINE uint32_t word32(const uint8_t* p) {
     uint32_t w;
     std::memcpy(&w, p, 4);
     return Swap ? __builtin_bswap32(w) : w;
@@ -116,14 +127,15 @@ template <bool Swap> uint32_t word32(const uint8_t* p) {
 // two built as a float, exact while its exponent field 4e - 153 lies in the
 // normal range (values from about 1e-38 to 3e38). Words outside it are
 // flagged and the block is done again word by word in double precision.
-template <bool Swap> void ibm_to_floats(const uint8_t* p, int64_t count, float* out) {
+template <bool Swap> SEGY_INLINE void ibm_to_floats(const uint8_t* p, int64_t count, float* out) {
     uint32_t outside = 0;
     for (int64_t i = 0; i < count; ++i) {
         const uint32_t w = word32<Swap>(p + 4 * i);
         const int32_t frac = static_cast<int32_t>(w & 0x00FFFFFFu);
         const int32_t k = 4 * static_cast<int32_t>((w >> 24) & 0x7F) - 153;
         const int32_t kc = k < 1 ? 1 : k > 254 ? 254 : k;
-        outside |= static_cast<uint32_t>(k != kc);
+        // A zero fraction is +0 whatever the exponent: never outside.
+        outside |= static_cast<uint32_t>(k != kc) & static_cast<uint32_t>(frac != 0);
         const uint32_t scale_bits = static_cast<uint32_t>(kc) << 23;
         float scale;
         std::memcpy(&scale, &scale_bits, 4);
@@ -137,18 +149,18 @@ template <bool Swap> void ibm_to_floats(const uint8_t* p, int64_t count, float* 
         for (int64_t i = 0; i < count; ++i) out[i] = segy_ibm_to_float(word32<Swap>(p + 4 * i));
 }
 
-template <bool Swap> void ieee_to_floats(const uint8_t* p, int64_t count, float* out) {
+template <bool Swap> SEGY_INLINE void ieee_to_floats(const uint8_t* p, int64_t count, float* out) {
     for (int64_t i = 0; i < count; ++i) {
         const uint32_t w = word32<Swap>(p + 4 * i);
         std::memcpy(out + i, &w, 4);
     }
 }
 
-template <bool Swap> void int32_to_floats(const uint8_t* p, int64_t count, float* out) {
+template <bool Swap> SEGY_INLINE void int32_to_floats(const uint8_t* p, int64_t count, float* out) {
     for (int64_t i = 0; i < count; ++i) out[i] = static_cast<float>(static_cast<int32_t>(word32<Swap>(p + 4 * i)));
 }
 
-template <bool Swap> void int16_to_floats(const uint8_t* p, int64_t count, float* out) {
+template <bool Swap> SEGY_INLINE void int16_to_floats(const uint8_t* p, int64_t count, float* out) {
     for (int64_t i = 0; i < count; ++i) {
         uint16_t w;
         std::memcpy(&w, p + 2 * i, 2);
@@ -158,7 +170,7 @@ template <bool Swap> void int16_to_floats(const uint8_t* p, int64_t count, float
 
 } // namespace
 
-void segy_raw_to_float(int32_t type, int32_t swap, const void* raw, int64_t count, float* out) {
+SEGY_VECTOR_CLONES void segy_raw_to_float(int32_t type, int32_t swap, const void* raw, int64_t count, float* out) {
     const auto* p = static_cast<const uint8_t*>(raw);
     const bool exchange = swap && type <= 8;
     if (type == SEGY_IBM_BIG)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,6 +28,7 @@ enum class join { bridge, overwrite };
 // run the way the line does.
 std::vector<point> visible_line(const point* points, int count, const clip_box& box, join how) {
     std::vector<point> out;
+    out.reserve(size_t(count)); // a line wholly inside keeps every point
     for (int i = 0; i + 1 < count; ++i) {
         int x1 = points[i].x, y1 = points[i].y, x2 = points[i + 1].x, y2 = points[i + 1].y;
         if (clip_line_cs_ordered(&x1, &y1, &x2, &y2, &box) != 0) continue;
@@ -44,29 +46,28 @@ std::vector<point> visible_line(const point* points, int count, const clip_box& 
     return out;
 }
 
-std::vector<point> to_vdc(const std::vector<point>& device) {
+// Device points to VDC in place: the visible line is the caller's own copy.
+std::vector<point> to_vdc(std::vector<point> points) {
     const plot_ctx& ctx = plot_current();
-    std::vector<point> vdc;
-    vdc.reserve(device.size());
-    for (point p : device) vdc.push_back(plot_to_vdc(ctx, p.x, p.y));
-    return vdc;
+    for (point& p : points) p = plot_to_vdc(ctx, p.x, p.y);
+    return points;
 }
 
-void cgm_line(const std::vector<point>& device) {
+void cgm_line(std::vector<point> device) {
     if (device.size() < 2) return;
     plot_cgm_line_attributes(plot_current());
-    std::vector<point> vdc = to_vdc(device);
+    std::vector<point> vdc = to_vdc(std::move(device));
     cgm_polyline(plot_cgm_output(), vdc.data(), int(vdc.size()));
 }
 
-void cgm_fill(const std::vector<point>& device) {
+void cgm_fill(std::vector<point> device) {
     if (device.size() < 2) return;
     FILE* out = plot_cgm_output();
     const plot_ctx& ctx = plot_current();
     plot_cgm_line_attributes(ctx);
     cgm_interior_style(out, 1);
     cgm_fill_colour(out, cgm_colour_of(out, plot_pen(ctx).color));
-    std::vector<point> vdc = to_vdc(device);
+    std::vector<point> vdc = to_vdc(std::move(device));
     cgm_polygon(out, vdc.data(), int(vdc.size()));
 }
 

@@ -62,14 +62,7 @@ int cgm_draw_text(plat::hdc dc, const std::string& text, const plat::rect* r, un
 int device_draw_text(plat::hdc dc, const std::string& text, const plat::rect* r,
                      unsigned format) {
     if (r->bottom < 0 || r->right < 0) return 0;
-    int w = text_width(dc, text);
-    int x = r->left;
-    if (format & dt_center) x = r->left + (r->width() - w) / 2;
-    else if (format & dt_right) x = r->right - w;
-    plat::text_out(dc, x, r->top, text.c_str(), int(text.size()));
-    plat::text_metrics tm;
-    plat::get_text_metrics(dc, &tm);
-    return tm.height;
+    return plat::draw_text(dc, text.c_str(), int(text.size()), r, format);
 }
 
 } // namespace

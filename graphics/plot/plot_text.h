@@ -4,12 +4,14 @@
 #pragma once
 #include "platform/gdi/gdi.h"
 
+// The box placements of plot_draw_text: the device's own text-in-a-box
+// flags, which the metafile road follows.
 enum : unsigned {
-    dt_left = 0x0,
-    dt_center = 0x1,
-    dt_right = 0x2,
-    dt_noclip = 0x100,
-    dt_noprefix = 0x800
+    dt_left = plat::dt_left,
+    dt_center = plat::dt_center,
+    dt_right = plat::dt_right,
+    dt_noclip = plat::dt_noclip,
+    dt_noprefix = plat::dt_noprefix
 };
 
 // Returns the text height; 0 when nothing is drawn (text outside the

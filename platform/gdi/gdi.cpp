@@ -314,6 +314,12 @@ logfont logfont_from_font(const QFont& f) {
     return lf;
 }
 
+bool paint_on(hdc dc, const std::function<void(QPainter&, const dc_text_colours&)>& f) {
+    if (!dc) return false;
+    const dc_text_colours colours{qcolor(dc->text_color), qcolor(dc->bk_color), dc->bk_mode == bk_opaque};
+    return draw(dc, [&](QPainter& p) { f(p, colours); });
+}
+
 hdc make_printer_dc(std::unique_ptr<QPagedPaintDevice> device, const std::string& pdf_path) {
     auto* dc = new dc_object;
     dc->kind = dc_object::printer;

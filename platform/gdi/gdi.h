@@ -141,6 +141,14 @@ struct text_metrics {
 bool get_text_metrics(hdc dc, text_metrics* tm);
 bool get_text_extent(hdc dc, const char* text, int length, int32_t* cx, int32_t* cy);
 
+// Text placed in a box, one line for each CR, LF or CR LF ended part, each
+// line left, centred or right in the box and clipped to it unless
+// dt_noclip. Unless dt_noprefix an ampersand underlines the character after
+// it ("&&" shows one). A length of -1 takes the whole text. Returns the
+// height of the lines drawn, 0 when nothing could be drawn.
+enum : unsigned { dt_left = 0x0, dt_center = 0x1, dt_right = 0x2, dt_noclip = 0x100, dt_noprefix = 0x800 };
+int draw_text(hdc dc, const char* text, int length, const rect* box, unsigned format);
+
 // Icons.
 hicon load_icon(hinstance instance, res_id name);
 bool draw_icon(hdc dc, int x, int y, hicon icon);

@@ -121,5 +121,12 @@ void set_comm_dlg_error(unsigned code);
 hdc make_printer_dc(std::unique_ptr<QPagedPaintDevice> device, const std::string& pdf_path);
 void paint_window(const record_ptr& rec, QPainter& painter);
 void flush_icon(const record_ptr& rec);
+// Runs f with a painter over what the context draws on (its pen, brush and
+// font set) and the context's text colours; false when it draws nowhere.
+struct dc_text_colours {
+    QColor text, background;
+    bool opaque = true;
+};
+bool paint_on(hdc dc, const std::function<void(QPainter&, const dc_text_colours&)>& f);
 
 } // namespace plat::detail

@@ -86,6 +86,28 @@ TEST(SegySamples, OnePassEqualsConvertThenTake) {
     }
 }
 
+// Zeros of any exponent and sign among values inside the single range keep
+// the block on the single-precision path; it must give what the word by
+// word conversion gives (+0 for every zero fraction).
+TEST(SegySamples, ZerosOfAnyExponentKeepTheFastPathExact) {
+    std::vector<uint32_t> words;
+    for (uint32_t e = 0; e < 128; ++e) {
+        words.push_back(e << 24);                           // +0 with exponent e
+        words.push_back(0x80000000u | e << 24);             // -0 with exponent e
+        words.push_back(0x41000000u | (e * 131071u & 0xFFFFFFu)); // ordinary values
+        words.push_back(0xC2000000u | (e * 65537u & 0xFFFFFFu));
+    }
+    std::vector<uint8_t> big(words.size() * 4);
+    for (size_t i = 0; i < words.size(); ++i)
+        for (int b = 0; b < 4; ++b) big[4 * i + b] = static_cast<uint8_t>(words[i] >> (24 - 8 * b));
+    std::vector<float> got(words.size());
+    segy_raw_to_float(SEGY_IBM_BIG, 1, big.data(), static_cast<int64_t>(words.size()), got.data());
+    for (size_t i = 0; i < words.size(); ++i) {
+        const float want = segy_ibm_to_float(words[i]);
+        ASSERT_EQ(std::memcmp(&want, &got[i], 4), 0) << std::hex << words[i];
+    }
+}
+
 TEST(SegySamples, HeaderValues) {
     const uint8_t field[4] = {0x42, 0x64, 0x00, 0x00};
     EXPECT_EQ(segy_header_value(field, 1, 4, 3), 100.0f);          // IBM float
