@@ -6,8 +6,9 @@
 
 namespace {
 
-// Colours a geologist would recognise at a glance: sands yellow, shales
-// grey-green, carbonates blue, and so on; ids beyond the table repeat it.
+// Colours a geologist would recognise at a glance, from id 1: sands yellow,
+// shales grey-green, carbonates blue, and so on; ids beyond the table
+// repeat it.
 constexpr plat::colorref pattern_colours[] = {
     plat::rgb(250, 220, 90),  plat::rgb(120, 150, 110), plat::rgb(110, 160, 220), plat::rgb(200, 120, 80),
     plat::rgb(170, 110, 170), plat::rgb(240, 170, 60),  plat::rgb(90, 90, 90),    plat::rgb(150, 210, 200),
@@ -24,7 +25,7 @@ body_pattern_fill_fn current_fill = solid_stand_in;
 
 plat::colorref body_pattern_colour(int pattern) {
     constexpr int n = static_cast<int>(sizeof pattern_colours / sizeof pattern_colours[0]);
-    int i = pattern % n;
+    int i = (pattern - 1) % n;
     return pattern_colours[i < 0 ? i + n : i];
 }
 

@@ -7,6 +7,7 @@
 
 #include "tests/display/bodies/body_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -115,6 +116,26 @@ TEST(BodyBuild, EveryBodyRunsRightAndStandsOnItsPoints) {
         // The top line holds the greater depths.
         EXPECT_GE(first_node(&b->top)->y, first_node(&b->bottom)->y);
     }
+}
+
+TEST(BodyBuild, BodiesOfALineAndTheirDevicePoints) {
+    section s;
+    ASSERT_EQ(build_bodies(&s.view), 1);
+    std::vector<int32_t> ids;
+    bodies_of_correlation(&s.view, first_body(&s.xs->polygons), s.g->values[corr_number_slot], &ids);
+    std::vector<int32_t> want = {body_around(s.xs, 2.3f, 1225)->id, body_around(s.xs, 2.8f, 1150)->id};
+    std::sort(ids.begin(), ids.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(ids, want) << "the wedge and the body above it";
+    EXPECT_EQ(body_touches_correlation(body_around(s.xs, 2.3f, 1225), s.g), 1);
+    EXPECT_EQ(body_touches_correlation(body_around(s.xs, 1.5f, 1300), s.g), 0);
+
+    // The window scrolls the points; the nodes follow.
+    for (corr_data* c = s.xs->correlations; c; c = c->next)
+        for (cor_pts* p = c->points; p; p = p->next) p->ints[cor_device_y_slot] += 7;
+    body_refresh_device_points(first_body(&s.xs->polygons));
+    const poly_point* n = first_node(&body_around(s.xs, 1.5f, 1300)->top);
+    EXPECT_EQ(n->i2, y_of(1300) + 7);
 }
 
 TEST(BodyBuild, RelationsCountTheGapsABodySpans) {

@@ -41,6 +41,8 @@ constexpr lith_place liths[] = {
 
 void draw_section(plat::hdc dc, section& s) {
     plot_ctx& ctx = plot_current();
+    const point paper[5] = {{0, 0}, {page_w - 1, 0}, {page_w - 1, page_h - 1}, {0, page_h - 1}, {0, 0}};
+    body_fill_solid(dc, paper, 5, plat::rgb(255, 255, 255));
     body_fill(dc, -1, &s.view, 1.0f, nullptr, 0);
     const clip_box page{0, page_w - 1, 0, page_h - 1};
     plat::hpen pen = plat::create_pen(plat::ps_solid, 1, plat::rgb(0, 0, 0));
