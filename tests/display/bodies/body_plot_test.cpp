@@ -113,9 +113,10 @@ TEST(BodyPlot, ThreeWellsWithBodiesOnTheScreenAndInAMetafile) {
     plat::delete_dc(dc);
     plat::delete_object(bitmap);
 
-    // The same drawing as a metafile of 7 x 6 inches.
+    // The same drawing as a metafile, 7 x 6 inches of it on a page of the
+    // 16:9 shape LibreOffice shows a metafile in, so that none is cut off.
     std::string cgm = (plots / "bodies.cgm").string();
-    cgm_page_setup(&cgm_current(), 7, 6, 1000);
+    cgm_page_setup(&cgm_current(), 32.0 / 3.0, 6, 1000);
     plot_ctx& ctx = plot_current();
     ctx = plot_ctx{};
     ctx.sx = ctx.sy = 10;
