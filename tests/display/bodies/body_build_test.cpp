@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 namespace {
@@ -235,3 +236,64 @@ TEST(BodyBuild, CopiesOfLinesAreWholeAndRefusedUnderAFault) {
 }
 
 } // namespace
+
+namespace {
+
+// Sections of random lines that never cross: each line keeps its rank at
+// every well it meets, with room between ranks for the wiggles.
+void random_section(section* s, std::mt19937* rng) {
+    free_correlations(s->xs->correlations);
+    s->xs->correlations = nullptr;
+    std::uniform_int_distribution<int> pick(0, 1000);
+    const int wells = 3;
+    const int lines = 3 + pick(*rng) % 4;
+    for (int r = 0; r < lines; ++r) {
+        int from = 1 + pick(*rng) % (wells - 1);
+        int to = from + 1 + pick(*rng) % (wells - from);
+        if (r == 0 || r == lines - 1) from = 1, to = wells;   // the section is closed above and below
+        std::vector<std::pair<float, float>> pts;
+        for (int w = from; w <= to; ++w) {
+            pts.push_back({float(w), 1000.0f + 100.0f * float(r) + float(pick(*rng) % 40)});
+            if (w < to && pick(*rng) % 2)
+                pts.push_back({float(w) + 0.5f, 1000.0f + 100.0f * float(r) + float(pick(*rng) % 40)});
+        }
+        corr_data* c = static_cast<corr_data*>(std::calloc(1, sizeof(corr_data)));
+        cor_pts* last = nullptr;
+        for (auto [x, depth] : pts) {
+            auto* p = static_cast<cor_pts*>(std::calloc(1, sizeof(cor_pts)));
+            p->x = x;
+            p->y = depth;
+            p->ints[cor_device_x_slot] = x_of(x);
+            p->ints[cor_device_y_slot] = y_of(depth) / 2;
+            p->prev = last;
+            (last ? last->next : c->points) = p;
+            last = p;
+        }
+        corr_data** at = &s->xs->correlations;
+        while (*at) at = &(*at)->next;
+        *at = c;
+    }
+}
+
+} // namespace
+
+TEST(BodyBuild, RandomSectionsGiveSimpleLinkedBodies) {
+    std::mt19937 rng(20261214);
+    for (int round = 0; round < 40; ++round) {
+        section s;
+        random_section(&s, &rng);
+        ASSERT_EQ(build_bodies(&s.view), 1) << "round " << round;
+        ASSERT_EQ(err_code(), 0) << "round " << round;
+        std::vector<body_poly*> bodies;
+        all_bodies(first_body(&s.xs->polygons), &bodies);
+        EXPECT_FALSE(bodies.empty()) << "round " << round;
+        for (const body_poly* b : bodies) {
+            EXPECT_EQ(b->simple, 1) << "round " << round << " body " << b->id;
+            for (const plist* line : {&b->top, &b->bottom})
+                for (const poly_point* p = first_node(line); p; p = next_node(p))
+                    EXPECT_NE(p->point, nullptr) << "round " << round << " body " << b->id;
+        }
+        rebuild_bodies(&s.view);
+        EXPECT_EQ(err_code(), 0) << "round " << round;
+    }
+}
