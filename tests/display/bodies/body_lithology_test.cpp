@@ -2,6 +2,7 @@
 // the correlation points on their outlines.
 #include "display/bodies/body_build.h"
 #include "display/bodies/body_lithology.h"
+#include "display/bodies/body_tree.h"
 
 #include "platform/testing/ui_driver.h"
 #include "tests/display/bodies/body_fixture.h"
@@ -139,6 +140,21 @@ TEST_F(BodyLithology, FullSlotsStillTakeTheValueAndARebuildKeepsIt) {
     rebuild_bodies(&s.view);
     EXPECT_EQ(clicked(1.3f, 1250)->attribute, 7);
     EXPECT_EQ(clicked(1.5f, 1420)->attribute, 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BodyLithology, ATreeThatNoLongerFitsItsLinesIsReported) {
+    EXPECT_EQ(body_check_links(first_body(&s.xs->polygons), s.xs->correlations), 0);
+    EXPECT_TRUE(boxes.boxes.empty());
+    point_at(s.d, 2)->y = 1495;   // moved after the bodies were built
+    EXPECT_EQ(body_check_links(first_body(&s.xs->polygons), s.xs->correlations), 1) << "one body lies on it";
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("Correlations and Bodies DO NOT match"), std::string::npos);
+    EXPECT_NE(boxes.boxes[0].text.find("Load Cross Section"), std::string::npos);
+    EXPECT_EQ(err_code(), 0);
 }
 
 } // namespace
