@@ -75,6 +75,8 @@ const std::vector<message_text>& library_messages() {
         {3000066, {"The value is out of the range allowed for", "%s"}},
         {3000067, {"The work-area folder cannot be used:", "%s", "The program folder is used instead."}},
         {3000068, {"Please choose an entry first."}},
+        {3005073, {"%s", "%s"}},
+        {3005075, {"%s"}},
         {3005133, {"The value of %s must be one of:", "%s"}},
         {3005143, {"Please fill in the field:", "%s"}},
         {3005155, {"The file was written by an older version and is converted:", "%s%s"}},

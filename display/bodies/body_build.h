@@ -1,0 +1,31 @@
+// Building a cross section's bodies from its correlation lines: the areas
+// the lines and the wells enclose become closed bodies, each a simple
+// polygon between consecutive wells with a top line (the greater effective
+// depths) and a bottom line, both running with increasing position, nodes at
+// wells carrying the well position, and bodies nested inside another in its
+// children. A rebuild carries lithology and display attributes over from
+// the body each new one matches by more than one half.
+#pragma once
+#include "display/bodies/xsec_view.h"
+
+// Builds the section's body tree afresh from its lines; 1, or 0 with the
+// fault on the stack when the lines cannot be copied.
+int build_bodies(xsec_view* view);
+// Builds a new tree and carries the attributes of the old one over.
+void rebuild_bodies(xsec_view* view);
+
+// The bodies the (trimmed, numbered) lines enclose, nested into the list.
+void trace_bodies(const corr_data* lines, plist* bodies, xsec_view* view);
+// Places every outline of the first list into the tree of the second.
+void nest_bodies(plist* outlines, plist* bodies);
+
+enum class body_place { inside, before, contains, after };
+// Where the outline belongs relative to the body.
+body_place body_inside(const body_poly* outline, const body_poly* body);
+// 1 when the node lies inside the body, -1 when on its outline, else 0.
+int point_in_body(const poly_point* node, const body_poly* body);
+// For each closed new body, the old body it matches best: above one half,
+// its lithology, single-gap flag, display attributes and relation codes come
+// over; otherwise the body is undefined (lithology -2, no relations, display
+// attributes 2 to 4 cleared). Stops at the first fault on the stack.
+void transfer_body_attrs(body_poly* new_first, body_poly* old_first, const xsec_view* view);

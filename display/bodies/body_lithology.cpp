@@ -1,0 +1,212 @@
+// Hit tests and lithology of bodies.
+#include "display/bodies/body_lithology.h"
+
+#include "store/base/errors.h"
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr const char* editor = "Edit Cross Section";
+constexpr int ERR_BODY_LINKS = 3005073;
+constexpr int ERR_BODY_SELECT = 3005075;
+
+body_poly* first_body(const plist* list) { return static_cast<body_poly*>(plist_first(list)); }
+body_poly* next_body(const body_poly* b) {
+    return static_cast<body_poly*>(plist_step(PLIST_NEXT, const_cast<body_poly*>(b)));
+}
+poly_point* first_node(const plist* line) { return static_cast<poly_point*>(plist_first(line)); }
+poly_point* last_node(const plist* line) { return static_cast<poly_point*>(plist_last(line)); }
+poly_point* step(const poly_point* p, int direction) {
+    return static_cast<poly_point*>(plist_step(direction, const_cast<poly_point*>(p)));
+}
+bool whole(float x) { return std::floor(x) == x; }
+
+template <class Fn>
+void each_node(const body_poly* body, Fn fn) {
+    for (const plist* line : {&body->top, &body->bottom})
+        for (poly_point* p = first_node(line); p; p = step(p, PLIST_NEXT)) fn(p);
+}
+
+void add_point(std::vector<plat::point>* ring, int x, int y) {
+    if (!ring->empty() && ring->back().x == x && ring->back().y == y) return;
+    ring->push_back({x, y});
+}
+
+// Top line forward, bottom line backward; a node on a well stands for the
+// well column's width at its depth, crossed in the direction of travel.
+std::vector<plat::point> device_outline(const body_poly* body, const xsec_view* view) {
+    std::vector<plat::point> ring;
+    auto visit = [&](const poly_point* p, bool rightwards) {
+        const size_t well = static_cast<size_t>(p->x) - 1;
+        if (!whole(p->x) || well >= view->columns.size()) {
+            add_point(&ring, p->i1, p->i2);
+            return;
+        }
+        const xs_column& c = view->columns[well];
+        add_point(&ring, rightwards ? c.left : c.right, p->i2);
+        add_point(&ring, rightwards ? c.right : c.left, p->i2);
+    };
+    for (const poly_point* p = first_node(&body->top); p; p = step(p, PLIST_NEXT)) visit(p, true);
+    for (const poly_point* p = last_node(&body->bottom); p; p = step(p, PLIST_PREV)) visit(p, false);
+    if (ring.size() > 1 && ring.back().x == ring.front().x && ring.back().y == ring.front().y) ring.pop_back();
+    return ring;
+}
+
+// Non-zero winding number of the closed ring around the point.
+bool winds_around(const std::vector<plat::point>& ring, int x, int y) {
+    int winding = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const plat::point a = ring[i], b = ring[(i + 1) % ring.size()];
+        const long long cross = static_cast<long long>(b.x - a.x) * (y - a.y) - static_cast<long long>(x - a.x) * (b.y - a.y);
+        if (a.y <= y) {
+            if (b.y > y && cross > 0) ++winding;
+        } else if (b.y <= y && cross < 0) {
+            --winding;
+        }
+    }
+    return winding != 0;
+}
+
+body_poly* find_body(body_poly* first, const xsec_view* view, int x, int y) {
+    for (body_poly* b = first; b; b = next_body(b)) {
+        if (b->simple == 1 && winds_around(device_outline(b, view), x, y)) {
+            body_poly* inner = find_body(first_body(&b->children), view, x, y);
+            return inner ? inner : b;
+        }
+        if (body_poly* inner = find_body(first_body(&b->children), view, x, y)) return inner;
+    }
+    return nullptr;
+}
+
+// How many bodies other than `skip` with each lithology use the point.
+void count_users(const body_poly* first, const cor_pts* point, const body_poly* skip, std::map<int, int>* users) {
+    for (const body_poly* b = first; b; b = next_body(b)) {
+        bool uses = false;
+        each_node(b, [&](const poly_point* p) { uses = uses || p->point == point; });
+        if (uses && b != skip) ++(*users)[b->attribute];
+        count_users(first_body(&b->children), point, skip, users);
+    }
+}
+
+// A slot whose value more slots hold than bodies still use it, or -1.
+int stale_slot(const xs_dat* xs, const cor_pts* point, const body_poly* body) {
+    std::map<int, int> users, held;
+    count_users(first_body(&xs->polygons), point, body, &users);
+    for (int s = 0; s < cor_lith_slot_count; ++s) ++held[point->shorts[s]];
+    for (int s = 0; s < cor_lith_slot_count; ++s)
+        if (held[point->shorts[s]] > users[point->shorts[s]]) return s;
+    return -1;
+}
+
+void free_slot(cor_pts* point, int value) {
+    for (int s = 0; s < cor_lith_slot_count; ++s)
+        if (point->shorts[s] == value) {
+            point->shorts[s] = 0;
+            return;
+        }
+}
+
+void record_value(const xs_dat* xs, cor_pts* point, const body_poly* body, int value) {
+    int slot = -1;
+    for (int s = 0; s < cor_lith_slot_count && slot < 0; ++s)
+        if (point->shorts[s] == 0) slot = s;
+    if (slot < 0) slot = stale_slot(xs, point, body);
+    if (slot >= 0) point->shorts[slot] = static_cast<int16_t>(value);
+}
+
+// The body under the last click, or none after the warning that says why.
+body_poly* clicked_body(xsec_view* view) {
+    if (!view->xs || !view->xs->correlations) {
+        err_warn_clear(editor, ERR_BODY_LINKS, "Must have correlations to define bodies", "Define Body Lithology");
+        return nullptr;
+    }
+    const int x = view->cursor_x + view->scroll_x, y = view->cursor_y + view->scroll_y;
+    body_poly* body = body_at_point(first_body(&view->xs->polygons), view, x, y);
+    if (!body) {
+        const bool on_well = whole(xsec_x_to_position(view, x));
+        err_warn_clear(editor, ERR_BODY_SELECT,
+                       on_well ? "You must select a body outside the well..." : "Cannot Define An Unclosed Body...",
+                       nullptr);
+        return nullptr;
+    }
+    view->selected_body = body->id;
+    return body;
+}
+
+void nodes_of(const body_poly* body, std::vector<cor_pts*>* points) {
+    each_node(body, [&](const poly_point* p) {
+        if (!p->point) return;
+        for (const cor_pts* q : *points)
+            if (q == p->point) return;
+        points->push_back(p->point);
+    });
+}
+
+} // namespace
+
+float xsec_x_to_position(const xsec_view* view, int x) {
+    const int n = xsec_well_count(view);
+    for (int k = 0; k < n; ++k) {
+        const xs_column& c = view->columns[static_cast<size_t>(k)];
+        if (x >= c.left && x <= c.right) return static_cast<float>(k + 1);
+        if (k + 1 < n) {
+            const int r = c.right, l = view->columns[static_cast<size_t>(k) + 1].left;
+            if (x > r && x < l) return static_cast<float>(k + 1) + static_cast<float>(x - r) / static_cast<float>(l - r + 1);
+        }
+    }
+    return n > 0 && x < view->columns.front().left ? -1.0f : static_cast<float>(n + 1);
+}
+
+body_poly* body_at_point(body_poly* first, const xsec_view* view, int x, int y) {
+    if (whole(xsec_x_to_position(view, x))) return nullptr;
+    return find_body(first, view, x, y);
+}
+
+int define_body_lith(xsec_view* view, int value) {
+    body_poly* body = clicked_body(view);
+    if (!body) return 0;
+    std::vector<cor_pts*> points;
+    nodes_of(body, &points);
+    const int previous = body->attribute;
+    if (previous != poly_no_attribute)
+        for (cor_pts* p : points) free_slot(p, previous);
+    body->attribute = value;
+    for (cor_pts* p : points) record_value(view->xs, p, body, value);
+    return 1;
+}
+
+int undefine_body_lith(xsec_view* view) {
+    body_poly* body = clicked_body(view);
+    if (!body) return 0;
+    std::vector<cor_pts*> points;
+    nodes_of(body, &points);
+    for (cor_pts* p : points) free_slot(p, body->attribute);
+    body->attribute = poly_no_attribute;
+    return 1;
+}
+
+void body_common_lith(int mapping, body_poly* first, const int32_t* table, int table_size) {
+    for (body_poly* b = first; b; b = next_body(b)) {
+        body_common_lith(mapping, first_body(&b->children), table, table_size);
+        if (b->simple != 1) continue;
+        std::vector<cor_pts*> points;
+        nodes_of(b, &points);
+        if (points.empty()) continue;
+        for (int s = 0; s < cor_lith_slot_count; ++s) {
+            const int value = points.front()->shorts[s];
+            if (value == 0) continue;
+            bool common = true;
+            for (const cor_pts* p : points) {
+                bool held = false;
+                for (int k = 0; k < cor_lith_slot_count; ++k) held = held || p->shorts[k] == value;
+                common = common && held;
+            }
+            if (!common) continue;
+            b->attribute = mapping && table && value >= 0 && value < table_size ? table[value] : value;
+            break;
+        }
+    }
+}

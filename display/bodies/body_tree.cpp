@@ -1,0 +1,219 @@
+// Relations, counts and links of body trees.
+#include "display/bodies/body_tree.h"
+
+#include "store/base/errors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+body_poly* first_body(const plist* list) { return static_cast<body_poly*>(plist_first(list)); }
+body_poly* next_body(const body_poly* b) {
+    return static_cast<body_poly*>(plist_step(PLIST_NEXT, const_cast<body_poly*>(b)));
+}
+poly_point* first_node(const plist* line) { return static_cast<poly_point*>(plist_first(line)); }
+poly_point* next_node(const poly_point* p) {
+    return static_cast<poly_point*>(plist_step(PLIST_NEXT, const_cast<poly_point*>(p)));
+}
+
+float eff(const poly_point* p) { return p->y - p->shift; }
+bool whole(float x) { return std::floor(x) == x; }
+
+template <class Fn>
+void each_node(const body_poly* body, Fn fn) {
+    for (const plist* line : {&body->top, &body->bottom})
+        for (poly_point* p = first_node(line); p; p = next_node(p)) fn(p);
+}
+
+// Number of well gaps the body spans, from its smallest and largest position.
+int gap_count(float pmin, float pmax) {
+    double upper = std::ceil(pmax);
+    if (pmax - std::floor(pmax) <= 0.001) upper = std::floor(pmax);
+    return static_cast<int>(upper - std::floor(pmin + 0.001));
+}
+
+void make_relations(body_poly* body) {
+    float pmin = 0, pmax = 0;
+    bool any = false;
+    each_node(body, [&](const poly_point* p) {
+        pmin = any ? std::min(pmin, p->x) : p->x;
+        pmax = any ? std::max(pmax, p->x) : p->x;
+        any = true;
+    });
+    if (!any) return;
+    const int count = gap_count(pmin, pmax);
+    if (count <= 0) return;
+    auto* rel = static_cast<strat_relation*>(std::calloc(static_cast<size_t>(count), sizeof(strat_relation)));
+    if (!rel) {
+        err_set("body_relations", ERR_MEMORY, "", nullptr);
+        return;
+    }
+    const int first_gap = static_cast<int>(std::floor(pmin + 0.001));
+    for (int i = 0; i < count; ++i) {
+        const float left = static_cast<float>(first_gap + i), right = left + 1;
+        float from = right, to = left;
+        each_node(body, [&](const poly_point* p) {
+            if (p->x < left || p->x > right) return;
+            from = std::min(from, p->x);
+            to = std::max(to, p->x);
+        });
+        rel[i] = {from <= to ? from : left, from <= to ? to : right, 'S'};
+    }
+    body->relations = rel;
+    body->relation_count = count;
+}
+
+// Every node of the body at that well position has one effective depth.
+bool meets_well_once(const body_poly* body, float position) {
+    bool seen = false, once = true;
+    float depth = 0;
+    each_node(body, [&](const poly_point* p) {
+        if (p->x != position) return;
+        if (seen && eff(p) != depth) once = false;
+        depth = eff(p);
+        seen = true;
+    });
+    return once;
+}
+
+int single_gap(const body_poly* body) {
+    if (body->relation_count != 1 || !body->relations) return 0;
+    const strat_relation& r = body->relations[0];
+    if (!whole(r.key) && !whole(r.value) && r.value - r.key < 1) return 1;
+    for (float end : {r.key, r.value})
+        if (whole(end) && !meets_well_once(body, end)) return 0;
+    return 1;
+}
+
+char code_of(const poly_point* node) {
+    const int type = node && node->point ? node->point->ints[cor_relation_slot] : 0;
+    return relation_is_top(type) ? 'T' : relation_is_base(type) ? 'B' : 'S';
+}
+
+void relations_of(body_poly* body) {
+    if (body->simple != 1) {
+        std::free(body->relations);
+        body->relations = nullptr;
+        body->relation_count = 0;
+        return;
+    }
+    // An array that is there keeps its codes (a rebuild takes them over).
+    if (!body->relations) {
+        make_relations(body);
+        body_relation_codes(body);
+    }
+    body->attr_ints[body_single_gap_slot] = single_gap(body);
+}
+
+const poly_point* line_node_at(const plist* line, float position) {
+    for (const poly_point* p = first_node(line); p; p = next_node(p))
+        if (p->x == position) return p;
+    return nullptr;
+}
+
+bool link_body(body_poly* body, corr_data* lines) {
+    bool ok = true;
+    each_node(body, [&](poly_point* node) {
+        if (!ok) return;
+        node->point = nullptr;
+        for (corr_data* c = lines; c && !node->point; c = c->next) {
+            if (c->values[corr_number_slot] != node->corr_key) continue;
+            for (cor_pts* q = c->points; q; q = q->next)
+                if (q->x == node->x && q->y - q->shift == eff(node)) {
+                    node->point = q;
+                    break;
+                }
+        }
+        if (!node->point) ok = false;
+    });
+    return ok;
+}
+
+int link_tree(body_poly* first, corr_data* lines) {
+    int warned = 0;
+    for (body_poly* b = first; b; b = next_body(b)) {
+        if (!link_body(b, lines)) {
+            ++warned;
+            err_warn_clear("Edit Cross Section", 3005073, "Correlations and Bodies DO NOT match",
+                           "Load Cross Section");
+        }
+        warned += link_tree(first_body(&b->children), lines);
+    }
+    return warned;
+}
+
+} // namespace
+
+void body_relation_codes(body_poly* body) {
+    for (int i = 0; i < body->relation_count && body->relations; ++i) {
+        strat_relation& r = body->relations[i];
+        const poly_point* bottom = line_node_at(&body->bottom, r.value);
+        const poly_point* top = line_node_at(&body->top, r.value);
+        if (bottom && top && eff(bottom) != eff(top)) {
+            bottom = nullptr;
+            for (const poly_point* p = first_node(&body->bottom); p && !bottom; p = next_node(p))
+                if (p->x > r.key) bottom = p;
+        }
+        r.flag = code_of(bottom);
+    }
+}
+
+void body_relations(body_poly* first, const xsec_view*, int single) {
+    for (body_poly* b = first; b; b = next_body(b)) {
+        relations_of(b);
+        if (single) return;
+        body_relations(first_body(&b->children), nullptr, 0);
+    }
+}
+
+void body_free_relations(body_poly* first) {
+    for (body_poly* b = first; b; b = next_body(b)) {
+        std::free(b->relations);
+        b->relations = nullptr;
+        b->relation_count = 0;
+        body_free_relations(first_body(&b->children));
+    }
+}
+
+void body_count_tree(int32_t* counter, body_poly* first) {
+    for (body_poly* b = first; b; b = next_body(b)) {
+        ++*counter;
+        b->point_total = plist_count(&b->top) + plist_count(&b->bottom);
+        body_count_tree(counter, first_body(&b->children));
+    }
+}
+
+void body_refresh_device_points(body_poly* first) {
+    for (body_poly* b = first; b; b = next_body(b)) {
+        each_node(b, [](poly_point* p) {
+            if (!p->point) return;
+            p->i1 = p->point->ints[cor_device_x_slot];
+            p->i2 = p->point->ints[cor_device_y_slot];
+        });
+        body_refresh_device_points(first_body(&b->children));
+    }
+}
+
+int body_link_points(body_poly* first, corr_data* lines) { return link_tree(first, lines); }
+
+int body_check_links(body_poly* first, corr_data* lines) { return link_tree(first, lines); }
+
+int body_touches_correlation(const body_poly* body, const corr_data* line) {
+    if (!body || !line || !line->points) return 0;
+    int touches = 0;
+    each_node(body, [&](const poly_point* p) {
+        if (p->corr_key == line->values[corr_number_slot]) touches = 1;
+    });
+    return touches;
+}
+
+void bodies_of_correlation(const xsec_view* view, const body_poly* first, int number, std::vector<int32_t>* ids) {
+    for (const body_poly* b = first; b; b = next_body(b)) {
+        bool uses = false;
+        each_node(b, [&](const poly_point* p) { uses = uses || p->corr_key == number; });
+        if (uses) ids->push_back(b->id);
+        bodies_of_correlation(view, first_body(&b->children), number, ids);
+    }
+}

@@ -1,0 +1,41 @@
+// Walks over a cross section's body tree: stratigraphic relations per well
+// gap, counting, linking nodes to correlation points, device coordinates,
+// and which bodies use a correlation.
+//
+// A body (body_poly) keeps, beside its lithology (attribute), its single-gap
+// flag in attr_ints[0] and four display attributes in attr_ints[1] and
+// attr_floats[0..2]; a node (poly_point) keeps the correlation number it
+// lies on in corr_key and its device x and y in i1 and i2.
+#pragma once
+#include "display/bodies/xsec_view.h"
+
+#include <vector>
+
+constexpr int body_single_gap_slot = 0;   // body_poly::attr_ints
+
+// Relation arrays and single-gap flags of the tree from first (with single
+// set: of that body alone). A closed body keeps an array it already has.
+void body_relations(body_poly* first, const xsec_view* view, int single);
+// The codes of a body's relation entries: 'T' where the correlation under
+// the gap is a top, 'B' a base, else 'S'.
+void body_relation_codes(body_poly* body);
+// Releases the relation arrays of the tree.
+void body_free_relations(body_poly* first);
+// Adds one to the counter per body and stores each body's node count.
+void body_count_tree(int32_t* counter, body_poly* first);
+// Device x and y of every node from its correlation point.
+void body_refresh_device_points(body_poly* first);
+
+// Links every node to the point of its correlation at its position and
+// effective depth. A body with a node that finds none gets the warning
+// "Correlations and Bodies DO NOT match" (3005073) and the walk goes on
+// with the next body. Returns the number of bodies warned about.
+int body_link_points(body_poly* first, corr_data* lines);
+// The same for a tree read with its section: checks it against the lines.
+int body_check_links(body_poly* first, corr_data* lines);
+
+// 1 when a node of the body lies on the line (a line without points: 0).
+int body_touches_correlation(const body_poly* body, const corr_data* line);
+// Appends the ids of the bodies of the tree that use points of the line
+// with that number.
+void bodies_of_correlation(const xsec_view* view, const body_poly* first, int number, std::vector<int32_t>* ids);

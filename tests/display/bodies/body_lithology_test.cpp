@@ -1,0 +1,160 @@
+// The body under a click, and lithology given to and taken from bodies and
+// the correlation points on their outlines.
+#include "display/bodies/body_build.h"
+#include "display/bodies/body_lithology.h"
+#include "display/bodies/body_tree.h"
+
+#include "platform/testing/ui_driver.h"
+#include "tests/display/bodies/body_fixture.h"
+#include "tests/graphics/support/box_recorder.h"
+#include "tests/support/settings_root.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bodytest;
+
+class BodyLithology : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        plat::testing::start_ui();
+        err_init(nullptr, 0, "Edit Cross Section", "fenwold");
+        boxes.listen();
+        ASSERT_EQ(build_bodies(&s.view), 1);
+    }
+    void TearDown() override { err_free(); }
+    std::vector<cor_pts*> points_of(const body_poly* b) {
+        std::vector<cor_pts*> out;
+        for (const plist* line : {&b->top, &b->bottom})
+            for (const poly_point* p = first_node(line); p; p = next_node(p))
+                if (std::find(out.begin(), out.end(), p->point) == out.end()) out.push_back(p->point);
+        return out;
+    }
+    body_poly* clicked(float position, float depth) {
+        s.click(position, depth);
+        return body_at_point(first_body(&s.xs->polygons), &s.view, s.view.cursor_x + s.view.scroll_x,
+                             s.view.cursor_y + s.view.scroll_y);
+    }
+    fwtest::temp_settings_root root;
+    fwtest::box_recorder boxes;
+    section s;
+};
+
+TEST(BodyPosition, DeviceXToSectionPosition) {
+    xsec_view view;
+    view.columns = {{100, 120, {}}, {200, 220, {}}};
+    struct {
+        int x;
+        float position;
+    } cases[] = {{160, 1 + 40.0f / 81.0f}, {100, 1}, {120, 1}, {210, 2}, {121, 1 + 1.0f / 81.0f}, {99, -1}, {221, 3}};
+    for (const auto& k : cases) EXPECT_FLOAT_EQ(xsec_x_to_position(&view, k.x), k.position) << k.x;
+}
+
+TEST_F(BodyLithology, AClickFindsTheInnermostBody) {
+    body_poly* lens = clicked(1.5f, 1300);
+    ASSERT_NE(lens, nullptr);
+    body_poly* host = clicked(1.3f, 1250);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(first_body(&host->children), lens);
+    EXPECT_EQ(clicked(2.0f, 1300), nullptr) << "on a well column";
+    EXPECT_EQ(clicked(1.5f, 1010), nullptr) << "above every body";
+    // Scrolled, the same place in the window is another place of the section.
+    s.view.scroll_x = 200;
+    EXPECT_EQ(clicked(2.5f, 1330), host);
+}
+
+TEST_F(BodyLithology, DefiningNeedsABodyInAGap) {
+    struct {
+        float position, depth;
+        const char* message;
+    } cases[] = {{2.0f, 1300, "You must select a body outside the well..."},
+                 {1.5f, 1010, "Cannot Define An Unclosed Body..."}};
+    for (const auto& k : cases) {
+        boxes.boxes.clear();
+        s.click(k.position, k.depth);
+        EXPECT_EQ(define_body_lith(&s.view, 7), 0);
+        EXPECT_EQ(undefine_body_lith(&s.view), 0);
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_NE(boxes.boxes[0].text.find(k.message), std::string::npos) << boxes.boxes[0].text;
+    }
+    EXPECT_EQ(err_code(), 0) << "a warning leaves the stack clear";
+}
+
+TEST_F(BodyLithology, NoCorrelationsNoBodies) {
+    xsec_view bare;
+    xs_dat empty{};
+    bare.xs = &empty;
+    EXPECT_EQ(define_body_lith(&bare, 3), 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("Must have correlations to define bodies"), std::string::npos);
+}
+
+TEST_F(BodyLithology, DefineRecordsOnEveryPointAndClearFreesIt) {
+    s.click(1.3f, 1250);
+    ASSERT_EQ(define_body_lith(&s.view, 7), 1);
+    body_poly* host = clicked(1.3f, 1250);
+    EXPECT_EQ(host->attribute, 7);
+    EXPECT_EQ(s.view.selected_body, host->id);
+    for (const cor_pts* p : points_of(host)) EXPECT_EQ(p->shorts[0], 7) << p->x << "/" << p->y;
+    // Defining again replaces the value instead of piling it up.
+    ASSERT_EQ(define_body_lith(&s.view, 8), 1);
+    for (const cor_pts* p : points_of(host)) {
+        EXPECT_EQ(std::count(p->shorts, p->shorts + cor_lith_slot_count, 7), 0);
+        EXPECT_EQ(std::count(p->shorts, p->shorts + cor_lith_slot_count, 8), 1);
+    }
+    ASSERT_EQ(undefine_body_lith(&s.view), 1);
+    EXPECT_EQ(host->attribute, poly_no_attribute);
+    for (const cor_pts* p : points_of(host)) EXPECT_EQ(std::count(p->shorts, p->shorts + cor_lith_slot_count, 8), 0);
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(BodyLithology, FullSlotsStillTakeTheValueAndARebuildKeepsIt) {
+    body_poly* host = clicked(1.3f, 1250);
+    // Every slot of the body's points holds values no body has any more.
+    for (cor_pts* p : points_of(host))
+        for (int k = 0; k < cor_lith_slot_count; ++k) p->shorts[k] = static_cast<int16_t>(20 + k);
+    // The body below shares the third line's points and keeps its value there.
+    body_poly* below = clicked(1.5f, 1420);
+    ASSERT_EQ(define_body_lith(&s.view, 5), 1);
+    s.click(1.3f, 1250);
+    ASSERT_EQ(define_body_lith(&s.view, 7), 1);
+    EXPECT_EQ(host->attribute, 7);
+    for (const cor_pts* p : points_of(host))
+        EXPECT_EQ(std::count(p->shorts, p->shorts + cor_lith_slot_count, 7), 1) << p->x << "/" << p->y;
+    for (const cor_pts* p : points_of(below))
+        EXPECT_EQ(std::count(p->shorts, p->shorts + cor_lith_slot_count, 5), 1) << "kept at " << p->x << "/" << p->y;
+
+    // Found again from the points alone, and kept through a rebuild.
+    host->attribute = poly_no_attribute;
+    body_common_lith(0, first_body(&s.xs->polygons), nullptr, 0);
+    EXPECT_EQ(clicked(1.3f, 1250)->attribute, 7);
+    const int32_t table[8] = {0, 0, 0, 0, 0, 5, 0, 70};
+    body_common_lith(1, first_body(&s.xs->polygons), table, 8);
+    EXPECT_EQ(clicked(1.3f, 1250)->attribute, 70);
+    clicked(1.3f, 1250)->attribute = 7;
+    cor_pts* moved = point_at(s.c, 3);
+    moved->y = 1383;
+    rebuild_bodies(&s.view);
+    EXPECT_EQ(clicked(1.3f, 1250)->attribute, 7);
+    EXPECT_EQ(clicked(1.5f, 1420)->attribute, 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BodyLithology, ATreeThatNoLongerFitsItsLinesIsReported) {
+    EXPECT_EQ(body_check_links(first_body(&s.xs->polygons), s.xs->correlations), 0);
+    EXPECT_TRUE(boxes.boxes.empty());
+    point_at(s.d, 2)->y = 1495;   // moved after the bodies were built
+    EXPECT_EQ(body_check_links(first_body(&s.xs->polygons), s.xs->correlations), 1) << "one body lies on it";
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("Correlations and Bodies DO NOT match"), std::string::npos);
+    EXPECT_NE(boxes.boxes[0].text.find("Load Cross Section"), std::string::npos);
+    EXPECT_EQ(err_code(), 0);
+}
+
+} // namespace

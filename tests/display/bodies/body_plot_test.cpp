@@ -1,0 +1,148 @@
+// A cross section of three wells with its bodies built, lithologies given by
+// clicks and a child body left as a hole, drawn on a device context and
+// written as a metafile that LibreOffice reads back. The pictures stay under
+// the build folder (plots/bodies-*.png) for a person to compare.
+#include "display/bodies/body_build.h"
+#include "display/bodies/body_fill.h"
+#include "display/bodies/body_lithology.h"
+#include "display/bodies/body_pattern.h"
+
+#include "graphics/cgm/cgm_file.h"
+#include "graphics/cgm/cgm_state.h"
+#include "graphics/plot/plot_ctx.h"
+#include "graphics/plot/plot_lines.h"
+#include "platform/sys/process.h"
+#include "platform/testing/ui_driver.h"
+#include "tests/display/bodies/body_fixture.h"
+#include "tests/graphics/support/box_recorder.h"
+#include "tests/support/scratch.h"
+#include "tests/support/settings_root.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace bodytest;
+using plat::point;
+
+constexpr int page_w = 700, page_h = 600;
+
+struct lith_place {
+    float position, depth;
+    int lithology;   // -2: left undefined
+};
+constexpr lith_place liths[] = {
+    {1.5f, 1150, 1}, {1.3f, 1250, 2}, {1.5f, 1420, 3}, {1.5f, 1300, 4}, {2.8f, 1150, 5}, {2.3f, 1225, -2},
+};
+
+void draw_section(plat::hdc dc, section& s) {
+    plot_ctx& ctx = plot_current();
+    const point paper[5] = {{0, 0}, {page_w - 1, 0}, {page_w - 1, page_h - 1}, {0, page_h - 1}, {0, 0}};
+    body_fill_solid(dc, paper, 5, plat::rgb(255, 255, 255));
+    body_fill(dc, -1, &s.view, 1.0f, nullptr, 0);
+    const clip_box page{0, page_w - 1, 0, page_h - 1};
+    plat::hpen pen = plat::create_pen(plat::ps_solid, 1, plat::rgb(0, 0, 0));
+    plat::hgdiobj old = plat::select_object(dc, pen);
+    ctx.state.pen = pen;
+    for (const xs_column& c : s.view.columns) {
+        const clip_box column{c.left, c.right, 40, 560};
+        draw_rect_outline(dc, &page, &column, pen);
+        for (const xs_track_box& t : c.tracks) {
+            const clip_box track{t.left, t.right, t.top, t.bottom};
+            draw_rect_outline(dc, &page, &track, pen);
+        }
+    }
+    for (const corr_data* line = s.xs->correlations; line; line = line->next) {
+        std::vector<point> pts;
+        for (const cor_pts* p = line->points; p; p = p->next)
+            pts.push_back({p->ints[cor_device_x_slot], p->ints[cor_device_y_slot]});
+        plot_polyline(dc, pts.data(), static_cast<int>(pts.size()), &page);
+    }
+    plat::select_object(dc, old);
+    ctx.state.pen = nullptr;
+    plat::delete_object(pen);
+}
+
+bool convert(const std::string& cgm, const std::string& format, const fs::path& out_dir, const fs::path& profile) {
+    long pid = plat::start_program(FENWOLD_DISPLAY_SOFFICE,
+                                   {"--headless", "--norestore", "-env:UserInstallation=file://" + profile.string(),
+                                    "--convert-to", format, "--outdir", out_dir.string(), cgm});
+    return pid > 0 && plat::wait_program(pid, 180000) == 0;
+}
+
+std::string svg_colour(plat::colorref c) {
+    return "rgb(" + std::to_string(plat::get_r(c)) + "," + std::to_string(plat::get_g(c)) + "," +
+           std::to_string(plat::get_b(c)) + ")";
+}
+
+TEST(BodyPlot, ThreeWellsWithBodiesOnTheScreenAndInAMetafile) {
+    ASSERT_TRUE(fs::exists(FENWOLD_DISPLAY_SOFFICE))
+        << "LibreOffice (" FENWOLD_DISPLAY_SOFFICE ") is a test dependency: ./setup --tests";
+    plat::testing::start_ui();
+    fwtest::temp_settings_root root;
+    fwtest::scratch_dir dir;
+    fwtest::box_recorder boxes;
+    boxes.listen();
+    section s;
+    ASSERT_EQ(build_bodies(&s.view), 1);
+    for (const lith_place& l : liths) {
+        if (l.lithology < 0) continue;
+        s.click(l.position, l.depth);
+        ASSERT_EQ(define_body_lith(&s.view, l.lithology), 1) << l.position << "/" << l.depth;
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    fs::path plots = FENWOLD_DISPLAY_PLOT_DIR;
+    fs::create_directories(plots);
+    plat::hdc dc = plat::create_compatible_dc(nullptr);
+    plat::hbitmap bitmap = plat::create_compatible_bitmap(dc, page_w, page_h);
+    plat::select_object(dc, bitmap);
+    plot_current() = plot_ctx{};
+    draw_section(dc, s);
+    EXPECT_TRUE(plat::save_dc_png(dc, (plots / "bodies-device.png").string().c_str()));
+    for (const lith_place& l : liths) {
+        const plat::colorref want = l.lithology < 0 ? plat::rgb(255, 255, 255) : body_pattern_colour(l.lithology);
+        EXPECT_EQ(plat::get_pixel(dc, x_of(l.position), y_of(l.depth)), want) << l.position << "/" << l.depth;
+    }
+    EXPECT_EQ(plat::get_pixel(dc, column_left[1] + 30, y_of(1300)), body_pattern_colour(2)) << "between the tracks";
+    EXPECT_EQ(plat::get_pixel(dc, column_left[1] + 15, y_of(1300)), plat::rgb(255, 255, 255)) << "a track stays clear";
+    plat::delete_dc(dc);
+    plat::delete_object(bitmap);
+
+    // The same drawing as a metafile, 7 x 6 inches of it on a page of the
+    // 16:9 shape LibreOffice shows a metafile in, so that none is cut off.
+    std::string cgm = (plots / "bodies.cgm").string();
+    cgm_page_setup(&cgm_current(), 32.0 / 3.0, 6, 1000);
+    plot_ctx& ctx = plot_current();
+    ctx = plot_ctx{};
+    ctx.sx = ctx.sy = 10;
+    ctx.ymax = cgm_current().vdc_y2;
+    plat::hdc probe = plat::create_compatible_dc(nullptr);
+    plat::hbitmap probe_bitmap = plat::create_compatible_bitmap(probe, page_w, page_h);
+    plat::select_object(probe, probe_bitmap);
+    FILE* out = cgm_open(cgm.c_str(), 1, dir.path().c_str());
+    ASSERT_NE(out, nullptr);
+    draw_section(probe, s);
+    ASSERT_EQ(cgm_close(out), 0);
+    plat::delete_dc(probe);
+    plat::delete_object(probe_bitmap);
+    plot_current() = plot_ctx{};
+
+    fs::path profile = dir.path() / "office-profile";
+    ASSERT_TRUE(convert(cgm, "svg", plots, profile));
+    ASSERT_TRUE(convert(cgm, "png", plots, profile));
+    EXPECT_TRUE(fs::exists(plots / "bodies.png"));
+    std::string svg = fwtest::read_bytes((plots / "bodies.svg").string());
+    ASSERT_FALSE(svg.empty());
+    for (const lith_place& l : liths) {
+        if (l.lithology < 0) continue;
+        EXPECT_NE(svg.find(svg_colour(body_pattern_colour(l.lithology))), std::string::npos)
+            << "lithology " << l.lithology << " is filled in the metafile";
+    }
+}
+
+} // namespace
