@@ -11,8 +11,10 @@
 // Ownership: a node owns everything its pointers name, except that a node
 // whose reverse flag is 1 shows another node's data in reversed polarity and
 // owns only its tracks, header rows and x scales arrays and its marker line;
-// the curves, companion, time copy, wavelet record and texts stay the
-// other node's.
+// the curves, companion, time copy, wavelet record, texts and the editor's
+// records at the end stay the other node's. The curves, the wavelet record (a p9_wavelet where the
+// editor records made it) and the editor's records at the end are made with
+// new; the texts with malloc.
 #pragma once
 #include <cstdint>
 #include <type_traits>
@@ -20,6 +22,15 @@
 struct well_log;
 struct crv_fill;
 struct track_node;
+struct p9_control;
+struct p9_block3;
+
+// Eight display values that a SEG-Y reference carries for a trace curve
+// (the first five whole numbers, the second of them a colour).
+struct trace_ref_values {
+    int32_t ints[5];
+    float floats[3];
+};
 
 // A vertical marker line drawn over a trace panel.
 struct curve_marker_line {
@@ -33,7 +44,7 @@ struct curve_marker_line {
 
 struct curve_node {
     well_log* curve;          // the curve shown, in its own domain
-    well_log* companion;      // a second curve the node owns
+    well_log* companion;      // a second curve the node owns; the undo buffers keep their copy here
     well_log* time_copy;      // the curve converted to time; drawn in time mode
     double right_value;       // curve value at the right edge of its tracks
     double left_value;        // curve value at the left edge
@@ -73,6 +84,16 @@ struct curve_node {
     int32_t interval_changed; // set by the depth reader from its dialog
     float entered_interval;
     float datum_elevation;
+    // Kept only by the well editor's curve records (store/editing): a
+    // synthetic's time control and third parameter block, and values the
+    // editor carries beside the display settings.
+    p9_control* control;
+    p9_block3* block3;
+    int32_t edit_value;       // stored after the two scale values
+    float edit_float;         // stored before the texts
+    int32_t panel_value;      // follows traces_per_inch among the trace-panel values
+    float trace_shift;        // taken off the trace curve's times in a SEG-Y reference
+    trace_ref_values* ref_values;
 };
 
 static_assert(std::is_trivially_copyable_v<curve_node>);
