@@ -162,6 +162,10 @@ int prestack_read_curves(plat::hwnd owner, prestack_request* request, float time
         err_set(reader, ERR_INTERNAL, nullptr, nullptr);
         return -1;
     }
+    if (!request->reload && !request->cached) {
+        err_set(reader, ERR_INTERNAL, "No pre-stack index was given to read with.", nullptr);
+        return -1;
+    }
     request_index index(owner, request);
     if (!index.get()) return -1;
     std::vector<int32_t> list;

@@ -109,6 +109,9 @@ TEST_F(PrestackTraces, ACachedIndexStaysTheCallersAcrossReads) {
     EXPECT_EQ(prestack_read_curves(0, &request, 4000.0f, &well.curves[0].log, 1.0f, &none), -1)
         << "a first key not in the index";
     free_prestack_index(request.cached, 0);
+    request.cached = nullptr;
+    EXPECT_EQ(prestack_read_curves(0, &request, 4000.0f, &well.curves[0].log, 1.0f, &none), -1);
+    EXPECT_EQ(err_code(), ERR_INTERNAL) << "no index to read with";
 }
 
 TEST(PrestackNames, EachLayoutNamesItsGathers) {
