@@ -85,6 +85,8 @@ struct crv_text_item {
     int32_t spare[2] = {};       // not stored
 };
 
+struct horizon_set;
+
 // One curve in memory.
 struct well_log {
     int32_t type = 0;            // curve type code (record kind)
@@ -121,6 +123,9 @@ struct well_log {
     // Kept in memory only; the lookups' shallow extension reads them.
     float datum_elevation = 0;
     float reference_elevation = 0;
+    // Horizons picked on a trace curve, shared by the curve and its copy in
+    // the other domain; not owned (display/seismic/horizon_files.h).
+    horizon_set* horizons = nullptr;
 };
 
 // Layouts. Descriptor offsets are from its start (header offset 8).

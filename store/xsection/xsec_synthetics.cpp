@@ -184,8 +184,13 @@ void check_segy_refs(r3_handle handle, xs_well* well, int slot) {
         size_t before = well->curves.size();
         int rc = r.get_segy_curve(well, &ref);
         if (rc != -1 && !err_code() && well->curves.size() > before) {
-            well->curves.back().segy_slot = static_cast<int32_t>(well->segy.size());
-            well->segy.push_back(ref);
+            // A reader that keeps the reference it read with has put it at
+            // the curve's slot; otherwise the stored one is kept.
+            xs_curve& added = well->curves.back();
+            if (added.segy_slot < 0 || static_cast<size_t>(added.segy_slot) >= well->segy.size()) {
+                added.segy_slot = static_cast<int32_t>(well->segy.size());
+                well->segy.push_back(ref);
+            }
             continue;
         }
         err_clear();

@@ -1,0 +1,38 @@
+// The values a user enters in the read-trace dialog, read and checked before
+// the field readers run: the trace range, amplitude scalar, start time or
+// depth, datum elevation and the two texts shown with the traces.
+//
+// A field that fails its check is named to the user in a warning, with the
+// caret put back into it; a last trace before the first is refused the same
+// way.
+#pragma once
+#include "platform/types.h"
+
+#include <cstdint>
+
+// Control ids of the read-trace dialog's fields.
+enum read_trace_control : int {
+    RT_IBM = 13706,
+    RT_FIRST = 13712,
+    RT_START = 13714,
+    RT_LAST = 13715,
+    RT_SCALAR = 13716,
+    RT_TEXT1 = 13717,
+    RT_TEXT2 = 13718,
+    RT_DATUM = 13724,
+};
+
+struct read_trace_fields {
+    int32_t sample_choice = -1;   // 0 IBM, 1 IEEE for big-endian float files; else -1
+    int32_t first = 0, last = 0;  // counted from 1
+    float scalar = 0;
+    float start = 0;              // milliseconds, or a depth
+    float datum = 0;              // depth traces only
+    char text1[81] = {};          // at most 80 characters, blanks trimmed
+    char text2[81] = {};
+};
+
+// Reads the dialog's fields for a file of the sample type and trace count;
+// depth asks for a start depth and datum elevation. 0, or -1 after the user
+// has been told what to change.
+int get_read_trace_fields(plat::hwnd dialog, int32_t file_type, int32_t traces, bool depth, read_trace_fields* out);

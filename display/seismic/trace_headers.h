@@ -1,0 +1,36 @@
+// The values the trace loaders take from a SEG-Y trace header: the seven
+// annotation values shown with a trace, and the static shift and sample
+// count that our own SEG-Y writer keeps per trace.
+#pragma once
+#include "store/records/field_layout.h"
+
+#include <array>
+#include <cstdint>
+
+// Offsets inside the 240-byte trace header.
+namespace segy_trace_layout {
+using layout::field;
+using layout::ftype;
+inline constexpr field trace_number{12, 4, ftype::i32, "trace number"};
+inline constexpr field field_record{16, 4, ftype::i32, "field record"};
+inline constexpr field trace_in_record{20, 4, ftype::i32, "trace in record"};
+inline constexpr field coord_scalar{70, 2, ftype::i16, "coordinate scalar"};
+inline constexpr field x_coordinate{80, 4, ftype::i32, "x coordinate"};
+inline constexpr field y_coordinate{84, 4, ftype::i32, "y coordinate"};
+inline constexpr field static_shift{102, 2, ftype::i16, "static shift"};
+inline constexpr field own_samples{114, 2, ftype::i16, "samples of this trace"};
+} // namespace segy_trace_layout
+
+using trace_annotation = std::array<float, 7>;
+
+// The annotation of a trace: trace number, field record / 1000, trace in
+// record, field record, trace in record, x and y (divided by 10 when the
+// coordinate scalar is -10). Fields are exchanged when swap is 1.
+trace_annotation segy_trace_annotation(const uint8_t* header, int32_t swap);
+// The static shift of a trace of our writer: tenths of a millisecond in the
+// header, microseconds here.
+float segy_trace_static(const uint8_t* header, int32_t swap);
+// The samples a trace of our writer holds once resampled from the file's
+// interval to the time step, never more than limit (the samples the trace
+// has after resampling) nor fewer than 0.
+uint32_t segy_trace_samples(const uint8_t* header, int32_t swap, int32_t interval, float time_step, int32_t limit);
