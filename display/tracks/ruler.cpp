@@ -46,7 +46,10 @@ std::vector<const char*> caption(const dt_display& d, const ruler_args& a) {
 void draw_ruler(plat::hdc dc, const plat::rect& clip, const dt_display& d, const ruler_args& a) {
     const plat::rect& r = a.area;
     plat::hgdiobj font_before = plot_use_font(dc, display_font(15, semibold), plat::rgb(0, 0, 0));
-    plat::hgdiobj pen_before = plot_use_pen(dc, plat::get_stock_object(plat::black_pen));
+    // Black and one unit wide, as the stock pen draws; made here so that a
+    // metafile is told the width too.
+    plat::hpen pen = plat::create_pen(plat::ps_solid, 1, plat::rgb(0, 0, 0));
+    plat::hgdiobj pen_before = plot_use_pen(dc, pen);
     const int bk = plat::set_bk_mode(dc, plat::bk_transparent);
     plat::text_metrics tm;
     plat::get_text_metrics(dc, &tm);
@@ -68,5 +71,6 @@ void draw_ruler(plat::hdc dc, const plat::rect& clip, const dt_display& d, const
 
     plat::set_bk_mode(dc, bk);
     plot_use_pen(dc, pen_before);
+    plat::delete_object(pen);
     plot_end_font(dc, font_before);
 }
