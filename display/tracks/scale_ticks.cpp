@@ -164,8 +164,8 @@ dt_tick_set tick_set(const plat::rect& t, const dt_display& d, const scale_track
     dt_tick_set s;
     s.top_y = t.top - d.y_offset;
     s.bottom_y = t.bottom - d.y_offset;
-    s.x_start = x.from + d.x_offset;   // the walk takes the offset off again
-    s.x_end = x.to + d.x_offset;
+    s.x_start = x.from;   // view positions: the walk takes the offset off
+    s.x_end = x.to;
     s.value_unit = a.value_unit;
     s.start = a.start;
     s.base = a.base;
@@ -196,7 +196,7 @@ span linked_ends(const plat::rect& t, int alignment, const plat::rect& o, int ot
         c = left_of ? t.left : t.left + f * w;
     else
         c = left_of ? t.left + (1 - f) * w / 2 : t.right - (1 - f) * w / 2;
-    return {td::trunc_int(c), td::trunc_int(u)};
+    return {int(std::lround(c)), int(std::lround(u))};
 }
 
 void draw_ticks(plat::hdc dc, const plat::rect& clip, const dt_display& d, const scale_track_args& a,

@@ -295,3 +295,48 @@ TEST_F(Tracks, RulerCaptions) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Tracks, ScaleTrackTicksByAlignmentAndLinkedLines) {
+    // A 100-unit scale track at view x 200..300 drawn 50 units left; long
+    // ticks 0.4 of the width every 100 ft, short 0.2 every 20 ft.
+    dt_display d;
+    d.top = 1000;
+    d.x_offset = 50;
+    scale_track_args a;
+    a.track = {200, 0, 300, 300};
+    a.style = {100, 100, 20, 0.4f, 0.2f, 0, 0};
+    a.start = 1000;
+    a.font = display_font(12, 400);
+    struct {
+        int alignment, long_from, long_to;
+    } cases[] = {{0, 210, 250}, {1, 210, 250}, {2, 150, 190}, {4, 150, 190}, {3, 180, 220}};
+    for (auto& t : cases) {
+        a.alignment = t.alignment;
+        auto r = fwtest::record_plot([&](plat::hdc dc) { draw_scale_ticks(dc, {0, 0, 400, 400}, d, a); });
+        std::vector<plat::point> long_ticks;
+        for (auto& l : r.lines)
+            if (l.front().y == 100 || l.front().y == 200) long_ticks.push_back({l.front().x, l.back().x});
+        ASSERT_FALSE(long_ticks.empty()) << t.alignment;
+        EXPECT_EQ(long_ticks.back().x, t.long_from) << t.alignment;
+        EXPECT_EQ(long_ticks.back().y, t.long_to) << t.alignment;
+        const bool labelled = t.alignment != 0 && t.alignment != 4;
+        EXPECT_EQ(!r.texts.empty(), labelled) << t.alignment;
+    }
+    // Linked to a track on its left, both aligned right: lines from this
+    // track's long-tick start to the other's right edge.
+    const plat::rect other{0, 0, 100, 300};
+    a.alignment = 1;
+    a.linked = &other;
+    a.linked_alignment = 1;
+    auto r = fwtest::record_plot([&](plat::hdc dc) { draw_scale_ticks(dc, {0, 0, 400, 400}, d, a); });
+    bool linked = false;
+    for (auto& l : r.lines) {
+        const int a_x = std::min(l.front().x, l.back().x), b_x = std::max(l.front().x, l.back().x);
+        linked |= a_x == 100 - 50 && b_x == 260 - 50;
+    }
+    EXPECT_TRUE(linked) << "a line from x 260 to x 100, less the offset";
+}
+
+} // namespace
