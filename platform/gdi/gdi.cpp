@@ -24,6 +24,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -66,6 +67,7 @@ struct dc_object {
     int bk_mode = bk_opaque;
     QPoint position;
     QImage scratch;
+    std::optional<rect> clip;
 };
 
 namespace {
@@ -205,6 +207,11 @@ void apply(QPainter& p, hdc dc) {
     p.setPen(current(dc, gdi_object::pen).qpen);
     p.setBrush(current(dc, gdi_object::brush).qbrush);
     p.setFont(current(dc, gdi_object::font).qfont);
+    if (dc->clip)
+        p.setClipRect(QRect(dc->clip->left, dc->clip->top, dc->clip->right - dc->clip->left,
+                            dc->clip->bottom - dc->clip->top));
+    else
+        p.setClipping(false);
 }
 
 QImage& sized(QImage& image, QSize size, QColor fill) {
@@ -617,6 +624,8 @@ int get_device_caps(hdc dc, int index) {
             return paint.left();
         case physicaloffsety:
             return paint.top();
+        case technology:
+            return dt_rasprinter;
         default:
             return 0;
         }
@@ -640,6 +649,8 @@ int get_device_caps(hdc dc, int index) {
     case logpixelsx:
     case logpixelsy:
         return 96;
+    case technology:
+        return dt_rasdisplay;
     default:
         return 0;
     }
@@ -961,6 +972,21 @@ int get_clip_box(hdc dc, rect* box) {
     }
     *box = {0, 0, get_device_caps(dc, horzres), get_device_caps(dc, vertres)};
     return 2;
+}
+
+bool set_clip_rect(hdc dc, const rect* r) {
+    if (!dc) return false;
+    if (r)
+        dc->clip = *r;
+    else
+        dc->clip.reset();
+    return true;
+}
+
+bool get_clip_rect(hdc dc, rect* r) {
+    if (!dc || !dc->clip) return false;
+    if (r) *r = *dc->clip;
+    return true;
 }
 
 void set_device_caps(hdc dc, int index, int value) {

@@ -207,6 +207,10 @@ bool lp_to_dp(hdc dc, point* points, int count);
 
 // The box drawing is clipped to: the selected bitmap, the window, the page.
 int get_clip_box(hdc dc, rect* box);
+// A clip rectangle for everything drawn on the context afterwards (none:
+// the whole surface again); get_clip_rect answers false while none is set.
+bool set_clip_rect(hdc dc, const rect* r);
+bool get_clip_rect(hdc dc, rect* r);
 
 // Capabilities.
 enum : int {
@@ -223,7 +227,11 @@ enum : int {
     physicalheight = 111,
     physicaloffsetx = 112,
     physicaloffsety = 113,
+    technology = 2,
 };
+// What get_device_caps(technology) answers: printers say dt_rasprinter,
+// every other context dt_rasdisplay (a test may set dt_metafile).
+enum : int { dt_plotter = 0, dt_rasdisplay = 1, dt_rasprinter = 2, dt_metafile = 5 };
 int get_device_caps(hdc dc, int index);
 // Sets what a context answers for one capability, so that a memory context
 // can stand for a printer of a given page and resolution.

@@ -1,0 +1,54 @@
+#include "display/curves/curve_place.h"
+
+#include "display/lists/curve_coords.h"
+#include "display/timedepth/td_display_fields.h"
+#include "store/well/view_coords.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double us_per_s = 1000000.0;
+
+bool scale_usable(const well_log* c, const curve_scale& s) {
+    if (!std::isfinite(s.x_scale) || !std::isfinite(s.left_value)) return false;
+    return td::is_linear(c) || s.left_value > 0;
+}
+
+} // namespace
+
+curve_place::curve_place(const well_log* curve, const curve_window& w, const curve_scale& s)
+    : c_(curve), w_(w), s_(s) {
+    if (!c_ || !std::isfinite(w.vscale)) return;
+    const int n = td::sample_count(c_);
+    if (n == 0 || !scale_usable(c_, s)) return;
+    time_ = td::is_time_sampled(c_);
+    double top = w.top, bottom = w.bottom;
+    if (time_) {
+        scale_ = std::fabs(w.vscale) / us_per_s;
+        shift_ = td::time_shift_us(c_) * scale_;
+        top_z_ = w.top * us_per_s;
+        const double moved = td::time_shift_us(c_) / us_per_s;
+        top -= moved;
+        bottom -= moved;
+    } else {
+        scale_ = std::fabs(w.vscale);
+        top_z_ = w.top;
+        const int unit = td::depth_unit(c_);
+        top = conv_depth_units(w.display_unit, float(top), unit);
+        bottom = conv_depth_units(w.display_unit, float(bottom), unit);
+    }
+    first_ = curve_z_to_index(c_, top, n);
+    last_ = curve_z_to_index(c_, bottom, n);
+    usable_ = true;
+}
+
+int curve_place::y(int i) const {
+    double z = curve_index_to_z(c_, i);
+    if (!time_) z = conv_depth_units(td::depth_unit(c_), float(z), w_.display_unit);
+    return td::trunc_int((z - top_z_) * scale_ + shift_ + 0.5) - w_.y_offset;
+}
+
+int curve_place::x(double value) const {
+    return curve_value_to_x(c_, value, w_.track.left - w_.x_offset, s_.left_value, s_.x_scale);
+}
