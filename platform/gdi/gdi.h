@@ -202,6 +202,7 @@ int get_clip_box(hdc dc, rect* box);
 
 // Capabilities.
 enum : int {
+    technology = 2,
     horzsize = 4,
     vertsize = 6,
     horzres = 8,
@@ -216,6 +217,9 @@ enum : int {
     physicaloffsetx = 112,
     physicaloffsety = 113,
 };
+// What technology answers: a screen (and a memory context, which is made
+// like the screen) or a printer.
+enum : int { dt_rasdisplay = 1, dt_rasprinter = 2 };
 int get_device_caps(hdc dc, int index);
 // Sets what a context answers for one capability, so that a memory context
 // can stand for a printer of a given page and resolution.
@@ -239,5 +243,21 @@ int start_page(hdc dc);
 int end_page(hdc dc);
 int end_doc(hdc dc);
 int abort_doc(hdc dc);
+
+// Regions: a polygon region, filled with a brush or selected as the
+// context's clip region, which every later drawing on the context keeps
+// inside until it is cleared (select_clip_rgn with none). Selecting copies
+// the region: the caller may delete it at once. A region is deleted with
+// delete_object; select_object with a region selects it as the clip region.
+using hrgn = gdi_object*;
+enum : int { alternate = 1, winding = 2 };
+enum : int { rgn_error = 0, nullregion = 1, simpleregion = 2, complexregion = 3 };
+hrgn create_polygon_rgn(const point* points, int count, int fill_mode);
+int select_clip_rgn(hdc dc, hrgn region); // the kind of the new clip region
+bool fill_rgn(hdc dc, hrgn region, hbrush brush);
+// Stretch modes are kept for the caller: copies here never blend pixels.
+enum : int { blackonwhite = 1, whiteonblack = 2, coloroncolor = 3, halftone = 4 };
+int set_stretch_blt_mode(hdc dc, int mode);
+int get_stretch_blt_mode(hdc dc);
 
 } // namespace plat
