@@ -65,8 +65,7 @@ void tile_bitmap(plat::hdc dc, const fill_pattern& p, float scale, const plat::r
 
 void fill_polygon(plat::hdc dc, int count, const plat::point* points, float scale, int32_t id,
                   const fill_set* set, int transpose) {
-    if (FILE* out = plot_cgm_output()) {
-        (void)out;
+    if (plot_cgm_output()) {
         if (count <= 0 || !points) return;
         std::vector<plat::point> vdc;
         try {
