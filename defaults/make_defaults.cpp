@@ -1,7 +1,9 @@
 // Writes the data a new settings root starts with: the default data
-// dictionaries into one folder and the default curve type list into another.
+// dictionaries into one folder, the default curve type list and the default
+// fill patterns (pattern.fll, pattern.dat) into another.
 //
 //   fenwold-make-defaults <dictionary folder> <user folder>
+#include "display/fills/default_patterns.h"
 #include "store/base/errors.h"
 #include "workarea/dictionary/default_data.h"
 
@@ -12,7 +14,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <dictionary folder> <user folder>\n", argv[0]);
         return 2;
     }
-    if (write_default_data(argv[1], argv[2]) != 0) {
+    if (write_default_data(argv[1], argv[2]) != 0 || write_default_patterns(argv[2]) != 0) {
         char* message = nullptr;
         err_get(&message);
         std::fprintf(stderr, "%s: %s\n", argv[0], message ? message : "write failed");

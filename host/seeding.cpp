@@ -1,5 +1,6 @@
 #include "host/seeding.h"
 
+#include "display/fills/default_patterns.h"
 #include "store/base/default_files.h"
 #include "store/base/settings.h"
 #include "store/base/settings_root.h"
@@ -38,6 +39,15 @@ bool seed_user_settings(const std::string& folder, std::string* root, std::strin
         return false;
     std::string dict_folder = setting("DATA_DICT_PATH");
     std::string user_folder = setting("USER_PATH");
+    // The user's patterns, in either layout, are never replaced.
+    if (!user_folder.empty() && !std::filesystem::exists(user_folder + "/pattern.fll") &&
+        !std::filesystem::exists(user_folder + "/pattern.kvo") &&
+        !std::filesystem::exists(user_folder + "/pattern.dat")) {
+        if (int code = write_default_patterns(user_folder)) {
+            *problem = "writing the default fill patterns failed (code " + std::to_string(code) + ")";
+            return false;
+        }
+    }
     if (!dict_folder.empty() && holds_dictionaries(dict_folder)) dict_folder.clear();
     if (!user_folder.empty() && std::filesystem::exists(user_folder + "/crvtype.prm"))
         user_folder.clear();

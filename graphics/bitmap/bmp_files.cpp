@@ -153,17 +153,16 @@ uint8_t* DIBitmap_read_bmp(const char* path) {
     return dib_from_file_bytes(bytes.data(), bytes.size(), nullptr, path);
 }
 
-int DIBitmap_write_bmp(const char* path, plat::hbitmap bitmap) {
+bool bmp_file_image(plat::hbitmap bitmap, std::vector<uint8_t>* out) {
     plat::bitmap_info info;
     std::vector<uint8_t> rows;
     std::vector<plat::colorref> colours;
-    if (!plat::get_bitmap_info(bitmap, &info) || !plat::get_bitmap_indexed8(bitmap, &rows, &colours)) {
-        err_set("DIBitmap_write", ERR_MEMORY, "Error in allocating space for DI Bitmap bits", nullptr);
-        return 1;
-    }
+    if (!out || !plat::get_bitmap_info(bitmap, &info) || !plat::get_bitmap_indexed8(bitmap, &rows, &colours))
+        return false;
     int w = info.width, h = info.height;
     uint32_t image = uint32_t(dib_stride(w, 8)) * uint32_t(h);
-    std::vector<uint8_t> file(size_t(written_offset) + image, 0);
+    std::vector<uint8_t>& file = *out;
+    file.assign(size_t(written_offset) + image, 0);
     file[0] = 'B', file[1] = 'M';
     put32(file, fh_size, uint32_t(file.size()));
     put32(file, fh_offset, written_offset);
@@ -186,6 +185,15 @@ int DIBitmap_write_bmp(const char* path, plat::hbitmap bitmap) {
         quad[2] = uint8_t(plat::get_r(colours[i]));
     }
     std::memcpy(file.data() + written_offset, rows.data(), std::min<size_t>(rows.size(), image));
+    return true;
+}
+
+int DIBitmap_write_bmp(const char* path, plat::hbitmap bitmap) {
+    std::vector<uint8_t> file;
+    if (!bmp_file_image(bitmap, &file)) {
+        err_set("DIBitmap_write", ERR_MEMORY, "Error in allocating space for DI Bitmap bits", nullptr);
+        return 1;
+    }
     FILE* out = path ? std::fopen(path, "wb") : nullptr;
     if (!out) {
         err_set("DIBitmap_write", ERR_CREATE, "Error in creating output bitmap file", path);

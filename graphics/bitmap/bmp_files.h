@@ -8,6 +8,7 @@
 #include "platform/gdi/gdi.h"
 
 #include <cstdint>
+#include <vector>
 
 // A packed DIB the caller frees with std::free, or none (error stack set).
 // The file is checked before it is trusted: its type, its sizes against
@@ -21,6 +22,10 @@ uint8_t* dib_from_file_bytes(const uint8_t* bytes, size_t length, size_t* size_o
 
 // 0 written, 1 failed (error stack set).
 int DIBitmap_write_bmp(const char* path, plat::hbitmap bitmap);
+// The whole file DIBitmap_write_bmp writes for a bitmap (8 bits, 256-colour
+// table, rows from the bottom), in *file; false when the bitmap cannot be
+// read.
+bool bmp_file_image(plat::hbitmap bitmap, std::vector<uint8_t>* file);
 
 int dib_header_size(const uint8_t* dib);
 int dib_width(const uint8_t* dib);

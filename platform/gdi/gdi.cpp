@@ -31,7 +31,7 @@
 namespace plat {
 
 struct gdi_object {
-    enum kind_t { pen, brush, font, bitmap } kind = pen;
+    enum kind_t { pen, brush, font, bitmap, region } kind = pen;
     gdi_object() = default;
     explicit gdi_object(kind_t k) : kind(k) {}
     bool stock = false;
@@ -41,6 +41,7 @@ struct gdi_object {
     logpen pen_def;  // what the pen was made from
     QImage image;    // a bitmap's pixels
     int bits_pixel = 32;
+    QRegion area;    // a region's pixels
 };
 
 struct icon_object {
@@ -67,7 +68,8 @@ struct dc_object {
     int bk_mode = bk_opaque;
     QPoint position;
     QImage scratch;
-    std::optional<rect> clip;
+    std::optional<QRegion> clip; // none: drawing is not clipped
+    int stretch_mode = blackonwhite;
 };
 
 namespace {
@@ -208,8 +210,7 @@ void apply(QPainter& p, hdc dc) {
     p.setBrush(current(dc, gdi_object::brush).qbrush);
     p.setFont(current(dc, gdi_object::font).qfont);
     if (dc->clip)
-        p.setClipRect(QRect(dc->clip->left, dc->clip->top, dc->clip->right - dc->clip->left,
-                            dc->clip->bottom - dc->clip->top));
+        p.setClipRegion(*dc->clip);
     else
         p.setClipping(false);
 }
@@ -440,6 +441,11 @@ hfont create_font(int height, int width, int escapement, int orientation, int we
 
 hgdiobj select_object(hdc dc, hgdiobj object) {
     if (!dc || !object) return nullptr;
+    if (object->kind == gdi_object::region) {
+        // What the host platform answers here is the region's kind, not an object.
+        select_clip_rgn(dc, object);
+        return nullptr;
+    }
     if (object->kind == gdi_object::bitmap) {
         if (dc->kind != dc_object::memory) return nullptr;
         hgdiobj previous = dc->bitmap ? dc->bitmap : stock_bitmap();
@@ -591,6 +597,7 @@ bool destroy_icon(hicon icon) {
 int get_device_caps(hdc dc, int index) {
     if (!dc) return 0;
     if (auto set = dc->caps.find(index); set != dc->caps.end()) return set->second;
+    if (index == technology) return dc->kind == dc_object::printer ? dt_rasprinter : dt_rasdisplay;
     if (dc->kind == dc_object::printer) {
         QPagedPaintDevice* d = dc->device.get();
         int dpi = d->logicalDpiX();
@@ -977,7 +984,7 @@ int get_clip_box(hdc dc, rect* box) {
 bool set_clip_rect(hdc dc, const rect* r) {
     if (!dc) return false;
     if (r)
-        dc->clip = *r;
+        dc->clip = QRegion(QRect(r->left, r->top, r->right - r->left, r->bottom - r->top));
     else
         dc->clip.reset();
     return true;
@@ -985,12 +992,58 @@ bool set_clip_rect(hdc dc, const rect* r) {
 
 bool get_clip_rect(hdc dc, rect* r) {
     if (!dc || !dc->clip) return false;
-    if (r) *r = *dc->clip;
+    const QRect box = dc->clip->boundingRect();
+    if (r) *r = rect{box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};
     return true;
 }
 
 void set_device_caps(hdc dc, int index, int value) {
     if (dc) dc->caps[index] = value;
+}
+
+// Regions.
+
+namespace {
+
+int region_kind(const QRegion& r) {
+    if (r.isEmpty()) return nullregion;
+    return r.rectCount() == 1 ? simpleregion : complexregion;
+}
+
+} // namespace
+
+hrgn create_polygon_rgn(const point* points, int count, int fill_mode) {
+    if (!points || count < 2) return nullptr;
+    auto* o = new gdi_object{gdi_object::region};
+    o->area = QRegion(polygon_of(points, count),
+                      fill_mode == winding ? Qt::WindingFill : Qt::OddEvenFill);
+    return o;
+}
+
+int select_clip_rgn(hdc dc, hrgn region) {
+    if (!dc) return rgn_error;
+    if (!region) {
+        dc->clip.reset();
+        return simpleregion;
+    }
+    if (region->kind != gdi_object::region) return rgn_error;
+    dc->clip = region->area;
+    return region_kind(region->area);
+}
+
+bool fill_rgn(hdc dc, hrgn region, hbrush brush) {
+    if (!region || region->kind != gdi_object::region || !brush || brush->kind != gdi_object::brush)
+        return false;
+    return draw(dc, [&](QPainter& p) {
+        for (const QRect& r : region->area) p.fillRect(r, brush->qbrush);
+    });
+}
+
+int set_stretch_blt_mode(hdc dc, int mode) {
+    return dc ? std::exchange(dc->stretch_mode, mode) : 0;
+}
+int get_stretch_blt_mode(hdc dc) {
+    return dc ? dc->stretch_mode : 0;
 }
 
 } // namespace plat

@@ -214,6 +214,7 @@ bool get_clip_rect(hdc dc, rect* r);
 
 // Capabilities.
 enum : int {
+    technology = 2,
     horzsize = 4,
     vertsize = 6,
     horzres = 8,
@@ -227,7 +228,6 @@ enum : int {
     physicalheight = 111,
     physicaloffsetx = 112,
     physicaloffsety = 113,
-    technology = 2,
 };
 // What get_device_caps(technology) answers: printers say dt_rasprinter,
 // every other context dt_rasdisplay (a test may set dt_metafile).
@@ -255,5 +255,21 @@ int start_page(hdc dc);
 int end_page(hdc dc);
 int end_doc(hdc dc);
 int abort_doc(hdc dc);
+
+// Regions: a polygon region, filled with a brush or selected as the
+// context's clip region, which every later drawing on the context keeps
+// inside until it is cleared (select_clip_rgn with none). Selecting copies
+// the region: the caller may delete it at once. A region is deleted with
+// delete_object; select_object with a region selects it as the clip region.
+using hrgn = gdi_object*;
+enum : int { alternate = 1, winding = 2 };
+enum : int { rgn_error = 0, nullregion = 1, simpleregion = 2, complexregion = 3 };
+hrgn create_polygon_rgn(const point* points, int count, int fill_mode);
+int select_clip_rgn(hdc dc, hrgn region); // the kind of the new clip region
+bool fill_rgn(hdc dc, hrgn region, hbrush brush);
+// Stretch modes are kept for the caller: copies here never blend pixels.
+enum : int { blackonwhite = 1, whiteonblack = 2, coloroncolor = 3, halftone = 4 };
+int set_stretch_blt_mode(hdc dc, int mode);
+int get_stretch_blt_mode(hdc dc);
 
 } // namespace plat

@@ -68,7 +68,7 @@ void draw_section(plat::hdc dc, section& s) {
 }
 
 bool convert(const std::string& cgm, const std::string& format, const fs::path& out_dir, const fs::path& profile) {
-    long pid = plat::start_program(FENWOLD_DISPLAY_SOFFICE,
+    long pid = plat::start_program(FENWOLD_SOFFICE,
                                    {"--headless", "--norestore", "-env:UserInstallation=file://" + profile.string(),
                                     "--convert-to", format, "--outdir", out_dir.string(), cgm});
     return pid > 0 && plat::wait_program(pid, 180000) == 0;
@@ -80,8 +80,8 @@ std::string svg_colour(plat::colorref c) {
 }
 
 TEST(BodyPlot, ThreeWellsWithBodiesOnTheScreenAndInAMetafile) {
-    ASSERT_TRUE(fs::exists(FENWOLD_DISPLAY_SOFFICE))
-        << "LibreOffice (" FENWOLD_DISPLAY_SOFFICE ") is a test dependency: ./setup --tests";
+    ASSERT_TRUE(fs::exists(FENWOLD_SOFFICE))
+        << "LibreOffice (" FENWOLD_SOFFICE ") is a test dependency: ./setup --tests";
     plat::testing::start_ui();
     fwtest::temp_settings_root root;
     fwtest::scratch_dir dir;
@@ -96,7 +96,7 @@ TEST(BodyPlot, ThreeWellsWithBodiesOnTheScreenAndInAMetafile) {
     }
     EXPECT_TRUE(boxes.boxes.empty());
 
-    fs::path plots = FENWOLD_DISPLAY_PLOT_DIR;
+    fs::path plots = FENWOLD_PLOT_DIR;
     fs::create_directories(plots);
     plat::hdc dc = plat::create_compatible_dc(nullptr);
     plat::hbitmap bitmap = plat::create_compatible_bitmap(dc, page_w, page_h);

@@ -251,7 +251,7 @@ TEST(LogDisplay, TheSampleWellOnScreenPrinterAndMetafile) {
     const sample_well well = read_sample();
     ASSERT_EQ(well.gr.sample_count, 120);
     ASSERT_EQ(well.tops.tops.size(), 4u);
-    const fs::path plots = FENWOLD_DISPLAY_PLOT_DIR;
+    const fs::path plots = fs::path(FENWOLD_PLOT_DIR) / "display";
     fs::create_directories(plots);
 
     // Screen: a memory canvas at 96 dots per inch, the raster drawers.
@@ -304,16 +304,16 @@ TEST(LogDisplay, TheSampleWellOnScreenPrinterAndMetafile) {
 
     // Readers we did not write: pdftotext finds the printed names and
     // LibreOffice draws the metafile.
-    ASSERT_TRUE(fs::exists(FENWOLD_DISPLAY_PDFTOTEXT)) << "poppler-utils is a test dependency";
+    ASSERT_TRUE(fs::exists(FENWOLD_PDFTOTEXT)) << "poppler-utils is a test dependency";
     const std::string text = (plots / "log-display-printer.txt").string();
-    ASSERT_TRUE(run(FENWOLD_DISPLAY_PDFTOTEXT, {pdf, text}, 60000));
+    ASSERT_TRUE(run(FENWOLD_PDFTOTEXT, {pdf, text}, 60000));
     const std::string printed = fwtest::read_bytes(text);
     for (const char* name : {"Colorado Shale", "Viking Sandstone", "Joli Fou", "Mannville", "Core 1"})
         EXPECT_NE(printed.find(name), std::string::npos) << name;
 
-    ASSERT_TRUE(fs::exists(FENWOLD_DISPLAY_SOFFICE)) << "LibreOffice is a test dependency: ./setup --tests";
+    ASSERT_TRUE(fs::exists(FENWOLD_SOFFICE)) << "LibreOffice is a test dependency: ./setup --tests";
     const fs::path profile = dir.path() / "office-profile";
-    ASSERT_TRUE(run(FENWOLD_DISPLAY_SOFFICE,
+    ASSERT_TRUE(run(FENWOLD_SOFFICE,
                     {"--headless", "--norestore", "-env:UserInstallation=file://" + profile.string(), "--convert-to",
                      "png", "--outdir", plots.string(), cgm},
                     180000));
