@@ -238,6 +238,21 @@ TEST_F(PaletteDialog, ADisplayOfFewColoursShowsTheReminderAndRefusesEditing) {
     EXPECT_THAT(t::boxes().back().text, HasSubstr("cannot view accurately"));
 }
 
+TEST_F(PaletteDialog, ADisplayOfJustEnoughColoursRemindsOncePerProcess) {
+    write_sys_ini_key("SEISMIC2D3D", "COLOUR_REMINDER", "YES", nullptr);
+    plat::emulate_display(8, 256);
+    t::on_next_dialog([](t::dialog_driver& d) {
+        EXPECT_EQ(d.text(301), "This program has access to barely enough colours");
+        EXPECT_EQ(d.text(303), "to more than 256 colours.");
+        d.click(plat::idc_ok);
+    });
+    ASSERT_EQ(set_palette(window, "rb", nullptr, 0), 1);
+    ASSERT_EQ(set_palette(window, "grey", nullptr, 1), 1);
+    EXPECT_EQ(t::pending_dialog_actions(), 0u);
+    EXPECT_TRUE(t::unexpected_dialogs().empty()) << "the reminder showed once";
+    EXPECT_EQ(palette_display_ok(), 1);
+}
+
 TEST_F(PaletteDialog, ColourSteps) {
     plat::palette_entry black{0, 0, 0, 0}, ten{10, 0, 0, 0}, hundred{100, 100, 100, 0}, out;
     const int linear[] = {0, 5, 10};
