@@ -22,7 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
+#include "store/base/strings.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ int update_save_info(palette_dialog_state& s, int from_list) {
     }
     std::snprintf(s.name_buffer, sizeof s.name_buffer, "%s", cut.c_str());
     for (int i = 0; i < s.list_count; ++i) {
-        if (strcasecmp(s.names[i], cut.c_str()) != 0) continue;
+        if (str_cmp_trim_nocase(s.names[i], cut.c_str()) != 0) continue;
         std::snprintf(s.file_buffer, sizeof s.file_buffer, "%s", s.file_names[i]);
         s.save_decision = 1;
         if (!from_list) {

@@ -35,6 +35,12 @@ void fail(const char* routine, const char* text) {
     err_set(routine, ERR_SETTING, text, nullptr);
 }
 
+// The length of a text in a fixed field: up to its NUL, or the whole field.
+size_t field_length(const char* text, size_t size) {
+    const void* nul = std::memchr(text, 0, size);
+    return nul ? size_t(static_cast<const char*>(nul) - text) : size;
+}
+
 void fail_path(const char* routine, const char* format, const std::string& path) {
     char text[1200];
     std::snprintf(text, sizeof text, format, path.c_str());
@@ -252,7 +258,7 @@ int read_palette_file_header(int fh, palette_file_header* header) {
         return 0;
     }
     const char* text = reinterpret_cast<const char*>(bytes + ph_description);
-    const size_t length = strnlen(text, description_size);
+    const size_t length = field_length(text, description_size);
     if (length == 0 || length >= description_size) {
         fail(routine, "Improperly formatted palette name found in the palette file header.");
         return 0;
@@ -272,8 +278,8 @@ int read_palette_file_header(int fh, palette_file_header* header) {
 namespace {
 
 bool header_bytes(const palette_file_header* header, uint8_t* bytes, const char* routine) {
-    const size_t description = strnlen(header->description, description_size);
-    const size_t symbolic = strnlen(header->symbolic_name, symbolic_size);
+    const size_t description = field_length(header->description, description_size);
+    const size_t symbolic = field_length(header->symbolic_name, symbolic_size);
     if (header->count < 3 || header->count > file_palette_colours) {
         fail(routine, "Invalid number of colours detected.");
         return false;

@@ -4,7 +4,7 @@
 #include "graphics/palette/palette_slots.h"
 #include "platform/ui/dialog.h"
 #include "store/base/errors.h"
-#include <strings.h>
+#include "store/base/strings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -90,7 +90,7 @@ int fill_palette_list(plat::hwnd dialog, const char* folder, int slot, int combo
         if (size_t dot = base.find('.'); dot != std::string::npos) base.resize(dot);
         int same = -1;
         for (int i = 0; i < *count && same < 0; ++i)
-            if (strcasecmp(names[i], name) == 0) same = i;
+            if (str_cmp_trim_nocase(names[i], name) == 0) same = i;
         if (same < 0) {
             names[*count] = copy_text(name, palette_name_size);
             file_names[*count] = copy_text(base, palette_file_name_size);
@@ -106,7 +106,7 @@ int fill_palette_list(plat::hwnd dialog, const char* folder, int slot, int combo
     if (!loaded) return 0;
     const char* current = get_palette_filename(slot);
     for (int i = 0; current && i < *count; ++i) {
-        if (strcasecmp(file_names[i], current) == 0) {
+        if (str_cmp_trim_nocase(file_names[i], current) == 0) {
             plat::send_dlg_item_message(dialog, combo_id, plat::cb_setcursel, uintptr_t(i), 0);
             return 1;
         }
