@@ -63,8 +63,8 @@ bool read_user_path(const char* routine, int section) {
         return false;
     }
     size_t len = std::strlen(value);
-    if (len > 0 && (value[len - 1] == '\\' || value[len - 1] == '/')) value[len - 1] = '\0';
-    std::snprintf(g.user_path, sizeof g.user_path, "%s", value);
+    if (len > 0 && (value[len - 1] == '\\' || value[len - 1] == '/')) value[--len] = '\0';
+    std::memcpy(g.user_path, value, len + 1);
     return true;
 }
 
