@@ -1,6 +1,7 @@
 #include "host/seeding.h"
 
 #include "display/fills/default_patterns.h"
+#include "graphics/palette/default_palettes.h"
 #include "store/base/default_files.h"
 #include "store/base/settings.h"
 #include "store/base/settings_root.h"
@@ -55,5 +56,9 @@ bool seed_user_settings(const std::string& folder, std::string* root, std::strin
         *problem = "writing the default data failed (code " + std::to_string(code) + ")";
         return false;
     }
+    // The palettes the palette code falls back to; palettes already there stay.
+    const std::string palette_folder = setting("USER_PATH", "SEISMIC2D3D");
+    if (!palette_folder.empty() && !write_default_palettes(palette_folder, false, problem))
+        return false;
     return true;
 }

@@ -11,6 +11,7 @@ const plat::resource_table& workarea_dialogs();
 const plat::resource_table& import_dialogs();
 const plat::resource_table& label_dialogs();
 const plat::resource_table& xref_dialogs();
+const plat::resource_table& palette_dialogs();
 std::span<const plat::menu_template> import_menus();
 } // namespace fwres
 
@@ -22,6 +23,7 @@ plat::hinstance fenwold_resources_install() {
     plat::register_resources(self, &fwres::import_dialogs());
     plat::register_resources(self, &fwres::label_dialogs());
     plat::register_resources(self, &fwres::xref_dialogs());
+    plat::register_resources(self, &fwres::palette_dialogs());
     plat::register_menus(self, fwres::import_menus());
     return self;
 }

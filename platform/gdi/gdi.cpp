@@ -5,6 +5,7 @@
 // painter over its paged device from start_doc to end_doc.
 #include "platform/gdi/gdi.h"
 
+#include "platform/gdi/gdi_internal.h"
 #include "platform/ui/detail.h"
 #include "platform/ui/window.h"
 
@@ -70,6 +71,7 @@ struct dc_object {
     QImage scratch;
     std::optional<QRegion> clip; // none: drawing is not clipped
     int stretch_mode = blackonwhite;
+    palette_object* palette = nullptr; // the logical palette selected, none for the default
 };
 
 namespace {
@@ -637,6 +639,7 @@ int get_device_caps(hdc dc, int index) {
             return 0;
         }
     }
+    if (int emulated = 0; detail::display_cap(index, &emulated)) return emulated;
     int w = get_system_metrics(sm_cxscreen), h = get_system_metrics(sm_cyscreen);
     switch (index) {
     case horzsize:
@@ -758,9 +761,10 @@ hbitmap create_compatible_bitmap(hdc, int width, int height) {
 
 hbitmap create_mono_bitmap(int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
+    // Kept as black and white 32-bit pixels, so that painters draw on it.
     auto* o = new gdi_object{gdi_object::bitmap};
-    o->image = QImage(width, height, QImage::Format_Mono);
-    o->image.fill(1);
+    o->image = QImage(width, height, QImage::Format_RGB32);
+    o->image.fill(Qt::white);
     o->bits_pixel = 1;
     return o;
 }
@@ -807,11 +811,42 @@ QImage* surface_of(hdc dc) {
 
 } // namespace
 
+namespace {
+
+bool is_mono(hdc dc) {
+    return dc && dc->bitmap && dc->bitmap->bits_pixel == 1;
+}
+
+// The source pixels as the destination takes them. Colour to monochrome:
+// pixels of the source's background colour become white (1), all others
+// black (0). Monochrome to colour: white becomes the destination's
+// background colour, black its text colour.
+QImage converted_for(hdc dest, hdc source, QImage part) {
+    part = part.convertToFormat(QImage::Format_RGB32);
+    const bool from_mono = is_mono(source), to_mono = is_mono(dest);
+    if (from_mono == to_mono) return part;
+    const QRgb key = qcolor(source->bk_color).rgb();
+    const QRgb one = to_mono ? qRgb(255, 255, 255) : qcolor(dest->bk_color).rgb();
+    const QRgb zero = to_mono ? qRgb(0, 0, 0) : qcolor(dest->text_color).rgb();
+    for (int y = 0; y < part.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(part.scanLine(y));
+        for (int x = 0; x < part.width(); ++x) {
+            const bool set = to_mono ? (row[x] | 0xFF000000u) == (key | 0xFF000000u)
+                                     : qGray(row[x]) >= 128;
+            row[x] = set ? one : zero;
+        }
+    }
+    return part;
+}
+
+} // namespace
+
 bool bit_blt(hdc dest, int x, int y, int width, int height, hdc source, int sx, int sy,
              uint32_t rop) {
     QImage* from = surface_of(source);
     if (!from) return false;
-    QImage part = from->copy(sx, sy, width, height).convertToFormat(QImage::Format_RGB32);
+    QImage part = converted_for(dest, source, from->copy(sx, sy, width, height));
+    if (rop == notsrccopy) part.invertPixels();
     return draw(dest, [&](QPainter& p) {
         if (rop == srcand)
             p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
@@ -820,6 +855,47 @@ bool bit_blt(hdc dest, int x, int y, int width, int height, hdc source, int sx, 
         p.drawImage(x, y, part);
     });
 }
+
+bool stretch_blt(hdc dest, int x, int y, int width, int height, hdc source, int sx, int sy,
+                 int swidth, int sheight, uint32_t rop) {
+    QImage* from = surface_of(source);
+    if (!from || width == 0 || height == 0 || swidth <= 0 || sheight <= 0) return false;
+    QImage part = converted_for(dest, source, from->copy(sx, sy, swidth, sheight));
+    if (rop == notsrccopy) part.invertPixels();
+    part = part.scaled(std::abs(width), std::abs(height), Qt::IgnoreAspectRatio,
+                       Qt::FastTransformation)
+               .mirrored(width < 0, height < 0);
+    return draw(dest, [&](QPainter& p) {
+        if (rop == srcand)
+            p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        else if (rop == srcpaint)
+            p.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+        p.drawImage(std::min(x, x + width), std::min(y, y + height), part);
+    });
+}
+
+bool pat_blt(hdc dc, int x, int y, int width, int height, uint32_t rop) {
+    if (rop != whiteness && rop != blackness) return false;
+    return draw(dc, [&](QPainter& p) {
+        p.fillRect(QRect(x, y, width, height), rop == whiteness ? Qt::white : Qt::black);
+    });
+}
+
+namespace detail {
+
+bool paint_on(hdc dc, const std::function<void(QPainter&)>& f) {
+    return draw(dc, f);
+}
+
+QImage* memory_surface(hdc dc) {
+    return surface_of(dc);
+}
+
+palette_object*& dc_palette(hdc dc) {
+    return dc->palette;
+}
+
+} // namespace detail
 
 colorref set_pixel(hdc dc, int x, int y, colorref color) {
     QImage* image = surface_of(dc);

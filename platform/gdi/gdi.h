@@ -173,9 +173,26 @@ hbitmap create_rgb_bitmap(int width, int height, const colorref* pixels);
 // the bottom, each padded to 4 bytes, as a device-independent bitmap holds
 // them.
 bool get_bitmap_indexed8(hbitmap bitmap, std::vector<uint8_t>* rows, std::vector<colorref>* table);
-enum : uint32_t { srccopy = 0x00CC0020, srcand = 0x008800C6, srcpaint = 0x00EE0086 };
+enum : uint32_t {
+    srccopy = 0x00CC0020,
+    srcand = 0x008800C6,
+    srcpaint = 0x00EE0086,
+    notsrccopy = 0x00330008,
+    blackness = 0x00000042,
+    whiteness = 0x00FF0062,
+};
+// Between a colour and a monochrome bitmap: colour to monochrome turns the
+// source's background colour into 1 (white) and every other colour into 0;
+// monochrome to colour turns 1 into the destination's background colour
+// and 0 into its text colour.
 bool bit_blt(hdc dest, int x, int y, int width, int height, hdc source, int sx, int sy,
              uint32_t rop);
+// The same, the source rectangle scaled to the destination's (a negative
+// destination width or height mirrors it).
+bool stretch_blt(hdc dest, int x, int y, int width, int height, hdc source, int sx, int sy,
+                 int swidth, int sheight, uint32_t rop);
+// Fills a rectangle white (whiteness) or black (blackness).
+bool pat_blt(hdc dc, int x, int y, int width, int height, uint32_t rop);
 colorref set_pixel(hdc dc, int x, int y, colorref color);
 colorref get_pixel(hdc dc, int x, int y); // 0xFFFFFFFF outside the surface
 // Saves what a memory context shows as a PNG (for a person to look at).

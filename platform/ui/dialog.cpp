@@ -116,6 +116,15 @@ class dialog_widget : public QDialog {
             deliver(rec, e->button() == Qt::RightButton ? wm_rbuttondown : wm_lbuttondown, 0,
                     make_lparam(int(e->position().x()), int(e->position().y())));
     }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (auto rec = self())
+            deliver(rec, wm_mousemove, 0, make_lparam(int(e->position().x()), int(e->position().y())));
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) return;
+        if (auto rec = self())
+            deliver(rec, wm_lbuttonup, 0, make_lparam(int(e->position().x()), int(e->position().y())));
+    }
     // The second press of a double click with the left button.
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return mousePressEvent(e);
