@@ -1,6 +1,7 @@
 #include "import/dialog/fenwold_export.h"
 
 #include "display/bodies/xsec_geometry.h"
+#include "display/seismic/seismic_register.h"
 #include "display/timedepth/td_register.h"
 #include "import/dialog/fenwold_dlg.h"
 #include "resources/resources.h"
@@ -23,6 +24,7 @@ void display_routines_register() {
     std::call_once(once, [] {
         td_register();
         xsec_geometry_register();
+        seismic_register();
     });
 }
 

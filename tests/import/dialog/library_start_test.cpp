@@ -3,6 +3,7 @@
 #include "tests/import/dialog/dialog_fixture.h"
 
 #include "display/bodies/xsec_geometry.h"
+#include "display/seismic/segy_well_readers.h"
 #include "display/timedepth/td_convert.h"
 #include "store/xsection/xsec_display.h"
 
@@ -22,6 +23,7 @@ TEST_F(ImportDialog, EnteringTheLibraryFillsTheRecordStoresDisplaySeams) {
     const xsec_well_routines wells = xsec_well_display();
     EXPECT_EQ(wells.td_make_depth_trace, &td_make_depth_trace);
     EXPECT_EQ(wells.trace_amp_range, &trace_amp_range);
+    EXPECT_EQ(wells.get_segy_curve, &get_segy_curve);
 
     // A second entry keeps them.
     run([](t::dialog_driver&, CFenwoldDlg&) {});
