@@ -3,6 +3,7 @@
 #include "display/lists/curve_list.h"
 
 #include "store/base/errors.h"
+#include "store/synthetics/p9_records.h"
 #include "store/well/curve_records.h"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ void release_shared(curve_node* n) {
     delete n->time_copy;
     std::free(n->fills);
     std::free(n->fill_extra);
-    std::free(n->wavelet);
+    delete static_cast<p9_wavelet*>(n->wavelet);
     std::free(n->text1);
     std::free(n->text2);
     for (char* t : n->texts) std::free(t);

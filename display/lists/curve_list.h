@@ -4,8 +4,9 @@
 // display's thread.
 //
 // How a node's buffers are made, so that one release fits them all: the
-// three curves (curve, companion, time copy) are `new well_log`; every other
-// buffer (fills, fill extra, tracks, x scales, header rows, wavelet record,
+// three curves (curve, companion, time copy) are `new well_log` and the
+// wavelet record `new p9_wavelet`, as the well editor's records make them;
+// every other buffer (fills, fill extra, tracks, x scales, header rows,
 // texts, saved track, marker line) comes from the C allocator (malloc,
 // calloc, strdup). A reversed node's curves, fills, wavelet record and texts
 // are those of the node it was made from: it releases only its own tracks,

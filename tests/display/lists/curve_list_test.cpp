@@ -2,6 +2,7 @@
 // a curve between tracks and gaps, the active curve and the lookups.
 #include "tests/display/lists/lists_test_support.h"
 
+#include "store/synthetics/p9_records.h"
 #include "store/well/well_display_records.h"
 
 #include <cstdlib>
@@ -27,7 +28,7 @@ curve_node* add_full_node(plist* list, int type) {
     image.fill_count = 2;
     image.fills = static_cast<crv_fill*>(std::calloc(2, sizeof(crv_fill)));
     image.fill_extra = std::malloc(16);
-    image.wavelet = std::calloc(4, sizeof(int32_t));
+    image.wavelet = new p9_wavelet;
     image.text1 = text("one");
     image.text2 = text("two");
     for (char*& t : image.texts) t = text("path");
