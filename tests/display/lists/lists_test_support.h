@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -58,7 +59,7 @@ class TrackArea : public ::testing::Test {
         image.curve = new well_log;
         image.curve->type = type;
         image.curve->instance = instance;
-        std::strncpy(image.curve->desc.name, name, sizeof image.curve->desc.name);
+        std::snprintf(image.curve->desc.name, sizeof image.curve->desc.name, "%s", name);
         image.curve->desc.flags2 = log ? 0 : CURVE_LINEAR;
         return curve_append(&curves, &image);
     }
