@@ -28,7 +28,30 @@ const char* reversed_format(int type) {
     }
 }
 
+constexpr plat::colorref button_shadow = plat::rgb(128, 128, 128);
+
 } // namespace
+
+void draw_button_face(plat::hdc dc, const plat::rect& r, int pressed) {
+    plat::fill_rect(dc, &r, plat::get_sys_color_brush(plat::color_btnface));
+    draw_button_frame(dc, r.left, r.top, r.right, r.bottom, pressed);
+}
+
+void draw_button_frame(plat::hdc dc, int left, int top, int right, int bottom, int pressed) {
+    plat::hbrush white = static_cast<plat::hbrush>(plat::get_stock_object(plat::white_brush));
+    plat::hbrush shadow = plat::create_solid_brush(button_shadow);
+    plat::hbrush light = pressed ? shadow : white;
+    plat::hbrush dark = pressed ? white : shadow;
+    const plat::rect left_edge{left, top, left + 1, bottom};
+    const plat::rect top_edge{left, top, right, top + 1};
+    const plat::rect right_edge{right - 1, top, right, bottom};
+    const plat::rect bottom_edge{left, bottom - 1, right, bottom};
+    plat::fill_rect(dc, &left_edge, light);
+    plat::fill_rect(dc, &top_edge, light);
+    plat::fill_rect(dc, &right_edge, dark);
+    plat::fill_rect(dc, &bottom_edge, dark);
+    plat::delete_object(shadow);
+}
 
 void curve_header_layout(plat::hdc dc, int offsets[6]) {
     plat::hfont font = plat::create_font(header_font_height, 0, 0, 0, plat::fw_normal, 0, 0, 0, 0, 0, 0, 0, 0,

@@ -62,4 +62,26 @@ TEST(CurveHeaders, ARowIsTwoTextHeightsAndThreeUnits) {
     plat::delete_dc(dc);
 }
 
+TEST(CurveHeaders, ButtonsAreLitFromTheTopLeftUnlessPressed) {
+    plat::testing::start_ui();
+    plat::hdc dc = plat::create_compatible_dc(nullptr);
+    plat::hbitmap bmp = plat::create_compatible_bitmap(dc, 60, 40);
+    plat::hgdiobj old = plat::select_object(dc, bmp);
+    const plat::colorref white = plat::rgb(255, 255, 255), shadow = plat::rgb(128, 128, 128);
+    const plat::colorref face = plat::get_sys_color(plat::color_btnface);
+    for (int pressed : {0, 1}) {
+        draw_button_face(dc, {10, 10, 50, 30}, pressed);
+        const plat::colorref lit = pressed ? shadow : white, shade = pressed ? white : shadow;
+        EXPECT_EQ(plat::get_pixel(dc, 10, 20), lit) << "left edge, pressed " << pressed;
+        EXPECT_EQ(plat::get_pixel(dc, 30, 10), lit) << "top edge, pressed " << pressed;
+        EXPECT_EQ(plat::get_pixel(dc, 49, 20), shade) << "right edge, pressed " << pressed;
+        EXPECT_EQ(plat::get_pixel(dc, 30, 29), shade) << "bottom edge, pressed " << pressed;
+        EXPECT_EQ(plat::get_pixel(dc, 30, 20), face) << "face, pressed " << pressed;
+        EXPECT_EQ(plat::get_pixel(dc, 30, 30), white) << "outside, pressed " << pressed;
+    }
+    plat::select_object(dc, old);
+    plat::delete_object(bmp);
+    plat::delete_dc(dc);
+}
+
 } // namespace
