@@ -208,6 +208,11 @@ const gdi_object& current(hdc dc, gdi_object::kind_t kind) {
 }
 
 void apply(QPainter& p, hdc dc) {
+    // XOR lines (drag feedback) on surfaces of pixels; a printer's page
+    // takes every drawing as a copy.
+    if (dc->kind != dc_object::printer)
+        p.setCompositionMode(dc->rop2 == r2_xorpen ? QPainter::RasterOp_SourceXorDestination
+                                                   : QPainter::CompositionMode_SourceOver);
     p.setPen(current(dc, gdi_object::pen).qpen);
     p.setBrush(current(dc, gdi_object::brush).qbrush);
     p.setFont(current(dc, gdi_object::font).qfont);

@@ -210,8 +210,9 @@ enum : int { obj_pen = 1, obj_brush = 2, obj_font = 6, obj_bitmap = 7 };
 hgdiobj get_current_object(hdc dc, int kind);
 bool get_logpen(hpen pen, logpen* out);
 
-// Raster operation of lines; the drawing itself is always a copy.
-enum : int { r2_black = 1, r2_not = 6, r2_copypen = 13, r2_white = 16 };
+// Raster operation of lines; only r2_xorpen changes the drawing (on
+// surfaces of pixels), every other mode draws as a copy.
+enum : int { r2_black = 1, r2_not = 6, r2_xorpen = 7, r2_copypen = 13, r2_white = 16 };
 int set_rop2(hdc dc, int mode);
 int get_rop2(hdc dc);
 

@@ -50,6 +50,8 @@ const std::vector<message_text>& library_messages() {
         {1001004, {"The field does not hold a number:", "%s%s"}},
         {1001005, {"The field does not hold a whole number:", "%s%s"}},
         {1001006, {"The value of the field must lie within its range:", "%s%s"}},
+        {3000001, {"The display's list pool cannot be made."}},
+        {3000002, {"A display list cannot be made: its pool is not there."}},
         {3000005, {"No well file name was given.", "%s"}},
         {3000006, {"The file is not a well file:", "%s"}},
         {3000007, {"A record of the well file is missing, repeated or does not fit.", "%s"}},
