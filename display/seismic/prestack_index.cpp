@@ -53,10 +53,17 @@ tavl_ops* new_tree() {
 
 // One group of trace numbers into a tree of 2D items. A key seen before
 // takes the later group's traces.
+// Group keys are CDP or line numbers, asked for as int32 values: a key that
+// is no number or lies beyond them marks a damaged file (a NaN would also
+// break the tree's order).
+bool usable_key(float key) {
+    return std::isfinite(key) && key >= -2147483648.0f && key < 2147483648.0f;
+}
+
 decoded read_group(cursor* in, tavl_ops* tree) {
     float key = 0;
     int32_t count = 0;
-    if (!in->f32(&key) || !in->i32(&count) || !in->holds(count)) return decoded::damaged;
+    if (!in->f32(&key) || !usable_key(key) || !in->i32(&count) || !in->holds(count)) return decoded::damaged;
     tavl_item probe{key, count, nullptr};
     tavl_node* node = tavl_add(tree, &probe, 0);
     if (!node) return decoded::no_memory;
@@ -84,7 +91,7 @@ decoded read_groups(cursor* in, int32_t groups, tavl_ops* tree) {
 decoded read_outer_group(cursor* in, tavl_ops* tree) {
     float key = 0;
     int32_t inner = 0;
-    if (!in->f32(&key) || !in->i32(&inner) || !in->holds(inner, 8)) return decoded::damaged;
+    if (!in->f32(&key) || !usable_key(key) || !in->i32(&inner) || !in->holds(inner, 8)) return decoded::damaged;
     tavl_item probe{key, 0, nullptr};
     tavl_node* node = tavl_add(tree, &probe, 0);
     if (!node) return decoded::no_memory;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -158,6 +159,31 @@ TEST_F(PrestackIndex, AnyCutOfAnIndexGivesNoIndexAndNoFault) {
     huge[1024 + 12 + 7] = 0x7f;
     psk_header header{};
     EXPECT_EQ(prestack_index_decode(huge, &header), nullptr) << "a count the file cannot hold";
+    EXPECT_EQ(err_code(), 0);
+}
+
+TEST_F(PrestackIndex, AGroupKeyThatIsNoLineNumberMarksTheFileDamaged) {
+    for (float key : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 3.0e9f,
+                      -3.0e9f}) {
+        psk_builder b;
+        b.word(2, 4);
+        b.word(20, 2);
+        b.table(2);
+        b.group(100.0f, {0, 1});
+        b.group(key, {2});
+        psk_header header{};
+        EXPECT_EQ(prestack_index_decode(b.bytes, &header), nullptr) << key;
+    }
+    psk_builder sound;
+    sound.word(2, 4);
+    sound.word(20, 2);
+    sound.table(2);
+    sound.group(100.0f, {0, 1});
+    sound.group(101.0f, {2});
+    psk_header header{};
+    prestack_index* index = prestack_index_decode(sound.bytes, &header);
+    EXPECT_NE(index, nullptr) << "the same file with a line number";
+    free_prestack_index(index, header.is_3d);
     EXPECT_EQ(err_code(), 0);
 }
 
