@@ -220,18 +220,23 @@ bool fill_depth_traces(const char* reader, const raw_traces& raw, const segy_sou
     return true;
 }
 
+// What both readers begin with: a well and a reference, the well's
+// time-depth pair and the SEG-Y file open. False with the fault on the stack.
+bool open_reader(const char* reader, xs_well* well, const segy_ref* ref, td_pair* td, segy_source* f) {
+    if (!well || !ref) {
+        err_set(reader, ERR_INTERNAL, nullptr, nullptr);
+        return false;
+    }
+    return find_td_pair(reader, well, td) && open_source(reader, *ref, f) == 0;
+}
+
 } // namespace
 
 int get_segy_traces(xs_well* well, const segy_ref* ref, int32_t* index) {
     const char* reader = "get_segy_traces";
     td_pair td;
-    if (!well || !ref) {
-        err_set(reader, ERR_INTERNAL, nullptr, nullptr);
-        return -1;
-    }
-    if (!find_td_pair(reader, well, &td)) return -1;
     segy_source f;
-    if (open_source(reader, *ref, &f) != 0) return -1;
+    if (!open_reader(reader, well, ref, &td, &f)) return -1;
     float scalar = 0;
     const bool maker = valid_start_time(f.fh, ref->path, f.swap, 0, f.samples, &scalar, f.bytes) == 1;
     raw_traces raw;
@@ -267,13 +272,8 @@ int get_segy_traces(xs_well* well, const segy_ref* ref, int32_t* index) {
 int get_segy_depth_traces(xs_well* well, const segy_ref* ref, int32_t* index) {
     const char* reader = "get_segy_depth_traces";
     td_pair td;
-    if (!well || !ref) {
-        err_set(reader, ERR_INTERNAL, nullptr, nullptr);
-        return -1;
-    }
-    if (!find_td_pair(reader, well, &td)) return -1;
     segy_source f;
-    if (open_source(reader, *ref, &f) != 0) return -1;
+    if (!open_reader(reader, well, ref, &td, &f)) return -1;
     const float step = segy_depth_step(ref->own_step ? ref->step : float(f.interval));
     if (!(step > 0)) {
         err_set(reader, ERR_CONTENT, ref->path, "The depth step is 0 or below.");

@@ -520,52 +520,53 @@ int fill_palette_window(plat::hwnd window, int slot) {
     return ok;
 }
 
-int set_palette_name(int slot, const char* name) {
-    static const char* const routine = "set_palette_name";
+namespace {
+
+// The two texts a slot keeps: its name and the file it came from.
+int set_slot_text(const char* routine, int slot, const char* text, char* (*field)(int), size_t size,
+                  const char* too_long) {
     if (!palette_initialised(routine)) return 0;
-    if (!name || !valid_palette(slot)) {
-        fail(routine, name ? "Invalid palette number specified." : "NULL parameter(s) passed to function.");
+    if (!text || !valid_palette(slot)) {
+        fail(routine, text ? "Invalid palette number specified." : "NULL parameter(s) passed to function.");
         return 0;
     }
-    if (std::strlen(name) >= size_t(palette_name_size)) {
-        fail(routine, "Palette name is too long.");
+    if (std::strlen(text) >= size) {
+        fail(routine, too_long);
         return 0;
     }
-    std::snprintf(palette_state().slots[slot].name, palette_name_size, "%s", name);
+    std::snprintf(field(slot), size, "%s", text);
     return 1;
+}
+
+const char* get_slot_text(const char* routine, int slot, char* (*field)(int)) {
+    if (!palette_initialised(routine)) return nullptr;
+    if (!valid_palette(slot)) {
+        fail(routine, "Invalid palette number specified.");
+        return nullptr;
+    }
+    return field(slot);
+}
+
+char* name_of(int slot) { return palette_state().slots[slot].name; }
+char* file_name_of(int slot) { return palette_state().slots[slot].file_name; }
+
+} // namespace
+
+int set_palette_name(int slot, const char* name) {
+    return set_slot_text("set_palette_name", slot, name, name_of, size_t(palette_name_size), "Palette name is too long.");
 }
 
 const char* get_palette_name(int slot) {
-    if (!palette_initialised("get_palette_name")) return nullptr;
-    if (!valid_palette(slot)) {
-        fail("get_palette_name", "Invalid palette number specified.");
-        return nullptr;
-    }
-    return palette_state().slots[slot].name;
+    return get_slot_text("get_palette_name", slot, name_of);
 }
 
 int set_palette_filename(int slot, const char* file_name) {
-    static const char* const routine = "set_palette_filename";
-    if (!palette_initialised(routine)) return 0;
-    if (!file_name || !valid_palette(slot)) {
-        fail(routine, file_name ? "Invalid palette number specified." : "NULL parameter(s) passed to function.");
-        return 0;
-    }
-    if (std::strlen(file_name) >= size_t(palette_file_name_size)) {
-        fail(routine, "Palette filename is too long.");
-        return 0;
-    }
-    std::snprintf(palette_state().slots[slot].file_name, palette_file_name_size, "%s", file_name);
-    return 1;
+    return set_slot_text("set_palette_filename", slot, file_name, file_name_of, size_t(palette_file_name_size),
+                         "Palette filename is too long.");
 }
 
 const char* get_palette_filename(int slot) {
-    if (!palette_initialised("get_palette_filename")) return nullptr;
-    if (!valid_palette(slot)) {
-        fail("get_palette_filename", "Invalid palette number specified.");
-        return nullptr;
-    }
-    return palette_state().slots[slot].file_name;
+    return get_slot_text("get_palette_filename", slot, file_name_of);
 }
 
 int valid_palette(int slot) {
