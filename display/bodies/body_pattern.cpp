@@ -1,6 +1,8 @@
-// The pattern seam of body fills and its solid stand-in.
+// The pattern seam of body fills: the pattern of a loaded set, or a solid
+// colour of its own for each id.
 #include "display/bodies/body_pattern.h"
 
+#include "display/fills/fill_draw.h"
 #include "graphics/plot/plot_ctx.h"
 #include "graphics/plot/plot_lines.h"
 
@@ -15,11 +17,15 @@ constexpr plat::colorref pattern_colours[] = {
     plat::rgb(220, 150, 170), plat::rgb(140, 110, 60),  plat::rgb(190, 200, 90),  plat::rgb(100, 120, 190),
 };
 
-void solid_stand_in(plat::hdc dc, const plat::point* points, int count, float, int pattern, const fill_set*) {
-    body_fill_solid(dc, points, count, body_pattern_colour(pattern));
+void pattern_or_solid(plat::hdc dc, const plat::point* points, int count, float scale, int pattern,
+                      const fill_set* set) {
+    if (set && fill_find(set, pattern))
+        fill_polygon(dc, count, points, scale, pattern, set, 0);
+    else
+        body_fill_solid(dc, points, count, body_pattern_colour(pattern));
 }
 
-body_pattern_fill_fn current_fill = solid_stand_in;
+body_pattern_fill_fn current_fill = pattern_or_solid;
 
 } // namespace
 
@@ -52,6 +58,6 @@ void body_pattern_fill(plat::hdc dc, const plat::point* points, int count, float
 
 body_pattern_fill_fn body_set_pattern_fill(body_pattern_fill_fn fill) {
     body_pattern_fill_fn old = current_fill;
-    current_fill = fill ? fill : solid_stand_in;
+    current_fill = fill ? fill : pattern_or_solid;
     return old;
 }

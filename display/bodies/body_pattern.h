@@ -2,10 +2,11 @@
 // a body with a lithology is filled through body_pattern_fill with the
 // pattern whose id is that lithology.
 //
-// Until the pattern tiling of the fill patterns is there, the stand-in fills
-// the strip with a solid brush in a colour of its own for each pattern id,
+// The routine fills with the pattern of the set given (tiles on a device, a
+// pattern table in a metafile); without a set, or for an id the set does not
+// hold, with a solid brush in a colour of its own for each pattern id,
 // through the plot primitives, so that a metafile shows what the screen
-// shows. The pattern code replaces it by registering its own routine.
+// shows. A caller may put its own routine in place.
 #pragma once
 #include "platform/gdi/gdi.h"
 
@@ -17,9 +18,9 @@ using body_pattern_fill_fn = void (*)(plat::hdc dc, const plat::point* points, i
 // Fills a closed polygon with the pattern of that id.
 void body_pattern_fill(plat::hdc dc, const plat::point* points, int count, float scale, int pattern,
                        const fill_set* set);
-// Replaces the routine (none brings the stand-in back); returns the old one.
+// Replaces the routine (none brings the default back); returns the old one.
 body_pattern_fill_fn body_set_pattern_fill(body_pattern_fill_fn fill);
-// The stand-in's colour for a pattern id.
+// The solid colour for a pattern id.
 plat::colorref body_pattern_colour(int pattern);
 // A closed polygon filled in one colour through the plot primitives.
 void body_fill_solid(plat::hdc dc, const plat::point* points, int count, plat::colorref colour);

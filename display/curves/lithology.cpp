@@ -1,5 +1,6 @@
 #include "display/curves/lithology.h"
 
+#include "display/fills/fill_draw.h"
 #include "display/timedepth/td_axes.h"
 #include "display/tracks/plot_select.h"
 #include "graphics/plot/plot_lines.h"
@@ -11,7 +12,7 @@ namespace {
 
 constexpr int null_code = -9999;
 
-void solid_fill(plat::hdc dc, const plat::point* outline, int count, int pattern, const void*, double) {
+void solid_fill(plat::hdc dc, const plat::point* outline, int count, int pattern) {
     static const plat::colorref colours[] = {
         plat::rgb(255, 255, 160), plat::rgb(160, 200, 255), plat::rgb(200, 160, 120), plat::rgb(150, 220, 150),
         plat::rgb(220, 150, 220), plat::rgb(255, 190, 120), plat::rgb(180, 180, 180), plat::rgb(120, 200, 200)};
@@ -27,12 +28,21 @@ void solid_fill(plat::hdc dc, const plat::point* outline, int count, int pattern
     plat::delete_object(pen);
 }
 
-lithology_filler filler = solid_fill;
+void pattern_or_solid(plat::hdc dc, const plat::point* outline, int count, int pattern, const void* fill_set,
+                      double pattern_scale) {
+    const auto* set = static_cast<const struct fill_set*>(fill_set);
+    if (set && fill_find(set, pattern))
+        fill_polygon(dc, count, outline, float(pattern_scale), pattern, set, 0);
+    else
+        solid_fill(dc, outline, count, pattern);
+}
+
+lithology_filler filler = pattern_or_solid;
 
 } // namespace
 
 void set_lithology_filler(lithology_filler f) {
-    filler = f ? f : solid_fill;
+    filler = f ? f : pattern_or_solid;
 }
 
 void draw_lithology(plat::hdc dc, const curve_window& w, const well_log* curve, const curve_scale& s,

@@ -6,8 +6,9 @@
 #include "platform/gdi/gdi.h"
 
 // Fills an outline with pattern `pattern` of a loaded fill set at a pattern
-// scale. The fill-pattern code registers its own; without one each code
-// gets a solid colour of its own so the column still reads.
+// scale. By default the pattern of the set (fill_polygon); without a set,
+// or for a code the set does not hold, each code gets a solid colour of its
+// own so the column still reads. A caller may put its own filler in place.
 using lithology_filler = void (*)(plat::hdc dc, const plat::point* outline, int count, int pattern,
                                   const void* fill_set, double pattern_scale);
 void set_lithology_filler(lithology_filler filler);

@@ -4,6 +4,7 @@
 #include "display/bodies/body_fill.h"
 #include "display/bodies/body_lithology.h"
 #include "display/bodies/body_pattern.h"
+#include "display/fills/fill_set.h"
 
 #include "platform/testing/ui_driver.h"
 #include "tests/display/bodies/body_fixture.h"
@@ -179,6 +180,24 @@ TEST_F(BodyFill, AnOutlineThatDoesNotCloseLeavesItsOddColumnsEmpty) {
     ASSERT_FALSE(calls.empty()) << "the columns that pair up are filled";
     for (const fill_call& c : calls)
         for (const point& p : c.points) EXPECT_GE(p.x, x_of(1.3f)) << "nothing left of the lost node";
+}
+
+TEST_F(BodyFill, TheDefaultRoutineTakesTheSetsPatternAndASolidColourWithoutOne) {
+    body_set_pattern_fill(nullptr);
+    fill_set set;
+    fill_pattern solid;
+    solid.id = 4;
+    solid.type = fill_solid;
+    solid.blue = 200;
+    set.patterns.push_back(solid);
+    set.list_order = {4};
+    const point left[] = {{10, 10}, {60, 10}, {60, 60}, {10, 60}};
+    const point right[] = {{110, 10}, {160, 10}, {160, 60}, {110, 60}};
+    body_pattern_fill(dc, left, 4, 1.0f, 4, &set);
+    body_pattern_fill(dc, right, 4, 1.0f, 4, nullptr);
+    EXPECT_EQ(plat::get_pixel(dc, 35, 35), plat::rgb(0, 0, 200)) << "the set's pattern";
+    EXPECT_EQ(plat::get_pixel(dc, 135, 35), body_pattern_colour(4)) << "no set: the id's own colour";
+    EXPECT_EQ(err_code(), 0);
 }
 
 TEST(BodyFillSegments, SegmentsRunLeftToRightAndVerticalsAreDropped) {

@@ -5,6 +5,7 @@
 #include "display/curves/curve_line.h"
 #include "display/curves/lithology.h"
 #include "display/curves/spikes.h"
+#include "display/fills/fill_set.h"
 #include "display/curves/tops.h"
 #include "display/timedepth/td_display_fields.h"
 #include "display/tracks/track_pens.h"
@@ -208,6 +209,27 @@ TEST_F(Curves, LithologyRunsBecomeOneRectangleEachAndNullsStayEmpty) {
     EXPECT_EQ(fills[1].pattern, 3);
     EXPECT_EQ(fills[1].top, 30);
     EXPECT_EQ(fills[1].bottom, 40);
+}
+
+TEST_F(Curves, LithologyCodesTakeTheirPatternFromTheSetAndASolidColourWithoutOne) {
+    // 1000-1010 ft code 3 (a green solid pattern of the set), 1010-1020 code 12 (not in it).
+    std::vector<float> v(10, 3.0f);
+    v.insert(v.end(), 11, 12.0f);
+    well_log c = linear_curve(v);
+    fill_set set;
+    fill_pattern solid;
+    solid.id = 3;
+    solid.type = fill_solid;
+    solid.green = 160;
+    set.patterns.push_back(solid);
+    set.list_order = {3};
+    fwtest::canvas canvas(120, 60);
+    draw_lithology(canvas.dc, window(20, 2), &c, full, &set, 1.0);
+    EXPECT_EQ(canvas.at(50, 10), plat::rgb(0, 160, 0)) << "the set's pattern for code 3";
+    const plat::colorref stand_in = canvas.at(50, 30);
+    EXPECT_NE(stand_in, plat::rgb(0, 160, 0));
+    EXPECT_NE(stand_in, plat::rgb(255, 255, 255)) << "code 12 still shows, in a colour of its own";
+    EXPECT_EQ(err_code(), 0);
 }
 
 TEST_F(Curves, TwoColourSpikesBySignAndNoneForZero) {
