@@ -1,7 +1,7 @@
 #include "graphics/bitmap/bmp_files.h"
 
 #include "store/base/errors.h"
-#include "store/records/byte_order.h"
+#include "store/records/byte_values.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,21 +36,6 @@ constexpr int core_header = 12;
 constexpr int info_header = 40;
 constexpr int written_offset = 14 + 40 + 1024;
 
-uint32_t u32(const uint8_t* at) {
-    uint32_t v;
-    swap_from_ulong(at, &v);
-    return v;
-}
-int32_t i32(const uint8_t* at) {
-    int32_t v;
-    swap_from_int(at, &v);
-    return v;
-}
-uint16_t u16(const uint8_t* at) {
-    uint16_t v;
-    swap_from_ushort(at, &v);
-    return v;
-}
 
 void put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
     swap_copy_ulong(out.data() + at, &v);
@@ -75,25 +60,25 @@ int dib_stride(int width, int bits) {
 }
 
 int dib_header_size(const uint8_t* dib) {
-    return int(u32(dib));
+    return int(stored_u32(dib));
 }
 
 int dib_width(const uint8_t* dib) {
-    return dib_header_size(dib) == core_header ? u16(dib + ch_width) : i32(dib + ih_width);
+    return dib_header_size(dib) == core_header ? stored_u16(dib + ch_width) : stored_i32(dib + ih_width);
 }
 
 int dib_height(const uint8_t* dib) {
-    return dib_header_size(dib) == core_header ? u16(dib + ch_height) : i32(dib + ih_height);
+    return dib_header_size(dib) == core_header ? stored_u16(dib + ch_height) : stored_i32(dib + ih_height);
 }
 
 int dib_bit_count(const uint8_t* dib) {
-    return u16(dib + (dib_header_size(dib) == core_header ? size_t(ch_bits) : size_t(ih_bits)));
+    return stored_u16(dib + (dib_header_size(dib) == core_header ? size_t(ch_bits) : size_t(ih_bits)));
 }
 
 int dib_colour_entries(const uint8_t* dib) {
     int bits = dib_bit_count(dib);
     if (dib_header_size(dib) == core_header) return bits == 24 ? 0 : 1 << bits;
-    int used = dib_header_size(dib) >= 36 ? int(u32(dib + ih_used)) : 0;
+    int used = dib_header_size(dib) >= 36 ? int(stored_u32(dib + ih_used)) : 0;
     if (used == 0 && bits != 24) used = 1 << bits;
     return used;
 }
@@ -109,19 +94,19 @@ uint8_t* dib_from_file_bytes(const uint8_t* bytes, size_t length, size_t* size_o
         return refuse(path, ERR_READ, "Error reading bitmap file header.");
     if (bytes[fh_type] != 'B' || bytes[fh_type + 1] != 'M')
         return refuse(path, ERR_CONTENT, "not a bitmap file");
-    size_t declared = u32(bytes + fh_size), offset = u32(bytes + fh_offset);
+    size_t declared = stored_u32(bytes + fh_size), offset = stored_u32(bytes + fh_offset);
     // Some writers leave the size 0; a size beyond the file is a cut file.
     size_t size = declared == 0 ? length : declared;
     if (size > length) return refuse(path, ERR_READ, "the file is shorter than its header says");
     const uint8_t* dib = bytes + file_header_size;
     size_t room = size - file_header_size;
-    uint32_t header = u32(dib);
+    uint32_t header = stored_u32(dib);
     if (header != core_header && (header < info_header || header > 124 || header > room))
         return refuse(path, ERR_CONTENT, "unknown bitmap header");
     if (header > room) return refuse(path, ERR_CONTENT, "unknown bitmap header");
     int bits = dib_bit_count(dib), width = dib_width(dib), height = dib_height(dib);
     if (!known_depth(bits) || width <= 0 || height <= 0 ||
-        (header != core_header && u32(dib + ih_compression) != 0))
+        (header != core_header && stored_u32(dib + ih_compression) != 0))
         return refuse(path, ERR_CONTENT, "unsupported bitmap (1, 4, 8 or 24 bits, uncompressed)");
     int entries = dib_colour_entries(dib);
     if (entries < 0 || (bits <= 8 && entries > (1 << bits)) || entries > 256)

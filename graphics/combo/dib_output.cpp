@@ -8,7 +8,7 @@
 #include "platform/gdi/palette.h"
 #include "store/base/errors.h"
 #include "store/base/settings.h"
-#include "store/records/byte_order.h"
+#include "store/records/byte_values.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -20,11 +20,6 @@ namespace {
 
 int mode = -1; // -1 not read yet, 0 palette, 1 RGB
 
-int32_t get32(const uint8_t* at) {
-    int32_t v;
-    swap_from_int(at, &v);
-    return v;
-}
 
 // The DIB with an RGB colour table in place of its palette indices: the
 // fixed colours and the slot's colours, each table entry taking the colour
@@ -42,7 +37,7 @@ bool rgb_copy(const uint8_t* dib, const uint8_t* bits, int slot, const char* rou
         err_trace(routine, "get_palette_entries() call failed.");
         return false;
     }
-    const int width = get32(dib + 4), height = get32(dib + 8);
+    const int width = stored_i32(dib + 4), height = stored_i32(dib + 8);
     const size_t pixels = size_t(dib_row_bytes(width)) * size_t(std::abs(height));
     copy->assign(dib_info_size + 1024 + pixels, 0);
     std::memcpy(copy->data(), dib, dib_info_size);

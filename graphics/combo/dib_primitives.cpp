@@ -4,7 +4,7 @@
 
 #include "platform/ui/message_box.h"
 #include "store/base/errors.h"
-#include "store/records/byte_order.h"
+#include "store/records/byte_values.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -37,11 +37,6 @@ void put32(uint8_t* at, int32_t v) {
 }
 void put16(uint8_t* at, uint16_t v) {
     swap_copy_ushort(at, &v);
-}
-int32_t get32(const uint8_t* at) {
-    int32_t v;
-    swap_from_int(at, &v);
-    return v;
 }
 
 // A memory context with a bitmap selected; both undone by the destructor.
@@ -164,8 +159,8 @@ int CopyDIB(uint8_t* dest, int width, int height, const uint8_t* source, int sx,
         fail(routine, "NULL parameter(s) passed to function.");
         return -1;
     }
-    const int dw = get32(dest + bi_width), dh = get32(dest + bi_height);
-    const int sw = get32(source + bi_width), sh = get32(source + bi_height);
+    const int dw = stored_i32(dest + bi_width), dh = stored_i32(dest + bi_height);
+    const int sw = stored_i32(source + bi_width), sh = stored_i32(source + bi_height);
     if (dw < width || dh < height || width <= 0 || height <= 0 || sx < 0 || sy < 0 ||
         int64_t(sw) < int64_t(width) + sx || int64_t(sh) < int64_t(height) + sy) {
         fail(routine, "Incompatible DIB's specified.");

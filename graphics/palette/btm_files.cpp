@@ -9,7 +9,7 @@
 #include "graphics/palette/palette_state.h"
 #include "platform/sys/file_io.h"
 #include "store/base/errors.h"
-#include "store/records/byte_order.h"
+#include "store/records/byte_values.h"
 
 #include <cstdio>
 #include <cstring>
@@ -43,21 +43,6 @@ void fail(const char* routine, const char* text) {
     err_set(routine, ERR_SETTING, text, nullptr);
 }
 
-uint32_t u32(const uint8_t* at) {
-    uint32_t v;
-    swap_from_ulong(at, &v);
-    return v;
-}
-int32_t i32(const uint8_t* at) {
-    int32_t v;
-    swap_from_int(at, &v);
-    return v;
-}
-uint16_t u16(const uint8_t* at) {
-    uint16_t v;
-    swap_from_ushort(at, &v);
-    return v;
-}
 void put32(uint8_t* at, uint32_t v) {
     swap_copy_ulong(at, &v);
 }
@@ -67,17 +52,17 @@ void put16(uint8_t* at, uint16_t v) {
 
 btm_info_header info_from(const uint8_t* b) {
     btm_info_header h;
-    h.size = u32(b + bi_size);
-    h.width = i32(b + bi_width);
-    h.height = i32(b + bi_height);
-    h.planes = u16(b + bi_planes);
-    h.bit_count = u16(b + bi_bit_count);
-    h.compression = u32(b + bi_compression);
-    h.image_size = u32(b + bi_image_size);
-    h.x_resolution = i32(b + bi_x_resolution);
-    h.y_resolution = i32(b + bi_y_resolution);
-    h.colours_used = u32(b + bi_colours_used);
-    h.colours_important = u32(b + bi_colours_important);
+    h.size = stored_u32(b + bi_size);
+    h.width = stored_i32(b + bi_width);
+    h.height = stored_i32(b + bi_height);
+    h.planes = stored_u16(b + bi_planes);
+    h.bit_count = stored_u16(b + bi_bit_count);
+    h.compression = stored_u32(b + bi_compression);
+    h.image_size = stored_u32(b + bi_image_size);
+    h.x_resolution = stored_i32(b + bi_x_resolution);
+    h.y_resolution = stored_i32(b + bi_y_resolution);
+    h.colours_used = stored_u32(b + bi_colours_used);
+    h.colours_important = stored_u32(b + bi_colours_important);
     return h;
 }
 
@@ -111,8 +96,8 @@ uint32_t read_btm_file_header(int fh, btm_info_header* info) {
     }
     // The length must equal the header's; the colour table and every pixel
     // row must lie inside the file, however small the bitmap.
-    const uint32_t offset = u32(b + bf_offset);
-    if (b[bf_type] != 'B' || b[bf_type + 1] != 'M' || int64_t(u32(b + bf_size)) != length ||
+    const uint32_t offset = stored_u32(b + bf_offset);
+    if (b[bf_type] != 'B' || b[bf_type + 1] != 'M' || int64_t(stored_u32(b + bf_size)) != length ||
         offset <= uint32_t(btm_header_size) || int64_t(offset) >= length) {
         fail(routine, "Invalid bitmap file header detected.");
         return 0;

@@ -93,6 +93,25 @@ bool palette_initialised(const char* routine) {
     return false;
 }
 
+namespace {
+
+// The checks a slot call begins with, in the order their messages are
+// given: the palette code set up, the arguments there, the slot in use.
+bool slot_call_ok(const char* routine, bool arguments_given, int slot) {
+    if (!palette_initialised(routine)) return false;
+    if (!arguments_given) {
+        fail(routine, "NULL parameter(s) passed to function.");
+        return false;
+    }
+    if (!valid_palette(slot)) {
+        fail(routine, "Invalid palette number specified.");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 plat::palette_entry palette_entry_of(plat::colorref colour) {
     return {uint8_t(plat::get_r(colour)), uint8_t(plat::get_g(colour)),
             uint8_t(plat::get_b(colour)), 0};
@@ -223,15 +242,7 @@ int EndPalettePaint(plat::hdc dc, plat::hpalette* painting) {
 
 int start_palette_paint(plat::hdc dc, int slot) {
     static const char* const routine = "start_palette_paint";
-    if (!palette_initialised(routine)) return 0;
-    if (!dc) {
-        fail(routine, "NULL parameter(s) passed to function.");
-        return 0;
-    }
-    if (!valid_palette(slot)) {
-        fail(routine, "Invalid palette number specified.");
-        return 0;
-    }
+    if (!slot_call_ok(routine, dc, slot)) return 0;
     palette_slot& s = palette_state().slots[slot];
     if (s.painting) {
         fail(routine, "Attempt to re-paint palette!");
@@ -307,15 +318,7 @@ int get_palette_colour_count(int slot) {
 
 int get_palette_entries(int slot, int first, int count, plat::palette_entry* entries) {
     static const char* const routine = "get_palette_entries";
-    if (!palette_initialised(routine)) return 0;
-    if (!entries) {
-        fail(routine, "NULL parameter(s) passed to function.");
-        return 0;
-    }
-    if (!valid_palette(slot)) {
-        fail(routine, "Invalid palette number specified.");
-        return 0;
-    }
+    if (!slot_call_ok(routine, entries, slot)) return 0;
     const palette_slot& s = palette_state().slots[slot];
     if (first < 0 || first >= s.count || count < 1 || first + count > s.count) {
         fail(routine, "Invalid palette entry range specified.");
@@ -459,15 +462,7 @@ int FillPaletteDIB(uint8_t* dib, int width, plat::hpalette palette, int a, int b
 
 int fill_palette_hdc(plat::hdc dc, const plat::rect* r, int slot) {
     static const char* const routine = "fill_palette_hdc";
-    if (!palette_initialised(routine)) return 0;
-    if (!dc || !r) {
-        fail(routine, "NULL parameter(s) passed to function.");
-        return 0;
-    }
-    if (!valid_palette(slot)) {
-        fail(routine, "Invalid palette number specified.");
-        return 0;
-    }
+    if (!slot_call_ok(routine, dc && r, slot)) return 0;
     if (r->right - r->left < 3 || r->bottom - r->top < 3) {
         fail(routine, "Invalid fill rectangle coordinates.");
         return 0;
@@ -525,11 +520,7 @@ namespace {
 // The two texts a slot keeps: its name and the file it came from.
 int set_slot_text(const char* routine, int slot, const char* text, char* (*field)(int), size_t size,
                   const char* too_long) {
-    if (!palette_initialised(routine)) return 0;
-    if (!text || !valid_palette(slot)) {
-        fail(routine, text ? "Invalid palette number specified." : "NULL parameter(s) passed to function.");
-        return 0;
-    }
+    if (!slot_call_ok(routine, text, slot)) return 0;
     if (std::strlen(text) >= size) {
         fail(routine, too_long);
         return 0;
@@ -539,11 +530,7 @@ int set_slot_text(const char* routine, int slot, const char* text, char* (*field
 }
 
 const char* get_slot_text(const char* routine, int slot, char* (*field)(int)) {
-    if (!palette_initialised(routine)) return nullptr;
-    if (!valid_palette(slot)) {
-        fail(routine, "Invalid palette number specified.");
-        return nullptr;
-    }
+    if (!slot_call_ok(routine, true, slot)) return nullptr;
     return field(slot);
 }
 
