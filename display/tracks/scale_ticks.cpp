@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -51,7 +52,7 @@ void label(plat::hdc dc, const dt_tick_set& s, int x_offset, bool ruler, int iy,
         int x = s.x_start;
         if (s.right_align) {
             int32_t cx = 0, cy = 0;
-            plat::get_text_extent(dc, text, -1, &cx, &cy);
+            plat::get_text_extent(dc, text, int(std::strlen(text)), &cx, &cy);
             x -= cx;
         }
         plot_text_out(dc, x, iy - s.half_height, text, -1);
@@ -288,7 +289,7 @@ void draw_caption(plat::hdc dc, int x, int top, int bottom, int line_height, con
         int at = x;
         if (right_align) {
             int32_t cx = 0, cy = 0;
-            plat::get_text_extent(dc, letters[i], -1, &cx, &cy);
+            plat::get_text_extent(dc, letters[i], int(std::strlen(letters[i])), &cx, &cy);
             at -= cx;
         }
         plot_text_out(dc, at, y, letters[i], -1);
