@@ -4,6 +4,7 @@
 #pragma once
 #include "platform/gdi/gdi.h"
 #include "store/editing/curve_node.h"
+#include "store/well/view_coords.h"
 
 #include <cstddef>
 
@@ -24,6 +25,39 @@ void curve_header_layout(plat::hdc dc, int offsets[6]);
 // instance ("(3)Reverse"), "TVD GR" for a TVD curve, else the mnemonic.
 // Empty for a node without a curve. Returns the buffer.
 char* curve_header_name(char* buffer, size_t size, const curve_node* node);
+
+// The right-button-down message: hit-test only, nothing drawn or changed.
+constexpr int HDR_MSG_RBUTTONDOWN = 516;
+// Header text of hidden curves, and the background of a name hit.
+constexpr plat::colorref HDR_HIDDEN_COLOUR = 0xCACACA;
+constexpr plat::colorref HDR_HIGHLIGHT_COLOUR = 0xFFFF00;
+
+// The header band above the tracks (band = its rectangle; its bottom is the
+// base line the offsets count from): per curve and track, the scale row
+// (values at the edges, units, the scale line, or trace numbers) and the
+// name row, each curve of a shared track one row higher than the last.
+// With hit_test set nothing but the name hit is drawn: the node whose name
+// holds the point (px, py), given in device units, is returned, drawn again
+// on the highlight colour and made to work on that slot, unless the message
+// is HDR_MSG_RBUTTONDOWN, which only answers. Returns the last node hit, or
+// none.
+curve_node* curve_draw_headers(plat::hdc dc, const coord_vw* view, const plat::rect& band, struct plist* curves,
+                               const int layout[6], int hit_test, int px, int py, int message);
+
+// What a phase or frequency panel's wavelet record holds for its trace
+// numbers, after the wavelet kind.
+struct panel_wavelet {
+    int32_t kind;
+    int32_t label_step;
+    int32_t panel_count;
+    float end_value;
+    float start_value;
+};
+
+// The trace-number scale of a trace-panel curve in the scale row from
+// row_top to row_bottom, its first tick half a trace spacing right of left.
+void curve_draw_trace_numbers(const coord_vw* view, plat::hdc dc, const curve_node* node, int left, int row_top,
+                              int row_bottom);
 
 // The rectangle filled with the button-face colour and framed as below.
 void draw_button_face(plat::hdc dc, const plat::rect& r, int pressed);

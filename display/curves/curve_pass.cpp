@@ -112,6 +112,7 @@ int curve_track_scale(const track_node* track, const coord_vw* view, curve_node*
     const bool free_of_scale = scaleless(node->curve);
     const double xs = free_of_scale ? 0.0 : x_scale_of(node, br.x - tl.x, view);
     if (node->x_scales) node->x_scales[slot] = static_cast<float>(xs);
+    v.x_scale = xs;
     if (mode == CURVE_MODE_TIME) {
         v.vscale = coord_get_vscale(view, 2, 0);
         v.curve = node->time_copy;

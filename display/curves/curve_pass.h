@@ -60,6 +60,7 @@ struct curve_slot_view {
     double top = 0, bottom = 0;      // the curve's units, or seconds in time mode
     plat::rect track{};              // the track in the view's coordinates, offsets added
     float vscale = 0;
+    double x_scale = 0;              // device units per unit (or decade); 0 for scaleless curves
 };
 
 // Stores the node's x scale for the slot and fills the view; 1 when the

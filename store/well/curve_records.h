@@ -126,6 +126,11 @@ struct well_log {
     // Horizons picked on a trace curve, shared by the curve and its copy in
     // the other domain; not owned (display/seismic/horizon_files.h).
     horizon_set* horizons = nullptr;
+    // Trace panels, in memory only: how many adjacent display columns each
+    // trace fills (0 reads as 1), and 1 when the traces are shown from the
+    // last to the first.
+    int32_t columns_per_trace = 0;
+    int32_t reverse_order = 0;
 };
 
 // Layouts. Descriptor offsets are from its start (header offset 8).
