@@ -1,141 +1,330 @@
-// A log display as a person would look at it, drawn by the same calls on a
-// screen (PNG), a printer (PDF) and into a metafile that LibreOffice turns
-// into a PNG: a depth ruler, a gamma-ray track, a resistivity track on a
-// logarithmic scale with wrap, a lithology column, reflection spikes, tops
-// with names and an annotation. The curves come from the sample well export
-// of examples/workarea. The pictures are kept side by side under
-// build/plots/display for a person to compare.
-#include "display/curves/annotations.h"
-#include "display/curves/curve_line.h"
-#include "display/curves/lithology.h"
-#include "display/curves/spikes.h"
+// A log display as a person would look at it. The sample export of
+// examples/workarea is imported through the import dialog into a new well of
+// a scratch work area, the well is read back, and its display is drawn in
+// one pass by the track and curve drivers on a screen (PNG), a printer (PDF)
+// and into a metafile that LibreOffice turns into a PNG: a depth ruler, a
+// gamma-ray track with the neutron porosity, a resistivity track on a
+// logarithmic scale with wrap, a lithology column, reflection spikes, the
+// well's tops with their names and an annotation, under a header band. The
+// pictures are kept side by side under build/plots/display for a person to
+// compare.
+#include "tests/import/dialog/dialog_fixture.h"
+
+#include "display/curves/curve_draw.h"
+#include "display/curves/curve_headers.h"
 #include "display/curves/tops.h"
+#include "display/fills/default_patterns.h"
+#include "display/lists/curve_list.h"
+#include "display/lists/track_list.h"
+#include "display/lists/track_ruler.h"
 #include "display/timedepth/td_display_fields.h"
-#include "display/tracks/ruler.h"
-#include "display/tracks/track_grid.h"
+#include "display/tracks/track_draw.h"
 #include "display/tracks/track_pens.h"
 #include "graphics/cgm/cgm_file.h"
 #include "graphics/cgm/cgm_state.h"
 #include "graphics/plot/plot_ctx.h"
 #include "graphics/plot/plot_lines.h"
 #include "graphics/plot/plot_text.h"
+#include "import/pages/dt_logs.h"
 #include "platform/sys/process.h"
-#include "platform/testing/ui_driver.h"
-#include "store/base/errors.h"
-#include "tests/display/timedepth/td_test_support.h"
-#include "tests/support/scratch.h"
+#include "store/well/curve_records.h"
+#include "store/well/well_file.h"
+#include "store/well/well_records.h"
+#include "import/reformat/log_building.h"
+#include "workarea/list/workarea_list.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <sstream>
+#include <optional>
+#include <string>
 
 namespace {
 namespace fs = std::filesystem;
+using namespace fwtest;
+using plat::testing::dialog_driver;
 
-// The sample export's log rows and tops.
-struct sample_well {
-    well_log gr, res, lith, rc;
-    tops_set tops;
-    well_log notes;
+enum : int {
+    TOPS_START_COMBO = 1150,
+    TOPS_END_COMBO = 1151,
+    TOPS_START_EDIT = 1152,
+    TOPS_END_EDIT = 1153,
+    TOPS_DEPTHS = 1155,
+    TOPS_LABELS = 1156,
+    IMPORT_TOPS = 1158,
+    EDITOR_IDENT = 102,
 };
 
-well_log metric_curve(std::vector<float> v, bool linear) {
-    well_log c = tdtest::depth_log(5500, 1500.0f, 0.5f, std::move(v), 1);
-    c.desc.flags2 = linear ? td::flag2_linear : 0;
-    return c;
-}
+const fs::path examples = FENWOLD_EXAMPLES;
+const fs::path source_root = examples.parent_path();
 
-sample_well read_sample() {
-    std::ifstream in(std::string(FENWOLD_EXAMPLES) + "/workarea/fenwold_demo_1.txt");
-    std::string line;
-    std::vector<float> gr, rhob, nphi, dt;
-    sample_well w;
-    w.tops.units = 1;
-    enum { none, logs, tops } section = none;
-    while (std::getline(in, line)) {
-        if (line.rfind("~END", 0) == 0) section = none;
-        else if (line.rfind("~LOGS", 0) == 0) section = logs;
-        else if (line.rfind("~TOPS", 0) == 0) section = tops;
-        else if (section == logs) {
-            std::istringstream row(line);
-            float d, g, r, n, s;
-            if (row >> d >> g >> r >> n >> s) {
-                gr.push_back(g);
-                rhob.push_back(r);
-                nphi.push_back(n);
-                dt.push_back(s);
+// The well as the store gives it back.
+struct imported_well {
+    std::vector<well_log> curves;
+    tops_set tops;
+    const well_log* named(const char* mnemonic) const {
+        for (const well_log& c : curves)
+            if (std::strncmp(c.desc.name, mnemonic, sizeof c.desc.name) == 0) return &c;
+        return nullptr;
+    }
+};
+
+class LogDisplay : public ImportDialog {
+  protected:
+    // What a new root gets from the host: the default dictionaries and
+    // curve type list, and the sample work area's list.
+    void SetUp() override {
+        ImportDialog::SetUp();
+        fs::create_directories(settings.root() + "datadict");
+        for (const auto& dd : fs::directory_iterator(source_root / "defaults" / "dd"))
+            fs::copy_file(dd.path(), settings.root() + "datadict/" + dd.path().filename().string());
+        fs::copy_file(source_root / "defaults" / "crvtype.prm", settings.root() + "User/crvtype.prm");
+        wa_dd_folder_reset();
+        fs::copy_file(examples / "workarea" / "workarea.lst", work_area.file("workarea.lst"));
+    }
+    void TearDown() override {
+        wa_dd_folder_reset();
+        ImportDialog::TearDown();
+    }
+
+    static void identifier(dialog_driver& p, int combo, int edit, const char* text) {
+        p.select(combo, DT_CHOICE_IDENT);
+        p.type(edit, text);
+        p.focus(combo);
+    }
+    static void choose(dialog_driver& p, int combo, int index) {
+        p.select(combo, index);
+        p.focus(combo);
+    }
+    static void choose_type(CSpreadSheetHVX& grid, int32_t row, const char* name) {
+        int x = (grid.column_x(XREF_COL_TYPE) + grid.column_x(XREF_COL_TYPE + 1)) / 2;
+        int y = (row - grid.top_row()) * grid.row_height() + grid.row_height() / 2;
+        t::mouse_press(grid.handle(), x, y);
+        t::mouse_release(grid.handle(), x, y);
+        t::pump();
+        dialog_driver g(grid.handle());
+        for (int i = 0; i < g.count(IDC_CELL_TYPE); ++i)
+            if (g.item_text(IDC_CELL_TYPE, i) == name) {
+                g.select(IDC_CELL_TYPE, i);
+                t::pump();
+                return;
             }
-        } else if (section == tops && line.find(',') != std::string::npos) {
-            top_entry t{};
-            t.depth = std::stof(line.substr(0, line.find(',')));
-            std::string name = line.substr(line.find(',') + 1);
-            name.erase(0, name.find_first_not_of(' '));
-            std::snprintf(t.name, sizeof t.name, "%s", name.c_str());
-            t.state = 1;
-            t.line_style = w.tops.tops.size() == 2 ? 1006 : plat::ps_solid; // one wavy top
-            t.line_width = 6;
-            t.colour = int32_t(plat::rgb(0, 120, 0));
-            w.tops.tops.push_back(t);
-        }
+        ADD_FAILURE() << "no curve type " << name;
     }
-    std::vector<float> res, lith, rc(gr.size(), 0.0f);
-    for (size_t i = 0; i < gr.size(); ++i) {
-        // A made-up resistivity that reads high in the clean sands.
-        res.push_back(2.0f * std::pow(10.0f, (100.0f - gr[i]) / 50.0f));
-        const float code = gr[i] < 30 ? 1 : gr[i] < 60 ? 2 : 3;
-        lith.push_back(nphi[i] < -999 ? null_sample : code);
-        if (i + 1 < gr.size()) {
-            const float z0 = rhob[i] / dt[i], z1 = rhob[i + 1] / dt[i + 1];
-            rc[i] = (z1 - z0) / (z1 + z0);
-        }
+
+    // The sample's well name, KB, logs and tops marked up in the dialog and
+    // written by Reformat as a new well; the well file's path.
+    std::string import_sample() {
+        run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+            load(d, (examples / "workarea" / "fenwold_demo_1.txt").string());
+            t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
+            dialog_driver winfo(dlg.page(TAB_WELL_INFO).handle());
+            winfo.type(WINFO_NAME, "FENWOLD DEMO 1");
+            winfo.type(WINFO_KB, "412.75");
+            choose(winfo, WINFO_KB_UNITS, 0);
+
+            t::pick_tab(dlg.tab_control(), TAB_LOGS);
+            dialog_driver logs(dlg.page(TAB_LOGS).handle());
+            identifier(logs, LOGS_START_COMBO, LOGS_START_EDIT, "~LOGS");
+            identifier(logs, LOGS_END_COMBO, LOGS_END_EDIT, "~END LOGS");
+            choose(logs, LOGS_DEPTH_COLUMN, 0);
+            logs.type(LOGS_NULL, "-999.25");
+            logs.focus(LOGS_RESAMPLE);
+            plat::hwnd opened = 0;
+            t::on_next_dialog([&opened](dialog_driver& x) { opened = x.handle(); });
+            logs.click(LOGS_XREF);
+            t::run_until([&] { return opened != 0; });
+            dialog_driver xref(opened);
+            CSpreadSheetHVX& grid = dynamic_cast<DTlogs&>(dlg.page(TAB_LOGS)).xref().grid();
+            const char* types[] = {"GAMMA RAY", "BULK DENSITY", "NEUTRON POROSITY", "SONIC"};
+            for (int32_t row = 0; row < 4; ++row) choose_type(grid, row, types[row]);
+            xref.accept();
+            logs.click(LOGS_IMPORT);
+
+            t::pick_tab(dlg.tab_control(), TAB_TOPS);
+            dialog_driver tops(dlg.page(TAB_TOPS).handle());
+            identifier(tops, TOPS_START_COMBO, TOPS_START_EDIT, "~TOPS");
+            identifier(tops, TOPS_END_COMBO, TOPS_END_EDIT, "~END TOPS");
+            choose(tops, TOPS_DEPTHS, 0);
+            choose(tops, TOPS_LABELS, 1);
+            tops.type(TOPS_DATUM, "412.75");
+            tops.focus(TOPS_DEPTHS);
+            tops.click(IMPORT_TOPS);
+
+            t::on_next_dialog([](dialog_driver& e) {
+                e.type(EDITOR_IDENT, "100/07-12-045-23W4/00");
+                e.click(plat::idc_ok);
+            });
+            d.click(plat::idc_ok);
+        });
+        if (t::boxes().empty()) return "";
+        const std::string& said = t::boxes().back().text;
+        if (said.find("has been reformated to:\n") == std::string::npos) return "";
+        return work_area.file(said.substr(said.rfind('\n') + 1));
     }
-    w.gr = metric_curve(gr, true);
-    w.res = metric_curve(res, false);
-    w.lith = metric_curve(lith, true);
-    w.lith.desc.flags1 = td::flag_lithology;
-    w.rc = metric_curve(rc, true);
-    w.notes.type = CRV_TEXT;
+
+    static std::optional<imported_well> read_well(const std::string& file) {
+        r3_handle h = WELL_OPEN(file.c_str(), R3_MODE_READ);
+        if (h <= 0) return std::nullopt;
+        imported_well w;
+        WELL_GETALLCURVE(h, CRV_GET_ALL, &w.curves, WELL_DATA_SET);
+        auto tops = well_gettops(h, WELL_DATA_SET);
+        if (tops) w.tops = *tops;
+        well_close(h);
+        return w;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// The display: what its owner sets up before the drivers run.
+
+constexpr int page_w = 760, page_h = 980;    // at 96 units an inch
+constexpr int band_top = 34, top_y = 112, bottom_y = 960;
+constexpr double top_m = 1498, bottom_m = 1562;
+constexpr plat::colorref gr_colour = plat::rgb(0, 140, 0), nphi_colour = plat::rgb(0, 90, 200),
+                         res_colour = plat::rgb(200, 0, 0), wrap_colour = plat::rgb(230, 120, 0),
+                         rc_colour = plat::rgb(0, 0, 160);
+
+// Curves the sample does not carry, made from the ones it does so that each
+// drawer has something to show: a resistivity that reads high in the clean
+// sands, lithology codes by gamma ray, reflection coefficients from the
+// density and sonic, and a core annotation.
+struct derived_curves {
+    well_log res, lith, rc, notes;
+};
+
+derived_curves derive(const well_log& gr, const well_log& rhob, const well_log& dt) {
+    derived_curves d;
+    d.res = d.lith = d.rc = gr;
+    const size_t n = gr.samples.size();
+    for (size_t i = 0; i < n; ++i) {
+        const float g = gr.samples[i];
+        const bool null = g == null_sample;
+        d.res.samples[i] = null ? null_sample : 2.0f * std::pow(10.0f, (100.0f - g) / 50.0f);
+        d.lith.samples[i] = null ? null_sample : g < 45 ? 1 : g < 75 ? 5 : 2; // sand, silt, shale
+        float rc = 0;
+        if (i + 1 < n && rhob.samples[i] != null_sample && rhob.samples[i + 1] != null_sample &&
+            dt.samples[i] != null_sample && dt.samples[i + 1] != null_sample) {
+            const float z0 = rhob.samples[i] / dt.samples[i], z1 = rhob.samples[i + 1] / dt.samples[i + 1];
+            rc = (z1 - z0) / (z1 + z0);
+        }
+        d.rc.samples[i] = rc;
+    }
+    auto name = [](well_log& c, int type, const char* mnemonic) {
+        c.type = type;
+        std::snprintf(c.desc.name, sizeof c.desc.name, "%s", mnemonic);
+    };
+    name(d.res, 5510, "RES (made up)");
+    std::snprintf(d.res.desc.second_units, sizeof d.res.desc.second_units, "%s", "ohm.m");
+    d.res.desc.unit_system = 0;
+    d.res.desc.flags2 &= ~td::flag2_linear;
+    name(d.lith, 5600, "LITH");
+    d.lith.desc.flags1 |= td::flag_lithology;
+    name(d.rc, 5003, "RC");
+    for (well_log* c : {&d.lith, &d.rc}) {
+        std::memset(c->desc.units, 0, sizeof c->desc.units);
+        std::memset(c->desc.second_units, 0, sizeof c->desc.second_units);
+    }
+    d.notes.type = CRV_TEXT;
+    std::snprintf(d.notes.desc.name, sizeof d.notes.desc.name, "%s", "NOTES");
     crv_text_item core;
     core.depth = 1518.0f;
     core.text = "Core 1\ncut 3 m";
-    w.notes.text_items.push_back(core);
-    w.notes.desc.step = 1;
-    return w;
+    d.notes.text_items.push_back(core);
+    d.notes.desc.step = 1;
+    d.notes.desc.depth_units = 1;
+    return d;
 }
 
-// Positions at 96 units an inch, scaled by k for the device.
-struct layout {
-    int k = 1;
-    int v(int units) const { return units * k; }
-    plat::rect r(int l, int t, int rr, int b) const { return {v(l), v(t), v(rr), v(b)}; }
+struct node_style {
+    plat::colorref colour;
+    int width;
+    double left, right;
+    int decimals;
+    plat::colorref wrap = 0;
+    int wrap_style = plat::ps_solid;
 };
 
-constexpr int page_w = 760, page_h = 980;
-constexpr int top_y = 60, bottom_y = 960;
-constexpr double top_m = 1498, bottom_m = 1562;
+// The tracks and curves of one display, laid out at the current resolution.
+class display_model {
+  public:
+    display_model(const imported_well& w, const derived_curves& d) {
+        track_init_cntl();
+        curve_init_cntl();
+        track_set_def_c(2.0f, 0.1f);
+        track_set_def_d(0.7f, 0.1f);
+        area_ = track_init_area(coord_inch_to_dev_x(0.9f), coord_inch_to_dev_y(top_y / 96.0f));
+        curve_new_list(&curves_);
+        track_node* gr = track_append(area_, 0);
+        track_node* res = track_append(area_, 0);
+        track_node* lith = track_append(area_, 0);
+        track_node* rc = track_append(area_, 0);
+        track_set_size(area_, lith, 0, 0.6f, 0.1f);
+        track_set_size(area_, rc, 0, 1.7f, 0.1f);
+        track_set_bottom(&area_->tracks, nullptr, coord_inch_to_dev_y(bottom_y / 96.0f));
+        track_grid& log_grid = res->curve_settings->grids[1];
+        log_grid.log_left = 0.2f;
+        log_grid.log_right = 20;
+        log_grid.minor_lines = 9;
+        lith->curve_settings->grids[1].grid_on = 0;
+        rc->curve_settings->grids[1].major_lines = 1;
+        rc->curve_settings->grids[1].minor_lines = 1;
+        add(*w.named("GAMMA RAY"), gr, {gr_colour, 8, 0, 150, 0, gr_colour});
+        add(*w.named("NEUTRON POROSITY"), gr, {nphi_colour, 6, 0.45, -0.15, 2, nphi_colour, plat::ps_dot});
+        add(d.res, res, {res_colour, 8, 0.2, 20, 1, wrap_colour, plat::ps_dash});
+        add(d.lith, lith, {0, 1, 0, 10, 0});
+        add(d.rc, rc, {rc_colour, 6, -0.02, 0.02, 2});
+        add(d.notes, gr, {plat::rgb(40, 40, 128), 1, 0, 1, 0});
+        coord_vw view;
+        ruler_ = track_init_ruler(area_, &view);
+        ruler_->left = coord_inch_to_dev_x(0.15f);
+        ruler_->right = area_->origin_x - coord_inch_to_dev_x(0.05f);
+        ruler_->bottom = gr->bottom;
+    }
+    ~display_model() {
+        track_free_ruler(ruler_);
+        curve_free_list(&curves_);
+        track_free_area(area_);
+        track_free_defaults();
+        curve_free_cntl();
+        track_free_cntl();
+    }
+    display_model(const display_model&) = delete;
+    display_model& operator=(const display_model&) = delete;
 
-void title(plat::hdc dc, const layout& L, int x, const char* text) {
-    plat::logfont lf = display_font(-13 * L.k, 700);
-    plat::hgdiobj before = plot_use_font(dc, lf, plat::rgb(0, 0, 0));
-    plot_text_out(dc, L.v(x), L.v(30), text, -1);
-    plot_end_font(dc, before);
-}
+    plist* curves() { return &curves_; }
+    plist* tracks() { return &area_->tracks; }
+    const track_node* ruler() const { return ruler_; }
+    track_node* track(int n) { return track_nth(tracks(), n); }
 
-curve_window window_for(const layout& L, const plat::rect& page, int left, int right) {
-    curve_window w;
-    w.clip = page;
-    // The view's y 0 is the window top; the offset moves it down the page.
-    w.track = L.r(left, 0, right, bottom_y - top_y);
-    w.display_unit = 1;
-    w.top = top_m;
-    w.bottom = bottom_m;
-    w.vscale = L.v(bottom_y - top_y) / (bottom_m - top_m);
-    w.y_offset = -L.v(top_y);
-    return w;
-}
+  private:
+    void add(const well_log& c, track_node* t, const node_style& s) {
+        curve_node image{};
+        image.curve = new well_log(c);
+        image.left_value = s.left;
+        image.right_value = s.right;
+        image.line_colour = int32_t(s.colour);
+        image.line_width = s.width;
+        image.line_style = plat::ps_solid;
+        image.wrap_colour = int32_t(s.wrap);
+        image.wrap_style = s.wrap_style;
+        image.wrap_width = s.width;
+        image.decimals = s.decimals;
+        image.track_count = 1;
+        image.tracks = static_cast<track_node**>(std::calloc(1, sizeof(track_node*)));
+        image.x_scales = static_cast<float*>(std::calloc(1, sizeof(float)));
+        image.header_rows = static_cast<int32_t*>(std::calloc(1, sizeof(int32_t)));
+        image.tracks[0] = t;
+        ++t->curve_count;
+        if (!(c.desc.flags2 & td::flag2_linear) && c.type != CRV_TEXT) ++t->log_count;
+        curve_append(&curves_, &image);
+    }
+
+    track_area* area_ = nullptr;
+    plist curves_{};
+    track_node* ruler_ = nullptr;
+};
 
 // A metafile's background is black until something is drawn over it.
 void white_page(plat::hdc dc, const plat::rect& page) {
@@ -152,125 +341,115 @@ void white_page(plat::hdc dc, const plat::rect& page) {
     plat::delete_object(pen);
 }
 
-void draw_display(plat::hdc dc, const layout& L, const sample_well& s, bool raster) {
-    const plat::rect page = L.r(0, 0, page_w, page_h);
+void title(plat::hdc dc, int k, const char* text) {
+    plat::hgdiobj before = plot_use_font(dc, display_font(-15 * k, 700), plat::rgb(0, 0, 0));
+    plot_text_out(dc, 12 * k, 8 * k, text, -1);
+    plot_end_font(dc, before);
+}
+
+// The whole display in one pass, k device units to each of 96 an inch.
+void draw_display(plat::hdc dc, int k, display_model& m, const tops_set& tops, const fill_set* patterns) {
+    const plat::rect page{0, 0, page_w * k, page_h * k};
     white_page(dc, page);
-    const pen_words grid[5] = {{plat::ps_solid, plat::rgb(0, 0, 0), 6},       {plat::ps_solid, plat::rgb(120, 120, 120), 3},
-                               {plat::ps_dot, plat::rgb(170, 170, 170), 1},   {plat::ps_solid, plat::rgb(140, 140, 140), 2},
-                               {plat::ps_dot, plat::rgb(200, 200, 200), 1}};
+    title(dc, k, "FENWOLD DEMO 1   100/07-12-045-23W4/00");
+    const pen_words grid[5] = {{plat::ps_solid, plat::rgb(0, 0, 0), 6},
+                               {plat::ps_solid, plat::rgb(110, 110, 110), 3},
+                               {plat::ps_solid, plat::rgb(200, 200, 200), 1},
+                               {plat::ps_solid, plat::rgb(150, 150, 150), 2},
+                               {plat::ps_solid, plat::rgb(215, 215, 215), 1}};
     grid_pens_create(dc, grid);
-    const double vscale = L.v(bottom_y - top_y) / (bottom_m - top_m);
 
-    // Ruler.
-    dt_display d;
-    d.display_unit = 1;
-    d.top = top_m;
-    d.vscale = vscale;
-    d.y_offset = -L.v(top_y);
-    ruler_args ra;
-    ra.area = L.r(10, top_y, 80, bottom_y);
-    ra.area.top = 0;   // the ruler's window starts at its top value
-    ra.area.bottom = L.v(bottom_y - top_y);
-    ra.style = {5, 5, 1, 0.5f, 0.25f, 0, 0};
-    dt_display rd = d;
-    rd.y_offset = 0;
-    {
-        // The ruler walks from its own top; move the origin down to the tracks.
-        plat::rect clip = page;
-        ruler_args moved = ra;
-        moved.area = {ra.area.left, L.v(top_y), ra.area.right, L.v(bottom_y)};
-        dt_display md = rd;
-        md.y_offset = -L.v(top_y);
-        draw_ruler(dc, clip, md, moved);
-    }
+    // The view: one device unit a world unit, depths from top_m at the
+    // tracks' top; the reference depth is the depth at the page's top.
+    coord_vw view;
+    view.vscale[1] = float((bottom_y - top_y) * k / (bottom_m - top_m));
+    view.vscale[0] = float(view.vscale[1] / 3.28084);
+    const double ref = top_m - top_y * k / double(view.vscale[1]);
+    scale_style styles[3] = {{50, 50, 10, 0, 0, 0, 0}, {5, 5, 1, 0, 0, 0, 0}, {0.1f, 0.1f, 0.01f, 0, 0, 0, 0}};
 
-    const scale_style metres{5, 5, 1, 0.2f, 0.1f, 0, 0};
-    track_window tw;
+    track_draw_args ta;
+    ta.area = page;
+    ta.ref_unit = 1;
+    ta.ref_depth = float(ref);
+    ta.display_unit = 1;
+    ta.elevation = 412.75f;
+    ta.styles = styles;
+    EXPECT_EQ(track_draw_area(dc, &view, m.tracks(), ta), 0);
+    EXPECT_EQ(track_draw_ruler(dc, &view, m.ruler(), ta, styles[1], false), 0);
+
+    curve_draw_args ca;
+    ca.area = page;
+    ca.ref_unit = 1;
+    ca.ref_depth = float(ref);
+    ca.display_unit = 1;
+    ca.fill_set = patterns;
+    ca.pattern_scale = k;
+    EXPECT_EQ(curve_draw(dc, &view, m.curves(), ca), 0);
+
+    tops_window tw;
+    tw.clip = page;
+    tw.x_start = m.track(0)->left;
+    tw.x_end = m.track(-1)->right;
     tw.display_unit = 1;
-    tw.value_unit = 1;
-    tw.origin = top_m;
-    tw.top = top_m;
-    tw.vscale = vscale;
-    tw.y_offset = -L.v(top_y);
-    auto frame = [&](int l, int r, bool linear, float log_left, float log_right) {
-        const track_grid g{1, 1, 1, 4, {1, 1}, log_right, log_left};
-        plat::rect t = L.r(l, 0, r, bottom_y - top_y);
-        if (linear)
-            draw_track_frame_lin(dc, page, t, tw, g, metres);
-        else
-            draw_track_frame_log(dc, page, t, tw, g, metres);
-    };
-    frame(90, 290, true, 0, 0);
-    frame(300, 500, false, 0.2f, 20);
-    frame(510, 570, true, 0, 0);
-    frame(580, 740, true, 0, 0);
+    tw.top = ref;
+    tw.bottom = bottom_m;
+    tw.vscale = view.vscale[1];
+    draw_tops(dc, tw, tops, 24);
 
-    title(dc, L, 12, "DEPTH");
-    title(dc, L, 95, "GR  0 - 150 API");
-    title(dc, L, 305, "RES  0.2 - 20 ohm.m");
-    title(dc, L, 512, "LITH");
-    title(dc, L, 585, "RC  -0.01 - 0.01");
-
-    const curve_pens gr_pens{{plat::ps_solid, plat::rgb(0, 140, 0), 8}, {plat::ps_solid, plat::rgb(0, 140, 0), 4}, false};
-    const curve_pens res_pens{{plat::ps_solid, plat::rgb(200, 0, 0), 8}, {plat::ps_dash, plat::rgb(230, 120, 0), 6}, false};
-    auto line = raster ? draw_curve_line : draw_curve_line_device;
-    const curve_window gw = window_for(L, page, 90, 290), rw = window_for(L, page, 300, 500);
-    line(dc, gw, &s.gr, curve_scale{0, 150, L.v(200) / 150.0}, gr_pens);
-    line(dc, rw, &s.res, curve_scale{0.2, 20, L.v(200) / 2.0}, res_pens);
-    draw_lithology(dc, window_for(L, page, 510, 570), &s.lith, curve_scale{0, 10, 1}, nullptr, 1.0);
-    draw_spikes(dc, window_for(L, page, 580, 740), &s.rc, curve_scale{-0.01, 0.01, L.v(160) / 0.02},
-                pen_words{plat::ps_solid, plat::rgb(0, 0, 160), 6});
-    curve_window aw = gw;
-    aw.track = L.r(90, top_y, 290, bottom_y);
-    aw.vscale = vscale;
-    aw.top = top_m - (top_y * L.k) / vscale;  // the annotations place from the view's own top
-    aw.bottom = bottom_m;
-    draw_annotations(dc, aw, &s.notes, L.v(96), L.v(96));
-
-    tops_window tops;
-    tops.clip = page;
-    tops.x_start = L.v(90);
-    tops.x_end = L.v(740);
-    tops.display_unit = 1;
-    tops.top = top_m;
-    tops.bottom = bottom_m;
-    tops.vscale = vscale;
-    tops.y_offset = -L.v(top_y);
-    draw_tops(dc, tops, s.tops, 24);
+    plat::hdc measure = dc;
+    int layout[6];
+    curve_header_layout(measure, layout);
+    const plat::rect band{0, band_top * k, page.right, top_y * k - 2 * k};
+    curve_draw_headers(dc, &view, band, m.curves(), layout, 0, 0, 0, 0);
     grid_pens_delete();
 }
 
-bool run(const std::string& program, const std::vector<std::string>& args, int timeout_ms) {
+bool run_program(const std::string& program, const std::vector<std::string>& args, int timeout_ms) {
     long pid = plat::start_program(program, args);
     return pid > 0 && plat::wait_program(pid, timeout_ms) == 0;
 }
 
-TEST(LogDisplay, TheSampleWellOnScreenPrinterAndMetafile) {
-    plat::testing::start_ui();
-    err_clear();
-    const sample_well well = read_sample();
-    ASSERT_EQ(well.gr.sample_count, 120);
-    ASSERT_EQ(well.tops.tops.size(), 4u);
+TEST_F(LogDisplay, TheImportedSampleWellOnScreenPrinterAndMetafile) {
+    const std::string file = import_sample();
+    ASSERT_FALSE(file.empty()) << "Reformat wrote no well";
+    const auto well = read_well(file);
+    ASSERT_TRUE(well);
+    const well_log *gr = well->named("GAMMA RAY"), *rhob = well->named("BULK DENSITY"), *dt = well->named("SONIC"),
+                   *nphi = well->named("NEUTRON POROSITY");
+    ASSERT_TRUE(gr && rhob && dt && nphi) << "the sample's four curves";
+    ASSERT_EQ(gr->samples.size(), 120u);
+    ASSERT_EQ(well->tops.tops.size(), 4u);
+    const derived_curves derived = derive(*gr, *rhob, *dt);
+    fill_set* patterns = default_fill_set();
+    ASSERT_NE(patterns, nullptr);
     const fs::path plots = fs::path(FENWOLD_PLOT_DIR) / "display";
     fs::create_directories(plots);
+    err_clear();
 
     // Screen: a memory canvas at 96 dots per inch, the raster drawers.
     plat::hdc screen = plat::create_compatible_dc(nullptr);
     plat::hbitmap bitmap = plat::create_compatible_bitmap(screen, page_w, page_h);
     plat::select_object(screen, bitmap);
     plot_current() = plot_ctx{};
-    draw_display(screen, layout{1}, well, true);
-    EXPECT_TRUE(plat::save_dc_png(screen, (plots / "log-display-screen.png").c_str()));
-    // The gamma ray is drawn in its track, the resistivity past 20 wraps.
-    int green = 0, orange = 0;
-    for (int y = top_y; y < bottom_y; ++y) {
-        for (int x = 91; x < 290; ++x) green += plat::get_pixel(screen, x, y) == plat::rgb(0, 140, 0);
-        for (int x = 301; x < 500; ++x) orange += plat::get_pixel(screen, x, y) == plat::rgb(230, 120, 0);
+    coord_set_dpi(96, 96);
+    {
+        display_model model(*well, derived);
+        draw_display(screen, 1, model, well->tops, patterns);
+        EXPECT_TRUE(plat::save_dc_png(screen, (plots / "log-display-screen.png").c_str()));
+        // The gamma ray is drawn in its track; the resistivity past 20 wraps.
+        const track_node *gr_track = model.track(0), *res_track = model.track(1);
+        int green = 0, orange = 0;
+        for (int y = top_y; y < bottom_y; ++y) {
+            for (int x = gr_track->left + 1; x < gr_track->right; ++x) green += plat::get_pixel(screen, x, y) == gr_colour;
+            for (int x = res_track->left + 1; x < res_track->right; ++x)
+                orange += plat::get_pixel(screen, x, y) == wrap_colour;
+        }
+        EXPECT_GT(green, 500);
+        EXPECT_GT(orange, 20) << "the wrap pen shows the values past the right edge";
     }
-    EXPECT_GT(green, 500);
-    EXPECT_GT(orange, 20) << "the wrap pen shows the values past the right edge";
     plat::delete_dc(screen);
     plat::delete_object(bitmap);
+    EXPECT_EQ(err_code(), 0);
 
     // Printer: a PDF page at 300 dots per inch, the device drawers.
     const std::string pdf = (plots / "log-display-printer.pdf").string();
@@ -279,44 +458,54 @@ TEST(LogDisplay, TheSampleWellOnScreenPrinterAndMetafile) {
     ASSERT_GT(plat::start_doc(printer, &doc), 0);
     ASSERT_GT(plat::start_page(printer), 0);
     plot_current() = plot_ctx{};
-    draw_display(printer, layout{3}, well, false);
+    coord_set_dpi(288, 288);
+    {
+        display_model model(*well, derived);
+        draw_display(printer, 3, model, well->tops, patterns);
+    }
     plat::end_page(printer);
     plat::end_doc(printer);
     plat::delete_dc(printer);
 
     // Metafile: the same calls with CGM output on, 96 units an inch mapped
-    // onto the page's VDC.
+    // onto a landscape page of a slide's shape, as the office suite shows one.
     const std::string cgm = (plots / "log-display.cgm").string();
-    // A landscape page of a slide's shape, as the office suite shows one.
     cgm_page_setup(&cgm_current(), page_h / 96.0 * 16 / 9, page_h / 96.0, 1000);
     plot_current() = plot_ctx{};
     plot_current().sx = plot_current().sy = 1000.0 / 96.0;
     plot_current().ymax = cgm_current().vdc_y2;
-    fwtest::scratch_dir dir;
+    coord_set_dpi(96, 96);
+    scratch_dir dir;
     plat::hdc probe = plat::create_compatible_dc(nullptr);
+    plat::set_device_caps(probe, plat::technology, plat::dt_metafile);
     FILE* out = cgm_open(cgm.c_str(), 1, dir.path().c_str());
     ASSERT_NE(out, nullptr);
-    draw_display(probe, layout{1}, well, false);
+    {
+        display_model model(*well, derived);
+        draw_display(probe, 1, model, well->tops, patterns);
+    }
     ASSERT_EQ(cgm_close(out), 0);
     plat::delete_dc(probe);
     plot_current() = plot_ctx{};
     EXPECT_EQ(err_code(), 0);
+    fill_free(patterns);
 
     // Readers we did not write: pdftotext finds the printed names and
     // LibreOffice draws the metafile.
     ASSERT_TRUE(fs::exists(FENWOLD_PDFTOTEXT)) << "poppler-utils is a test dependency";
     const std::string text = (plots / "log-display-printer.txt").string();
-    ASSERT_TRUE(run(FENWOLD_PDFTOTEXT, {pdf, text}, 60000));
-    const std::string printed = fwtest::read_bytes(text);
-    for (const char* name : {"Colorado Shale", "Viking Sandstone", "Joli Fou", "Mannville", "Core 1"})
+    ASSERT_TRUE(run_program(FENWOLD_PDFTOTEXT, {pdf, text}, 60000));
+    const std::string printed = read_bytes(text);
+    for (const char* name : {"Colorado Shale", "Viking Sandstone", "Joli Fou", "Mannville", "Core 1", "GAMMA RAY", "NEUTRON POROSITY",
+                             "1520"})
         EXPECT_NE(printed.find(name), std::string::npos) << name;
 
     ASSERT_TRUE(fs::exists(FENWOLD_SOFFICE)) << "LibreOffice is a test dependency: ./setup --tests";
     const fs::path profile = dir.path() / "office-profile";
-    ASSERT_TRUE(run(FENWOLD_SOFFICE,
-                    {"--headless", "--norestore", "-env:UserInstallation=file://" + profile.string(), "--convert-to",
-                     "png", "--outdir", plots.string(), cgm},
-                    180000));
+    ASSERT_TRUE(run_program(FENWOLD_SOFFICE,
+                            {"--headless", "--norestore", "-env:UserInstallation=file://" + profile.string(),
+                             "--convert-to", "png", "--outdir", plots.string(), cgm},
+                            180000));
     EXPECT_TRUE(fs::exists(plots / "log-display.png"));
 }
 
