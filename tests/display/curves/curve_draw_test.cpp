@@ -128,10 +128,13 @@ TEST_F(CurveDraw, TheFirstFailureStopsThePassAndIsShownWithItsPassAndCurve) {
     fwtest::temp_settings_root root;
     err_init(nullptr, 0, "Log display", "fenwold");
     int32_t mode = TD_MODE_NONE;
-    auto td = tdtest::build(tdtest::constant_sonic(300, 900, 0.5f, 400, 1), &mode);
+    well_log sonic = tdtest::depth_log(5500, 900, 0.5f, std::vector<float>(400, 300.0f), 1);
+    sonic.desc.unit_system = 1; // microseconds a metre
+    auto td = tdtest::build(sonic, &mode);
     ASSERT_EQ(err_code(), 0);
     curve_node* gr = add(5500, "GR", {&tracks[0]});
     gr->time_copy = new well_log(tdtest::time_log(5500, 0, 2000, std::vector<float>(500, 50.0f)));
+    gr->time_copy->desc.flags2 = CURVE_LINEAR;
     add(5501, "RES", {&tracks[1]}); // no copy in time
     add(5502, "NPHI", {&tracks[2]});
     args.mode = CURVE_MODE_TIME;
@@ -140,6 +143,7 @@ TEST_F(CurveDraw, TheFirstFailureStopsThePassAndIsShownWithItsPassAndCurve) {
     const auto order = element_order([&](plat::hdc dc) { EXPECT_EQ(curve_draw(dc, &view, &list, args), -1); });
     ASSERT_EQ(t::boxes().size(), boxes + 1) << "shown at once";
     EXPECT_EQ(err_code(), 0) << "and cleared";
+    EXPECT_FALSE(order.empty()) << "the curve before it is drawn from its copy in time";
     for (const element& e : order) EXPECT_LT(e.x, tracks[1].left) << "nothing after the failing curve";
     const std::string log = fwtest::read_bytes(root.log_file());
     EXPECT_NE(log.find("curve_draw"), std::string::npos) << log;

@@ -342,7 +342,7 @@ void white_page(plat::hdc dc, const plat::rect& page) {
 }
 
 void title(plat::hdc dc, int k, const char* text) {
-    plat::hgdiobj before = plot_use_font(dc, display_font(-15 * k, 700), plat::rgb(0, 0, 0));
+    plat::hgdiobj before = plot_use_font(dc, display_font(17 * k, 700), plat::rgb(0, 0, 0));
     plot_text_out(dc, 12 * k, 8 * k, text, -1);
     plot_end_font(dc, before);
 }
@@ -350,7 +350,8 @@ void title(plat::hdc dc, int k, const char* text) {
 // The whole display in one pass, k device units to each of 96 an inch.
 void draw_display(plat::hdc dc, int k, display_model& m, const tops_set& tops, const fill_set* patterns) {
     const plat::rect page{0, 0, page_w * k, page_h * k};
-    white_page(dc, page);
+    // As wide as the metafile's landscape page, so none of it stays black.
+    white_page(dc, {0, 0, page_h * 16 / 9 * k, page_h * k});
     title(dc, k, "FENWOLD DEMO 1   100/07-12-045-23W4/00");
     const pen_words grid[5] = {{plat::ps_solid, plat::rgb(0, 0, 0), 6},
                                {plat::ps_solid, plat::rgb(110, 110, 110), 3},
