@@ -135,7 +135,9 @@ TEST_F(TrackDraw, RulerLabelsSitAtTheirDepths) {
     // labels' margin: 47).
     EXPECT_NEAR(at.at("1030") - at.at("1020"), 100, 1);
     for (const auto& t : r.texts) {
-        if (t.text.size() == 4) EXPECT_LT(t.at.x, 47 - 20) << t.text << " ends before the long ticks";
+        if (t.text.size() == 4) {
+            EXPECT_LT(t.at.x, 47 - 20) << t.text << " ends before the long ticks";
+        }
     }
     int ticks_at_1020 = 0;
     for (const auto& l : r.lines)
@@ -160,6 +162,30 @@ TEST_F(TrackDraw, TimeDisplayWithoutAFunctionIsRefused) {
         ASSERT_GT(err_depth(), 0);
         EXPECT_STREQ(err_entry_at(0)->name, which == 0 ? "track_draw_area" : "track_draw_ruler");
         EXPECT_TRUE(r.lines.empty() && r.texts.empty()) << "nothing is drawn";
+    }
+    track_free_ruler(ruler);
+}
+
+TEST_F(TrackDraw, ATimeDisplayWhoseFunctionCannotAnswerSaysSo) {
+    append(TRACK_CURVE);
+    auto empty = td_init_td_info(); // no samples: every lookup fails
+    args.mode = TRACK_MODE_TIME;
+    args.td = empty.get();
+    track_node* ruler = track_init_ruler(area, &view);
+    for (int which = 0; which < 2; ++which) {
+        err_clear();
+        auto r = fwtest::record_plot([&](plat::hdc dc) {
+            if (which == 0)
+                EXPECT_EQ(track_draw_area(dc, &view, &area->tracks, args), -1);
+            else
+                EXPECT_EQ(track_draw_ruler(dc, &view, ruler, args, styles[2], false), -1);
+        });
+        ASSERT_GE(err_depth(), 2);
+        const err_entry* top = err_entry_at(err_depth() - 1);
+        EXPECT_STREQ(top->name, which == 0 ? "track_draw_area" : "track_draw_ruler");
+        ASSERT_NE(top->message, nullptr);
+        EXPECT_STREQ(top->message, "Error drawing in time mode");
+        EXPECT_TRUE(r.lines.empty() && r.texts.empty());
     }
     track_free_ruler(ruler);
 }
