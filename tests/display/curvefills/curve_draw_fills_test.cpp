@@ -259,12 +259,14 @@ struct picture {
     }
 };
 
-void white_page(plat::hdc dc) {
+// A metafile's background is black until something is drawn over it: the
+// page is painted white as wide as the metafile's page.
+void white_page(plat::hdc dc, int width) {
     plat::hpen pen = plat::create_pen(plat::ps_solid, 1, white);
     plat::hbrush brush = plat::create_solid_brush(white);
     plat::hgdiobj pen_before = plot_use_pen(dc, pen), brush_before = plat::select_object(dc, brush);
-    const plat::point outline[4] = {{0, 0}, {page_w, 0}, {page_w, page_h}, {0, page_h}};
-    const clip_box box{0, page_w, 0, page_h};
+    const plat::point outline[4] = {{0, 0}, {width, 0}, {width, page_h}, {0, page_h}};
+    const clip_box box{0, width, 0, page_h};
     plot_polygon(dc, outline, 4, &box);
     plat::select_object(dc, brush_before);
     plot_use_pen(dc, pen_before);
@@ -278,9 +280,9 @@ void title(plat::hdc dc, int x, const char* text) {
     plot_end_font(dc, before);
 }
 
-void draw_picture(plat::hdc dc, picture& p, bool raster) {
+void draw_picture(plat::hdc dc, picture& p, bool raster, int width = page_w) {
     const plat::rect page{0, 0, page_w, page_h};
-    white_page(dc);
+    white_page(dc, width);
     // The fills first, the grids and curves over them.
     const plat::rect area{0, 0, page_w, page_h};
     curve_draw_fills(dc, &p.view, area, 1, top_m, 1, &p.list, nullptr, CURVE_MODE_DEPTH, 0, 0, top_y, p.patterns,
@@ -381,11 +383,20 @@ TEST(CurveFillDisplay, GammaRayToABaseLineAndResistivitiesBetweenOnScreenAndMeta
         plat::hdc probe = plat::create_compatible_dc(nullptr);
         FILE* out = cgm_open(cgm.c_str(), 1, dir.path().c_str());
         ASSERT_NE(out, nullptr);
-        draw_picture(probe, p, false);
+        draw_picture(probe, p, false, page_h * 16 / 9);
         ASSERT_EQ(cgm_close(out), 0);
         plat::delete_dc(probe);
         plot_current() = plot_ctx{};
         EXPECT_EQ(err_code(), 0);
+        // The bitmap patterns travel as pattern tables, the water as a
+        // solid fill colour, each body as a polygon.
+        int tables = 0, polygons = 0;
+        for (const auto& e : fwtest::cgm_split(fwtest::read_bytes(cgm))) {
+            tables += e.cls == 5 && e.id == 32;
+            polygons += e.cls == 4 && e.id == 7;
+        }
+        EXPECT_GE(tables, 3) << "sand, shale and salt";
+        EXPECT_GE(polygons, 12);
 
         ASSERT_TRUE(fs::exists(FENWOLD_SOFFICE)) << "LibreOffice is a test dependency: ./setup --tests";
         const fs::path profile = dir.path() / "office-profile";

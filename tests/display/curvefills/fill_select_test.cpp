@@ -4,6 +4,8 @@
 // of the open list is kept for a person.
 #include "display/curvefills/fill_select.h"
 
+#include "display/fills/default_patterns.h"
+
 #include "platform/testing/ui_driver.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
@@ -154,6 +156,19 @@ TEST_F(FillSelect, EachItemIsItsPatternsSwatchWithItsName) {
     EXPECT_EQ(t::png_pixel(png, x, y), plat::rgb(90, 140, 90)) << "the first item shows pattern 5's swatch";
     EXPECT_EQ(t::png_pixel(png, x, list.bottom - corner.y - 6), plat::rgb(255, 255, 255))
         << "below the last item the list is empty";
+    d.click(plat::idc_cancel);
+
+    // The default lithology patterns, for a person to look at.
+    fill_set* defaults = default_fill_set();
+    t::on_next_dialog([](t::dialog_driver&) {});
+    dialog = fill_select_open(parent, nullptr, defaults);
+    ASSERT_NE(dialog, 0u);
+    t::pump(50);
+    t::dialog_driver(dialog).select(FILL_SELECT_LIST, 1);
+    t::pump(50);
+    t::dialog_driver(dialog).save_png("fill-select-default-patterns");
+    t::dialog_driver(dialog).click(plat::idc_cancel);
+    fill_free(defaults);
 }
 
 } // namespace
