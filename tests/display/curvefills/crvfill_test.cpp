@@ -226,6 +226,50 @@ TEST_F(CurveFillSides, KindsOfABaseLineSpeakOfValuesWhicheverWayTheScaleRuns) {
     }
 }
 
+TEST_F(CurveFillSides, AFillCoversItsOwnDepthOrTimeIntervalOnly) {
+    // Values of 50 shaded to a base at 75 (x 60 to 85); rows lie at
+    // 2 device units a metre, or 2000 a second, from 5 down.
+    well_log timed = tdtest::time_log(5500, 1000000.0f, 1000.0f, std::vector<float>(101, 50.0f));
+    timed.desc.flags2 = td::flag2_linear;
+    struct Case {
+        const char* what;
+        bool time;
+        int unit;
+        float top, bottom; // depth in the unit, or seconds
+        int first_row, last_row;
+    } cases[] = {
+        {"feet on a metre display", false, 0, 3300, 3400, 17, 77},
+        {"metres", false, 1, 1010, 1030, 25, 65},
+        {"seconds on a time display", true, 0, 1.0125f, 1.0375f, 30, 80},
+    };
+    for (const Case& c : cases) {
+        fwtest::canvas page(220, 220);
+        ctx.dc = page.dc;
+        ctx.fill.kind = CRVFILL_BELOW_BASE;
+        ctx.fill.base = 75;
+        ctx.fill.whole_curve = false;
+        ctx.left_value = 0;
+        ctx.right_value = 150;
+        ctx.fill.depth_unit = c.unit;
+        ctx.fill.top_depth = c.top;
+        ctx.fill.bottom_depth = c.bottom;
+        ctx.fill.top_time = c.top;
+        ctx.fill.bottom_time = c.bottom;
+        if (c.time) {
+            ctx.curve = &timed;
+            ctx.ref_depth = ctx.view_top = 1.0;
+            ctx.view_bottom = 1.1;
+            ctx.vscale = 2000;
+        }
+        crvfill_draw(ctx);
+        EXPECT_EQ(err_code(), 0) << c.what;
+        const std::vector<int> rows = page.column(70, red, 0, 219);
+        ASSERT_FALSE(rows.empty()) << c.what;
+        EXPECT_NEAR(rows.front(), c.first_row, 1) << c.what;
+        EXPECT_NEAR(rows.back(), c.last_row, 1) << c.what;
+    }
+}
+
 TEST_F(CurveFillSides, ScalesWithoutTwoEndsDrawNothingAndAMissingSecondCurveIsReported) {
     struct Case {
         const char* what;
