@@ -13,6 +13,7 @@
 #include <cmath>
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -117,6 +118,58 @@ int held(int x, int left, int right) {
     return std::clamp(x, left - margin, right + margin);
 }
 
+// The fill's interval in display units (or seconds), narrowed to the view
+// and to the first curve; none when the view lies wholly above or below it.
+std::optional<std::pair<double, double>> fill_interval(const crvfill_ctx& ctx, const axis& a1) {
+    double top = 0, bottom = 0;
+    if (ctx.fill.whole_curve) {
+        top = a1.top(), bottom = a1.bottom();
+    } else if (a1.time) {
+        top = ctx.fill.top_time, bottom = ctx.fill.bottom_time;
+    } else {
+        top = conv_depth_units(ctx.fill.depth_unit, ctx.fill.top_depth, ctx.display_unit);
+        bottom = conv_depth_units(ctx.fill.depth_unit, ctx.fill.bottom_depth, ctx.display_unit);
+    }
+    auto view = [&](double v) {
+        return a1.time ? v : conv_depth_units(ctx.view_unit, static_cast<float>(v), ctx.display_unit);
+    };
+    const double view_top = view(ctx.view_top), view_bottom = view(ctx.view_bottom);
+    if (view_bottom < top || view_top > bottom) return std::nullopt;
+    return std::pair{std::max({top, view_top, a1.top()}), std::min({bottom, view_bottom, a1.bottom()})};
+}
+
+// The clip box kept inside the track.
+clip_box track_clip(const crvfill_ctx& ctx, int left, int right) {
+    clip_box clip = ctx.clip;
+    clip.xmin = std::max(clip.xmin, left);
+    clip.xmax = std::min(clip.xmax, right);
+    clip.ymin = ctx.track.top - ctx.y_offset;
+    clip.ymax = ctx.track.bottom - ctx.y_offset;
+    return clip;
+}
+
+// B lies right of or on A where the shading goes. Kinds 0 and 1 speak of
+// values: a scale that grows to the left turns the sides round.
+bool first_curve_is_a(const crvfill_ctx& ctx) {
+    const bool grows_right = ctx.right_value > ctx.left_value;
+    switch (ctx.fill.kind) {
+    case CRVFILL_ABOVE_BASE:
+        return !grows_right;
+    case CRVFILL_SECOND_RIGHT:
+        return true;
+    default:
+        return ctx.fill.kind >= CRVFILL_FIRST_RIGHT ? false : grows_right;
+    }
+}
+
+// One boundary's track position of a sample, -9999 for a missing one.
+struct boundary {
+    const well_log* c;
+    int left_x;
+    double left_value, scale;
+    int x(float v) const { return v == td::null_value ? missing : curve_value_to_x(c, v, left_x, left_value, scale); }
+};
+
 } // namespace
 
 void crvfill_draw(const crvfill_ctx& ctx) {
@@ -127,32 +180,11 @@ void crvfill_draw(const crvfill_ctx& ctx) {
     const int width = ctx.track.right - ctx.track.left;
     const auto scale1 = x_scale(c1, ctx.left_value, ctx.right_value, width);
     if (!scale1) return;
-
     const int left = ctx.track.left - ctx.x_offset, right = ctx.track.right - ctx.x_offset;
-    clip_box clip = ctx.clip;
-    clip.xmin = std::max(clip.xmin, left);
-    clip.xmax = std::min(clip.xmax, right);
-    clip.ymin = ctx.track.top - ctx.y_offset;
-    clip.ymax = ctx.track.bottom - ctx.y_offset;
-
     const axis a1{c1, ctx.display_unit, time};
-    double top = 0, bottom = 0;
-    if (ctx.fill.whole_curve) {
-        top = a1.top(), bottom = a1.bottom();
-    } else if (time) {
-        top = ctx.fill.top_time, bottom = ctx.fill.bottom_time;
-    } else {
-        top = conv_depth_units(ctx.fill.depth_unit, ctx.fill.top_depth, ctx.display_unit);
-        bottom = conv_depth_units(ctx.fill.depth_unit, ctx.fill.bottom_depth, ctx.display_unit);
-    }
-    const double view_top =
-        time ? ctx.view_top : conv_depth_units(ctx.view_unit, static_cast<float>(ctx.view_top), ctx.display_unit);
-    const double view_bottom =
-        time ? ctx.view_bottom
-             : conv_depth_units(ctx.view_unit, static_cast<float>(ctx.view_bottom), ctx.display_unit);
-    if (view_bottom < top || view_top > bottom) return;
-    top = std::max({top, view_top, a1.top()});
-    bottom = std::min({bottom, view_bottom, a1.bottom()});
+    auto interval = fill_interval(ctx, a1);
+    if (!interval) return;
+    auto [top, bottom] = *interval;
 
     const well_log* c2 = nullptr;
     std::optional<double> scale2;
@@ -175,11 +207,10 @@ void crvfill_draw(const crvfill_ctx& ctx) {
     const int first = a1.index(top), last = a1.index(bottom);
     const int count = last - first + 1;
     if (count < 2) return;
-    double step = a1.step();
+    // Both curves are read in step on the finer of their two steps.
     const axis a2{c2, ctx.display_unit, time};
-    if (two) step = std::min(step, a2.step());
+    const double step = two ? std::min(a1.step(), a2.step()) : a1.step();
     if (!(step > 0) || !(a1.step() > 0)) return;
-
     auto v1 = resampled(c1, first, count, a1.step(), step);
     std::optional<std::vector<float>> v2 = std::vector<float>{};
     if (two) {
@@ -192,43 +223,24 @@ void crvfill_draw(const crvfill_ctx& ctx) {
         return;
     }
 
+    const boundary b1{c1, left, ctx.left_value, *scale1};
+    const boundary b2{c2, left, ctx.left_value2, scale2.value_or(0)};
+    const int base_x = b1.x(ctx.fill.base);
     row_builder rows(left + (right - left) / 2);
     const double z0 = a1.z(first), vs = std::fabs(ctx.vscale);
-    const int base_x = curve_value_to_x(c1, ctx.fill.base, left, ctx.left_value, *scale1);
     try {
         for (size_t k = 0; k < v1->size(); ++k) {
             const double z = z0 + static_cast<double>(k) * step;
             const int y = td::trunc_int(std::max(0.0, (z - ctx.ref_depth) * vs) + 0.5) - ctx.y_offset;
-            const float s1 = (*v1)[k];
-            const int x1 = s1 == td::null_value ? missing : curve_value_to_x(c1, s1, left, ctx.left_value, *scale1);
-            int x2 = base_x;
-            if (two) {
-                const float s2 = k < v2->size() ? (*v2)[k] : td::null_value;
-                x2 = s2 == td::null_value ? missing : curve_value_to_x(c2, s2, left, ctx.left_value2, *scale2);
-            }
-            rows.add(y, held(x1, left, right), held(x2, left, right));
+            const int x2 = !two ? base_x : b2.x(k < v2->size() ? (*v2)[k] : td::null_value);
+            rows.add(y, held(b1.x((*v1)[k]), left, right), held(x2, left, right));
         }
     } catch (const std::bad_alloc&) {
         err_set("crvfill_draw", ERR_MEMORY, "device rows", nullptr);
         return;
     }
-
-    // B lies right of or on A where the shading goes. Kinds 0 and 1 speak
-    // of values: a scale that grows to the left turns the sides round.
     crvfill_rows& r = rows.pairs;
-    const bool grows_right = ctx.right_value > ctx.left_value;
-    bool first_is_a = true;
-    switch (ctx.fill.kind) {
-    case CRVFILL_ABOVE_BASE:
-        first_is_a = !grows_right;
-        break;
-    case CRVFILL_SECOND_RIGHT:
-        first_is_a = true;
-        break;
-    default:
-        first_is_a = ctx.fill.kind >= CRVFILL_FIRST_RIGHT ? false : grows_right;
-    }
-    if (!first_is_a) std::swap(r.a, r.b);
-    crvfill_buildbdy(ctx.dc, clip, ctx.fill, r, left, right, ctx.pattern_scale, ctx.set);
+    if (!first_curve_is_a(ctx)) std::swap(r.a, r.b);
+    crvfill_buildbdy(ctx.dc, track_clip(ctx, left, right), ctx.fill, r, left, right, ctx.pattern_scale, ctx.set);
     if (err_code()) err_trace("crvfill_draw", "Error calling buildbdy()");
 }
