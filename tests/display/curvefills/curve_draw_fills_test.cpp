@@ -2,8 +2,8 @@
 // where the second curve is found, and a display as a person would look at
 // it. The picture (gamma ray shaded to a base line, the overflow wrapped,
 // two resistivity curves filled between with their crossings) is drawn on a
-// screen canvas and into a metafile that LibreOffice turns into a PNG, both
-// kept under build/plots/curvefills.
+// screen canvas, on a printer's page (PDF) and into a metafile that
+// LibreOffice turns into a PNG, all kept under build/plots/curvefills.
 #include "display/curvefills/curve_draw_fills.h"
 
 #include "display/curvefills/crvfill_draw.h"
@@ -370,6 +370,27 @@ TEST(CurveFillDisplay, GammaRayToABaseLineAndResistivitiesBetweenOnScreenAndMeta
         for (int y = top_y; y < bottom_y; y += 2)
             salt_px += static_cast<int>(screen.row(y, plat::rgb(255, 225, 230), res_l, res_r).size());
         EXPECT_GT(salt_px, 200) << "salt where the shallow reads higher";
+    }
+    {
+        // A printed page: the same calls on a printer's context, whose
+        // patterns are enlarged tiles; pdftotext finds the titles. The
+        // screen's units make the picture a third of its size on the page.
+        picture p(logs);
+        const std::string pdf = (plots / "curve-fills-printer.pdf").string();
+        plat::hdc printer = plat::create_printer_dc(pdf.c_str());
+        plat::doc_info doc{"curve fills"};
+        ASSERT_GT(plat::start_doc(printer, &doc), 0);
+        ASSERT_GT(plat::start_page(printer), 0);
+        plot_current() = plot_ctx{};
+        draw_picture(printer, p, false);
+        plat::end_page(printer);
+        plat::end_doc(printer);
+        plat::delete_dc(printer);
+        EXPECT_EQ(err_code(), 0);
+        ASSERT_TRUE(fs::exists(FENWOLD_PDFTOTEXT)) << "poppler-utils is a test dependency";
+        const std::string text = (plots / "curve-fills-printer.txt").string();
+        ASSERT_TRUE(run(FENWOLD_PDFTOTEXT, {pdf, text}, 60000));
+        EXPECT_NE(fwtest::read_bytes(text).find("0.2 - 200 ohm.m"), std::string::npos);
     }
     {
         // The same calls with metafile output on, 96 units an inch.
