@@ -143,6 +143,7 @@ QWidget* make_listbox(const record_ptr& rec, QWidget* parent) {
     QObject::connect(list, &QListWidget::itemDoubleClicked, list, [list, notifying] {
         if (notifying) notify(self(list), lbn_dblclk);
     });
+    if (is_owner_drawn_list(rec)) make_owner_drawn(rec, list);
     return list;
 }
 
@@ -501,7 +502,10 @@ intptr_t control_message(const record_ptr& rec, unsigned m, uintptr_t wp, intptr
                             [box](const QString& s) { box->setTitle(s); });
     if (auto* list = qobject_cast<QListWidget*>(w)) {
         if (m == lb_settabstops) return set_list_tab_stops(rec, list, int(wp), lp);
-        return list_message(list, m, wp, lp);
+        const intptr_t result = list_message(list, m, wp, lp);
+        if ((m == lb_addstring || m == lb_insertstring) && result >= 0 && is_owner_drawn_list(rec))
+            measure_owner_item(rec, list, int(result));
+        return result;
     }
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         if (m == wm_settext || m == wm_gettext || m == wm_gettextlength)

@@ -4,6 +4,8 @@
 #pragma once
 #include "platform/ui/detail.h"
 
+class QListWidget;
+
 namespace plat::detail {
 
 // Each returns none when the class is not its own.
@@ -19,5 +21,11 @@ bool tab_control_message(QWidget* w, unsigned msg, uintptr_t wparam, intptr_t lp
 QWidget* make_scroll_bar(const record_ptr& rec, QWidget* parent);
 bool scroll_bar_message(QWidget* w, unsigned msg, uintptr_t wparam, intptr_t lparam,
                         intptr_t* result);
+
+// Owner-drawn list boxes (owner_draw.cpp): the delegate that has the
+// dialog paint each item, and the height the dialog gives an added item.
+bool is_owner_drawn_list(const record_ptr& rec);
+void make_owner_drawn(const record_ptr& rec, QListWidget* list);
+void measure_owner_item(const record_ptr& rec, QListWidget* list, int index);
 
 } // namespace plat::detail

@@ -75,6 +75,8 @@ enum : unsigned {
     wm_iconerasebkgnd = 0x0027,
     wm_setfont = 0x0030,
     wm_getfont = 0x0031,
+    wm_drawitem = 0x002B,
+    wm_measureitem = 0x002C,
     wm_querydragicon = 0x0037,
     wm_notify = 0x004E,
     wm_help = 0x0053,
@@ -238,6 +240,9 @@ constexpr uint32_t ss_sunken = 0x1000;
 constexpr uint32_t lbs_notify = 0x1;
 constexpr uint32_t lbs_sort = 0x2;
 constexpr uint32_t lbs_multiplesel = 0x8;
+constexpr uint32_t lbs_ownerdrawfixed = 0x10;    // the dialog draws every item, all of one height
+constexpr uint32_t lbs_ownerdrawvariable = 0x20; // the dialog draws and measures each item
+constexpr uint32_t lbs_hasstrings = 0x40;
 constexpr uint32_t lbs_extendedsel = 0x800;
 constexpr uint32_t cbs_simple = 0x1;
 constexpr uint32_t cbs_dropdown = 0x2;
@@ -293,6 +298,37 @@ struct notify_header {
     hwnd from = 0;
     uintptr_t id = 0;
     unsigned code = 0;
+};
+
+// Owner-drawn controls: the control asks its dialog for each item's height
+// (wm_measureitem, lparam a measure_item_struct) and has it paint each item
+// (wm_drawitem, lparam a draw_item_struct) with a device context over the
+// control and the item's rectangle in the control's coordinates. Items of an
+// owner-drawn list always keep their text, as with lbs_hasstrings.
+enum : unsigned { odt_listbox = 2 };
+enum : unsigned { oda_drawentire = 0x1, oda_select = 0x2, oda_focus = 0x4 };
+enum : unsigned { ods_selected = 0x1, ods_focus = 0x10 };
+
+struct measure_item_struct {
+    unsigned ctl_type = odt_listbox;
+    unsigned ctl_id = 0;
+    unsigned item_id = 0;
+    unsigned item_width = 0;
+    unsigned item_height = 0; // set by the dialog
+    uintptr_t item_data = 0;
+};
+
+struct dc_object;
+struct draw_item_struct {
+    unsigned ctl_type = odt_listbox;
+    unsigned ctl_id = 0;
+    int item_id = -1; // -1: the list is empty (only the focus to show)
+    unsigned item_action = oda_drawentire;
+    unsigned item_state = 0;
+    hwnd item_window = 0;
+    dc_object* dc = nullptr;
+    rect item;
+    uintptr_t item_data = 0;
 };
 
 // lparam of wm_create: the creation parameter among the window's settings.
