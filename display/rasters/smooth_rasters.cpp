@@ -31,6 +31,8 @@ struct smooth_column {
     int gather = 0;
 };
 
+// False with the fault on the stack when the grid cannot be held; a curve
+// without samples leaves the grid empty (N = 0).
 bool build_grid(const raster_request& q, const raster_frame& f, int traces, static_kind kind,
                 bool own_start, smooth_grid* g) {
     std::vector<double> starts(static_cast<size_t>(traces));
@@ -46,16 +48,17 @@ bool build_grid(const raster_request& q, const raster_frame& f, int traces, stat
         latest = any ? std::max(latest, end) : end;
         any = true;
     }
-    if (!any) return false;
-    g->origin = earliest;
-    g->N = td::trunc_int((latest - earliest) / f.step + 0.5);
-    if (g->N <= 0) return false;
-    if (g->N > (1 << 28)) {
+    if (!any) return true;
+    const int N = td::trunc_int((latest - earliest) / f.step + 0.5);
+    if (N <= 0) return true;
+    if (N > (1 << 28)) {
         // Shifts that spread the traces over more samples than any display
         // shows: a damaged curve.
         err_set(q.routine, ERR_MEMORY, "Error creating bitmap for display.", nullptr);
         return false;
     }
+    g->origin = earliest;
+    g->N = N;
     try {
         g->traces.assign(size_t(traces), std::vector<float>(size_t(g->N) + 5, 0.0f));
     } catch (const std::bad_alloc&) {
@@ -145,10 +148,7 @@ void draw_smooth(const raster_request& q, const raster_frame& f, int traces,
         return;
     }
     smooth_grid g;
-    const bool two = columns.size() >= 2;
-    if (two && !build_grid(q, f, traces, kind, own_start, &g)) {
-        if (err_code()) return;
-    }
+    if (columns.size() >= 2 && !build_grid(q, f, traces, kind, own_start, &g)) return;
     raster_target target(q);
     if (!target.open(width, f.height)) return;
     const int x = q.x_origin - q.x_offset + td::trunc_int(f.spacing / 2);
