@@ -4,8 +4,10 @@
 // that draw nothing instead of dividing by zero or painting stale pixels.
 #include "display/rasters/gather_layout.h"
 #include "display/rasters/raster_target.h"
+#include "display/timedepth/time_depth.h"
 #include "store/base/errors.h"
 #include "tests/display/rasters/raster_test_support.h"
+#include "tests/display/seismic/seismic_test_support.h"
 
 #include <gmock/gmock.h>
 
@@ -147,6 +149,32 @@ TEST_F(ColourRasters, ReversedOrderPutsTheLastTraceFirstAndStaticsMoveATraceDown
     ASSERT_EQ(m.arrays.size(), 2u);
     EXPECT_EQ(m.arrays[0].q.y, 32000) << "the top edge";
     EXPECT_EQ(m.arrays[1].q.y, 32000 - 20);
+}
+
+TEST_F(ColourRasters, ADepthTraceIsShiftedByItsStaticThroughTheFunctionInTheFunctionsOwnUnit) {
+    // A curve in metres from 1000 ft; the well's function speaks feet. The
+    // static's depth shift comes from the time at the start depth taken in
+    // feet, moved by the static and turned back into metres.
+    const xs_well well = seistest::well_with_td();
+    const well_log& d = well.curves[0].log;
+    const float start_m = 304.8f;
+    well_log w = depth_traces(start_m, 1, {ramp(200, 100, 0), ramp(200, 200, 0)});
+    w.desc.depth_units = 1;
+    w.trace_values1 = std::vector<float>{0, 20000};
+    const float t0 = td_get_time_from_depth(1000.0f, &d);
+    const float moved_ft = td_get_depth_from_time(t0 + 0.02f, &d);
+    ASSERT_GT(moved_ft, 1000.0f);
+    const double shift_m = moved_ft / COORD_FEET_PER_METRE - start_m;
+    call c;
+    c.cgm = 1;
+    c.unit = 1;
+    c.top_value = c.window_top = start_m;
+    c.window_bottom = start_m + 100;
+    c.depth_to_time = &d;
+    const metafile m = metafile_of([&] { c.trace(nullptr, w, 2); });
+    ASSERT_EQ(m.arrays.size(), 2u);
+    EXPECT_EQ(m.arrays[0].q.y, 32000);
+    EXPECT_NEAR(32000 - m.arrays[1].q.y, shift_m * 4, 1.0) << "moved down by the depth shift";
 }
 
 TEST_F(ColourRasters, AWindowShorterThanAStepFillsTheRectangleAndAnEmptyOneDrawsNothing) {
