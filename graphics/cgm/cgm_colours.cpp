@@ -56,3 +56,16 @@ void cgm_palsetup(FILE* out, const plat::colorref* palette, int n) {
         cgm_colour_table(out, i + 1, int(plat::get_r(palette[i])), int(plat::get_g(palette[i])),
                          int(plat::get_b(palette[i])));
 }
+
+void cgm_define_colours(FILE* out, const plat::colorref* colours, int n) {
+    if (!colours || n <= 0) return;
+    colour_table& t = table();
+    if (n > cgm_colour_table_size) n = cgm_colour_table_size;
+    for (int i = 0; i < n; ++i) {
+        const int r = int(plat::get_r(colours[i])), g = int(plat::get_g(colours[i])),
+                  b = int(plat::get_b(colours[i]));
+        t.entries[size_t(i)] = {int16_t(r), int16_t(g), int16_t(b)};
+        cgm_colour_table(out, i + 1, r, g, b);
+    }
+    if (t.count < n) t.count = n;
+}

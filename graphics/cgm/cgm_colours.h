@@ -20,3 +20,8 @@ int cgm_colour_of(FILE* out, plat::colorref colour);
 // Writes the first n colours of a logical palette (as read from it) as
 // indexes 1 to n.
 void cgm_palsetup(FILE* out, const plat::colorref* palette, int n);
+// Gives indexes 1 to n the colours given (cell arrays whose cells count
+// from 1) and writes them. The table keeps them, so that a later lookup of
+// one of these colours finds its index; a colour that held one of these
+// indexes before gets a new one when it is next met.
+void cgm_define_colours(FILE* out, const plat::colorref* colours, int n);

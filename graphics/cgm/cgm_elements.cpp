@@ -189,6 +189,20 @@ int cgm_cell_array(FILE* out, plat::point p, plat::point q, plat::point r, int n
     return cgm_put(out, primitive, 9, params);
 }
 
+int cgm_cell_array8(FILE* out, plat::point p, plat::point q, plat::point r, int nx, int ny,
+                    const uint8_t* cells) {
+    if (nx < 0 || ny < 0 || (!cells && nx * ny > 0)) return -1;
+    const long row = long(nx) + (nx % 2);
+    if (row * ny + 20 > cgm_max_params) return -1;
+    cgm_params params;
+    params.point(p.x, p.y).point(q.x, q.y).point(r.x, r.y).i16(nx).i16(ny).i16(8).i16(1);
+    for (long y = 0; y < ny; ++y) {
+        for (long x = 0; x < nx; ++x) params.u8(cells[y * nx + x]);
+        if (nx % 2) params.u8(0);
+    }
+    return cgm_put(out, primitive, 9, params);
+}
+
 void cgm_arc_3point(FILE* out, plat::point a, plat::point b, plat::point c) {
     cgm_put(out, primitive, 13, cgm_params{}.point(a.x, a.y).point(b.x, b.y).point(c.x, c.y));
 }

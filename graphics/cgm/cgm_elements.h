@@ -45,6 +45,11 @@ int cgm_circle_polygon(FILE* out, int cx, int cy, int radius);
 // Cells row by row; -1 when they do not fit one element.
 int cgm_cell_array(FILE* out, plat::point p, plat::point q, plat::point r, int nx, int ny,
                    const int16_t* cells);
+// The same with one byte a cell (local colour precision 8), each row
+// padded to a whole word; for indexes below 256, the cells most readers
+// take.
+int cgm_cell_array8(FILE* out, plat::point p, plat::point q, plat::point r, int nx, int ny,
+                    const uint8_t* cells);
 void cgm_arc_3point(FILE* out, plat::point a, plat::point b, plat::point c);
 
 // Attributes (cached).

@@ -12,6 +12,11 @@ void cgm_write_be(FILE* out, const void* values, int s, int n) {
     std::fwrite(buffer.data(), 1, buffer.size(), out);
 }
 
+cgm_params& cgm_params::u8(int v) {
+    bytes_.push_back(char(uint8_t(v)));
+    return *this;
+}
+
 cgm_params& cgm_params::i16(int v) {
     auto u = uint16_t(int16_t(v));
     bytes_.push_back(char(u >> 8));

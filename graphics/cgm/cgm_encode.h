@@ -18,6 +18,7 @@ void cgm_write_be(FILE* out, const void* values, int s, int n);
 
 class cgm_params {
   public:
+    cgm_params& u8(int v);
     cgm_params& i16(int v);
     cgm_params& i32(int32_t v);
     cgm_params& real(float v);
