@@ -25,7 +25,7 @@ bool is_missing(float pick) {
 }
 
 bool has_function(const td_info* td) {
-    return td && td::sample_count(&td->depth_to_time) > 0 && td::sample_count(&td->time_to_depth) > 0;
+    return td && td::sample_count(&td->depth_to_time) > 0;
 }
 
 // The sample of trace t a pick names, or -1 when it cannot be placed.
@@ -40,7 +40,7 @@ int pick_index(const well_log* c, const horizon_set& set, const td_info* td, flo
     }
     if (!has_function(td)) return -1;
     if (time) return curve_trace_z_to_index(c, td_get_time_from_depth(pick, &td->depth_to_time) - shift / us_per_s, n, t);
-    const float depth = conv_depth_units(td::depth_unit(&td->time_to_depth), td_get_depth_from_time(pick, &td->time_to_depth),
+    const float depth = conv_depth_units(td::depth_unit(&td->depth_to_time), td_get_depth_from_time(pick, &td->depth_to_time),
                                          td::depth_unit(c));
     return curve_trace_z_to_index(c, depth - shift, n, t);
 }

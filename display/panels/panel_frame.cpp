@@ -144,7 +144,8 @@ std::vector<double> panel_trace_shifts(const well_log* curve, const td_info* td,
     const std::vector<float>* statics = td::static_shifts(curve);
     if (!statics) return out;
     const bool time = td::is_time_sampled(curve);
-    const bool can_convert = td && td::sample_count(&td->depth_to_time) > 0 && td::sample_count(&td->time_to_depth) > 0;
+    // Both lookups read the depth-indexed table of times.
+    const bool can_convert = td && td::sample_count(&td->depth_to_time) > 0;
     if (!time && !can_convert) return out;
     const int unit = td::depth_unit(curve);
     const float start = td::depth_start(curve);
@@ -160,7 +161,7 @@ std::vector<double> panel_trace_shifts(const well_log* curve, const td_info* td,
         if (time) {
             out[i] = s;
         } else {
-            const float depth = td_get_depth_from_time(start_time + float(s / us_per_s), &td->time_to_depth);
+            const float depth = td_get_depth_from_time(start_time + float(s / us_per_s), &td->depth_to_time);
             out[i] = double(conv_depth_units(td_unit, depth, unit)) - start;
         }
     }

@@ -10,6 +10,7 @@
 #include "store/base/errors.h"
 #include "tests/display/panels/panel_test_support.h"
 #include "tests/display/support/plot_recorder.h"
+#include "tests/display/timedepth/td_test_support.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -295,6 +296,74 @@ TEST(PanelColour, EachCurveTypeHasItsRaster) {
     EXPECT_EQ(panel_raster_for(5026), panel_raster::panel);
     EXPECT_EQ(panel_raster_for(5034), panel_raster::synthetic);
     EXPECT_EQ(panel_raster_for(5005), panel_raster::trace);
+}
+
+} // namespace
+
+namespace {
+
+// Depth-sampled traces from 1000 ft every 10 ft, one unit a foot.
+well_log depth_traces(int type, int traces, int samples) {
+    well_log c = trace_curve(type, std::vector<std::vector<float>>(size_t(traces), std::vector<float>(size_t(samples), 0.0f)));
+    c.index_kind = td::index_depth;
+    c.desc.depth_units = 0;
+    c.desc.top_depth = 1000;
+    c.desc.step = 10;
+    c.desc.bottom_depth = 1000 + 10.0f * float(samples - 1);
+    return c;
+}
+
+curve_window depth_window(double feet) {
+    curve_window w = window(feet / 1000, 1000);
+    w.top = 1000;
+    w.bottom = 1000 + feet;
+    w.vscale = 1;
+    return w;
+}
+
+TEST_F(Panels, DepthStaticsGoThroughTheTimeDepthFunction) {
+    // 10000 ft/s one way: 10 ms two-way is 50 ft.
+    int32_t mode = TD_MODE_NONE;
+    auto td = tdtest::build(tdtest::constant_sonic(100.0f, 0.0f, 1.0f, 6001), &mode);
+    well_log c = depth_traces(5005, 2, 30);
+    c.trace_values1 = std::vector<float>{0.0f, 10000.0f};
+    auto r = record_plot([&](plat::hdc dc) {
+        draw_trace_panel(dc, depth_window(200), &c, td.get(), 2, settings(), nullptr, nullptr);
+    });
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_EQ(r.lines[0].front().y, 0);
+    EXPECT_NEAR(r.lines[1].front().y, 50, 1) << "the shifted trace starts 50 ft lower";
+}
+
+TEST_F(Panels, TimePicksOnADepthPanelGoThroughTheTimeDepthFunction) {
+    int32_t mode = TD_MODE_NONE;
+    auto td = tdtest::build(tdtest::constant_sonic(100.0f, 0.0f, 1.0f, 6001), &mode);
+    well_log c = depth_traces(5005, 2, 30);
+    c.trace_int1 = 0;
+    horizon_set set;
+    set.owner = 1;
+    horizon h;
+    h.last = 1;
+    h.times = {0.2f, 0.21f};  // 1000 ft and 1050 ft
+    h.traces = {0, 1};
+    set.horizons = {h};
+    c.horizons = &set;
+    auto r = record_plot([&](plat::hdc dc) {
+        draw_trace_panel(dc, depth_window(200), &c, td.get(), 2, settings(), nullptr, nullptr);
+    });
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_EQ(r.lines[0], (std::vector<point>{{5, 0}, {15, 50}}));
+}
+
+TEST_F(Panels, APhasePanelRepeatsEachTraceFromItsOwnStart) {
+    well_log c = depth_traces(5026, 2, 10);
+    c.trace_int7 = 3;  // columns per trace
+    c.trace_values2 = std::vector<float>{1000.0f, 1020.0f};
+    auto r = record_plot([&](plat::hdc dc) { draw_phase_panel(dc, depth_window(120), &c, 2, settings(), nullptr); });
+    EXPECT_EQ(first_xs(r), (std::vector<int>{5, 15, 25, 35, 45, 55}));
+    ASSERT_EQ(r.lines.size(), 6u);
+    EXPECT_EQ(r.lines[0].front().y, 0);
+    EXPECT_EQ(r.lines[3].front().y, 20) << "the second trace starts at its own depth";
 }
 
 } // namespace
