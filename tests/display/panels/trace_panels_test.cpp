@@ -139,6 +139,20 @@ TEST_F(Panels, HighlightedRangeIsRedExceptItsMarkedTrace) {
     for (int t = 0; t < 7; ++t) EXPECT_EQ(canvas.at(5 + 10 * t, 40), want[t]) << "trace " << t + 1;
 }
 
+TEST_F(Panels, TheSimplePanelHighlightsItsWholeRange) {
+    well_log c = trace_curve(5005, std::vector<std::vector<float>>(5, std::vector<float>(20, 0.0f)));
+    panel_highlight hl;
+    hl.on = 1;
+    hl.seismic[0] = &c;
+    hl.first[0] = 2;
+    hl.last[0] = 3;
+    hl.marked[0] = 3;
+    fwtest::canvas canvas(120, 120);
+    draw_trace_panel_simple(canvas.dc, window(0.08), &c, settings(), &hl);
+    const plat::colorref want[5] = {blue, red, red, blue, blue};
+    for (int t = 0; t < 5; ++t) EXPECT_EQ(canvas.at(5 + 10 * t, 40), want[t]) << "trace " << t + 1;
+}
+
 TEST_F(Panels, ExplodedSyntheticsCycleTheSetsColours) {
     const plat::colorref c0 = plat::rgb(200, 0, 0), c1 = plat::rgb(0, 160, 0), c2 = plat::rgb(0, 0, 200);
     well_log c = trace_curve(5025, std::vector<std::vector<float>>(5, std::vector<float>(20, 0.0f)));
