@@ -2,6 +2,7 @@
 
 #include "display/lists/curve_coords.h"
 #include "display/lists/curve_list.h"
+#include "display/lists/trace_fields.h"
 #include "display/timedepth/td_display_fields.h"
 #include "display/tracks/plot_select.h"
 #include "graphics/plot/plot_ctx.h"
@@ -190,9 +191,9 @@ void curve_draw_trace_numbers(const coord_vw* view, plat::hdc dc, const curve_no
     if (!c || !view || !(node->traces_per_inch > 0)) return;
     const double spacing = coord_dpi_x(dc) / double(node->traces_per_inch) * view->x_world_per_dev;
     if (!(spacing > 0)) return;
-    if (c->columns_per_trace == 0) c->columns_per_trace = 1;
-    const int columns = std::max(1, int(c->columns_per_trace));
-    const bool reversed = c->reverse_order != 0;
+    if (c->trace_int7 == 0) trace_words::set_columns_per_trace(c, 1);
+    const int columns = trace_words::columns_per_trace(c);
+    const bool reversed = trace_words::reverse_order(c);
     int count = 0, label = 0, step = 1;
     if (c->type == 5026 || c->type == 5027) {
         const auto* w = static_cast<const panel_wavelet*>(node->wavelet);

@@ -2,7 +2,7 @@
 // pick is missing, each point at its trace's column and its sample's row.
 #include "display/lists/curve_coords.h"
 #include "display/panels/panel_frame.h"
-#include "display/panels/trace_fields.h"
+#include "display/lists/trace_fields.h"
 #include "display/panels/trace_panels.h"
 #include "display/seismic/horizon_files.h"
 #include "display/timedepth/td_display_fields.h"
@@ -32,7 +32,7 @@ bool has_function(const td_info* td) {
 int pick_index(const well_log* c, const horizon_set& set, const td_info* td, float pick, int t, double shift) {
     const bool time = td::is_time_sampled(c);
     const bool picks_in_time = set.owner == 1;
-    const int n = time ? panel::trace_samples(c, t) : panel::trace_array_samples(c, t);
+    const int n = time ? trace_words::trace_samples(c, t) : trace_words::trace_array_samples(c, t);
     if (n <= 0) return -1;
     if (picks_in_time == time) {
         if (time) return curve_trace_z_to_index(c, pick - shift / us_per_s, n, t);
@@ -57,7 +57,7 @@ void draw_horizons(plat::hdc dc, const curve_window& w, const well_log* curve, c
     const panel_columns columns(w, spacing, curve->type == 5035 ? curve : nullptr);
     const trace_rows rows(curve, w);
     const std::vector<double> shifts = panel_trace_shifts(curve, td, count);
-    const bool reversed = panel::reverse_order(curve);
+    const bool reversed = trace_words::reverse_order(curve);
     for (const horizon& h : set.horizons) {
         if (h.last == 0) continue;
         const plat::colorref colour = plat::rgb(unsigned(h.values[3]), unsigned(h.values[4]), unsigned(h.values[5]));

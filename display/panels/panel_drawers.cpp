@@ -2,7 +2,7 @@
 // gathers and wavelets.
 #include "display/panels/panel_colour.h"
 #include "display/panels/panel_frame.h"
-#include "display/panels/trace_fields.h"
+#include "display/lists/trace_fields.h"
 #include "display/panels/trace_panels.h"
 #include "display/panels/wiggle_lobes.h"
 #include "display/timedepth/td_display_fields.h"
@@ -25,14 +25,14 @@ const curve_scale any_scale{1, 2, 1};
 panel_colour_args colour_args(const curve_window& w, well_log* c, int count, const panel_settings& s) {
     panel_colour_args a;
     a.kind = panel_raster_for(c->type);
-    a.smooth = panel::smooth_on(c);
+    a.smooth = trace_words::smooth_on(c);
     a.plot = w.clip;
     a.x_origin = w.track.left;
     a.band_right = w.track.right;
     a.window = w;
     a.curve = c;
     a.trace_count = count;
-    a.repetitions = panel::columns_per_trace(c);
+    a.repetitions = trace_words::columns_per_trace(c);
     a.traces_per_inch = s.traces_per_inch;
     a.width_factor = s.view_factor;
     std::copy(std::begin(s.colour_values), std::end(s.colour_values), std::begin(a.colour_values));
@@ -49,13 +49,13 @@ void draw_panel_traces(plat::hdc dc, const curve_window& w, const well_log* c, i
     const trace_rows rows(c, w);
     const std::vector<double> shifts = panel_sample_shifts(c, count);
     wiggle_line line(dc, box, variable_area);
-    const bool reversed = panel::reverse_order(c);
+    const bool reversed = trace_words::reverse_order(c);
     for (int k = 0; k < count; ++k) {
         std::vector<int> baselines;
         if (!at(k, &baselines)) break;
         const int t = reversed ? count - 1 - k : k;
         int first = 0, last = -1;
-        if (!rows.range(t, shifts[size_t(t)], panel::trace_samples(c, t), &first, &last)) continue;
+        if (!rows.range(t, shifts[size_t(t)], trace_words::trace_samples(c, t), &first, &last)) continue;
         const std::vector<float>& v = c->traces[size_t(t)];
         line.columns(std::move(baselines));
         for (int i = first; i <= last; ++i)
@@ -69,13 +69,13 @@ void draw_panel_traces(plat::hdc dc, const curve_window& w, const well_log* c, i
 void draw_synthetic_panel(plat::hdc dc, const curve_window& w, well_log* curve, int copies,
                           const panel_settings& s, const panel_highlight* hl) {
     if (!curve) return;
-    if (panel::colour_on(curve)) {
+    if (trace_words::colour_on(curve)) {
         panel_colour_args a = colour_args(w, curve, copies, s);
         a.x_origin = w.track.left - w.x_offset;
         a.band_right = w.track.right - w.x_offset;
         panel_colour(dc, a);
     }
-    if (!panel::wiggle_on(curve)) return;
+    if (!trace_words::wiggle_on(curve)) return;
     const panel_pen pen = line_pen(dc, s.line, highlighted(hl, curve));
     panel_clip clip(dc, w);
     clip.limit_to_printable();
@@ -99,14 +99,14 @@ void draw_phase_panel(plat::hdc dc, const curve_window& w, well_log* curve, int 
                       const panel_settings& s, const panel_highlight* hl) {
     if (!curve) return;
     const int count = std::clamp(trace_count, 0, static_cast<int>(curve->traces.size()));
-    if (panel::colour_on(curve)) panel_colour(dc, colour_args(w, curve, count, s));
-    if (!panel::wiggle_on(curve)) return;
+    if (trace_words::colour_on(curve)) panel_colour(dc, colour_args(w, curve, count, s));
+    if (!trace_words::wiggle_on(curve)) return;
     const panel_pen pen = line_pen(dc, s.line, highlighted(hl, curve));
     panel_clip clip(dc, w);
     const double spacing = panel_spacing(s.traces_per_inch, s.view_factor);
     if (spacing <= 0) return;
     const panel_columns columns(w, spacing);
-    const int per_trace = panel::columns_per_trace(curve);
+    const int per_trace = trace_words::columns_per_trace(curve);
     const double factor = double(s.amplitude_scale) * s.view_factor * s.polarity * 2;
     draw_panel_traces(dc, w, curve, count, factor, pen, clip.box(), s.variable_area == 1,
                       [&](int k, std::vector<int>* out) {

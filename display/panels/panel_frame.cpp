@@ -1,7 +1,7 @@
 #include "display/panels/panel_frame.h"
 
 #include "display/lists/curve_coords.h"
-#include "display/panels/trace_fields.h"
+#include "display/lists/trace_fields.h"
 #include "display/timedepth/td_display_fields.h"
 #include "display/tracks/track_pens.h"
 #include "graphics/plot/plot_lines.h"
@@ -90,11 +90,11 @@ void panel_columns::centre() {
 }
 
 int panel_columns::column_of(int k) const {
-    const int gap = gathers_ ? panel::gather_gap(gathers_) : 0;
+    const int gap = gathers_ ? trace_words::gather_gap(gathers_) : 0;
     if (gap == 0) return k;
     int q = 0, start = 0;
-    for (int size = panel::gather_size(gathers_, 0); size > 0 && k >= start + size;
-         size = panel::gather_size(gathers_, ++q))
+    for (int size = trace_words::gather_size(gathers_, 0); size > 0 && k >= start + size;
+         size = trace_words::gather_size(gathers_, ++q))
         start += size;
     return k + q * gap;
 }

@@ -3,7 +3,7 @@
 #include "display/lists/curve_coords.h"
 #include "display/panels/panel_colour.h"
 #include "display/panels/panel_frame.h"
-#include "display/panels/trace_fields.h"
+#include "display/lists/trace_fields.h"
 #include "display/panels/trace_panels.h"
 #include "display/panels/wiggle_lobes.h"
 #include "display/timedepth/td_display_fields.h"
@@ -67,7 +67,7 @@ trace_style style_for(plat::hdc dc, const well_log* c, int count, const panel_se
     t.variable_area = s.variable_area;
     t.traces_per_inch = s.traces_per_inch;
     t.amplitude_scale = s.amplitude_scale;
-    t.reversed = panel::reverse_order(c);
+    t.reversed = trace_words::reverse_order(c);
     return t;
 }
 
@@ -94,7 +94,7 @@ const panel_pen& pen_for(panel_pens& p, const panel_pen& red, const panel_highli
     }
     if (in_range(hl, slot, t + 1)) return t + 1 == hl->marked[slot] ? p.normal[0] : red;
     if (cycled) return *cycled;
-    if (p.two_colour) return p.normal[std::min<size_t>(panel::colour_index(c, t), 1)];
+    if (p.two_colour) return p.normal[std::min<size_t>(trace_words::colour_index(c, t), 1)];
     return p.normal[0];
 }
 
@@ -102,7 +102,7 @@ void colour_first(plat::hdc dc, const curve_window& w, well_log* c, const td_inf
                   const panel_settings& s) {
     panel_colour_args a;
     a.kind = panel_raster_for(c->type);
-    a.smooth = panel::smooth_on(c);
+    a.smooth = trace_words::smooth_on(c);
     a.plot = w.clip;
     a.x_origin = w.track.left;
     a.window = w;
@@ -139,9 +139,9 @@ void draw_trace_panel(plat::hdc dc, const curve_window& w, well_log* curve, cons
                       const panel_settings& s, const colour_set* set, const panel_highlight* hl) {
     if (!curve) return;
     const int count = std::clamp(trace_count, 0, static_cast<int>(curve->traces.size()));
-    if (panel::colour_on(curve)) colour_first(dc, w, curve, td, count, s);
-    if (!panel::wiggle_on(curve)) {
-        panel::set_drawn(curve);
+    if (trace_words::colour_on(curve)) colour_first(dc, w, curve, td, count, s);
+    if (!trace_words::wiggle_on(curve)) {
+        trace_words::set_drawn(curve);
         draw_horizons(dc, w, curve, td, trace_count, s);
         return;
     }
@@ -161,7 +161,7 @@ void draw_trace_panel(plat::hdc dc, const curve_window& w, well_log* curve, cons
         for (int k = 0; k < count && columns.fits(k); ++k) {
             const int t = style.reversed ? count - 1 - k : k;
             pen_for(style.pens, red, hl, slot, curve, t).use(dc);
-            const int n = time ? panel::trace_samples(curve, t) : panel::trace_array_samples(curve, t);
+            const int n = time ? trace_words::trace_samples(curve, t) : trace_words::trace_array_samples(curve, t);
             int first = 0, last = -1;
             if (!rows.range(t, shifts[size_t(t)], n, &first, &last)) continue;
             const std::vector<float>& v = curve->traces[size_t(t)];
@@ -171,7 +171,7 @@ void draw_trace_panel(plat::hdc dc, const curve_window& w, well_log* curve, cons
             line.finish();
         }
     }
-    panel::set_drawn(curve);
+    trace_words::set_drawn(curve);
     panel_settings horizon_settings = s;
     horizon_settings.traces_per_inch = style.traces_per_inch;
     draw_horizons(dc, w, curve, td, trace_count, horizon_settings);
@@ -193,7 +193,7 @@ void draw_trace_panel_simple(plat::hdc dc, const curve_window& w, const well_log
     wiggle_line line(dc, clip.box(), s.variable_area == 1);
     for (int t = 0; t < count && columns.fits(t); ++t) {
         (in_range(hl, slot, t + 1) ? red : normal).use(dc);
-        const int n = panel::trace_array_samples(curve, t);
+        const int n = trace_words::trace_array_samples(curve, t);
         int first = 0, last = -1;
         if (!rows.range(-1, 0, n, &first, &last)) continue;
         const std::vector<float>& v = curve->traces[size_t(t)];

@@ -8,6 +8,7 @@
 #include "display/rasters/raster_target.h"
 #include "display/timedepth/td_display_fields.h"
 #include "store/base/errors.h"
+#include "display/lists/trace_fields.h"
 
 #include <algorithm>
 #include <climits>
@@ -114,7 +115,7 @@ void draw_color_prestack(plat::hdc dc, const plat::rect* box, int x_origin, int,
     if (traces == 0) return;
     const gather_layout layout = prestack_gathers(curve);
     const std::vector<gather_place> places =
-        gather_places(layout, traces, curve->reverse_order != 0);
+        gather_places(layout, traces, trace_words::reverse_order(curve));
     const double columns = layout.sizes.empty()
                                ? double(traces)
                                : double(layout.gap) * double(layout.sizes.size()) + traces - 1;

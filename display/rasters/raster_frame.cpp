@@ -5,6 +5,7 @@
 #include "display/timedepth/time_depth.h"
 #include "store/base/errors.h"
 #include "store/well/view_coords.h"
+#include "display/lists/trace_fields.h"
 
 #include <algorithm>
 #include <climits>
@@ -113,7 +114,7 @@ int raster_trace_count(const well_log* curve, int asked) {
 }
 
 int raster_trace_of_column(const well_log* curve, int column, int count) {
-    return curve && curve->reverse_order != 0 ? count - 1 - column : column;
+    return curve && trace_words::reverse_order(curve) ? count - 1 - column : column;
 }
 
 double raster_trace_shift(const raster_request& q, const raster_frame& f, int trace,

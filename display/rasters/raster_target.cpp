@@ -4,6 +4,7 @@
 #include "graphics/palette/palette_slots.h"
 #include "graphics/plot/plot_ctx.h"
 #include "store/base/errors.h"
+#include "display/lists/trace_fields.h"
 
 #include <algorithm>
 
@@ -74,7 +75,7 @@ raster_target::~raster_target() {
 }
 
 bool raster_target::open(int width, int height) {
-    const int slot = q_.curve->palette_slot;
+    const int slot = trace_words::palette_slot(q_.curve);
     const int n = get_palette_colour_count(slot);
     if (q_.cgm) {
         if (n < 3) {

@@ -9,6 +9,7 @@
 #include "display/rasters/raster_target.h"
 #include "display/timedepth/td_axes.h"
 #include "store/base/errors.h"
+#include "display/lists/trace_fields.h"
 
 #include <algorithm>
 #include <exception>
@@ -213,7 +214,7 @@ void draw_smooth_color_prestack(plat::hdc dc, const plat::rect* box, int x_origi
     if (traces == 0) return;
     const gather_layout layout = prestack_gathers(curve);
     const std::vector<gather_place> places =
-        gather_places(layout, traces, curve->reverse_order != 0);
+        gather_places(layout, traces, trace_words::reverse_order(curve));
     std::vector<smooth_column> columns = trace_columns(curve, traces);
     for (int i = 0; i < traces; ++i) {
         columns[size_t(i)].place = places[size_t(i)].column;

@@ -126,14 +126,6 @@ struct well_log {
     // Horizons picked on a trace curve, shared by the curve and its copy in
     // the other domain; not owned (display/seismic/horizon_files.h).
     horizon_set* horizons = nullptr;
-    // Trace display settings of a curve, kept in memory only: how many
-    // adjacent display columns each trace fills (0 reads as 1), the order its
-    // traces are shown in (1: from the last to the first), the palette slot
-    // its colour rasters paint through and that palette's name.
-    int32_t columns_per_trace = 0;
-    int32_t reverse_order = 0;
-    int32_t palette_slot = 0;
-    std::string palette_name;
 };
 
 // Layouts. Descriptor offsets are from its start (header offset 8).

@@ -10,6 +10,7 @@
 #include "tests/display/support/plot_recorder.h"
 #include "tests/display/timedepth/td_test_support.h"
 #include "tests/support/settings_root.h"
+#include "display/lists/trace_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -252,7 +253,7 @@ TEST_F(HeaderBand, TraceNumbersByColumnsPerTrace) {
         curve_node n{};
         well_log curve;
         curve.type = c.type;
-        curve.columns_per_trace = c.columns;
+        trace_words::set_columns_per_trace(&curve, c.columns);
         n.curve = &curve;
         n.first_trace = c.first;
         n.last_trace = c.last;
@@ -264,7 +265,7 @@ TEST_F(HeaderBand, TraceNumbersByColumnsPerTrace) {
             spacing = 10;
             curve_draw_trace_numbers(&view, dc, &n, 100, 50, 70);
         });
-        EXPECT_EQ(curve.columns_per_trace, c.columns ? c.columns : 1) << "0 is stored back as 1";
+        EXPECT_EQ(curve.trace_int7, c.columns ? c.columns : 1) << "0 is stored back as 1";
         std::vector<std::string> labels;
         for (const auto& text : r.texts) labels.push_back(text.text);
         EXPECT_EQ(labels, c.labels);

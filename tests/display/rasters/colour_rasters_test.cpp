@@ -8,6 +8,7 @@
 #include "store/base/errors.h"
 #include "tests/display/rasters/raster_test_support.h"
 #include "tests/display/seismic/seismic_test_support.h"
+#include "display/lists/trace_fields.h"
 
 #include <gmock/gmock.h>
 
@@ -125,7 +126,7 @@ TEST_F(ColourRasters, OnTheDeviceEachSampleTakesItsBitmapColourAndThePaddingIsNo
 
 TEST_F(ColourRasters, ReversedOrderPutsTheLastTraceFirstAndStaticsMoveATraceDown) {
     well_log w = depth_traces(1000, 1, {ramp(100, -600, 0), ramp(100, 0, 0), ramp(100, 600, 0)});
-    w.reverse_order = 1;
+    trace_words::set_reverse_order(&w, true);
     call c;
     c.cgm = 1;
     metafile m = metafile_of([&] { c.trace(nullptr, w, 3); });
@@ -244,7 +245,7 @@ TEST_F(ColourRasters, AFailedHandOverToTheBitmapPaintsNothing) {
     const plat::colorref green = plat::rgb(10, 200, 30);
     paint_canvas(screen, 40, 20, green);
     well_log w;
-    w.palette_slot = 0;
+    trace_words::set_palette_slot(&w, 0);
     raster_request q;
     q.routine = "draw_color_trace";
     q.trace_messages = true;
@@ -421,7 +422,7 @@ TEST_F(ColourRasters, TheMetafileShowsThePaletteColourOfEachClass) {
 TEST_F(ColourRasters, FaultsAreNamedAndNothingIsDrawn) {
     const well_log good = depth_traces(1000, 1, {ramp(100, -500, 10)});
     well_log no_palette = good;
-    no_palette.palette_slot = 5;
+    trace_words::set_palette_slot(&no_palette, 5);
     const well_log no_step = depth_traces(1000, 0, {ramp(100, -500, 10)});
     const struct {
         const well_log* curve;

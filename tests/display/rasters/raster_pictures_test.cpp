@@ -13,6 +13,7 @@
 #include "store/base/errors.h"
 #include "tests/display/rasters/raster_test_support.h"
 #include "tests/display/seismic/seismic_test_support.h"
+#include "display/lists/trace_fields.h"
 
 #include <filesystem>
 #include <set>
@@ -66,7 +67,7 @@ class RasterPictures : public RasterFixture {
         ASSERT_EQ(err_code(), 0);
         section = &well->curves.back().second;
         ASSERT_EQ(section->trace_count, 80);
-        section->palette_slot = 1;
+        trace_words::set_palette_slot(section, 1);
         trace_amp_range(section, &high, &low);
     }
 

@@ -1,4 +1,4 @@
-// The words of a trace curve that the panel drawers read, named. The
+// The words of a trace curve that the panel and raster drawers read, named. The
 // display readers set the first three trace-format words to 1, 0, 0: the
 // wiggles on, no colour raster, no smoothing. The drawn flag lives in the
 // one trace word that is never stored.
@@ -14,17 +14,23 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace panel {
+namespace trace_words {
 
 inline bool wiggle_on(const well_log* c) { return c->trace_int1 != 0; }
 inline bool colour_on(const well_log* c) { return c->trace_ints[0] != 0; }
 inline bool smooth_on(const well_log* c) { return c->trace_ints[1] != 0; }
 inline bool reverse_order(const well_log* c) { return c->trace_ints[2] != 0; }
+inline void set_reverse_order(well_log* c, bool on) { c->trace_ints[2] = on ? 1 : 0; }
 inline void set_drawn(well_log* c) { c->trace_ints[3] = 1; }
 inline bool drawn(const well_log* c) { return c->trace_ints[3] != 0; }
 
+// The palette slot the curve's colour rasters paint through.
+inline int palette_slot(const well_log* c) { return c->trace_ints[4]; }
+inline void set_palette_slot(well_log* c, int slot) { c->trace_ints[4] = slot; }
+
 // Adjacent display columns each trace of a panel fills; 0 (or less) reads as 1.
 inline int columns_per_trace(const well_log* c) { return c->trace_int7 > 0 ? c->trace_int7 : 1; }
+inline void set_columns_per_trace(well_log* c, int columns) { c->trace_int7 = columns; }
 
 // The trace's colour index (which pen of a two-colour set), 0 without one.
 inline uint32_t colour_index(const well_log* c, int trace) {
@@ -62,4 +68,4 @@ inline int gather_size(const well_log* c, int q) {
     return q < count ? std::max(g.values[static_cast<size_t>(q)], 0) : 0;
 }
 
-} // namespace panel
+} // namespace trace_words
