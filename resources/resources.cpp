@@ -12,6 +12,7 @@ const plat::resource_table& import_dialogs();
 const plat::resource_table& label_dialogs();
 const plat::resource_table& xref_dialogs();
 const plat::resource_table& palette_dialogs();
+const plat::resource_table& seismic_dialogs();
 std::span<const plat::menu_template> import_menus();
 } // namespace fwres
 
@@ -24,6 +25,7 @@ plat::hinstance fenwold_resources_install() {
     plat::register_resources(self, &fwres::label_dialogs());
     plat::register_resources(self, &fwres::xref_dialogs());
     plat::register_resources(self, &fwres::palette_dialogs());
+    plat::register_resources(self, &fwres::seismic_dialogs());
     plat::register_menus(self, fwres::import_menus());
     return self;
 }
