@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace seistest {
 
@@ -61,5 +63,14 @@ struct test_display {
     int count() { return plist_count(&list); }
     curve_node* last() { return curve_nth(&list, -1); }
 };
+
+// A dialog's picture copied to the folder of pictures kept for a person.
+inline void keep_dialog_png(const std::string& png) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(FENWOLD_PLOT_DIR, ec);
+    fs::copy_file(png, fs::path(FENWOLD_PLOT_DIR) / fs::path(png).filename(), fs::copy_options::overwrite_existing, ec);
+    EXPECT_FALSE(ec) << png;
+}
 
 } // namespace seistest

@@ -87,7 +87,7 @@ TEST_F(SegyDepthParms, TheChoicesAreWrittenToTheRecordAndTheChosenSetCopied) {
         d.select(SD_SETS, 0);
         d.type(SD_INTERVAL, "2.5");
         d.click(SD_SECOND_CHOICE);
-        d.save_png("segy-depth-parameters");
+        keep_dialog_png(d.save_png("segy-depth-parameters"));
         d.click(plat::idc_ok);
     });
     ASSERT_EQ(run(), plat::idc_ok);

@@ -15,6 +15,7 @@
 #include "tests/display/seismic/seismic_test_support.h"
 #include "tests/support/settings_root.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -102,7 +103,7 @@ TEST_F(TraceLoadDialogs, TimeTracesChosenInTheDialogsAreAppendedAndTheViewRefitt
         d.type(RT_FIRST, "2");
         d.type(RT_LAST, "5");
         d.type(RT_TEXT1, "Line 12");
-        d.save_png("read-trace-time");
+        keep_dialog_png(d.save_png("read-trace-time"));
         d.click(plat::idc_ok);
     });
     ASSERT_EQ(load_segy_trace(0, &td.d), 1);
@@ -121,6 +122,15 @@ TEST_F(TraceLoadDialogs, TimeTracesChosenInTheDialogsAreAppendedAndTheViewRefitt
     EXPECT_STREQ(node->time_copy->desc.name, "(1)SEISMIC TR.");
     EXPECT_STREQ(node->texts[1], "Line 12");
     EXPECT_EQ(node->curve->index_kind, 0);
+    const std::vector<float> theirs = segyio_samples(folder->path().string(), "ieee_big_ascii");
+    for (int i = 0; i < 4; ++i) {
+        const float* trace = theirs.data() + size_t(i + 1) * file_samples;
+        const std::vector<float>& ours = node->time_copy->traces[size_t(i)];
+        const double gain = ours[10] / trace[10];
+        for (int k = 0; k < file_samples; k += 7)
+            ASSERT_NEAR(ours[size_t(k)], trace[k] * gain, 1e-3 * std::fabs(trace[k] * gain) + 1e-3)
+                << "trace " << i + 2 << " sample " << k;
+    }
     EXPECT_EQ(td.d.view.window_top, td.d.min_depth - 500.0f) << "five inches at 100 ft an inch";
     EXPECT_EQ(td.d.view.window_bottom, td.d.max_depth + 500.0f);
     EXPECT_EQ(td.d.view.scroll_entries, std::vector<int32_t>(2, td.d.view.scroll_height));
@@ -150,7 +160,7 @@ TEST_F(TraceLoadDialogs, DepthTracesTakeTheirUnitAndIntervalFromTheDialog) {
         d.type(RT_DEPTH_INTERVAL, "2");
         d.focus(RT_SCALAR);
         d.type(RT_START, "1000");
-        d.save_png("read-trace-depth");
+        keep_dialog_png(d.save_png("read-trace-depth"));
         d.click(plat::idc_ok);
     });
     ASSERT_EQ(result, 1);
@@ -165,6 +175,34 @@ TEST_F(TraceLoadDialogs, DepthTracesTakeTheirUnitAndIntervalFromTheDialog) {
     EXPECT_NEAR(node->curve->desc.top_depth, 100.0f - 100.0f + 1000.0f, 0.01f);
     EXPECT_NEAR(node->curve->desc.bottom_depth, 1000.0f + 2.0f * file_samples, 0.01f);
     EXPECT_EQ(node->time_copy->index_kind, 1);
+}
+
+TEST_F(TraceLoadDialogs, ADepthReadWhoseTimeCopyIsTooLongIsTakenBack) {
+    // A sonic deep enough for traces of 200 samples 2000 ft apart.
+    well_log deep = tdtest::constant_sonic(100.0f, 0.0f, 100.0f, 4100);
+    std::unique_ptr<TD_sonic> sonic = td_init_TD_sonic(&deep);
+    TD_sonic* sonic_ref = sonic.get();
+    td.d.sonic = &sonic_ref;
+    td.d.datum_elevation = 35.0f;
+    bool stayed = false;
+    const int result = load(file("ieee_little"), [&](driver& d) {
+        d.click(RT_DEPTH);
+        d.type(RT_LAST, "2");
+        d.type(RT_START, "0");
+        d.type(RT_DATUM, "0");
+        d.type(RT_DEPTH_INTERVAL, "2000");
+        d.focus(RT_SCALAR);
+        d.click(plat::idc_ok);
+        stayed = d.is_open();
+        d.cancel();
+    });
+    EXPECT_EQ(result, -3);
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(box_says("which exceeds 35000 the maximum allowed"));
+    EXPECT_EQ(td.count(), 0) << "the node is taken back";
+    EXPECT_EQ(td.d.min_depth, 500.0f);
+    EXPECT_EQ(td.d.max_depth, 600.0f);
+    EXPECT_EQ(td.d.datum_elevation, 35.0f);
 }
 
 TEST_F(TraceLoadDialogs, ARefusedFieldIsNamedAndTheDialogStaysWithTheListAsItWas) {
