@@ -5,24 +5,18 @@
 #include "display/seismic/trace_headers.h"
 #include "display/segy/segy_file.h"
 #include "display/segy/segy_samples.h"
-#include "display/segy/segy_traces.h"
 #include "display/timedepth/td_axes.h"
 #include "display/timedepth/td_convert.h"
-#include "platform/sys/file_io.h"
-#include "store/base/dates.h"
 #include "store/base/errors.h"
 #include "store/well/view_coords.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <new>
-#include <stdexcept>
 #include <vector>
 
 namespace {
 
 constexpr int CRV_SEISMIC_TYPE = 5005;
+
 // The well's time-depth pair: one-way times at regular depths (5020) and
 // depths at regular two-way times (5021).
 struct td_pair {
