@@ -12,14 +12,31 @@
 
 // Control ids of the read-trace dialog's fields.
 enum read_trace_control : int {
+    RT_PATH = 13700,
+    RT_FORMAT = 13701,
+    RT_TRACES = 13702,
+    RT_SAMPLES = 13703,
+    RT_INTERVAL = 13704,        // time mode: the file's interval in milliseconds
     RT_IBM = 13706,
+    RT_IEEE = 13707,
+    RT_KIND_GROUP = 13708,
+    RT_TIME = 13709,
+    RT_DEPTH = 13710,
     RT_FIRST = 13712,
+    RT_START_LABEL = 13713,
     RT_START = 13714,
     RT_LAST = 13715,
     RT_SCALAR = 13716,
     RT_TEXT1 = 13717,
     RT_TEXT2 = 13718,
+    RT_INTERVAL_UNIT = 13719,
+    RT_HELP = 13720,
+    RT_FEET = 13721,
+    RT_METRES = 13722,
+    RT_UNIT_GROUP = 13723,
     RT_DATUM = 13724,
+    RT_DATUM_LABEL = 13725,
+    RT_DEPTH_INTERVAL = 13740,  // depth mode: the interval in the depth unit
 };
 
 struct read_trace_fields {

@@ -1,42 +1,21 @@
 // Trace curves of a well read from the SEG-Y files its references name.
 #include "display/seismic/segy_well_readers.h"
 
+#include "display/seismic/segy_trace_source.h"
 #include "display/seismic/trace_headers.h"
 #include "display/segy/segy_file.h"
 #include "display/segy/segy_samples.h"
-#include "display/segy/segy_traces.h"
 #include "display/timedepth/td_axes.h"
 #include "display/timedepth/td_convert.h"
-#include "platform/sys/file_io.h"
-#include "store/base/dates.h"
 #include "store/base/errors.h"
 #include "store/well/view_coords.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <new>
-#include <stdexcept>
 #include <vector>
 
 namespace {
 
 constexpr int CRV_SEISMIC_TYPE = 5005;
-// Most samples one resampled trace may hold: beyond it the file's interval
-// and the well's time step do not belong together.
-constexpr double max_trace_samples = 10'000'000;
-
-// An open SEG-Y file and its header values; closed when it goes.
-struct segy_source {
-    int fh = -1;
-    int32_t type = -1, traces = -1, samples = -1, interval = -1, bytes = -1, swap = -1;
-    segy_source() = default;
-    segy_source(const segy_source&) = delete;
-    segy_source& operator=(const segy_source&) = delete;
-    ~segy_source() {
-        if (fh >= 0) plat::file_layer().close(fh);
-    }
-};
 
 // The well's time-depth pair: one-way times at regular depths (5020) and
 // depths at regular two-way times (5021).
@@ -63,90 +42,11 @@ bool find_td_pair(const char* reader, const xs_well* well, td_pair* td) {
     return usable;
 }
 
-int open_source(const char* reader, const segy_ref& ref, segy_source* f) {
-    const int fh = readsegy(ref.path, &f->type, &f->traces, &f->samples, &f->interval, &f->bytes, &f->swap);
-    if (fh == SEGY_INVALID_HANDLE) {
-        err_set(reader, ERR_INTERNAL, ref.path, nullptr);
-        return -1;
-    }
-    if (fh < 0) return -1;   // the header's fault has been shown
-    f->fh = fh;
-    // A reader's choice between the two big-endian float kinds.
-    if ((f->type == SEGY_IBM_BIG || f->type == SEGY_IEEE_BIG) &&
-        (ref.sample_type == SEGY_IBM_BIG || ref.sample_type == SEGY_IEEE_BIG))
-        f->type = ref.sample_type;
-    if (ref.first_trace < 1 || ref.last_trace < ref.first_trace || ref.last_trace > f->traces) {
-        err_set(reader, ERR_INTERNAL, ref.path, "The trace range is not in the file.");
-        return -1;
-    }
-    if (f->interval <= 0) {
-        err_set(reader, ERR_CONTENT, ref.path, "The sample interval is 0 or below.");
-        return -1;
-    }
-    return 0;
-}
-
-// The range's samples (trace after trace) and, when asked, its headers.
-struct raw_traces {
-    int32_t count = 0;
-    std::vector<float> samples;
-    std::vector<uint8_t> headers;
-    const float* trace(int32_t i, int32_t per_trace) const { return samples.data() + size_t(i) * per_trace; }
-    const uint8_t* header(int32_t i) const { return headers.data() + size_t(i) * segy_layout::trace_header; }
-};
-
-int read_range(const char* reader, const segy_ref& ref, const segy_source& f, bool with_headers, raw_traces* out) {
-    out->count = ref.last_trace - ref.first_trace + 1;
-    try {
-        out->samples.resize(size_t(out->count) * size_t(f.samples));
-        if (with_headers) out->headers.resize(size_t(out->count) * segy_layout::trace_header);
-    } catch (const std::exception&) {
-        err_set(reader, ERR_MEMORY, "Error allocating memory for trace samples array.", nullptr);
-        return -1;
-    }
-    if (segy_read_traces(f.fh, ref.first_trace, out->count, f.samples, f.bytes, f.type, f.swap, out->samples.data(),
-                         with_headers ? out->headers.data() : nullptr) != 0) {
-        err_set(reader, ERR_CONTENT, ref.path, "Error reading trace data");
-        return -1;
-    }
-    return 0;
-}
-
-// One trace resampled from one step to another, with room to spare; false
-// (the fault on the stack) when it cannot be held.
-bool resample_trace(const char* reader, const float* src, int32_t samples, float from, float to,
-                    std::vector<float>* out, int32_t* count) {
-    const double wanted = std::max<double>(samples, std::trunc(samples * double{from} / to)) + 20;
-    try {
-        if (!(wanted <= max_trace_samples)) throw std::length_error("trace");
-        out->assign(static_cast<size_t>(wanted), 0.0f);
-    } catch (const std::exception&) {
-        err_set(reader, ERR_MEMORY, "Error allocating memory for trace samples array.", nullptr);
-        return false;
-    }
-    resample_curve(src, out->data(), samples, count, from, to);
-    return true;
-}
-
 int next_instance(const xs_well* well) {
     int highest = 0;
     for (const xs_curve& c : well->curves)
         if (is_seismic_curve(&c)) highest = std::max(highest, c.log.instance);
     return highest + 1;
-}
-
-well_log new_trace_curve(const segy_ref& ref, int instance, int index_kind, int32_t traces) {
-    well_log c;
-    c.type = CRV_SEISMIC_TYPE;
-    c.instance = instance;
-    c.index_kind = index_kind;
-    time_now(&c.time_stamp);
-    const size_t n = strnlen(ref.curve_name, sizeof c.desc.name - 1);   // the mnemonic keeps 39
-    std::memcpy(c.desc.name, ref.curve_name, n);
-    c.desc.flags2 |= 0x1;   // drawn on a linear scale
-    c.trace_count = traces;
-    c.traces.resize(size_t(traces));
-    return c;
 }
 
 // The reference as the well keeps it after reading.
@@ -227,7 +127,8 @@ bool open_reader(const char* reader, xs_well* well, const segy_ref* ref, td_pair
         err_set(reader, ERR_INTERNAL, nullptr, nullptr);
         return false;
     }
-    return find_td_pair(reader, well, td) && open_source(reader, *ref, f) == 0;
+    return find_td_pair(reader, well, td) &&
+           open_trace_source(reader, ref->path, ref->sample_type, ref->first_trace, ref->last_trace, f) == 0;
 }
 
 } // namespace
@@ -240,11 +141,11 @@ int get_segy_traces(xs_well* well, const segy_ref* ref, int32_t* index) {
     float scalar = 0;
     const bool maker = valid_start_time(f.fh, ref->path, f.swap, 0, f.samples, &scalar, f.bytes) == 1;
     raw_traces raw;
-    if (read_range(reader, *ref, f, maker, &raw) != 0) return -1;
+    if (read_trace_range(reader, ref->path, f, ref->first_trace, ref->last_trace, maker, &raw) != 0) return -1;
 
     const float step = td::time_step(td.time_to_depth);
     const int instance = next_instance(well);
-    well_log time = new_trace_curve(*ref, instance, td::index_time, raw.count);
+    well_log time = new_trace_curve(CRV_SEISMIC_TYPE, ref->curve_name, instance, td::index_time, raw.count);
     td::time_start(&time) = ref->start_time;
     td::time_end(&time) = ref->start_time + float(f.samples) * float(f.interval);
     td::time_step(&time) = step;
@@ -282,13 +183,13 @@ int get_segy_depth_traces(xs_well* well, const segy_ref* ref, int32_t* index) {
     float scalar = 0;
     valid_start_time(f.fh, ref->path, f.swap, 0, f.samples, &scalar, f.bytes);
     raw_traces raw;
-    if (read_range(reader, *ref, f, false, &raw) != 0) return -1;
+    if (read_trace_range(reader, ref->path, f, ref->first_trace, ref->last_trace, false, &raw) != 0) return -1;
 
     const int unit = ref->depth_unit ? 1 : 0;
     // Depth traces are kept at one foot, or 0.3048 m, whatever their own step.
     const float new_step = conv_depth_units(0, 1.0f, unit);
     const int instance = next_instance(well);
-    well_log depth = new_trace_curve(*ref, instance, td::index_depth, raw.count);
+    well_log depth = new_trace_curve(CRV_SEISMIC_TYPE, ref->curve_name, instance, td::index_depth, raw.count);
     depth.desc.depth_units = unit;
     depth.desc.top_depth = reference_elevation(well, unit) - ref->datum_elevation + ref->start_depth;
     depth.desc.bottom_depth = depth.desc.top_depth + step * float(f.samples);
