@@ -70,10 +70,7 @@ void draw_synthetic_panel(plat::hdc dc, const curve_window& w, well_log* curve, 
                           const panel_settings& s, const panel_highlight* hl) {
     if (!curve) return;
     if (trace_words::colour_on(curve)) {
-        panel_colour_args a = colour_args(w, curve, copies, s);
-        a.x_origin = w.track.left - w.x_offset;
-        a.band_right = w.track.right - w.x_offset;
-        panel_colour(dc, a);
+        panel_colour(dc, colour_args(w, curve, copies, s));
     }
     if (!trace_words::wiggle_on(curve)) return;
     const panel_pen pen = line_pen(dc, s.line, highlighted(hl, curve));
