@@ -14,6 +14,7 @@ const plat::resource_table& xref_dialogs();
 const plat::resource_table& palette_dialogs();
 const plat::resource_table& fill_dialogs();
 const plat::resource_table& seismic_dialogs();
+const plat::resource_table& legacy_dialogs();
 std::span<const plat::menu_template> import_menus();
 } // namespace fwres
 
@@ -28,6 +29,7 @@ plat::hinstance fenwold_resources_install() {
     plat::register_resources(self, &fwres::palette_dialogs());
     plat::register_resources(self, &fwres::fill_dialogs());
     plat::register_resources(self, &fwres::seismic_dialogs());
+    plat::register_resources(self, &fwres::legacy_dialogs());
     plat::register_menus(self, fwres::import_menus());
     return self;
 }

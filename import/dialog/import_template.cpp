@@ -12,6 +12,10 @@
 #include "platform/ui/window.h"
 #include "store/base/errors.h"
 #include "store/dialogs/parmfile.h"
+#ifdef FENWOLD_EARLIER
+#include "legacy/parmfile/parmfile_dlg.h"
+#include "store/dialogs/dialogs.h"
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -141,6 +145,26 @@ parmfile_dlg_params template_block(const char* user_folder) {
     block.extensions = template_extensions;
     block.descriptions = template_descriptions;
     return block;
+}
+
+// The Load or Save parameter-file dialog of this build for a template. The
+// earlier build has dialogs of its own, owned by the import dialog.
+void run_template_dialog(plat::hwnd owner, parmfile_dlg_params& block, bool save) {
+#ifdef FENWOLD_EARLIER
+    block.descriptions = nullptr;
+    if (save)
+        modal_parm_dialog(SParmFileDlgProc, "SaveParmFileDB", owner,
+                          reinterpret_cast<intptr_t>(&block));
+    else
+        modal_parm_dialog(LParmFileDlgProc, "LoadParmFileDB", owner,
+                          reinterpret_cast<intptr_t>(&block));
+#else
+    (void)owner;
+    if (save)
+        save_prmfile_dlg(0, &block);
+    else
+        load_prmfile_dlg(0, &block);
+#endif
 }
 
 } // namespace
@@ -276,7 +300,7 @@ void CFenwoldDlg::LoadTemplate() {
         return;
     }
     parmfile_dlg_params block = template_block(user_folder);
-    load_prmfile_dlg(0, &block);
+    run_template_dialog(handle(), block, false);
     if (err_code()) {
         err_show_clear("LoadTemplate()", ERR_PASS, nullptr, nullptr);
         return;
@@ -304,7 +328,7 @@ void CFenwoldDlg::SaveTemplate() {
         return;
     }
     parmfile_dlg_params block = template_block(user_folder);
-    save_prmfile_dlg(0, &block);
+    run_template_dialog(handle(), block, true);
     if (err_code()) {
         err_show_clear("SaveTemplate()", ERR_PASS, nullptr, nullptr);
         return;

@@ -80,6 +80,7 @@ const std::vector<message_text>& library_messages() {
         {3005073, {"%s", "%s"}},
         {3005075, {"%s"}},
         {3005133, {"The value of %s must be one of:", "%s"}},
+        {3005137, {"%s"}},
         {3005143, {"Please fill in the field:", "%s"}},
         {3005155, {"The file was written by an older version and is converted:", "%s%s"}},
         {3005156, {"The file was written by an older version and is converted:", "%s%s"}},
