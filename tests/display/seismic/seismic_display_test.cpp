@@ -309,7 +309,8 @@ TEST_F(SeismicDisplay, ASegyioSectionLoadedThroughTheDialogsBesideTheSampleWells
     // Each in its own track: wiggles, variable area, a raster alone.
     wiggles->line_colour = int32_t(wiggle_colour);
     area->line_colour = int32_t(area_colour);
-    for (curve_node* n : {wiggles, area, raster}) n->line_width = 1;
+    // Pens as wide as the log's, so that the metafile's wiggles stay visible too.
+    for (curve_node* n : {wiggles, area, raster}) n->line_width = 6;
     wiggles->variable_area = 0;
     area->variable_area = 1;
     trace_words::set_wiggle_on(raster->curve, false);
