@@ -17,7 +17,9 @@
 namespace trace_words {
 
 inline bool wiggle_on(const well_log* c) { return c->trace_int1 != 0; }
+inline void set_wiggle_on(well_log* c, bool on) { c->trace_int1 = on ? 1 : 0; }
 inline bool colour_on(const well_log* c) { return c->trace_ints[0] != 0; }
+inline void set_colour_on(well_log* c, bool on) { c->trace_ints[0] = on ? 1 : 0; }
 inline bool smooth_on(const well_log* c) { return c->trace_ints[1] != 0; }
 inline bool reverse_order(const well_log* c) { return c->trace_ints[2] != 0; }
 inline void set_reverse_order(well_log* c, bool on) { c->trace_ints[2] = on ? 1 : 0; }

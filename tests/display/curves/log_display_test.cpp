@@ -8,7 +8,7 @@
 // well's tops with their names and an annotation, under a header band. The
 // pictures are kept side by side under build/plots/display for a person to
 // compare.
-#include "tests/import/dialog/dialog_fixture.h"
+#include "tests/display/support/sample_well_fixture.h"
 
 #include "display/curves/curve_draw.h"
 #include "display/curves/curve_headers.h"
@@ -43,138 +43,9 @@
 namespace {
 namespace fs = std::filesystem;
 using namespace fwtest;
-using plat::testing::dialog_driver;
+using fwtest::sample_well::examples;
 
-enum : int {
-    TOPS_START_COMBO = 1150,
-    TOPS_END_COMBO = 1151,
-    TOPS_START_EDIT = 1152,
-    TOPS_END_EDIT = 1153,
-    TOPS_DEPTHS = 1155,
-    TOPS_LABELS = 1156,
-    IMPORT_TOPS = 1158,
-    EDITOR_IDENT = 102,
-};
-
-const fs::path examples = FENWOLD_EXAMPLES;
-const fs::path source_root = examples.parent_path();
-
-// The well as the store gives it back.
-struct imported_well {
-    std::vector<well_log> curves;
-    tops_set tops;
-    const well_log* named(const char* mnemonic) const {
-        for (const well_log& c : curves)
-            if (std::strncmp(c.desc.name, mnemonic, sizeof c.desc.name) == 0) return &c;
-        return nullptr;
-    }
-};
-
-class LogDisplay : public ImportDialog {
-  protected:
-    // What a new root gets from the host: the default dictionaries and
-    // curve type list, and the sample work area's list.
-    void SetUp() override {
-        ImportDialog::SetUp();
-        fs::create_directories(settings.root() + "datadict");
-        for (const auto& dd : fs::directory_iterator(source_root / "defaults" / "dd"))
-            fs::copy_file(dd.path(), settings.root() + "datadict/" + dd.path().filename().string());
-        fs::copy_file(source_root / "defaults" / "crvtype.prm", settings.root() + "User/crvtype.prm");
-        wa_dd_folder_reset();
-        fs::copy_file(examples / "workarea" / "workarea.lst", work_area.file("workarea.lst"));
-    }
-    void TearDown() override {
-        wa_dd_folder_reset();
-        ImportDialog::TearDown();
-    }
-
-    static void identifier(dialog_driver& p, int combo, int edit, const char* text) {
-        p.select(combo, DT_CHOICE_IDENT);
-        p.type(edit, text);
-        p.focus(combo);
-    }
-    static void choose(dialog_driver& p, int combo, int index) {
-        p.select(combo, index);
-        p.focus(combo);
-    }
-    static void choose_type(CSpreadSheetHVX& grid, int32_t row, const char* name) {
-        int x = (grid.column_x(XREF_COL_TYPE) + grid.column_x(XREF_COL_TYPE + 1)) / 2;
-        int y = (row - grid.top_row()) * grid.row_height() + grid.row_height() / 2;
-        t::mouse_press(grid.handle(), x, y);
-        t::mouse_release(grid.handle(), x, y);
-        t::pump();
-        dialog_driver g(grid.handle());
-        for (int i = 0; i < g.count(IDC_CELL_TYPE); ++i)
-            if (g.item_text(IDC_CELL_TYPE, i) == name) {
-                g.select(IDC_CELL_TYPE, i);
-                t::pump();
-                return;
-            }
-        ADD_FAILURE() << "no curve type " << name;
-    }
-
-    // The sample's well name, KB, logs and tops marked up in the dialog and
-    // written by Reformat as a new well; the well file's path.
-    std::string import_sample() {
-        run([&](dialog_driver& d, CFenwoldDlg& dlg) {
-            load(d, (examples / "workarea" / "fenwold_demo_1.txt").string());
-            t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
-            dialog_driver winfo(dlg.page(TAB_WELL_INFO).handle());
-            winfo.type(WINFO_NAME, "FENWOLD DEMO 1");
-            winfo.type(WINFO_KB, "412.75");
-            choose(winfo, WINFO_KB_UNITS, 0);
-
-            t::pick_tab(dlg.tab_control(), TAB_LOGS);
-            dialog_driver logs(dlg.page(TAB_LOGS).handle());
-            identifier(logs, LOGS_START_COMBO, LOGS_START_EDIT, "~LOGS");
-            identifier(logs, LOGS_END_COMBO, LOGS_END_EDIT, "~END LOGS");
-            choose(logs, LOGS_DEPTH_COLUMN, 0);
-            logs.type(LOGS_NULL, "-999.25");
-            logs.focus(LOGS_RESAMPLE);
-            plat::hwnd opened = 0;
-            t::on_next_dialog([&opened](dialog_driver& x) { opened = x.handle(); });
-            logs.click(LOGS_XREF);
-            t::run_until([&] { return opened != 0; });
-            dialog_driver xref(opened);
-            CSpreadSheetHVX& grid = dynamic_cast<DTlogs&>(dlg.page(TAB_LOGS)).xref().grid();
-            const char* types[] = {"GAMMA RAY", "BULK DENSITY", "NEUTRON POROSITY", "SONIC"};
-            for (int32_t row = 0; row < 4; ++row) choose_type(grid, row, types[row]);
-            xref.accept();
-            logs.click(LOGS_IMPORT);
-
-            t::pick_tab(dlg.tab_control(), TAB_TOPS);
-            dialog_driver tops(dlg.page(TAB_TOPS).handle());
-            identifier(tops, TOPS_START_COMBO, TOPS_START_EDIT, "~TOPS");
-            identifier(tops, TOPS_END_COMBO, TOPS_END_EDIT, "~END TOPS");
-            choose(tops, TOPS_DEPTHS, 0);
-            choose(tops, TOPS_LABELS, 1);
-            tops.type(TOPS_DATUM, "412.75");
-            tops.focus(TOPS_DEPTHS);
-            tops.click(IMPORT_TOPS);
-
-            t::on_next_dialog([](dialog_driver& e) {
-                e.type(EDITOR_IDENT, "100/07-12-045-23W4/00");
-                e.click(plat::idc_ok);
-            });
-            d.click(plat::idc_ok);
-        });
-        if (t::boxes().empty()) return "";
-        const std::string& said = t::boxes().back().text;
-        if (said.find("has been reformated to:\n") == std::string::npos) return "";
-        return work_area.file(said.substr(said.rfind('\n') + 1));
-    }
-
-    static std::optional<imported_well> read_well(const std::string& file) {
-        r3_handle h = WELL_OPEN(file.c_str(), R3_MODE_READ);
-        if (h <= 0) return std::nullopt;
-        imported_well w;
-        WELL_GETALLCURVE(h, CRV_GET_ALL, &w.curves, WELL_DATA_SET);
-        auto tops = well_gettops(h, WELL_DATA_SET);
-        if (tops) w.tops = *tops;
-        well_close(h);
-        return w;
-    }
-};
+class LogDisplay : public SampleWellImport {};
 
 // ---------------------------------------------------------------------------
 // The display: what its owner sets up before the drivers run.
@@ -326,21 +197,6 @@ class display_model {
     track_node* ruler_ = nullptr;
 };
 
-// A metafile's background is black until something is drawn over it.
-void white_page(plat::hdc dc, const plat::rect& page) {
-    plat::hpen pen = plat::create_pen(plat::ps_solid, 1, plat::rgb(255, 255, 255));
-    plat::hbrush brush = plat::create_solid_brush(plat::rgb(255, 255, 255));
-    plat::hgdiobj pen_before = plot_use_pen(dc, pen), brush_before = plat::select_object(dc, brush);
-    const plat::point outline[4] = {{page.left, page.top}, {page.right, page.top}, {page.right, page.bottom},
-                                    {page.left, page.bottom}};
-    const clip_box box = rect_swap_mid(page);
-    plot_polygon(dc, outline, 4, &box);
-    plat::select_object(dc, brush_before);
-    plot_use_pen(dc, pen_before);
-    plat::delete_object(brush);
-    plat::delete_object(pen);
-}
-
 void title(plat::hdc dc, int k, const char* text) {
     plat::hgdiobj before = plot_use_font(dc, display_font(17 * k, 700), plat::rgb(0, 0, 0));
     plot_text_out(dc, 12 * k, 8 * k, text, -1);
@@ -403,11 +259,6 @@ void draw_display(plat::hdc dc, int k, display_model& m, const tops_set& tops, c
     const plat::rect band{0, band_top * k, page.right, top_y * k - 2 * k};
     curve_draw_headers(dc, &view, band, m.curves(), layout, 0, 0, 0, 0);
     grid_pens_delete();
-}
-
-bool run_program(const std::string& program, const std::vector<std::string>& args, int timeout_ms) {
-    long pid = plat::start_program(program, args);
-    return pid > 0 && plat::wait_program(pid, timeout_ms) == 0;
 }
 
 TEST_F(LogDisplay, TheImportedSampleWellOnScreenPrinterAndMetafile) {
