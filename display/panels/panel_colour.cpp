@@ -1,5 +1,6 @@
 #include "display/panels/panel_colour.h"
 
+#include "display/panels/panel_frame.h"
 #include "display/rasters/colour_rasters.h"
 
 panel_raster panel_raster_for(int curve_type) {
@@ -32,9 +33,12 @@ trace_drawer trace_drawer_for(const panel_colour_args& a) {
 } // namespace
 
 // The display's window is the raster's window: its top is also the value
-// at the top of the display, in the display's units (seconds in time).
+// at the top of the display, in the display's units (seconds in time). The
+// raster keeps to the panel's clip, as the wiggles do, so that no row of it
+// lands on the header band or below the tracks.
 void panel_colour(plat::hdc dc, const panel_colour_args& a) {
     const curve_window& w = a.window;
+    const panel_clip clip(dc, w);
     const int unit = w.display_unit;
     const float top = float(w.top), bottom = float(w.bottom), g = float(w.vscale);
     const int low = a.colour_values[0], high = a.colour_values[1], cgm = a.cgm ? 1 : 0;
