@@ -30,8 +30,8 @@ int fail(const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool earlier = argc == 3 && std::string(argv[1]) == "--earlier";
-    if (argc != 2 && !earlier) return fail("usage: fenwold-host [--earlier] <work-area folder>");
+    const bool earlier = argc >= 2 && std::string(argv[1]) == "--earlier";
+    if (argc != (earlier ? 3 : 2)) return fail("usage: fenwold-host [--earlier] <work-area folder>");
     const char* given = argv[argc - 1];
     const std::string plugin_name = earlier ? "fenwold_earlier" : "fenwold";
     std::error_code ec;
