@@ -43,3 +43,71 @@ function(fenwold_test_suite name dir)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# The headers that read the build switch: those that name FENWOLD_EARLIER or
+# include store/base/build_variant.h. A source that includes one of them, or
+# reads the switch itself, differs between the builds.
+function(fenwold_variant_pattern out)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
+       ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/store/*.h ${PROJECT_SOURCE_DIR}/workarea/*.h
+       ${PROJECT_SOURCE_DIR}/import/*.h ${PROJECT_SOURCE_DIR}/graphics/*.h ${PROJECT_SOURCE_DIR}/display/*.h
+       ${PROJECT_SOURCE_DIR}/legacy/*.h ${PROJECT_SOURCE_DIR}/resources/*.h)
+  set(pattern "FENWOLD_EARLIER|store/base/build_variant\\.h")
+  foreach(header ${headers})
+    file(READ ${PROJECT_SOURCE_DIR}/${header} text)
+    if(text MATCHES "FENWOLD_EARLIER|store/base/build_variant\\.h")
+      string(REPLACE "." "\\." escaped ${header})
+      string(APPEND pattern "|${escaped}")
+    endif()
+  endforeach()
+  set(${out} "${pattern}" PARENT_SCOPE)
+endfunction()
+
+# fenwold_earlier_twin(NAME DEPS... [EXCLUDE REGEX...]): NAME_earlier, the
+# earlier build's copy of the static library NAME, linked with DEPS (the
+# earlier twins of NAME's dependencies where they have one). The files whose
+# paths match an EXCLUDE pattern are left out; those that read the build
+# switch are compiled again with FENWOLD_EARLIER; every other file is the
+# same in both builds, and the twin takes its object from NAME.
+function(fenwold_earlier_twin name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "EXCLUDE")
+  get_target_property(sources ${name} SOURCES)
+  get_target_property(binary_dir ${name} BINARY_DIR)
+  fenwold_variant_pattern(pattern)
+  set(variant "")
+  set(left_out "")
+  foreach(source ${sources})
+    set(out FALSE)
+    foreach(exclude ${arg_EXCLUDE})
+      if(source MATCHES "${exclude}")
+        set(out TRUE)
+      endif()
+    endforeach()
+    set(reads_switch FALSE)
+    if(NOT out AND EXISTS ${source})
+      file(READ ${source} text)
+      if(text MATCHES "${pattern}")
+        set(reads_switch TRUE)
+      endif()
+    endif()
+    if(out OR reads_switch)
+      # The object of this source in NAME, to be left out of the shared ones.
+      file(RELATIVE_PATH relative ${CMAKE_CURRENT_SOURCE_DIR} ${source})
+      string(REGEX REPLACE "([.+])" "\\\\\\1" escaped "${relative}")
+      list(APPEND left_out "/${escaped}\\.o$")
+    endif()
+    if(reads_switch)
+      list(APPEND variant ${source})
+    endif()
+  endforeach()
+  string(JOIN "|" left_out_regex ${left_out})
+  if(NOT left_out_regex)
+    set(left_out_regex "^$")
+  endif()
+  add_library(${name}_earlier STATIC EXCLUDE_FROM_ALL ${variant}
+    "$<FILTER:$<TARGET_OBJECTS:${name}>,EXCLUDE,${left_out_regex}>")
+  add_dependencies(${name}_earlier ${name})
+  target_include_directories(${name}_earlier PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name}_earlier PUBLIC FENWOLD_EARLIER)
+  target_link_libraries(${name}_earlier PUBLIC ${arg_UNPARSED_ARGUMENTS})
+endfunction()

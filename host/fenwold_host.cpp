@@ -1,9 +1,10 @@
 // fenwold-host: a minimal host of the import plug-in, as the suite's own
 // host would run it. It makes the user interface, makes sure a settings
 // root exists (seeding a default one on the first run), loads the plug-in
-// "fenwold" by name, and calls its export on the work-area folder given.
+// "fenwold" by name (with --earlier the earlier build's plug-in,
+// "fenwold_earlier"), and calls its export on the work-area folder given.
 //
-//   fenwold-host <work-area folder>
+//   fenwold-host [--earlier] <work-area folder>
 //
 // Exit status: 0 when the import dialog ran and closed, 1 when it could not
 // run (no display, no settings root, the plug-in or its export missing).
@@ -29,11 +30,14 @@ int fail(const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) return fail("usage: fenwold-host <work-area folder>");
+    const bool earlier = argc >= 2 && std::string(argv[1]) == "--earlier";
+    if (argc != (earlier ? 3 : 2)) return fail("usage: fenwold-host [--earlier] <work-area folder>");
+    const char* given = argv[argc - 1];
+    const std::string plugin_name = earlier ? "fenwold_earlier" : "fenwold";
     std::error_code ec;
-    std::string folder = std::filesystem::absolute(argv[1], ec).lexically_normal().string();
+    std::string folder = std::filesystem::absolute(given, ec).lexically_normal().string();
     if (ec || !std::filesystem::is_directory(folder))
-        return fail("the work-area folder " + std::string(argv[1]) + " does not exist");
+        return fail("the work-area folder " + std::string(given) + " does not exist");
     if (folder.size() > 1023) return fail("the work-area folder's path is longer than 1023 characters");
 
     // Without a display the toolkit would end the program: say why instead.
@@ -48,7 +52,8 @@ int main(int argc, char** argv) {
 
     void* plugin = nullptr;
     void* function = nullptr;
-    if (!load_library(0, "fenwold", &plugin, 1)) return fail("the plug-in fenwold cannot be loaded");
+    if (!load_library(0, plugin_name.c_str(), &plugin, 1))
+        return fail("the plug-in " + plugin_name + " cannot be loaded");
     if (!load_function(0, plugin, "import_fenwold", &function, 1) || !function)
         return fail("the plug-in has no import_fenwold");
     int result = reinterpret_cast<import_fn>(function)(0, folder.c_str());

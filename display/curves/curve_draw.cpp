@@ -7,6 +7,7 @@
 #include "display/timedepth/td_display_fields.h"
 #include "display/tracks/track_pens.h"
 #include "graphics/plot/plot_lines.h"
+#include "store/base/build_variant.h"
 #include "store/base/errors.h"
 
 #include <algorithm>
@@ -127,6 +128,11 @@ int curve_draw(plat::hdc dc, const coord_vw* view, plist* curves, const curve_dr
         const int raster = step.pass == PASS_LITHOLOGY ? 0 : a.raster;
         curve_draw_one(dc, view, window, step.node, step.slot, a, raster);
         if (!err_code()) continue;
+        // The earlier build neither shows a failure nor stops at it.
+        if constexpr (earlier_build) {
+            err_clear();
+            continue;
+        }
         const std::string name(step.node->curve->desc.name,
                                strnlen(step.node->curve->desc.name, sizeof step.node->curve->desc.name));
         err_trace("curve_draw", "Drawing the %s pass stopped at curve %s", curve_pass_word(step.pass), name.c_str());

@@ -2,6 +2,7 @@
 
 #include "display/lists/curve_list.h"
 #include "graphics/plot/plot_lines.h"
+#include "store/base/build_variant.h"
 #include "store/base/errors.h"
 #include "store/well/curve_records.h"
 
@@ -19,7 +20,9 @@ bool hidden(const well_log* c) {
     return c && (c->desc.flags2 & flag_hidden);
 }
 
+// The earlier build's seismic pass takes seismic traces (5005) only.
 bool seismic(int type) {
+    if constexpr (earlier_build) return type == CURVE_SEISMIC;
     return type == CURVE_SEISMIC || type == CURVE_PRESTACK || type == CURVE_SEISMIC_KIND;
 }
 

@@ -9,7 +9,9 @@
 #include "platform/sys/paths.h"
 #include "store/base/errors.h"
 #include "store/base/paths.h"
+#include "store/base/build_variant.h"
 #include "store/base/settings.h"
+#include "store/base/windows_ini.h"
 #include "store/base/temp_names.h"
 #include "store/records/byte_order.h"
 #include "store/records/field_layout.h"
@@ -25,6 +27,13 @@
 #include <vector>
 
 namespace {
+
+// USER_PATH of the section: from the per-user settings file, or in the
+// earlier build from the bare "mdl_sys.ini" of the Windows folder.
+int read_user_path(const char* section, char* folder, int size) {
+    if constexpr (earlier_build) return read_windows_ini_key(section, "USER_PATH", "", folder, size);
+    return read_sys_ini_key(section, "USER_PATH", "", folder, size);
+}
 
 using layout::ftype;
 
@@ -84,7 +93,7 @@ bool locate(const char* path, const char* section, const char* name, const char*
         return true;
     }
     char folder[1024] = "";
-    if (read_sys_ini_key(section, "USER_PATH", "", folder, sizeof folder) == 0 || !*folder) {
+    if (read_user_path(section, folder, sizeof folder) == 0 || !*folder) {
         err_set(name, ERR_SETTING, "Unable to read USER_PATH from MDL_SYS.INI", nullptr);
         return false;
     }

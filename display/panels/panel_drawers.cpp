@@ -1,6 +1,7 @@
 // Synthetics repeated across a band, phase and frequency panels, trace
 // gathers and wavelets.
 #include "display/panels/panel_colour.h"
+#include "store/base/build_variant.h"
 #include "display/panels/panel_frame.h"
 #include "display/lists/trace_fields.h"
 #include "display/panels/trace_panels.h"
@@ -22,7 +23,7 @@ bool highlighted(const panel_highlight* hl, const well_log* c) {
 // never place values across the track.
 const curve_scale any_scale{1, 2, 1};
 
-panel_colour_args colour_args(const curve_window& w, well_log* c, int count, const panel_settings& s) {
+[[maybe_unused]] panel_colour_args colour_args(const curve_window& w, well_log* c, int count, const panel_settings& s) {
     panel_colour_args a;
     a.kind = panel_raster_for(c->type);
     a.smooth = trace_words::smooth_on(c);
@@ -69,10 +70,11 @@ void draw_panel_traces(plat::hdc dc, const curve_window& w, const well_log* c, i
 void draw_synthetic_panel(plat::hdc dc, const curve_window& w, well_log* curve, int copies,
                           const panel_settings& s, const panel_highlight* hl) {
     if (!curve) return;
-    if (trace_words::colour_on(curve)) {
-        panel_colour(dc, colour_args(w, curve, copies, s));
+    // The earlier build has no colour displays: it always draws the wiggles.
+    if constexpr (!earlier_build) {
+        if (trace_words::colour_on(curve)) panel_colour(dc, colour_args(w, curve, copies, s));
+        if (!trace_words::wiggle_on(curve)) return;
     }
-    if (!trace_words::wiggle_on(curve)) return;
     const panel_pen pen = line_pen(dc, s.line, highlighted(hl, curve));
     panel_clip clip(dc, w);
     clip.limit_to_printable();
@@ -96,8 +98,10 @@ void draw_phase_panel(plat::hdc dc, const curve_window& w, well_log* curve, int 
                       const panel_settings& s, const panel_highlight* hl) {
     if (!curve) return;
     const int count = std::clamp(trace_count, 0, static_cast<int>(curve->traces.size()));
-    if (trace_words::colour_on(curve)) panel_colour(dc, colour_args(w, curve, count, s));
-    if (!trace_words::wiggle_on(curve)) return;
+    if constexpr (!earlier_build) {
+        if (trace_words::colour_on(curve)) panel_colour(dc, colour_args(w, curve, count, s));
+        if (!trace_words::wiggle_on(curve)) return;
+    }
     const panel_pen pen = line_pen(dc, s.line, highlighted(hl, curve));
     panel_clip clip(dc, w);
     const double spacing = panel_spacing(s.traces_per_inch, s.view_factor);

@@ -2,6 +2,7 @@
 // uniformly sampled panel: one wiggle a column.
 #include "display/lists/curve_coords.h"
 #include "display/panels/panel_colour.h"
+#include "store/base/build_variant.h"
 #include "display/panels/panel_frame.h"
 #include "display/lists/trace_fields.h"
 #include "display/panels/trace_panels.h"
@@ -98,7 +99,7 @@ const panel_pen& pen_for(panel_pens& p, const panel_pen& red, const panel_highli
     return p.normal[0];
 }
 
-void colour_first(plat::hdc dc, const curve_window& w, well_log* c, const td_info* td, int count,
+[[maybe_unused]] void colour_first(plat::hdc dc, const curve_window& w, well_log* c, const td_info* td, int count,
                   const panel_settings& s) {
     panel_colour_args a;
     a.kind = panel_raster_for(c->type);
@@ -139,11 +140,15 @@ void draw_trace_panel(plat::hdc dc, const curve_window& w, well_log* curve, cons
                       const panel_settings& s, const colour_set* set, const panel_highlight* hl) {
     if (!curve) return;
     const int count = std::clamp(trace_count, 0, static_cast<int>(curve->traces.size()));
-    if (trace_words::colour_on(curve)) colour_first(dc, w, curve, td, count, s);
-    if (!trace_words::wiggle_on(curve)) {
-        trace_words::set_drawn(curve);
-        draw_horizons(dc, w, curve, td, trace_count, s);
-        return;
+    // The earlier build has no colour displays and no horizons: it always
+    // draws the wiggles.
+    if constexpr (!earlier_build) {
+        if (trace_words::colour_on(curve)) colour_first(dc, w, curve, td, count, s);
+        if (!trace_words::wiggle_on(curve)) {
+            trace_words::set_drawn(curve);
+            draw_horizons(dc, w, curve, td, trace_count, s);
+            return;
+        }
     }
     trace_style style = style_for(dc, curve, count, s, set);
     const panel_pen red = highlight_pen(dc);
@@ -172,9 +177,11 @@ void draw_trace_panel(plat::hdc dc, const curve_window& w, well_log* curve, cons
         }
     }
     trace_words::set_drawn(curve);
-    panel_settings horizon_settings = s;
-    horizon_settings.traces_per_inch = style.traces_per_inch;
-    draw_horizons(dc, w, curve, td, trace_count, horizon_settings);
+    if constexpr (!earlier_build) {
+        panel_settings horizon_settings = s;
+        horizon_settings.traces_per_inch = style.traces_per_inch;
+        draw_horizons(dc, w, curve, td, trace_count, horizon_settings);
+    }
 }
 
 void draw_trace_panel_simple(plat::hdc dc, const curve_window& w, const well_log* curve, const panel_settings& s,

@@ -3,6 +3,7 @@
 #include "display/segy/segy_file.h"
 
 #include "platform/sys/file_io.h"
+#include "store/base/build_variant.h"
 #include "store/base/errors.h"
 #include "store/records/byte_order.h"
 
@@ -65,6 +66,9 @@ int type_big_host(int code, bool ascii, int samples_as_read) {
     }
 }
 
+// The earlier build knows neither code of IEEE samples (5, 1280).
+bool known_to_this_build(int code) { return !earlier_build || (code != 5 && code != 1280); }
+
 bool read_exact(int fh, void* buffer, size_t size, int64_t offset) {
     return plat::file_layer().read_at(fh, buffer, size, offset) == static_cast<long>(size);
 }
@@ -111,7 +115,11 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
              int32_t* swap) {
     *type = *traces = *samples = *interval = *bytes = *swap = -1;
     const int fh = path ? plat::file_layer().open(path, plat::f_read) : -1;
-    if (fh < 0) return SEGY_INVALID_HANDLE;
+    if (fh < 0) {
+        // The earlier build reports a file it cannot open at once.
+        if constexpr (earlier_build) err_warn_clear("readsegy", ERR_OPEN, path, nullptr);
+        return SEGY_INVALID_HANDLE;
+    }
     std::array<uint8_t, L::text_read> text{};
     if (!read_exact(fh, text.data(), text.size(), L::text_header)) return refuse(fh, path, "Error reading ASCII Header");
     const bool ascii = is_c(text[0]) && is_c(text[80]);
@@ -121,7 +129,7 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
     const int code = host_i16(bin.data() + L::format.offset);
     const int as_read = host_i16(bin.data() + L::samples.offset);
     const int t = byte_order_swap() ? type_big_host(code, ascii, as_read) : type_little_host(code, ascii, as_read);
-    if (t < 0) return refuse(fh, path, "Error reading SEGY format");
+    if (t < 0 || !known_to_this_build(code)) return refuse(fh, path, "Error reading SEGY format");
     const int b = segy_bytes_per_sample(t);
     int32_t sw = segy_needs_swap(t);
     if (sw) {

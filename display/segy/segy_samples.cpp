@@ -4,6 +4,7 @@
 #include "display/segy/segy_file.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
+#include "store/base/build_variant.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -356,4 +357,5 @@ void show_segy_format(plat::hwnd dialog, int32_t type) {
     }
     plat::check_dlg_button(dialog, 13709, 1);
     plat::check_dlg_button(dialog, 13710, 0);
+    if constexpr (earlier_build) plat::enable_window(plat::get_dlg_item(dialog, 13711), false);
 }

@@ -9,6 +9,7 @@
 #include "display/segy/segy_samples.h"
 #include "display/timedepth/td_axes.h"
 #include "display/timedepth/td_convert.h"
+#include "store/base/build_variant.h"
 #include "store/base/errors.h"
 
 #include <algorithm>
@@ -238,7 +239,8 @@ int get_segy_field_depth_traces(well_display* display, const char* path, const c
     return append_node(reader, display, &made, texts, out);
 }
 
-int get_prestack_traces(plat::hwnd owner, well_display* display, prestack_request* request, curve_node** out) {
+namespace {
+[[maybe_unused]] int read_prestack_node(plat::hwnd owner, well_display* display, prestack_request* request, curve_node** out) {
     const char* reader = prestack_reader;
     if (!request || !display_given(reader, display, display ? display->sonic : nullptr) ||
         !display_converts_time(reader, display))
@@ -260,4 +262,15 @@ int get_prestack_traces(plat::hwnd owner, well_display* display, prestack_reques
     made.image.colour_values[1] = high;
     const char* texts[3] = {request->path.c_str(), pc.layout_text.c_str(), request->path.c_str()};
     return append_node(reader, display, &made, texts, out);
+}
+} // namespace
+
+int get_prestack_traces(plat::hwnd owner, well_display* display, prestack_request* request, curve_node** out) {
+    // The earlier build has no pre-stack index files.
+    if constexpr (earlier_build) {
+        err_set(prestack_reader, ERR_ARGUMENT, nullptr, nullptr);
+        return -1;
+    } else {
+        return read_prestack_node(owner, display, request, out);
+    }
 }

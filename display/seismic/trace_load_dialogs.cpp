@@ -7,11 +7,13 @@
 #include "display/segy/segy_file.h"
 #include "display/segy/segy_samples.h"
 #include "platform/sys/file_io.h"
+#include "platform/sys/windows_folders.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
+#include "store/base/build_variant.h"
 #include "store/base/errors.h"
 #include "store/base/paths.h"
 #include "store/base/settings.h"
@@ -259,6 +261,8 @@ std::string without_trailing_separator(std::string folder) {
 } // namespace
 
 std::string segy_default_folder() {
+    // The earlier build starts in the system folder.
+    if constexpr (earlier_build) return plat::system_folder();
     const char* dirs = std::getenv("XDG_DATA_DIRS");
     std::string first = dirs && *dirs ? std::string(dirs).substr(0, std::string(dirs).find(':')) : "";
     if (first.empty()) first = "/usr/local/share";

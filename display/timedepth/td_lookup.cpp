@@ -4,6 +4,7 @@
 // they run in a straight line to the time datum.
 #include "display/timedepth/td_axes.h"
 #include "display/timedepth/time_depth.h"
+#include "store/base/build_variant.h"
 #include "store/base/errors.h"
 
 #include <cmath>
@@ -59,6 +60,8 @@ float td_get_time_from_depth(float depth, const well_log* curve) {
     } else {
         t = T[n - 1];
     }
+    // The earlier build scales by the reciprocal, which differs in the last bits.
+    if constexpr (earlier_build) return static_cast<float>(t * 0.000002);
     return static_cast<float>(t / one_way_us_per_two_way_s);
 }
 

@@ -2,10 +2,13 @@
 #include "display/timedepth/td_register.h"
 
 #include "display/timedepth/td_convert.h"
+#include "store/base/build_variant.h"
 #include "store/xsection/xsec_display.h"
 
 void td_register() {
     // The SEG-Y reader registers get_segy_curve on its own; this keeps it.
-    static const xsec_well_routines routines{nullptr, td_make_depth_trace, trace_amp_range};
+    // The earlier build has no amplitude range of traces.
+    static const xsec_well_routines routines{nullptr, td_make_depth_trace,
+                                             earlier_build ? nullptr : trace_amp_range};
     xsec_register_well_routines(&routines);
 }

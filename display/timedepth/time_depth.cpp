@@ -3,10 +3,12 @@
 #include "display/timedepth/time_depth.h"
 
 #include "display/timedepth/td_axes.h"
+#include "store/base/build_variant.h"
 #include "store/base/errors.h"
 #include "store/well/view_coords.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -197,21 +199,32 @@ void clip_curve_range(int count, float* s, float low, float high) {
     }
 }
 
+namespace {
+// Feet to metres: the earlier build multiplies by 0.3048.
+float metres_of_feet(float step) {
+    if constexpr (earlier_build) return static_cast<float>(step * 0.3048);
+    return static_cast<float>(step / 3.28084);
+}
+} // namespace
+
 int tz_comp(const float* sonic, std::vector<float>* out, int count, float step, int value_unit, int depth_unit) {
     if (!sonic || !out || !out->empty() || count <= 0) {
         err_set("tz_comp", ERR_ARGUMENT, nullptr, nullptr);
         return -1;
     }
     // The step in the depth unit of the slowness.
-    if (value_unit != depth_unit) step = value_unit == 1 ? static_cast<float>(step / 3.28084) : static_cast<float>(step * 3.28084);
+    if (value_unit != depth_unit) step = value_unit == 1 ? metres_of_feet(step) : static_cast<float>(step * 3.28084);
     if (!td::try_assign(out, static_cast<size_t>(count) + 1, 0.0f)) {
         err_set("tz_comp", ERR_MEMORY, nullptr, nullptr);
         return -1;
     }
-    float sum = 0;
+    // The running sum: a 32-bit float at every sample, or in the earlier
+    // build kept in extended precision.
+    using running_sum = std::conditional_t<earlier_build, long double, float>;
+    running_sum sum = 0;
     for (int i = 0; i < count; ++i) {
-        sum = sum + step * sonic[i];
-        (*out)[i + 1] = static_cast<float>(td::trunc_int(sum + 0.5));
+        sum = sum + step * static_cast<running_sum>(sonic[i]);
+        (*out)[i + 1] = static_cast<float>(td::trunc_int(static_cast<double>(sum + 0.5)));
     }
     return count + 1;
 }

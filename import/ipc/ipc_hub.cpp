@@ -35,7 +35,7 @@ std::string hub_program() {
         plat::path_exists(path))
         return path;
     char folder[ipc_path_size] = "NULL";
-    read_sys_ini_key("GENERAL", "PROGRAM_PATH", "NULL", folder, ipc_path_size);
+    ipc_read_setting("GENERAL", "PROGRAM_PATH", "NULL", folder, ipc_path_size);
     if (std::strcmp(folder, "NULL") == 0) return {};
     ipc_norm_folder(folder);
     return std::string(folder) + "quenlit";

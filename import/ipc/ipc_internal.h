@@ -26,5 +26,10 @@ std::string ipc_mutex_name(int slot);
 // program is configured or it does not start.
 int ipc_start_hub();
 
+// The link's settings: the per-user settings file, or in the earlier build
+// the bare "mdl_sys.ini" of the Windows folder.
+int ipc_read_setting(const char* section, const char* key, const char* def, char* buffer, int size);
+int ipc_write_setting(const char* section, const char* key, const char* value);
+
 // The data-management link's close call, when bound.
 void ipc_link_close();

@@ -21,7 +21,8 @@
 
 namespace {
 
-const char* const area_names[ipc_slot_count] = {
+// The last name is the data-management slot's, which the earlier build lacks.
+const char* const area_names[26] = {
     "HVX+Quenlit",        "HVX+Brundle",       "HVX+Cothary",  "HVX+Varlish",  "HVX+BrisvaneSyn",
     "HVX+Morthen",        "HVX+Helvard",       "HVX+Sollimer", "HVX+Gavrick",  "HVX+Tirrow",
     "HVX+Neskey",         "HVX+Wyndrel",       "HVX+Ostrane",  "HVX+Krellin",  "HVX+Zennick",
@@ -216,7 +217,7 @@ int ipc_detach() {
         }
         rec = ipc_slot{};
     }
-    ipc_link_close();
+    if constexpr (!earlier_build) ipc_link_close();
     return ipc_ok;
 }
 
@@ -259,9 +260,11 @@ int ipc_close_slot(int slot) {
 }
 
 int ipc_send(int slot, unsigned message, uintptr_t wparam, int length, const void* payload) {
-    if (slot == ipc_kestrovia_slot) {
-        if (message == ipc_msg_position) ipc_link_send_pos(payload);
-        return ipc_ok;
+    if constexpr (!earlier_build) {
+        if (slot == ipc_kestrovia_slot) {
+            if (message == ipc_msg_position) ipc_link_send_pos(payload);
+            return ipc_ok;
+        }
     }
     if (!valid_slot(static_cast<uintptr_t>(slot))) return ipc_ok;
     if (!payload || length <= 0) return send_plain(slot, message, wparam, length);

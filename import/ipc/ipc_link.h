@@ -1,6 +1,7 @@
 // The inter-process link of the suite's applications.
 //
-// Every application has a fixed slot (0 to 25). An attached application owns
+// Every application has a fixed slot (0 to 25; 0 to 24 in the earlier
+// build, which has no data-management slot). An attached application owns
 // a named shared area of its slot (its window handle, a write offset and a
 // circular data part) with a named mutex beside it, and is found by the
 // others through the area's name. Applications notify each other with posted
@@ -17,11 +18,12 @@
 // routine returns 1 or one of the negative codes below.
 #pragma once
 #include "platform/types.h"
+#include "store/base/build_variant.h"
 
 #include <cstddef>
 #include <cstdint>
 
-constexpr int ipc_slot_count = 26;
+constexpr int ipc_slot_count = earlier_build ? 25 : 26;
 constexpr int ipc_hub_slot = 0;
 constexpr int ipc_fenwold_slot = 16;
 constexpr int ipc_kestrovia_slot = 25;

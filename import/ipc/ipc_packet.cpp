@@ -9,6 +9,7 @@
 // far as the file goes.
 #include "import/ipc/ipc_area.h"
 #include "import/ipc/ipc_link.h"
+#include "import/ipc/ipc_internal.h"
 
 #include "platform/sys/clock.h"
 #include "platform/sys/file_io.h"
@@ -110,7 +111,7 @@ void ipc_quote(char* text) {
 
 int ipc_get_path(char* folder) {
     char value[ipc_path_size] = "NULL";
-    read_sys_ini_key("GENERAL", "IPCPATH", "NULL", value, ipc_path_size);
+    ipc_read_setting("GENERAL", "IPCPATH", "NULL", value, ipc_path_size);
     if (!is_null(value)) {
         char checked[ipc_path_size];
         validate_path2(value, checked, ipc_path_size);
@@ -120,11 +121,11 @@ int ipc_get_path(char* folder) {
         }
     }
     if (is_null(value)) {
-        read_sys_ini_key("K47", "TEMPORARY_PATH", "NULL", value, ipc_path_size);
+        ipc_read_setting("K47", "TEMPORARY_PATH", "NULL", value, ipc_path_size);
         if (is_null(value))
-            read_sys_ini_key("STRUCT", "TEMPORARY_PATH", "NULL", value, ipc_path_size);
+            ipc_read_setting("STRUCT", "TEMPORARY_PATH", "NULL", value, ipc_path_size);
         if (is_null(value)) return ipc_no_path;
-        write_sys_ini_key("GENERAL", "IPCPATH", value, nullptr);
+        ipc_write_setting("GENERAL", "IPCPATH", value);
     }
     ipc_norm_folder(value);
     copy_path(folder, value);

@@ -1,4 +1,5 @@
 #include "platform/sys/registry.h"
+#include "platform/sys/windows_folders.h"
 
 #include "platform/sys/files.h"
 #include "platform/sys/profile.h"
@@ -42,6 +43,10 @@ std::string fenwold_home() {
     }
     return std::string(user_home) + "/.fenwold";
 }
+
+std::string windows_folder() { return fenwold_home() + "/Windows/"; }
+
+std::string system_folder() { return windows_folder() + "System32/"; }
 
 std::string hive_file(hive h) {
     return fenwold_home() + (h == hive::local_machine ? "/HKEY_LOCAL_MACHINE.ini"
