@@ -239,38 +239,33 @@ int get_segy_field_depth_traces(well_display* display, const char* path, const c
     return append_node(reader, display, &made, texts, out);
 }
 
-namespace {
-[[maybe_unused]] int read_prestack_node(plat::hwnd owner, well_display* display, prestack_request* request, curve_node** out) {
-    const char* reader = prestack_reader;
-    if (!request || !display_given(reader, display, display ? display->sonic : nullptr) ||
-        !display_converts_time(reader, display))
-        return -1;
-    prestack_curves pc;
-    if (prestack_read_curves(owner, request, float(display->td->sample_interval), &display->td->depth_to_time,
-                             (*display->reference_curve)->desc.step, &pc) != 0)
-        return -1;
-    const int instance = next_instance(display->curves, CURVE_PRESTACK);
-    new_node made;
-    made.time = std::make_unique<well_log>(std::move(pc.time));
-    made.depth = std::move(pc.depth);
-    made.time->instance = made.depth->instance = instance;
-    set_trace_values(&made.image, 1, request->total_traces, request->header.amplitude_scalar, 12.0f,
-                     request->variable_area, pc.one_signed, psk_sample_type(request));
-    int32_t high = 0, low = 0;
-    trace_amp_range(made.time.get(), &high, &low);
-    made.image.colour_values[0] = low;
-    made.image.colour_values[1] = high;
-    const char* texts[3] = {request->path.c_str(), pc.layout_text.c_str(), request->path.c_str()};
-    return append_node(reader, display, &made, texts, out);
-}
-} // namespace
-
 int get_prestack_traces(plat::hwnd owner, well_display* display, prestack_request* request, curve_node** out) {
-    // The earlier build has no pre-stack index files.
+    // The earlier build has no pre-stack index files (and links no reader of
+    // them: the branch below is discarded there, so it stays in this body).
     if constexpr (earlier_build) {
         err_set(prestack_reader, ERR_ARGUMENT, nullptr, nullptr);
         return -1;
     } else {
-        return read_prestack_node(owner, display, request, out);
+        const char* reader = prestack_reader;
+        if (!request || !display_given(reader, display, display ? display->sonic : nullptr) ||
+            !display_converts_time(reader, display))
+            return -1;
+        prestack_curves pc;
+        if (prestack_read_curves(owner, request, float(display->td->sample_interval), &display->td->depth_to_time,
+                                 (*display->reference_curve)->desc.step, &pc) != 0)
+            return -1;
+        const int instance = next_instance(display->curves, CURVE_PRESTACK);
+        new_node made;
+        made.time = std::make_unique<well_log>(std::move(pc.time));
+        made.depth = std::move(pc.depth);
+        made.time->instance = made.depth->instance = instance;
+        set_trace_values(&made.image, 1, request->total_traces, request->header.amplitude_scalar, 12.0f,
+                         request->variable_area, pc.one_signed, psk_sample_type(request));
+        int32_t high = 0, low = 0;
+        trace_amp_range(made.time.get(), &high, &low);
+        made.image.colour_values[0] = low;
+        made.image.colour_values[1] = high;
+        const char* texts[3] = {request->path.c_str(), pc.layout_text.c_str(), request->path.c_str()};
+        return append_node(reader, display, &made, texts, out);
     }
 }
