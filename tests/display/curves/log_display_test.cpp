@@ -8,6 +8,7 @@
 // well's tops with their names and an annotation, under a header band. The
 // pictures are kept side by side under build/plots/display for a person to
 // compare.
+#include "tests/display/support/one_pass_page.h"
 #include "tests/display/support/sample_well_fixture.h"
 
 #include "display/curves/curve_draw.h"
@@ -50,9 +51,7 @@ class LogDisplay : public SampleWellImport {};
 // ---------------------------------------------------------------------------
 // The display: what its owner sets up before the drivers run.
 
-constexpr int page_w = 760, page_h = 980;    // at 96 units an inch
-constexpr int band_top = 34, top_y = 112, bottom_y = 960;
-constexpr double top_m = 1498, bottom_m = 1562;
+using namespace fwtest::one_pass;
 constexpr plat::colorref gr_colour = plat::rgb(0, 140, 0), nphi_colour = plat::rgb(0, 90, 200),
                          res_colour = plat::rgb(200, 0, 0), wrap_colour = plat::rgb(230, 120, 0),
                          rc_colour = plat::rgb(0, 0, 160);
@@ -197,68 +196,23 @@ class display_model {
     track_node* ruler_ = nullptr;
 };
 
-void title(plat::hdc dc, int k, const char* text) {
-    plat::hgdiobj before = plot_use_font(dc, display_font(17 * k, 700), plat::rgb(0, 0, 0));
-    plot_text_out(dc, 12 * k, 8 * k, text, -1);
-    plot_end_font(dc, before);
-}
-
 // The whole display in one pass, k device units to each of 96 an inch.
 void draw_display(plat::hdc dc, int k, display_model& m, const tops_set& tops, const fill_set* patterns) {
-    const plat::rect page{0, 0, page_w * k, page_h * k};
-    // As wide as the metafile's landscape page, so none of it stays black.
-    white_page(dc, {0, 0, page_h * 16 / 9 * k, page_h * k});
-    title(dc, k, "FENWOLD DEMO 1   100/07-12-045-23W4/00");
-    const pen_words grid[5] = {{plat::ps_solid, plat::rgb(0, 0, 0), 6},
-                               {plat::ps_solid, plat::rgb(110, 110, 110), 3},
-                               {plat::ps_solid, plat::rgb(200, 200, 200), 1},
-                               {plat::ps_solid, plat::rgb(150, 150, 150), 2},
-                               {plat::ps_solid, plat::rgb(215, 215, 215), 1}};
-    grid_pens_create(dc, grid);
-
-    // The view: one device unit a world unit, depths from top_m at the
-    // tracks' top; the reference depth is the depth at the page's top.
-    coord_vw view;
-    view.vscale[1] = float((bottom_y - top_y) * k / (bottom_m - top_m));
-    view.vscale[0] = float(view.vscale[1] / 3.28084);
-    const double ref = top_m - top_y * k / double(view.vscale[1]);
-    scale_style styles[3] = {{50, 50, 10, 0, 0, 0, 0}, {5, 5, 1, 0, 0, 0, 0}, {0.1f, 0.1f, 0.01f, 0, 0, 0, 0}};
-
-    track_draw_args ta;
-    ta.area = page;
-    ta.ref_unit = 1;
-    ta.ref_depth = float(ref);
-    ta.display_unit = 1;
-    ta.elevation = 412.75f;
-    ta.styles = styles;
-    EXPECT_EQ(track_draw_area(dc, &view, m.tracks(), ta), 0);
-    EXPECT_EQ(track_draw_ruler(dc, &view, m.ruler(), ta, styles[1], false), 0);
-
     curve_draw_args ca;
-    ca.area = page;
-    ca.ref_unit = 1;
-    ca.ref_depth = float(ref);
-    ca.display_unit = 1;
     ca.fill_set = patterns;
     ca.pattern_scale = k;
-    EXPECT_EQ(curve_draw(dc, &view, m.curves(), ca), 0);
-
+    const page_frame f = draw_tracks_and_curves(dc, k, "FENWOLD DEMO 1   100/07-12-045-23W4/00", m.tracks(),
+                                                m.ruler(), m.curves(), ca);
     tops_window tw;
-    tw.clip = page;
+    tw.clip = f.page;
     tw.x_start = m.track(0)->left;
     tw.x_end = m.track(-1)->right;
     tw.display_unit = 1;
-    tw.top = ref;
+    tw.top = f.ref_depth;
     tw.bottom = bottom_m;
-    tw.vscale = view.vscale[1];
+    tw.vscale = f.view.vscale[1];
     draw_tops(dc, tw, tops, 24);
-
-    plat::hdc measure = dc;
-    int layout[6];
-    curve_header_layout(measure, layout);
-    const plat::rect band{0, band_top * k, page.right, top_y * k - 2 * k};
-    curve_draw_headers(dc, &view, band, m.curves(), layout, 0, 0, 0, 0);
-    grid_pens_delete();
+    draw_header_band(dc, k, f, m.curves());
 }
 
 TEST_F(LogDisplay, TheImportedSampleWellOnScreenPrinterAndMetafile) {

@@ -5,6 +5,7 @@
 // the gamma-ray track, then the traces as wiggles, as variable area and as
 // a colour raster through a palette slot. The pictures (screen PNG, and a
 // metafile LibreOffice turns into a PNG) stay under build/plots/display.
+#include "tests/display/support/one_pass_page.h"
 #include "tests/display/support/sample_well_fixture.h"
 
 #include "display/curves/curve_draw.h"
@@ -34,9 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace fwtest;
 
-constexpr int page_w = 760, page_h = 980; // at 96 units an inch
-constexpr int band_top = 34, top_y = 112, bottom_y = 960;
-constexpr double top_m = 1498, bottom_m = 1562;
+using namespace fwtest::one_pass;
 constexpr int traces = 10, samples = 160;
 constexpr plat::colorref gr_colour = plat::rgb(0, 140, 0), wiggle_colour = plat::rgb(20, 30, 110),
                          area_colour = plat::rgb(140, 0, 0), white = plat::rgb(255, 255, 255);
@@ -144,52 +143,13 @@ class display_model {
     track_node* ruler_ = nullptr;
 };
 
-void title(plat::hdc dc, int k, const char* text) {
-    plat::hgdiobj before = plot_use_font(dc, display_font(17 * k, 700), plat::rgb(0, 0, 0));
-    plot_text_out(dc, 12 * k, 8 * k, text, -1);
-    plot_end_font(dc, before);
-}
-
 // The whole display in one pass, k device units to each of 96 an inch.
 void draw_display(plat::hdc dc, int k, display_model& m) {
-    const plat::rect page{0, 0, page_w * k, page_h * k};
-    white_page(dc, {0, 0, page_h * 16 / 9 * k, page_h * k});
-    title(dc, k, "FENWOLD DEMO 1   reflectors.sgy");
-    const pen_words grid[5] = {{plat::ps_solid, plat::rgb(0, 0, 0), 6},
-                               {plat::ps_solid, plat::rgb(110, 110, 110), 3},
-                               {plat::ps_solid, plat::rgb(200, 200, 200), 1},
-                               {plat::ps_solid, plat::rgb(150, 150, 150), 2},
-                               {plat::ps_solid, plat::rgb(215, 215, 215), 1}};
-    grid_pens_create(dc, grid);
-    coord_vw view;
-    view.vscale[1] = float((bottom_y - top_y) * k / (bottom_m - top_m));
-    view.vscale[0] = float(view.vscale[1] / 3.28084);
-    const double ref = top_m - top_y * k / double(view.vscale[1]);
-    scale_style styles[3] = {{50, 50, 10, 0, 0, 0, 0}, {5, 5, 1, 0, 0, 0, 0}, {0.1f, 0.1f, 0.01f, 0, 0, 0, 0}};
-
-    track_draw_args ta;
-    ta.area = page;
-    ta.ref_unit = 1;
-    ta.ref_depth = float(ref);
-    ta.display_unit = 1;
-    ta.elevation = 412.75f;
-    ta.styles = styles;
-    EXPECT_EQ(track_draw_area(dc, &view, m.tracks(), ta), 0);
-    EXPECT_EQ(track_draw_ruler(dc, &view, m.ruler(), ta, styles[1], false), 0);
-
     curve_draw_args ca;
-    ca.area = page;
-    ca.ref_unit = 1;
-    ca.ref_depth = float(ref);
-    ca.display_unit = 1;
     ca.raster = 1;
-    EXPECT_EQ(curve_draw(dc, &view, m.curves(), ca), 0);
-
-    int layout[6];
-    curve_header_layout(dc, layout);
-    const plat::rect band{0, band_top * k, page.right, top_y * k - 2 * k};
-    curve_draw_headers(dc, &view, band, m.curves(), layout, 0, 0, 0, 0);
-    grid_pens_delete();
+    const page_frame f =
+        draw_tracks_and_curves(dc, k, "FENWOLD DEMO 1   reflectors.sgy", m.tracks(), m.ruler(), m.curves(), ca);
+    draw_header_band(dc, k, f, m.curves());
 }
 
 class SeismicDisplay : public SampleWellImport {
