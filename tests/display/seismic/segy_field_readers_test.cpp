@@ -20,16 +20,8 @@ namespace {
 
 using namespace seistest;
 
-class SegyFieldReaders : public ::testing::Test {
+class SegyFieldReaders : public segyio_files_suite<SegyFieldReaders> {
 protected:
-    static void SetUpTestSuite() {
-        folder = new fwtest::scratch_dir;
-        made = make_segyio_files(folder->path().string());
-    }
-    static void TearDownTestSuite() {
-        delete folder;
-        folder = nullptr;
-    }
     void SetUp() override {
         err_clear();
         ASSERT_TRUE(made) << "segyio (python3-segyio) is needed";
@@ -55,15 +47,11 @@ protected:
                                      "Line 12", "Traces 3-7", out);
     }
 
-    static fwtest::scratch_dir* folder;
-    static bool made;
     std::vector<std::string> boxes;
     crvtype_entry types_entry{};
     crvtype_list types{&types_entry, 1};
     test_display t;
 };
-fwtest::scratch_dir* SegyFieldReaders::folder = nullptr;
-bool SegyFieldReaders::made = false;
 
 void expect_scaled(const std::vector<float>& ours, const float* theirs, int n, const char* what) {
     int k0 = 0;

@@ -20,16 +20,8 @@ namespace {
 
 using namespace seistest;
 
-class SegyWellReaders : public ::testing::Test {
+class SegyWellReaders : public segyio_files_suite<SegyWellReaders> {
 protected:
-    static void SetUpTestSuite() {
-        folder = new fwtest::scratch_dir;
-        made = make_segyio_files(folder->path().string());
-    }
-    static void TearDownTestSuite() {
-        delete folder;
-        folder = nullptr;
-    }
     void SetUp() override {
         byte_order_detect();
         err_clear();
@@ -45,12 +37,8 @@ protected:
     }
     static std::string file(const char* name) { return folder->path().string() + "/" + name + ".sgy"; }
 
-    static fwtest::scratch_dir* folder;
-    static bool made;
     std::vector<std::string> boxes;
 };
-fwtest::scratch_dir* SegyWellReaders::folder = nullptr;
-bool SegyWellReaders::made = false;
 
 // Ours is theirs times one gain (the normalisation), sample for sample.
 void expect_scaled(const std::vector<float>& ours, const float* theirs, int n, const char* what) {

@@ -83,4 +83,20 @@ inline segy_ref reference(const std::string& path, int key, int first, int last)
     return r;
 }
 
+// A suite whose tests share one set of segyio's files, made once for it.
+template <class Suite>
+class segyio_files_suite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new fwtest::scratch_dir;
+        made = make_segyio_files(folder->path().string());
+    }
+    static void TearDownTestSuite() {
+        delete folder;
+        folder = nullptr;
+    }
+    static inline fwtest::scratch_dir* folder = nullptr;
+    static inline bool made = false;
+};
+
 } // namespace seistest

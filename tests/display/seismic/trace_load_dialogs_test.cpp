@@ -33,16 +33,8 @@ void pick(t::file_dialog_driver& f, const std::string& path) {
     f.accept();
 }
 
-class TraceLoadDialogs : public ::testing::Test {
+class TraceLoadDialogs : public segyio_files_suite<TraceLoadDialogs> {
 protected:
-    static void SetUpTestSuite() {
-        folder = new fwtest::scratch_dir;
-        made = make_segyio_files(folder->path().string());
-    }
-    static void TearDownTestSuite() {
-        delete folder;
-        folder = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(made) << "segyio (python3-segyio) is needed";
         t::start_ui();
@@ -71,13 +63,9 @@ protected:
         return false;
     }
 
-    static fwtest::scratch_dir* folder;
-    static bool made;
     fwtest::temp_settings_root root;
     test_display td;
 };
-fwtest::scratch_dir* TraceLoadDialogs::folder = nullptr;
-bool TraceLoadDialogs::made = false;
 
 TEST_F(TraceLoadDialogs, TimeTracesChosenInTheDialogsAreAppendedAndTheViewRefitted) {
     std::string started_in;
