@@ -5,7 +5,7 @@
 // and curve type list) and the work area the sample's list. Also the white
 // page and the program runs the display pictures share.
 #pragma once
-#include "tests/import/dialog/dialog_fixture.h"
+#include "tests/import/dialog/sample_root_fixture.h"
 
 #include "graphics/plot/plot_ctx.h"
 #include "display/tracks/plot_select.h"
@@ -30,17 +30,6 @@ namespace sample_well {
 namespace fs = std::filesystem;
 using plat::testing::dialog_driver;
 
-enum : int {
-    TOPS_START_COMBO = 1150,
-    TOPS_END_COMBO = 1151,
-    TOPS_START_EDIT = 1152,
-    TOPS_END_EDIT = 1153,
-    TOPS_DEPTHS = 1155,
-    TOPS_LABELS = 1156,
-    IMPORT_TOPS = 1158,
-    EDITOR_IDENT = 102,
-};
-
 inline const fs::path examples = FENWOLD_EXAMPLES;
 inline const fs::path source_root = examples.parent_path();
 
@@ -55,49 +44,8 @@ struct imported_well {
     }
 };
 
-class SampleWellImport : public ImportDialog {
+class SampleWellImport : public SampleRoot {
   protected:
-    // What a new root gets from the host: the default dictionaries and
-    // curve type list, and the sample work area's list.
-    void SetUp() override {
-        ImportDialog::SetUp();
-        fs::create_directories(settings.root() + "datadict");
-        for (const auto& dd : fs::directory_iterator(source_root / "defaults" / "dd"))
-            fs::copy_file(dd.path(), settings.root() + "datadict/" + dd.path().filename().string());
-        fs::copy_file(source_root / "defaults" / "crvtype.prm", settings.root() + "User/crvtype.prm");
-        wa_dd_folder_reset();
-        fs::copy_file(examples / "workarea" / "workarea.lst", work_area.file("workarea.lst"));
-    }
-    void TearDown() override {
-        wa_dd_folder_reset();
-        ImportDialog::TearDown();
-    }
-
-    static void identifier(dialog_driver& p, int combo, int edit, const char* text) {
-        p.select(combo, DT_CHOICE_IDENT);
-        p.type(edit, text);
-        p.focus(combo);
-    }
-    static void choose(dialog_driver& p, int combo, int index) {
-        p.select(combo, index);
-        p.focus(combo);
-    }
-    static void choose_type(CSpreadSheetHVX& grid, int32_t row, const char* name) {
-        int x = (grid.column_x(XREF_COL_TYPE) + grid.column_x(XREF_COL_TYPE + 1)) / 2;
-        int y = (row - grid.top_row()) * grid.row_height() + grid.row_height() / 2;
-        t::mouse_press(grid.handle(), x, y);
-        t::mouse_release(grid.handle(), x, y);
-        t::pump();
-        dialog_driver g(grid.handle());
-        for (int i = 0; i < g.count(IDC_CELL_TYPE); ++i)
-            if (g.item_text(IDC_CELL_TYPE, i) == name) {
-                g.select(IDC_CELL_TYPE, i);
-                t::pump();
-                return;
-            }
-        ADD_FAILURE() << "no curve type " << name;
-    }
-
     // The sample's well name, KB, logs and tops marked up in the dialog and
     // written by Reformat as a new well; the well file's path.
     std::string import_sample() {
@@ -116,11 +64,7 @@ class SampleWellImport : public ImportDialog {
             choose(logs, LOGS_DEPTH_COLUMN, 0);
             logs.type(LOGS_NULL, "-999.25");
             logs.focus(LOGS_RESAMPLE);
-            plat::hwnd opened = 0;
-            t::on_next_dialog([&opened](dialog_driver& x) { opened = x.handle(); });
-            logs.click(LOGS_XREF);
-            t::run_until([&] { return opened != 0; });
-            dialog_driver xref(opened);
+            dialog_driver xref = open_xref(logs);
             CSpreadSheetHVX& grid = dynamic_cast<DTlogs&>(dlg.page(TAB_LOGS)).xref().grid();
             const char* types[] = {"GAMMA RAY", "BULK DENSITY", "NEUTRON POROSITY", "SONIC"};
             for (int32_t row = 0; row < 4; ++row) choose_type(grid, row, types[row]);

@@ -1,7 +1,7 @@
 // The sample work area's README, followed step by step on its sample file:
 // the steps a new user reads must write a well with the sample's curves and
 // tops and list it in the work area.
-#include "tests/import/dialog/dialog_fixture.h"
+#include "tests/import/dialog/sample_root_fixture.h"
 
 #include "import/pages/dt_logs.h"
 #include "import/reformat/log_building.h"
@@ -17,20 +17,7 @@ namespace {
 using namespace fwtest;
 using plat::testing::dialog_driver;
 
-enum : int {
-    TOPS_START_COMBO = 1150,
-    TOPS_END_COMBO = 1151,
-    TOPS_START_EDIT = 1152,
-    TOPS_END_EDIT = 1153,
-    TOPS_DEPTHS = 1155,
-    TOPS_LABELS = 1156,
-    TOPS_UNITS = 1157,
-    IMPORT_TOPS = 1158,
-    EDITOR_IDENT = 102,
-};
-
-const std::filesystem::path source_root =
-    std::filesystem::path(FENWOLD_TEST_DATA).parent_path().parent_path();
+const std::filesystem::path& source_root = sample_source_root;
 
 std::string text_of(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -39,61 +26,7 @@ std::string text_of(const std::filesystem::path& path) {
     return s.str();
 }
 
-class SampleReadme : public ImportDialog {
-  protected:
-    // What a new root gets from the host: the default dictionaries and
-    // curve type list.
-    void SetUp() override {
-        ImportDialog::SetUp();
-        std::filesystem::create_directories(settings.root() + "datadict");
-        for (const auto& dd : std::filesystem::directory_iterator(source_root / "defaults" / "dd"))
-            std::filesystem::copy_file(dd.path(),
-                                       settings.root() + "datadict/" + dd.path().filename().string());
-        std::filesystem::copy_file(source_root / "defaults" / "crvtype.prm",
-                                   settings.root() + "User/crvtype.prm");
-        wa_dd_folder_reset();
-        std::filesystem::copy_file(source_root / "examples" / "workarea" / "workarea.lst",
-                                   work_area.file("workarea.lst"));
-    }
-    void TearDown() override {
-        wa_dd_folder_reset();
-        ImportDialog::TearDown();
-    }
-
-    // Picks the choice and types the text, then leaves the box, as the
-    // README's "Start: Identifier, ~LOGS" reads.
-    static void identifier(dialog_driver& p, int combo, int edit, const char* text) {
-        p.select(combo, DT_CHOICE_IDENT);
-        p.type(edit, text);
-        p.focus(combo);
-    }
-    static void choose(dialog_driver& p, int combo, int index) {
-        p.select(combo, index);
-        p.focus(combo);
-    }
-    static void choose_type(CSpreadSheetHVX& grid, int32_t row, const char* name) {
-        int x = (grid.column_x(XREF_COL_TYPE) + grid.column_x(XREF_COL_TYPE + 1)) / 2;
-        int y = (row - grid.top_row()) * grid.row_height() + grid.row_height() / 2;
-        t::mouse_press(grid.handle(), x, y);
-        t::mouse_release(grid.handle(), x, y);
-        t::pump();
-        dialog_driver g(grid.handle());
-        for (int i = 0; i < g.count(IDC_CELL_TYPE); ++i)
-            if (g.item_text(IDC_CELL_TYPE, i) == name) {
-                g.select(IDC_CELL_TYPE, i);
-                t::pump();
-                return;
-            }
-        ADD_FAILURE() << "no curve type " << name;
-    }
-    static dialog_driver open_xref(dialog_driver& logs) {
-        plat::hwnd opened = 0;
-        t::on_next_dialog([&opened](dialog_driver& x) { opened = x.handle(); });
-        logs.click(LOGS_XREF);
-        t::run_until([&] { return opened != 0; });
-        return dialog_driver(opened);
-    }
-};
+class SampleReadme : public SampleRoot {};
 
 TEST_F(SampleReadme, TheStepsOfTheReadmeWriteTheSampleWell) {
     const std::string sample = (source_root / "examples" / "workarea" / "fenwold_demo_1.txt").string();
