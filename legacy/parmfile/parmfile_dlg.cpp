@@ -295,7 +295,7 @@ void save(hwnd dialog, parmfile_state& s) {
         return;
     }
     int answer = message_box(dialog, "Overwrite the existing parameter file?", "Warning",
-                             mb_yesnocancel | mb_iconwarning);
+                             mb_yesnocancel | mb_iconwarning | mb_defbutton3);
     if (answer == id_yes) write_and_end(dialog, s, parmfile_join(s.folder, *name), title);
     if (answer == id_no) write_and_end(dialog, s, new_file(s), title);
 }
@@ -303,7 +303,8 @@ void save(hwnd dialog, parmfile_state& s) {
 void delete_selected(hwnd dialog, parmfile_state& s) {
     const std::string* name = selected_name(s);
     if (!name) return;
-    if (message_box(dialog, "Delete Parameter File?", "Warning", mb_yesno | mb_iconwarning) !=
+    if (message_box(dialog, "Delete Parameter File?", "Warning",
+                    mb_yesno | mb_iconwarning | mb_defbutton2) !=
         id_yes)
         return;
     std::string path = resolve_path(parmfile_join(s.folder, *name));

@@ -19,13 +19,17 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontDatabase>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTabBar>
 #include <QTest>
-#include <algorithm>
 #include <QTreeView>
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <unistd.h>
@@ -55,8 +59,22 @@ recorder& rec() {
     return r;
 }
 
+// A dialog of this program's window layer, as against one of a plug-in's
+// own copy of the layer, which is read and driven through its widgets.
+bool ours(hwnd h) {
+    return find(h) != nullptr;
+}
+
 void cancel_dialog(hwnd h) {
-    QWidget* w = widget_of(h);
+    QWidget* w = widget_anywhere(h);
+    if (!ours(h)) {
+        auto* b = qobject_cast<QAbstractButton*>(control_anywhere(h, idc_cancel));
+        if (b)
+            b->click();
+        else if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+        return;
+    }
     if (is_dialog(h)) {
         send_message(h, wm_command, make_wparam(idc_cancel, bn_clicked), 0);
         if (is_window(h)) end_dialog(h, idc_cancel);
@@ -121,7 +139,31 @@ void install_recorders() {
 }
 
 QWidget* widget(hwnd dialog, int id) {
-    return widget_of(get_dlg_item(dialog, id));
+    return ours(dialog) ? widget_of(get_dlg_item(dialog, id)) : control_anywhere(dialog, id);
+}
+
+// What a control of a plug-in's dialog shows.
+std::string shown_text(QWidget* w) {
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) return edit->toPlainText().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text().toStdString();
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdString();
+    if (auto* box = qobject_cast<QGroupBox*>(w)) return box->title().toStdString();
+    return w ? w->windowTitle().toStdString() : std::string();
+}
+
+int shown_selection(QWidget* w) {
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentIndex();
+    auto* list = qobject_cast<QListWidget*>(w);
+    if (!list || list->selectedItems().isEmpty()) return -1;
+    return list->row(list->selectedItems().front());
+}
+
+int shown_count(QWidget* w) {
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->count();
+    auto* list = qobject_cast<QListWidget*>(w);
+    return list ? list->count() : 0;
 }
 
 Qt::Key qt_key(unsigned vk) {
@@ -177,7 +219,7 @@ void activate(QWidget* w) {
 }
 
 QFileDialog* file_dialog(hwnd h) {
-    return qobject_cast<QFileDialog*>(widget_of(h));
+    return qobject_cast<QFileDialog*>(widget_anywhere(h));
 }
 
 std::string save_widget(QWidget* w, const std::string& name) {
@@ -249,25 +291,35 @@ void pump(int milliseconds) {
 // ---- dialog_driver ----
 
 hwnd dialog_driver::item(int id) const {
-    return get_dlg_item(dialog_, id);
+    return ours(dialog_) ? get_dlg_item(dialog_, id) : handle_of(widget(dialog_, id));
 }
 std::string dialog_driver::caption() const {
-    return window_text(dialog_);
+    if (ours(dialog_)) return window_text(dialog_);
+    QWidget* w = widget_anywhere(dialog_);
+    return w ? w->windowTitle().toStdString() : std::string();
 }
 bool dialog_driver::is_open() const {
-    return is_window(dialog_);
+    if (ours(dialog_)) return is_window(dialog_);
+    QWidget* w = widget_anywhere(dialog_);
+    return w && w->isVisible();
 }
 std::string dialog_driver::text(int id) const {
-    return dlg_item_text(dialog_, id);
+    return ours(dialog_) ? dlg_item_text(dialog_, id) : shown_text(widget(dialog_, id));
 }
 bool dialog_driver::checked(int id) const {
-    return is_dlg_button_checked(dialog_, id) == bst_checked;
+    if (ours(dialog_)) return is_dlg_button_checked(dialog_, id) == bst_checked;
+    auto* b = qobject_cast<QAbstractButton*>(widget(dialog_, id));
+    return b && b->isChecked();
 }
 bool dialog_driver::enabled(int id) const {
-    return is_window_enabled(item(id));
+    if (ours(dialog_)) return is_window_enabled(item(id));
+    QWidget* w = widget(dialog_, id);
+    return w && w->isEnabled();
 }
 bool dialog_driver::visible(int id) const {
-    return is_window_visible(item(id));
+    if (ours(dialog_)) return is_window_visible(item(id));
+    QWidget* w = widget(dialog_, id);
+    return w && w->isVisible();
 }
 
 bool dialog_driver::has_focus(int id) const {
@@ -277,6 +329,7 @@ bool dialog_driver::has_focus(int id) const {
 
 int dialog_driver::selection(int id) const {
     QWidget* w = widget(dialog_, id);
+    if (!ours(dialog_)) return shown_selection(w);
     unsigned m = qobject_cast<QComboBox*>(w) ? cb_getcursel : lb_getcursel;
     return int(send_dlg_item_message(dialog_, id, m, 0, 0));
 }
@@ -288,6 +341,7 @@ std::string dialog_driver::selected_text(int id) const {
 
 int dialog_driver::count(int id) const {
     QWidget* w = widget(dialog_, id);
+    if (!ours(dialog_)) return shown_count(w);
     unsigned m = qobject_cast<QComboBox*>(w) ? cb_getcount : lb_getcount;
     return int(send_dlg_item_message(dialog_, id, m, 0, 0));
 }
@@ -302,6 +356,10 @@ std::string dialog_driver::item_text(int id, int index) const {
 }
 
 int dialog_driver::progress(int id) const {
+    if (!ours(dialog_)) {
+        auto* bar = qobject_cast<QProgressBar*>(widget(dialog_, id));
+        return bar ? bar->value() : 0;
+    }
     return int(send_dlg_item_message(dialog_, id, pbm_getpos, 0, 0));
 }
 
@@ -339,7 +397,11 @@ void dialog_driver::click(int id) {
 
 void dialog_driver::select(int id, int index) {
     QWidget* w = widget(dialog_, id);
-    if (auto* list = qobject_cast<QListWidget*>(w)) {
+    if (auto* bar = w ? w->findChild<QTabBar*>() : nullptr) {
+        // A click on a tab selects it; the notification follows from that.
+        if (index >= 0 && index < bar->count()) bar->setCurrentIndex(index);
+        QCoreApplication::processEvents();
+    } else if (auto* list = qobject_cast<QListWidget*>(w)) {
         list->setCurrentRow(index);
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
         combo->setCurrentIndex(index);
@@ -367,7 +429,7 @@ void dialog_driver::right_click(int id) {
 }
 
 void dialog_driver::key(unsigned vk, bool shift, bool control) {
-    QWidget* top = widget_of(dialog_);
+    QWidget* top = widget_anywhere(dialog_);
     if (!top) return;
     activate(top);
     auto target = [top] { return top->focusWidget() ? top->focusWidget() : top; };
@@ -388,30 +450,31 @@ void dialog_driver::press_escape() {
 }
 
 void dialog_driver::close() {
-    if (QWidget* w = widget_of(dialog_)) w->close();
+    if (QWidget* w = widget_anywhere(dialog_)) w->close();
 }
 
+// A template dialog (of this program or a plug-in) has its own OK and Cancel.
 void dialog_driver::accept() {
-    if (is_dialog(dialog_))
+    if (is_dialog(dialog_) || (!ours(dialog_) && widget(dialog_, idc_ok)))
         click(idc_ok);
-    else if (auto* d = qobject_cast<QDialog*>(widget_of(dialog_)))
+    else if (auto* d = qobject_cast<QDialog*>(widget_anywhere(dialog_)))
         d->accept();
 }
 
 void dialog_driver::cancel() {
-    if (is_dialog(dialog_))
+    if (is_dialog(dialog_) || (!ours(dialog_) && widget(dialog_, idc_cancel)))
         click(idc_cancel);
-    else if (auto* d = qobject_cast<QDialog*>(widget_of(dialog_)))
+    else if (auto* d = qobject_cast<QDialog*>(widget_anywhere(dialog_)))
         d->reject();
 }
 
 void dialog_driver::minimise() {
-    if (QWidget* w = widget_of(dialog_)) w->showMinimized();
+    if (QWidget* w = widget_anywhere(dialog_)) w->showMinimized();
     QCoreApplication::processEvents();
 }
 
 void dialog_driver::restore() {
-    if (QWidget* w = widget_of(dialog_)) w->showNormal();
+    if (QWidget* w = widget_anywhere(dialog_)) w->showNormal();
     QCoreApplication::processEvents();
 }
 
@@ -617,7 +680,7 @@ void set_open_document_result(int result) {
 }
 
 std::string save_png(hwnd window, const std::string& name) {
-    return save_widget(widget_of(window), name);
+    return save_widget(widget_anywhere(window), name);
 }
 
 std::string save_icon_png(hwnd window, const std::string& name) {

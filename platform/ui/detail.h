@@ -64,6 +64,12 @@ record_ptr find(hwnd handle);
 record_ptr find_widget(const QWidget* widget); // the widget or its nearest registered ancestor
 hwnd handle_of(const QWidget* widget);
 QWidget* widget_of(hwnd handle);
+// A plug-in carries its own copy of this layer, with handles of its own, all
+// unique on the machine. These find a window of any copy in the process
+// through the toolkit: the widget of a handle, and a dialog's control with an
+// id (the dialog's own before those of its child dialogs).
+QWidget* widget_anywhere(hwnd handle);
+QWidget* control_anywhere(hwnd dialog, int id);
 // The dialog a window belongs to (itself for a dialog), or none.
 record_ptr dialog_of(const record_ptr& rec);
 std::vector<record_ptr> children_of(hwnd parent);
@@ -101,6 +107,20 @@ unsigned vk_from_qt(int key);
 
 // Dialog observer for tests.
 void dialog_opened(hwnd dialog);
+
+// The observer and box handler a test installs in its copy of the layer are
+// published on the application object, for every other copy in the process
+// (a plug-in's) that has none of its own to report to. Each copy publishes
+// its own table; null withdraws it.
+struct shared_hooks {
+    void (*dialog_opened)(hwnd dialog);
+    int (*message_box)(hwnd owner, const char* text, const char* caption, unsigned style);
+};
+void publish_hooks(const shared_hooks* hooks);
+// The hooks another copy published, or null (none, or this copy's own).
+const shared_hooks* foreign_hooks();
+// This copy's table.
+const shared_hooks* own_hooks();
 
 // Control classes.
 QWidget* make_control(const record_ptr& rec, const char* text, QWidget* parent);

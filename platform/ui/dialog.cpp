@@ -332,7 +332,10 @@ void dialog_opened(hwnd dialog) {
         std::lock_guard lock(observer_lock);
         o = observer();
     }
-    if (o) o(dialog);
+    if (o)
+        o(dialog);
+    else if (const shared_hooks* hooks = foreign_hooks())
+        hooks->dialog_opened(dialog);
 }
 
 } // namespace detail
@@ -450,8 +453,12 @@ bool map_dialog_rect(hwnd dialog, rect* r) {
 }
 
 void set_dialog_observer(dialog_observer o) {
-    std::lock_guard lock(observer_lock);
-    observer() = std::move(o);
+    bool watching = static_cast<bool>(o);
+    {
+        std::lock_guard lock(observer_lock);
+        observer() = std::move(o);
+    }
+    publish_hooks(watching ? own_hooks() : nullptr);
 }
 
 } // namespace plat

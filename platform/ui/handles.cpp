@@ -5,6 +5,7 @@
 #include "platform/ui/detail.h"
 #include "platform/ui/remote_windows.h"
 
+#include <QApplication>
 #include <atomic>
 #include <fcntl.h>
 #include <mutex>
@@ -61,7 +62,10 @@ uint32_t new_handle() {
 hwnd add_window(record_ptr rec) {
     hwnd h = rec->handle ? rec->handle : new_handle();
     rec->handle = h;
-    if (rec->widget) rec->widget->setProperty("fenwold_hwnd", QVariant::fromValue<uint>(h));
+    if (rec->widget) {
+        rec->widget->setProperty("fenwold_hwnd", QVariant::fromValue<uint>(h));
+        if (rec->kind == window_kind::control) rec->widget->setProperty("fenwold_id", rec->id);
+    }
     publish_window(h);
     std::lock_guard lock(registry_lock);
     registry()[h] = rec;
@@ -104,6 +108,34 @@ record_ptr find_widget(const QWidget* widget) {
 QWidget* widget_of(hwnd handle) {
     auto rec = find(handle);
     return rec ? rec->widget.data() : nullptr;
+}
+
+QWidget* widget_anywhere(hwnd handle) {
+    if (QWidget* w = widget_of(handle)) return w;
+    if (!handle) return nullptr;
+    for (QWidget* w : QApplication::allWidgets()) {
+        QVariant v = w->property("fenwold_hwnd");
+        if (v.isValid() && v.toUInt() == handle) return w;
+    }
+    return nullptr;
+}
+
+QWidget* control_anywhere(hwnd dialog, int id) {
+    QWidget* top = widget_anywhere(dialog);
+    if (!top) return nullptr;
+    // The nearest control with the id: a dialog's own before its pages'.
+    std::vector<QWidget*> level{top};
+    while (!level.empty()) {
+        std::vector<QWidget*> next;
+        for (QWidget* w : level)
+            for (QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                QVariant v = c->property("fenwold_id");
+                if (v.isValid() && v.toInt() == id) return c;
+                next.push_back(c);
+            }
+        level = std::move(next);
+    }
+    return nullptr;
 }
 
 record_ptr dialog_of(const record_ptr& rec) {

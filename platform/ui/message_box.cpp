@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -68,7 +69,8 @@ int qt_box(const message_box_request& request) {
         for (auto& b : map)
             set |= b.button;
         box.setStandardButtons(set);
-        box.setDefaultButton(map.front().button);
+        size_t chosen_default = std::min<size_t>((request.style & mb_defmask) >> 8, map.size() - 1);
+        box.setDefaultButton(map[chosen_default].button);
         auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
         bool has_cancel = false;
         for (auto& b : map) {
@@ -110,6 +112,8 @@ int message_box(hwnd owner, const char* text, const char* caption, unsigned styl
     }
     message_box_request request{owner, text ? text : "", caption ? caption : "", style};
     if (handler) return handler(request);
+    if (const detail::shared_hooks* hooks = detail::foreign_hooks())
+        return hooks->message_box(owner, request.text.c_str(), request.caption.c_str(), style);
     if (ui_available()) return qt_box(request);
     std::fprintf(stderr, "[%s] %s\n", request.caption.c_str(), request.text.c_str());
     return message_box_first_answer(style);

@@ -22,6 +22,10 @@ enum : unsigned {
     mb_iconquestion = 0x20,
     mb_iconwarning = 0x30,
     mb_iconinformation = 0x40,
+    // The default button: the first unless one of these names another.
+    mb_defbutton2 = 0x100,
+    mb_defbutton3 = 0x200,
+    mb_defmask = 0xF00,
     mb_taskmodal = 0x2000,
 };
 

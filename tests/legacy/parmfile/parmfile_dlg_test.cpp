@@ -278,6 +278,7 @@ TEST_F(ParmFileDialogs, SaveOverASelectionAsksFirst) {
         ASSERT_FALSE(t::boxes().empty());
         EXPECT_EQ(t::boxes().back().text, "Overwrite the existing parameter file?");
         EXPECT_EQ(t::boxes().back().caption, "Warning");
+        EXPECT_EQ(t::boxes().back().style & plat::mb_defmask, plat::mb_defbutton3) << "Cancel is the default";
         EXPECT_EQ(tpl_files().size(), before.size() + (c.new_file ? 1 : 0)) << c.what;
         if (c.new_file) {
             EXPECT_EQ(text_of(folder / "a.tpl"), alpha) << c.what;
@@ -332,6 +333,7 @@ TEST_F(ParmFileDialogs, DeleteAsksAndRemovesOnlyTheSelectedFile) {
     run_save();
     ASSERT_EQ(t::boxes().size(), 2u);
     EXPECT_EQ(t::boxes()[0].text, "Delete Parameter File?");
+    EXPECT_EQ(t::boxes()[0].style & plat::mb_defmask, plat::mb_defbutton2) << "No is the default";
     EXPECT_FALSE(fs::exists(folder / "a.tpl"));
     EXPECT_TRUE(fs::exists(folder / "b.TPL"));
     EXPECT_TRUE(fs::exists(folder / "d.txt"));
