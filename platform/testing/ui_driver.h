@@ -2,7 +2,10 @@
 // (headless unless QT_QPA_PLATFORM says otherwise), queues what a user would
 // do in the next dialogs, answers message boxes, file dialogs and popup
 // menus, and reads back what the code showed, beeped, asked of help or
-// wrote. Pictures of windows go under the build folder.
+// wrote. Pictures of windows go under the build folder. A plug-in loaded
+// by the test carries its own copy of the window layer: its dialogs and boxes
+// reach these queues and records all the same, and a dialog_driver reads and
+// drives its dialogs through their widgets.
 //
 //   plat::testing::start_ui();
 //   plat::testing::on_next_dialog([](plat::testing::dialog_driver& d) {
