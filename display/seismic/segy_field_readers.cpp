@@ -13,15 +13,18 @@
 #include "store/base/errors.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace {
 
 const char* const time_reader = "get_segy_traces";
 const char* const depth_reader = "get_segy_depth_traces";
 const char* const prestack_reader = "get_prestack_traces";
+const char* const number_array_failure = "Error allocating memory for trace number array.";
 
 const crvtype_list* curve_types = nullptr;
 
@@ -86,20 +89,65 @@ int append_node(const char* reader, well_display* d, new_node* made, const char*
     return 0;
 }
 
-// Annotations of every trace, and the per-trace values of our writer's
+// What a display keeps from every trace header: the seven-value
+// annotations, or, in the earlier build, three header numbers per trace.
+// failure names the annotation array in this reader's fault.
+bool make_header_arrays(const char* reader, const char* failure, size_t count, well_log* c) {
+    try {
+        if constexpr (earlier_build) {
+            trace_number_arrays& a = c->trace_numbers.emplace();
+            a.trace_number.resize(count);
+            a.field_record.resize(count);
+            a.trace_in_record.resize(count);
+        } else {
+            c->trace_geometry.emplace(count, trace_annotation{});
+        }
+    } catch (const std::bad_alloc&) {
+        err_set(reader, ERR_MEMORY, earlier_build ? number_array_failure : failure, nullptr);
+        return false;
+    }
+    return true;
+}
+
+void keep_header_values(const uint8_t* header, int32_t swap, size_t i, well_log* c) {
+    if constexpr (earlier_build) {
+        const std::array<int32_t, 3> n = segy_trace_numbers(header, swap);
+        c->trace_numbers->trace_number[i] = n[0];
+        c->trace_numbers->field_record[i] = n[1];
+        c->trace_numbers->trace_in_record[i] = n[2];
+    } else {
+        (*c->trace_geometry)[i] = segy_trace_annotation(header, swap);
+    }
+}
+
+// The per-trace arrays of a time reader: header values, sample counts and,
+// for our writer's files, static shifts.
+bool make_time_arrays(const char* reader, size_t count, bool maker, well_log* c) {
+    if (!make_header_arrays(reader, "Error allocating memory for trace annotation array.", count, c)) return false;
+    const char* failure = "Error allocating memory for trace samples array.";
+    try {
+        c->trace_lengths.emplace(count, 0u);
+        failure = "Error allocating memory for trace static shift.";
+        if (maker) c->trace_values1.emplace(count, 0.0f);
+    } catch (const std::bad_alloc&) {
+        err_set(reader, ERR_MEMORY, failure, nullptr);
+        return false;
+    }
+    return true;
+}
+
+// Header values of every trace, and the per-trace values of our writer's
 // files; without its marker each trace keeps the samples it was resampled to.
 bool fill_display_time_traces(const char* reader, const raw_traces& raw, const segy_source& f, bool maker,
                               float step, well_log* c) {
-    c->trace_geometry.emplace(size_t(raw.count), trace_annotation{});
-    c->trace_lengths.emplace(size_t(raw.count), 0u);
-    if (maker) c->trace_values1.emplace(size_t(raw.count), 0.0f);
+    if (!make_time_arrays(reader, size_t(raw.count), maker, c)) return false;
     int32_t made = 0;
     for (int32_t i = 0; i < raw.count; ++i) {
         if (!resample_trace(reader, raw.trace(i, f.samples), f.samples, f.interval / 1000.0f, step / 1000.0f,
                             &c->traces[size_t(i)], &made))
             return false;
         const uint8_t* header = raw.header(i);
-        (*c->trace_geometry)[size_t(i)] = segy_trace_annotation(header, f.swap);
+        keep_header_values(header, f.swap, size_t(i), c);
         if (maker) {
             (*c->trace_values1)[size_t(i)] = segy_trace_static(header, f.swap);
             (*c->trace_lengths)[size_t(i)] = segy_trace_samples(header, f.swap, f.interval, step, made);
@@ -113,12 +161,12 @@ bool fill_display_time_traces(const char* reader, const raw_traces& raw, const s
 
 bool fill_display_depth_traces(const char* reader, const raw_traces& raw, const segy_source& f, float step,
                                float new_step, well_log* c) {
-    c->trace_geometry.emplace(size_t(raw.count), trace_annotation{});
+    if (!make_header_arrays(reader, number_array_failure, size_t(raw.count), c)) return false;
     int32_t made = 0;
     for (int32_t i = 0; i < raw.count; ++i) {
         if (!resample_trace(reader, raw.trace(i, f.samples), f.samples, step, new_step, &c->traces[size_t(i)], &made))
             return false;
-        (*c->trace_geometry)[size_t(i)] = segy_trace_annotation(raw.header(i), f.swap);
+        keep_header_values(raw.header(i), f.swap, size_t(i), c);
     }
     c->sample_count = made;
     return true;
@@ -178,10 +226,13 @@ int get_segy_field_traces(well_display* display, const char* path, const char* n
         return -1;
     }
     set_trace_values(&made.image, first, last, scalar, traces_per_inch, variable_area, one_signed, f.type);
-    int32_t high = 0, low = 0;
-    trace_amp_range(time, &high, &low);
-    made.image.colour_values[0] = low;
-    made.image.colour_values[1] = high;
+    // The colour displays' range; the earlier build has no colour displays.
+    if constexpr (!earlier_build) {
+        int32_t high = 0, low = 0;
+        trace_amp_range(time, &high, &low);
+        made.image.colour_values[0] = low;
+        made.image.colour_values[1] = high;
+    }
     const char* texts[3] = {path, text1, text2};
     return append_node(reader, display, &made, texts, out);
 }

@@ -7,10 +7,12 @@
 #include "display/segy/segy_samples.h"
 #include "display/timedepth/td_axes.h"
 #include "display/timedepth/td_convert.h"
+#include "store/base/build_variant.h"
 #include "store/base/errors.h"
 #include "store/well/view_coords.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -23,6 +25,22 @@ struct td_pair {
     const well_log* depth_to_time = nullptr;
     const well_log* time_to_depth = nullptr;
 };
+
+struct amplitude_range {
+    int32_t low = 0, high = 0;
+};
+
+// The display amplitude range of new traces; the earlier build has none and
+// leaves the well's range as it was.
+std::optional<amplitude_range> traces_amplitude_range(const well_log* time) {
+    if constexpr (earlier_build) {
+        return std::nullopt;
+    } else {
+        amplitude_range r;
+        trace_amp_range(time, &r.high, &r.low);
+        return r;
+    }
+}
 
 const well_log* find_curve(const xs_well* well, int type) {
     for (const xs_curve& c : well->curves)
@@ -151,16 +169,17 @@ int get_segy_traces(xs_well* well, const segy_ref* ref, int32_t* index) {
     td::time_step(&time) = step;
     if (!fill_time_traces(reader, raw, f, maker, step, &time)) return -1;
     const int one_signed = trace_normalise(&time, raw.count, scalar >= 0.01f);
-    int32_t high = 0, low = 0;
-    trace_amp_range(&time, &high, &low);
+    const std::optional<amplitude_range> range = traces_amplitude_range(&time);
     std::unique_ptr<well_log> depth = td_make_depth_trace(&time, td.depth_to_time, td.depth_to_time->desc.step);
     if (!depth || err_code()) {
         err_trace(reader, "%s", "Error making depth trace");
         return -1;
     }
 
-    well->amp_low = std::min(well->amp_low, low);
-    well->amp_high = std::max(well->amp_high, high);
+    if (range) {
+        well->amp_low = std::min(well->amp_low, range->low);
+        well->amp_high = std::max(well->amp_high, range->high);
+    }
     segy_ref copy = reference_copy(*ref, f, one_signed, instance);
     copy.int18 = 0;
     copy.amp_low = well->amp_low;

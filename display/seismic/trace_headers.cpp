@@ -5,11 +5,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 float int_at(const uint8_t* header, const layout::field& f, int32_t swap) {
     return segy_header_value(header + f.offset, swap, f.width, 0);
+}
+
+// A four-byte field read whole: a float would round numbers past 2^24.
+int32_t int32_at(const uint8_t* header, const layout::field& f, int32_t swap) {
+    uint32_t v = 0;
+    std::memcpy(&v, header + f.offset, sizeof v);
+    if (swap == 1) v = __builtin_bswap32(v);
+    return static_cast<int32_t>(v);
 }
 
 } // namespace
@@ -26,6 +35,12 @@ trace_annotation segy_trace_annotation(const uint8_t* header, int32_t swap) {
             in_record,
             int_at(header, L::x_coordinate, swap) / divisor,
             int_at(header, L::y_coordinate, swap) / divisor};
+}
+
+std::array<int32_t, 3> segy_trace_numbers(const uint8_t* header, int32_t swap) {
+    namespace L = segy_trace_layout;
+    return {int32_at(header, L::trace_number, swap), int32_at(header, L::field_record, swap),
+            int32_at(header, L::trace_in_record, swap)};
 }
 
 float segy_trace_static(const uint8_t* header, int32_t swap) {

@@ -1,6 +1,7 @@
 // The values the trace loaders take from a SEG-Y trace header: the seven
-// annotation values shown with a trace, and the static shift and sample
-// count that our own SEG-Y writer keeps per trace.
+// annotation values shown with a trace (or the three header numbers the
+// earlier build keeps instead), and the static shift and sample count that
+// our own SEG-Y writer keeps per trace.
 #pragma once
 #include "store/records/field_layout.h"
 
@@ -27,6 +28,9 @@ using trace_annotation = std::array<float, 7>;
 // record, field record, trace in record, x and y (divided by 10 when the
 // coordinate scalar is -10). Fields are exchanged when swap is 1.
 trace_annotation segy_trace_annotation(const uint8_t* header, int32_t swap);
+// The trace number, field record and trace in record of a trace, as the
+// header holds them (the earlier build's display readers keep these).
+std::array<int32_t, 3> segy_trace_numbers(const uint8_t* header, int32_t swap);
 // The static shift of a trace of our writer: tenths of a millisecond in the
 // header, microseconds here.
 float segy_trace_static(const uint8_t* header, int32_t swap);

@@ -37,5 +37,6 @@ void td_m_tlog_2_dlog_b(const well_log* S, well_log* T, const well_log* D);
 void td_rc_tlog_2_dlog(const well_log* S, well_log* T, const well_log* D);
 
 // Display amplitude range of a seismic or synthetic curve: writes high and
-// low = -high, returns low; 4000 / -4000 when nothing qualifies.
+// low = -high, returns low; 4000 / -4000 when nothing qualifies. The earlier
+// build has none (td_amp_range.cpp is left out of it).
 int32_t trace_amp_range(const well_log* curve, int32_t* high, int32_t* low);

@@ -1,6 +1,5 @@
 // Time to depth: time logs, trace curves and reflection coefficients
-// resampled onto regular depths through a depth-to-time curve, and the
-// display amplitude range of trace curves.
+// resampled onto regular depths through a depth-to-time curve.
 #include "display/timedepth/td_axes.h"
 #include "display/timedepth/td_convert.h"
 #include "display/timedepth/time_depth.h"
@@ -73,10 +72,6 @@ int resample_trace(const float* s, int count, double start_s, float step_s, floa
         (*out)[j] = sample_at(s, count, (t - start_s) * us_per_s / step_s);
     }
     return j;
-}
-
-bool is_amp_trace_type(int type) {
-    return type == 5005 || type == 5026 || type == 5027 || type == 5035 || type == 5036;
 }
 
 // The target's traces could not be allocated: it is left empty.
@@ -274,39 +269,4 @@ std::unique_ptr<well_log> td_make_depth_trace(const well_log* S, const well_log*
         return nullptr;
     }
     return T;
-}
-
-int32_t trace_amp_range(const well_log* curve, int32_t* high, int32_t* low) {
-    double sum = 0;
-    int64_t n = 0;
-    if (curve && is_amp_trace_type(curve->type)) {
-        const int traces = usable_traces(curve);
-        const int step = std::max(1, traces / 20);
-        for (int i = 0; i < traces; i += step) {
-            int count = trace_samples(curve, i);
-            if (curve->trace_lengths && i < static_cast<int>(curve->trace_lengths->size()) && (*curve->trace_lengths)[i] > 0)
-                count = std::min<int>(static_cast<int>((*curve->trace_lengths)[i]), static_cast<int>(curve->traces[i].size()));
-            for (int k = 0; k < count; ++k) {
-                const float m = std::fabs(curve->traces[i][k]);
-                if (m >= 0.0001f && m <= 32767.0f) {
-                    sum += m;
-                    ++n;
-                }
-            }
-        }
-    } else if (curve && curve->type == CRV_SYNTHETIC) {
-        const int count = td::sample_count(curve);
-        for (int k = 0; k < count; ++k) {
-            const float m = std::fabs(curve->samples[k]);
-            if (m >= 0.0001f) {
-                sum += m;
-                ++n;
-            }
-        }
-    }
-    int32_t h = 4000;
-    if (n > 0) h = static_cast<int32_t>(std::min(32767.0, std::trunc(3 * sum / static_cast<double>(n))));
-    if (high) *high = h;
-    if (low) *low = -h;
-    return -h;
 }

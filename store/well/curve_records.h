@@ -87,6 +87,14 @@ struct crv_text_item {
 
 struct horizon_set;
 
+// Three numbers of every trace's header that a display reader of the earlier
+// build keeps in place of the annotations: one array each, one entry a trace.
+struct trace_number_arrays {
+    std::vector<int32_t> trace_number;     // header byte 12
+    std::vector<int32_t> field_record;     // header byte 16
+    std::vector<int32_t> trace_in_record;  // header byte 20
+};
+
 // One curve in memory.
 struct well_log {
     int32_t type = 0;            // curve type code (record kind)
@@ -113,6 +121,7 @@ struct well_log {
     int32_t trace_ints[5] = {};  // trace ints 2-6; the fourth (int 5) is not stored
     int32_t trace_int7 = 0;
     std::optional<std::vector<std::array<float, 7>>> trace_geometry;
+    std::optional<trace_number_arrays> trace_numbers;   // not stored
     std::optional<crv_extra_list> extra_list;
     // One-dimensional curves.
     int32_t owner_instance = 0;

@@ -50,6 +50,7 @@ TEST(EarlierPlugin, LinksNothingOfWhatThatBuildLeavesOut) {
         "read_prestack_index(", "prestack_read_curves(",                 // pre-stack index files
         "load_horizons(", "draw_horizons(",                              // horizon files
         "ipc_link_bind(", "ipc_link_send_pos(",                          // the data-management link
+        "trace_amp_range(",                                              // the colour displays' range
     };
     for (const char* name : absent) EXPECT_EQ(all.find(name), std::string::npos) << name;
 }
