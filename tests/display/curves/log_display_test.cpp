@@ -117,22 +117,16 @@ struct node_style {
 };
 
 // The tracks and curves of one display, laid out at the current resolution.
-class display_model {
+class display_model : public display_lists {
   public:
-    display_model(const imported_well& w, const derived_curves& d) {
-        track_init_cntl();
-        curve_init_cntl();
-        track_set_def_c(2.0f, 0.1f);
-        track_set_def_d(0.7f, 0.1f);
-        area_ = track_init_area(coord_inch_to_dev_x(0.9f), coord_inch_to_dev_y(top_y / 96.0f));
-        curve_new_list(&curves_);
+    display_model(const imported_well& w, const derived_curves& d) : display_lists(2.0f, 0.1f) {
         track_node* gr = track_append(area_, 0);
         track_node* res = track_append(area_, 0);
         track_node* lith = track_append(area_, 0);
         track_node* rc = track_append(area_, 0);
         track_set_size(area_, lith, 0, 0.6f, 0.1f);
         track_set_size(area_, rc, 0, 1.7f, 0.1f);
-        track_set_bottom(&area_->tracks, nullptr, coord_inch_to_dev_y(bottom_y / 96.0f));
+        finish_tracks();
         track_grid& log_grid = res->curve_settings->grids[1];
         log_grid.log_left = 0.2f;
         log_grid.log_right = 20;
@@ -146,27 +140,7 @@ class display_model {
         add(d.lith, lith, {0, 1, 0, 10, 0});
         add(d.rc, rc, {rc_colour, 6, -0.02, 0.02, 2});
         add(d.notes, gr, {plat::rgb(40, 40, 128), 1, 0, 1, 0});
-        coord_vw view;
-        ruler_ = track_init_ruler(area_, &view);
-        ruler_->left = coord_inch_to_dev_x(0.15f);
-        ruler_->right = area_->origin_x - coord_inch_to_dev_x(0.05f);
-        ruler_->bottom = gr->bottom;
     }
-    ~display_model() {
-        track_free_ruler(ruler_);
-        curve_free_list(&curves_);
-        track_free_area(area_);
-        track_free_defaults();
-        curve_free_cntl();
-        track_free_cntl();
-    }
-    display_model(const display_model&) = delete;
-    display_model& operator=(const display_model&) = delete;
-
-    plist* curves() { return &curves_; }
-    plist* tracks() { return &area_->tracks; }
-    const track_node* ruler() const { return ruler_; }
-    track_node* track(int n) { return track_nth(tracks(), n); }
 
   private:
     void add(const well_log& c, track_node* t, const node_style& s) {
@@ -181,19 +155,10 @@ class display_model {
         image.wrap_style = s.wrap_style;
         image.wrap_width = s.width;
         image.decimals = s.decimals;
-        image.track_count = 1;
-        image.tracks = static_cast<track_node**>(std::calloc(1, sizeof(track_node*)));
-        image.x_scales = static_cast<float*>(std::calloc(1, sizeof(float)));
-        image.header_rows = static_cast<int32_t*>(std::calloc(1, sizeof(int32_t)));
-        image.tracks[0] = t;
-        ++t->curve_count;
+        place(&image, t);
         if (!(c.desc.flags2 & td::flag2_linear) && c.type != CRV_TEXT) ++t->log_count;
         curve_append(&curves_, &image);
     }
-
-    track_area* area_ = nullptr;
-    plist curves_{};
-    track_node* ruler_ = nullptr;
 };
 
 // The whole display in one pass, k device units to each of 96 an inch.

@@ -82,39 +82,13 @@ struct well_window {
 };
 
 // The display's tracks: gamma ray, wiggles, variable area, colour raster.
-class display_model {
+class display_model : public display_lists {
   public:
-    display_model() {
-        track_init_cntl();
-        curve_init_cntl();
-        track_set_def_c(1.1f, 0.15f);
-        track_set_def_d(0.7f, 0.1f);
-        area_ = track_init_area(coord_inch_to_dev_x(0.9f), coord_inch_to_dev_y(top_y / 96.0f));
-        curve_new_list(&curves_);
+    display_model() : display_lists(1.1f, 0.15f) {
         for (int k = 0; k < 4; ++k) track_append(area_, 0);
         track_set_size(area_, track(0), 0, 1.8f, 0.15f);
-        track_set_bottom(&area_->tracks, nullptr, coord_inch_to_dev_y(bottom_y / 96.0f));
-        coord_vw view;
-        ruler_ = track_init_ruler(area_, &view);
-        ruler_->left = coord_inch_to_dev_x(0.15f);
-        ruler_->right = area_->origin_x - coord_inch_to_dev_x(0.05f);
-        ruler_->bottom = track(0)->bottom;
+        finish_tracks();
     }
-    ~display_model() {
-        track_free_ruler(ruler_);
-        curve_free_list(&curves_);
-        track_free_area(area_);
-        track_free_defaults();
-        curve_free_cntl();
-        track_free_cntl();
-    }
-    display_model(const display_model&) = delete;
-    display_model& operator=(const display_model&) = delete;
-
-    plist* curves() { return &curves_; }
-    plist* tracks() { return &area_->tracks; }
-    const track_node* ruler() const { return ruler_; }
-    track_node* track(int n) { return track_nth(tracks(), n); }
 
     void add_log(const well_log& c, plat::colorref colour) {
         curve_node image{};
@@ -127,20 +101,6 @@ class display_model {
         image.wrap_width = 8;
         place(curve_append(&curves_, &image), track(0));
     }
-    // Shows a node in one track.
-    static void place(curve_node* node, track_node* t) {
-        node->track_count = 1;
-        node->tracks = static_cast<track_node**>(std::calloc(1, sizeof(track_node*)));
-        node->x_scales = static_cast<float*>(std::calloc(1, sizeof(float)));
-        node->header_rows = static_cast<int32_t*>(std::calloc(1, sizeof(int32_t)));
-        node->tracks[0] = t;
-        ++t->curve_count;
-    }
-
-  private:
-    track_area* area_ = nullptr;
-    plist curves_{};
-    track_node* ruler_ = nullptr;
 };
 
 // The whole display in one pass, k device units to each of 96 an inch.

@@ -7,6 +7,9 @@
 
 #include "display/curves/curve_draw.h"
 #include "display/curves/curve_headers.h"
+#include "display/lists/curve_list.h"
+#include "display/lists/track_list.h"
+#include "display/lists/track_ruler.h"
 #include "display/tracks/plot_select.h"
 #include "display/tracks/track_draw.h"
 #include "display/tracks/track_pens.h"
@@ -15,11 +18,68 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace fwtest::one_pass {
 
 constexpr int page_w = 760, page_h = 980;
 constexpr int band_top = 34, top_y = 112, bottom_y = 960;
 constexpr double top_m = 1498, bottom_m = 1562;
+
+// The lists a page's display is made of: the track area at the page's
+// tracks, the curve list and the depth ruler, with the lists' control
+// blocks. A test appends and sizes its tracks, then calls finish_tracks.
+class display_lists {
+  public:
+    // Curve tracks are made curve_width inches wide, curve_gap apart.
+    display_lists(float curve_width, float curve_gap) {
+        track_init_cntl();
+        curve_init_cntl();
+        track_set_def_c(curve_width, curve_gap);
+        track_set_def_d(0.7f, 0.1f);
+        area_ = track_init_area(coord_inch_to_dev_x(0.9f), coord_inch_to_dev_y(top_y / 96.0f));
+        curve_new_list(&curves_);
+    }
+    ~display_lists() {
+        track_free_ruler(ruler_);
+        curve_free_list(&curves_);
+        track_free_area(area_);
+        track_free_defaults();
+        curve_free_cntl();
+        track_free_cntl();
+    }
+    display_lists(const display_lists&) = delete;
+    display_lists& operator=(const display_lists&) = delete;
+
+    plist* curves() { return &curves_; }
+    plist* tracks() { return &area_->tracks; }
+    const track_node* ruler() const { return ruler_; }
+    track_node* track(int n) { return track_nth(tracks(), n); }
+
+    // The tracks end at the page's bottom; the ruler stands left of them.
+    void finish_tracks() {
+        track_set_bottom(&area_->tracks, nullptr, coord_inch_to_dev_y(bottom_y / 96.0f));
+        coord_vw view;
+        ruler_ = track_init_ruler(area_, &view);
+        ruler_->left = coord_inch_to_dev_x(0.15f);
+        ruler_->right = area_->origin_x - coord_inch_to_dev_x(0.05f);
+        ruler_->bottom = track(0)->bottom;
+    }
+    // Shows a node in one track.
+    static void place(curve_node* node, track_node* t) {
+        node->track_count = 1;
+        node->tracks = static_cast<track_node**>(std::calloc(1, sizeof(track_node*)));
+        node->x_scales = static_cast<float*>(std::calloc(1, sizeof(float)));
+        node->header_rows = static_cast<int32_t*>(std::calloc(1, sizeof(int32_t)));
+        node->tracks[0] = t;
+        ++t->curve_count;
+    }
+
+  protected:
+    track_area* area_ = nullptr;
+    plist curves_{};
+    track_node* ruler_ = nullptr;
+};
 
 // What the tracks and curves were drawn in, for what is drawn over them.
 struct page_frame {
