@@ -13,14 +13,15 @@ import sys
 import numpy as np
 import segyio
 
+# The shared writer is read from the source tree, which is left as it is.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from segy_section import ricker, write_section  # noqa: E402
+
 TRACES = 48
 SAMPLES = 250
 INTERVAL = 4000  # microseconds
-
-
-def ricker(t, f=25.0):
-    a = (np.pi * f * t) ** 2
-    return (1 - 2 * a) * np.exp(-a)
+PEAK_HZ = 25.0  # of the Ricker wavelet
 
 
 def reflector_times(trace):
@@ -35,24 +36,15 @@ def section():
     for i in range(TRACES):
         trace = np.zeros(SAMPLES)
         for at, strength in reflector_times(i):
-            trace += strength * ricker(t - at)
+            trace += strength * ricker(t - at, PEAK_HZ)
         trace += rng.normal(0, 0.03, SAMPLES)
         data[i] = (trace * 1000).astype(np.float32)
     return data
 
 
 def main(folder):
-    spec = segyio.spec()
-    spec.format = 5
-    spec.samples = list(range(SAMPLES))
-    spec.tracecount = TRACES
-    path = os.path.join(folder, "section.sgy")
-    data = section()
-    with segyio.create(path, spec) as f:
-        f.bin.update(hdt=INTERVAL, hns=SAMPLES, format=5)
-        for i in range(TRACES):
-            f.header[i] = {segyio.su.tracl: i + 1, segyio.su.cdp: 1000 + i, segyio.su.ns: SAMPLES}
-            f.trace[i] = data[i]
+    write_section(os.path.join(folder, "section.sgy"), section(), INTERVAL,
+                  lambda i: {segyio.su.tracl: i + 1, segyio.su.cdp: 1000 + i, segyio.su.ns: SAMPLES})
 
 
 if __name__ == "__main__":

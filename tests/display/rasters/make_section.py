@@ -7,19 +7,21 @@ usage: make_section.py PATH
 of a 25 Hz Ricker wavelet, each dipping its own way, over a little noise
 from a fixed seed.
 """
+import os
 import sys
 
 import numpy as np
 import segyio
 
+# The shared writer is read from the source tree, which is left as it is.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from segy_section import ricker, write_section  # noqa: E402
+
 TRACES = 80
 SAMPLES = 250
 INTERVAL = 4000
-
-
-def ricker(t, f=25.0):
-    a = (np.pi * f * t) ** 2
-    return (1.0 - 2.0 * a) * np.exp(-a)
+PEAK_HZ = 25.0  # of the Ricker wavelet
 
 
 def section():
@@ -29,25 +31,16 @@ def section():
     reflectors = [(0.20, 0.0010, 1.0), (0.45, -0.0015, -0.8), (0.70, 0.0005, 0.6), (0.85, 0.0025, 0.9)]
     for i in range(TRACES):
         for t0, dip, amplitude in reflectors:
-            data[i] += amplitude * ricker(t - (t0 + dip * i))
+            data[i] += amplitude * ricker(t - (t0 + dip * i), PEAK_HZ)
         data[i] += 0.05 * rng.standard_normal(SAMPLES)
     return (data * 1000.0).astype(np.float32)
 
 
 def main():
-    path = sys.argv[1]
-    spec = segyio.spec()
-    spec.format = 5
-    spec.samples = list(range(SAMPLES))
-    spec.tracecount = TRACES
-    data = section()
-    with segyio.create(path, spec) as f:
-        f.bin.update(hdt=INTERVAL, hns=SAMPLES, format=5)
-        f.text[0] = segyio.tools.wrap("C 1 A SECTION MADE BY THE FENWOLD TESTS")
-        for i in range(TRACES):
-            f.header[i] = {segyio.TraceField.TRACE_SAMPLE_COUNT: SAMPLES,
-                           segyio.TraceField.TRACE_SAMPLE_INTERVAL: INTERVAL}
-            f.trace[i] = data[i]
+    write_section(sys.argv[1], section(), INTERVAL,
+                  lambda i: {segyio.TraceField.TRACE_SAMPLE_COUNT: SAMPLES,
+                             segyio.TraceField.TRACE_SAMPLE_INTERVAL: INTERVAL},
+                  "C 1 A SECTION MADE BY THE FENWOLD TESTS")
 
 
 if __name__ == "__main__":

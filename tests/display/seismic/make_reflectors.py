@@ -15,14 +15,15 @@ import sys
 import numpy as np
 import segyio
 
+# The shared writer is read from the source tree, which is left as it is.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from segy_section import ricker, write_section  # noqa: E402
+
 TRACES = 10
 SAMPLES = 160
 INTERVAL = 1000  # microseconds
-
-
-def ricker(t, f=70.0):
-    a = (np.pi * f * t) ** 2
-    return (1 - 2 * a) * np.exp(-a)
+PEAK_HZ = 70.0  # of the Ricker wavelet
 
 
 def section():
@@ -32,28 +33,21 @@ def section():
     # have between their strong reflectors.
     rng = np.random.default_rng(11)
     layers = rng.normal(0, 1, SAMPLES)
-    wavelet = ricker(np.arange(-30, 31) * INTERVAL / 1e6)
+    wavelet = ricker(np.arange(-30, 31) * INTERVAL / 1e6, PEAK_HZ)
     background = 0.12 * np.convolve(layers, wavelet, mode="same")
     for i in range(TRACES):
         x = i / (TRACES - 1)
-        trace = background + ricker(t - 0.050) - 0.8 * ricker(t - (0.065 + 0.010 * x)) + 0.7 * ricker(t - 0.078)
+        trace = (background + ricker(t - 0.050, PEAK_HZ) - 0.8 * ricker(t - (0.065 + 0.010 * x), PEAK_HZ)
+                 + 0.7 * ricker(t - 0.078, PEAK_HZ))
         data[i] = (trace * 1000).astype(np.float32)
     return data
 
 
 def main(folder):
-    spec = segyio.spec()
-    spec.format = 5
-    spec.samples = list(range(SAMPLES))
-    spec.tracecount = TRACES
     path = os.path.join(folder, "reflectors.sgy")
-    data = section()
-    with segyio.create(path, spec) as f:
-        f.bin.update(hdt=INTERVAL, hns=SAMPLES, format=5)
-        for i in range(TRACES):
-            f.header[i] = {segyio.su.tracl: i + 1, segyio.su.cdp: 2000 + i, segyio.su.ns: SAMPLES,
-                           segyio.su.dt: INTERVAL}
-            f.trace[i] = data[i]
+    write_section(path, section(), INTERVAL,
+                  lambda i: {segyio.su.tracl: i + 1, segyio.su.cdp: 2000 + i, segyio.su.ns: SAMPLES,
+                             segyio.su.dt: INTERVAL})
     with segyio.open(path, ignore_geometry=True) as f:
         ref = np.concatenate([np.asarray(f.trace[i], dtype=np.float32) for i in range(TRACES)])
     ref.astype("<f4").tofile(os.path.join(folder, "reflectors.ref"))
