@@ -15,6 +15,7 @@
 #include "platform/testing/ui_driver.h"
 #include "tests/display/bodies/body_fixture.h"
 #include "tests/graphics/support/box_recorder.h"
+#include "tests/support/real_readers.h"
 #include "tests/support/scratch.h"
 #include "tests/support/settings_root.h"
 
@@ -65,13 +66,6 @@ void draw_section(plat::hdc dc, section& s) {
     plat::select_object(dc, old);
     ctx.state.pen = nullptr;
     plat::delete_object(pen);
-}
-
-bool convert(const std::string& cgm, const std::string& format, const fs::path& out_dir, const fs::path& profile) {
-    long pid = plat::start_program(FENWOLD_SOFFICE,
-                                   {"--headless", "--norestore", "-env:UserInstallation=file://" + profile.string(),
-                                    "--convert-to", format, "--outdir", out_dir.string(), cgm});
-    return pid > 0 && plat::wait_program(pid, 180000) == 0;
 }
 
 std::string svg_colour(plat::colorref c) {
@@ -133,8 +127,8 @@ TEST(BodyPlot, ThreeWellsWithBodiesOnTheScreenAndInAMetafile) {
     plot_current() = plot_ctx{};
 
     fs::path profile = dir.path() / "office-profile";
-    ASSERT_TRUE(convert(cgm, "svg", plots, profile));
-    ASSERT_TRUE(convert(cgm, "png", plots, profile));
+    ASSERT_TRUE(fwtest::office_convert(FENWOLD_SOFFICE, cgm, "svg", plots, profile));
+    ASSERT_TRUE(fwtest::office_convert(FENWOLD_SOFFICE, cgm, "png", plots, profile));
     EXPECT_TRUE(fs::exists(plots / "bodies.png"));
     std::string svg = fwtest::read_bytes((plots / "bodies.svg").string());
     ASSERT_FALSE(svg.empty());

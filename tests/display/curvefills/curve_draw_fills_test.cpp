@@ -26,6 +26,7 @@
 #include "store/base/plist.h"
 #include "tests/display/support/plot_recorder.h"
 #include "tests/display/timedepth/td_test_support.h"
+#include "tests/support/real_readers.h"
 #include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
@@ -324,11 +325,6 @@ void draw_picture(plat::hdc dc, picture& p, bool raster, int width = page_w) {
     line(dc, window(res_l, res_r), p.shallow->curve, curve_scale{0.2, 200, (res_r - res_l) / 3.0}, shallow_pens);
 }
 
-bool run(const std::string& program, const std::vector<std::string>& args, int timeout_ms) {
-    long pid = plat::start_program(program, args);
-    return pid > 0 && plat::wait_program(pid, timeout_ms) == 0;
-}
-
 TEST(CurveFillDisplay, GammaRayToABaseLineAndResistivitiesBetweenOnScreenAndMetafile) {
     plat::testing::start_ui();
     err_clear();
@@ -389,7 +385,7 @@ TEST(CurveFillDisplay, GammaRayToABaseLineAndResistivitiesBetweenOnScreenAndMeta
         EXPECT_EQ(err_code(), 0);
         ASSERT_TRUE(fs::exists(FENWOLD_PDFTOTEXT)) << "poppler-utils is a test dependency";
         const std::string text = (plots / "curve-fills-printer.txt").string();
-        ASSERT_TRUE(run(FENWOLD_PDFTOTEXT, {pdf, text}, 60000));
+        ASSERT_TRUE(fwtest::run_program(FENWOLD_PDFTOTEXT, {pdf, text}, 60000));
         EXPECT_NE(fwtest::read_bytes(text).find("0.2 - 200 ohm.m"), std::string::npos);
     }
     {
@@ -420,12 +416,8 @@ TEST(CurveFillDisplay, GammaRayToABaseLineAndResistivitiesBetweenOnScreenAndMeta
         EXPECT_GE(polygons, 12);
 
         ASSERT_TRUE(fs::exists(FENWOLD_SOFFICE)) << "LibreOffice is a test dependency: ./setup --tests";
-        const fs::path profile = dir.path() / "office-profile";
         fs::remove(plots / "curve-fills.png");
-        ASSERT_TRUE(run(FENWOLD_SOFFICE,
-                        {"--headless", "--norestore", "-env:UserInstallation=file://" + profile.string(),
-                         "--convert-to", "png", "--outdir", plots.string(), cgm},
-                        180000));
+        ASSERT_TRUE(fwtest::office_convert(FENWOLD_SOFFICE, cgm, "png", plots, dir.path() / "office-profile"));
         EXPECT_TRUE(fs::exists(plots / "curve-fills.png"));
     }
     curve_free_cntl();

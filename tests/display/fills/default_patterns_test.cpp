@@ -12,6 +12,7 @@
 #include "platform/sys/process.h"
 #include "platform/testing/ui_driver.h"
 #include "store/base/errors.h"
+#include "tests/support/real_readers.h"
 #include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
@@ -86,14 +87,6 @@ void draw_picture(plat::hdc dc, const fill_set* set) {
     }
 }
 
-bool convert(const std::string& cgm, const std::string& format, const fs::path& out_dir,
-             const fs::path& profile) {
-    long pid = plat::start_program(
-        FENWOLD_SOFFICE, {"--headless", "--norestore", "-env:UserInstallation=file://" + profile.string(),
-                          "--convert-to", format, "--outdir", out_dir.string(), cgm});
-    return pid > 0 && plat::wait_program(pid, 180000) == 0;
-}
-
 TEST_F(DefaultPatterns, APictureOfEveryPatternOnADeviceAndThroughLibreOffice) {
     ASSERT_TRUE(fs::exists(FENWOLD_SOFFICE)) << "LibreOffice (" FENWOLD_SOFFICE ") is a test dependency: ./setup --tests";
     fs::path plots = FENWOLD_PLOT_DIR;
@@ -129,8 +122,8 @@ TEST_F(DefaultPatterns, APictureOfEveryPatternOnADeviceAndThroughLibreOffice) {
     fill_free(set);
 
     fs::path profile = dir.path() / "office-profile";
-    ASSERT_TRUE(convert(cgm, "svg", plots, profile));
-    ASSERT_TRUE(convert(cgm, "png", plots, profile));
+    ASSERT_TRUE(fwtest::office_convert(FENWOLD_SOFFICE, cgm, "svg", plots, profile));
+    ASSERT_TRUE(fwtest::office_convert(FENWOLD_SOFFICE, cgm, "png", plots, profile));
     std::string svg = fwtest::read_bytes((plots / "fills.svg").string());
     ASSERT_FALSE(svg.empty());
     EXPECT_TRUE(fs::exists(plots / "fills.png"));

@@ -18,6 +18,7 @@
 #include "store/base/errors.h"
 #include "store/well/view_coords.h"
 #include "tests/display/seismic/seismic_test_support.h"
+#include "tests/support/real_readers.h"
 #include "tests/support/scratch.h"
 
 #include <algorithm>
@@ -162,11 +163,6 @@ void draw(plat::hdc dc, const layout& L, panels& p) {
     draw_trace_panel(dc, window_for(L, gathers), &p.prestack, nullptr, 48, g, nullptr, nullptr);
 }
 
-bool run(const std::string& program, const std::vector<std::string>& args, int timeout_ms) {
-    long pid = plat::start_program(program, args);
-    return pid > 0 && plat::wait_program(pid, timeout_ms) == 0;
-}
-
 TEST(PanelPictures, ASegyioSectionAsWigglesAreaSyntheticAndGathers) {
     plat::testing::start_ui();
     err_clear();
@@ -253,11 +249,7 @@ TEST(PanelPictures, ASegyioSectionAsWigglesAreaSyntheticAndGathers) {
     EXPECT_EQ(err_code(), 0);
 
     ASSERT_TRUE(fs::exists(FENWOLD_SOFFICE)) << "LibreOffice is a test dependency: ./setup --tests";
-    const fs::path profile = dir.path() / "office-profile";
-    ASSERT_TRUE(run(FENWOLD_SOFFICE,
-                    {"--headless", "--norestore", "-env:UserInstallation=file://" + profile.string(), "--convert-to",
-                     "png", "--outdir", plots.string(), cgm},
-                    180000));
+    ASSERT_TRUE(fwtest::office_convert(FENWOLD_SOFFICE, cgm, "png", plots, dir.path() / "office-profile"));
     EXPECT_TRUE(fs::exists(plots / "trace-panels.png"));
 }
 

@@ -13,6 +13,7 @@
 #include "store/base/errors.h"
 #include "tests/display/rasters/raster_test_support.h"
 #include "tests/display/seismic/seismic_test_support.h"
+#include "tests/support/real_readers.h"
 #include "display/lists/trace_fields.h"
 
 #include <filesystem>
@@ -31,14 +32,6 @@ bool make_section(const std::string& path) {
     const std::string script =
         std::string(FENWOLD_TEST_DATA) + "/../display/rasters/make_section.py";
     return std::system(("'" + python + "' '" + script + "' '" + path + "'").c_str()) == 0;
-}
-
-bool convert(const std::string& cgm, const fs::path& out_dir, const fs::path& profile) {
-    long pid = plat::start_program(FENWOLD_SOFFICE,
-                                   {"--headless", "--norestore",
-                                    "-env:UserInstallation=file://" + profile.string(),
-                                    "--convert-to", "png", "--outdir", out_dir.string(), cgm});
-    return pid > 0 && plat::wait_program(pid, 180000) == 0;
 }
 
 class RasterPictures : public RasterFixture {
@@ -134,7 +127,7 @@ class RasterPictures : public RasterFixture {
         EXPECT_EQ(err_code(), 0) << name;
         ASSERT_EQ(cgm_close(out), 0);
         plot_current() = plot_ctx{};
-        ASSERT_TRUE(convert(cgm, plots, dir.path() / "office-profile"));
+        ASSERT_TRUE(fwtest::office_convert(FENWOLD_SOFFICE, cgm, "png", plots, dir.path() / "office-profile"));
         const std::string png = (plots / (name + ".png")).string();
         ASSERT_TRUE(fs::exists(png));
         std::set<uint32_t> seen;

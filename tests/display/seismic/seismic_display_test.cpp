@@ -307,11 +307,7 @@ TEST_F(SeismicDisplay, ASegyioSectionLoadedThroughTheDialogsBesideTheSampleWells
     EXPECT_EQ(err_code(), 0);
 
     ASSERT_TRUE(fs::exists(FENWOLD_SOFFICE)) << "LibreOffice is a test dependency: ./setup --tests";
-    const fs::path profile = dir.path() / "office-profile";
-    ASSERT_TRUE(run_program(FENWOLD_SOFFICE,
-                            {"--headless", "--norestore", "-env:UserInstallation=file://" + profile.string(),
-                             "--convert-to", "png", "--outdir", plots.string(), cgm},
-                            180000));
+    ASSERT_TRUE(office_convert(FENWOLD_SOFFICE, cgm, "png", plots, dir.path() / "office-profile"));
     EXPECT_TRUE(fs::exists(plots / "seismic-display.png"));
 }
 

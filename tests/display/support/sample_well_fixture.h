@@ -6,6 +6,7 @@
 // page and the program runs the display pictures share.
 #pragma once
 #include "tests/import/dialog/sample_root_fixture.h"
+#include "tests/support/real_readers.h"
 
 #include "graphics/plot/plot_ctx.h"
 #include "display/tracks/plot_select.h"
@@ -123,12 +124,6 @@ inline void white_page(plat::hdc dc, const plat::rect& page) {
     plot_use_pen(dc, pen_before);
     plat::delete_object(brush);
     plat::delete_object(pen);
-}
-
-// A program run to its end within the time; false when it failed.
-inline bool run_program(const std::string& program, const std::vector<std::string>& args, int timeout_ms) {
-    long pid = plat::start_program(program, args);
-    return pid > 0 && plat::wait_program(pid, timeout_ms) == 0;
 }
 
 } // namespace fwtest

@@ -15,6 +15,7 @@
 #include "platform/sys/process.h"
 #include "platform/testing/ui_driver.h"
 #include "tests/graphics/support/box_recorder.h"
+#include "tests/support/real_readers.h"
 #include "tests/support/scratch.h"
 #include "tests/support/settings_root.h"
 #include "store/base/settings.h"
@@ -159,14 +160,6 @@ void draw_plot(plat::hdc dc) {
     }
 }
 
-bool convert(const std::string& cgm, const std::string& format, const fs::path& out_dir,
-             const fs::path& profile) {
-    long pid = plat::start_program(
-        FENWOLD_SOFFICE, {"--headless", "--norestore", "-env:UserInstallation=file://" + profile.string(),
-                          "--convert-to", format, "--outdir", out_dir.string(), cgm});
-    return pid > 0 && plat::wait_program(pid, 180000) == 0;
-}
-
 size_t count_of(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -215,8 +208,8 @@ TEST(CgmRealReader, LibreOfficeReadsOurPlot) {
     EXPECT_TRUE(boxes.boxes.empty()) << (boxes.boxes.empty() ? "" : boxes.boxes.front().text);
 
     fs::path profile = dir.path() / "office-profile";
-    ASSERT_TRUE(convert(cgm, "svg", plots, profile));
-    ASSERT_TRUE(convert(cgm, "png", plots, profile));
+    ASSERT_TRUE(fwtest::office_convert(FENWOLD_SOFFICE, cgm, "svg", plots, profile));
+    ASSERT_TRUE(fwtest::office_convert(FENWOLD_SOFFICE, cgm, "png", plots, profile));
     std::string svg = fwtest::read_bytes((plots / "plot.svg").string());
     ASSERT_FALSE(svg.empty());
     EXPECT_TRUE(fs::exists(plots / "plot.png"));

@@ -1,0 +1,18 @@
+// The real readers the picture tests hand our files to, run as programs:
+// LibreOffice for metafiles, pdftotext for printed pages.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fwtest {
+
+// A program run to its end within the time; false when it failed.
+bool run_program(const std::string& program, const std::vector<std::string>& args, int timeout_ms);
+
+// LibreOffice (the program soffice) converting a file into format ("png",
+// "svg") in out_dir, with a user profile of its own at profile.
+bool office_convert(const std::string& soffice, const std::string& file, const std::string& format,
+                    const std::filesystem::path& out_dir, const std::filesystem::path& profile);
+
+} // namespace fwtest
