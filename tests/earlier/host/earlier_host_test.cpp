@@ -27,28 +27,24 @@ class EarlierHost : public SampleRoot {
         if (!load_function(0, plugin, "import_fenwold", &function, 0)) return nullptr;
         return reinterpret_cast<import_fn>(function);
     }
+    // The sample's logs section and well name marked up on the pages.
+    static void mark_up(dialog_driver& d) {
+        d.select(IDC_TABS, TAB_WELL_INFO);
+        d.type(WINFO_NAME, "FENWOLD DEMO 1");
+        d.type(WINFO_KB, "412.75");
+        d.select(IDC_TABS, TAB_LOGS);
+        identifier(d, LOGS_START_COMBO, LOGS_START_EDIT, "~LOGS");
+        identifier(d, LOGS_END_COMBO, LOGS_END_EDIT, "~END LOGS");
+        choose(d, LOGS_DEPTH_COLUMN, 0);
+        d.type(LOGS_NULL, "-999.25");
+        d.focus(LOGS_DEPTH_COLUMN);
+        // The columns' rows of the cross-reference grid, kept as they come.
+        t::on_next_dialog([](dialog_driver& x) { x.accept(); });
+        d.click(LOGS_XREF);
+    }
+
     void* plugin = nullptr;
 };
-
-// The sample's logs section and well name marked up on the pages.
-void mark_up(dialog_driver& d) {
-    d.select(IDC_TABS, TAB_WELL_INFO);
-    d.type(WINFO_NAME, "FENWOLD DEMO 1");
-    d.type(WINFO_KB, "412.75");
-    d.select(IDC_TABS, TAB_LOGS);
-    for (auto [combo, edit, text] : {std::tuple{LOGS_START_COMBO, LOGS_START_EDIT, "~LOGS"},
-                                     std::tuple{LOGS_END_COMBO, LOGS_END_EDIT, "~END LOGS"}}) {
-        d.select(combo, DT_CHOICE_IDENT);
-        d.type(edit, text);
-        d.focus(combo);
-    }
-    d.select(LOGS_DEPTH_COLUMN, 0);
-    d.type(LOGS_NULL, "-999.25");
-    d.focus(LOGS_DEPTH_COLUMN);
-    // The columns' rows of the cross-reference grid, kept as they come.
-    t::on_next_dialog([](dialog_driver& x) { x.accept(); });
-    d.click(LOGS_XREF);
-}
 
 TEST_F(EarlierHost, LoadsByNameSavesAndLoadsATemplateAndReformatsTheSample) {
     import_fn run_export = earlier_export();
