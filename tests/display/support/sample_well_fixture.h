@@ -52,35 +52,9 @@ class SampleWellImport : public SampleRoot {
     std::string import_sample() {
         run([&](dialog_driver& d, CFenwoldDlg& dlg) {
             load(d, (examples / "workarea" / "fenwold_demo_1.txt").string());
-            t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
-            dialog_driver winfo(dlg.page(TAB_WELL_INFO).handle());
-            winfo.type(WINFO_NAME, "FENWOLD DEMO 1");
-            winfo.type(WINFO_KB, "412.75");
-            choose(winfo, WINFO_KB_UNITS, 0);
-
-            t::pick_tab(dlg.tab_control(), TAB_LOGS);
-            dialog_driver logs(dlg.page(TAB_LOGS).handle());
-            identifier(logs, LOGS_START_COMBO, LOGS_START_EDIT, "~LOGS");
-            identifier(logs, LOGS_END_COMBO, LOGS_END_EDIT, "~END LOGS");
-            choose(logs, LOGS_DEPTH_COLUMN, 0);
-            logs.type(LOGS_NULL, "-999.25");
-            logs.focus(LOGS_RESAMPLE);
-            dialog_driver xref = open_xref(logs);
-            CSpreadSheetHVX& grid = dynamic_cast<DTlogs&>(dlg.page(TAB_LOGS)).xref().grid();
-            const char* types[] = {"GAMMA RAY", "BULK DENSITY", "NEUTRON POROSITY", "SONIC"};
-            for (int32_t row = 0; row < 4; ++row) choose_type(grid, row, types[row]);
-            xref.accept();
-            logs.click(LOGS_IMPORT);
-
-            t::pick_tab(dlg.tab_control(), TAB_TOPS);
-            dialog_driver tops(dlg.page(TAB_TOPS).handle());
-            identifier(tops, TOPS_START_COMBO, TOPS_START_EDIT, "~TOPS");
-            identifier(tops, TOPS_END_COMBO, TOPS_END_EDIT, "~END TOPS");
-            choose(tops, TOPS_DEPTHS, 0);
-            choose(tops, TOPS_LABELS, 1);
-            tops.type(TOPS_DATUM, "412.75");
-            tops.focus(TOPS_DEPTHS);
-            tops.click(IMPORT_TOPS);
+            well_info_step(dlg);
+            logs_step(dlg);
+            tops_step(dlg);
 
             t::on_next_dialog([](dialog_driver& e) {
                 e.type(EDITOR_IDENT, "100/07-12-045-23W4/00");

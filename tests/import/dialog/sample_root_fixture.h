@@ -75,6 +75,47 @@ class SampleRoot : public ImportDialog {
             }
         ADD_FAILURE() << "no curve type " << name;
     }
+    // The sample's steps on the pages. The well information: name and KB.
+    static void well_info_step(CFenwoldDlg& dlg) {
+        t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
+        dialog_driver winfo(dlg.page(TAB_WELL_INFO).handle());
+        winfo.type(WINFO_NAME, "FENWOLD DEMO 1");
+        winfo.type(WINFO_KB, "412.75");
+        choose(winfo, WINFO_KB_UNITS, 0);
+    }
+    // The logs: section, depth column, null value, the four curve types in
+    // the cross-reference grid, then "Import Curves". The grid's row count
+    // as it opened comes back.
+    static int32_t logs_step(CFenwoldDlg& dlg) {
+        t::pick_tab(dlg.tab_control(), TAB_LOGS);
+        dialog_driver logs(dlg.page(TAB_LOGS).handle());
+        identifier(logs, LOGS_START_COMBO, LOGS_START_EDIT, "~LOGS");
+        identifier(logs, LOGS_END_COMBO, LOGS_END_EDIT, "~END LOGS");
+        choose(logs, LOGS_DEPTH_COLUMN, 0);
+        logs.type(LOGS_NULL, "-999.25");
+        logs.focus(LOGS_RESAMPLE);
+        dialog_driver xref = open_xref(logs);
+        CSpreadSheetHVX& grid = dynamic_cast<DTlogs&>(dlg.page(TAB_LOGS)).xref().grid();
+        const int32_t rows = grid.row_count();
+        const char* types[] = {"GAMMA RAY", "BULK DENSITY", "NEUTRON POROSITY", "SONIC"};
+        for (int32_t row = 0; row < 4; ++row) choose_type(grid, row, types[row]);
+        xref.accept();
+        logs.click(LOGS_IMPORT);
+        return rows;
+    }
+    // The tops: section, depth and name columns, datum, then "Import
+    // Formation Tops".
+    static void tops_step(CFenwoldDlg& dlg) {
+        t::pick_tab(dlg.tab_control(), TAB_TOPS);
+        dialog_driver tops(dlg.page(TAB_TOPS).handle());
+        identifier(tops, TOPS_START_COMBO, TOPS_START_EDIT, "~TOPS");
+        identifier(tops, TOPS_END_COMBO, TOPS_END_EDIT, "~END TOPS");
+        choose(tops, TOPS_DEPTHS, 0);
+        choose(tops, TOPS_LABELS, 1);
+        tops.type(TOPS_DATUM, "412.75");
+        tops.focus(TOPS_DEPTHS);
+        tops.click(IMPORT_TOPS);
+    }
     // The cross-reference grid opened from the logs page.
     static dialog_driver open_xref(dialog_driver& logs) {
         plat::hwnd opened = 0;

@@ -39,41 +39,18 @@ TEST_F(SampleReadme, TheStepsOfTheReadmeWriteTheSampleWell) {
 
     run([&](dialog_driver& d, CFenwoldDlg& dlg) {
         load(d, sample); // step 2
-        t::pick_tab(dlg.tab_control(), TAB_WELL_INFO); // step 3
+        well_info_step(dlg); // step 3
         dialog_driver winfo(dlg.page(TAB_WELL_INFO).handle());
-        winfo.type(WINFO_NAME, "FENWOLD DEMO 1");
-        winfo.type(WINFO_KB, "412.75");
-        choose(winfo, WINFO_KB_UNITS, 0);
         EXPECT_EQ(winfo.item_text(WINFO_KB_UNITS, 0), "Meters");
 
-        t::pick_tab(dlg.tab_control(), TAB_LOGS); // step 4
+        ASSERT_EQ(logs_step(dlg), 4); // step 4
         dialog_driver logs(dlg.page(TAB_LOGS).handle());
-        identifier(logs, LOGS_START_COMBO, LOGS_START_EDIT, "~LOGS");
-        identifier(logs, LOGS_END_COMBO, LOGS_END_EDIT, "~END LOGS");
         EXPECT_TRUE(t::boxes().empty()) << "an identifier was not found";
         EXPECT_TRUE(logs.checked(LOGS_COLUMN_MODE));
-        choose(logs, LOGS_DEPTH_COLUMN, 0);
-        logs.type(LOGS_NULL, "-999.25");
-        logs.focus(LOGS_RESAMPLE);
-        dialog_driver x = open_xref(logs);
-        CSpreadSheetHVX& grid = dynamic_cast<DTlogs&>(dlg.page(TAB_LOGS)).xref().grid();
-        ASSERT_EQ(grid.row_count(), 4);
-        const char* types[] = {"GAMMA RAY", "BULK DENSITY", "NEUTRON POROSITY", "SONIC"};
-        for (int32_t row = 0; row < 4; ++row)
-            choose_type(grid, row, types[row]);
-        x.accept();
-        logs.click(LOGS_IMPORT);
 
-        t::pick_tab(dlg.tab_control(), TAB_TOPS); // step 5
+        tops_step(dlg); // step 5
         dialog_driver tops(dlg.page(TAB_TOPS).handle());
-        identifier(tops, TOPS_START_COMBO, TOPS_START_EDIT, "~TOPS");
-        identifier(tops, TOPS_END_COMBO, TOPS_END_EDIT, "~END TOPS");
-        choose(tops, TOPS_DEPTHS, 0);
-        choose(tops, TOPS_LABELS, 1);
-        tops.type(TOPS_DATUM, "412.75");
-        tops.focus(TOPS_DEPTHS);
         EXPECT_EQ(tops.item_text(TOPS_UNITS, tops.selection(TOPS_UNITS)), "Meters");
-        tops.click(IMPORT_TOPS);
         EXPECT_TRUE(t::boxes().empty()) << t::boxes().front().text;
 
         t::on_next_dialog([](dialog_driver& e) { // step 6
