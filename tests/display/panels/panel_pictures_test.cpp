@@ -18,6 +18,7 @@
 #include "store/base/errors.h"
 #include "store/well/view_coords.h"
 #include "tests/display/seismic/seismic_test_support.h"
+#include "tests/display/support/sample_well_fixture.h"
 #include "tests/support/real_readers.h"
 #include "tests/support/scratch.h"
 
@@ -99,16 +100,8 @@ void text(plat::hdc dc, const layout& L, int x, int y, const char* s, int height
 void page(plat::hdc dc, const layout& L) {
     const int page_w = L.v(::page_w), page_h = L.v(::page_h);
     const plat::rect r{0, 0, page_w, page_h};
-    plat::hpen pen = plat::create_pen(plat::ps_solid, 1, plat::rgb(255, 255, 255));
-    plat::hbrush brush = plat::create_solid_brush(plat::rgb(255, 255, 255));
-    plat::hgdiobj pen_before = plot_use_pen(dc, pen), brush_before = plat::select_object(dc, brush);
-    const plat::point outline[4] = {{0, 0}, {page_w, 0}, {page_w, page_h}, {0, page_h}};
+    fwtest::white_page(dc, r);
     const clip_box box = rect_swap_mid(r);
-    plot_polygon(dc, outline, 4, &box);
-    plat::select_object(dc, brush_before);
-    plot_use_pen(dc, pen_before);
-    plat::delete_object(brush);
-    plat::delete_object(pen);
     // Frames and the time scale.
     plat::hpen frame = plat::create_pen(plat::ps_solid, L.k, black);
     for (const track* t : {&wiggles, &area, &synthetic, &gathers}) {
@@ -116,7 +109,7 @@ void page(plat::hdc dc, const layout& L) {
         draw_rect_outline_ltrb(dc, &box, &f, frame);
         text(dc, L, t->left + 2, 30, t->title);
     }
-    plot_use_pen(dc, frame);
+    plat::hgdiobj pen_before = plot_use_pen(dc, frame);
     for (int k = 0; k <= 10; ++k) {
         const int y = top_y + (bottom_y - top_y) * k / 10;
         const plat::point tick[2] = {{L.v(50), L.v(y)}, {L.v(60), L.v(y)}};
