@@ -207,6 +207,12 @@ void segy_samples_to_float(int32_t type, const void* raw, int64_t count, float* 
     }
 }
 
+int32_t segy_header_int(const void* field, int32_t swap) {
+    uint32_t v = load32(static_cast<const uint8_t*>(field));
+    if (swap == 1) v = __builtin_bswap32(v);
+    return static_cast<int32_t>(v);
+}
+
 float segy_header_value(const void* field, int32_t swap, int32_t width, int32_t kind) {
     const auto* p = static_cast<const uint8_t*>(field);
     if (width == 1) return static_cast<int8_t>(p[0]);
@@ -217,10 +223,9 @@ float segy_header_value(const void* field, int32_t swap, int32_t width, int32_t 
         return static_cast<int16_t>(v);
     }
     if (width == 3 || width == 4) {
-        uint32_t v = load32(p);
-        if (swap == 1) v = __builtin_bswap32(v);
-        if (width == 4 && kind == 3) return segy_ibm_to_float(v);
-        return static_cast<float>(static_cast<int32_t>(v));
+        const int32_t v = segy_header_int(p, swap);
+        if (width == 4 && kind == 3) return segy_ibm_to_float(static_cast<uint32_t>(v));
+        return static_cast<float>(v);
     }
     return 0;
 }

@@ -25,6 +25,9 @@ void segy_samples_to_float(int32_t type, const void* raw, int64_t count, float* 
 // A header field as a float: width 1, 2 or 4 (kind 3 with width 4: an IBM
 // float); bytes exchanged only when swap is 1; other widths give 0.
 float segy_header_value(const void* field, int32_t swap, int32_t width, int32_t kind);
+// A four-byte integer field read whole (a float would round numbers past
+// 2^24); bytes exchanged only when swap is 1.
+int32_t segy_header_int(const void* field, int32_t swap);
 
 // Linear resampling to a new step; a null neighbour gives a null sample.
 // dst must hold count x src_step / dst_step + 1 samples.

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -13,12 +12,8 @@ float int_at(const uint8_t* header, const layout::field& f, int32_t swap) {
     return segy_header_value(header + f.offset, swap, f.width, 0);
 }
 
-// A four-byte field read whole: a float would round numbers past 2^24.
 int32_t int32_at(const uint8_t* header, const layout::field& f, int32_t swap) {
-    uint32_t v = 0;
-    std::memcpy(&v, header + f.offset, sizeof v);
-    if (swap == 1) v = __builtin_bswap32(v);
-    return static_cast<int32_t>(v);
+    return segy_header_int(header + f.offset, swap);
 }
 
 } // namespace
