@@ -1,8 +1,10 @@
 // The body builder.
 //
 // The lines are taken as a plane graph: a vertex per distinct (position,
-// effective depth) of their points, an edge per line segment (segments that
-// two lines share once), and, at each well, the stretch of the well between
+// effective depth) of their points and per place where two segments cross,
+// an edge per piece of a line segment between the vertices on it (a
+// segment is cut where another crosses it and where a point of another
+// line touches it; a piece that two lines share is kept once), and, at each well, the stretch of the well between
 // two neighbouring vertices where one of them is a dead end there (a line
 // arrives and none leaves, or the other way round: the first and last well,
 // lines that begin or end at a well). Lines that pass through a well do not
@@ -11,7 +13,10 @@
 // the left (counter-clockwise in position and depth); its lower chain from
 // the leftmost to the rightmost vertex is the bottom line, its upper chain
 // the top line. Faces that hold other lines without touching them come out
-// as bodies of their own and are nested as children.
+// as bodies of their own and are nested as children. A node where two lines
+// cross stands on one of them and is a point of neither: it has no
+// correlation point, and its depth and device place are interpolated along
+// its line.
 #include "display/bodies/body_build.h"
 
 #include "display/bodies/body_tree.h"
@@ -47,11 +52,26 @@ bool whole(float x) { return std::floor(x) == x; }
 
 // ---- the graph -----------------------------------------------------------------------
 
+// Two places closer than this in position and effective depth are one.
+constexpr double same_position = 1e-5;
+constexpr double same_depth = 1e-3;
+// Parameters along a segment this close to its ends are its ends.
+constexpr double end_margin = 1e-6;
+
+// One segment of a line between two of its points, and the vertices that
+// cut it (crossings with other segments, points of other lines on it).
+struct segment {
+    int corr = -1;
+    const cor_pts* p = nullptr;
+    const cor_pts* q = nullptr;
+    int u = 0, v = 0;
+    std::vector<std::pair<double, int>> cuts;   // parameter along p..q, vertex
+};
+
 struct half_edge {
     int from = 0, to = 0;
     int corr = -1;                  // line number, -1 along a well
-    const cor_pts* at_from = nullptr;
-    const cor_pts* at_to = nullptr;
+    int seg = -1;                   // the line's segment it lies on
     double angle = 0;
     bool used = false;
 };
@@ -59,7 +79,7 @@ struct half_edge {
 struct vertex {
     float x = 0, e = 0;
     int corr = -1;                  // a line through it and its point there
-    const cor_pts* point = nullptr;
+    const cor_pts* point = nullptr; // none where two segments cross
     bool arrives = false, leaves = false;
     std::vector<int> out;           // half edges leaving it, by angle
 };
@@ -67,6 +87,7 @@ struct vertex {
 struct plane_graph {
     std::vector<vertex> vertices;
     std::vector<half_edge> halves;  // twins at 2k and 2k + 1
+    std::vector<segment> segments;
     std::map<std::pair<float, float>, int> index;
     std::set<std::pair<int, int>> joined;
 
@@ -76,15 +97,26 @@ struct plane_graph {
         return it->second;
     }
 
-    void join(int u, int v, int corr, const cor_pts* pu, const cor_pts* pv) {
+    // The vertex at a crossing; a crossing next to a vertex already there
+    // (three lines through one place, a point just off a line) is that one.
+    int crossing_at(double x, double e) {
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            const vertex& v = vertices[i];
+            if (std::fabs(v.x - x) <= same_position && std::fabs(v.e - e) <= same_depth) return int(i);
+        }
+        auto [it, fresh] = index.try_emplace({float(x), float(e)}, static_cast<int>(vertices.size()));
+        if (fresh) vertices.push_back({float(x), float(e), -1, nullptr, true, true, {}});
+        return it->second;
+    }
+
+    void join(int u, int v, int corr, int seg) {
         if (u == v || !joined.insert({std::min(u, v), std::max(u, v)}).second) return;
         for (int k = 0; k < 2; ++k) {
             half_edge h;
             h.from = k ? v : u;
             h.to = k ? u : v;
             h.corr = corr;
-            h.at_from = k ? pv : pu;
-            h.at_to = k ? pu : pv;
+            h.seg = seg;
             const vertex& a = vertices[static_cast<size_t>(h.from)];
             const vertex& b = vertices[static_cast<size_t>(h.to)];
             h.angle = std::atan2(static_cast<double>(b.e) - a.e, static_cast<double>(b.x) - a.x);
@@ -94,7 +126,7 @@ struct plane_graph {
     }
 };
 
-void add_lines(plane_graph* g, const corr_data* lines) {
+void collect_segments(plane_graph* g, const corr_data* lines) {
     for (const corr_data* c = lines; c; c = c->next) {
         if (!c->points || !c->points->next) continue;
         const int number = c->values[corr_number_slot];
@@ -103,9 +135,89 @@ void add_lines(plane_graph* g, const corr_data* lines) {
             int u = g->vertex_of(p, number), v = g->vertex_of(q, number);
             if (p->x < q->x) g->vertices[size_t(u)].leaves = g->vertices[size_t(v)].arrives = true;
             if (p->x > q->x) g->vertices[size_t(v)].leaves = g->vertices[size_t(u)].arrives = true;
-            g->join(u, v, number, p, q);
+            if (u != v) g->segments.push_back({number, p, q, u, v, {}});
         }
     }
+}
+
+// Where two segments cross inside both, as parameters along each.
+bool crossing(const plane_graph& g, const segment& a, const segment& b, double* t, double* u) {
+    const vertex& p = g.vertices[size_t(a.u)];
+    const vertex& q = g.vertices[size_t(a.v)];
+    const vertex& r = g.vertices[size_t(b.u)];
+    const vertex& s = g.vertices[size_t(b.v)];
+    const double ax = double(q.x) - p.x, ae = double(q.e) - p.e;
+    const double bx = double(s.x) - r.x, be = double(s.e) - r.e;
+    if (std::max(p.x, q.x) < std::min(r.x, s.x) || std::max(r.x, s.x) < std::min(p.x, q.x)) return false;
+    const double d = ax * be - ae * bx;
+    if (std::fabs(d) <= 1e-12 * std::hypot(ax, ae) * std::hypot(bx, be)) return false;   // parallel
+    const double wx = double(r.x) - p.x, we = double(r.e) - p.e;
+    *t = (wx * be - we * bx) / d;
+    *u = (wx * ae - we * ax) / d;
+    return *t > end_margin && *t < 1 - end_margin && *u > end_margin && *u < 1 - end_margin;
+}
+
+void cut_at_crossings(plane_graph* g) {
+    for (size_t i = 0; i < g->segments.size(); ++i)
+        for (size_t j = i + 1; j < g->segments.size(); ++j) {
+            segment& a = g->segments[i];
+            segment& b = g->segments[j];
+            if (a.u == b.u || a.u == b.v || a.v == b.u || a.v == b.v) continue;
+            double t = 0, u = 0;
+            if (!crossing(*g, a, b, &t, &u)) continue;
+            const vertex& p = g->vertices[size_t(a.u)];
+            const vertex& q = g->vertices[size_t(a.v)];
+            const int c = g->crossing_at(p.x + t * (double(q.x) - p.x), p.e + t * (double(q.e) - p.e));
+            a.cuts.push_back({t, c});
+            b.cuts.push_back({u, c});
+        }
+}
+
+// The parameter of the vertex along the segment when the vertex lies on it
+// between its ends (a line touching another, or running along it), else -1.
+double on_segment(const plane_graph& g, const segment& s, int w) {
+    const vertex& p = g.vertices[size_t(s.u)];
+    const vertex& q = g.vertices[size_t(s.v)];
+    const vertex& v = g.vertices[size_t(w)];
+    if (p.x == q.x) {
+        if (v.x != p.x) return -1;
+        const double t = (double(v.e) - p.e) / (double(q.e) - p.e);
+        return t > end_margin && t < 1 - end_margin ? t : -1;
+    }
+    const double t = (double(v.x) - p.x) / (double(q.x) - p.x);
+    if (t <= end_margin || t >= 1 - end_margin) return -1;
+    return std::fabs(p.e + t * (double(q.e) - p.e) - v.e) <= same_depth ? t : -1;
+}
+
+void cut_at_touching_points(plane_graph* g) {
+    for (segment& s : g->segments)
+        for (size_t w = 0; w < g->vertices.size(); ++w) {
+            if (!g->vertices[w].point || int(w) == s.u || int(w) == s.v) continue;
+            const double t = on_segment(*g, s, int(w));
+            if (t > 0) s.cuts.push_back({t, int(w)});
+        }
+}
+
+// Every segment becomes the edges between its ends and its cuts in order;
+// a piece that two lines share is kept once.
+void add_edges(plane_graph* g) {
+    for (size_t i = 0; i < g->segments.size(); ++i) {
+        segment& s = g->segments[i];
+        std::sort(s.cuts.begin(), s.cuts.end());
+        int from = s.u;
+        for (const auto& [t, w] : s.cuts) {
+            g->join(from, w, s.corr, int(i));
+            from = w;
+        }
+        g->join(from, s.v, s.corr, int(i));
+    }
+}
+
+void add_lines(plane_graph* g, const corr_data* lines) {
+    collect_segments(g, lines);
+    cut_at_crossings(g);
+    cut_at_touching_points(g);
+    add_edges(g);
 }
 
 void add_well_edges(plane_graph* g) {
@@ -117,9 +229,7 @@ void add_well_edges(plane_graph* g) {
         auto dead = [g](int v) { return !(g->vertices[size_t(v)].arrives && g->vertices[size_t(v)].leaves); };
         for (size_t i = 0; i + 1 < ids.size(); ++i) {
             if (!dead(ids[i]) && !dead(ids[i + 1])) continue;
-            const vertex& a = g->vertices[size_t(ids[i])];
-            const vertex& b = g->vertices[size_t(ids[i + 1])];
-            g->join(ids[i], ids[i + 1], -1, a.point, b.point);
+            g->join(ids[i], ids[i + 1], -1, -1);
         }
     }
     for (vertex& v : g->vertices)
@@ -138,13 +248,36 @@ int next_half(const plane_graph& g, int h) {
 
 // ---- faces to outlines ---------------------------------------------------------------
 
-poly_point node_of(const plane_graph& g, int v, const half_edge& along) {
+// A node where two segments cross stands on the line it is reached along,
+// at the depth and device place interpolated along that segment.
+poly_point crossing_node(const plane_graph& g, const vertex& at, const half_edge& along, const xsec_view* view) {
+    const segment& s = g.segments[size_t(along.seg)];
+    const double t = s.q->x != s.p->x ? (double(at.x) - s.p->x) / (double(s.q->x) - s.p->x)
+                                      : (double(at.e) - eff(s.p)) / (double(eff(s.q)) - eff(s.p));
+    poly_point n{};
+    n.corr_key = along.corr;
+    n.x = at.x;
+    n.shift = static_cast<float>(s.p->shift + t * (double(s.q->shift) - s.p->shift));
+    n.y = at.e + n.shift;
+    body_place_crossing(&n, s.p, s.q, view);
+    return n;
+}
+
+poly_point node_of(const plane_graph& g, int v, const half_edge& along, const xsec_view* view) {
     const vertex& at = g.vertices[size_t(v)];
     const cor_pts* p = at.point;
     int corr = at.corr;
-    if (along.corr >= 0) {
-        p = along.from == v ? along.at_from : along.at_to;
-        corr = along.corr;
+    if (!p && along.seg < 0)   // a well edge to a crossing: take a line through it
+        for (int h : at.out)
+            if (g.halves[size_t(h)].seg >= 0) return crossing_node(g, at, g.halves[size_t(h)], view);
+    if (along.seg >= 0) {
+        const segment& s = g.segments[size_t(along.seg)];
+        if (s.u == v || s.v == v) {
+            p = s.u == v ? s.p : s.q;
+            corr = along.corr;
+        } else if (!p) {
+            return crossing_node(g, at, along, view);
+        }
     }
     poly_point n{};
     n.corr_key = corr;
@@ -166,7 +299,7 @@ bool append_node(plist* line, const poly_point& n) {
 // Walks the face from index start in the direction given until the
 // rightmost position; appends the nodes to the line.
 bool chain_to_line(const plane_graph& g, const std::vector<int>& faces, size_t start, int direction, float xmax,
-                   plist* line) {
+                   plist* line, const xsec_view* view) {
     const size_t m = faces.size();
     size_t i = start;
     for (size_t count = 0; count <= m; ++count) {
@@ -176,7 +309,7 @@ bool chain_to_line(const plane_graph& g, const std::vector<int>& faces, size_t s
         // one before it for the last node).
         const bool last = g.vertices[size_t(v)].x == xmax;
         const int along = direction > 0 ? faces[last ? (i + m - 1) % m : i] : faces[last ? i : j];
-        if (!append_node(line, node_of(g, v, g.halves[size_t(along)]))) return false;
+        if (!append_node(line, node_of(g, v, g.halves[size_t(along)], view))) return false;
         if (last) return true;
         i = j;
     }
@@ -202,8 +335,8 @@ void outline_of_face(const plane_graph& g, const std::vector<int>& face, plist* 
     }
     body_poly* body = init_poly(&view->xs->point_pool, &view->xs->poly_pool, outlines, &view->next_body_id);
     if (!body) return;
-    if (!chain_to_line(g, face, top_start, -1, xmax, &body->top) ||
-        !chain_to_line(g, face, bottom_start, 1, xmax, &body->bottom))
+    if (!chain_to_line(g, face, top_start, -1, xmax, &body->top, view) ||
+        !chain_to_line(g, face, bottom_start, 1, xmax, &body->bottom, view))
         err_set("trace_bodies", ERR_MEMORY, "", nullptr);
 }
 
@@ -350,12 +483,68 @@ void start_pools(xs_dat* xs) {
     plist_init(&xs->poly_pool, &xs->polygons);
 }
 
+bool same_place(const cor_pts* a, const cor_pts* b) { return a->x == b->x && a->y == b->y && a->shift == b->shift; }
+
+// The segment of the line (its left point) that the point lies on between
+// the segment's ends, or none; a line that has a point there is not touched.
+cor_pts* touched_segment(const cor_pts* end, corr_data* line) {
+    for (cor_pts* a = line->points; a; a = a->next)
+        if (same_place(a, end)) return nullptr;
+    for (cor_pts* a = line->points; a && a->next; a = a->next) {
+        const cor_pts* b = a->next;
+        if (!(end->x > std::min(a->x, b->x) && end->x < std::max(a->x, b->x))) continue;
+        const double at = lerp(a->x, eff(a), b->x, eff(b), end->x);
+        if (std::fabs(at - eff(end)) <= same_depth) return a;
+    }
+    return nullptr;
+}
+
+// A line that ends in a gap on another line touches it there: the copy of
+// the other line gets a point at that place, so that the end is kept as a
+// junction. False when memory runs out.
+bool pin_end(cor_pts* end, corr_data* own, corr_data* lines) {
+    if (whole(end->x)) return true;
+    for (corr_data* c = lines; c; c = c->next) {
+        if (c == own) continue;
+        cor_pts* a = touched_segment(end, c);
+        if (!a) continue;
+        auto* pin = static_cast<cor_pts*>(std::malloc(sizeof(cor_pts)));
+        if (!pin) return false;
+        *pin = *end;
+        pin->ints[cor_relation_slot] = a->ints[cor_relation_slot];
+        pin->prev = a;
+        pin->next = a->next;
+        a->next->prev = pin;
+        a->next = pin;
+        ++c->values[corr_point_count_index];
+        return true;
+    }
+    return true;
+}
+
+bool pin_touching_ends(corr_data* lines) {
+    for (corr_data* c = lines; c; c = c->next) {
+        cor_pts* last = c->points;
+        while (last && last->next) last = last->next;
+        if (!last || last == c->points) continue;
+        if (!pin_end(c->points, c, lines) || !pin_end(last, c, lines)) {
+            err_set("trace_bodies", ERR_MEMORY, "", nullptr);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Steps shared by build and rebuild: the new tree into the list.
 bool new_tree(xsec_view* view, plist* list) {
     xs_dat* xs = view->xs;
     number_correlations(xs->correlations);
     corr_data* copy = dup_correlations(xs);
     if (err_code()) return false;
+    if (!pin_touching_ends(copy)) {
+        free_correlations(copy);
+        return false;
+    }
     trim_corr_ends(copy);
     trace_bodies(copy, list, view);
     free_correlations(copy);

@@ -3,8 +3,8 @@
 
 #include "store/base/errors.h"
 
+#include <algorithm>
 #include <cmath>
-#include <map>
 #include <vector>
 
 namespace {
@@ -81,26 +81,6 @@ body_poly* find_body(body_poly* first, const xsec_view* view, int x, int y) {
     return nullptr;
 }
 
-// How many bodies other than `skip` with each lithology use the point.
-void count_users(const body_poly* first, const cor_pts* point, const body_poly* skip, std::map<int, int>* users) {
-    for (const body_poly* b = first; b; b = next_body(b)) {
-        bool uses = false;
-        each_node(b, [&](const poly_point* p) { uses = uses || p->point == point; });
-        if (uses && b != skip) ++(*users)[b->attribute];
-        count_users(first_body(&b->children), point, skip, users);
-    }
-}
-
-// A slot whose value more slots hold than bodies still use it, or -1.
-int stale_slot(const xs_dat* xs, const cor_pts* point, const body_poly* body) {
-    std::map<int, int> users, held;
-    count_users(first_body(&xs->polygons), point, body, &users);
-    for (int s = 0; s < cor_lith_slot_count; ++s) ++held[point->shorts[s]];
-    for (int s = 0; s < cor_lith_slot_count; ++s)
-        if (held[point->shorts[s]] > users[point->shorts[s]]) return s;
-    return -1;
-}
-
 void free_slot(cor_pts* point, int value) {
     for (int s = 0; s < cor_lith_slot_count; ++s)
         if (point->shorts[s] == value) {
@@ -109,12 +89,14 @@ void free_slot(cor_pts* point, int value) {
         }
 }
 
-void record_value(const xs_dat* xs, cor_pts* point, const body_poly* body, int value) {
-    int slot = -1;
-    for (int s = 0; s < cor_lith_slot_count && slot < 0; ++s)
-        if (point->shorts[s] == 0) slot = s;
-    if (slot < 0) slot = stale_slot(xs, point, body);
-    if (slot >= 0) point->shorts[slot] = static_cast<int16_t>(value);
+// The value goes into the point's first free slot; a point whose slots are
+// all taken does not record it.
+void record_value(cor_pts* point, int value) {
+    for (int s = 0; s < cor_lith_slot_count; ++s)
+        if (point->shorts[s] == 0) {
+            point->shorts[s] = static_cast<int16_t>(value);
+            return;
+        }
 }
 
 // The body under the last click, or none after the warning that says why.
@@ -160,6 +142,16 @@ float xsec_x_to_position(const xsec_view* view, int x) {
     return n > 0 && x < view->columns.front().left ? -1.0f : static_cast<float>(n + 1);
 }
 
+int32_t xsec_position_to_x(const xsec_view* view, float position) {
+    const int k = static_cast<int>(std::floor(position));
+    const int n = xsec_well_count(view);
+    if (n == 0) return 0;
+    const xs_column& at = view->columns[static_cast<size_t>(std::clamp(k, 1, n) - 1)];
+    if (whole(position) || k < 1 || k >= n) return (at.left + at.right) / 2;
+    const int r = at.right, l = view->columns[static_cast<size_t>(k)].left;
+    return static_cast<int32_t>(std::lround(r + (position - static_cast<float>(k)) * static_cast<float>(l - r + 1)));
+}
+
 body_poly* body_at_point(body_poly* first, const xsec_view* view, int x, int y) {
     if (whole(xsec_x_to_position(view, x))) return nullptr;
     return find_body(first, view, x, y);
@@ -170,11 +162,8 @@ int define_body_lith(xsec_view* view, int value) {
     if (!body) return 0;
     std::vector<cor_pts*> points;
     nodes_of(body, &points);
-    const int previous = body->attribute;
-    if (previous != poly_no_attribute)
-        for (cor_pts* p : points) free_slot(p, previous);
     body->attribute = value;
-    for (cor_pts* p : points) record_value(view->xs, p, body, value);
+    for (cor_pts* p : points) record_value(p, value);
     return 1;
 }
 

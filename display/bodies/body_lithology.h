@@ -12,9 +12,9 @@ body_poly* body_at_point(body_poly* first, const xsec_view* view, int x, int y);
 
 // Gives the body under the last click the lithology: 1, or 0 with a
 // warning (3005073 without correlations, 3005075 without a body there).
-// The body's previous lithology leaves its points' slots; where a point
-// has no free slot, a slot holding a value that no body on the point has
-// any longer is taken, so that the new value is kept on the point.
+// Each point of its outline records the value in its first free slot; a
+// point whose ten slots are taken does not record it, and values already
+// there stay, since other bodies and later rebuilds may still use them.
 int define_body_lith(xsec_view* view, int value);
 // Clears the lithology of the body under the last click: 1, or 0 with a warning.
 int undefine_body_lith(xsec_view* view);

@@ -1,6 +1,7 @@
 // Relations, counts and links of body trees.
 #include "display/bodies/body_tree.h"
 
+#include "display/bodies/xsec_geometry.h"
 #include "store/base/errors.h"
 
 #include <algorithm>
@@ -17,6 +18,9 @@ poly_point* first_node(const plist* line) { return static_cast<poly_point*>(plis
 poly_point* next_node(const poly_point* p) {
     return static_cast<poly_point*>(plist_step(PLIST_NEXT, const_cast<poly_point*>(p)));
 }
+
+// How far a node where lines cross may lie off its line in effective depth.
+constexpr double crossing_tolerance = 1e-3;
 
 float eff(const poly_point* p) { return p->y - p->shift; }
 bool whole(float x) { return std::floor(x) == x; }
@@ -113,21 +117,38 @@ const poly_point* line_node_at(const plist* line, float position) {
     return nullptr;
 }
 
+corr_data* line_numbered(corr_data* lines, int number) {
+    for (corr_data* c = lines; c; c = c->next)
+        if (c->values[corr_number_slot] == number) return c;
+    return nullptr;
+}
+
+// The segment of the line (its left point) that the node lies on between
+// the segment's ends, or none.
+const cor_pts* segment_under(const poly_point* node, const corr_data* line) {
+    for (const cor_pts* p = line ? line->points : nullptr; p && p->next; p = p->next) {
+        const cor_pts* q = p->next;
+        if (!(node->x > std::min(p->x, q->x) && node->x < std::max(p->x, q->x))) continue;
+        const double at = lerp(p->x, p->y - p->shift, q->x, q->y - q->shift, node->x);
+        if (std::fabs(at - eff(node)) <= crossing_tolerance) return p;
+    }
+    return nullptr;
+}
+
+bool link_node(poly_point* node, corr_data* lines) {
+    node->point = nullptr;
+    corr_data* line = line_numbered(lines, node->corr_key);
+    for (cor_pts* q = line ? line->points : nullptr; q; q = q->next)
+        if (q->x == node->x && q->y - q->shift == eff(node)) {
+            node->point = q;
+            return true;
+        }
+    return segment_under(node, line) != nullptr;
+}
+
 bool link_body(body_poly* body, corr_data* lines) {
     bool ok = true;
-    each_node(body, [&](poly_point* node) {
-        if (!ok) return;
-        node->point = nullptr;
-        for (corr_data* c = lines; c && !node->point; c = c->next) {
-            if (c->values[corr_number_slot] != node->corr_key) continue;
-            for (cor_pts* q = c->points; q; q = q->next)
-                if (q->x == node->x && q->y - q->shift == eff(node)) {
-                    node->point = q;
-                    break;
-                }
-        }
-        if (!node->point) ok = false;
-    });
+    each_node(body, [&](poly_point* node) { ok = ok && link_node(node, lines); });
     return ok;
 }
 
@@ -185,14 +206,26 @@ void body_count_tree(int32_t* counter, body_poly* first) {
     }
 }
 
-void body_refresh_device_points(body_poly* first) {
+void body_place_crossing(poly_point* node, const cor_pts* p, const cor_pts* q, const xsec_view* view) {
+    const double t = q->x != p->x ? (double(node->x) - p->x) / (double(q->x) - p->x)
+                                  : (double(eff(node)) - (p->y - p->shift)) / ((q->y - q->shift) - (p->y - p->shift));
+    const double y0 = p->ints[cor_device_y_slot], y1 = q->ints[cor_device_y_slot];
+    node->i1 = xsec_position_to_x(view, node->x);
+    node->i2 = static_cast<int32_t>(std::lround(y0 + t * (y1 - y0)));
+}
+
+void body_refresh_device_points(body_poly* first, const xsec_view* view) {
     for (body_poly* b = first; b; b = next_body(b)) {
-        each_node(b, [](poly_point* p) {
-            if (!p->point) return;
-            p->i1 = p->point->ints[cor_device_x_slot];
-            p->i2 = p->point->ints[cor_device_y_slot];
+        each_node(b, [view](poly_point* p) {
+            if (p->point) {
+                p->i1 = p->point->ints[cor_device_x_slot];
+                p->i2 = p->point->ints[cor_device_y_slot];
+                return;
+            }
+            const corr_data* line = view && view->xs ? line_numbered(view->xs->correlations, p->corr_key) : nullptr;
+            if (const cor_pts* left = segment_under(p, line)) body_place_crossing(p, left, left->next, view);
         });
-        body_refresh_device_points(first_body(&b->children));
+        body_refresh_device_points(first_body(&b->children), view);
     }
 }
 

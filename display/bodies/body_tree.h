@@ -23,11 +23,17 @@ void body_relation_codes(body_poly* body);
 void body_free_relations(body_poly* first);
 // Adds one to the counter per body and stores each body's node count.
 void body_count_tree(int32_t* counter, body_poly* first);
-// Device x and y of every node from its correlation point.
-void body_refresh_device_points(body_poly* first);
+// Device x and y of every node from its correlation point; with the view,
+// a node where two lines cross (it has no point) is placed along its line.
+void body_refresh_device_points(body_poly* first, const xsec_view* view = nullptr);
+// The device place of a node where its line crosses another, between the
+// line's points p and q: x where its position lies in the gap, y along the
+// line's device segment.
+void body_place_crossing(poly_point* node, const cor_pts* p, const cor_pts* q, const xsec_view* view);
 
 // Links every node to the point of its correlation at its position and
-// effective depth. A body with a node that finds none gets the warning
+// effective depth; a node where its line crosses another has no point and
+// only has to lie on its line. A body with a node that finds neither gets the warning
 // "Correlations and Bodies DO NOT match" (3005073) and the walk goes on
 // with the next body. Returns the number of bodies warned about.
 int body_link_points(body_poly* first, corr_data* lines);

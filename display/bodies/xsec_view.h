@@ -58,3 +58,7 @@ inline int xsec_well_count(const xsec_view* view) { return static_cast<int>(view
 // (x - r) / (l - r + 1) between the right edge r of well k and the left edge
 // l of well k + 1; -1 left of the first column, wells + 1 right of the last.
 float xsec_x_to_position(const xsec_view* view, int x);
+// The device x of a position in a gap, the inverse of xsec_x_to_position:
+// r + (position - k) * (l - r + 1) between well k's right edge r and the
+// next well's left edge l; a well's own position gives its column's middle.
+int32_t xsec_position_to_x(const xsec_view* view, float position);

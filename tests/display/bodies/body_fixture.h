@@ -10,6 +10,7 @@
 #include "display/bodies/xsec_geometry.h"
 #include "display/bodies/xsec_view.h"
 #include "store/base/errors.h"
+#include "store/xsection/xsec_correlations.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -97,6 +98,14 @@ struct section {
     }
     section(const section&) = delete;
     section& operator=(const section&) = delete;
+
+    // Takes the lines away, for a test that draws its own.
+    void clear_lines() {
+        free_correlations(xs->correlations);
+        xs->correlations = nullptr;
+        xs->corr_count = 0;
+        a = b = c = d = e = f = g = nullptr;
+    }
 
     // Where a click at this position and depth lands, in window units.
     void click(float position, float depth) {

@@ -99,35 +99,44 @@ TEST_F(BodyLithology, DefineRecordsOnEveryPointAndClearFreesIt) {
     EXPECT_EQ(host->attribute, 7);
     EXPECT_EQ(s.view.selected_body, host->id);
     for (const cor_pts* p : points_of(host)) EXPECT_EQ(p->shorts[0], 7) << p->x << "/" << p->y;
-    // Defining again replaces the value instead of piling it up.
+    // Defining again takes the next free slot and leaves the earlier value
+    // where it stands.
     ASSERT_EQ(define_body_lith(&s.view, 8), 1);
     for (const cor_pts* p : points_of(host)) {
-        EXPECT_EQ(std::count(p->shorts, p->shorts + cor_lith_slot_count, 7), 0);
-        EXPECT_EQ(std::count(p->shorts, p->shorts + cor_lith_slot_count, 8), 1);
+        EXPECT_EQ(p->shorts[0], 7) << p->x << "/" << p->y;
+        EXPECT_EQ(p->shorts[1], 8) << p->x << "/" << p->y;
     }
     ASSERT_EQ(undefine_body_lith(&s.view), 1);
     EXPECT_EQ(host->attribute, poly_no_attribute);
-    for (const cor_pts* p : points_of(host)) EXPECT_EQ(std::count(p->shorts, p->shorts + cor_lith_slot_count, 8), 0);
+    for (const cor_pts* p : points_of(host)) {
+        EXPECT_EQ(p->shorts[0], 7) << p->x << "/" << p->y;
+        EXPECT_EQ(p->shorts[1], 0) << "the current value's slot is freed";
+    }
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
-TEST_F(BodyLithology, FullSlotsStillTakeTheValueAndARebuildKeepsIt) {
+TEST_F(BodyLithology, FullSlotsLeaveTheValueOnTheBodyAlone) {
     body_poly* host = clicked(1.3f, 1250);
-    // Every slot of the body's points holds values no body has any more.
     for (cor_pts* p : points_of(host))
         for (int k = 0; k < cor_lith_slot_count; ++k) p->shorts[k] = static_cast<int16_t>(20 + k);
-    // The body below shares the third line's points and keeps its value there.
+    s.click(1.3f, 1250);
+    ASSERT_EQ(define_body_lith(&s.view, 7), 1);
+    EXPECT_EQ(host->attribute, 7);
+    for (const cor_pts* p : points_of(host)) {
+        EXPECT_EQ(std::count(p->shorts, p->shorts + cor_lith_slot_count, 7), 0) << p->x << "/" << p->y;
+        EXPECT_EQ(p->shorts[0], 20) << "no value is pushed out";
+    }
+}
+
+TEST_F(BodyLithology, ValuesOnThePointsFindTheBodyAgainAndARebuildKeepsIt) {
     body_poly* below = clicked(1.5f, 1420);
     ASSERT_EQ(define_body_lith(&s.view, 5), 1);
     s.click(1.3f, 1250);
     ASSERT_EQ(define_body_lith(&s.view, 7), 1);
-    EXPECT_EQ(host->attribute, 7);
-    for (const cor_pts* p : points_of(host))
-        EXPECT_EQ(std::count(p->shorts, p->shorts + cor_lith_slot_count, 7), 1) << p->x << "/" << p->y;
+    body_poly* host = clicked(1.3f, 1250);
     for (const cor_pts* p : points_of(below))
         EXPECT_EQ(std::count(p->shorts, p->shorts + cor_lith_slot_count, 5), 1) << "kept at " << p->x << "/" << p->y;
 
-    // Found again from the points alone, and kept through a rebuild.
     host->attribute = poly_no_attribute;
     body_common_lith(0, first_body(&s.xs->polygons), nullptr, 0);
     EXPECT_EQ(clicked(1.3f, 1250)->attribute, 7);

@@ -1,0 +1,251 @@
+// Bodies of lines that cross, touch or run along each other between wells:
+// every area the lines enclose is a body, none is lost, and a rebuild after
+// a point moved across another line keeps what matching bodies had.
+#include "display/bodies/body_build.h"
+#include "display/bodies/body_tree.h"
+#include "store/xsection/xsec_correlations.h"
+
+#include "tests/display/bodies/body_fixture.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bodytest;
+using line = std::initializer_list<std::pair<float, float>>;
+
+void all_bodies(body_poly* first, std::vector<body_poly*>* out) {
+    for (body_poly* b = first; b; b = next_body(b)) {
+        out->push_back(b);
+        all_bodies(first_body(&b->children), out);
+    }
+}
+
+std::vector<body_poly*> bodies_of(const xs_dat* xs) {
+    std::vector<body_poly*> out;
+    all_bodies(first_body(&xs->polygons), &out);
+    return out;
+}
+
+body_poly* body_around(const xs_dat* xs, float position, float depth) {
+    poly_point probe{};
+    probe.x = position;
+    probe.y = depth;
+    body_poly* found = nullptr;
+    for (body_poly* b : bodies_of(xs))
+        if (b->simple == 1 && point_in_body(&probe, b) == 1) found = b;
+    return found;
+}
+
+// Area of the body's outline in position times depth.
+double area_of(const body_poly* b) {
+    std::vector<const poly_point*> ring;
+    for (const poly_point* p = first_node(&b->top); p; p = next_node(p)) ring.push_back(p);
+    std::vector<const poly_point*> bottom;
+    for (const poly_point* p = first_node(&b->bottom); p; p = next_node(p)) bottom.push_back(p);
+    ring.insert(ring.end(), bottom.rbegin(), bottom.rend());
+    double twice = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const poly_point* p = ring[i];
+        const poly_point* q = ring[(i + 1) % ring.size()];
+        twice += double(p->x) * (q->y - q->shift) - double(q->x) * (p->y - p->shift);
+    }
+    return std::fabs(twice) / 2;
+}
+
+// Every body is a simple body running right; every node stands on a point
+// of its line, or where its line crosses another, on the line between two
+// of its points at the right device place.
+void expect_sound(section* s, const std::string& what) {
+    for (const body_poly* b : bodies_of(s->xs)) {
+        EXPECT_EQ(b->simple, 1) << what << " body " << b->id;
+        for (const plist* l : {&b->top, &b->bottom}) {
+            float last = -1;
+            for (const poly_point* p = first_node(l); p; p = next_node(p)) {
+                EXPECT_GT(p->x, last) << what << " body " << b->id;
+                last = p->x;
+                if (p->point) {
+                    EXPECT_EQ(p->point->y - p->point->shift, p->y - p->shift) << what;
+                    continue;
+                }
+                EXPECT_NE(std::floor(p->x), p->x) << what << ": a crossing lies in a gap";
+                const float depth = p->y - p->shift;
+                EXPECT_NEAR(p->i1, x_of(p->x), 1) << what << " crossing at " << p->x;
+                EXPECT_NEAR(p->i2, y_of(depth), 1) << what << " crossing at " << p->x;
+            }
+        }
+    }
+}
+
+void fill_line(corr_data* c, const std::vector<std::pair<float, float>>& pts) {
+    cor_pts* last = nullptr;
+    for (auto [x, depth] : pts) {
+        auto* p = static_cast<cor_pts*>(std::calloc(1, sizeof(cor_pts)));
+        p->x = x;
+        p->y = depth;
+        p->ints[cor_device_x_slot] = x_of(x);
+        p->ints[cor_device_y_slot] = y_of(depth);
+        p->prev = last;
+        (last ? last->next : c->points) = p;
+        last = p;
+    }
+}
+
+struct probe {
+    float position, depth;
+    float from, to;   // the span of the body there
+};
+
+struct arrangement {
+    const char* name;
+    std::vector<std::vector<std::pair<float, float>>> lines;
+    int bodies;
+    std::vector<probe> probes;
+};
+
+// Lines between a flat top at 1000 and a flat bottom at 1500 over three wells.
+const arrangement arrangements[] = {
+    {"two lines crossing in a gap",
+     {{{1, 1100}, {2, 1300}, {3, 1300}}, {{1, 1300}, {2, 1100}, {3, 1100}}},
+     4,
+     {{1.2f, 1050, 1, 3}, {1.1f, 1200, 1, 1.5f}, {2.5f, 1200, 1.5f, 3}, {1.2f, 1400, 1, 3}}},
+    {"a line crossing one that passes through the wells",
+     {{{1, 1200}, {2, 1200}, {3, 1200}}, {{1, 1100}, {2, 1250}, {3, 1300}}},
+     4,
+     {{1.5f, 1050, 1, 3}, {1.2f, 1160, 1, 1 + 100.0f / 150}, {2.5f, 1240, 1 + 100.0f / 150, 3}, {2.5f, 1400, 1, 3}}},
+    {"two lines crossing twice",
+     {{{1, 1100}, {1.5f, 1300}, {2, 1100}, {3, 1100}}, {{1, 1300}, {1.5f, 1100}, {2, 1300}, {3, 1300}}},
+     5,
+     {{1.1f, 1200, 1, 1.25f}, {1.5f, 1200, 1.25f, 1.75f}, {2.5f, 1200, 1.75f, 3}, {1.5f, 1050, 1, 3}}},
+    {"a line that ends on another between its points",
+     {{{1, 1200}, {2, 1250}, {2.6f, 1238}, {3, 1220}}, {{2, 1150}, {2.3f, 1244}}},
+     4,
+     {{2.1f, 1200, 2, 2.3f}, {2.8f, 1150, 2, 3}, {1.5f, 1100, 1, 2}, {2.5f, 1400, 1, 3}}},
+    {"lines that share a stretch",
+     {{{1, 1300}, {2, 1300}, {3, 1340}}, {{1, 1400}, {2, 1300}, {2.5f, 1320}, {3, 1300}}},
+     4,
+     {{1.5f, 1050, 1, 3}, {1.5f, 1320, 1, 2}, {2.8f, 1320, 2.5f, 3}, {2.2f, 1400, 1, 3}}},
+    {"three lines through one place",
+     {{{1, 1100}, {2, 1300}, {3, 1300}}, {{1, 1300}, {2, 1100}, {3, 1100}}, {{1, 1200}, {2, 1200}, {3, 1200}}},
+     6,
+     {{1.1f, 1150, 1, 1.5f}, {1.1f, 1250, 1, 1.5f}, {2.5f, 1150, 1.5f, 3}, {2.5f, 1250, 1.5f, 3}}},
+};
+
+void PrintTo(const arrangement& a, std::ostream* os) { *os << a.name; }
+
+class BodyCrossing : public ::testing::TestWithParam<arrangement> {};
+
+TEST_P(BodyCrossing, EveryAreaIsABody) {
+    const arrangement& k = GetParam();
+    section s;
+    s.clear_lines();
+    add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
+    for (const auto& pts : k.lines) fill_line(add_line(s.xs, {}), pts);
+    add_line(s.xs, {{1, 1500}, {2, 1500}, {3, 1500}});
+
+    ASSERT_EQ(build_bodies(&s.view), 1) << k.name;
+    ASSERT_EQ(err_code(), 0) << k.name;
+    EXPECT_EQ(s.xs->body_count, k.bodies) << k.name;
+    expect_sound(&s, k.name);
+    double covered = 0;
+    for (const body_poly* b = first_body(&s.xs->polygons); b; b = next_body(b)) covered += area_of(b);
+    EXPECT_NEAR(covered, 1000.0, 0.05) << k.name << ": the bodies cover the section";
+    for (const probe& p : k.probes) {
+        const body_poly* b = body_around(s.xs, p.position, p.depth);
+        ASSERT_NE(b, nullptr) << k.name << " at " << p.position << "/" << p.depth;
+        float from = 1e9f, to = -1e9f;
+        for (const plist* l : {&b->top, &b->bottom})
+            for (const poly_point* n = first_node(l); n; n = next_node(n)) {
+                from = std::min(from, n->x);
+                to = std::max(to, n->x);
+            }
+        EXPECT_NEAR(from, p.from, 1e-5) << k.name << " at " << p.position << "/" << p.depth;
+        EXPECT_NEAR(to, p.to, 1e-5) << k.name << " at " << p.position << "/" << p.depth;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, BodyCrossing, ::testing::ValuesIn(arrangements));
+
+// Random lines from well 1 to well 3 between a flat top and bottom, free to
+// cross each other anywhere: the bodies always cover the section once.
+TEST(BodyCrossingRandom, TangledLinesStillCoverTheSection) {
+    std::mt19937 rng(20261215);
+    std::uniform_int_distribution<int> depth(1050, 1450), pick(0, 1);
+    for (int round = 0; round < 40; ++round) {
+        section s;
+        s.clear_lines();
+        add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
+        const int lines = 2 + round % 4;
+        for (int k = 0; k < lines; ++k) {
+            std::vector<std::pair<float, float>> pts;
+            for (int w = 1; w <= 3; ++w) {
+                pts.push_back({float(w), float(depth(rng))});
+                if (w < 3 && pick(rng)) pts.push_back({float(w) + 0.5f, float(depth(rng))});
+            }
+            fill_line(add_line(s.xs, {}), pts);
+        }
+        add_line(s.xs, {{1, 1500}, {2, 1500}, {3, 1500}});
+        const std::string what = "round " + std::to_string(round);
+        ASSERT_EQ(build_bodies(&s.view), 1) << what;
+        ASSERT_EQ(err_code(), 0) << what;
+        expect_sound(&s, what);
+        double covered = 0;
+        for (const body_poly* b = first_body(&s.xs->polygons); b; b = next_body(b)) covered += area_of(b);
+        EXPECT_NEAR(covered, 1000.0, 0.5) << what;
+        EXPECT_GE(s.xs->body_count, lines + 1) << what;
+        rebuild_bodies(&s.view);
+        EXPECT_EQ(err_code(), 0) << what;
+    }
+}
+
+// Lithology of the fixture's bodies, by a place inside each.
+struct place {
+    float position, depth;
+};
+constexpr place places[] = {{1.5f, 1150}, {1.5f, 1300}, {1.3f, 1250}, {1.5f, 1420}, {2.3f, 1225}, {2.8f, 1150}};
+
+TEST(BodyCrossingRebuild, APointMovedAcrossALineAndBack) {
+    section s;
+    ASSERT_EQ(build_bodies(&s.view), 1);
+    ASSERT_EQ(s.xs->body_count, 6);
+    int lith = 11;
+    for (const place& p : places) body_around(s.xs, p.position, p.depth)->attribute = lith++;
+
+    // The second line's point at well 3 goes below the third line: the two
+    // cross in the second gap.
+    cor_pts* moved = point_at(s.b, 3);
+    moved->y = 1400;
+    moved->ints[cor_device_y_slot] = y_of(1400);
+    rebuild_bodies(&s.view);
+    ASSERT_EQ(err_code(), 0);
+    expect_sound(&s, "moved");
+    EXPECT_EQ(s.xs->body_count, 7) << "the crossing adds a body right of it";
+    struct {
+        float position, depth;
+        int lith;
+    } after[] = {
+        {1.5f, 1150, 11}, {1.5f, 1300, 12}, {1.3f, 1250, 13}, {1.5f, 1420, 14},
+        {2.3f, 1225, 15}, {2.8f, 1150, 16},
+        {2.99f, 1390, poly_no_attribute},   // between the crossing and well 3: new
+    };
+    for (const auto& a : after) {
+        const body_poly* b = body_around(s.xs, a.position, a.depth);
+        ASSERT_NE(b, nullptr) << a.position << "/" << a.depth;
+        EXPECT_EQ(b->attribute, a.lith) << a.position << "/" << a.depth;
+    }
+
+    moved->y = 1220;
+    moved->ints[cor_device_y_slot] = y_of(1220);
+    rebuild_bodies(&s.view);
+    ASSERT_EQ(err_code(), 0);
+    EXPECT_EQ(s.xs->body_count, 6);
+    lith = 11;
+    for (const place& p : places)
+        EXPECT_EQ(body_around(s.xs, p.position, p.depth)->attribute, lith++) << p.position << "/" << p.depth;
+}
+
+} // namespace
