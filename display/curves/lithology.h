@@ -6,9 +6,9 @@
 #include "platform/gdi/gdi.h"
 
 // Fills an outline with pattern `pattern` of a loaded fill set at a pattern
-// scale. By default the pattern of the set (fill_polygon); without a set,
-// or for a code the set does not hold, each code gets a solid colour of its
-// own so the column still reads. A caller may put its own filler in place.
+// scale. By default the pattern of the set (fill_polygon): a code the set
+// does not hold draws nothing, and no set is 1000004 under "fill_polygon".
+// A caller may put its own filler in place.
 using lithology_filler = void (*)(plat::hdc dc, const plat::point* outline, int count, int pattern,
                                   const void* fill_set, double pattern_scale);
 void set_lithology_filler(lithology_filler filler);

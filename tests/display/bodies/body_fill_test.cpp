@@ -182,7 +182,7 @@ TEST_F(BodyFill, AnOutlineThatDoesNotCloseLeavesItsOddColumnsEmpty) {
         for (const point& p : c.points) EXPECT_GE(p.x, x_of(1.3f)) << "nothing left of the lost node";
 }
 
-TEST_F(BodyFill, TheDefaultRoutineTakesTheSetsPatternAndASolidColourWithoutOne) {
+TEST_F(BodyFill, TheDefaultRoutineTakesTheSetsPatternAndInventsNone) {
     body_set_pattern_fill(nullptr);
     fill_set set;
     fill_pattern solid;
@@ -192,12 +192,17 @@ TEST_F(BodyFill, TheDefaultRoutineTakesTheSetsPatternAndASolidColourWithoutOne) 
     set.patterns.push_back(solid);
     set.list_order = {4};
     const point left[] = {{10, 10}, {60, 10}, {60, 60}, {10, 60}};
+    const point middle[] = {{70, 10}, {100, 10}, {100, 60}, {70, 60}};
     const point right[] = {{110, 10}, {160, 10}, {160, 60}, {110, 60}};
+    const plat::colorref paper = plat::get_pixel(dc, 85, 35);
     body_pattern_fill(dc, left, 4, 1.0f, 4, &set);
-    body_pattern_fill(dc, right, 4, 1.0f, 4, nullptr);
     EXPECT_EQ(plat::get_pixel(dc, 35, 35), plat::rgb(0, 0, 200)) << "the set's pattern";
-    EXPECT_EQ(plat::get_pixel(dc, 135, 35), body_pattern_colour(4)) << "no set: the id's own colour";
+    body_pattern_fill(dc, middle, 4, 1.0f, 9, &set);
+    EXPECT_EQ(plat::get_pixel(dc, 85, 35), paper) << "an id the set lacks draws nothing";
     EXPECT_EQ(err_code(), 0);
+    body_pattern_fill(dc, right, 4, 1.0f, 4, nullptr);
+    EXPECT_EQ(plat::get_pixel(dc, 135, 35), paper) << "no set draws nothing";
+    EXPECT_EQ(err_code(), ERR_ARGUMENT) << "and says so";
 }
 
 TEST(BodyFillSegments, SegmentsRunLeftToRightAndVerticalsAreDropped) {

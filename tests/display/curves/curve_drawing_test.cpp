@@ -211,7 +211,7 @@ TEST_F(Curves, LithologyRunsBecomeOneRectangleEachAndNullsStayEmpty) {
     EXPECT_EQ(fills[1].bottom, 40);
 }
 
-TEST_F(Curves, LithologyCodesTakeTheirPatternFromTheSetAndASolidColourWithoutOne) {
+TEST_F(Curves, LithologyCodesTakeTheirPatternFromTheSetAndInventNone) {
     // 1000-1010 ft code 3 (a green solid pattern of the set), 1010-1020 code 12 (not in it).
     std::vector<float> v(10, 3.0f);
     v.insert(v.end(), 11, 12.0f);
@@ -224,12 +224,17 @@ TEST_F(Curves, LithologyCodesTakeTheirPatternFromTheSetAndASolidColourWithoutOne
     set.patterns.push_back(solid);
     set.list_order = {3};
     fwtest::canvas canvas(120, 60);
+    const plat::colorref paper = canvas.at(50, 30);
     draw_lithology(canvas.dc, window(20, 2), &c, full, &set, 1.0);
     EXPECT_EQ(canvas.at(50, 10), plat::rgb(0, 160, 0)) << "the set's pattern for code 3";
-    const plat::colorref stand_in = canvas.at(50, 30);
-    EXPECT_NE(stand_in, plat::rgb(0, 160, 0));
-    EXPECT_NE(stand_in, plat::rgb(255, 255, 255)) << "code 12 still shows, in a colour of its own";
+    EXPECT_EQ(canvas.at(50, 30), paper) << "code 12 is not in the set: nothing drawn";
     EXPECT_EQ(err_code(), 0);
+
+    fwtest::canvas bare(120, 60);
+    draw_lithology(bare.dc, window(20, 2), &c, full, nullptr, 1.0);
+    EXPECT_EQ(bare.at(50, 10), paper) << "no set: no colour made up";
+    EXPECT_EQ(err_code(), ERR_ARGUMENT);
+    err_clear();
 }
 
 TEST_F(Curves, TwoColourSpikesBySignAndNoneForZero) {
