@@ -6,7 +6,7 @@ crvfill_entry crvfill_entry_of(const crv_fill& f) {
     crvfill_entry e;
     e.kind = f.ints3_4[0];
     e.base = f.float1;
-    e.second_name.assign(f.unstored_a, strnlen(f.unstored_a, sizeof f.unstored_a));
+    e.curve_name.assign(f.unstored_a, strnlen(f.unstored_a, sizeof f.unstored_a));
     e.second_type = f.ints5_6[0];
     e.second_instance = f.ints5_6[1];
     e.depth_unit = f.int7 != 0 ? 1 : 0;

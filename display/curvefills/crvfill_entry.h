@@ -3,9 +3,11 @@
 // plain numbered words, the way the well file stores them; this is the one
 // place that gives them their meaning for drawing.
 //
-// The second curve of a fill between two curves is named either by its
-// mnemonic (the unstored name area, filled when the well is read) or by its
-// type and instance; the display finds it in the track the fill is drawn in.
+// A fill belongs to its first curve, named in the file by type and instance
+// (ints 1 and 2); reading a well fills the unstored name area with that
+// curve's mnemonic. The second curve of a fill between two curves is named
+// by its type and instance (ints 5 and 6), the only name of it the file
+// holds; the display finds it in the track the fill is drawn in.
 // Pointers to curves are not kept in the entry itself: its unstored words are
 // 32 bits wide, so the curves found travel beside it.
 #pragma once
@@ -26,7 +28,7 @@ constexpr int CRVFILL_FIRST_RIGHT = 3;
 struct crvfill_entry {
     int kind = CRVFILL_BELOW_BASE;
     float base = 0;              // kinds 0 and 1
-    std::string second_name;     // empty: the second curve is named by its id
+    std::string curve_name;      // the first curve's mnemonic, empty until read
     int32_t second_type = 0, second_instance = 0;
     const well_log* second_depth = nullptr; // the second curve for a depth display
     const well_log* second_time = nullptr;  // and its time copy for a time display
@@ -43,8 +45,8 @@ inline bool crvfill_two_curves(int kind) {
 }
 
 // The entry's words by name: kind in int 3, base value in float 1, the
-// second curve's mnemonic in the unstored name area and its type and
-// instance in ints 5 and 6, the interval's unit in int 7 and its top and
+// first curve's mnemonic in the unstored name area, the second curve's type
+// and instance in ints 5 and 6, the interval's unit in int 7 and its top and
 // bottom in floats 2 and 3, the pattern id in int 8, the whole-curve flag
 // in int 9; a deleted entry is not drawn.
 crvfill_entry crvfill_entry_of(const crv_fill& f);

@@ -36,10 +36,7 @@ void draw_fill(const fill_pass& p, const curve_node* node, const track_node* tra
                crvfill_entry e) {
     crvfill_ctx ctx;
     if (crvfill_two_curves(e.kind)) {
-        const curve_node* second =
-            e.second_name.empty() ? curve_find_by_id(e.second_type, e.second_instance, track, p.curves)
-                                  : curve_find_by_name(e.second_name.c_str(), track, p.curves);
-        if (second) {
+        if (const curve_node* second = curve_find_by_id(e.second_type, e.second_instance, track, p.curves)) {
             ctx.left_value2 = second->left_value;
             ctx.right_value2 = second->right_value;
             e.second_depth = second->curve;
@@ -73,10 +70,12 @@ bool draw_slot(const fill_pass& p, curve_node* node, int slot) {
     curve_slot_view v;
     if (!curve_track_scale(track, p.view, node, p.mode, p.display_unit, p.window, p.x_offset, p.y_offset, slot, &v))
         return true;
-    for (bool by_name : {true, false}) {
+    // Entries that carry a name (fills between curves as a well is read)
+    // first, then the others.
+    for (bool named : {true, false}) {
         for (int i = 0; i < node->fill_count; ++i) {
             crvfill_entry e = crvfill_entry_of(node->fills[i]);
-            if (!e.enabled || e.second_name.empty() == by_name) continue;
+            if (!e.enabled || e.curve_name.empty() == named) continue;
             draw_fill(p, node, track, v, std::move(e));
             if (err_code()) return false;
         }
@@ -94,8 +93,8 @@ void curve_draw_fills(plat::hdc dc, const coord_vw* view, const plat::rect& area
     if (curve_draw_area(view, area, mode, td, ref_unit, ref_depth, display_unit, area_y_offset, &p.window) != 0)
         return;
     for (auto* n = static_cast<curve_node*>(plist_first(curves)); n; n = static_cast<curve_node*>(plist_step(PLIST_NEXT, n))) {
-        // A hidden curve takes its shading with it.
-        if (curve_pass_of(n) == PASS_NONE || !n->fills || n->fill_count <= 0 || !n->tracks) continue;
+        // A hidden curve keeps its shading: the fill is shown on its own.
+        if (!n->curve || !n->fills || n->fill_count <= 0 || !n->tracks) continue;
         for (int s = 0; s < n->track_count; ++s) {
             if (!curve_track_meets(n->tracks[s], area)) continue;
             if (!draw_slot(p, n, s)) return;

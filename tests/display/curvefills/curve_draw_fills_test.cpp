@@ -24,8 +24,11 @@
 #include "platform/testing/ui_driver.h"
 #include "store/base/errors.h"
 #include "store/base/plist.h"
+#include "store/xsection/xsec_file.h"
+#include "store/xsection/xsec_wells.h"
 #include "tests/display/support/plot_recorder.h"
 #include "tests/display/timedepth/td_test_support.h"
+#include "tests/store/xsection/xsec_test_support.h"
 #include "tests/support/real_readers.h"
 #include "tests/support/scratch.h"
 
@@ -37,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 namespace {
 namespace fs = std::filesystem;
@@ -44,10 +48,10 @@ namespace fs = std::filesystem;
 constexpr plat::colorref white = plat::rgb(255, 255, 255), red = plat::rgb(220, 0, 0),
                          blue = plat::rgb(0, 0, 220);
 
-crv_fill fill_entry(int kind, int32_t pattern, const char* second_name = "", int second_type = 0) {
+crv_fill fill_entry(int kind, int32_t pattern, const char* curve_name = "", int second_type = 0) {
     crv_fill f{};
     f.ints3_4[0] = kind;
-    std::snprintf(f.unstored_a, sizeof f.unstored_a, "%s", second_name);
+    std::snprintf(f.unstored_a, sizeof f.unstored_a, "%s", curve_name);
     f.ints5_6[0] = second_type;
     f.ints5_6[1] = 1;
     f.int8 = pattern;
@@ -118,25 +122,76 @@ class DisplayFills : public ::testing::Test {
     const plat::rect area{0, 0, 220, 220};
 };
 
-TEST_F(DisplayFills, NamedSecondCurvesFirstThenByIdEachFoundInTheFillsOwnTrack) {
-    // Both fills shade from 20 to 60 in the first track; the one naming
-    // its second curve by type is drawn last and shows.
-    // A curve of the same name in the other track comes first in the list
-    // and must not be taken: it would carry the shading on to x 85.
-    add(5500, "A", 20, &tracks[0], {fill_entry(2, 2, "", 5501), fill_entry(2, 1, "B")});
-    add(5502, "B", 75, &tracks[1]);
+TEST_F(DisplayFills, NamedEntriesFirstAndTheSecondCurveFoundByTypeInTheFillsOwnTrack) {
+    // Both fills shade from 20 to 60 in the first track; the one without a
+    // name is drawn last and shows. A curve of the same type in the other
+    // track comes first in the list and must not be taken: it would carry
+    // the shading on to x 85.
+    add(5500, "A", 20, &tracks[0], {fill_entry(2, 2, "", 5501), fill_entry(2, 1, "A", 5501)});
+    add(5501, "B", 75, &tracks[1]);
     add(5501, "B", 60, &tracks[0]);
     fwtest::canvas page(220, 220);
     draw(page.dc);
     EXPECT_EQ(err_code(), 0);
-    EXPECT_EQ(page.at(40, 100), blue) << "drawn last: the fill naming its second curve by type";
+    EXPECT_EQ(page.at(40, 100), blue) << "drawn last: the entry without a name";
     EXPECT_EQ(page.at(20, 100), white) << "left of the first curve";
     EXPECT_EQ(page.at(80, 100), white) << "right of the second curve of the same track";
     EXPECT_EQ(page.row(100, red, 100, 219).size() + page.row(100, blue, 100, 219).size(), 0u)
         << "the other track has no fills of its own";
 }
 
-TEST_F(DisplayFills, OffHiddenAndDeletedFillsDrawNothingAndAMissingFunctionIsReported) {
+// A well with two curves and a fill between them, written to a cross-section
+// file and read back the way a cross section is opened: the reader names
+// the fill's first curve, and the fill shades between the two curves.
+TEST_F(DisplayFills, AFillReadFromACrossSectionFileShadesBetweenItsCurves) {
+    fwtest::scratch_dir dir;
+    const std::string path = dir.file("section.xsc");
+    xsec_info info = xsectest::sample_xsec_info(1);
+    r3_handle h = xsec_create(path.c_str(), &info);
+    ASSERT_GT(h, 0);
+    {
+        xs_well w;
+        w.info = welltest::sample_info();
+        for (auto [type, name, value] : {std::tuple{5500, "GR", 20.0f}, std::tuple{5501, "RES", 60.0f}}) {
+            xs_curve c;
+            c.log = tdtest::depth_log(type, 1000.0f, 1.0f, std::vector<float>(101, value), 1);
+            std::snprintf(c.log.desc.name, sizeof c.log.desc.name, "%s", name);
+            c.log.desc.flags2 = td::flag2_linear;
+            w.curves.push_back(std::move(c));
+        }
+        crv_fill f = fill_entry(CRVFILL_SECOND_RIGHT, 2, "", 5501);
+        f.ints1_2[0] = 5500;
+        f.ints1_2[1] = 1;
+        w.fills = {f};
+        save_well_data(h, &w, 0);
+        ASSERT_EQ(err_code(), 0);
+    }
+    xs_well read;
+    read_well_data(h, &read, 0);
+    xsec_close(h);
+    ASSERT_EQ(err_code(), 0);
+    ASSERT_EQ(read.fills.size(), 1u);
+    ASSERT_EQ(read.curves.size(), 2u);
+    EXPECT_STREQ(read.fills[0].unstored_a, "GR") << "the reader names the first curve";
+
+    // The curves shown in the first track, the fill with the curve it
+    // belongs to.
+    for (const xs_curve& c : read.curves) {
+        std::vector<crv_fill> own;
+        for (const crv_fill& f : read.fills)
+            if (f.ints1_2[0] == c.log.type && f.ints1_2[1] == c.log.instance) own.push_back(f);
+        curve_node* n = add(c.log.type, c.log.desc.name, 0, &tracks[0], own);
+        *n->curve = c.log;
+    }
+    fwtest::canvas page(220, 220);
+    draw(page.dc);
+    EXPECT_EQ(err_code(), 0);
+    EXPECT_EQ(page.at(40, 100), blue) << "between GR at 20 and RES at 60";
+    EXPECT_EQ(page.at(20, 100), white);
+    EXPECT_EQ(page.at(80, 100), white);
+}
+
+TEST_F(DisplayFills, OffAndDeletedFillsDrawNothingHiddenCurvesKeepTheirsAndAMissingFunctionIsReported) {
     // Values of 20 shaded up to a base line at 60.
     curve_node* a = add(5500, "A", 20, &tracks[0], {fill_entry(CRVFILL_BELOW_BASE, 1)});
     a->fills[0].float1 = 60;
@@ -158,7 +213,7 @@ TEST_F(DisplayFills, OffHiddenAndDeletedFillsDrawNothingAndAMissingFunctionIsRep
         a->curve->desc.flags2 |= td::flag2_hidden;
         fwtest::canvas page(220, 220);
         draw(page.dc);
-        EXPECT_EQ(page.at(40, 100), white) << "a hidden curve";
+        EXPECT_EQ(page.at(40, 100), red) << "a hidden curve keeps its shading";
         a->curve->desc.flags2 &= ~td::flag2_hidden;
     }
     fwtest::canvas page(220, 220);
