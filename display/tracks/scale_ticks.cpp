@@ -204,16 +204,18 @@ void draw_ticks(plat::hdc dc, const plat::rect& clip, const dt_display& d, const
                 const plat::rect& t, span shorts, span longs) {
     const scale_style& st = a.style;
     const int width = pen_width_for_device(dc, a.last_pen.width);
-    if (st.long_fraction < st.short_fraction) {
-        plat::hpen white = plat::create_pen(plat::ps_solid, width, plat::rgb(255, 255, 255));
-        plat::hgdiobj before = plot_use_pen(dc, white);
-        draw_dt_track(dc, clip, d, tick_set(t, d, a, st.long_step, shorts));
-        plot_use_pen(dc, before);
-        plat::delete_object(white);
-    }
     plat::hpen pen = plat::create_pen(a.last_pen.style, width, a.last_pen.colour);
     plat::hgdiobj before = plot_use_pen(dc, pen);
     draw_dt_track(dc, clip, d, tick_set(t, d, a, st.short_step, shorts));
+    // Long ticks shorter than the short ones: the short ticks at the long
+    // step are erased first, so that those rows show the long length.
+    if (st.long_fraction < st.short_fraction) {
+        plat::hpen white = plat::create_pen(plat::ps_solid, width, plat::rgb(255, 255, 255));
+        plot_use_pen(dc, white);
+        draw_dt_track(dc, clip, d, tick_set(t, d, a, st.long_step, shorts));
+        plot_use_pen(dc, pen);
+        plat::delete_object(white);
+    }
     draw_dt_track(dc, clip, d, tick_set(t, d, a, st.long_step, longs));
     plot_use_pen(dc, before);
     plat::delete_object(pen);
@@ -320,7 +322,7 @@ void draw_scale_track(plat::hdc dc, const plat::rect& clip, const dt_display& d,
     plat::text_metrics tm;
     plat::get_text_metrics(dc, &tm);
     static const char* const metres[] = {"M", "E", "T", "E", "R", "", "A", "S", "L"};
-    static const char* const feet[] = {"F", "E", "E", "T", "", "A", "S", "L"};
+    static const char* const feet[] = {"F", "E", "E", "T", "", "", "A", "S", "L"};
     static const char* const seconds[] = {"S", "E", "C"};
     const int x = a.alignment == 1 ? t.left + 3 - d.x_offset : t.right - 3 - d.x_offset;
     const int top = t.top - d.y_offset, bottom = t.bottom - d.y_offset;
@@ -329,7 +331,7 @@ void draw_scale_track(plat::hdc dc, const plat::rect& clip, const dt_display& d,
     else if (d.display_unit)
         draw_caption(dc, x, top, bottom, tm.height, metres, 9, 9, a.alignment != 1);
     else
-        draw_caption(dc, x, top, bottom, tm.height, feet, 8, 8, a.alignment != 1);
+        draw_caption(dc, x, top, bottom, tm.height, feet, 9, 8, a.alignment != 1);
     ps = saved;
     plat::select_object(dc, before);
     plat::delete_object(font);

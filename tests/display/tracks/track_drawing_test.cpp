@@ -340,3 +340,54 @@ TEST_F(Tracks, ScaleTrackTicksByAlignmentAndLinkedLines) {
 }
 
 } // namespace
+
+namespace {
+
+// Long ticks half as long as the short ones: the rows at the long step show
+// the long length only; the other rows keep the short length.
+TEST_F(Tracks, ShorterLongTicksEraseTheShortTicksOnTheirRows) {
+    dt_display d;
+    d.top = 1000;
+    scale_track_args a;
+    a.track = {200, 0, 300, 300};
+    a.style = {100, 100, 20, 0.2f, 0.4f, 0, 0};
+    a.start = 1000;
+    a.alignment = 4;   // from the left edge, no labels
+    fwtest::canvas page(400, 300);
+    draw_scale_ticks(page.dc, {0, 0, 400, 300}, d, a);
+    const plat::colorref white = plat::rgb(255, 255, 255);
+    EXPECT_NE(page.at(205, 100), white) << "the long tick";
+    EXPECT_EQ(page.at(230, 100), white) << "the short tick under it is erased";
+    EXPECT_NE(page.at(230, 120), white) << "a short tick off the long step stays";
+}
+
+// The self-contained scale track's caption: "ASL" on the seventh to ninth
+// lines for feet as for metres.
+TEST_F(Tracks, ScaleTrackCaptionPutsAslOnLinesSevenToNine) {
+    for (int unit : {0, 1}) {
+        dt_display d;
+        d.top = 1000;
+        d.display_unit = unit;
+        scale_track_args a;
+        a.track = {200, 0, 300, 600};
+        a.style = {100, 100, 20, 0.4f, 0.2f, 0, 0};
+        a.start = 1000;
+        a.alignment = 2;
+        a.font = display_font(12, 400);
+        auto r = fwtest::record_plot([&](plat::hdc dc) { draw_scale_track(dc, {0, 0, 400, 600}, d, a); });
+        int first = -1, a_line = -1, height = 0;
+        for (size_t i = 0; i < r.texts.size(); ++i) {
+            const auto& t = r.texts[i];
+            if (first < 0 && (t.text == "F" || t.text == "M")) first = static_cast<int>(i);
+            if (t.text == "A") a_line = static_cast<int>(i);
+        }
+        ASSERT_GE(first, 0) << unit;
+        ASSERT_GT(a_line, first + 1) << unit;
+        height = r.texts[size_t(first) + 1].at.y - r.texts[size_t(first)].at.y;
+        ASSERT_NE(height, 0);
+        EXPECT_EQ((r.texts[size_t(a_line)].at.y - r.texts[size_t(first)].at.y) / height, 6)
+            << (unit ? "metres" : "feet") << ": A on the seventh line";
+    }
+}
+
+} // namespace
