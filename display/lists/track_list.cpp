@@ -143,6 +143,10 @@ void track_set_def_d(float width, float gap) {
     default_d.scale_settings = s;
 }
 
+void track_widen_def_d(float least) {
+    if (default_d.scale_settings && default_d.scale_settings->width < least) default_d.scale_settings->width = least;
+}
+
 void track_free_defaults() {
     free_settings(&default_c);
     free_settings(&default_d);

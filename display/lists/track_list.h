@@ -30,6 +30,8 @@ void track_free_cntl();
 // and gap (inches); 1000002 when the settings cannot be had.
 void track_set_def_c(float width, float gap);
 void track_set_def_d(float width, float gap);
+// Raises the default scale record's width to at least that many inches.
+void track_widen_def_d(float least);
 void track_free_defaults();
 // The default records as they stand (for the display's owner and tests).
 const track_node* track_default_c();

@@ -48,6 +48,11 @@ void track_rubber_band_at(plat::hdc dc, const coord_vw* /*view*/, const track_no
 }
 
 track_node* track_init_ruler(const track_area* area, const coord_vw* view) {
+    // The default scale record is widened to a ruler's least width, so that
+    // later scale tracks match the ruler; the ruler keeps a copy of its own,
+    // which outlives the defaults.
+    const float least = coord_dev_to_inch_x(view, ruler_min_width, 0);
+    track_widen_def_d(least);
     auto* ruler = new (std::nothrow) track_node(*track_default_d());
     track_def_d* own = nullptr;
     if (ruler) {
@@ -59,9 +64,6 @@ track_node* track_init_ruler(const track_area* area, const coord_vw* view) {
         err_set("track_init_ruler", ERR_MEMORY, nullptr, nullptr);
         return nullptr;
     }
-    // The ruler widens only its own settings: the default scale record and
-    // the tracks made from it later keep their width.
-    const float least = coord_dev_to_inch_x(view, ruler_min_width, 0);
     if (own->width < least) own->width = least;
     ruler->kind = TRACK_DEPTH;
     ruler->curve_settings = nullptr;

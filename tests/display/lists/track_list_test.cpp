@@ -181,7 +181,7 @@ TEST_F(TrackArea, AnUnknownTrackHasNoOffset) {
     EXPECT_EQ(err_code(), ERR_INTERNAL);
 }
 
-TEST_F(TrackArea, TheRulerWidensItsOwnSettingsOnly) {
+TEST_F(TrackArea, TheRulerWidensTheDefaultScaleRecordToo) {
     coord_set_dpi(96, 96);
     track_set_def_d(0.1f, 0.0f);
     area->unset[1] = 900;
@@ -192,9 +192,9 @@ TEST_F(TrackArea, TheRulerWidensItsOwnSettingsOnly) {
     EXPECT_EQ(ruler->left, 10);
     EXPECT_EQ(ruler->bottom, 900);
     EXPECT_NEAR(ruler->scale_settings->width, 50.0f / 96, 1e-4);
-    EXPECT_FLOAT_EQ(track_default_d()->scale_settings->width, 0.1f);
+    EXPECT_NEAR(track_default_d()->scale_settings->width, 50.0f / 96, 1e-4);
     track_node* later = track_append(area, 1);
-    EXPECT_EQ(later->right - later->left, 10);
+    EXPECT_EQ(later->right - later->left, 50) << "a later scale track is as wide as the ruler";
     // The ruler outlives the defaults it was made from.
     track_free_defaults();
     EXPECT_NEAR(ruler->scale_settings->width, 50.0f / 96, 1e-4);
