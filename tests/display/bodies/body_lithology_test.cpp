@@ -3,13 +3,17 @@
 #include "display/bodies/body_build.h"
 #include "display/bodies/body_lithology.h"
 #include "display/bodies/body_tree.h"
+#include "display/bodies/body_fill.h"
+#include "display/fills/fill_set.h"
 
 #include "platform/testing/ui_driver.h"
 #include "tests/display/bodies/body_fixture.h"
+#include "tests/display/support/plot_recorder.h"
 #include "tests/graphics/support/box_recorder.h"
 #include "tests/support/settings_root.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,9 +65,49 @@ TEST_F(BodyLithology, AClickFindsTheInnermostBody) {
     EXPECT_EQ(first_body(&host->children), lens);
     EXPECT_EQ(clicked(2.0f, 1300), nullptr) << "on a well column";
     EXPECT_EQ(clicked(1.5f, 1010), nullptr) << "above every body";
-    // Scrolled, the same place in the window is another place of the section.
-    s.view.scroll_x = 200;
-    EXPECT_EQ(clicked(2.5f, 1330), host);
+}
+
+// The section drawn scrolled: a click at a place of the window finds the
+// body whose colour is drawn there.
+TEST_F(BodyLithology, AClickOnTheScrolledDrawingFindsTheBodyDrawnThere) {
+    struct place {
+        float position, depth;
+    } places[] = {{1.5f, 1150}, {1.5f, 1300}, {1.3f, 1250}, {1.5f, 1420}, {2.3f, 1225}, {2.8f, 1150}};
+    fill_set set;
+    int lith = 1;
+    for (const place& p : places) {
+        clicked(p.position, p.depth)->attribute = lith;
+        fill_pattern solid;
+        solid.id = lith;
+        solid.type = fill_solid;
+        solid.red = 30 * lith;
+        solid.green = 200 - 20 * lith;
+        set.patterns.push_back(solid);
+        set.list_order.push_back(lith++);
+    }
+    s.view.scroll_x = 170;
+    s.view.scroll_y = 45;
+    fwtest::canvas page(700, 600);
+    body_fill(page.dc, -1, &s.view, 1.0f, &set, 0);
+    ASSERT_EQ(err_code(), 0);
+    std::map<int32_t, int> drawn_lith;   // body id: the lithology it was drawn with
+    for (body_poly* b = first_body(&s.xs->polygons); b; b = next_body(b)) {
+        drawn_lith[b->id] = b->attribute;
+        for (body_poly* c = first_body(&b->children); c; c = next_body(c)) drawn_lith[c->id] = c->attribute;
+    }
+    for (const place& p : places) {
+        // Where the place shows in the window.
+        const int wx = x_of(p.position) - s.view.scroll_x, wy = y_of(p.depth) - s.view.scroll_y;
+        const plat::colorref drawn = page.at(wx, wy);
+        ASSERT_NE(drawn, plat::rgb(255, 255, 255)) << p.position << "/" << p.depth;
+        s.view.cursor_x = wx;
+        s.view.cursor_y = wy;
+        ASSERT_EQ(define_body_lith(&s.view, 9), 1) << p.position << "/" << p.depth;
+        ASSERT_EQ(drawn_lith.count(s.view.selected_body), 1u);
+        const fill_pattern* pattern = fill_find(&set, drawn_lith[s.view.selected_body]);
+        ASSERT_NE(pattern, nullptr);
+        EXPECT_EQ(plat::rgb(pattern->red, pattern->green, pattern->blue), drawn) << p.position << "/" << p.depth;
+    }
 }
 
 TEST_F(BodyLithology, DefiningNeedsABodyInAGap) {
