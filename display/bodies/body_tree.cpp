@@ -91,30 +91,13 @@ int single_gap(const body_poly* body) {
     return 1;
 }
 
-char code_of(const poly_point* node) {
-    const int type = node && node->point ? node->point->ints[cor_relation_slot] : 0;
+char code_of(const cor_pts* point) {
+    const int type = point ? point->ints[cor_relation_slot] : 0;
     return relation_is_top(type) ? 'T' : relation_is_base(type) ? 'B' : 'S';
 }
 
-void relations_of(body_poly* body) {
-    if (body->simple != 1) {
-        std::free(body->relations);
-        body->relations = nullptr;
-        body->relation_count = 0;
-        return;
-    }
-    // An array that is there keeps its codes (a rebuild takes them over).
-    if (!body->relations) {
-        make_relations(body);
-        body_relation_codes(body);
-    }
-    body->attr_ints[body_single_gap_slot] = single_gap(body);
-}
-
-const poly_point* line_node_at(const plist* line, float position) {
-    for (const poly_point* p = first_node(line); p; p = next_node(p))
-        if (p->x == position) return p;
-    return nullptr;
+bool at_node(const cor_pts* q, const poly_point* node) {
+    return q && q->x == node->x && q->y - q->shift == node->y - node->shift;
 }
 
 corr_data* line_numbered(corr_data* lines, int number) {
@@ -132,6 +115,46 @@ const cor_pts* segment_under(const poly_point* node, const corr_data* line) {
         const double at = lerp(p->x, p->y - p->shift, q->x, q->y - q->shift, node->x);
         if (std::fabs(at - eff(node)) <= crossing_tolerance) return p;
     }
+    return nullptr;
+}
+
+// The correlation point that stands for the line bounding the body at the
+// node: where points of several lines coincide there, the one whose line
+// runs on to the next node (its previous point, or else its next, is that
+// node); else the node's own point; for a node where lines cross, the
+// point its line has before the crossing.
+const cor_pts* bounding_point(const poly_point* node, const poly_point* next, corr_data* lines) {
+    if (!node) return nullptr;
+    if (!node->point) return segment_under(node, line_numbered(lines, node->corr_key));
+    if (!next) return node->point;
+    const cor_pts* after_next = nullptr;
+    for (const corr_data* c = lines; c; c = c->next)
+        for (const cor_pts* q = c->points; q; q = q->next) {
+            if (!at_node(q, node)) continue;
+            if (at_node(q->prev, next)) return q;
+            if (!after_next && at_node(q->next, next)) after_next = q;
+        }
+    return after_next ? after_next : node->point;
+}
+
+void relations_of(body_poly* body, corr_data* lines) {
+    if (body->simple != 1) {
+        std::free(body->relations);
+        body->relations = nullptr;
+        body->relation_count = 0;
+        return;
+    }
+    // An array that is there keeps its codes (a rebuild takes them over).
+    if (!body->relations) {
+        make_relations(body);
+        body_relation_codes(body, lines);
+    }
+    body->attr_ints[body_single_gap_slot] = single_gap(body);
+}
+
+const poly_point* line_node_at(const plist* line, float position) {
+    for (const poly_point* p = first_node(line); p; p = next_node(p))
+        if (p->x == position) return p;
     return nullptr;
 }
 
@@ -167,7 +190,7 @@ int link_tree(body_poly* first, corr_data* lines) {
 
 } // namespace
 
-void body_relation_codes(body_poly* body) {
+void body_relation_codes(body_poly* body, corr_data* lines) {
     for (int i = 0; i < body->relation_count && body->relations; ++i) {
         strat_relation& r = body->relations[i];
         const poly_point* bottom = line_node_at(&body->bottom, r.value);
@@ -177,15 +200,16 @@ void body_relation_codes(body_poly* body) {
             for (const poly_point* p = first_node(&body->bottom); p && !bottom; p = next_node(p))
                 if (p->x > r.key) bottom = p;
         }
-        r.flag = code_of(bottom);
+        r.flag = code_of(bounding_point(bottom, bottom ? next_node(bottom) : nullptr, lines));
     }
 }
 
-void body_relations(body_poly* first, const xsec_view*, int single) {
+void body_relations(body_poly* first, const xsec_view* view, int single) {
+    corr_data* lines = view && view->xs ? view->xs->correlations : nullptr;
     for (body_poly* b = first; b; b = next_body(b)) {
-        relations_of(b);
+        relations_of(b, lines);
         if (single) return;
-        body_relations(first_body(&b->children), nullptr, 0);
+        body_relations(first_body(&b->children), view, 0);
     }
 }
 

@@ -17,8 +17,10 @@ constexpr int body_single_gap_slot = 0;   // body_poly::attr_ints
 // set: of that body alone). A closed body keeps an array it already has.
 void body_relations(body_poly* first, const xsec_view* view, int single);
 // The codes of a body's relation entries: 'T' where the correlation under
-// the gap is a top, 'B' a base, else 'S'.
-void body_relation_codes(body_poly* body);
+// the gap is a top, 'B' a base, else 'S'. With the lines, a node where
+// several lines' points coincide takes the line that runs on along the
+// body, and a node where lines cross takes its own line.
+void body_relation_codes(body_poly* body, corr_data* lines = nullptr);
 // Releases the relation arrays of the tree.
 void body_free_relations(body_poly* first);
 // Adds one to the counter per body and stores each body's node count.

@@ -297,3 +297,27 @@ TEST(BodyBuild, RandomSectionsGiveSimpleLinkedBodies) {
         EXPECT_EQ(err_code(), 0) << "round " << round;
     }
 }
+
+namespace {
+
+// A node where the points of two lines coincide, read with the point of
+// the line that ends there: its code is the one of the line that runs on
+// along the body.
+TEST(BodyBuild, ARelationTakesTheLineThatRunsOnFromCoincidingPoints) {
+    section s;
+    ASSERT_EQ(build_bodies(&s.view), 1);
+    body_poly* host = body_around(s.xs, 1.3f, 1250);
+    ASSERT_EQ(host->relation_count, 2);
+    poly_point* shared = nullptr;
+    for (poly_point* p = first_node(&host->bottom); p; p = next_node(p))
+        if (p->x == 2.6f) shared = p;
+    ASSERT_NE(shared, nullptr);
+    shared->point = point_at(s.g, 2.6f);   // the wedge's line ends there
+    host->relations[1].flag = 0;
+    body_relation_codes(host, s.xs->correlations);
+    EXPECT_EQ(host->relations[1].flag, 'B') << "the second line runs on to well 3; it is a base";
+    body_relation_codes(host);
+    EXPECT_EQ(host->relations[1].flag, 'S') << "without the lines, the node's own point";
+}
+
+} // namespace
