@@ -274,7 +274,7 @@ struct picture {
         // Deep and shallow resistivity on 0.2 to 200 ohm.m: salt where the
         // shallow reads higher, water where the deep does.
         deep = add(5501, "RD", s.deep, false, 0.2, 200, &res_track,
-                   {fill_entry(CRVFILL_SECOND_RIGHT, salt, "RS"), fill_entry(CRVFILL_FIRST_RIGHT, water, "RS")});
+                   {fill_entry(CRVFILL_SECOND_RIGHT, salt, "RD", 5502), fill_entry(CRVFILL_FIRST_RIGHT, water, "RD", 5502)});
         shallow = add(5502, "RS", s.shallow, false, 0.2, 200, &res_track);
     }
     ~picture() {
