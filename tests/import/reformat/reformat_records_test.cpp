@@ -262,7 +262,9 @@ int build_page(CFenwoldDlg& dlg, dt_tab tab, read_failure& failing, size_t& rows
 }
 
 // An empty cell, a missing last field and a line of one field on each of
-// the four pages: the run names the line and field, and makes no record.
+// the four pages: the run names the line and the field that is missing
+// (beside a line's single field, the first column asking for another), and
+// makes no record.
 // The same sections with the cells filled import whole.
 TEST_F(RecordBuilders, EmptyOrMissingFieldsAreReportedNeverWritten) {
     const std::string data = std::string(FENWOLD_TEST_DATA) + "/import/";
@@ -278,21 +280,21 @@ TEST_F(RecordBuilders, EmptyOrMissingFieldsAreReportedNeverWritten) {
         {"tops: empty depth", TAB_TOPS, "~TOPS EMPTY DEPTH", "~TOPS NO NAME",
          {{1155, 0}, {1156, 1}}, 3, 1, 3},
         {"tops: a line without a name", TAB_TOPS, "~TOPS NO NAME", "~TOPS EMPTY NAME",
-         {{1155, 0}, {1156, 1}}, 7, 1, 3},
+         {{1155, 0}, {1156, 1}}, 7, 2, 3},
         {"tops: empty name", TAB_TOPS, "~TOPS EMPTY NAME", "~CSHOT MISSING TIME",
          {{1155, 0}, {1156, 1}}, 11, 2, 2},
         {"check shots: missing time", TAB_CHECK_SHOTS, "~CSHOT MISSING TIME", "~CSHOT ONE FIELD",
          {{1308, 0}, {1307, 1}}, 14, 2, 3},
         {"check shots: one field", TAB_CHECK_SHOTS, "~CSHOT ONE FIELD", "~TVD MISSING LAST",
-         {{1308, 0}, {1307, 1}}, 18, 1, 3},
+         {{1308, 0}, {1307, 1}}, 18, 2, 3},
         {"TVD: missing last field", TAB_TVD, "~TVD MISSING LAST", "~TVD DECIMAL COMMA",
-         {{1322, 0}, {1323, 1}}, 22, 1, 2},
+         {{1322, 0}, {1323, 1}}, 22, 2, 2},
         {"TVD: decimal comma", TAB_TVD, "~TVD DECIMAL COMMA", "~DEV MISSING AZIMUTH",
          {{1322, 0}, {1323, 1}}, 25, 2, 2},
         {"deviation: missing azimuth", TAB_DEV_IAD, "~DEV MISSING AZIMUTH", "~DEV ONE FIELD",
          {{1255, 0}, {1256, 1}, {1257, 2}}, 28, 3, 3},
         {"deviation: one field", TAB_DEV_IAD, "~DEV ONE FIELD", "~XYZ EMPTY Y",
-         {{1255, 0}, {1256, 1}, {1257, 2}}, 32, 1, 2},
+         {{1255, 0}, {1256, 1}, {1257, 2}}, 32, 2, 2},
         {"deviation x,y,z: empty y", TAB_DEV_XYZ, "~XYZ EMPTY Y", "~END",
          {{1205, 0}, {1206, 1}, {1207, 2}}, 35, 2, 2},
     };
