@@ -102,9 +102,11 @@ bool declares_wrap(const text_store& text) {
     return false;
 }
 
-// Whether the log section's lines are wrapped: the first data line holds a
-// depth alone and the next one more fields, so one depth's values run over
-// several lines and the lines are no columns.
+// Whether the log section's lines are wrapped, so that one depth's values
+// run over several lines and the lines are no columns: the first data line
+// holds a depth alone and the next one more fields, or the file declares
+// wrapped lines and the first two data lines differ in their fields (a
+// section that starts inside a depth's lines).
 bool section_wrapped(const text_store& text, int32_t first, int32_t last) {
     const int32_t lines = int32_t(text.line_count());
     if (first == dt_unset || last == dt_unset || first < dt_file_edge) return false;
@@ -116,7 +118,9 @@ bool section_wrapped(const text_store& text, int32_t first, int32_t last) {
         if (text.line(uint32_t(l)).empty()) continue;
         text.line_delimiter(uint32_t(l), counts[found++]);
     }
-    return found == 2 && counts[0] == 1 && counts[1] > 1;
+    if (found < 2) return false;
+    if (counts[0] == 1 && counts[1] > 1) return true;
+    return counts[0] != counts[1] && declares_wrap(text);
 }
 
 // ---- the well ----
@@ -367,12 +371,10 @@ int CFenwoldDlg::ValidatePages() {
             check_columns(*this, TAB_LOGS, {{1360, "[LOGS] Depth Value Column is NOT set\n"}},
                           report);
         dt_page& logs = page(TAB_LOGS);
-        const bool none = logs.xref_entries().empty();
-        if (section_wrapped(preview(), logs.first_data_line(), logs.last_data_line()) ||
-            (none && declares_wrap(preview())))
+        if (section_wrapped(preview(), logs.first_data_line(), logs.last_data_line()))
             report += "[LOGS] The data lines are wrapped (the values of one depth run over "
                       "several lines) and cannot be read as columns\n";
-        else if (none)
+        else if (logs.xref_entries().empty())
             report += "[LOGS] No Log/Curves have been defined\n";
     }
     if (page(TAB_TOPS).imported()) {

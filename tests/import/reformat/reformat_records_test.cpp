@@ -227,6 +227,40 @@ TEST_F(RecordBuilders, TvdAndDeviationTables) {
     });
 }
 
+// A survey pasted from a report writes its minus signs as dashes: the
+// well stays south-west of its surface location. A byte the text cannot
+// hold left inside a coordinate stops the read at its line and field.
+TEST_F(RecordBuilders, PastedMinusSignsKeepTheSurveyWhereItIs) {
+    std::string path = write_file("pasted.txt", "~XYZ\r\n"
+                                                "0,0,0\r\n"
+                                                "\xE2\x88\x92" "120.5,\x96" "80,950\r\n"
+                                                "\xE2\x88\x92" "300,\xE2\x80\x93" "210.25,1875\r\n"
+                                                "~XYZ SPACED\r\n"
+                                                "0,0,0\r\n"
+                                                "10,1\xC2\xA0" "200,50\r\n"
+                                                "~END\r\n");
+    run([&](t::dialog_driver& d, CFenwoldDlg& dlg) {
+        load(d, path);
+        dt_page& xp = dlg.page(TAB_DEV_XYZ);
+        set_section(xp, "~XYZ", "~XYZ SPACED", {{1205, 0}, {1206, 1}, {1207, 2}});
+        set_choice(xp, 1208, IDX_METERS);
+        set_datum(xp, 1204, 0);
+        deviation xyz;
+        read_failure failing;
+        ASSERT_EQ(ReformatDeviation(dlg, 2, xyz, METRES, 0, failing), REFORMAT_DONE);
+        ASSERT_EQ(xyz.stations.size(), 3u);
+        const float expect[3][3] = {{0, 0, 0}, {-120.5f, -80, 950}, {-300, -210.25f, 1875}};
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_FLOAT_EQ(xyz.stations[i].v[k], expect[i][k]) << i << "," << k;
+
+        set_section(xp, "~XYZ SPACED", "~END", {{1205, 0}, {1206, 1}, {1207, 2}});
+        EXPECT_EQ(ReformatDeviation(dlg, 2, xyz, METRES, 0, failing), REFORMAT_READ_FAILED);
+        EXPECT_EQ(failing.line, 7);
+        EXPECT_EQ(failing.field, 2);
+    });
+}
+
 // One page's builder over the page as set; the rows it made (0 when it
 // made no record).
 int build_page(CFenwoldDlg& dlg, dt_tab tab, read_failure& failing, size_t& rows) {
