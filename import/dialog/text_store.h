@@ -57,8 +57,8 @@ bool field_number(std::string_view field, double& value);
 
 // The first blank-separated word of a line that holds one comma, between
 // two digits, as a number written with a decimal comma ("1500,25") would;
-// empty when there is none. Problems met on such a line say that decimal commas
-// are not read.
+// empty when there is none. Problems met on such a line say that decimal
+// commas are not read.
 std::string_view digit_comma_word(std::string_view line);
 
 // A place in a stored line where the file held bytes the line cannot hold.
