@@ -150,6 +150,9 @@ TEST_F(LogCurves, CurvesEqualWhatTheTextSays) {
         // the first sample the first value.
         {"uneven depths resampled", "0 0 7\n1 2 7\n2.5 5 7\n3 6 7\n4.5 9 7\n6 12 7\n", "1.5", true,
          {{{0, 3, 6, 9, 12}, 0, 6, 1.5f}, {{7, 7, 7, 7, 7}, 0, 6, 1.5f}}},
+        // A DOS editor's end-of-file mark is no line of data.
+        {"a DOS end-of-file mark", "100 10 1\r\n101 20 2\r\n\x1A", "", true,
+         {{{10, 20}, 100, 101, 1}, {{1, 2}, 100, 101, 1}}},
         // Minus signs as word processors and PDF text write them: U+2212
         // and the en dash in UTF-8, the Windows-1252 en and em dashes.
         {"minus signs written as dashes",
