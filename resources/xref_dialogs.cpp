@@ -44,6 +44,8 @@ constexpr control_template grid_controls[] = {
     {"static", 1303, "", number_cx + label_cx + type_cx + unit_cx, 0, import_cx, 12,
      cell_static | ws_visible},
     {scroll_bar_class, 1306, "", grid_cx - 10, 0, 10, grid_cy, ws_child | ws_visible | sbs_vert},
+    // The number cell's editor when a column number may be typed.
+    edit(1307, 0, 0, number_cx, 12),
 };
 
 constexpr dialog_template dialogs[] = {

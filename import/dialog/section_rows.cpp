@@ -129,7 +129,8 @@ class section_reader {
             if (request_.columns.empty() || !fields_.present(0) || all_blank(fields_.text(0)))
                 return true;
             double key = 0;
-            if (!field_number(fields_.text(0), key)) return fail(row_fault_kind::not_a_number, l, 0);
+            if (!text_.field_value(uint32_t(l), fields_.text(0), key))
+                return fail(row_fault_kind::not_a_number, l, 0);
             out_.numbers[0].push_back(float(key));
             first = 1;
         } else if (line.empty()) {
@@ -145,7 +146,7 @@ class section_reader {
             }
             double value = column.null;
             if (has && out_.column_faults[c].kind == row_fault_kind::none &&
-                !field_number(fields_.text(c), value)) {
+                !text_.field_value(uint32_t(l), fields_.text(c), value)) {
                 out_.column_faults[c] = fault_at(row_fault_kind::not_a_number, l, c);
                 value = column.null;
             }
@@ -158,7 +159,8 @@ class section_reader {
     // A tops, check-shot, TVD or deviation line: all of it or a fault.
     bool whole_row(int32_t l, std::string_view line) {
         if (line.empty() || request_.columns.empty()) return true;
-        if (line_fields::single(line, request_.delimiter)) return fail(row_fault_kind::missing_field, l, 0);
+        if (line_fields::single(line, request_.delimiter))
+            return fail(row_fault_kind::missing_field, l, missing_beside_single());
         for (size_t c = 0; c < request_.columns.size(); ++c)
             if (!fields_.present(c) || all_blank(fields_.text(c)))
                 return fail(row_fault_kind::missing_field, l, c);
@@ -168,12 +170,22 @@ class section_reader {
                 continue;
             }
             double value = 0;
-            if (!field_number(fields_.text(c), value))
+            if (!text_.field_value(uint32_t(l), fields_.text(c), value))
                 return fail(row_fault_kind::not_a_number, l, c);
             out_.numbers[c].push_back(float(value));
         }
         out_.lines.push_back(l);
         return true;
+    }
+
+    // The column a line of a single field lacks. That field is what the user
+    // sees as field 1, so the column named is the first in request order
+    // that asks for another field; only when every column asks for field 1
+    // is that one named.
+    size_t missing_beside_single() const {
+        for (size_t c = 0; c < request_.columns.size(); ++c)
+            if (request_.columns[c].field != 0) return c;
+        return 0;
     }
 
     bool fail(row_fault_kind kind, int32_t l, size_t column) {

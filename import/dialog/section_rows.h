@@ -7,9 +7,11 @@
 // hold every mapped field, none of them empty; a line of a single field has
 // none (it has no delimiter to end a field 0).
 //
-// A number is a field that converts whole ("12abc", "123,420" and
-// "00:00:01" are none). The first fault ends the read of its column and
-// names its line (counted from 1) and field (counted from 1).
+// A number is a finite field that converts whole ("12abc", "123,420",
+// "00:00:01" and "nan" are none) and that no byte dropped from the file
+// touches. The first fault ends the read of its column and names its line
+// (counted from 1) and field (counted from 1); a line of a single field
+// lacks the first column that asks for another field.
 #pragma once
 #include "import/dialog/text_store.h"
 

@@ -84,6 +84,58 @@ bool all_plain(uint64_t x) {
     return (below | above) == 0;
 }
 
+// The length of a dash character at i that writes a minus sign directly
+// before a number (digits, or a point and digits); 0 for any other byte.
+// Word processors and PDF text write minus signs this way. A dash byte of
+// Windows-1252 right after a byte above 0x7F is the tail of a UTF-8
+// character ("\xC3\x96" is a letter), never a minus.
+size_t minus_length(const unsigned char* in, size_t i, size_t size) {
+    static constexpr std::string_view utf8_minus[] = {
+        "\xE2\x88\x92", // U+2212 minus sign
+        "\xE2\x80\x92", // U+2012 figure dash
+        "\xE2\x80\x93", // U+2013 en dash
+        "\xE2\x80\x94", // U+2014 em dash
+        "\xEF\xB9\xA3", // U+FE63 small hyphen-minus
+        "\xEF\xBC\x8D", // U+FF0D full-width hyphen-minus
+    };
+    std::string_view rest(reinterpret_cast<const char*>(in) + i, size - i);
+    size_t length = 0;
+    if ((in[i] == 0x96 || in[i] == 0x97) && (i == 0 || in[i - 1] <= 0x7F))
+        length = 1; // Windows-1252 en and em dash
+    for (std::string_view dash : utf8_minus)
+        if (rest.starts_with(dash)) length = dash.size();
+    if (length == 0) return 0;
+    rest.remove_prefix(length);
+    if (rest.starts_with('.')) rest.remove_prefix(1);
+    return !rest.empty() && rest[0] >= '0' && rest[0] <= '9' ? length : 0;
+}
+
+bool utf8_mark_at(const unsigned char* in, size_t i, size_t size) {
+    return i + 3 <= size && in[i] == 0xEF && in[i + 1] == 0xBB && in[i + 2] == 0xBF;
+}
+
+// Remembers that bytes were dropped at a column of the line being cut.
+void mark_drop(std::vector<text_drop>& drops, size_t line, size_t column) {
+    const text_drop mark{uint32_t(line), uint32_t(std::min<size_t>(column, UINT32_MAX))};
+    if (!drops.empty() && drops.back().line == mark.line && drops.back().column == mark.column)
+        return;
+    drops.push_back(mark);
+}
+
+// The file's length without a DOS end-of-file mark (0x1A) after its last
+// text, nor the blanks, line ends and further marks around it.
+size_t without_end_mark(const char* bytes, size_t size) {
+    size_t cut = size;
+    for (size_t end = size; end > 0; --end) {
+        const char c = bytes[end - 1];
+        if (c == '\x1A')
+            cut = end - 1;
+        else if (c != '\r' && c != '\n' && c != ' ' && c != '\t')
+            break;
+    }
+    return cut;
+}
+
 // Cuts the bytes into lines, one pass. A CR ends a line, and so does an LF
 // that does not directly follow a CR (CR LF is one line end). A CR that is
 // the file's first byte stands alone even before an LF: such a file starts
@@ -91,8 +143,10 @@ bool all_plain(uint64_t x) {
 // no accepted byte follows a line end, the pass stops; a last line without
 // a line end is kept. The output may be the input itself when it holds no
 // TAB: a line never grows then, so writing never overtakes reading.
+// Dropped bytes inside a line leave a mark in `drops`, except a UTF-8
+// byte-order mark at the start of the file.
 void cut_lines(const unsigned char* in, size_t size, char* out_base, std::vector<size_t>& offsets,
-               uint32_t& longest) {
+               uint32_t& longest, std::vector<text_drop>& drops) {
     ptrdiff_t last_accepted = ptrdiff_t(size) - 1;
     while (last_accepted >= 0 && !accepted(in[last_accepted]))
         --last_accepted;
@@ -108,11 +162,18 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base, std::vector
 
     size_t i = 0;
     while (i < size) {
+        bool dropped_before = false;
         while (i < size) { // leading blanks and TABs, and dropped bytes
             uint8_t k = byte_kinds[in[i]];
+            if (k == b_drop && minus_length(in, i, size) > 0) break;
             if (k != b_blank && k != b_tab && k != b_drop) break;
+            const bool byte_order_mark = i == 0 && utf8_mark_at(in, i, size);
+            if (byte_order_mark) i += 2;
+            dropped_before = k == b_drop && !byte_order_mark;
             ++i;
         }
+        if (dropped_before && i < size && byte_kinds[in[i]] == b_keep)
+            mark_drop(drops, offsets.size() - 1, 0);
         uint32_t count = 0;
         uint8_t k = b_drop;
         while (i < size) {
@@ -126,6 +187,18 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base, std::vector
             }
             unsigned char c = in[i];
             k = byte_kinds[c];
+            if (k == b_drop) {
+                if (size_t minus = minus_length(in, i, size)) {
+                    *out++ = '-';
+                    ++count;
+                    i += minus;
+                } else {
+                    mark_drop(drops, offsets.size() - 1,
+                              size_t(out - out_base) - offsets.back());
+                    ++i;
+                }
+                continue;
+            }
             if (k <= b_blank) {
                 *out++ = char(c);
                 ++count;
@@ -279,7 +352,22 @@ size_t scan_double(std::string_view text, double& value) {
 
 bool field_number(std::string_view field, double& value) {
     size_t taken = scan_double(field, value);
-    return taken > 0 && all_blank(field.substr(taken));
+    return taken > 0 && std::isfinite(float(value)) && all_blank(field.substr(taken));
+}
+
+std::string_view digit_comma_word(std::string_view line) {
+    size_t end = 0;
+    for (size_t start = 0; (start = text_scan::skip_blanks(line, end)) < line.size();) {
+        end = text_scan::next_blank(line, start);
+        std::string_view word = line.substr(start, end - start);
+        const size_t at = word.find(',');
+        // A row of comma-separated values holds more than one comma.
+        if (at == std::string_view::npos || word.find(',', at + 1) != std::string_view::npos)
+            continue;
+        if (at > 0 && at + 1 < word.size() && is_digit(word[at - 1]) && is_digit(word[at + 1]))
+            return word;
+    }
+    return {};
 }
 
 bool text_store::PreloadAscii() {
@@ -297,11 +385,14 @@ bool text_store::PreloadAscii() {
     // A probe read tells a file from something that opens but cannot be
     // read, such as a folder.
     char probe[64];
-    bool readable = size >= int64_t(smallest_file) && io.seek(fh, 0, plat::seek_set) == 0 &&
-                    io.read(fh, probe, sizeof probe) >= 0 && io.seek(fh, 0, plat::seek_set) == 0;
-    if (!readable) {
+    const bool readable = size >= 0 && io.seek(fh, 0, plat::seek_set) == 0 &&
+                          io.read(fh, probe, sizeof probe) >= 0 &&
+                          io.seek(fh, 0, plat::seek_set) == 0;
+    if (!readable || size < int64_t(smallest_file)) {
         io.close(fh);
-        inform(owner_, "Please select a valid ASCII file.");
+        inform(owner_, readable && size == 0
+                           ? "The selected file is empty.\nPlease select a valid ASCII file."
+                           : "Please select a valid ASCII file.");
         return false;
     }
 
@@ -340,10 +431,10 @@ bool text_store::PreloadAscii() {
 void text_store::TranslateAscii() {
     if (!raw_loaded_) return;
     std::unique_ptr<char[]> raw = std::move(raw_);
-    const size_t size = raw_size_;
+    const char* const first = raw.get();
+    const size_t size = without_end_mark(first, raw_size_);
     raw_size_ = 0;
     raw_loaded_ = false;
-    const char* const first = raw.get();
 
     // At most one line per line end byte, and one after the last.
     size_t ends = 0, tabs = 0;
@@ -372,12 +463,14 @@ void text_store::TranslateAscii() {
             return;
         }
     }
-    cut_lines(reinterpret_cast<const unsigned char*>(first), size, text_.get(), offsets_, longest_);
+    cut_lines(reinterpret_cast<const unsigned char*>(first), size, text_.get(), offsets_, longest_,
+              drops_);
     text_size_ = offsets_.back();
 }
 
 void text_store::release_text() {
     hints_ = {};
+    drops_ = {};
     text_.reset();
     text_size_ = 0;
     offsets_ = {};
@@ -473,6 +566,27 @@ bool text_store::column_field(uint32_t l, char delimiter, int32_t n,
     return true;
 }
 
+// Whether bytes were dropped at a column from first to last, both included,
+// of line l.
+bool text_store::dropped_within(uint32_t l, size_t first, size_t last) const {
+    auto at = std::lower_bound(drops_.begin(), drops_.end(), text_drop{l, uint32_t(first)},
+                               [](const text_drop& a, const text_drop& b) {
+                                   return a.line != b.line ? a.line < b.line : a.column < b.column;
+                               });
+    return at != drops_.end() && at->line == l && at->column <= last;
+}
+
+bool text_store::field_value(uint32_t l, std::string_view field, double& value) const {
+    if (!field_number(field, value)) return false;
+    if (drops_.empty()) return true;
+    // The number itself, blanks around it aside, and the places either side
+    // of it: a byte dropped there was written against the number.
+    const size_t lead = field.find_first_not_of(' ');
+    const size_t tail = field.find_last_not_of(' ');
+    const size_t start = size_t(field.data() - line(l).data());
+    return !dropped_within(l, start + lead, start + tail + 1);
+}
+
 std::vector<float> text_store::return_value_col(long& count, const dt_descriptor& desc,
                                                 char delimiter, int& nan_flag,
                                                 float missing) const {
@@ -491,7 +605,7 @@ std::vector<float> text_store::return_value_col(long& count, const dt_descriptor
                 continue;
             }
             double value = 0;
-            if (!field_number(field, value)) {
+            if (!field_value(uint32_t(l), field, value)) {
                 nan_flag = 1;
                 count = long(l) + 1;
                 return values;

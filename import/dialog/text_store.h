@@ -6,7 +6,14 @@
 // What stays true:
 // - Lines are numbered from 0 here; the pages show them numbered from 1.
 // - A stored line holds only TAB-free printable text: bytes 0x14..0x7E, no
-//   leading blanks, each TAB of the file expanded to four blanks.
+//   leading blanks, each TAB of the file expanded to four blanks. A minus
+//   sign the file wrote as a dash character (U+2212, an en or em dash in
+//   UTF-8 or Windows-1252) directly before a number is stored as '-'.
+// - Where the cutter dropped any other byte from inside a line, the store
+//   remembers the place: a field that touches it is no number, so that
+//   "40" read from "40<degree sign>" or from "1<no-break space>500" is never
+//   taken for a value the file did not write.
+// - A DOS end-of-file mark (0x1A) after the last text ends the file.
 // - A field is located by one delimiter: a comma separates every field (an
 //   empty field between two commas is a field of its own), a blank run
 //   separates the words of a blank-delimited line, any other delimiter (CR
@@ -43,9 +50,22 @@ bool locate_field(std::string_view line, char delimiter, int32_t n, size_t& star
 // Returns the characters taken, 0 when the text does not start a number.
 size_t scan_double(std::string_view text, double& value);
 
-// A field read as a number: true only when the whole field is one number,
-// blanks around it aside ("12abc", "123,420" and "00:00:01" are none).
+// A field read as a number: true only when the whole field is one finite
+// number that a 32-bit float holds, blanks around it aside ("12abc",
+// "123,420", "00:00:01", "nan", "inf" and "1e39" are none).
 bool field_number(std::string_view field, double& value);
+
+// The first blank-separated word of a line that holds one comma, between
+// two digits, as a number written with a decimal comma ("1500,25") would;
+// empty when there is none. Problems met on such a line say that decimal
+// commas are not read.
+std::string_view digit_comma_word(std::string_view line);
+
+// A place in a stored line where the file held bytes the line cannot hold.
+struct text_drop {
+    uint32_t line;
+    uint32_t column;
+};
 
 class text_store {
   public:
@@ -89,6 +109,10 @@ class text_store {
         return ::locate_field(line, delimiter_, n, start, end);
     }
 
+    // A field of line i (a view into that line) read as a number: as
+    // field_number, and no byte dropped from the file touches it.
+    bool field_value(uint32_t i, std::string_view field, double& value) const;
+
     // Whether every line from first up to but not including last has field
     // n (-2: the file's first line, the line count). On failure bad_line is
     // the first line without it, or -1 for an unset range.
@@ -119,6 +143,7 @@ class text_store {
     };
     bool column_lines(const dt_descriptor& desc, line_range& range) const;
     bool column_field(uint32_t line, char delimiter, int32_t n, std::string_view& field) const;
+    bool dropped_within(uint32_t line, size_t first, size_t last) const;
 
     std::string file_path_;
     plat::hwnd owner_ = 0;
@@ -132,6 +157,8 @@ class text_store {
     size_t text_size_ = 0;
     std::vector<size_t> offsets_;
     uint32_t longest_ = 0;
+    // Where bytes were dropped from inside a line, in line and column order.
+    std::vector<text_drop> drops_;
     char delimiter_ = ' ';
     // Per line, the last field a column read found in it (field << 24 |
     // start column), for the delimiter it was found by.

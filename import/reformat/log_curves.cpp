@@ -14,6 +14,7 @@
 #include "store/dialogs/parmfile.h"
 #include "store/well/well_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -32,6 +33,13 @@ __attribute__((format(printf, 2, 3))) void add_problem(reformat_state& s, const 
     size_t used = std::strlen(s.report);
     std::snprintf(s.report + used, sizeof s.report - used, "%s", line);
     s.abort = 1;
+}
+
+// After a problem on a line (counted from 1), the note on a decimal comma
+// in it, when it holds one.
+void note_decimal_comma(reformat_state& s, const text_store& text, long line) {
+    const std::string note = decimal_comma_note(text, line, "[LOGS]");
+    if (!note.empty()) add_problem(s, "%s", note.c_str());
 }
 
 bool blank(const std::string& text) {
@@ -63,8 +71,8 @@ long turning_row(const std::vector<float>& depths) {
 
 // The depths of the depth column and the resampling step. False when the run
 // must end at once (the report says why).
-bool column_depths(section_rows& rows, const logs_page_input& page, reformat_state& s,
-                   std::vector<float>& depths, double& step) {
+bool column_depths(const text_store& text, section_rows& rows, const logs_page_input& page,
+                   reformat_state& s, std::vector<float>& depths, double& step) {
     if (rows.fault.kind == row_fault_kind::no_memory || err_code()) {
         err_show_clear("ReformatNew()", ERR_PASS, "retrieve logs colnum", nullptr);
         add_problem(s, "[LOGS] FATAL, cannot read depth column\n");
@@ -74,12 +82,14 @@ bool column_depths(section_rows& rows, const logs_page_input& page, reformat_sta
     if (fault.kind != row_fault_kind::none) {
         add_problem(s, "[LOGS] Depth Values Column reformat aborted @ line %ld, column %d\n",
                     fault.line, fault.field);
+        note_decimal_comma(s, text, fault.line);
         return false;
     }
     depths = std::move(rows.numbers[0]);
     if (long at = turning_row(depths); at >= 0) {
-        add_problem(s, "[LOGS] Depth values turn back or repeat @ line %ld\n",
-                    long(rows.lines[size_t(at)]) + 1);
+        const long line = long(rows.lines[size_t(at)]) + 1;
+        add_problem(s, "[LOGS] Depth values turn back or repeat @ line %ld\n", line);
+        note_decimal_comma(s, text, line);
         return false;
     }
     double mean = 0;
@@ -168,10 +178,28 @@ void describe_curve(well_log& log, const xref_entry& row, resampled_curve& r, do
 }
 
 struct curve_inputs {
+    const text_store& text;
     const std::vector<float>* column_depths; // none in parameter mode
     double step;
     float null;
 };
+
+// A column that gave no curve: every value is the null, or a single one
+// is not (a curve needs two samples to have a step). The column and its
+// label say which one; many columns share a curve type.
+void report_unsampled(reformat_state& s, const xref_entry& row, const std::vector<float>& values,
+                      float null) {
+    const long kept = long(std::count_if(values.begin(), values.end(),
+                                         [null](float v) { return v != null; }));
+    if (kept == 1)
+        add_problem(s,
+                    "[LOGS] error reading: column %d \"%s\" holds a single value that is not "
+                    "NULL; a curve needs two\n",
+                    int(row.column) + 1, row.label);
+    else
+        add_problem(s, "[LOGS] error reading: column %d \"%s\", entire column MAY be NULL values\n",
+                    int(row.column) + 1, row.label);
+}
 
 // One row's values, read with the section, resampled into `log`. False
 // after a problem.
@@ -182,6 +210,7 @@ bool build_curve(const logs_page_input& page, const xref_entry& row, const std::
         err_clear();
         add_problem(s, "[LOGS] error reading:%s, cannot read input curve @ line #%ld, column %d\n",
                     name, fault.line, fault.field);
+        note_decimal_comma(s, in.text, fault.line);
         return false;
     }
     std::vector<float> own_depths;
@@ -193,7 +222,7 @@ bool build_curve(const logs_page_input& page, const xref_entry& row, const std::
                                        long(values.size()), step, in.null, page.fill_gaps);
     if (err_code()) err_show_clear("ReformatNew()", ERR_PASS, "retrieve logs curve", nullptr);
     if (r.samples.empty()) {
-        add_problem(s, "[LOGS] error reading: %s, entire column MAY be NULL values\n", name);
+        report_unsampled(s, row, values, in.null);
         return false;
     }
     describe_curve(log, row, r, step, s.units);
@@ -271,7 +300,9 @@ void settle_labels(const logs_target& target, std::span<const xref_entry> rows,
     int settled = resolve_curve_labels(target.window, s.labels);
     if (err_code()) err_show_clear("ReformatNew()", ERR_PASS, "resolve curve labels", nullptr);
     if (!settled) {
-        add_problem(s, "[LOGS] User aborted Curve Label selection...\n");
+        // Not a problem of the file: the run ends as the user asked.
+        s.cancelled = 1;
+        s.abort = 1;
         return;
     }
     if (assemble_curve_array(s.labels, std::move(existing), std::move(fresh), s.curves) <= 0)
@@ -304,9 +335,9 @@ int reformat_logs(const text_store& text, const logs_page_input& page,
         const bool null_ok = input_null(page, null);
         section_rows read = read_log_rows(text, page, rows, null);
         std::vector<float> depths;
-        curve_inputs in{nullptr, 0, null};
+        curve_inputs in{text, nullptr, 0, null};
         if (page.depth_from_column) {
-            if (!column_depths(read, page, s, depths, in.step)) return 0;
+            if (!column_depths(text, read, page, s, depths, in.step)) return 0;
             in.column_depths = &depths;
         }
         if (!null_ok) add_problem(s, "[LOGS] Curve Data Null Value invalid\n");
@@ -317,7 +348,7 @@ int reformat_logs(const text_store& text, const logs_page_input& page,
     } catch (const std::bad_alloc&) {
         add_problem(s, "[LOGS] Not enough free memory to reformat curves\n");
     }
-    return 1;
+    return s.cancelled ? 0 : 1;
 }
 
 int ReformatLogs(CFenwoldDlg& dlg, reformat_state& state) {

@@ -25,12 +25,15 @@
 #include "workarea/list/wa_add.h"
 #include "workarea/dictionary/well_attributes.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <strings.h>
 
 namespace {
 
@@ -82,6 +85,42 @@ void check_columns(CFenwoldDlg& dlg, dt_tab tab, std::initializer_list<column_ch
         const dt_descriptor* d = dlg.page(tab).descriptor_of(c.control);
         if (!d || !dt_resolved(*d)) report += c.missing;
     }
+}
+
+// Whether the text declares wrapped data lines, as a LAS header does with
+// "WRAP.   YES : ..." on a line of its own.
+bool declares_wrap(const text_store& text) {
+    for (uint32_t l = 0; l < text.line_count(); ++l) {
+        std::string_view line = text.line(l);
+        if (line.size() < 5 || strncasecmp(line.data(), "WRAP", 4) != 0) continue;
+        if (line[4] != '.' && line[4] != ' ') continue;
+        std::string_view value = line.substr(5);
+        value = value.substr(0, value.find(':'));
+        for (size_t i = 0; i + 3 <= value.size(); ++i)
+            if (strncasecmp(value.data() + i, "YES", 3) == 0) return true;
+    }
+    return false;
+}
+
+// Whether the log section's lines are wrapped, so that one depth's values
+// run over several lines and the lines are no columns: the first data line
+// holds a depth alone and the next one more fields, or the file declares
+// wrapped lines and the first two data lines differ in their fields (a
+// section that starts inside a depth's lines).
+bool section_wrapped(const text_store& text, int32_t first, int32_t last) {
+    const int32_t lines = int32_t(text.line_count());
+    if (first == dt_unset || last == dt_unset || first < dt_file_edge) return false;
+    first = first == dt_file_edge ? 0 : first;
+    last = last == dt_file_edge ? lines - 1 : std::min(last, lines - 1);
+    int32_t counts[2] = {0, 0};
+    int found = 0;
+    for (int32_t l = first; l <= last && found < 2; ++l) {
+        if (text.line(uint32_t(l)).empty()) continue;
+        text.line_delimiter(uint32_t(l), counts[found++]);
+    }
+    if (found < 2) return false;
+    if (counts[0] == 1 && counts[1] > 1) return true;
+    return counts[0] != counts[1] && declares_wrap(text);
 }
 
 // ---- the well ----
@@ -179,6 +218,7 @@ bool describe_new_well(CFenwoldDlg& dlg, reformat_state& s) {
 // ---- the pages ----
 
 struct builder_texts {
+    const char* tag;
     const char* no_memory;
     const char* no_unit;
     const char* read_failed; // with the line and field of the failing field
@@ -186,7 +226,8 @@ struct builder_texts {
 
 // A builder's answer as a problem line. The failure's line and field are
 // numbered as the user sees them.
-void builder_result(reformat_state& s, int result, read_failure failing, const builder_texts& t) {
+void builder_result(reformat_state& s, const text_store& text, int result, read_failure failing,
+                    const builder_texts& t) {
     switch (result) {
     case REFORMAT_DONE:
         return;
@@ -198,25 +239,29 @@ void builder_result(reformat_state& s, int result, read_failure failing, const b
         return;
     default:
         problem(s, t.read_failed, long(failing.line), int(failing.field));
+        report_append(s, decimal_comma_note(text, failing.line, t.tag).c_str());
         return;
     }
 }
 
-const builder_texts tops_texts = {"[TOPS] insufficient memory to import tops\n",
+const builder_texts tops_texts = {"[TOPS]", "[TOPS] insufficient memory to import tops\n",
                                   "[TOPS] import unit was NOT selected\n",
                                   "[TOPS] error reading tops data column @ line %ld, column %d\n"};
 const builder_texts cshot_texts = {
+    "[CHECKSHOTS]",
     "[CHECKSHOTS] insufficient memory to import checkshots\n",
     "[CHECKSHOTS] import unit was NOT selected\n",
     "[CHECKSHOTS] error reading checkshots data column @ line %ld, column %d\n"};
-const builder_texts tvd_texts = {"[TVD] insufficient memory to import TVD data\n",
+const builder_texts tvd_texts = {"[TVD]", "[TVD] insufficient memory to import TVD data\n",
                                  "[TVD] import unit was NOT selected\n",
                                  "[TVD] error reading TVD data column @ line %ld, column %d\n"};
 const builder_texts iad_texts = {
+    "[DEVIATION INC,MD,AZI]",
     "[DEVIATION INC,MD,AZI] insufficient memory to import TVD data\n",
     "[DEVIATION INC,MD,AZI] import unit was NOT selected\n",
     "[DEVIATION INC,MD,AZI] error reading Deviation data column @ line %ld, column %d\n"};
 const builder_texts xyz_texts = {
+    "[DEVIATION X,Y,Z]",
     "[DEVIATION X,Y,Z] insufficient memory to import TVD data\n",
     "[DEVIATION X,Y,Z] import unit was NOT selected\n",
     "[DEVIATION X,Y,Z] error reading Deviation data column @ line %ld, column %d\n"};
@@ -233,23 +278,23 @@ run_end build_records(CFenwoldDlg& dlg, reformat_state& s) {
     read_failure failing;
     if (dlg.page(TAB_TOPS).imported()) {
         int result = ReformatTops(dlg, s.tops, s.units, s.kb, failing);
-        builder_result(s, result, failing, tops_texts);
+        builder_result(s, dlg.preview(), result, failing, tops_texts);
     }
     if (dlg.page(TAB_CHECK_SHOTS).imported()) {
         int result = ReformatCheckShots(dlg, s.cshots, s.units, s.kb, failing);
-        builder_result(s, result, failing, cshot_texts);
+        builder_result(s, dlg.preview(), result, failing, cshot_texts);
     }
     const bool tvd_on = dlg.page(TAB_TVD).imported();
     if (tvd_on) {
         int result = ReformatTVD(dlg, s.tvd, s.units, s.kb, failing);
-        builder_result(s, result, failing, tvd_texts);
+        builder_result(s, dlg.preview(), result, failing, tvd_texts);
     }
     int mode = dlg.page(TAB_DEV_IAD).imported()   ? 1
                : dlg.page(TAB_DEV_XYZ).imported() ? 2
                                                           : 0;
     if (mode != 0) {
         int result = ReformatDeviation(dlg, mode, s.survey, s.units, s.kb, failing);
-        builder_result(s, result, failing, mode == 1 ? iad_texts : xyz_texts);
+        builder_result(s, dlg.preview(), result, failing, mode == 1 ? iad_texts : xyz_texts);
         // A survey without a TVD table of its own gives one.
         if (result == REFORMAT_DONE && !tvd_on) reformat_dev_2_tvd(s.units, s.tvd, s.survey);
     }
@@ -301,6 +346,10 @@ bool run_reformat(CFenwoldDlg& dlg, reformat_state& s) {
     bool have_well = dlg.update_flag == 1 ? read_update_well(dlg, s) : describe_new_well(dlg, s);
     if (!have_well) return false;
     run_end end = build_records(dlg, s);
+    if (s.cancelled) {
+        show_info(dlg, "Reformat was cancelled in the curve labels dialog.\nNothing has been written.");
+        return false;
+    }
     if (end == run_end::abort_now || s.abort) {
         show_abort(dlg, s);
         return false;
@@ -321,7 +370,11 @@ int CFenwoldDlg::ValidatePages() {
             plat::bst_checked)
             check_columns(*this, TAB_LOGS, {{1360, "[LOGS] Depth Value Column is NOT set\n"}},
                           report);
-        if (page(TAB_LOGS).xref_entries().empty())
+        dt_page& logs = page(TAB_LOGS);
+        if (section_wrapped(preview(), logs.first_data_line(), logs.last_data_line()))
+            report += "[LOGS] The data lines are wrapped (the values of one depth run over "
+                      "several lines) and cannot be read as columns\n";
+        else if (logs.xref_entries().empty())
             report += "[LOGS] No Log/Curves have been defined\n";
     }
     if (page(TAB_TOPS).imported()) {

@@ -129,6 +129,18 @@ size_t trim_blanks(char* text) {
     return length;
 }
 
+std::string decimal_comma_note(const text_store& text, long line, const char* tag) {
+    if (line < 1) return {};
+    std::string_view word = digit_comma_word(text.line(uint32_t(line - 1)));
+    if (word.empty()) return {};
+    char note[256];
+    std::snprintf(note, sizeof note,
+                  "%s Line %ld holds \"%.*s\": numbers written with a decimal comma are not "
+                  "read; write them with a decimal point\n",
+                  tag, line, int(std::min<size_t>(word.size(), 40)), word.data());
+    return note;
+}
+
 int count_top_duplicates(const tops_set& tops, size_t index) {
     int occurrence = 1;
     for (size_t i = 0; i < index && i < tops.tops.size(); ++i)

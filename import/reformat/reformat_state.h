@@ -37,6 +37,7 @@ struct reformat_state {
     deviation survey;
     char report[reformat_report_size];
     int32_t abort;               // 1 once a problem has been met
+    int32_t cancelled;           // 1 when the user cancelled the run in one of its dialogs
 };
 
 // The module's one state; empty until the first run.

@@ -11,8 +11,10 @@
 #include "platform/types.h"
 
 #include <cstdint>
+#include <string>
 
 class CFenwoldDlg;
+class text_store;
 
 enum : int {
     REFORMAT_DONE = -1,
@@ -29,10 +31,15 @@ int fill_well_dd(plat::hwnd window, char* well_path, well_header* header,
 
 // The log curves of the logs page into state.curves, their labels made
 // unique (asking the user when needed). 1 to go on (problems only set the
-// abort flag; a cancelled label dialog is such a problem, reported as
-// "[LOGS] User aborted Curve Label selection..."), 0 to show the abort
-// report at once.
+// abort flag), 0 to end the run at once: after a depth-column problem, or
+// when the user cancelled the label dialog (state.cancelled is then 1 and
+// the report holds no problem for it).
 int ReformatLogs(CFenwoldDlg& dlg, reformat_state& state);
+
+// The report line that follows a problem met on a line (counted from 1)
+// when that line holds a number written with a decimal comma, under the
+// page's tag ("[TOPS]"); empty otherwise.
+std::string decimal_comma_note(const text_store& text, long line, const char* tag);
 
 // Where a page's read failed: the line and the field, both counted from 1.
 struct read_failure {

@@ -8,6 +8,7 @@
 #include "store/dialogs/help.h"
 #include "store/base/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -134,7 +135,7 @@ void XrefDlg::start_working_copy() {
             if (e.shifted) --e.column;
         return;
     }
-    int32_t rows = column_count - (depth_column != -1 ? 1 : 0);
+    int32_t rows = std::min(column_count - (depth_column != -1 ? 1 : 0), xref_row_limit);
     int32_t skip = xref_default_skip();
     for (int32_t i = 0; i < rows; ++i)
         work_.entries.push_back(xref_new_entry(i, depth_column, unit_system, skip));

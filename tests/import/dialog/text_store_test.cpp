@@ -94,6 +94,16 @@ TEST_F(TextStore, FilesAreCutIntoPrintableLines) {
         {"no line end at all", "0123456789", {"0123456789"}, 10},
         {"only control bytes and a CR", std::string(10, '\x01') + "\r", {""}, 0},
         {"only control bytes", std::string(12, '\x02'), {}, 0},
+        {"DOS end-of-file mark", "1 2\r\n3 4\r\n\x1A", {"1 2", "3 4"}, 3},
+        {"end-of-file marks and blanks", "1 2\r\n3 4\x1A\x1A\r\n\x1A \r\n", {"1 2", "3 4"}, 3},
+        {"a mark inside the text stays", "1 2\r\n\x1A" "3 4\r\n", {"1 2", "\x1A" "3 4"}, 4},
+        {"minus signs written as dashes",
+         "\xE2\x88\x92" "40 \xE2\x80\x93" ".5 \xE2\x80\x94" "7 \xEF\xBC\x8D" "8\r\n"
+         "\x96" "1 \x97" "2\r\n",
+         {"-40 -.5 -7 -8", "-1 -2"}, 13},
+        {"dashes before no number are dropped", "A \xE2\x80\x93 B \x96x\r\n", {"A  B x"}, 6},
+        {"a letter ending in a dash byte is no minus", "\xC3\x96" "5 1 2 3\r\n", {"5 1 2 3"}, 7},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF" "DEPTH GR\r\n", {"DEPTH GR"}, 8},
     };
     for (const cut_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,6 +113,67 @@ TEST_F(TextStore, FilesAreCutIntoPrintableLines) {
         EXPECT_FALSE(store.has_raw());
     }
     EXPECT_TRUE(recorder.boxes.empty());
+}
+
+// Bytes the store cannot hold leave a number they touch no number: only
+// the file's own text is read as values.
+TEST_F(TextStore, DroppedBytesSpoilTheNumberTheyTouch) {
+    load("\xEF\xBB\xBF" "1500 20\r\n"              // a byte-order mark is no text
+         "1500 40\xC2\xB0 7\r\n"                     // a degree sign after 40
+         "1\xC2\xA0" "500 2\r\n"                     // a no-break space inside a number
+         "1500 \xC2\xA0 7\r\n"                      // one between blanks touches nothing
+         "\xA0" "12 3\r\n"                           // one before the line's first number
+         "1500,\xA0 5,\xE9\r\n"                     // beside a comma field's blank, and empty
+         "\xE2\x88\x92" "3 \xE2\x88\x92" "\xC2\xB0" "4\r\n"); // a minus kept, a minus dropped
+    struct {
+        uint32_t line;
+        int32_t field;
+        char delimiter;
+        bool number;
+        double value;
+    } cases[] = {
+        {0, 0, ' ', true, 1500}, {1, 1, ' ', false, 0},  {1, 2, ' ', true, 7},
+        {1, 0, ' ', true, 1500}, {2, 0, ' ', false, 0},  {2, 1, ' ', true, 2},
+        {3, 0, ' ', true, 1500}, {3, 1, ' ', true, 7},   {4, 0, ' ', false, 0},
+        {4, 1, ' ', true, 3},    {5, 1, ',', true, 5},   {6, 0, ' ', true, -3},
+        {6, 1, ' ', false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("line " + std::to_string(c.line) + " field " + std::to_string(c.field));
+        size_t start = 0, end = 0;
+        std::string_view line = store.line(c.line);
+        ASSERT_TRUE(locate_field(line, c.delimiter, c.field, start, end));
+        double value = 0;
+        EXPECT_EQ(store.field_value(c.line, line.substr(start, end - start), value), c.number);
+        if (c.number) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+    long count = 0;
+    int nan = 0;
+    std::vector<float> values = store.return_value_col(count, dt_column(0, 0, 4), ' ', nan);
+    EXPECT_EQ(nan, 1);
+    EXPECT_EQ(count, 3) << "the no-break space inside 1 500";
+    EXPECT_EQ(values, (std::vector<float>{1500, 1500}));
+
+    load("1500 40\r\n1501 41\r\n"); // a new file forgets the old places
+    double value = 0;
+    EXPECT_TRUE(store.field_value(1, store.line(1).substr(0, 4), value));
+}
+
+TEST(TextStoreFields, DecimalCommaWords) {
+    struct {
+        const char* line;
+        const char* word;
+    } cases[] = {
+        {"1500,25 30,5", "1500,25"}, {"x 1090,5", "1090,5"}, {"1500,20,30", ""},
+        {"Top A, 1000", ""},         {"1,000,000 2", ""},    {"a,1 2,b", ""},
+        {"", ""},                    {"-0,5", "-0,5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(digit_comma_word(c.line), c.word);
+    }
 }
 
 TEST_F(TextStore, StoredLinesAreZeroTerminated) {
@@ -131,7 +202,9 @@ TEST_F(TextStore, RefusedFilesKeepTheStore) {
 
     ASSERT_EQ(recorder.boxes.size(), 5u);
     for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(recorder.boxes[i].text, "Please select a valid ASCII file.");
+        EXPECT_EQ(recorder.boxes[i].text, i == 1 ? "The selected file is empty.\nPlease select a "
+                                                   "valid ASCII file."
+                                                 : "Please select a valid ASCII file.");
         EXPECT_EQ(recorder.boxes[i].caption, "User Defined ASCII");
         EXPECT_EQ(recorder.boxes[i].style & 0xF0u, unsigned(plat::mb_iconinformation));
     }
@@ -355,6 +428,9 @@ TEST(TextStoreFields, NumbersAreWholeFields) {
         {"123,420", false, 0},      {"00:00:01", false, 0},      {"1.5.2", false, 0},
         {"", false, 0},             {"  ", false, 0},            {"7.", true, 7.0},
         {"1e", false, 0},           {"-0.5", true, -0.5},        {"2 3", false, 0},
+        {"nan", false, 0},          {"NaN", false, 0},           {"-nan", false, 0},
+        {"inf", false, 0},          {"-Infinity", false, 0},     {"1e39", false, 0},
+        {"-1e39", false, 0},        {"3.4e38", true, 3.4e38},    {"1e-50", true, 1e-50},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);

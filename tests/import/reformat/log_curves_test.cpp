@@ -150,6 +150,17 @@ TEST_F(LogCurves, CurvesEqualWhatTheTextSays) {
         // the first sample the first value.
         {"uneven depths resampled", "0 0 7\n1 2 7\n2.5 5 7\n3 6 7\n4.5 9 7\n6 12 7\n", "1.5", true,
          {{{0, 3, 6, 9, 12}, 0, 6, 1.5f}, {{7, 7, 7, 7, 7}, 0, 6, 1.5f}}},
+        // A DOS editor's end-of-file mark is no line of data.
+        {"a DOS end-of-file mark", "100 10 1\r\n101 20 2\r\n\x1A", "", true,
+         {{{10, 20}, 100, 101, 1}, {{1, 2}, 100, 101, 1}}},
+        // Minus signs as word processors and PDF text write them: U+2212
+        // and the en dash in UTF-8, the Windows-1252 en and em dashes.
+        {"minus signs written as dashes",
+         "100 \xE2\x88\x92" "40.000 \xE2\x80\x93" "1\n"
+         "101 \x96" "41.5 \x97.5\n"
+         "102 -42 \xE2\x88\x92" "0.25\n",
+         "", true,
+         {{{-40, -41.5f, -42}, 100, 102, 1}, {{-1, -0.5f, -0.25f}, 100, 102, 1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,6 +253,30 @@ TEST_F(LogCurves, ProblemsAreReportedAndStopTheRunWhereTheyMust) {
         {"a number followed by letters", "100 1\n100.5 12abc\n101 3\n", [](auto&) {}, 1,
          "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"},
         {"a decimal comma", "100 1\n100.5 123,420\n101 3\n", [](auto&) {}, 1,
+         "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"
+         "[LOGS] Line 2 holds \"123,420\": numbers written with a decimal comma are not read; "
+         "write them with a decimal point\n"},
+        // Decimal commas throughout: the comma splits every line, so the
+        // depths repeat.
+        {"decimal commas everywhere", "100,0 1,5\n100,5 2,5\n101,0 3,5\n", [](auto&) {}, 0,
+         "[LOGS] Depth values turn back or repeat @ line 2\n"
+         "[LOGS] Line 2 holds \"100,5\": numbers written with a decimal comma are not read; "
+         "write them with a decimal point\n"},
+        {"a decimal comma in the depth column", "100 1\n100.5 2\n101,5 3\n", [](auto&) {}, 0,
+         "[LOGS] Depth Values Column reformat aborted @ line 3, column 1\n"
+         "[LOGS] Line 3 holds \"101,5\": numbers written with a decimal comma are not read; "
+         "write them with a decimal point\n"},
+        {"comma-separated values are no decimal commas", "100,1,2\n100.5,x,3\n", [](auto&) {}, 1,
+         "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"},
+        {"nan in a curve column", "100 1\n100.5 nan\n101 3\n", [](auto&) {}, 1,
+         "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"},
+        {"infinity in a curve column", "100 1\n100.5 -inf\n101 3\n", [](auto&) {}, 1,
+         "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"},
+        {"too large for a sample", "100 1\n100.5 1e39\n101 3\n", [](auto&) {}, 1,
+         "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"},
+        {"NaN in the depth column", "100 1\nNaN 2\n101 3\n", [](auto&) {}, 0,
+         "[LOGS] Depth Values Column reformat aborted @ line 2, column 1\n"},
+        {"a degree sign against a value", "100 1\n100.5 40\xC2\xB0\n101 3\n", [](auto&) {}, 1,
          "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"},
         {"depths that repeat", "100 1\n100.5 2\n100.5 3\n101 4\n",
          [](auto& in) { in.resample_to = "0.5"; }, 0,
@@ -254,7 +289,11 @@ TEST_F(LogCurves, ProblemsAreReportedAndStopTheRunWhereTheyMust) {
         {"null value not a number", even, [](auto& in) { in.null_value = "xyz"; }, 1,
          "[LOGS] Curve Data Null Value invalid\n"},
         {"every value null", "100 -5\n100.5 -5\n101 -5\n", [](auto& in) { in.null_value = "-5"; }, 1,
-         "[LOGS] error reading: GAMMA RAY, entire column MAY be NULL values\n"},
+         "[LOGS] error reading: column 2 \"GR\", entire column MAY be NULL values\n"},
+        {"a single value not null", "100 -5\n100.5 7\n101 -5\n",
+         [](auto& in) { in.null_value = "-5"; }, 1,
+         "[LOGS] error reading: column 2 \"GR\" holds a single value that is not NULL; a curve "
+         "needs two\n"},
         {"parameters missing", even,
          [](auto& in) {
              in.depth_from_column = false;
@@ -308,9 +347,12 @@ TEST_F(LogCurves, RepeatedLabelsAreNumberedAndShownForReview) {
     EXPECT_EQ(labels(), (std::vector<std::string>{"GR", "RHOB"}));
 
     reformat_state_reset(state);
+    // Cancelled: the run ends at once, as the user asked, with no problem
+    // of the file in its report.
     t::on_next_dialog([](dialog_driver& d) { d.cancel(); });
-    ASSERT_EQ(run(in, {row(1, "GR", GR), row(2, "gr", GR)}), 1);
-    EXPECT_STREQ(state.report, "[LOGS] User aborted Curve Label selection...\n");
+    ASSERT_EQ(run(in, {row(1, "GR", GR), row(2, "gr", GR)}), 0);
+    EXPECT_STREQ(state.report, "");
+    EXPECT_EQ(state.cancelled, 1);
     EXPECT_EQ(state.abort, 1);
     EXPECT_TRUE(state.curves.empty());
 }

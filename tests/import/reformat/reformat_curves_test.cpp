@@ -363,6 +363,13 @@ TEST_F(ReformatCurves, AnOverwrittenCurveIsReplacedOnlyByARunThatSucceeds) {
             });
         };
         const std::string before = read_bytes(well);
+        // Cancelled labels end the run as the user asked: no problem report.
+        t::on_next_dialog([](dialog_driver& u) { u.cancel(); });
+        d.click(plat::idc_ok);
+        EXPECT_EQ(read_bytes(well), before);
+        ASSERT_FALSE(t::boxes().empty());
+        EXPECT_EQ(t::boxes().back().text,
+                  "Reformat was cancelled in the curve labels dialog.\nNothing has been written.");
         overwrite_gr();
         d.click(plat::idc_ok);
         EXPECT_EQ(read_bytes(well), before) << "an aborted run leaves the well as it was";

@@ -41,6 +41,9 @@ std::string faulty_text() {
            "1100 0.6\n"
            "1200 0.7\n"
            "bad 0.8\n"
+           "~TVD\n"
+           "1000 999\n"
+           "1100 1090,5\n"
            "~END\n";
 }
 
@@ -150,6 +153,42 @@ TEST_F(Reformat, ThePageCheckListsEveryColumnNotSet) {
     EXPECT_EQ(t::boxes()[1].text, left);
 }
 
+// A wrapped LAS file holds one depth's values over several lines: the page
+// check says so instead of asking for curves the grid cannot offer.
+TEST_F(Reformat, WrappedDataLinesAreNamedByThePageCheck) {
+    const std::string wrapped = "~VERSION\n"
+                                "VERS.   2.0 : CWLS LAS\n"
+                                "WRAP.   YES : several lines per depth step\n"
+                                "~A\n"
+                                "1000.0\n"
+                                "  40.1  2.31  0.25\n"
+                                "  -50   12.5\n"
+                                "1000.5\n"
+                                "  41.1  2.32  0.26\n"
+                                "  -51   12.6\n";
+    // A file that says it wraps but holds one depth per line is read as
+    // columns.
+    const std::string declared_only = "WRAP. YES :\n~A\n1000.0 40.1 2.31\n1000.5 41.1 2.32\n";
+    std::string path = write_file("wrapped.las", wrapped);
+    std::string other = write_file("declared.las", declared_only);
+    run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+        load(d, path);
+        line_section(dlg, TAB_LOGS, 5, 10);
+        tick(dlg, TAB_LOGS, IMPORT_LOGS);
+        EXPECT_EQ(dlg.ValidatePages(), 0);
+        line_section(dlg, TAB_LOGS, 6, 10); // from inside a depth's lines
+        EXPECT_EQ(dlg.ValidatePages(), 0);
+        load(d, other);
+        line_section(dlg, TAB_LOGS, 3, 4);
+        EXPECT_EQ(dlg.ValidatePages(), 0);
+    });
+    const std::string wrapped_text =
+        page_check_title + "[LOGS] The data lines are wrapped (the values of one depth run over "
+                           "several lines) and cannot be read as columns\n";
+    const std::string no_curves = page_check_title + "[LOGS] No Log/Curves have been defined\n";
+    EXPECT_EQ(box_texts(), (std::vector<std::string>{wrapped_text, wrapped_text, no_curves}));
+}
+
 // Faults of the well an update reads: each ends the run with its box and
 // leaves the file as it was.
 TEST_F(Reformat, AnUnreadableUpdateWellEndsTheRunWithItsBox) {
@@ -220,6 +259,9 @@ TEST_F(Reformat, ProblemsOfEveryPageMakeOneAbortingReport) {
         line_section(dlg, TAB_CHECK_SHOTS, 8, 11);
         pick_column(dlg, TAB_CHECK_SHOTS, 1307, 1);
         tick(dlg, TAB_CHECK_SHOTS, IMPORT_CSHOTS);
+        line_section(dlg, TAB_TVD, 13, 14);
+        pick_column(dlg, TAB_TVD, 1323, 1);
+        tick(dlg, TAB_TVD, IMPORT_TVD);
         ASSERT_EQ(ipc_attach(dlg.handle(), 23), ipc_ok);
         t::reset();
         d.click(plat::idc_ok);
@@ -231,6 +273,9 @@ TEST_F(Reformat, ProblemsOfEveryPageMakeOneAbortingReport) {
     EXPECT_EQ(report, problems_title +
                           "[TOPS] error reading tops data column @ line 6, column 1\n"
                           "[CHECKSHOTS] error reading checkshots data column @ line 11, column 1\n"
+                          "[TVD] error reading TVD data column @ line 14, column 2\n"
+                          "[TVD] Line 14 holds \"1090,5\": numbers written with a decimal comma "
+                          "are not read; write them with a decimal point\n"
                           "ABORTING...");
     EXPECT_EQ(t::boxes()[0].style, plat::mb_ok | plat::mb_iconinformation);
     EXPECT_EQ(read_bytes(well), before);

@@ -227,6 +227,40 @@ TEST_F(RecordBuilders, TvdAndDeviationTables) {
     });
 }
 
+// A survey pasted from a report writes its minus signs as dashes: the
+// well stays south-west of its surface location. A byte the text cannot
+// hold left inside a coordinate stops the read at its line and field.
+TEST_F(RecordBuilders, PastedMinusSignsKeepTheSurveyWhereItIs) {
+    std::string path = write_file("pasted.txt", "~XYZ\r\n"
+                                                "0,0,0\r\n"
+                                                "\xE2\x88\x92" "120.5,\x96" "80,950\r\n"
+                                                "\xE2\x88\x92" "300,\xE2\x80\x93" "210.25,1875\r\n"
+                                                "~XYZ SPACED\r\n"
+                                                "0,0,0\r\n"
+                                                "10,1\xC2\xA0" "200,50\r\n"
+                                                "~END\r\n");
+    run([&](t::dialog_driver& d, CFenwoldDlg& dlg) {
+        load(d, path);
+        dt_page& xp = dlg.page(TAB_DEV_XYZ);
+        set_section(xp, "~XYZ", "~XYZ SPACED", {{1205, 0}, {1206, 1}, {1207, 2}});
+        set_choice(xp, 1208, IDX_METERS);
+        set_datum(xp, 1204, 0);
+        deviation xyz;
+        read_failure failing;
+        ASSERT_EQ(ReformatDeviation(dlg, 2, xyz, METRES, 0, failing), REFORMAT_DONE);
+        ASSERT_EQ(xyz.stations.size(), 3u);
+        const float expect[3][3] = {{0, 0, 0}, {-120.5f, -80, 950}, {-300, -210.25f, 1875}};
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_FLOAT_EQ(xyz.stations[i].v[k], expect[i][k]) << i << "," << k;
+
+        set_section(xp, "~XYZ SPACED", "~END", {{1205, 0}, {1206, 1}, {1207, 2}});
+        EXPECT_EQ(ReformatDeviation(dlg, 2, xyz, METRES, 0, failing), REFORMAT_READ_FAILED);
+        EXPECT_EQ(failing.line, 7);
+        EXPECT_EQ(failing.field, 2);
+    });
+}
+
 // One page's builder over the page as set; the rows it made (0 when it
 // made no record).
 int build_page(CFenwoldDlg& dlg, dt_tab tab, read_failure& failing, size_t& rows) {
@@ -262,7 +296,9 @@ int build_page(CFenwoldDlg& dlg, dt_tab tab, read_failure& failing, size_t& rows
 }
 
 // An empty cell, a missing last field and a line of one field on each of
-// the four pages: the run names the line and field, and makes no record.
+// the four pages: the run names the line and the field that is missing
+// (beside a line's single field, the first column asking for another), and
+// makes no record.
 // The same sections with the cells filled import whole.
 TEST_F(RecordBuilders, EmptyOrMissingFieldsAreReportedNeverWritten) {
     const std::string data = std::string(FENWOLD_TEST_DATA) + "/import/";
@@ -278,21 +314,21 @@ TEST_F(RecordBuilders, EmptyOrMissingFieldsAreReportedNeverWritten) {
         {"tops: empty depth", TAB_TOPS, "~TOPS EMPTY DEPTH", "~TOPS NO NAME",
          {{1155, 0}, {1156, 1}}, 3, 1, 3},
         {"tops: a line without a name", TAB_TOPS, "~TOPS NO NAME", "~TOPS EMPTY NAME",
-         {{1155, 0}, {1156, 1}}, 7, 1, 3},
+         {{1155, 0}, {1156, 1}}, 7, 2, 3},
         {"tops: empty name", TAB_TOPS, "~TOPS EMPTY NAME", "~CSHOT MISSING TIME",
          {{1155, 0}, {1156, 1}}, 11, 2, 2},
         {"check shots: missing time", TAB_CHECK_SHOTS, "~CSHOT MISSING TIME", "~CSHOT ONE FIELD",
          {{1308, 0}, {1307, 1}}, 14, 2, 3},
         {"check shots: one field", TAB_CHECK_SHOTS, "~CSHOT ONE FIELD", "~TVD MISSING LAST",
-         {{1308, 0}, {1307, 1}}, 18, 1, 3},
+         {{1308, 0}, {1307, 1}}, 18, 2, 3},
         {"TVD: missing last field", TAB_TVD, "~TVD MISSING LAST", "~TVD DECIMAL COMMA",
-         {{1322, 0}, {1323, 1}}, 22, 1, 2},
+         {{1322, 0}, {1323, 1}}, 22, 2, 2},
         {"TVD: decimal comma", TAB_TVD, "~TVD DECIMAL COMMA", "~DEV MISSING AZIMUTH",
          {{1322, 0}, {1323, 1}}, 25, 2, 2},
         {"deviation: missing azimuth", TAB_DEV_IAD, "~DEV MISSING AZIMUTH", "~DEV ONE FIELD",
          {{1255, 0}, {1256, 1}, {1257, 2}}, 28, 3, 3},
         {"deviation: one field", TAB_DEV_IAD, "~DEV ONE FIELD", "~XYZ EMPTY Y",
-         {{1255, 0}, {1256, 1}, {1257, 2}}, 32, 1, 2},
+         {{1255, 0}, {1256, 1}, {1257, 2}}, 32, 2, 2},
         {"deviation x,y,z: empty y", TAB_DEV_XYZ, "~XYZ EMPTY Y", "~END",
          {{1205, 0}, {1206, 1}, {1207, 2}}, 35, 2, 2},
     };

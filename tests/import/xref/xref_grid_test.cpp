@@ -195,6 +195,8 @@ TEST_F(XrefGrid, RowsSkipTheDepthColumnAndShiftPastItOnOK) {
         CSpreadSheetHVX& grid = xref.grid();
         dialog_driver g(grid.handle());
         click_cell(grid, XREF_COL_NUMBER, 1);
+        EXPECT_FALSE(grid.numbers_typed()) << "every data column has its row";
+        EXPECT_EQ(grid.current_editor(), g.item(IDC_CELL_NUMBER));
         EXPECT_EQ(g.text(IDC_CELL_NUMBER), "Column 3");
         x.accept();
         EXPECT_FALSE(xref.is_open());
@@ -224,6 +226,43 @@ TEST_F(XrefGrid, RowsSkipTheDepthColumnAndShiftPastItOnOK) {
         dialog_driver main(dlg.handle());
         load(main, write_file("again.txt", columns_text(5)));
         EXPECT_TRUE(page.xref_entries().empty());
+    });
+}
+
+// A line of more fields than the grid offers rows: the grid holds the
+// first data columns only, and a row's number cell takes any other column.
+TEST_F(XrefGrid, ManyColumnsGiveABoundedGridWhoseRowsTakeTypedNumbers) {
+    on_logs(1000, 1, [&](dialog_driver& p, DTlogs& page, CFenwoldDlg&) {
+        dialog_driver x = open_xref(p);
+        XrefDlg& xref = page.xref();
+        std::vector<xref_entry>& rows = xref.working().entries;
+        ASSERT_EQ(rows.size(), size_t(xref_row_limit));
+        EXPECT_STREQ(rows.back().label, "Column 301");
+        CSpreadSheetHVX& grid = xref.grid();
+        ASSERT_TRUE(grid.numbers_typed());
+        dialog_driver g(grid.handle());
+        click_cell(grid, XREF_COL_NUMBER, 0);
+        EXPECT_EQ(grid.current_editor(), g.item(IDC_CELL_NUMBER_EDIT));
+        EXPECT_EQ(g.text(IDC_CELL_NUMBER_EDIT), "Column 1");
+        g.type(IDC_CELL_NUMBER_EDIT, "1000");
+        click_cell(grid, XREF_COL_LABEL, 0); // leaving the cell takes the number
+        EXPECT_EQ(rows[0].column, 998) << "the last data column, the depth column skipped";
+        EXPECT_STREQ(rows[0].label, "Column 1000") << "a default label follows its column";
+        // Another row's column, the depth column, a column past the line and
+        // no number: the row keeps its own.
+        for (const char* typed : {"3", "2", "1001", "x", ""}) {
+            SCOPED_TRACE(typed);
+            click_cell(grid, XREF_COL_NUMBER, 0);
+            g.type(IDC_CELL_NUMBER_EDIT, typed);
+            click_cell(grid, XREF_COL_LABEL, 0);
+            EXPECT_EQ(rows[0].column, 998);
+        }
+        click_cell(grid, XREF_COL_NUMBER, 0);
+        EXPECT_EQ(g.text(IDC_CELL_NUMBER_EDIT), "Column 1000");
+        x.accept();
+        ASSERT_EQ(page.xref_entries().size(), size_t(xref_row_limit));
+        EXPECT_EQ(page.xref_entries()[0].column, 999);
+        EXPECT_EQ(page.xref_entries()[0].shifted, 1);
     });
 }
 
