@@ -2,6 +2,7 @@
 #include "display/seismic/horizon_files.h"
 
 #include "platform/sys/file_io.h"
+#include "platform/sys/files.h"
 #include "store/base/errors.h"
 #include "store/editing/curve_node.h"
 #include "store/well/curve_records.h"
@@ -81,7 +82,7 @@ bool write_whole(const std::string& segy_path, const std::vector<uint8_t>& bytes
     }
     const bool written = io.write(fh, bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
     const bool closed = io.close(fh) == 0;
-    if (!written || !closed || io.rename(temp.c_str(), path.c_str()) != 0) {
+    if (!written || !closed || !plat::publish_file(temp, path)) {
         io.remove(temp.c_str());
         *message = "Could not write the horizon file " + path;
         return false;

@@ -8,6 +8,7 @@
 #include "graphics/palette/palette_slots.h"
 #include "graphics/palette/palette_state.h"
 #include "platform/sys/file_io.h"
+#include "platform/sys/files.h"
 #include "store/base/errors.h"
 #include "store/records/byte_values.h"
 
@@ -208,7 +209,7 @@ int write_btm_file(const char* name, int slot, const uint8_t* dib) {
         }
     }
     ok = io.close(fh) == 0 && ok;
-    if (ok && io.rename(temporary.c_str(), path.c_str()) != 0) {
+    if (ok && !plat::publish_file(temporary, path)) {
         std::snprintf(text, sizeof text, "Unable to create the bitmap file\n\"%s\".", path.c_str());
         fail(routine, text);
         ok = false;

@@ -95,7 +95,7 @@ std::vector<plat::palette_entry> stretched_entries(const std::vector<plat::palet
     return entries;
 }
 
-// Writes the bytes under a temporary name beside the path and renames it
+// Writes the bytes under a temporary name beside the path and publishes it
 // over the path.
 bool publish(const std::string& path, const std::vector<uint8_t>& bytes) {
     plat::file_ops& io = plat::file_layer();
@@ -108,7 +108,7 @@ bool publish(const std::string& path, const std::vector<uint8_t>& bytes) {
         ok = io.write(fh, bytes.data() + at, n) == long(n);
     }
     ok = io.close(fh) == 0 && ok;
-    if (ok && io.rename(temporary.c_str(), path.c_str()) == 0) return true;
+    if (ok && plat::publish_file(temporary, path)) return true;
     io.remove(temporary.c_str());
     return false;
 }

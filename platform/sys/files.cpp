@@ -27,6 +27,20 @@ std::string temporary_beside(const std::string& path) {
     return path + ".~" + std::to_string(::getpid()) + "." + std::to_string(++counter);
 }
 
+// Syncs a file, or a folder's entries, through a handle of its own.
+bool sync_path(const std::string& path) {
+    const int fh = file_layer().open(path.c_str(), f_read);
+    if (fh < 0) return false;
+    const bool ok = file_layer().sync(fh) == 0;
+    return file_layer().close(fh) == 0 && ok;
+}
+
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 } // namespace
 
 int access_path(std::string_view path, int mode) {
@@ -73,11 +87,18 @@ bool replace_file(std::string_view path, std::string_view content) {
     if (fh < 0) return false;
     struct stat st;
     if (::stat(target.c_str(), &st) == 0) ::fchmod(fh, st.st_mode & 07777);
-    bool ok = write_all(fh, content) && file_layer().sync(fh) == 0;
+    bool ok = write_all(fh, content);
     ok = file_layer().close(fh) == 0 && ok;
-    if (ok && file_layer().rename(temp.c_str(), target.c_str()) == 0) return true;
+    if (ok && publish_file(temp, target)) return true;
     file_layer().remove(temp.c_str());
     return false;
+}
+
+bool publish_file(std::string_view finished, std::string_view target) {
+    const std::string from(finished), to(target);
+    if (!sync_path(from) || file_layer().rename(from.c_str(), to.c_str()) != 0) return false;
+    sync_path(folder_of(resolve_for_create(to)));
+    return true;
 }
 
 bool append_file(std::string_view path, std::string_view text) {

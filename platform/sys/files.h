@@ -21,9 +21,17 @@ bool make_folders(std::string_view path);
 // The whole content of a file; false when it cannot be opened or read.
 bool read_file(std::string_view path, std::string& content);
 
+// Puts a finished file in place of the target so that the change survives a
+// crash: the finished file's bytes are synced to the disk, it is renamed over
+// the target, and the target's folder is synced so that the new name is kept
+// as well. False when the sync or the rename fails, the finished file then
+// left where it is for the caller to remove. A folder the system cannot sync
+// does not undo a rename that took place.
+bool publish_file(std::string_view finished, std::string_view target);
+
 // Replaces a file's content in one step: the new content goes to a
-// temporary file in the same folder, is flushed, and is renamed over the
-// old one, so a reader sees either the old or the new file, never half of
+// temporary file in the same folder and is published over the old one
+// (publish_file), so a reader sees either the old or the new file, never half of
 // one. The file's permissions are kept. False (and the old file untouched)
 // on any failure.
 bool replace_file(std::string_view path, std::string_view content);

@@ -2,6 +2,7 @@
 #include "store/upgrade/upgrade_files.h"
 
 #include "platform/sys/file_io.h"
+#include "platform/sys/files.h"
 #include "store/base/errors.h"
 #include "store/records/byte_order.h"
 #include "store/records/record_store.h"
@@ -65,7 +66,7 @@ int copy_whole_file(const char* from, const char* to) {
 }
 
 int replace_with_work_file(const char* work, const char* path) {
-    if (plat::file_layer().rename(work, path) == 0) return 0;
+    if (plat::publish_file(work, path)) return 0;
     err_set("replace_with_work_file", ERR_WRITE, path, nullptr);
     return ERR_WRITE;
 }

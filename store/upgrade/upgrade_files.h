@@ -11,7 +11,8 @@ std::string upgrade_work_name(const char* path);
 // interrupted conversion is replaced): 0, or the fault's code on the stack
 // with no work file left.
 int copy_whole_file(const char* from, const char* to);
-// Renames the work file over the original: 0, or the code on the stack.
+// Publishes the work file over the original (its bytes synced first, the
+// folder after): 0, or the code on the stack.
 int replace_with_work_file(const char* work, const char* path);
 // Removes a work file; a missing one is no fault.
 void discard_work_file(const char* work);

@@ -2,9 +2,12 @@
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "tests/support/scratch.h"
+#include "tests/support/sync_recorder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -101,6 +104,36 @@ TEST_F(Paths, AFailedReplaceLeavesTheOldFileAndNoLeftovers) {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
     EXPECT_EQ(entries, 2) << "temporary file left behind";
     EXPECT_TRUE(plat::replace_file(file, "new"));
+    EXPECT_EQ(fwtest::read_bytes(file), "new");
+}
+
+TEST_F(Paths, APublishedFileIsSyncedBeforeItsRenameAndItsFolderAfter) {
+    const std::string file = root() + "/keep.ini", finished = root() + "/keep.new";
+    fwtest::write_bytes(file, "old");
+    fwtest::write_bytes(finished, "new");
+    fwtest::sync_recorder ops;
+    {
+        plat::scoped_file_layer scoped(ops);
+        ASSERT_TRUE(plat::publish_file(finished, file));
+    }
+    const std::vector<std::string> expected = {"sync " + finished, "rename " + finished + " " + file,
+                                               "sync " + root()};
+    EXPECT_EQ(ops.steps, expected);
+    EXPECT_EQ(fwtest::read_bytes(file), "new");
+    EXPECT_FALSE(fs::exists(finished));
+}
+
+TEST_F(Paths, AReplacedFileIsPublished) {
+    const std::string file = root() + "/keep.ini";
+    fwtest::sync_recorder ops;
+    {
+        plat::scoped_file_layer scoped(ops);
+        ASSERT_TRUE(plat::replace_file(file, "new"));
+    }
+    ASSERT_EQ(ops.steps.size(), 3u);
+    EXPECT_EQ(ops.steps[0].rfind("sync " + file + ".~", 0), 0u) << ops.steps[0];
+    EXPECT_EQ(ops.steps[1].rfind("rename " + file + ".~", 0), 0u) << ops.steps[1];
+    EXPECT_EQ(ops.steps[2], "sync " + root());
     EXPECT_EQ(fwtest::read_bytes(file), "new");
 }
 

@@ -9,6 +9,7 @@
 #include "store/well/curve_records.h"
 #include "tests/store/well/well_test_support.h"
 #include "tests/support/scratch.h"
+#include "tests/support/sync_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,19 @@ TEST_F(HorizonFiles, AFileOwnedByATimeCopyTheNodeLacksIsRefused) {
     no_copy.time_copy = nullptr;
     EXPECT_EQ(load_horizons(&no_copy), 1) << "the file's arrays follow a time copy the node lacks";
     EXPECT_EQ(curve.horizons, nullptr);
+}
+
+TEST_F(HorizonFiles, ASavedFileReachesTheDiskBeforeItTakesTheFilesName) {
+    attach_sample_set();
+    fwtest::sync_recorder ops;
+    {
+        plat::scoped_file_layer use(ops);
+        ASSERT_EQ(save_horizons(&node), 0);
+    }
+    const std::string hor = dir.file("data.old/line.hor");
+    const std::vector<std::string> expected = {"sync " + hor + ".new", "rename " + hor + ".new " + hor,
+                                               "sync " + dir.file("data.old")};
+    EXPECT_EQ(ops.steps, expected);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "store/well/well_records.h"
 #include "tests/store/well/well_fault_layer.h"
 #include "tests/store/well/well_test_support.h"
+#include "tests/support/sync_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -253,6 +254,21 @@ TEST_F(WellUpgrade, AFailedStampOrRenameLeavesTheOriginal) {
         std::filesystem::remove(path);
         err_clear();
     }
+}
+
+TEST_F(WellUpgrade, AConvertedFileReachesTheDiskBeforeItTakesTheOriginalsName) {
+    make_old_well(1);
+    fwtest::sync_recorder ops;
+    {
+        plat::scoped_file_layer use(ops);
+        ASSERT_EQ(convert_to_msd(path.c_str()), 0);
+    }
+    ASSERT_GE(ops.steps.size(), 3u);
+    const std::vector<std::string> last(ops.steps.end() - 3, ops.steps.end());
+    const std::string work = path + ".upgrade";
+    const std::vector<std::string> expected = {"sync " + work, "rename " + work + " " + path,
+                                               "sync " + dir.path().string()};
+    EXPECT_EQ(last, expected) << "the stamped work file is synced, then renamed, then its folder synced";
 }
 
 } // namespace
