@@ -354,8 +354,14 @@ bool copy_in(import_run& run, item& it, bool renamed) {
 bool upgrade(const import_run& run, const item& it) {
     if (!it.revision) return true;
     const std::string path = run.folder + it.target;
+    // A conversion keeps the original beside the file it replaces; for the
+    // import's own copy the original is the source file, which stays as it
+    // was, so that copy goes.
+    const std::string kept = path + (it.revision == ERR_OLD_REVISION_0 ? ".rev0" : ".rev1");
+    const bool kept_before = path_exists(kept);
     r3_handle h = run.kind == WA_WELL ? WELL_OPEN(path.c_str(), R3_MODE_READWRITE)
                                       : xsec_open(path.c_str(), R3_MODE_READWRITE);
+    if (!kept_before) file_layer().remove(kept.c_str());
     if (h <= 0) {
         err_clear();
         return false;

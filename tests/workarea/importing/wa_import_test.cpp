@@ -6,6 +6,7 @@
 #include "platform/sys/file_io.h"
 #include "platform/sys/file_lock.h"
 #include "platform/ui/common_dialogs.h"
+#include "store/upgrade/revision_upgrade.h"
 #include "store/well/well_dd_records.h"
 #include "tests/workarea/selector/selector_fixture.h"
 #include "workarea/importing/wa_launchers.h"
@@ -387,6 +388,16 @@ TEST_F(OldRevisionImport, TheCopyIsConvertedAndTheSourceLeftAsItWas) {
     EXPECT_EQ(fwtest::read_bytes(src_dir + "old1.wr3"), source);
     EXPECT_EQ(fwtest::read_bytes(wa_dir + "old1.wr3")[24], 2);
     EXPECT_NE(entry_of("old1.wr3"), "");
+}
+
+TEST_F(OldRevisionImport, TheConvertedCopyKeepsNoOriginalBesideIt) {
+    make_source_well("old3.wr3", "OLD-3");
+    set_revision(src_dir + "old3.wr3", 1);
+    well_set_revision_upgrade(convert_to_msd);
+    ASSERT_NE(import_one(), nullptr);
+    EXPECT_EQ(fwtest::read_bytes(wa_dir + "old3.wr3")[24], 2);
+    EXPECT_FALSE(std::filesystem::exists(wa_dir + "old3.wr3.rev1")) << "the source is the original";
+    EXPECT_EQ(fwtest::read_bytes(src_dir + "old3.wr3")[24], 1);
 }
 
 TEST_F(OldRevisionImport, AFailedConversionSkipsTheFileAndRemovesItsCopy) {
