@@ -3,7 +3,7 @@
 // revision, the conversion (convert_to_msd). The file lies in a folder of
 // its own, since a conversion works beside it. A file the open accepts
 // must open again as it is, without another conversion.
-#include "fuzz/fuzz_env.h"
+#include "fuzz/whole_file_env.h"
 #include "store/base/errors.h"
 #include "store/well/curve_records.h"
 #include "store/well/well_file.h"
@@ -11,19 +11,10 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
-
-size_t files_in(const std::string& dir) {
-    std::error_code ec;
-    size_t n = 0;
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) ++n;
-    return n;
-}
 
 void read_well(r3_handle h) {
     well_info info{};
@@ -39,12 +30,7 @@ void read_well(r3_handle h) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string dir = fwfuzz::home().dir() + "/well_open/";
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    std::filesystem::create_directories(dir);
-    const std::string path = dir + "in.wel";
-    fwfuzz::put_file(path, data, size);
+    const std::string path = fwfuzz::fresh_file("well_open", "in.wel", data, size);
     err_clear();
     r3_handle h = WELL_OPEN(path.c_str(), R3_MODE_READWRITE);
     err_clear();
@@ -53,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     well_close(h);
     err_clear();
     // Whatever the first open converted stays converted.
-    const size_t beside = files_in(dir);
+    const size_t beside = fwfuzz::files_beside(path);
     h = WELL_OPEN(path.c_str(), R3_MODE_READ);
-    if (h <= 0 || files_in(dir) != beside) std::abort();
+    if (h <= 0 || fwfuzz::files_beside(path) != beside) std::abort();
     read_well(h);
     well_close(h);
     err_clear();

@@ -101,6 +101,18 @@ int upgrade_lock::take(const char* path) {
     }
 }
 
+int lock_old_file(const char* path, revision_probe probe, const char* name, upgrade_lock* lock) {
+    int code = probe(path);
+    if (code <= 0) return code;
+    if (lock->take(path) != 0) {
+        err_warn_clear(name, err_code(), path, nullptr);
+        return -1;
+    }
+    code = probe(path);
+    if (code > 0) remove_stale_work_files(path);
+    return code;
+}
+
 std::string upgrade_work_name(const char* path) {
     return std::string(path) + work_suffix + "-" + std::to_string(::getpid()) + "-" +
            std::to_string(work_counter.fetch_add(1));

@@ -24,6 +24,16 @@ private:
     int fh_ = -1;
 };
 
+// The revision code of a file as its opener sees it: 0 for a current file,
+// else 3005155 or 3005156; -1 after showing the fault.
+using revision_probe = int (*)(const char* path);
+// Looks at the file's revision and, when it is old, takes the lock and
+// looks again (another process may have converted the file meanwhile),
+// then removes the work files of conversions that were cut short. The code
+// to convert, with the lock held; 0 when there is nothing to convert; -1
+// after showing the fault under name.
+int lock_old_file(const char* path, revision_probe probe, const char* name, upgrade_lock* lock);
+
 // A new work file name for a conversion of path: the same folder and name
 // with a suffix of its own, different for every call in every process.
 std::string upgrade_work_name(const char* path);

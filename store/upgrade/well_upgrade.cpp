@@ -289,15 +289,9 @@ int fix_old_well_01(r3_handle handle, int code, const char* path, const crvtype_
 }
 
 int convert_to_msd(const char* path) {
-    int code = revision_of(path);
-    if (code <= 0) return code < 0 ? 1 : 0;
-    // Another process may be converting the file: wait for it, then look
-    // again, since the file may be current by now.
     upgrade_lock lock;
-    if (lock.take(path) != 0) return warn("convert_to_msd", err_code(), path);
-    code = revision_of(path);
+    int code = lock_old_file(path, revision_of, "convert_to_msd", &lock);
     if (code <= 0) return code < 0 ? 1 : 0;
-    remove_stale_work_files(path);
 
     // The repairs run on a copy; the original is kept under its revision's
     // name and replaced only at the end.

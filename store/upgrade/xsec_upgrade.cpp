@@ -261,14 +261,9 @@ int xsec_revision_of(const char* path) {
 } // namespace
 
 int convert_xsec_to_msd(const char* path) {
-    int code = xsec_revision_of(path);
-    if (code <= 0) return code < 0 ? 1 : 0;
-    // Another process may be converting the section: wait, then look again.
     upgrade_lock lock;
-    if (lock.take(path) != 0) return warn("convert_xsec_to_msd", err_code(), path);
-    code = xsec_revision_of(path);
+    int code = lock_old_file(path, xsec_revision_of, "convert_xsec_to_msd", &lock);
     if (code <= 0) return code < 0 ? 1 : 0;
-    remove_stale_work_files(path);
     crvtype_list list = user_curve_list();
     std::string work = upgrade_work_name(path);
     int result = fix_old_xsec_01(path, code, &list, work.c_str());
