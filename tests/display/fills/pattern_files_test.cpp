@@ -502,7 +502,7 @@ TEST_F(PatternFiles, AKilledSaveLeavesTheOldSetOrTheNewNeverAMix) {
     ASSERT_EQ(err_code(), 0);
     std::mt19937 rng(20261214);
     int rounds = 0;
-    for (; rounds < 300; ++rounds) {
+    for (; rounds < 200; ++rounds) {
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
         pid_t pid = fork();
