@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -306,6 +307,39 @@ TEST_F(WellUpgrade, AFailedTopsOrInfoWriteStopsTheConversion) {
         std::filesystem::remove(path);
         err_clear();
     }
+}
+
+// Fails the close of the record store's handle on the work file: the first
+// close of a work file opened for reading and writing (the stamp's comes
+// after it).
+struct work_close_fails : fault_layer {
+    std::map<int, bool> store_handles;
+    int work_closes = 0;
+    int open(const char* path, int flags) override {
+        int fh = fault_layer::open(path, flags);
+        if (fh >= 0)
+            store_handles[fh] = std::string(path).find(".upgrade-") != std::string::npos &&
+                                flags == plat::f_readwrite;
+        return fh;
+    }
+    int close(int fh) override {
+        bool work = store_handles[fh];
+        int r = fault_layer::close(fh);
+        return work && ++work_closes == 1 ? -1 : r;
+    }
+};
+
+TEST_F(WellUpgrade, AFailedCloseOfTheWorkFileStopsTheConversion) {
+    make_old_well(1);
+    const std::string before = fwtest::read_bytes(path);
+    work_close_fails layer;
+    {
+        plat::scoped_file_layer use(layer);
+        EXPECT_EQ(convert_to_msd(path.c_str()), 1);
+    }
+    EXPECT_GE(layer.work_closes, 1);
+    EXPECT_TRUE(fwtest::read_bytes(path) == before) << "not stamped, not replaced";
+    EXPECT_TRUE(files_beside(path).empty());
 }
 
 // A text curve record that holds a log curve's bytes: its first item's
