@@ -5,6 +5,7 @@
 
 #include "graphics/bitmap/bmp_files.h"
 #include "platform/sys/file_io.h"
+#include "platform/sys/file_lock.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "store/base/errors.h"
@@ -17,13 +18,17 @@
 #include "store/records/field_layout.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,6 +47,18 @@ constexpr char fll_signature[] = "PATTERN.FLL\r\n";
 constexpr char kvo_signature[] = "PATTERN.KVO";
 constexpr int signature_compared = 11;
 constexpr int count_offset = 13;
+// The mark of the pattern.dat the table belongs to: a 64-bit hash of its
+// bytes, little-endian, in the header's spare bytes; 0 in tables written
+// without one.
+constexpr int mark_offset = 17;
+constexpr int mark_bytes = 8;
+
+// Names of the files a save works with beside the set's own: the new files
+// while they are written, and the old pattern.dat while the new pair is
+// renamed into place.
+constexpr const char* saving_infix = ".saving-";
+constexpr const char* previous_suffix = ".prev";
+constexpr const char* older_temp_extension = ".~pt";
 
 // A pattern record. The colour fields of a solid pattern lie where a bitmap
 // pattern keeps its file name.
@@ -65,6 +82,7 @@ static_assert(layout::table_fits(bitmap_fields, 182) && layout::table_fits(solid
 struct pattern_paths {
     std::string folder; // ends with '/'
     std::string fll, dat, kvo;
+    std::string previous() const { return dat + previous_suffix; }
 };
 
 bool ends_with_separator(const std::string& p) {
@@ -271,16 +289,18 @@ bool write_all(int fh, const std::vector<uint8_t>& bytes) {
     return bigwrite(fh, bytes.data(), long(bytes.size())) == long(bytes.size());
 }
 
-// A new file beside the ones a save replaces; removed again unless kept.
+std::atomic<unsigned> saving_counter{0};
+
+// A new file beside the one a save replaces, named after it; removed again
+// unless published. It is locked while it is open, so a later save tells a
+// file a killed save left (nobody holds its lock) from one being written.
 class new_file {
   public:
-    explicit new_file(const std::string& folder) {
-        char* name = nullptr;
-        if (gettempfile(folder.c_str(), "~pt", &name) && name) path_ = name;
-        std::free(name);
-        if (!path_.empty())
-            fh_ = plat::file_layer().open(path_.c_str(), plat::f_write | plat::f_create | plat::f_exclusive);
+    explicit new_file(const std::string& target) {
+        path_ = target + saving_infix + std::to_string(::getpid()) + "-" + std::to_string(saving_counter++);
+        fh_ = plat::file_layer().open(path_.c_str(), plat::f_write | plat::f_create | plat::f_exclusive);
         created_ = fh_ >= 0;
+        if (created_) plat::try_lock(fh_, plat::lock_kind::exclusive);
     }
     ~new_file() {
         if (fh_ >= 0) plat::file_layer().close(fh_);
@@ -291,6 +311,7 @@ class new_file {
 
     int fh() const { return fh_; }
     bool open() const { return fh_ >= 0; }
+    const std::string& path() const { return path_; }
     // Flushes and closes it: true when every byte reached the file.
     bool finish() {
         bool ok = plat::file_layer().sync(fh_) == 0;
@@ -311,6 +332,111 @@ class new_file {
     bool created_ = false, kept_ = false;
 };
 
+// The 64-bit FNV-1a hash of a file's bytes; 0 when it cannot be read.
+uint64_t content_mark(const std::string& path) {
+    std::string bytes;
+    if (!plat::read_file(path, bytes)) return 0;
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h == 0 ? 1 : h;
+}
+
+void put_mark(std::vector<uint8_t>* table, uint64_t mark) {
+    for (int i = 0; i < mark_bytes; ++i) (*table)[size_t(mark_offset + i)] = uint8_t(mark >> (8 * i));
+}
+
+// The mark in a table's header: 0 for none, or when the header cannot be
+// read (the table's own reader reports that).
+uint64_t table_mark(const std::string& fll) {
+    handle f(plat::file_layer().open(fll.c_str(), plat::f_read));
+    uint8_t header[pattern_header_size];
+    if (!f.ok() || bigread(f.get(), header, sizeof header) != long(sizeof header)) return 0;
+    uint64_t mark = 0;
+    for (int i = mark_bytes - 1; i >= 0; --i) mark = (mark << 8) | header[mark_offset + i];
+    return mark;
+}
+
+// The bitmaps that belong to the table: pattern.dat, or the old one a save
+// cut short between its renames left beside it; empty when neither does.
+// A table without a mark is older than marks: the old file beside it, when
+// there is one, is the one written with it.
+std::string bitmaps_of_table(const pattern_paths& at) {
+    const uint64_t mark = table_mark(at.fll);
+    const std::string previous = at.previous();
+    if (mark == 0) return plat::path_exists(previous) ? previous : at.dat;
+    for (const std::string& candidate : {at.dat, previous})
+        if (plat::path_exists(candidate) && content_mark(candidate) == mark) return candidate;
+    return {};
+}
+
+// Puts right what a save cut short between its renames left: the old
+// pattern.dat goes back in place when it is the one the table names, and is
+// removed otherwise.
+void settle_pair(const pattern_paths& at) {
+    const std::string previous = at.previous();
+    if (!plat::path_exists(previous)) return;
+    if (bitmaps_of_table(at) == previous)
+        plat::file_layer().rename(previous.c_str(), at.dat.c_str());
+    else
+        plat::file_layer().remove(previous.c_str());
+}
+
+bool leftover_name(const std::string& name, const pattern_paths& at) {
+    const std::string fll = std::filesystem::path(at.fll).filename().string();
+    const std::string dat = std::filesystem::path(at.dat).filename().string();
+    if (name.starts_with(fll + saving_infix) || name.starts_with(dat + saving_infix)) return true;
+    // The temporary names earlier saves used: hexadecimal digits and ".~pt".
+    const size_t stem = name.size() - std::strlen(older_temp_extension);
+    return name.size() > std::strlen(older_temp_extension) && name.ends_with(older_temp_extension) &&
+           name.find_first_not_of("0123456789abcdef") == stem;
+}
+
+// Removes the new files that killed saves of this set left: files named as
+// a save names them that no running save holds locked.
+void remove_leftovers(const pattern_paths& at) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(plat::resolve_path(at.folder), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (!leftover_name(it->path().filename().string(), at)) continue;
+        handle f(plat::file_layer().open(it->path().c_str(), plat::f_readwrite));
+        if (f.ok() && plat::try_lock(f.get(), plat::lock_kind::exclusive) == 0)
+            plat::file_layer().remove(it->path().c_str());
+    }
+}
+
+// Renames the new pair into place, the old pattern.dat kept beside it until
+// the table is in: a reader that comes between the renames finds the old
+// table with the old bitmaps. False with the old pair as it was (error set).
+bool swap_in(new_file& dat, new_file& fll, const pattern_paths& at) {
+    const std::string previous = at.previous();
+    const bool had_old = plat::path_exists(at.dat);
+    if (had_old && plat::file_layer().rename(at.dat.c_str(), previous.c_str()) != 0) {
+        err_set("fill_write", ERR_WRITE, at.dat.c_str(), "Error replacing the file");
+        return false;
+    }
+    auto put_back = [&] {
+        if (had_old)
+            plat::file_layer().rename(previous.c_str(), at.dat.c_str());
+        else
+            plat::file_layer().remove(at.dat.c_str());
+    };
+    if (!dat.publish(at.dat)) {
+        if (had_old) plat::file_layer().rename(previous.c_str(), at.dat.c_str());
+        err_set("fill_write", ERR_WRITE, at.dat.c_str(), "Error replacing the file");
+        return false;
+    }
+    if (!fll.publish(at.fll)) {
+        put_back();
+        err_set("fill_write", ERR_WRITE, at.fll.c_str(), "Error replacing the file");
+        return false;
+    }
+    plat::file_layer().remove(previous.c_str());
+    return true;
+}
+
 std::string lower(std::string s) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -328,7 +454,7 @@ bool pattern_file_name_plain(const char* name) {
 fill_set* fill_init(plat::hdc dc, const char* path, const char* section) {
     pattern_paths at;
     if (!locate(path, section, "fill_init", "Unable to validate USER_PATH path ", &at)) return nullptr;
-    if (!plat::path_exists(at.dat)) {
+    if (!plat::path_exists(at.dat) && !plat::path_exists(at.previous())) {
         fill_set* set = fill_init_bmp(dc, path, section);
         if (!set) {
             err_trace("fill_init", "Error initializing pattern fills.");
@@ -351,9 +477,15 @@ fill_set* fill_init(plat::hdc dc, const char* path, const char* section) {
         err_set("fill_init", ERR_OPEN, at.fll.c_str(), nullptr);
         return nullptr;
     }
-    handle dat(plat::file_layer().open(at.dat.c_str(), plat::f_read));
+    const std::string bitmaps = bitmaps_of_table(at);
+    if (bitmaps.empty()) {
+        err_set("fill_init", ERR_CONTENT, at.dat.c_str(),
+                "The bitmaps do not belong to the pattern table: the pattern set was not saved whole");
+        return nullptr;
+    }
+    handle dat(plat::file_layer().open(bitmaps.c_str(), plat::f_read));
     if (!dat.ok()) {
-        err_set("fill_init", ERR_OPEN, at.dat.c_str(), nullptr);
+        err_set("fill_init", ERR_OPEN, bitmaps.c_str(), nullptr);
         return nullptr;
     }
     return read_set(dc, fll.get(), at.fll, [&](const fill_pattern&) { return DIBitmap_read(dat.get()); });
@@ -383,9 +515,12 @@ void fill_write(const char* path, const fill_set* set, const char* section) {
     std::vector<uint8_t> table;
     if (!encode_set(set, "fill_write", &table)) return;
 
+    settle_pair(at);
+    remove_leftovers(at);
+
     // The bitmaps first, into a new file beside pattern.dat; a bitmap that
     // cannot be written stops the save with both old files as they were.
-    new_file dat(at.folder);
+    new_file dat(at.dat);
     if (!dat.open()) {
         err_set("fill_write", ERR_CREATE, at.dat.c_str(), nullptr);
         return;
@@ -401,7 +536,14 @@ void fill_write(const char* path, const fill_set* set, const char* section) {
         err_set("fill_write", ERR_WRITE, at.dat.c_str(), "Error writing to file");
         return;
     }
-    new_file fll(at.folder);
+    // The table names the bitmaps it belongs to.
+    const uint64_t mark = content_mark(dat.path());
+    if (mark == 0) {
+        err_set("fill_write", ERR_READ, at.dat.c_str(), "Error reading back the bitmaps");
+        return;
+    }
+    put_mark(&table, mark);
+    new_file fll(at.fll);
     if (!fll.open()) {
         err_set("fill_write", ERR_CREATE, at.fll.c_str(), nullptr);
         return;
@@ -410,11 +552,7 @@ void fill_write(const char* path, const fill_set* set, const char* section) {
         err_set("fill_write", ERR_WRITE, at.fll.c_str(), "Error writing to file");
         return;
     }
-    if (!dat.publish(at.dat)) {
-        err_set("fill_write", ERR_WRITE, at.dat.c_str(), "Error replacing the file");
-        return;
-    }
-    if (!fll.publish(at.fll)) err_set("fill_write", ERR_WRITE, at.fll.c_str(), "Error replacing the file");
+    swap_in(dat, fll, at);
 }
 
 void fill_write_bmp(const char* path, const fill_set* set) {

@@ -1,19 +1,27 @@
 // The files of a pattern set, in the user's pattern folder (USER_PATH of a
 // settings section the caller names):
-//   pattern.fll  a 30-byte header ("PATTERN.FLL" CR LF, the count at 13)
-//                and a body of count x 1152 bytes holding the count
-//                pattern records of 264 bytes each, packed, the rest zero;
+//   pattern.fll  a 30-byte header ("PATTERN.FLL" CR LF, the count at 13,
+//                at 17 the 8-byte mark of the pattern.dat it belongs to,
+//                zero in tables written without one) and a body of
+//                count x 1152 bytes holding the count pattern records of
+//                264 bytes each, packed, the rest zero;
 //   pattern.dat  one whole 8-bit Windows bitmap image for every bitmap
 //                pattern, in record order, back to back.
 // The older layout kept each bitmap as a bitmap file of its own beside
 // pattern.fll (or pattern.kvo) and had no pattern.dat; the first load
 // converts it.
 //
-// What must stay true: a save replaces both files or neither. pattern.dat
-// and pattern.fll are written beside the old ones and renamed over them,
-// the bitmaps first, so a reader never meets a half-written set; a failed
-// bitmap write stops the save. Names of bitmap files read from a pattern
-// file are plain names inside the pattern folder: no path leads out of it.
+// What must stay true: a save replaces both files or neither, and a reader
+// never takes one file of a pair with the other of another, even after a
+// save was killed between its renames. pattern.dat and pattern.fll are
+// written beside the old ones and renamed over them, the bitmaps first, the
+// old pattern.dat kept as pattern.dat.prev until the table is in; the table
+// carries the mark (a hash) of its bitmaps, and the reader takes the one
+// of pattern.dat and pattern.dat.prev that the mark names, or refuses the
+// pair. The next save puts such a pair right and removes what killed saves
+// left. A failed bitmap write stops the save. Names of bitmap files read
+// from a pattern file are plain names inside the pattern folder: no path
+// leads out of it.
 //
 // A path given to these routines names pattern.fll (or, ending with a
 // separator, the folder); the bitmap images go into the file of the same

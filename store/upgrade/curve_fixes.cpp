@@ -28,11 +28,17 @@ constexpr int32_t attribute_unknown = 2;
 
 bool in_scope(const well_log* log, curve_scope scope) { return scope == curve_scope::all || !crv_is_2d(log->type); }
 
-int next_instance(curve_refs logs, int32_t type) {
+int next_instance(curve_refs logs, int32_t type, std::span<const curve_key> reserved) {
     int32_t running = 1;
     for (const well_log* other : logs)
         if (other->type == type && other->instance >= running) running = other->instance + 1;
+    for (const curve_key& k : reserved)
+        if (k.type == type && k.instance >= running) running = k.instance + 1;
     return running;
+}
+
+bool is_reserved(std::span<const curve_key> reserved, curve_key k) {
+    return std::find(reserved.begin(), reserved.end(), k) != reserved.end();
 }
 
 void add_change(changed_curves* changes, size_t i) {
@@ -88,7 +94,7 @@ bool holds_logarithms(const well_log* log) {
 
 } // namespace
 
-changed_curves fix_instances(curve_refs logs, curve_scope scope) {
+changed_curves fix_instances(curve_refs logs, curve_scope scope, std::span<const curve_key> reserved) {
     changed_curves changes;
     well_log* primary = nullptr;
     long c10000 = -1, c20000 = -1;
@@ -96,7 +102,7 @@ changed_curves fix_instances(curve_refs logs, curve_scope scope) {
         well_log* log = logs[i];
         if (!in_scope(log, scope)) continue;
         if (log->instance <= 0) {
-            log->instance = next_instance(logs, log->type);
+            log->instance = next_instance(logs, log->type, reserved);
             add_change(&changes, i);
         }
         if ((log->desc.flags1 & f1_primary) && !(log->desc.flags2 & f2_companion_10000)) primary = log;
@@ -107,6 +113,9 @@ changed_curves fix_instances(curve_refs logs, curve_scope scope) {
             add_change(&changes, i);
         }
     }
+    // A companion whose new key an unread record holds keeps its own.
+    if (c10000 >= 0 && primary && is_reserved(reserved, {primary->type + 10000, primary->instance})) c10000 = -1;
+    if (c20000 >= 0 && primary && is_reserved(reserved, {primary->type + 20000, primary->instance})) c20000 = -1;
     if (primary && (c10000 >= 0 || c20000 >= 0)) {
         if (c10000 >= 0) {
             recode(logs[static_cast<size_t>(c10000)], primary, 10000);

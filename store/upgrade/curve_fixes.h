@@ -20,11 +20,19 @@ enum class curve_scope { one_d, all };
 // Indices of the curves a repair changed, in list order.
 using changed_curves = std::vector<size_t>;
 
+// The key of a curve record within its data set.
+struct curve_key {
+    int32_t type, instance;
+    bool operator==(const curve_key&) const = default;
+};
+
 // Gives every curve of the scope whose instance is 0 or less the next free
 // instance of its type code, in list order; sets bit 1 of flag word 2 on
 // the curves that bit 5 of flag word 1 marks; recodes the +10000 and
-// +20000 companions to the primary curve's code and instance.
-changed_curves fix_instances(curve_refs logs, curve_scope scope);
+// +20000 companions to the primary curve's code and instance. Keys in
+// reserved belong to records the list does not hold (curves that could not
+// be read): no curve is given one of them.
+changed_curves fix_instances(curve_refs logs, curve_scope scope, std::span<const curve_key> reserved = {});
 // Makes each curve's name unique (ignoring case and surrounding blanks),
 // from the last curve to the first, by appending instance + k.
 changed_curves fix_names(curve_refs logs, curve_scope scope);

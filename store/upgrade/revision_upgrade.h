@@ -7,10 +7,19 @@
 // well) or builds a new file (a cross section) beside the original, stamps
 // it with revision 2 and renames it over the original only when every step
 // succeeded. A failed conversion leaves the original byte for byte as it
-// was, so the next open tries again; its fault is shown as a warning.
+// was, so the next open tries again; its fault is shown as a warning. The
+// original that a conversion replaces is kept beside it under the name of
+// its revision (upgrade_files.h), and a conversion holds the file's lock
+// from its first look at the revision to the rename, so two processes
+// opening one old file convert it once.
+//
+// A curve record that cannot be read does not stop a conversion: it is
+// carried into the converted file byte for byte as it stands, and the user
+// is told which curve it was (a warning, and the error log names it).
 #pragma once
 #include "store/records/record_store.h"
 #include "store/synthetics/p9_records.h"
+#include "store/upgrade/curve_fixes.h"
 #include "store/well/curve_records.h"
 #include "store/well/curve_types.h"
 #include "store/xsection/xsec_wells.h"
@@ -32,20 +41,39 @@ int fix_old_well_01(r3_handle handle, int revision_code, const char* path, const
 // is only read): 0, or 1 after showing the fault.
 int fix_old_xsec_01(const char* path, int revision_code, const crvtype_list* list, const char* new_path);
 
+// A curve record of a data set that could not be read.
+struct unread_curve {
+    int32_t type, instance, subkey;
+};
+// Reads every curve of the data set (the records WELL_GETALLCURVE reads)
+// record by record: the readable ones into logs, the keys of the others
+// into unread, their faults cleared. 0, or the code of a fault that kept
+// the records from being listed (on the stack).
+int read_each_curve(r3_handle handle, int subkey, std::vector<well_log>* logs, std::vector<unread_curve>* unread);
+// The keys of the unread curves of one data set.
+std::vector<curve_key> unread_keys(const std::vector<unread_curve>& unread, int subkey);
+// Tells the user which curves of the file could not be read and were kept
+// as they stand: an entry in the error log and a warning; the stack is
+// left clear.
+void report_unread_curves(const char* name, const char* path, const std::vector<unread_curve>& unread);
+
 // Well file repairs; each writes the curves it changed under subkey (no
 // writes for handle -1) and returns 0 or the code of the first fault.
-int fix_curve_instances(r3_handle handle, std::vector<well_log>& logs, int subkey);
+int fix_curve_instances(r3_handle handle, std::vector<well_log>& logs, int subkey,
+                        std::span<const curve_key> reserved = {});
 int fix_curve_names(r3_handle handle, std::vector<well_log>& logs, int subkey);
 int fix_log_curves(r3_handle handle, std::vector<well_log>& logs, int subkey);
 int clear_curve_ranges(r3_handle handle, std::vector<well_log>& logs, int subkey);
 int set_curve_attributes(r3_handle handle, std::vector<well_log>& logs, const crvtype_list* list, int subkey);
-void fix_old_tops(r3_handle handle);
-void fix_depth_range(r3_handle handle, std::vector<well_log>& logs);
+// Tops and depth range: a record that cannot be read is skipped (the stack
+// cleared); a write fault returns its code, on the stack.
+int fix_old_tops(r3_handle handle);
+int fix_depth_range(r3_handle handle, std::vector<well_log>& logs);
 // Rewrites the oldest revision's P9 record (1, 9999) in the current form.
 void fix_old_p9record(r3_handle handle, std::vector<well_log>& logs);
 
 // Cross-section twins, on a well in memory: 1 when they changed anything.
-int fix_xs_curve_instances(xs_well* well);
+int fix_xs_curve_instances(xs_well* well, std::span<const curve_key> reserved = {});
 int fix_xs_curve_names(xs_well* well);
 int fix_xs_log_curves(xs_well* well);
 int clear_xs_curve_ranges(xs_well* well);

@@ -1,18 +1,61 @@
-// The file steps of a conversion: a work file beside the original, a whole
-// copy into it, and the rename that publishes it. Every step goes through
-// the platform's file layer, so tests can fail any of them.
+// The file steps of a conversion: the lock that keeps two conversions of
+// one file apart, a work file of its own beside the original, a whole copy
+// into it, the copy of the original kept under the name of its revision,
+// and the rename that publishes the work file. Every read, write and rename
+// goes through the platform's file layer, so tests can fail any of them.
 #pragma once
 #include <string>
 
-// The work file of a conversion of path: the same folder and name, with a
-// suffix of its own.
+// Holds the conversion lock of a file: an exclusive advisory lock on the
+// file that the path names, taken by every conversion for its whole length.
+// A second converter waits; once it holds the lock, the file it sees is the
+// one the first converter left. Released when the object goes.
+class upgrade_lock {
+public:
+    upgrade_lock() = default;
+    ~upgrade_lock();
+    upgrade_lock(const upgrade_lock&) = delete;
+    upgrade_lock& operator=(const upgrade_lock&) = delete;
+    // Takes the lock, waiting for another holder: 0, or the fault's code on
+    // the stack (the file cannot be opened, or the wait ran out).
+    int take(const char* path);
+
+private:
+    int fh_ = -1;
+};
+
+// The revision code of a file as its opener sees it: 0 for a current file,
+// else 3005155 or 3005156; -1 after showing the fault.
+using revision_probe = int (*)(const char* path);
+// Looks at the file's revision and, when it is old, takes the lock and
+// looks again (another process may have converted the file meanwhile),
+// then removes the work files of conversions that were cut short. The code
+// to convert, with the lock held; 0 when there is nothing to convert; -1
+// after showing the fault under name.
+int lock_old_file(const char* path, revision_probe probe, const char* name, upgrade_lock* lock);
+
+// A new work file name for a conversion of path: the same folder and name
+// with a suffix of its own, different for every call in every process.
 std::string upgrade_work_name(const char* path);
+// Removes the work files that earlier conversions of path left when they
+// were cut short. Only call while holding the path's lock: no conversion
+// of it is running then.
+void remove_stale_work_files(const char* path);
 // Copies the file whole into a new work file (one left by an earlier,
 // interrupted conversion is replaced): 0, or the fault's code on the stack
 // with no work file left.
 int copy_whole_file(const char* from, const char* to);
+// Keeps the original of a conversion beside it, as "<path>.rev0" or
+// "<path>.rev1" for the revision it was (".rev1.2" and on when such a file
+// is already there; nothing existing is overwritten). 0 with the copy's
+// name in kept, or the fault's code on the stack.
+int keep_original(const char* path, int revision_code, std::string* kept);
 // Publishes the work file over the original (its bytes synced first, the
 // folder after): 0, or the code on the stack.
 int replace_with_work_file(const char* work, const char* path);
+// Keeps the original and then replaces it with the work file: 0, or 1
+// after showing the fault under name (the original as it was, no kept
+// copy left; the work file is the caller's).
+int publish(const std::string& work, const char* path, int revision_code, const char* name);
 // Removes a work file; a missing one is no fault.
 void discard_work_file(const char* work);

@@ -2,8 +2,10 @@
 //
 // What must stay true: the original file is only read; the repairs run on a
 // copy beside it, which replaces the original in one rename after every
-// step succeeded. A curve whose key changes is written under its new key
-// before the record under its old key is removed.
+// step succeeded and the original was kept under its revision's name. A
+// curve whose key changes is written under its new key before the record
+// under its old key is removed; no curve takes the key of a record that
+// could not be read, which stays in the copy as it was.
 #include "store/upgrade/revision_upgrade.h"
 
 #include "platform/sys/file_io.h"
@@ -14,6 +16,7 @@
 #include "store/well/well_record_io.h"
 #include "store/well/well_records.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -30,10 +33,6 @@ std::vector<well_log*> refs_of(std::vector<well_log>& logs) {
     for (well_log& log : logs) refs.push_back(&log);
     return refs;
 }
-
-struct curve_key {
-    int32_t type, instance;
-};
 
 bool key_in_use(const std::vector<well_log>& logs, curve_key k) {
     for (const well_log& log : logs)
@@ -77,21 +76,62 @@ int warn(const char* name, int code, const char* text) {
 }
 
 int run_repairs(r3_handle handle, int code, const crvtype_list* list, std::vector<well_log>& logs,
-                std::vector<well_log>& synth) {
+                std::vector<well_log>& synth, const std::vector<curve_key>& unread) {
     if (code == ERR_OLD_REVISION_0) {
-        if (fix_curve_instances(handle, logs, WELL_DATA_SET) || fix_curve_names(handle, logs, WELL_DATA_SET))
+        if (fix_curve_instances(handle, logs, WELL_DATA_SET, unread) || fix_curve_names(handle, logs, WELL_DATA_SET))
             return warn("fix_old_well_01", ERR_PASS, nullptr);
         fix_old_p9record(handle, logs);
     }
-    fix_log_curves(handle, logs, WELL_DATA_SET);
+    if (!err_code()) fix_log_curves(handle, logs, WELL_DATA_SET);
     if (!err_code()) clear_curve_ranges(handle, logs, WELL_DATA_SET);
     if (!err_code()) clear_curve_ranges(handle, synth, WELL_SYNTH_SET);
     if (!err_code()) set_curve_attributes(handle, logs, list, WELL_DATA_SET);
     if (!err_code()) set_curve_attributes(handle, synth, list, WELL_SYNTH_SET);
     if (err_code()) return warn("fix_old_well_01", ERR_PASS, nullptr);
-    fix_old_tops(handle);
-    fix_depth_range(handle, logs);
+    // A tops or info record that cannot be written stops the conversion.
+    if (fix_old_tops(handle) != 0 || fix_depth_range(handle, logs) != 0)
+        return warn("fix_old_well_01", ERR_PASS, nullptr);
     return 0;
+}
+
+bool listed_curve(int type) { return type >= CRV_FIRST_TYPE && type != CRV_TD_DEPTH && type != CRV_TD_TIME; }
+
+std::string unread_text(const std::vector<unread_curve>& unread) {
+    std::string text = "Curves that could not be read, kept as they stand:";
+    for (const unread_curve& u : unread)
+        text += " " + std::to_string(u.type) + "/" + std::to_string(u.instance) + " (data set " +
+                std::to_string(u.subkey) + ")";
+    return text;
+}
+
+// Opens the work file, repairs it and closes it: 0, or 1 after showing the
+// fault. A fault of the close (the index written back) counts.
+int repair_work_file(const char* work, const char* path) {
+    int code = 0;
+    r3_handle handle = well_open_rev(work, R3_MODE_READWRITE, &code);
+    if (handle <= 0) return warn("convert_to_msd", ERR_OPEN, path);
+    crvtype_list list = user_curve_list();
+    int result = fix_old_well_01(handle, code, path, &list);
+    crvtype_list_free(&list);
+    err_clear();
+    R3CLOSE(&handle);
+    if (result == 0 && err_code()) result = warn("convert_to_msd", ERR_CLOSE, path);
+    err_clear();
+    return result;
+}
+
+// The revision code of the file, 0 for a current one; -1 after showing the
+// fault when it cannot be opened.
+int revision_of(const char* path) {
+    int code = 0;
+    r3_handle handle = well_open_rev(path, R3_MODE_READ, &code);
+    if (handle <= 0) {
+        warn("convert_to_msd", ERR_OPEN, path);
+        return -1;
+    }
+    R3CLOSE(&handle);
+    err_clear();
+    return code;
 }
 
 } // namespace
@@ -121,8 +161,9 @@ r3_handle well_open_rev(const char* path, int mode, int* revision_code) {
     return -1;
 }
 
-int fix_curve_instances(r3_handle handle, std::vector<well_log>& logs, int subkey) {
-    return fix_and_write(handle, logs, subkey, [](curve_refs r) { return fix_instances(r, curve_scope::one_d); });
+int fix_curve_instances(r3_handle handle, std::vector<well_log>& logs, int subkey, std::span<const curve_key> reserved) {
+    return fix_and_write(handle, logs, subkey,
+                         [reserved](curve_refs r) { return fix_instances(r, curve_scope::one_d, reserved); });
 }
 
 int fix_curve_names(r3_handle handle, std::vector<well_log>& logs, int subkey) {
@@ -141,30 +182,69 @@ int set_curve_attributes(r3_handle handle, std::vector<well_log>& logs, const cr
     return fix_and_write(handle, logs, subkey, [list](curve_refs r) { return set_attributes(r, list); });
 }
 
-void fix_old_tops(r3_handle handle) {
+int fix_old_tops(r3_handle handle) {
     std::unique_ptr<tops_set> tops = well_gettops(handle, WELL_DATA_SET);
     if (err_code() || !tops) {
         err_clear();
-        return;
+        return 0;
     }
     for (top_entry& t : tops->tops) t.state = 1;
     well_puttops(handle, tops.get(), WELL_DATA_SET);
+    return err_code();
 }
 
-void fix_depth_range(r3_handle handle, std::vector<well_log>& logs) {
+int fix_depth_range(r3_handle handle, std::vector<well_log>& logs) {
     well_info info{};
     WELL_GETINFO(handle, &info, WELL_DATA_SET);
     if (err_code()) {
         err_clear();
-        return;
+        return 0;
     }
     std::vector<well_log*> refs = refs_of(logs);
     std::optional<depth_range> range = curves_depth_range(refs, curve_scope::one_d, info.units);
-    if (!range) return;
+    if (!range) return 0;
     info.top_depth = range->top;
     info.bottom_depth = range->bottom;
     well_putinfo(handle, &info, WELL_DATA_SET);
-    err_clear();
+    return err_code();
+}
+
+int read_each_curve(r3_handle handle, int subkey, std::vector<well_log>* logs, std::vector<unread_curve>* unread) {
+    r3_index_entry* entries = nullptr;
+    int n = R3FIND(handle, r3_any, r3_any, subkey, &entries);
+    if (err_code()) {
+        std::free(entries);
+        return err_code();
+    }
+    std::vector<r3_index_entry> chosen;
+    for (int i = 0; i < n; ++i)
+        if (listed_curve(entries[i].type)) chosen.push_back(entries[i]);
+    std::free(entries);
+    for (const r3_index_entry& e : chosen) {
+        std::vector<well_log> one;
+        int got = WELL_GETCURVE(handle, CRV_GET_ALL, e.type, e.key, &one, subkey);
+        if (got == 1 && !err_code()) {
+            logs->push_back(std::move(one[0]));
+            continue;
+        }
+        err_clear();
+        unread->push_back({e.type, e.key, subkey});
+    }
+    return 0;
+}
+
+std::vector<curve_key> unread_keys(const std::vector<unread_curve>& unread, int subkey) {
+    std::vector<curve_key> keys;
+    for (const unread_curve& u : unread)
+        if (u.subkey == subkey) keys.push_back({u.type, u.instance});
+    return keys;
+}
+
+void report_unread_curves(const char* name, const char* path, const std::vector<unread_curve>& unread) {
+    if (unread.empty()) return;
+    std::string text = unread_text(unread);
+    err_log_clear(name, ERR_CONTENT, text.c_str(), path);
+    err_warn_clear(name, ERR_CONTENT, text.c_str(), path);
 }
 
 void fix_old_p9record(r3_handle handle, std::vector<well_log>& logs) {
@@ -191,42 +271,35 @@ void fix_old_p9record(r3_handle handle, std::vector<well_log>& logs) {
 int fix_old_well_01(r3_handle handle, int code, const char* path, const crvtype_list* list) {
     if (!old_revision(code)) return 0;
     return well_io::guarded("fix_old_well_01", 1, [&] {
+        // Curve by curve: one record that cannot be read stays as it is and
+        // keeps none of the others from their repairs.
         std::vector<well_log> logs;
-        WELL_GETALLCURVE(handle, CRV_GET_ALL, &logs, WELL_DATA_SET);
-        if (err_code()) return warn("fix_old_well_01", ERR_CONTENT, path);
+        std::vector<unread_curve> unread;
+        if (read_each_curve(handle, WELL_DATA_SET, &logs, &unread) != 0)
+            return warn("fix_old_well_01", ERR_CONTENT, path);
         std::vector<well_log> synth;
-        WELL_GETALLCURVE(handle, CRV_GET_ALL, &synth, WELL_SYNTH_SET);
-        if (err_code()) {
+        if (read_each_curve(handle, WELL_SYNTH_SET, &synth, &unread) != 0) {
             synth.clear();
             err_clear();
         }
-        return run_repairs(handle, code, list, logs, synth);
+        int result = run_repairs(handle, code, list, logs, synth, unread_keys(unread, WELL_DATA_SET));
+        if (result == 0) report_unread_curves("fix_old_well_01", path, unread);
+        return result;
     });
 }
 
 int convert_to_msd(const char* path) {
-    int code = 0;
-    r3_handle handle = well_open_rev(path, R3_MODE_READ, &code);
-    if (handle <= 0) return warn("convert_to_msd", ERR_OPEN, path);
-    R3CLOSE(&handle);
-    if (code == 0) return 0;
+    upgrade_lock lock;
+    int code = lock_old_file(path, revision_of, "convert_to_msd", &lock);
+    if (code <= 0) return code < 0 ? 1 : 0;
 
-    // The repairs run on a copy; the original is replaced only at the end.
+    // The repairs run on a copy; the original is kept under its revision's
+    // name and replaced only at the end.
     std::string work = upgrade_work_name(path);
     if (copy_whole_file(path, work.c_str()) != 0) return warn("convert_to_msd", err_code(), path);
-    int copy_code = 0;
-    handle = well_open_rev(work.c_str(), R3_MODE_READWRITE, &copy_code);
-    if (handle <= 0) {
-        discard_work_file(work.c_str());
-        return warn("convert_to_msd", ERR_OPEN, path);
-    }
-    crvtype_list list = user_curve_list();
-    int result = fix_old_well_01(handle, copy_code, path, &list);
-    crvtype_list_free(&list);
-    R3CLOSE(&handle);
-    err_clear();
+    int result = repair_work_file(work.c_str(), path);
     if (result == 0) result = set_revision_name(work.c_str());
-    if (result == 0 && replace_with_work_file(work.c_str(), path) != 0) result = warn("convert_to_msd", err_code(), path);
+    if (result == 0) result = publish(work, path, code, "convert_to_msd");
     if (result != 0) discard_work_file(work.c_str());
     return result;
 }

@@ -546,7 +546,8 @@ int xsec_getcomment(r3_handle handle, char* buffer) {
     return well_io::guarded(name, 0, [&] {
         well_io::parts p;
         if (well_io::read_one(handle, REC_XSEC_COMMENT, 1, xsec_data_set, name, &p) != well_io::found::one) return 0;
-        std::memcpy(buffer, p.header.data(), std::min<size_t>(p.header.size(), xsec_comment_size));
+        if (!p.header.empty())   // an empty comment record holds no bytes to copy
+            std::memcpy(buffer, p.header.data(), std::min<size_t>(p.header.size(), xsec_comment_size));
         return 1;
     });
 }

@@ -23,6 +23,7 @@
 #include "workarea/dictionary/dd_templates.h"
 #include "workarea/dictionary/location_systems.h"
 #include "workarea/importing/wa_import_batch.h"
+#include "workarea/importing/wa_import_journal.h"
 #include "workarea/list/wa_add.h"
 #include "workarea/list/wa_create.h"
 #include "workarea/list/wa_item_files.h"
@@ -95,6 +96,7 @@ struct import_run {
     std::vector<std::string> copied;     // copies made into the work area, not yet registered
     std::vector<std::string> registered; // files entered into the list
     std::string last_entry;
+    wa_import_journal journal;           // the copies, for the import after a killed one
 };
 
 std::string trimmed(const char* text, size_t size) {
@@ -329,6 +331,11 @@ bool copy_in(import_run& run, item& it, bool renamed) {
         }
         it.target = out;
     }
+    // Noted before they exist, so an import killed in the copy leaves
+    // nothing the next one cannot tell apart; a companion already there is
+    // not this import's.
+    const bool new_companion = run.kind == WA_XSEC && !path_exists(run.folder + companion(it.target));
+    run.journal.note(run.folder, it.target, new_companion ? companion(it.target) : "");
     wacopyfile(0, (run.source + it.name).c_str(), (run.folder + it.target).c_str());
     if (err_code()) {
         err_show_clear(util, ERR_PASS, nullptr, nullptr);
@@ -347,8 +354,14 @@ bool copy_in(import_run& run, item& it, bool renamed) {
 bool upgrade(const import_run& run, const item& it) {
     if (!it.revision) return true;
     const std::string path = run.folder + it.target;
+    // A conversion keeps the original beside the file it replaces; for the
+    // import's own copy the original is the source file, which stays as it
+    // was, so that copy goes.
+    const std::string kept = path + (it.revision == ERR_OLD_REVISION_0 ? ".rev0" : ".rev1");
+    const bool kept_before = path_exists(kept);
     r3_handle h = run.kind == WA_WELL ? WELL_OPEN(path.c_str(), R3_MODE_READWRITE)
                                       : xsec_open(path.c_str(), R3_MODE_READWRITE);
+    if (!kept_before) file_layer().remove(kept.c_str());
     if (h <= 0) {
         err_clear();
         return false;
@@ -541,6 +554,7 @@ wa_import_request* import_wa_files(hwnd owner, int mode, int* has_list, const ch
     run.folder = with_slash(folder ? folder : "");
     run.type_filter = type_filter ? type_filter : " ";
     if (!ensure_list(owner, has_list, run.folder)) return nullptr;
+    wa_clean_killed_imports(run.folder);
 
     wa_import_request& r = the_request;
     r = wa_import_request{};

@@ -21,6 +21,22 @@ std::string folder_path(const char* folder, const char* name) {
     return path + name;
 }
 
+// A copy that a writer killed half way through left: nobody holds its lock
+// and it is no whole list. Called while this writer holds the list, when no
+// live writer is at the copy; it goes without asking. A whole list is kept
+// for the question below: it may be one a user was told to rename.
+void remove_cut_copy(const std::string& temp) {
+    plat::file_ops& io = plat::file_layer();
+    int fh = io.open(temp.c_str(), plat::f_readwrite);
+    if (fh < 0) return;
+    std::string bytes;
+    wa_list_image image;
+    if (plat::try_lock(fh, plat::lock_kind::exclusive) == 0 && wa_read_rest(fh, &bytes) &&
+        wa_decode_list(bytes, &image) != wa_fault::none)
+        io.remove(temp.c_str());
+    io.close(fh);
+}
+
 // Waits for a temporary copy left by someone else to go away: false when the
 // user gives up.
 bool settle_existing_copy(const std::string& temp, const char* name) {
@@ -113,6 +129,7 @@ wa_publish_result wa_publish(const char* folder, const wa_temp_policy& policy,
                 nullptr);
         return wa_publish_result::failed;
     }
+    if (policy.ask_when_exists) remove_cut_copy(temp);
     if (policy.ask_when_exists && !settle_existing_copy(temp, policy.temp_name))
         return wa_publish_result::aborted;
     int fh = write_copy(temp, bytes);

@@ -14,10 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -59,6 +63,26 @@ fill_set* three_patterns() {
     set->patterns.push_back(bitmap_pattern(3, "Lime", "lime.bmp", 5, 3, plat::rgb(120, 200, 255), plat::rgb(0, 40, 100)));
     set->list_order = {14, 3, 7};
     return set;
+}
+
+// The mark a table carries of its bitmaps: the FNV-1a hash of their bytes.
+uint64_t fnv1a(const std::string& bytes) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+uint64_t mark_at(const std::string& table) {
+    uint64_t m = 0;
+    for (int i = 7; i >= 0; --i) m = (m << 8) | uint8_t(table[size_t(17 + i)]);
+    return m;
+}
+
+// Clears a table's mark, as tables written before marks have it.
+void unmark(const std::string& fll) {
+    std::string b = read_bytes(fll);
+    std::fill(b.begin() + 17, b.begin() + 25, '\0');
+    write_bytes(fll, b);
 }
 
 int32_t i32_at(const std::string& bytes, size_t at) {
@@ -140,7 +164,8 @@ TEST_F(PatternFiles, ThreePatternsMakeA3486BytePatternFllWithRecordsAt264ByteStr
     ASSERT_EQ(bytes.size(), 3486u);
     EXPECT_EQ(bytes.substr(0, 13), "PATTERN.FLL\r\n");
     EXPECT_EQ(i32_at(bytes, 13), 3);
-    EXPECT_EQ(bytes.substr(17, 13), std::string(13, '\0'));
+    EXPECT_EQ(mark_at(bytes), fnv1a(read_bytes(dat()))) << "the mark of the bitmaps it belongs to";
+    EXPECT_EQ(bytes.substr(25, 5), std::string(5, '\0'));
     // Record 1 (the solid colour) field by field.
     const size_t r1 = 30 + 264;
     EXPECT_EQ(i32_at(bytes, r1 + 0), 14);
@@ -260,6 +285,12 @@ TEST_F(PatternFiles, DamagedBitmapImagesAreRefused) {
     fill_write(fll().c_str(), set, nullptr);
     ASSERT_EQ(err_code(), 0);
     const std::string good = read_bytes(dat());
+    write_bytes(dat(), good.substr(0, good.size() - 5));
+    EXPECT_EQ(fill_init(dc, fll().c_str(), nullptr), nullptr);
+    EXPECT_NE(reason().find("do not belong to the pattern table"), std::string::npos)
+        << "a marked table refuses bitmaps that are not its own: " << reason();
+    // An unmarked table takes any bitmaps, so the image checks themselves show.
+    unmark(fll());
     auto with_u32 = [&](size_t at, uint32_t v) {
         std::string b = good;
         swap_copy_ulong(b.data() + at, &v);
@@ -406,13 +437,7 @@ TEST_F(PatternFiles, ASaveThatFailsAtAnyStepLeavesTheOldFilesWhole) {
         if (!layer.failed()) break;
         EXPECT_NE(err_code(), 0) << "a failed save is reported";
         EXPECT_EQ(names_in(dir.path()), old_names) << "no new file is left behind";
-        // The last step, renaming the new table over the old one, can only
-        // leave the new bitmaps beside the old table; every earlier one
-        // leaves both old files as they were.
-        if (read_bytes(dat()) != old_dat) {
-            EXPECT_EQ(read_bytes(fll()), old_fll);
-            continue;
-        }
+        EXPECT_EQ(read_bytes(dat()), old_dat) << "both old files as they were";
         EXPECT_EQ(read_bytes(fll()), old_fll);
         fill_set* back = fill_init(dc, fll().c_str(), nullptr);
         ASSERT_NE(back, nullptr) << reason();
@@ -455,6 +480,63 @@ TEST_F(PatternFiles, AFailedConversionKeepsTheOlderLayoutForTheNextLoad) {
         EXPECT_EQ(names_in(dir.path()), older) << "no half-written pattern.dat to read next time";
     }
     EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"pattern.fll", "pattern.dat"}));
+}
+
+// Two sets whose every pattern is a bitmap, told apart by names and pixels.
+fill_set* bitmap_set(const char* prefix, plat::colorref a, int size) {
+    auto* set = new fill_set;
+    for (int k = 0; k < 3; ++k) {
+        std::string name = std::string(prefix) + std::to_string(k);
+        set->patterns.push_back(
+            bitmap_pattern(k + 1, name.c_str(), (name + ".bmp").c_str(), size + k, size, a, plat::rgb(k * 60, 0, 0)));
+    }
+    set->list_order = {1, 2, 3};
+    return set;
+}
+
+// A save killed at any moment leaves a pair that loads as the old set or
+// the new one, whole; the next save leaves nothing of the killed ones.
+TEST_F(PatternFiles, AKilledSaveLeavesTheOldSetOrTheNewNeverAMix) {
+    fill_set* sets[2] = {bitmap_set("A", plat::rgb(250, 0, 0), 8), bitmap_set("B", plat::rgb(0, 0, 250), 6)};
+    fill_write(fll().c_str(), sets[0], nullptr);
+    ASSERT_EQ(err_code(), 0);
+    std::mt19937 rng(20261214);
+    int rounds = 0;
+    for (; rounds < 200; ++rounds) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(ready[0]);
+            for (int i = 0;; ++i) {
+                fill_write(fll().c_str(), sets[(i + rounds) % 2], nullptr);
+                if (i == 0) (void)!write(ready[1], "x", 1);
+            }
+        }
+        close(ready[1]);
+        char c;
+        (void)!read(ready[0], &c, 1);
+        close(ready[0]);
+        usleep(std::uniform_int_distribution<int>(0, 3000)(rng));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        err_clear();
+        fill_set* back = fill_init(dc, fll().c_str(), nullptr);
+        ASSERT_NE(back, nullptr) << "round " << rounds << ": " << reason();
+        const fill_set* want = back->patterns[0].name[0] == 'A' ? sets[0] : sets[1];
+        expect_same_set(*back, *want);
+        fill_free(back);
+        if (HasFailure()) break;
+    }
+    fill_write(fll().c_str(), sets[0], nullptr);
+    ASSERT_EQ(err_code(), 0);
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"pattern.fll", "pattern.dat"})) << "no leftovers";
+    fill_free(sets[0]);
+    fill_free(sets[1]);
 }
 
 } // namespace

@@ -36,6 +36,18 @@ TEST(CurveFixes, InstancesOfZeroTakeTheNextFreeOneInListOrder) {
     EXPECT_EQ(logs[3].instance, 1) << "but not in a cross section";
 }
 
+TEST(CurveFixes, NoCurveTakesTheKeyOfARecordThatCouldNotBeRead) {
+    std::vector<well_log> logs = {one_d(5500, 0, "A"), one_d(5500, 2, "B"), one_d(5530, 3, "P"), one_d(15999, 7, "C")};
+    logs[2].desc.flags1 = 1 << 1;   // the primary curve
+    logs[3].desc.flags2 |= 1 << 4;  // its +10000 companion
+    std::vector<well_log*> r = refs(logs);
+    const curve_key unread[] = {{5500, 5}, {15530, 3}};
+    fix_instances(r, curve_scope::one_d, unread);
+    EXPECT_EQ(logs[0].instance, 6) << "above the unread 5500/5";
+    EXPECT_EQ(logs[3].type, 15999) << "the companion keeps its key: its new one is taken";
+    EXPECT_EQ(logs[3].instance, 7);
+}
+
 TEST(CurveFixes, NamesBecomeUniqueFromTheLastCurveWithTheInstanceAppended) {
     struct {
         std::vector<const char*> names;

@@ -1,6 +1,8 @@
 // Conversion of well files of revisions 0 and 1: fixtures written by the
 // test (curves through the curve writer, the oldest P9 record and the
-// revision field byte by byte), opened through WELL_OPEN, read back.
+// revision field byte by byte), opened through WELL_OPEN, read back. Every
+// test runs on a settings root of its own: the curve type list and the
+// error log come from there, never from the user's.
 #include "store/upgrade/revision_upgrade.h"
 
 #include "platform/ui/message_box.h"
@@ -10,13 +12,17 @@
 #include "tests/store/well/well_fault_layer.h"
 #include "tests/store/well/well_test_support.h"
 #include "tests/support/sync_recorder.h"
+#include "tests/support/settings_root.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -59,10 +65,24 @@ bytes old_p9() {
     return h;
 }
 
+// The names of the files beside the well that conversions leave: work
+// files and kept originals.
+std::vector<std::string> files_beside(const std::string& path) {
+    std::vector<std::string> names;
+    std::filesystem::path p(path);
+    for (const auto& e : std::filesystem::directory_iterator(p.parent_path())) {
+        std::string name = e.path().filename().string();
+        if (name != p.filename().string() && name.starts_with(p.filename().string())) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class WellUpgrade : public ::testing::Test {
 protected:
     void SetUp() override {
         err_clear();
+        err_init(nullptr, 0, "Well upgrade", "fenwold");
         plat::set_message_box_handler([this](const plat::message_box_request& r) {
             boxes.push_back(r.text);
             return plat::id_ok;
@@ -72,6 +92,7 @@ protected:
     void TearDown() override {
         plat::set_message_box_handler({});
         err_clear();
+        err_free();
     }
 
     void make_old_well(char revision) {
@@ -128,6 +149,15 @@ protected:
         return nullptr;
     }
 
+    // Every curve record of the data set read one by one, the unreadable left out.
+    static std::vector<well_log> each_curve(r3_handle h) {
+        std::vector<well_log> logs;
+        std::vector<unread_curve> unread;
+        EXPECT_EQ(read_each_curve(h, WELL_DATA_SET, &logs, &unread), 0);
+        return logs;
+    }
+
+    fwtest::temp_settings_root root;
     fwtest::scratch_dir dir;
     std::string path;
     std::vector<std::string> boxes;
@@ -135,6 +165,7 @@ protected:
 
 TEST_F(WellUpgrade, RevisionZeroIsConvertedOnOpenWithEveryRepair) {
     make_old_well(0);
+    const std::string before = fwtest::read_bytes(path);
     r3_handle h = 0;
     std::vector<well_log> logs = open_and_read(&h);
     ASSERT_GT(h, 0);
@@ -188,7 +219,8 @@ TEST_F(WellUpgrade, RevisionZeroIsConvertedOnOpenWithEveryRepair) {
     well_close(h);
 
     EXPECT_EQ(fwtest::read_bytes(path)[24], 2) << "stamped revision 2";
-    EXPECT_FALSE(std::filesystem::exists(path + ".upgrade"));
+    EXPECT_EQ(files_beside(path), std::vector<std::string>{"old.wel.rev0"}) << "no work file is left";
+    EXPECT_EQ(fwtest::read_bytes(path + ".rev0"), before) << "the original is kept beside it";
 }
 
 TEST_F(WellUpgrade, RevisionOneKeepsInstancesNamesAndItsP9Record) {
@@ -225,7 +257,7 @@ TEST_F(WellUpgrade, AFailedConversionLeavesTheOriginalAsItWasAndTriesAgainNextTi
     EXPECT_EQ(boxes.size(), 1u) << "the user sees the conversion's warning";
     err_clear();
     EXPECT_EQ(fwtest::read_bytes(path), before) << "the original is byte for byte unchanged";
-    EXPECT_FALSE(std::filesystem::exists(path + ".upgrade"));
+    EXPECT_TRUE(files_beside(path).empty());
 
     std::vector<well_log> logs = open_and_read();
     EXPECT_TRUE(named(logs, "gr2")) << "the next open converts";
@@ -250,7 +282,7 @@ TEST_F(WellUpgrade, AFailedStampOrRenameLeavesTheOriginal) {
             EXPECT_EQ(convert_to_msd(path.c_str()), 1) << step;
         }
         EXPECT_EQ(fwtest::read_bytes(path), before) << step;
-        EXPECT_FALSE(std::filesystem::exists(path + ".upgrade")) << step;
+        EXPECT_TRUE(files_beside(path).empty()) << step << ": no work file, no kept copy";
         std::filesystem::remove(path);
         err_clear();
     }
@@ -265,10 +297,190 @@ TEST_F(WellUpgrade, AConvertedFileReachesTheDiskBeforeItTakesTheOriginalsName) {
     }
     ASSERT_GE(ops.steps.size(), 3u);
     const std::vector<std::string> last(ops.steps.end() - 3, ops.steps.end());
-    const std::string work = path + ".upgrade";
+    // The work file's name is the conversion's own; the rename tells it.
+    const std::string renamed = "rename " + path + ".upgrade-";
+    ASSERT_EQ(last[1].rfind(renamed, 0), 0u) << last[1];
+    const std::string work = last[1].substr(7, last[1].size() - 7 - path.size() - 1);
     const std::vector<std::string> expected = {"sync " + work, "rename " + work + " " + path,
                                                "sync " + dir.path().string()};
     EXPECT_EQ(last, expected) << "the stamped work file is synced, then renamed, then its folder synced";
+}
+
+TEST_F(WellUpgrade, AFailedTopsOrInfoWriteStopsTheConversion) {
+    for (std::string record : {"Viking", "Fenwold Test Well"}) {
+        make_old_well(1);
+        std::string before = fwtest::read_bytes(path);
+        fault_layer layer;
+        // The record's own write, not the whole copy that holds it too.
+        layer.fail_write = [&](const void* b, size_t n) {
+            const char* p = static_cast<const char*>(b);
+            return n < before.size() && std::search(p, p + n, record.begin(), record.end()) != p + n;
+        };
+        {
+            plat::scoped_file_layer use(layer);
+            EXPECT_EQ(convert_to_msd(path.c_str()), 1) << record;
+        }
+        EXPECT_GT(layer.failed_writes, 0) << record;
+        EXPECT_EQ(fwtest::read_bytes(path), before) << record << ": not stamped, not replaced";
+        EXPECT_TRUE(files_beside(path).empty()) << record;
+        std::filesystem::remove(path);
+        err_clear();
+    }
+}
+
+// Fails the close of the record store's handle on the work file: the first
+// close of a work file opened for reading and writing (the stamp's comes
+// after it).
+struct work_close_fails : fault_layer {
+    std::map<int, bool> store_handles;
+    int work_closes = 0;
+    int open(const char* path, int flags) override {
+        int fh = fault_layer::open(path, flags);
+        if (fh >= 0)
+            store_handles[fh] = std::string(path).find(".upgrade-") != std::string::npos &&
+                                flags == plat::f_readwrite;
+        return fh;
+    }
+    int close(int fh) override {
+        bool work = store_handles[fh];
+        int r = fault_layer::close(fh);
+        return work && ++work_closes == 1 ? -1 : r;
+    }
+};
+
+TEST_F(WellUpgrade, AFailedCloseOfTheWorkFileStopsTheConversion) {
+    make_old_well(1);
+    const std::string before = fwtest::read_bytes(path);
+    work_close_fails layer;
+    {
+        plat::scoped_file_layer use(layer);
+        EXPECT_EQ(convert_to_msd(path.c_str()), 1);
+    }
+    EXPECT_GE(layer.work_closes, 1);
+    EXPECT_TRUE(fwtest::read_bytes(path) == before) << "not stamped, not replaced";
+    EXPECT_TRUE(files_beside(path).empty());
+}
+
+// A text curve record that holds a log curve's bytes: its first item's
+// length (a sample's bits) runs far past the data, so no curve reader takes
+// it. The record's bytes as stored.
+stored damage_curve(r3_handle h, int instance) {
+    well_log log = curve(5599, 1, "CUT", {1, 2, 3, 4});
+    well_putcurve(h, CRV_PUT_ALL, &log, WELL_DATA_SET);
+    stored whole = raw_record(h, 5599, 1, WELL_DATA_SET);
+    R3DELETE(h, 5599, 1, WELL_DATA_SET);
+    R3WRITE(h, CRV_TEXT, instance, WELL_DATA_SET, whole.header.data(), static_cast<int>(whole.header.size()),
+            whole.data.data(), static_cast<int>(whole.data.size()));
+    return raw_record(h, CRV_TEXT, instance, WELL_DATA_SET);
+}
+
+TEST_F(WellUpgrade, AnUnreadableCurveIsCarriedAsItStandsAndNamed) {
+    for (char revision : {0, 1}) {
+        SCOPED_TRACE(int(revision));
+        boxes.clear();
+        std::filesystem::remove(root.log_file());
+        make_old_well(revision);
+        stored damaged;
+        {
+            r3_handle h = 0;
+            std::string b = fwtest::read_bytes(path);
+            b[24] = 2;
+            fwtest::write_bytes(path, b);
+            ASSERT_EQ(R3OPEN(path.c_str(), &h, R3_MODE_READWRITE), 0);
+            damaged = damage_curve(h, 3);
+            ASSERT_EQ(err_code(), 0);
+            std::vector<well_log> one;
+            EXPECT_LT(WELL_GETCURVE(h, CRV_GET_ALL, CRV_TEXT, 3, &one, WELL_DATA_SET), 1) << "the reader refuses it";
+            err_clear();
+            R3CLOSE(&h);
+            b = fwtest::read_bytes(path);
+            b[24] = revision;
+            fwtest::write_bytes(path, b);
+        }
+
+        r3_handle h = WELL_OPEN(path.c_str(), R3_MODE_READ);
+        ASSERT_GT(h, 0) << "the conversion finishes";
+        EXPECT_EQ(err_code(), 0);
+        std::vector<well_log> logs = each_curve(h);
+        EXPECT_EQ(logs.size(), 7u) << "every readable curve is kept";
+        stored carried = raw_record(h, CRV_TEXT, 3, WELL_DATA_SET);
+        EXPECT_EQ(carried.header, damaged.header) << "carried byte for byte";
+        EXPECT_EQ(carried.data, damaged.data);
+        ASSERT_TRUE(named(logs, "GR"));
+        EXPECT_EQ(named(logs, "GR")->instance, revision == 0 ? 3 : 0);
+        EXPECT_NEAR(named(logs, "RES")->samples[2], 100.0f, 1e-3) << "the others are repaired";
+        EXPECT_EQ(named(logs, "DT")->desc.display[9], 2);
+        well_close(h);
+        EXPECT_EQ(fwtest::read_bytes(path)[24], 2) << "stamped";
+
+        ASSERT_EQ(boxes.size(), 1u) << "the user is told";
+        EXPECT_NE(boxes[0].find("5006/3"), std::string::npos) << boxes[0];
+        EXPECT_NE(fwtest::read_bytes(root.log_file()).find("5006/3"), std::string::npos) << "the log names it";
+
+        h = WELL_OPEN(path.c_str(), R3_MODE_READ);
+        EXPECT_GT(h, 0) << "and it opens again without a conversion";
+        well_close(h);
+        EXPECT_EQ(boxes.size(), 1u);
+        for (const std::string& name : files_beside(path)) std::filesystem::remove(dir.file(name));
+        std::filesystem::remove(path);
+    }
+}
+
+// What a well file holds, curve by curve, in a form two files can be compared by.
+std::string well_content(const std::string& path) {
+    std::string out;
+    r3_handle h = WELL_OPEN(path.c_str(), R3_MODE_READ);
+    if (h <= 0) return "unreadable";
+    std::vector<well_log> logs;
+    WELL_GETALLCURVE(h, CRV_GET_ALL, &logs, WELL_DATA_SET);
+    for (const well_log& l : logs) {
+        out += std::to_string(l.type) + "/" + std::to_string(l.instance) + " " + l.desc.name + ":";
+        for (float f : l.samples) out += " " + std::to_string(f);
+        out += "\n";
+    }
+    well_info info{};
+    WELL_GETINFO(h, &info, WELL_DATA_SET);
+    out += "depths " + std::to_string(info.top_depth) + " " + std::to_string(info.bottom_depth);
+    well_close(h);
+    return out;
+}
+
+TEST_F(WellUpgrade, TwoProcessesOpeningOneOldFileConvertItOnce) {
+    make_old_well(0);
+    const std::string old = fwtest::read_bytes(path);
+    ASSERT_EQ(convert_to_msd(path.c_str()), 0);
+    const std::string single = well_content(path);
+    ASSERT_NE(single.find("5530/3 DT"), std::string::npos) << single;
+
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        for (const std::string& name : files_beside(path)) std::filesystem::remove(dir.file(name));
+        fwtest::write_bytes(path, old);
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        pid_t children[2];
+        for (pid_t& child : children) {
+            child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(go[1]);
+                char c;
+                (void)!read(go[0], &c, 1);   // both start when the pipe closes
+                r3_handle h = WELL_OPEN(path.c_str(), R3_MODE_READWRITE);
+                _exit(h > 0 ? 0 : 1);
+            }
+        }
+        close(go[0]);
+        close(go[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "both opens succeed";
+        }
+        EXPECT_EQ(fwtest::read_bytes(path)[24], 2);
+        EXPECT_EQ(well_content(path), single) << "exactly what one conversion gives";
+        EXPECT_EQ(files_beside(path), std::vector<std::string>{"old.wel.rev0"}) << "converted once";
+    }
 }
 
 } // namespace

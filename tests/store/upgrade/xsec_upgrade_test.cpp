@@ -1,6 +1,7 @@
 // Conversion of cross-section files of revision 0: the wells' curves are
 // repaired, the records the rebuild does not read are carried over, and a
-// failed rebuild leaves the original as it was.
+// failed rebuild leaves the original as it was. Every test runs on a
+// settings root of its own.
 #include "store/upgrade/revision_upgrade.h"
 
 #include "platform/ui/message_box.h"
@@ -8,6 +9,7 @@
 #include "store/xsection/xsec_section.h"
 #include "tests/store/well/well_fault_layer.h"
 #include "tests/store/xsection/xsec_test_support.h"
+#include "tests/support/settings_root.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +37,22 @@ well_log log_curve(int instance, const char* name) {
 }
 
 class XsecUpgrade : public ::testing::Test {
+public:
+    // Work files and kept originals beside the section.
+    std::vector<std::string> files_beside() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+            std::string name = e.path().filename().string();
+            if (name.starts_with("old.xsc.")) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
 protected:
     void SetUp() override {
         err_clear();
+        err_init(nullptr, 0, "Cross-section upgrade", "fenwold");
         plat::set_message_box_handler([this](const plat::message_box_request& r) {
             boxes.push_back(r.text);
             return plat::id_ok;
@@ -48,6 +63,22 @@ protected:
     void TearDown() override {
         plat::set_message_box_handler({});
         err_clear();
+        err_free();
+    }
+
+    // Runs f on the section opened as a current file; the revision comes back.
+    template <class F> void with_section_open(F f) {
+        std::string b = fwtest::read_bytes(path);
+        const char revision = b[24];
+        b[24] = 2;
+        fwtest::write_bytes(path, b);
+        r3_handle h = 0;
+        ASSERT_EQ(R3OPEN(path.c_str(), &h, R3_MODE_READWRITE), 0);
+        f(h);
+        R3CLOSE(&h);
+        b = fwtest::read_bytes(path);
+        b[24] = revision;
+        fwtest::write_bytes(path, b);
     }
 
     void make_old_section() {
@@ -83,6 +114,7 @@ protected:
         fwtest::write_bytes(path, b);
     }
 
+    fwtest::temp_settings_root root;
     fwtest::scratch_dir dir;
     std::string path;
     bytes entity;
@@ -118,7 +150,7 @@ TEST_F(XsecUpgrade, RevisionZeroIsRebuiltRepairedAndLosesNothing) {
     xsec_close(h);
 
     EXPECT_EQ(fwtest::read_bytes(path)[24], 2);
-    EXPECT_FALSE(std::filesystem::exists(path + ".upgrade"));
+    EXPECT_EQ(files_beside(), std::vector<std::string>{"old.xsc.rev0"});
 }
 
 TEST_F(XsecUpgrade, AFailedRebuildLeavesTheOriginalByteForByte) {
@@ -133,7 +165,7 @@ TEST_F(XsecUpgrade, AFailedRebuildLeavesTheOriginalByteForByte) {
     EXPECT_EQ(boxes.size(), 1u);
     err_clear();
     EXPECT_EQ(fwtest::read_bytes(path), before);
-    EXPECT_FALSE(std::filesystem::exists(path + ".upgrade"));
+    EXPECT_TRUE(files_beside().empty());
 
     r3_handle h = xsec_open(path.c_str(), R3_MODE_READ);
     EXPECT_GT(h, 0) << "the next open converts";
@@ -155,6 +187,51 @@ TEST_F(XsecUpgrade, ASectionWithoutWellsIsOnlyStamped) {
     EXPECT_EQ(after[24], 2);
     after[24] = 1;
     EXPECT_EQ(after, b) << "nothing but the revision changes";
+}
+
+TEST_F(XsecUpgrade, AWellWithAnUnreadableCurveKeepsEveryCurve) {
+    stored damaged;
+    with_section_open([&](r3_handle h) {
+        // A text curve record holding a log curve's bytes: no reader takes it.
+        well_log log = log_curve(1, "CUT");
+        log.type = 5599;
+        log.desc.step = 0.5f;   // read as the text curve's item count
+        well_putcurve(h, CRV_PUT_ALL, &log, 0);
+        stored whole = raw_record(h, 5599, 1, 0);
+        R3DELETE(h, 5599, 1, 0);
+        R3WRITE(h, CRV_TEXT, 3, 0, whole.header.data(), static_cast<int>(whole.header.size()), whole.data.data(),
+                static_cast<int>(whole.data.size()));
+        damaged = raw_record(h, CRV_TEXT, 3, 0);
+        ASSERT_EQ(err_code(), 0);
+    });
+    const std::string before = fwtest::read_bytes(path);
+
+    r3_handle h = xsec_open(path.c_str(), R3_MODE_READ);
+    ASSERT_GT(h, 0) << "the conversion finishes";
+    EXPECT_EQ(err_code(), 0);
+    std::vector<well_log> logs;
+    std::vector<unread_curve> unread;
+    ASSERT_EQ(read_each_curve(h, 0, &logs, &unread), 0);
+    ASSERT_EQ(logs.size(), 2u) << "both readable curves are kept";
+    EXPECT_STREQ(logs[0].desc.name, "gr2") << "and repaired";
+    EXPECT_EQ(logs[1].instance, 3);
+    EXPECT_EQ(logs[1].desc.display[7], 0);
+    EXPECT_EQ(R3FIND(h, 5500, 0, 0, nullptr), 0) << "nothing stays under a moved curve's old key";
+    stored carried = raw_record(h, CRV_TEXT, 3, 0);
+    EXPECT_EQ(carried.header, damaged.header) << "the unreadable curve is carried byte for byte";
+    EXPECT_EQ(carried.data, damaged.data);
+    EXPECT_TRUE(raw_record(h, CRV_TD_DEPTH, 1, 0).found);
+    EXPECT_TRUE(xsec_getlayout(h, 0)) << "the track layout too";
+    EXPECT_TRUE(well_gettops(h, 0) == nullptr && err_code() == 0);
+    xsec_close(h);
+
+    bool named = std::any_of(boxes.begin(), boxes.end(), [](const std::string& b) {
+        return b.find("5006/3") != std::string::npos;
+    });
+    EXPECT_TRUE(named) << "the user is told which curve could not be read";
+    EXPECT_NE(fwtest::read_bytes(root.log_file()).find("5006/3"), std::string::npos);
+    EXPECT_EQ(fwtest::read_bytes(path)[24], 2);
+    EXPECT_EQ(fwtest::read_bytes(path + ".rev0"), before) << "the original is kept beside it";
 }
 
 } // namespace

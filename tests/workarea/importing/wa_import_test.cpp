@@ -4,7 +4,9 @@
 #include "workarea/importing/wa_import.h"
 
 #include "platform/sys/file_io.h"
+#include "platform/sys/file_lock.h"
 #include "platform/ui/common_dialogs.h"
+#include "store/upgrade/revision_upgrade.h"
 #include "store/well/well_dd_records.h"
 #include "tests/workarea/selector/selector_fixture.h"
 #include "workarea/importing/wa_launchers.h"
@@ -185,6 +187,37 @@ TEST_F(ImportUtility, OneWellWhoseNameIsTakenComesInUnderAGeneratedName) {
     EXPECT_NE(entry_of("alpha1.wr3").find("Alpha 1"), std::string::npos) << "the old entry stays";
 }
 
+// What an import killed half way leaves: its journal (nobody holds it
+// locked any more), copies it made that the list does not hold, half-made
+// copies. The next import removes them, and nothing else.
+TEST_F(ImportUtility, AnImportRemovesWhatAKilledOneLeft) {
+    for (const char* f : {"cut1.wr3", "cut2.wr3.cpy", "cutx.xsc", "xptx.xsc", "mine.txt", "live.wr3"})
+        fwtest::write_bytes(wa_dir + f, "bytes");
+    ASSERT_NE(entry_of("alpha1.wr3"), "");
+    const std::string listed = fwtest::read_bytes(wa_dir + "alpha1.wr3");
+    fwtest::write_bytes(wa_dir + "waimport-1-0.jnl", "cut1.wr3\t\ncut2.wr3\t\ncutx.xsc\txptx.xsc\nalpha1.wr3\t\n");
+    // An import running in another process: its journal is locked.
+    fwtest::write_bytes(wa_dir + "waimport-2-0.jnl", "live.wr3\t\n");
+    int live = plat::file_layer().open((wa_dir + "waimport-2-0.jnl").c_str(), plat::f_readwrite);
+    ASSERT_EQ(plat::try_lock(live, plat::lock_kind::exclusive), 0);
+
+    make_source_well("new1.wr3", "NEW-1");
+    choose_in_dialog();
+    t::on_next_dialog([](t::dialog_driver& d) { d.click(plat::idc_ok); });
+    ASSERT_NE(import(WA_IMPORT_MODE_WELLS), nullptr);
+    plat::file_layer().close(live);
+
+    std::set<std::string> names;
+    for (auto& f : std::filesystem::directory_iterator(wa_dir)) names.insert(f.path().filename().string());
+    for (const char* gone : {"cut1.wr3", "cut2.wr3.cpy", "cutx.xsc", "xptx.xsc", "waimport-1-0.jnl"})
+        EXPECT_FALSE(names.contains(gone)) << gone;
+    for (const char* kept : {"mine.txt", "live.wr3", "waimport-2-0.jnl", "alpha1.wr3", "new1.wr3"})
+        EXPECT_TRUE(names.contains(kept)) << kept;
+    EXPECT_EQ(fwtest::read_bytes(wa_dir + "alpha1.wr3"), listed) << "a listed file stays whatever a journal says";
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.ends_with(".jnl"); }), 1)
+        << "the import's own journal goes when it ends";
+}
+
 TEST_F(ImportUtility, FindNowInTheWorkAreaLeavesOutWhatTheListNames) {
     std::vector<std::string> listed;
     t::on_next_dialog([&](t::dialog_driver& d) {
@@ -355,6 +388,16 @@ TEST_F(OldRevisionImport, TheCopyIsConvertedAndTheSourceLeftAsItWas) {
     EXPECT_EQ(fwtest::read_bytes(src_dir + "old1.wr3"), source);
     EXPECT_EQ(fwtest::read_bytes(wa_dir + "old1.wr3")[24], 2);
     EXPECT_NE(entry_of("old1.wr3"), "");
+}
+
+TEST_F(OldRevisionImport, TheConvertedCopyKeepsNoOriginalBesideIt) {
+    make_source_well("old3.wr3", "OLD-3");
+    set_revision(src_dir + "old3.wr3", 1);
+    well_set_revision_upgrade(convert_to_msd);
+    ASSERT_NE(import_one(), nullptr);
+    EXPECT_EQ(fwtest::read_bytes(wa_dir + "old3.wr3")[24], 2);
+    EXPECT_FALSE(std::filesystem::exists(wa_dir + "old3.wr3.rev1")) << "the source is the original";
+    EXPECT_EQ(fwtest::read_bytes(src_dir + "old3.wr3")[24], 1);
 }
 
 TEST_F(OldRevisionImport, AFailedConversionSkipsTheFileAndRemovesItsCopy) {

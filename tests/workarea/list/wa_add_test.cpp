@@ -194,7 +194,8 @@ TEST_F(AddEntry, LeftoverTemporaryCopyIsAskedAbout) {
     well_file("w1.wr3", "W1", "T");
     put_list(list_bytes(wa_tag_current, {}));
     const std::string before = list_file();
-    fwtest::write_bytes(wa_dir + "workarea.tmp", "left by someone");
+    // A whole list: one a writer left, perhaps for the user to rename.
+    fwtest::write_bytes(wa_dir + "workarea.tmp", list_bytes(wa_tag_current, {entry("WELLNAME:", "X", "t", "x.wr3")}));
     answers = {plat::id_retry, plat::id_abort};
     add_well("W1", "w1.wr3");
     EXPECT_NE(err_code(), 0) << "an abandoned add is no success";
@@ -212,6 +213,18 @@ TEST_F(AddEntry, LeftoverTemporaryCopyIsAskedAbout) {
     EXPECT_EQ(err_code(), 0);
     EXPECT_EQ(names(),
               (std::vector<std::string>{"WELLNAME:W1|w1.wr3", "DADINAME:DLS|wcdn_twp.ddx"}));
+}
+
+TEST_F(AddEntry, ACopyAKilledWriterCutShortGoesWithoutAsking) {
+    well_file("w1.wr3", "W1", "T");
+    put_list(list_bytes(wa_tag_current, {}));
+    const std::string whole = list_bytes(wa_tag_current, {entry("WELLNAME:", "X", "t", "x.wr3")});
+    fwtest::write_bytes(wa_dir + "workarea.tmp", whole.substr(0, whole.size() - 3));
+    add_well("W1", "w1.wr3");
+    EXPECT_EQ(err_code(), 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(std::filesystem::exists(wa_dir + "workarea.tmp"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"WELLNAME:W1|w1.wr3", "DADINAME:DLS|wcdn_twp.ddx"}));
 }
 
 // Refuses every rename into the list.
