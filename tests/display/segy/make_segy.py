@@ -12,7 +12,7 @@ EBCDIC, and the one-byte format code 0 in place of 8.
 Further shapes that real surveys have: IBM samples under ASCII cards, IEEE
 samples under code 1, little-endian IBM, extended textual headers, the
 rev 1 one-byte code 8, a legal count above 30000, coordinate scalars (their
-coordinates as segyio reads and scales them in FOLDER/coords.xy), and
+coordinates as segyio reads and scales them in FOLDER/coords.ref), and
 damaged files: binary headers that contradict their traces, a file cut
 inside its last trace.
 """
@@ -128,7 +128,7 @@ def write_coords(folder):
             s = h[segyio.TraceField.SourceGroupScalar]
             factor = 1.0 if s == 0 else (1.0 / -s if s < 0 else float(s))
             out += [h[segyio.TraceField.GroupX] * factor, h[segyio.TraceField.GroupY] * factor]
-    np.asarray(out, dtype="<f4").tofile(os.path.join(folder, "coords.xy"))
+    np.asarray(out, dtype="<f4").tofile(os.path.join(folder, "coords.ref"))
 
 
 def patch(path, offset, fmt, value):
