@@ -2,14 +2,19 @@
 // and the extension fields of our own writer.
 #include "display/segy/segy_file.h"
 
+#include "display/segy/segy_float_guess.h"
+
 #include "platform/sys/file_io.h"
 #include "store/base/build_variant.h"
 #include "store/base/errors.h"
 #include "store/records/byte_order.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -88,7 +93,7 @@ int samples_per_trace(uint8_t* bin, int32_t* swap) {
     uint8_t* interval = bin + L::interval.offset;
     uint8_t* samples = bin + L::samples.offset;
     int n = host_i16(samples);
-    if (n > 0 && n <= L::max_samples) return n;
+    if (n > 0) return n;
     exchange2(interval);
     exchange2(samples);
     const int other = host_i16(samples);
@@ -101,7 +106,151 @@ int samples_per_trace(uint8_t* bin, int32_t* swap) {
     return n;
 }
 
+int16_t i16_in(const uint8_t* p, bool big) {
+    return static_cast<int16_t>(big ? p[0] << 8 | p[1] : p[1] << 8 | p[0]);
+}
+
+bool standard_code(int code) { return code == 0 || code == 1 || code == 2 || code == 3 || code == 5 || code == 8; }
+
+// The binary header read in one byte order makes sense: a format code of the
+// standard, a positive sample count and a positive interval together.
+bool plausible_in(const uint8_t* bin, bool big) {
+    return standard_code(i16_in(bin + L::format.offset, big)) && i16_in(bin + L::samples.offset, big) > 0 &&
+           i16_in(bin + L::interval.offset, big) > 0;
+}
+
+// The type of a standard format code in a known byte order. Code 1 is taken
+// as the cards suggest here; the samples may overrule it later.
+int type_of_code(int code, bool big, bool ascii) {
+    switch (code) {
+    case 1: return big ? (ascii ? SEGY_IEEE_BIG : SEGY_IBM_BIG) : SEGY_IEEE_LITTLE;
+    case 5: return big ? SEGY_IEEE_BIG : SEGY_IEEE_LITTLE;
+    case 2: return big ? (ascii ? SEGY_INT32_BIG_ASCII : SEGY_INT32_BIG_EBCDIC) : SEGY_INT32_LITTLE;
+    case 3: return big ? (ascii ? SEGY_INT16_BIG_ASCII : SEGY_INT16_BIG_EBCDIC) : SEGY_INT16_LITTLE;
+    default:   // 0 and 8, one-byte samples
+        if (!ascii) return SEGY_INT8_EBCDIC;
+        return big ? SEGY_INT8_BIG_ASCII : SEGY_INT8_LITTLE;
+    }
+}
+
+// What the binary header says, in the byte order it was written in.
+struct header_reading {
+    int type = -1;
+    int code = 0;        // the format code as the file means it
+    bool big = true;     // byte order of the header and the samples
+    int32_t swap = 0;
+    int samples = 0;
+};
+
+// The code to name in a refusal: the reading that is a small number.
+int code_to_name(const uint8_t* bin) {
+    const int big = i16_in(bin + L::format.offset, true), little = i16_in(bin + L::format.offset, false);
+    return big >= 0 && big < 256 ? big : little;
+}
+
+// The byte order in which format, count and interval make sense, when just
+// one does; otherwise the host's reading of the format code, with the count
+// telling the order of the other fields.
+header_reading read_binary_header(uint8_t* bin, bool ascii) {
+    header_reading h;
+    const bool host_big = byte_order_swap() != 0;
+    const bool big_ok = plausible_in(bin, true), little_ok = plausible_in(bin, false);
+    if (big_ok != little_ok) {
+        h.big = big_ok;
+        h.code = i16_in(bin + L::format.offset, h.big);
+        h.type = type_of_code(h.code, h.big, ascii);
+        h.swap = h.big != host_big;
+        h.samples = i16_in(bin + L::samples.offset, h.big);
+        if (h.swap) {
+            exchange2(bin + L::interval.offset);
+            exchange2(bin + L::samples.offset);
+        }
+        return h;
+    }
+    const int code = host_i16(bin + L::format.offset);
+    const int as_read = host_i16(bin + L::samples.offset);
+    h.type = host_big ? type_big_host(code, ascii, as_read) : type_little_host(code, ascii, as_read);
+    h.code = code == 256 || code == 512 || code == 768 || code == 1280 ? code >> 8 : code;
+    if (h.type < 0) {
+        h.code = code_to_name(bin);
+        return h;
+    }
+    h.swap = segy_needs_swap(h.type);
+    if (h.swap) {
+        exchange2(bin + L::interval.offset);
+        exchange2(bin + L::samples.offset);
+    }
+    h.samples = samples_per_trace(bin, &h.swap);
+    h.big = host_big != (h.swap != 0);
+    return h;
+}
+
+std::string format_fault(const char* what, int value) {
+    return "Error reading SEGY format: " + std::string(what) + " " + std::to_string(value);
+}
+
+int refuse(int fh, const char* path, const std::string& text) { return refuse(fh, path, text.c_str()); }
+
+// The sample count in the trace header at the offset, in the file's order;
+// 0 when it cannot be read.
+int trace_samples_at(int fh, int64_t offset, bool big) {
+    uint8_t raw[2];
+    if (!read_exact(fh, raw, 2, offset + L::tr_samples.offset)) return 0;
+    return i16_in(raw, big);
+}
+
+// A length that is no whole number of traces, where the trace headers and
+// the length agree on another count or sample width: the binary header is
+// wrong and its traces would be garbage. The fault's text, or empty.
+std::string geometry_fault(int fh, const header_reading& h, int bytes, int64_t start, int64_t size) {
+    const int64_t rest = size - start;
+    if (rest < L::trace_header || rest % (L::trace_header + int64_t{h.samples} * bytes) == 0) return {};
+    const int first = trace_samples_at(fh, start, h.big);
+    // The layout fits the length, and the second trace's header confirms it.
+    auto fits = [&](int n, int b) {
+        const int64_t trace = L::trace_header + int64_t{n} * b;
+        return rest % trace == 0 && (rest / trace < 2 || trace_samples_at(fh, start + trace, h.big) == first);
+    };
+    if (first > 0 && first != h.samples && fits(first, bytes))
+        return "Samples per trace disagree: " + std::to_string(h.samples) + " in the binary header, " +
+               std::to_string(first) + " in the trace headers";
+    if (first != h.samples) return {};
+    for (const int b : {4, 2, 1})
+        if (b != bytes && fits(h.samples, b))
+            return "Sample format code " + std::to_string(h.code) + " gives " + std::to_string(bytes) +
+                   "-byte samples, the traces hold " + std::to_string(b) + "-byte samples";
+    return {};
+}
+
+// The first traces' samples, as 4-byte words, for telling IBM from IEEE.
+constexpr int64_t guess_bytes = 64 * 1024;
+
+int float_type_from_samples(int fh, const header_reading& h, int64_t start, int64_t count) {
+    const int64_t trace = L::trace_header + int64_t{h.samples} * 4;
+    const int64_t traces = std::clamp<int64_t>(guess_bytes / trace, 1, count);
+    std::vector<uint8_t> raw(static_cast<size_t>(traces * trace));
+    if (!read_exact(fh, raw.data(), raw.size(), start)) return h.type;
+    std::vector<uint8_t> words;
+    for (int64_t t = 0; t < traces; ++t) {
+        const uint8_t* s = raw.data() + t * trace + L::trace_header;
+        words.insert(words.end(), s, s + std::min<int64_t>(trace - L::trace_header, guess_bytes / 8));
+    }
+    const segy_float_kind kind = segy_guess_float_kind(words.data(), static_cast<int64_t>(words.size() / 4), h.big);
+    if (kind == SEGY_FLOATS_UNSURE) return h.type;
+    if (kind == SEGY_FLOATS_IBM) return SEGY_IBM_BIG;
+    return h.big ? SEGY_IEEE_BIG : SEGY_IEEE_LITTLE;
+}
+
 } // namespace
+
+bool segy_samples_big_endian(int32_t swap) { return (byte_order_swap() != 0) != (swap != 0); }
+
+int32_t segy_apply_float_choice(int32_t type, int32_t swap, int32_t choice) {
+    if (type < SEGY_IBM_BIG || type > SEGY_IEEE_LITTLE || (choice != SEGY_IBM_BIG && choice != SEGY_IEEE_BIG))
+        return type;
+    if (choice == SEGY_IBM_BIG) return SEGY_IBM_BIG;
+    return segy_samples_big_endian(swap) ? SEGY_IEEE_BIG : SEGY_IEEE_LITTLE;
+}
 
 int segy_needs_swap(int32_t type) {
     const bool little_type = type == SEGY_IEEE_LITTLE || type == SEGY_INT32_LITTLE || type == SEGY_INT16_LITTLE ||
@@ -112,8 +261,9 @@ int segy_needs_swap(int32_t type) {
 int segy_bytes_per_sample(int32_t type) { return type <= 5 ? 4 : type <= 8 ? 2 : 1; }
 
 int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples, int32_t* interval, int32_t* bytes,
-             int32_t* swap) {
+             int32_t* swap, int64_t* data_start) {
     *type = *traces = *samples = *interval = *bytes = *swap = -1;
+    if (data_start) *data_start = -1;
     const int fh = path ? plat::file_layer().open(path, plat::f_read) : -1;
     if (fh < 0) {
         // The earlier build reports a file it cannot open at once.
@@ -126,29 +276,29 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
     std::array<uint8_t, L::binary_size> bin{};
     if (!read_exact(fh, bin.data(), bin.size(), L::binary_header)) return refuse(fh, path, "Error reading BINARY Header");
 
-    const int code = host_i16(bin.data() + L::format.offset);
-    const int as_read = host_i16(bin.data() + L::samples.offset);
-    const int t = byte_order_swap() ? type_big_host(code, ascii, as_read) : type_little_host(code, ascii, as_read);
-    if (t < 0 || !known_to_this_build(code)) return refuse(fh, path, "Error reading SEGY format");
-    const int b = segy_bytes_per_sample(t);
-    int32_t sw = segy_needs_swap(t);
-    if (sw) {
-        exchange2(bin.data() + L::interval.offset);
-        exchange2(bin.data() + L::samples.offset);
-    }
-    const int n = samples_per_trace(bin.data(), &sw);
-    if (n <= 0) return refuse(fh, path, "Error reading SEGY format");
+    header_reading h = read_binary_header(bin.data(), ascii);
+    if (h.type < 0 || !known_to_this_build(h.code)) return refuse(fh, path, format_fault("sample format code", h.code));
+    const int b = segy_bytes_per_sample(h.type);
+    if (h.samples <= 0) return refuse(fh, path, format_fault("samples per trace", h.samples));
     const int64_t size = file_size(fh);
-    if (size < 0) return refuse(fh, path, "Error reading SEGY format");
-    const int64_t count = (size - L::first_trace) / (L::trace_header + int64_t{n} * b);
+    if (size < 0) return refuse(fh, path, "Error reading SEGY format: the file's size is not known");
+    const int extended = i16_in(bin.data() + L::extended_texts.offset, h.big);
+    const int64_t start = L::first_trace + int64_t{extended} * L::extended_text;
+    if (extended < 0 || start > size)
+        return refuse(fh, path, format_fault("extended textual headers", extended));
+    if (const std::string fault = geometry_fault(fh, h, b, start, size); !fault.empty())
+        return refuse(fh, path, "Error reading SEGY format: " + fault);
+    const int64_t count = (size - start) / (L::trace_header + int64_t{h.samples} * b);
     if (count <= 0) return refuse(fh, path, "SEGY file holds no complete trace");
+    if (h.code == 1) h.type = float_type_from_samples(fh, h, start, count);
 
-    *type = t;
+    *type = h.type;
     *traces = static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
-    *samples = n;
+    *samples = h.samples;
     *interval = host_i16(bin.data() + L::interval.offset);
     *bytes = b;
-    *swap = sw;
+    *swap = h.swap;
+    if (data_start) *data_start = start;
     return fh;
 }
 

@@ -38,10 +38,12 @@ inline constexpr int binary_header = 3200;
 inline constexpr int binary_size = 400;
 inline constexpr int first_trace = 3600;
 inline constexpr int trace_header = 240;
+inline constexpr int extended_text = 3200;   // each extended textual header
 // Binary header fields, offsets from its start.
 inline constexpr field interval{16, 2, ftype::i16, "sample interval"};
 inline constexpr field samples{20, 2, ftype::i16, "samples per trace"};
 inline constexpr field format{24, 2, ftype::i16, "sample format code"};
+inline constexpr field extended_texts{304, 2, ftype::i16, "extended textual headers"};
 // Our writer's extension fields, offsets from the start of the file.
 inline constexpr field ext_traces{3260, 2, ftype::i16, "number of traces"};
 inline constexpr field ext_start_ms{3268, 2, ftype::i16, "start time in milliseconds"};
@@ -64,8 +66,23 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 // SEGY_INVALID_HANDLE or SEGY_NO_HANDLE with every output -1. A file
 // without a whole trace, or whose samples per trace are not positive, is
 // refused.
+//
+// The byte order is the one in which the format code, the samples per trace
+// and the interval all make sense together. Under format code 1 the first
+// traces decide between IBM and IEEE floats (the cards' kind when they
+// cannot tell). Extended textual headers are skipped: data_start, when
+// given, receives the offset of the first trace. A binary header whose
+// samples per trace or format code the trace headers and the file's length
+// contradict is refused, naming both.
 int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples, int32_t* interval, int32_t* bytes,
-             int32_t* swap);
+             int32_t* swap, int64_t* data_start = nullptr);
+// Whether a file read with the swap flag is big-endian (a type-0 file may
+// hold little-endian IBM floats: the swap flag tells, not the type).
+bool segy_samples_big_endian(int32_t swap);
+// The type a user's IBM (0) or IEEE (1) choice makes of a float file of the
+// type and swap flag, in the file's own byte order; the type unchanged for
+// any other file or choice.
+int32_t segy_apply_float_choice(int32_t type, int32_t swap, int32_t choice);
 // 1 when the file carries our writer's extension fields (then the amplitude
 // scalar is read), else 0.
 int valid_start_time(int fh, const char* path, int32_t swap, int32_t unused, int32_t samples, float* scalar,

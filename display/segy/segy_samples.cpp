@@ -354,11 +354,12 @@ const char* segy_format_label(int32_t type) {
 
 void show_segy_format(plat::hwnd dialog, int32_t type) {
     plat::set_dlg_item_text(dialog, 13701, segy_format_label(type));
-    if (type >= 2) {
+    // Float files of either byte order offer the IBM / IEEE choice.
+    if (type > SEGY_IEEE_LITTLE) {
         plat::enable_window(plat::get_dlg_item(dialog, 13706), false);
         plat::enable_window(plat::get_dlg_item(dialog, 13707), false);
     } else {
-        plat::check_dlg_button(dialog, type == 0 ? 13706 : 13707, 1);
+        plat::check_dlg_button(dialog, type == SEGY_IBM_BIG ? 13706 : 13707, 1);
     }
     plat::check_dlg_button(dialog, 13709, 1);
     plat::check_dlg_button(dialog, 13710, 0);

@@ -26,13 +26,13 @@ std::vector<uint8_t>& read_buffer(size_t size) {
 
 } // namespace
 
-int64_t segy_trace_offset(int64_t k, int32_t samples, int32_t bytes) {
-    return segy_layout::first_trace + (k - 1) * (segy_layout::trace_header + int64_t{samples} * bytes);
+int64_t segy_trace_offset(int64_t k, int32_t samples, int32_t bytes, int64_t data_start) {
+    return data_start + (k - 1) * (segy_layout::trace_header + int64_t{samples} * bytes);
 }
 
 int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int32_t bytes, int32_t type, int32_t swap,
-                     float* out, uint8_t* headers) {
-    if (first < 1 || count < 0 || samples <= 0 || bytes != segy_bytes_per_sample(type) || !out) {
+                     float* out, uint8_t* headers, int64_t data_start) {
+    if (first < 1 || data_start < segy_layout::first_trace || count < 0 || samples <= 0 || bytes != segy_bytes_per_sample(type) || !out) {
         err_set("segy_read_traces", ERR_ARGUMENT, nullptr, nullptr);
         return -1;
     }
@@ -42,7 +42,7 @@ int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int3
     for (int64_t done = 0; done < count;) {
         const int64_t n = std::min(per_chunk, count - done);
         const auto size = static_cast<size_t>(n * trace_size);
-        if (plat::file_layer().read_at(fh, buffer.data(), size, segy_trace_offset(first + done, samples, bytes)) !=
+        if (plat::file_layer().read_at(fh, buffer.data(), size, segy_trace_offset(first + done, samples, bytes, data_start)) !=
             static_cast<long>(size)) {
             err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces", nullptr);
             return -1;

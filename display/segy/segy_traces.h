@@ -2,13 +2,16 @@
 // loader shares. Traces are read many at a time in large positional reads
 // and converted one by one while they are still in the cache.
 #pragma once
+#include "display/segy/segy_file.h"
+
 #include <cstdint>
 
-// Offset of trace k (counted from 1) of a file.
-int64_t segy_trace_offset(int64_t k, int32_t samples, int32_t bytes);
+// Offset of trace k (counted from 1) of a file whose traces start at
+// data_start (beyond 3600 when extended textual headers come first).
+int64_t segy_trace_offset(int64_t k, int32_t samples, int32_t bytes, int64_t data_start = segy_layout::first_trace);
 // Reads traces first .. first + count - 1 (counted from 1) into out
 // (count x samples floats) and, when headers is given, their 240-byte
-// headers. 0, or -1 with 1000516 on the error stack when the file is short
-// or a read fails.
+// headers; data_start is readsegy's. 0, or -1 with 1000516 on the error
+// stack when the file is short or a read fails.
 int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int32_t bytes, int32_t type, int32_t swap,
-                     float* out, uint8_t* headers = nullptr);
+                     float* out, uint8_t* headers = nullptr, int64_t data_start = segy_layout::first_trace);

@@ -114,9 +114,10 @@ bool decode_horizon(std::span<const uint8_t> all, int64_t* at, int32_t version, 
 } // namespace
 
 std::string horizon_path(const std::string& segy_path) {
-    const size_t name = segy_path.find_last_of("/\\");
-    const size_t dot = segy_path.find_last_of('.');
-    if (dot == std::string::npos || (name != std::string::npos && dot < name)) return segy_path + ".hor";
+    const size_t slash = segy_path.find_last_of("/\\");
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = segy_path.find('.', name);
+    if (dot == std::string::npos) return segy_path + ".hor";
     return segy_path.substr(0, dot) + ".hor";
 }
 

@@ -65,8 +65,8 @@ inline constexpr const char* signature_text = "Velk Horizon File";
 inline constexpr int32_t written_version = 2;
 } // namespace horizon_layout
 
-// The horizon file of a SEG-Y file: its name with the extension (from the
-// last dot of the name itself, never one of a folder) replaced by ".hor",
+// The horizon file of a SEG-Y file: its name from its first dot on (a dot
+// of the name itself, never one of a folder) replaced by ".hor",
 // or ".hor" appended to a name without one.
 std::string horizon_path(const std::string& segy_path);
 

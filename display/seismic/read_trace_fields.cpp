@@ -38,7 +38,7 @@ bool read_scalar(plat::hwnd dialog, bool depth, read_trace_fields* out) {
 
 int get_read_trace_fields(plat::hwnd dialog, int32_t file_type, int32_t traces, bool depth, read_trace_fields* out) {
     *out = read_trace_fields{};
-    if (file_type == SEGY_IBM_BIG || file_type == SEGY_IEEE_BIG)
+    if (file_type == SEGY_IBM_BIG || file_type == SEGY_IEEE_BIG || file_type == SEGY_IEEE_LITTLE)
         out->sample_choice = plat::is_dlg_button_checked(dialog, RT_IBM) ? SEGY_IBM_BIG : SEGY_IEEE_BIG;
     if (!read_range(dialog, traces, out) || !read_scalar(dialog, depth, out)) return -1;
     const char* start = depth ? "Start depth" : "Start time";

@@ -40,7 +40,7 @@ enum read_trace_control : int {
 };
 
 struct read_trace_fields {
-    int32_t sample_choice = -1;   // 0 IBM, 1 IEEE for big-endian float files; else -1
+    int32_t sample_choice = -1;   // 0 IBM, 1 IEEE for float files; else -1
     int32_t first = 0, last = 0;  // counted from 1
     float scalar = 0;
     float start = 0;              // milliseconds, or a depth

@@ -31,7 +31,7 @@ struct segy_depth_block {
 };
 
 // Time traces first..last (counted from 1) of the file. sample_choice is
-// SEGY_IBM_BIG or SEGY_IEEE_BIG for a big-endian float file, else -1;
+// SEGY_IBM_BIG or SEGY_IEEE_BIG for a float file, else -1;
 // start in microseconds. 0 and *out, or -1.
 int get_segy_field_traces(well_display* display, const char* path, const char* name, int32_t sample_choice,
                           int32_t first, int32_t last, float scalar, float traces_per_inch, int32_t variable_area,

@@ -30,16 +30,15 @@ int open_trace_source(const char* reader, const char* path, int32_t sample_choic
         err_set(reader, ERR_INTERNAL, nullptr, nullptr);
         return -1;
     }
-    const int fh = readsegy(path, &f->type, &f->traces, &f->samples, &f->interval, &f->bytes, &f->swap);
+    const int fh =
+        readsegy(path, &f->type, &f->traces, &f->samples, &f->interval, &f->bytes, &f->swap, &f->data_start);
     if (fh == SEGY_INVALID_HANDLE) {
         err_set(reader, ERR_INTERNAL, path, nullptr);
         return -1;
     }
     if (fh < 0) return -1;   // the header's fault has been shown
     f->fh = fh;
-    if ((f->type == SEGY_IBM_BIG || f->type == SEGY_IEEE_BIG) &&
-        (sample_choice == SEGY_IBM_BIG || sample_choice == SEGY_IEEE_BIG))
-        f->type = sample_choice;
+    f->type = segy_apply_float_choice(f->type, f->swap, sample_choice);
     if (first < 1 || last < first || last > f->traces) {
         err_set(reader, ERR_INTERNAL, path, "The trace range is not in the file.");
         return -1;
@@ -62,7 +61,7 @@ int read_trace_range(const char* reader, const char* path, const segy_source& f,
         return -1;
     }
     if (segy_read_traces(f.fh, first, out->count, f.samples, f.bytes, f.type, f.swap, out->samples.data(),
-                         with_headers ? out->headers.data() : nullptr) != 0) {
+                         with_headers ? out->headers.data() : nullptr, f.data_start) != 0) {
         err_set(reader, ERR_CONTENT, path, "Error reading trace data");
         return -1;
     }

@@ -17,6 +17,7 @@
 struct segy_source {
     int fh = -1;
     int32_t type = -1, traces = -1, samples = -1, interval = -1, bytes = -1, swap = -1;
+    int64_t data_start = segy_layout::first_trace;   // offset of the first trace
     segy_source() = default;
     segy_source(const segy_source&) = delete;
     segy_source& operator=(const segy_source&) = delete;
@@ -24,8 +25,8 @@ struct segy_source {
 };
 
 // Opens the file for the traces first..last (counted from 1). A sample-type
-// choice of IBM or IEEE (else -1) replaces the type of a big-endian float
-// file. 0, or -1 with the reader's fault on the stack (a fault of the
+// choice of IBM or IEEE (else -1) replaces the type of a float file, in the
+// file's own byte order. 0, or -1 with the reader's fault on the stack (a fault of the
 // file's headers has been shown by the SEG-Y layer and is not stacked).
 int open_trace_source(const char* reader, const char* path, int32_t sample_choice, int32_t first, int32_t last,
                       segy_source* f);

@@ -16,20 +16,28 @@ int32_t int32_at(const uint8_t* header, const layout::field& f, int32_t swap) {
     return segy_header_int(header + f.offset, swap);
 }
 
+// A coordinate with the header's scalar applied: a negative scalar divides,
+// a positive one multiplies, 0 leaves it as it is.
+float scaled_coordinate(float value, float scalar) {
+    if (scalar < 0) return value / -scalar;
+    if (scalar > 0) return value * scalar;
+    return value;
+}
+
 } // namespace
 
 trace_annotation segy_trace_annotation(const uint8_t* header, int32_t swap) {
     namespace L = segy_trace_layout;
     const float record = int_at(header, L::field_record, swap);
     const float in_record = int_at(header, L::trace_in_record, swap);
-    const float divisor = int_at(header, L::coord_scalar, swap) == -10.0f ? 10.0f : 1.0f;
+    const float scalar = int_at(header, L::coord_scalar, swap);
     return {int_at(header, L::trace_number, swap),
             record / 1000.0f,
             in_record,
             record,
             in_record,
-            int_at(header, L::x_coordinate, swap) / divisor,
-            int_at(header, L::y_coordinate, swap) / divisor};
+            scaled_coordinate(int_at(header, L::x_coordinate, swap), scalar),
+            scaled_coordinate(int_at(header, L::y_coordinate, swap), scalar)};
 }
 
 std::array<int32_t, 3> segy_trace_numbers(const uint8_t* header, int32_t swap) {

@@ -25,8 +25,9 @@ inline constexpr field own_samples{114, 2, ftype::i16, "samples of this trace"};
 using trace_annotation = std::array<float, 7>;
 
 // The annotation of a trace: trace number, field record / 1000, trace in
-// record, field record, trace in record, x and y (divided by 10 when the
-// coordinate scalar is -10). Fields are exchanged when swap is 1.
+// record, field record, trace in record, x and y (with the coordinate
+// scalar: negative divides, positive multiplies, 0 is 1). Fields are
+// exchanged when swap is 1.
 trace_annotation segy_trace_annotation(const uint8_t* header, int32_t swap);
 // The trace number, field record and trace in record of a trace, as the
 // header holds them (the earlier build's display readers keep these).

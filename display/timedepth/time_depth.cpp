@@ -235,8 +235,10 @@ void z_to_t(int n, const float* T, int m, float* Z, float time_step, float dz, f
         return;
     }
     const float h = time_step / 2;
+    // Sample i of the table stands for one-way time i x h: the first one
+    // after the function's first time is k0, whatever that time is.
     const int k0 = td::trunc_int(T[0] / h) + 1;
-    float tau = T[0] + h;
+    float tau = static_cast<float>(k0) * h;
     int i = k0;
     // A function whose first time lies a step or more before zero (an
     // alignment can move it there) starts the table inside the function:
@@ -262,14 +264,14 @@ void z_to_t(int n, const float* T, int m, float* Z, float time_step, float dz, f
     }
     if (i >= m) return;
     // Below the log: the last slowness step continued, never faster than
-    // 20 microseconds a depth step.
+    // 20 microseconds a depth step. u is the time at depth index o.
     float delta = 20;
     if (j >= 2) delta = std::max(20.0f, T[j - 1] - T[j - 2]);
     float u = T[std::max(j - 1, 0)];
     int o = std::max(j - 1, 0);
     while (i < m) {
         if (u >= tau) {
-            Z[i] = z_start + dz * (static_cast<float>(o) + (tau - (u - delta)) / delta);
+            Z[i] = z_start + dz * (static_cast<float>(o - 1) + (tau - (u - delta)) / delta);
             ++i;
             tau += h;
         } else {

@@ -66,7 +66,8 @@ TEST_F(SegyFile, FormatCodesGiveTypesInBothByteOrders) {
         {5, true, false, 4, 1, 1},  {5, false, false, 4, 2, 0}, {2, true, false, 4, 3, 1},
         {2, true, true, 4, 4, 1},   {2, false, true, 4, 5, 0},  {3, true, false, 2, 6, 1},
         {3, true, true, 2, 7, 1},   {3, false, true, 2, 8, 0},  {0, true, false, 1, 9, 1},
-        {0, false, true, 1, 11, 0},
+        {0, false, true, 1, 11, 0}, {8, true, false, 1, 9, 1},  {8, true, true, 1, 10, 1},
+        {8, false, true, 1, 11, 0},
     };
     for (const auto& c : cases) {
         file_spec f;
@@ -109,6 +110,23 @@ TEST_F(SegyFile, CountInTheOtherOrderFlipsTheSwapButKeepsTheType) {
     EXPECT_EQ(o.swap, 1);
     EXPECT_EQ(o.samples, 500);
     EXPECT_EQ(o.interval, 4000);
+}
+
+// Counts up to 32767 are legal: the byte order is the one in which code,
+// count and interval all make sense, never the one a large count suggests.
+TEST_F(SegyFile, CountsAbove30000KeepTheirByteOrder) {
+    for (const int16_t samples : {30001, 31000, 32767})
+        for (const bool big : {true, false}) {
+            file_spec f;
+            f.big = big;
+            f.samples = samples;
+            f.traces = 1;
+            opened o = open_bytes(make_file(f));
+            ASSERT_GE(o.fh, 0) << samples;
+            EXPECT_EQ(o.samples, samples) << (big ? "big " : "little ") << samples;
+            EXPECT_EQ(o.swap, big ? 1 : 0) << samples;
+            EXPECT_EQ(o.traces, 1) << samples;
+        }
 }
 
 TEST_F(SegyFile, TraceCountTruncates) {

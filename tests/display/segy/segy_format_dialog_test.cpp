@@ -32,6 +32,7 @@ TEST(SegyFormatDialog, ShowsTheTypeAndOffersIbmOrIeeeOnlyForBigEndianFloats) {
         int checked;
     } cases[] = {{0, "Workstation, 4-byte Float", true, 13706},
                  {1, "Workstation, 4-byte Float", true, 13707},
+                 {2, "DOS, 4-byte Float", true, 13707},
                  {8, "DOS, 2-byte Int", false, 0}};
     for (const auto& c : cases) {
         hwnd d = create_dialog_indirect(nullptr, read_trace, 0, quiet_proc, 0);

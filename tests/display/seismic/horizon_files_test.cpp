@@ -30,7 +30,8 @@ TEST(HorizonPath, ComesFromTheFilesOwnNameNeverAFolders) {
         {"/d/data.old/line.sgy", "/d/data.old/line.hor"},
         {"/d/data.old/line", "/d/data.old/line.hor"},
         {"D:\\data.old\\line.sgy", "D:\\data.old\\line.hor"},
-        {"/d/line.v2.segy", "/d/line.v2.hor"},
+        {"/d/line.v2.segy", "/d/line.hor"},
+        {"D:\\data.old\\line.v2.sgy", "D:\\data.old\\line.hor"},
         {"line", "line.hor"},
     };
     for (const auto& c : cases) EXPECT_EQ(horizon_path(c.segy), c.hor) << c.segy;

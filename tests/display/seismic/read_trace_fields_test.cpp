@@ -84,7 +84,9 @@ TEST_F(ReadTraceFields, AGoodSetIsReadWithItsTextsTrimmed) {
 
     check_dlg_button(dialog, RT_IBM, 0);
     ASSERT_EQ(get_read_trace_fields(dialog, 2, 7, false, &f), 0);
-    EXPECT_EQ(f.sample_choice, -1) << "only big-endian float files offer a choice";
+    EXPECT_EQ(f.sample_choice, 1) << "little-endian float files offer the choice too";
+    ASSERT_EQ(get_read_trace_fields(dialog, 5, 7, false, &f), 0);
+    EXPECT_EQ(f.sample_choice, -1) << "only float files offer a choice";
 }
 
 TEST_F(ReadTraceFields, ARefusedFieldIsNamed) {

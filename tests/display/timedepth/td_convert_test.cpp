@@ -82,6 +82,58 @@ TEST_F(TdConvert, AveragesKeepAConstantAndLithologyKeepsCodes) {
     for (float v : tl->samples) EXPECT_TRUE(v == N || v == 1 || v == 2 || v == 3) << v;
 }
 
+// A spike of 100 in a zero log: each time sample (10 ft here) averages the
+// log from the depth of the previous time sample to that of the next with
+// a triangle of weights from 0.3 up to near 1. At a 10 ft step the window
+// holds 3 samples (0.3, 0.995, 0.3), at 5 ft 5 (0.3, 0.6475, 0.995, 0.6475,
+// 0.3); the spike sits at the window's centre, its end or between.
+TEST_F(TdConvert, AveragesWeighTheirWindowAsATriangle) {
+    const struct {
+        float step;
+        int spike;                          // index of the spike: 1200 or 1205 ft
+        std::vector<std::pair<int, float>> out;   // time sample, its value
+    } cases[] = {
+        {10, 10, {{19, 0.3f / 1.595f}, {20, 0.995f / 1.595f}, {21, 0.3f / 1.595f}, {22, 0}}},
+        {5, 20, {{19, 0.3f / 2.89f}, {20, 0.995f / 2.89f}, {21, 0.3f / 2.89f}, {22, 0}}},
+        {5, 21, {{19, 0}, {20, 0.6475f / 2.89f}, {21, 0.6475f / 2.89f}, {22, 0}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<float> v(size_t(400 / c.step) + 1, 0.0f);
+        v[size_t(c.spike)] = 100;
+        well_log spike = depth_log(5500, 1100, c.step, v);
+        auto t = td_make_time_log(&spike, -1, 0, Z(), 2000);
+        ASSERT_TRUE(t);
+        for (const auto& [i, value] : c.out)
+            EXPECT_NEAR(t->samples[size_t(i)], 100 * value, 1e-3) << "step " << c.step << ", time sample " << i;
+    }
+}
+
+// Depth to time and back over a check-shot function whose first time is
+// no multiple of the table's step: each depth comes back within a foot (a
+// time sample is 10 ft).
+TEST(TdRoundTrip, DepthTimeDepthOverAShiftedFunctionComesBackWithinAFoot) {
+    err_clear();
+    cshot_set shots;
+    shots.samples = {{1100, 12500, 0, 0}, {1300, 33500, 0, 0}};
+    int32_t mode = TD_MODE_CHECKSHOT;
+    auto td = build(constant_sonic(100, 1000, 0.5f, 2000), &mode, 0, 0, &shots);
+    ASSERT_EQ(err_code(), 0);
+    well_log log = ramp_log(1100, 0.5f, 1000);   // each sample holds its own depth
+    auto tlog = td_make_time_log(&log, -1, 0, &td->time_to_depth, 2000);
+    ASSERT_TRUE(tlog);
+    well_log back;
+    back.desc.top_depth = 1120;
+    back.desc.bottom_depth = 1550;
+    back.desc.step = 0.5f;
+    td_tlog_2_dlog(tlog.get(), &back, &td->depth_to_time);
+    ASSERT_EQ(err_code(), 0);
+    ASSERT_EQ(back.sample_count, 861);
+    for (int k = 0; k < back.sample_count; ++k) {
+        const float z = 1120 + 0.5f * static_cast<float>(k);
+        ASSERT_NEAR(back.samples[size_t(k)], z, 1.0f) << "depth " << z;
+    }
+}
+
 TEST_F(TdConvert, ALogAboveTheTableStartsAtANegativeTime) {
     well_log log = ramp_log(900, 0.5f, 800);
     auto t = td_make_time_log(&log, -1, 0, Z(), 2000);

@@ -221,6 +221,77 @@ TEST_F(TimeDepth, InversionOfANegativeStartStaysInsideTheTable) {
     for (int i = 1; i <= m; ++i) EXPECT_TRUE(std::isfinite(buf[i])) << i;
 }
 
+// T at one-way 0, 100, 200, 300 microseconds for depths 100, 110, 120, 130
+// (10 ft a step), inverted at a one-way table step of 100: past the last
+// sample the last interval velocity carries on, 10 ft a table step.
+TEST_F(TimeDepth, TheTableContinuesAtTheLastIntervalVelocityBelowTheLog) {
+    const std::vector<float> T{0, 100, 200, 300};
+    std::vector<float> Z(8);
+    z_to_t(4, T.data(), 8, Z.data(), 200, 10, 100, 100);
+    EXPECT_EQ(Z, (std::vector<float>{100, 110, 120, 130, 140, 150, 160, 170}));
+}
+
+// A function shifted to start at one-way 50 (not a multiple of the table's
+// one-way step 100): sample k still stands for one-way k x 100, so sample 1
+// lies halfway between the function's first two depths.
+TEST_F(TimeDepth, TheTableIsSampledAtItsOwnTimesWhateverTheFirstTime) {
+    const std::vector<float> T{50, 150, 250, 350};
+    std::vector<float> Z(8);
+    z_to_t(4, T.data(), 8, Z.data(), 200, 10, 100, 0);
+    EXPECT_EQ(Z, (std::vector<float>{0, 105, 115, 125, 135, 145, 155, 165}));
+}
+
+// Two shots 2500 and 3500 microseconds later than the sonic (model times
+// 10000 and 30000): the shift ramps by model time between them and the
+// second's holds below. The first time, 2500, is no multiple of the table's
+// one-way step 1000; every table sample still lies at its own time.
+TEST_F(TimeDepth, TwoCheckShotsRampTheirShiftsAndTheTableFollowsTheShiftedTimes) {
+    cshot_set shots;
+    shots.samples = {{1100, 12500, 0, 0}, {1300, 33500, 0, 0}};
+    int32_t mode = TD_MODE_CHECKSHOT;
+    auto td = build(constant_sonic(100, 1000, 0.5f, 2000), &mode, 0, 0, &shots);
+    ASSERT_EQ(err_code(), 0);
+    ASSERT_EQ(mode, TD_MODE_CHECKSHOT);
+    const well_log& f = td->depth_to_time;
+    const struct {
+        int k;
+        float time;
+    } at[] = {{0, 2500}, {200, 12500}, {400, 23000}, {500, 28250}, {600, 33500}, {1000, 53500}, {2000, 103500}};
+    for (const auto& a : at) EXPECT_NEAR(f.samples[a.k], a.time, 1.0f) << "sample " << a.k;
+    const well_log& z = td->time_to_depth;
+    EXPECT_FLOAT_EQ(z.samples[0], 0);
+    EXPECT_NEAR(z.samples[3], 1005, 1e-3) << "one-way 3000: 500 microseconds below the first time";
+    // Sample k lies at one-way k x 1000 wherever the function is.
+    for (int k = 3; k < 100; ++k)
+        EXPECT_NEAR(td_get_time_from_depth(z.samples[k], &f) * 500000, 1000.0f * k, 0.5f) << "table sample " << k;
+}
+
+// One shot 100 microseconds earlier than the model at index 2 pulls the top
+// below zero; the taper brings it back to 0 and leaves index 2 as shifted.
+TEST_F(TimeDepth, ANegativeTopIsTaperedToZero) {
+    well_log f = depth_log(5020, 0, 1, {0, 100, 200, 300, 400, 500});
+    cshot_set shots;
+    shots.samples = {{2, 100, 0, 0}};
+    float z0 = -1;
+    EXPECT_EQ(do_chkst(&f, 0, 0, &shots, &z0), 1);
+    EXPECT_EQ(f.samples, (std::vector<float>{0, 50, 100, 200, 300, 400}));
+    EXPECT_EQ(z0, 0);
+}
+
+// Shifts 30, 80 and -40 at indices 0, 4 and 8: ramps by index between the
+// points, the last shift below them.
+TEST_F(TimeDepth, AnAlignmentRampsItsShiftsByIndexBetweenPoints) {
+    std::vector<float> T;
+    for (int k = 0; k <= 10; ++k) T.push_back(100.0f * k);
+    well_log f = depth_log(5020, 0, 1, T);
+    align_data table;
+    table.rows = {{0, 30}, {4, 480}, {8, 760}};
+    float z0 = -1;
+    EXPECT_EQ(do_align(&f, 0, 0, &table, &z0), 1);
+    EXPECT_EQ(f.samples, (std::vector<float>{30, 130, 246, 363, 480, 550, 620, 690, 760, 860, 960}));
+    EXPECT_EQ(z0, 0);
+}
+
 TEST_F(TimeDepth, MissingArgumentsAreRefused) {
     well_log sonic = constant_sonic(100, 0, 1, 10);
     auto td = td_init_td_info();

@@ -1,0 +1,218 @@
+// SEG-Y files in the shapes surveys write them, made by segyio: IBM samples
+// under ASCII cards, IEEE samples under the IBM code, little-endian IBM,
+// extended textual headers, the one-byte code 8, counts above 30000,
+// coordinate scalars; and binary headers that contradict their traces.
+// Each is read as segyio reads it (IBM as the exact conversion of its
+// words), through the SEG-Y layer and through the trace readers.
+#include "display/seismic/segy_field_readers.h"
+#include "display/seismic/segy_well_readers.h"
+
+#include "display/segy/segy_file.h"
+#include "display/segy/segy_traces.h"
+#include "display/seismic/trace_headers.h"
+#include "platform/sys/file_io.h"
+#include "platform/ui/message_box.h"
+#include "tests/display/seismic/display_test_support.h"
+#include "tests/display/seismic/seismic_test_support.h"
+#include "platform/sys/profile.h"
+#include "tests/support/settings_root.h"
+
+#include <cmath>
+
+namespace {
+
+using namespace seistest;
+
+class SegyShapes : public segyio_files_suite<SegyShapes> {
+protected:
+    void SetUp() override {
+        byte_order_detect();
+        err_clear();
+        ASSERT_TRUE(made) << "segyio (python3-segyio) is needed";
+        plat::set_message_box_handler([this](const plat::message_box_request& q) {
+            boxes.push_back(q.text);
+            return plat::id_ok;
+        });
+    }
+    void TearDown() override {
+        plat::set_message_box_handler({});
+        err_clear();
+    }
+    static std::string file(const std::string& name) { return folder->path().string() + "/" + name + ".sgy"; }
+
+    std::vector<std::string> boxes;
+};
+
+struct opened {
+    int fh = -1;
+    int32_t type = -1, traces = -1, samples = -1, interval = -1, bytes = -1, swap = -1;
+    int64_t start = -1;
+};
+
+opened open_file(const std::string& path) {
+    opened o;
+    o.fh = readsegy(path.c_str(), &o.type, &o.traces, &o.samples, &o.interval, &o.bytes, &o.swap, &o.start);
+    return o;
+}
+
+// Counts the samples that differ from theirs bit for bit, naming the first few.
+int differences(const std::vector<float>& ours, const std::vector<float>& theirs, const std::string& what) {
+    int differ = 0;
+    for (size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i)
+        if (std::memcmp(&ours[i], &theirs[i], 4) != 0 && differ++ < 3)
+            ADD_FAILURE() << what << " sample " << i << ": ours " << ours[i] << ", theirs " << theirs[i];
+    return differ;
+}
+
+TEST_F(SegyShapes, EveryShapeReadsAsSegyioReadsIt) {
+    const struct {
+        const char* name;
+        int type;
+        bool big;
+        int traces, samples;
+        int64_t start;
+    } cases[] = {
+        {"ibm_big_ascii", SEGY_IBM_BIG, true, 7, 200, 3600},       // the samples overrule the cards
+        {"ibm_big_ebcdic", SEGY_IBM_BIG, true, 7, 200, 3600},
+        {"ieee_code1_ascii", SEGY_IEEE_BIG, true, 7, 200, 3600},   // IEEE stored under the IBM code
+        {"ieee_code1_ebcdic", SEGY_IEEE_BIG, true, 7, 200, 3600},
+        {"ibm_little", SEGY_IBM_BIG, false, 7, 200, 3600},
+        {"ibm_little_ascii", SEGY_IBM_BIG, false, 7, 200, 3600},
+        {"ieee_little", SEGY_IEEE_LITTLE, false, 7, 200, 3600},
+        {"extended_texts", SEGY_IEEE_BIG, true, 7, 200, 3600 + 2 * 3200},
+        {"int8_code8_ebcdic", SEGY_INT8_EBCDIC, true, 7, 200, 3600},
+        {"int8_code8_little", SEGY_INT8_LITTLE, false, 7, 200, 3600},
+        {"long_traces", SEGY_IEEE_BIG, true, 3, 31000, 3600},
+        {"long_traces_little", SEGY_INT32_LITTLE, false, 3, 32767, 3600},
+    };
+    for (const auto& c : cases) {
+        const opened f = open_file(file(c.name));
+        ASSERT_GE(f.fh, 0) << c.name << ": " << (boxes.empty() ? "" : boxes.back());
+        EXPECT_EQ(f.type, c.type) << c.name;
+        EXPECT_EQ(segy_samples_big_endian(f.swap), c.big) << c.name;
+        EXPECT_EQ(f.traces, c.traces) << c.name;
+        EXPECT_EQ(f.samples, c.samples) << c.name;
+        EXPECT_EQ(f.interval, file_interval) << c.name;
+        EXPECT_EQ(f.start, c.start) << c.name;
+        std::vector<float> ours(size_t(f.traces) * size_t(f.samples));
+        EXPECT_EQ(segy_read_traces(f.fh, 1, f.traces, f.samples, f.bytes, f.type, f.swap, ours.data(), nullptr,
+                                   f.start),
+                  0)
+            << c.name;
+        plat::file_layer().close(f.fh);
+        const std::vector<float> theirs = segyio_samples(folder->path().string(), c.name);
+        ASSERT_EQ(theirs.size(), ours.size()) << c.name;
+        EXPECT_EQ(differences(ours, theirs, c.name), 0) << c.name;
+        EXPECT_NE(theirs[1], theirs[2]) << c.name;
+    }
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(err_code(), 0);
+}
+
+TEST_F(SegyShapes, HeadersThatContradictTheirTracesAreRefusedNamingWhatTheyMet) {
+    // A message file that shows the report's two texts.
+    fwtest::temp_settings_root root;
+    const std::string messages = root.message_file();
+    const std::string section = std::to_string(ERR_CONTENT);
+    plat::write_profile_string(section.c_str(), "COUNT", "1", messages.c_str());
+    plat::write_profile_string(section.c_str(), "STR_0", "[%s][%s]", messages.c_str());
+    err_init(nullptr, 0, "SEG-Y", "fenwold");
+    const struct {
+        const char* name;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"wrong_count_high", {"20000 in the binary header", "200 in the trace headers"}},
+        {"wrong_count_low", {"20 in the binary header", "200 in the trace headers"}},
+        {"wrong_format", {"format code 3", "2-byte", "4-byte"}},
+        {"extended_negative", {"extended textual headers -1"}},
+        {"extended_beyond", {"extended textual headers 400"}},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        const opened f = open_file(file(c.name));
+        EXPECT_EQ(f.fh, SEGY_NO_HANDLE) << c.name;
+        EXPECT_EQ(f.traces, -1) << c.name;
+        ASSERT_EQ(boxes.size(), 1u) << c.name;
+        EXPECT_NE(boxes[0].find("Error reading SEGY format"), std::string::npos) << c.name << ": " << boxes[0];
+        for (const std::string& text : c.named)
+            EXPECT_NE(boxes[0].find(text), std::string::npos) << c.name << ": " << boxes[0];
+    }
+    EXPECT_EQ(err_code(), 0) << "shown at once, not stacked";
+}
+
+TEST_F(SegyShapes, AFileCutInsideItsLastTraceReadsItsWholeTraces) {
+    const opened f = open_file(file("cut_short"));
+    ASSERT_GE(f.fh, 0);
+    EXPECT_EQ(f.traces, 6);
+    std::vector<float> ours(6 * size_t(file_samples));
+    EXPECT_EQ(segy_read_traces(f.fh, 1, 6, f.samples, f.bytes, f.type, f.swap, ours.data()), 0);
+    plat::file_layer().close(f.fh);
+    std::vector<float> theirs = segyio_samples(folder->path().string(), "ieee_big_ebcdic");
+    theirs.resize(ours.size());
+    EXPECT_EQ(differences(ours, theirs, "cut_short"), 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Ours is theirs times one gain (the readers' normalisation).
+void expect_scaled(const std::vector<float>& ours, const float* theirs, int n, const std::string& what) {
+    int k0 = 0;
+    while (k0 < n && std::fabs(theirs[k0]) < 1.0f) ++k0;
+    ASSERT_LT(k0, n);
+    const double gain = ours[size_t(k0)] / theirs[k0];
+    for (int k = 0; k < n; ++k)
+        ASSERT_NEAR(ours[size_t(k)], theirs[k] * gain, 1e-3 * std::fabs(theirs[k] * gain) + 1e-3) << what << k;
+}
+
+TEST_F(SegyShapes, TheWellReaderSkipsExtendedHeadersAndReadsLittleEndianIbm) {
+    for (const char* name : {"extended_texts", "ibm_little", "ibm_big_ascii"}) {
+        xs_well w = well_with_td();
+        const segy_ref ref = reference(file(name), 4, 2, 6);
+        ASSERT_EQ(get_segy_curve(&w, &ref), 0) << name;
+        ASSERT_EQ(err_code(), 0) << name;
+        const well_log& time = w.curves.back().second;
+        ASSERT_EQ(time.trace_count, 5) << name;
+        const std::vector<float> theirs = segyio_samples(folder->path().string(), name);
+        for (int i = 0; i < 5; ++i)
+            expect_scaled(time.traces[size_t(i)], theirs.data() + size_t(i + 1) * file_samples, file_samples,
+                          std::string(name) + " trace " + std::to_string(i) + " sample ");
+    }
+}
+
+TEST_F(SegyShapes, ATypeChosenByTheUserHoldsForFloatsOfEitherByteOrder) {
+    test_display t;
+    const struct {
+        const char* name;
+        int32_t choice, used;
+    } cases[] = {
+        {"ibm_big_ascii", -1, SEGY_IBM_BIG},          {"ibm_big_ascii", SEGY_IEEE_BIG, SEGY_IEEE_BIG},
+        {"ieee_little", SEGY_IBM_BIG, SEGY_IBM_BIG},  {"ibm_little", SEGY_IEEE_BIG, SEGY_IEEE_LITTLE},
+        {"ibm_little", -1, SEGY_IBM_BIG},             {"int32_little", SEGY_IBM_BIG, SEGY_INT32_LITTLE},
+    };
+    for (const auto& c : cases) {
+        curve_node* node = nullptr;
+        ASSERT_EQ(get_segy_field_traces(&t.d, file(c.name).c_str(), "(1)SEISMIC TR.", c.choice, 1, file_traces, 0.0f,
+                                        12.0f, 1, 0.0f, "", "", &node),
+                  0)
+            << c.name;
+        EXPECT_EQ(node->sample_type, c.used) << c.name << " choice " << c.choice;
+    }
+    EXPECT_EQ(err_code(), 0);
+}
+
+TEST_F(SegyShapes, CoordinatesTakeTheirScalarEitherWay) {
+    test_display t;
+    curve_node* node = nullptr;
+    ASSERT_EQ(get_segy_field_traces(&t.d, file("ieee_big_ebcdic").c_str(), "(1)SEISMIC TR.", -1, 1, file_traces, 0.0f,
+                                    12.0f, 1, 0.0f, "", "", &node),
+              0);
+    ASSERT_TRUE(node->time_copy->trace_geometry);
+    const std::vector<float> theirs = segyio_samples(folder->path().string(), "coords");
+    ASSERT_EQ(theirs.size(), 2u * file_traces);
+    for (int i = 0; i < file_traces; ++i) {
+        const trace_annotation& a = (*node->time_copy->trace_geometry)[size_t(i)];
+        EXPECT_FLOAT_EQ(a[5], theirs[2 * size_t(i)]) << "x of trace " << i;
+        EXPECT_FLOAT_EQ(a[6], theirs[2 * size_t(i) + 1]) << "y of trace " << i;
+    }
+}
+
+} // namespace
