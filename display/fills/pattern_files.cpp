@@ -539,7 +539,7 @@ void fill_write(const char* path, const fill_set* set, const char* section) {
     // The table names the bitmaps it belongs to.
     const uint64_t mark = content_mark(dat.path());
     if (mark == 0) {
-        err_set("fill_write", ERR_READ, at.dat.c_str(), "Error reading back the bitmaps");
+        err_set("fill_write", ERR_CONTENT, at.dat.c_str(), "Error reading back the bitmaps");
         return;
     }
     put_mark(&table, mark);

@@ -71,7 +71,7 @@ int try_take(const char* path, int* held) {
     }
     fs.close(fh);
     if (r < 0) {
-        err_set("upgrade_lock", ERR_OPEN, path, "The file cannot be locked");
+        err_set("upgrade_lock", ERR_INTERNAL, path, "The file cannot be locked");
         return -1;
     }
     return 1;
@@ -94,8 +94,8 @@ int upgrade_lock::take(const char* path) {
         if (r == 0) return 0;
         if (r < 0) return err_code();
         if (std::chrono::steady_clock::now() >= until) {
-            err_set("upgrade_lock", ERR_OPEN, path, "The file is being converted by another program");
-            return ERR_OPEN;
+            err_set("upgrade_lock", ERR_INTERNAL, path, "The file is being converted by another program");
+            return ERR_INTERNAL;
         }
         std::this_thread::sleep_for(lock_retry);
     }
