@@ -55,6 +55,8 @@ int cgm_draw_text(plat::hdc dc, const std::string& text, const plat::rect* r, un
         y = top + d;
         x -= d;
     }
+    // The point worked out is the text's baseline.
+    cgm_text_alignment(s.out, cgm_align_left, cgm_align_base, 0, 0);
     cgm_text(s.out, vdc_clamp(x), vdc_clamp(y), text.c_str());
     return s.text_h;
 }
@@ -82,6 +84,8 @@ int plot_text_out(plat::hdc dc, int x, int y, const char* text, int count) {
     if (x < 0 || y < 0) return 0;
     cgm_state& s = cgm_text_setup(dc);
     plat::point at = plot_to_vdc(plot_current(), x, y);
+    // The device point is the text's top left corner, as TextOut takes it.
+    cgm_text_alignment(s.out, cgm_align_left, cgm_align_top, 0, 0);
     cgm_text(s.out, at.x, at.y, line.c_str());
     return s.text_h;
 }

@@ -1,6 +1,9 @@
 #include "tests/support/real_readers.h"
 
 #include "platform/sys/process.h"
+#include "tests/support/cgm_check.h"
+
+#include <gtest/gtest.h>
 
 namespace fwtest {
 
@@ -11,6 +14,12 @@ bool run_program(const std::string& program, const std::vector<std::string>& arg
 
 bool office_convert(const std::string& soffice, const std::string& file, const std::string& format,
                     const std::filesystem::path& out_dir, const std::filesystem::path& profile) {
+    // Every metafile a test hands to a reader is first checked element by
+    // element: a reader may take a faulty file without a word.
+    if (std::filesystem::path(file).extension() == ".cgm") {
+        const std::string faults = cgm_file_faults(file);
+        EXPECT_EQ(faults, "") << file;
+    }
     return run_program(soffice,
                        {"--headless", "--norestore", "-env:UserInstallation=file://" + profile.string(),
                         "--convert-to", format, "--outdir", out_dir.string(), file},
