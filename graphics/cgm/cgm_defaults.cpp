@@ -2,88 +2,47 @@
 
 #include "platform/sys/files.h"
 
+#include <iterator>
 #include <string_view>
 
-const char cgm_default_font_list[] = R"([SDI_MONTAGE]
-NUM_FONTS=36
-AUTO_FONT=Helvetica
-FONT_1=Arial,Helvetica,0,0
-FONT_2=Arial,Helvetica-Bold,1,0
-FONT_3=Arial,Helvetica-Oblique,0,1
-FONT_4=Arial,Helvetica-BoldOblique,1,1
-FONT_5=Times New Roman,Times-Roman,0,0
-FONT_6=Times New Roman,Times-Bold,1,0
-FONT_7=Times New Roman,Times-Italic,0,1
-FONT_8=Times New Roman,Times-BoldItalic,1,1
-FONT_9=Courier New,Courier,0,0
-FONT_10=Courier New,Courier-Bold,1,0
-FONT_11=Courier New,Courier-Oblique,0,1
-FONT_12=Courier New,Courier-BoldOblique,1,1
-FONT_13=DejaVu Sans,Helvetica,0,0
-FONT_14=DejaVu Sans,Helvetica-Bold,1,0
-FONT_15=DejaVu Sans,Helvetica-Oblique,0,1
-FONT_16=DejaVu Sans,Helvetica-BoldOblique,1,1
-FONT_17=DejaVu Serif,Times-Roman,0,0
-FONT_18=DejaVu Serif,Times-Bold,1,0
-FONT_19=DejaVu Serif,Times-Italic,0,1
-FONT_20=DejaVu Serif,Times-BoldItalic,1,1
-FONT_21=DejaVu Sans Mono,Courier,0,0
-FONT_22=DejaVu Sans Mono,Courier-Bold,1,0
-FONT_23=DejaVu Sans Mono,Courier-Oblique,0,1
-FONT_24=DejaVu Sans Mono,Courier-BoldOblique,1,1
-FONT_25=Liberation Sans,Helvetica,0,0
-FONT_26=Liberation Sans,Helvetica-Bold,1,0
-FONT_27=Liberation Sans,Helvetica-Oblique,0,1
-FONT_28=Liberation Sans,Helvetica-BoldOblique,1,1
-FONT_29=Liberation Serif,Times-Roman,0,0
-FONT_30=Liberation Serif,Times-Bold,1,0
-FONT_31=Liberation Serif,Times-Italic,0,1
-FONT_32=Liberation Serif,Times-BoldItalic,1,1
-FONT_33=Liberation Mono,Courier,0,0
-FONT_34=Liberation Mono,Courier-Bold,1,0
-FONT_35=Liberation Mono,Courier-Oblique,0,1
-FONT_36=Liberation Mono,Courier-BoldOblique,1,1
+namespace {
 
-[ZEH_GRAPHICS]
-NUM_FONTS=36
-AUTO_FONT=Helvetica
-FONT_1=Arial,Helvetica,0,0
-FONT_2=Arial,Helvetica-Bold,1,0
-FONT_3=Arial,Helvetica-Oblique,0,1
-FONT_4=Arial,Helvetica-BoldOblique,1,1
-FONT_5=Times New Roman,Times-Roman,0,0
-FONT_6=Times New Roman,Times-Bold,1,0
-FONT_7=Times New Roman,Times-Italic,0,1
-FONT_8=Times New Roman,Times-BoldItalic,1,1
-FONT_9=Courier New,Courier,0,0
-FONT_10=Courier New,Courier-Bold,1,0
-FONT_11=Courier New,Courier-Oblique,0,1
-FONT_12=Courier New,Courier-BoldOblique,1,1
-FONT_13=DejaVu Sans,Helvetica,0,0
-FONT_14=DejaVu Sans,Helvetica-Bold,1,0
-FONT_15=DejaVu Sans,Helvetica-Oblique,0,1
-FONT_16=DejaVu Sans,Helvetica-BoldOblique,1,1
-FONT_17=DejaVu Serif,Times-Roman,0,0
-FONT_18=DejaVu Serif,Times-Bold,1,0
-FONT_19=DejaVu Serif,Times-Italic,0,1
-FONT_20=DejaVu Serif,Times-BoldItalic,1,1
-FONT_21=DejaVu Sans Mono,Courier,0,0
-FONT_22=DejaVu Sans Mono,Courier-Bold,1,0
-FONT_23=DejaVu Sans Mono,Courier-Oblique,0,1
-FONT_24=DejaVu Sans Mono,Courier-BoldOblique,1,1
-FONT_25=Liberation Sans,Helvetica,0,0
-FONT_26=Liberation Sans,Helvetica-Bold,1,0
-FONT_27=Liberation Sans,Helvetica-Oblique,0,1
-FONT_28=Liberation Sans,Helvetica-BoldOblique,1,1
-FONT_29=Liberation Serif,Times-Roman,0,0
-FONT_30=Liberation Serif,Times-Bold,1,0
-FONT_31=Liberation Serif,Times-Italic,0,1
-FONT_32=Liberation Serif,Times-BoldItalic,1,1
-FONT_33=Liberation Mono,Courier,0,0
-FONT_34=Liberation Mono,Courier-Bold,1,0
-FONT_35=Liberation Mono,Courier-Oblique,0,1
-FONT_36=Liberation Mono,Courier-BoldOblique,1,1
-)";
+// Each face in its four forms, plain, bold, italic and both, under the
+// metafile's standard names of its family.
+struct face_family {
+    const char* face;
+    const char* names[4];
+};
+
+const face_family families[] = {
+    {"Arial", {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"}},
+    {"Times New Roman", {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"}},
+    {"Courier New", {"Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique"}},
+    {"DejaVu Sans", {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"}},
+    {"DejaVu Serif", {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"}},
+    {"DejaVu Sans Mono", {"Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique"}},
+    {"Liberation Sans", {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"}},
+    {"Liberation Serif", {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"}},
+    {"Liberation Mono", {"Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique"}},
+};
+
+} // namespace
+
+std::string cgm_default_font_list() {
+    std::string text;
+    for (const char* section : {"SDI_MONTAGE", "ZEH_GRAPHICS"}) {
+        text += std::string("[") + section + "]\n";
+        text += "NUM_FONTS=" + std::to_string(4 * std::size(families)) + "\n";
+        text += "AUTO_FONT=Helvetica\n";
+        int key = 0;
+        for (const face_family& f : families)
+            for (int form = 0; form < 4; ++form)
+                text += "FONT_" + std::to_string(++key) + "=" + f.face + "," + f.names[form] + "," +
+                        std::to_string(form % 2) + "," + std::to_string(form / 2) + "\n";
+        text += "\n";
+    }
+    return text;
+}
 
 // Symbol header "id,lines,name", then one line per part: shape (0 circle,
 // 1 diamond, 2 square, 3 triangle, 4 spokes, 5 pointer), size percentage
@@ -145,7 +104,7 @@ bool write_unless_there(const std::string& folder, const char* name, std::string
 } // namespace
 
 bool write_default_cgm_fonts(const std::string& folder, std::string* problem) {
-    return write_unless_there(folder, "cgmfont.prm", cgm_default_font_list, problem);
+    return write_unless_there(folder, "cgmfont.prm", cgm_default_font_list(), problem);
 }
 
 bool write_default_symbols(const std::string& folder, std::string* problem) {

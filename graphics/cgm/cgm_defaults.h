@@ -7,7 +7,7 @@
 #pragma once
 #include <string>
 
-extern const char cgm_default_font_list[];
+std::string cgm_default_font_list();
 extern const char cgm_default_symbols[];
 
 // Write cgmfont.prm, or symbol.spt, into the folder unless the folder

@@ -170,18 +170,26 @@ size_t count_of(const std::string& text, const std::string& what) {
     return n;
 }
 
-TEST(CgmRealReader, LibreOfficeReadsOurPlot) {
-    ASSERT_TRUE(fs::exists(FENWOLD_SOFFICE))
-        << "LibreOffice (" FENWOLD_SOFFICE ") is a test dependency: ./setup --tests";
-    plat::testing::start_ui();
+// A settings root, a scratch folder with the consumer's font list, the
+// plot folder, and the message boxes shown, for each test.
+class CgmRealReader : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(FENWOLD_SOFFICE))
+            << "LibreOffice (" FENWOLD_SOFFICE ") is a test dependency: ./setup --tests";
+        plat::testing::start_ui();
+        fwtest::write_bytes(dir.file("cgmfont.prm"), fonts);
+        fs::create_directories(plots);
+    }
     fwtest::temp_settings_root root;
     fwtest::scratch_dir dir;
     fwtest::box_recorder boxes;
+    const fs::path plots = FENWOLD_PLOT_DIR;
+};
+
+TEST_F(CgmRealReader, LibreOfficeReadsOurPlot) {
     fwtest::write_bytes(dir.file("symbol.spt"), symbols);
-    fwtest::write_bytes(dir.file("cgmfont.prm"), fonts);
     write_sys_ini_key("GENERAL", "SYMBOL_PATH", dir.path().c_str(), nullptr);
-    fs::path plots = FENWOLD_PLOT_DIR;
-    fs::create_directories(plots);
     std::string cgm = (plots / "plot.cgm").string();
 
     // The metafile: 8 x 6 inches at 1000 units an inch.
@@ -333,16 +341,7 @@ void draw_demanding_plot(plat::hdc dc) {
     plat::delete_object(wide);
 }
 
-TEST(CgmRealReader, LibreOfficeDrawsWhatTheScreenShows) {
-    ASSERT_TRUE(fs::exists(FENWOLD_SOFFICE))
-        << "LibreOffice (" FENWOLD_SOFFICE ") is a test dependency: ./setup --tests";
-    plat::testing::start_ui();
-    fwtest::temp_settings_root root;
-    fwtest::scratch_dir dir;
-    fwtest::box_recorder boxes;
-    fwtest::write_bytes(dir.file("cgmfont.prm"), fonts);
-    fs::path plots = FENWOLD_PLOT_DIR;
-    fs::create_directories(plots);
+TEST_F(CgmRealReader, LibreOfficeDrawsWhatTheScreenShows) {
     const std::string cgm = (plots / "demanding.cgm").string();
 
     cgm_page_setup(&cgm_current(), 8, 4.5, 1000);
