@@ -103,7 +103,8 @@ void cgm_metafile_element_list(FILE* out) {
         {1, 7},  {1, 8},  {1, 9},  {1, 10}, {1, 11}, {1, 13}, {2, 1},  {2, 2},  {2, 3},  {2, 6},
         {2, 7},  {3, 1},  {4, 1},  {4, 4},  {4, 5},  {4, 7},  {4, 9},  {4, 13}, {5, 1},  {5, 2},
         {5, 3},  {5, 4},  {5, 10}, {5, 11}, {5, 12}, {5, 13}, {5, 14}, {5, 15}, {5, 16}, {5, 17},
-        {5, 18}, {5, 19}, {5, 20}, {5, 21}, {5, 22}, {5, 23}, {5, 25}, {5, 32}, {5, 33}, {5, 34}};
+        {5, 18}, {5, 19}, {5, 20}, {5, 21}, {5, 22}, {5, 23}, {5, 25}, {5, 30}, {5, 32}, {5, 33},
+        {5, 34}};
     cgm_params p;
     p.i16(int(std::size(pairs)));
     for (const auto& pair : pairs) p.i16(pair[0]).i16(pair[1]);
@@ -359,6 +360,9 @@ void cgm_interior_style(FILE* out, int style) {
 }
 void cgm_fill_colour(FILE* out, int index) {
     cached_int(out, 23, st().fill_colour, index);
+}
+void cgm_edge_visibility(FILE* out, int on) {
+    put_int(out, attribute, 30, on);
 }
 void cgm_pattern_index(FILE* out, int index) {
     cached_int(out, 25, st().pattern_index, index);

@@ -73,8 +73,9 @@ void cgm_char_height(FILE* out, int height);
 void cgm_char_orientation(FILE* out, int up_x, int up_y, int base_x, int base_y);
 void cgm_text_path(FILE* out, int path);
 // Horizontal: normal 0, left 1, centre 2, right 3; vertical: normal 0,
-// top 1, cap 2, half 3, base 4, bottom 5.
-enum : int { cgm_align_left = 1, cgm_align_top = 1, cgm_align_base = 4 };
+// top 1, cap 2, half 3, base 4, bottom 5. Normal alignment of text running
+// right puts the point at the left end of the baseline.
+enum : int { cgm_align_normal = 0, cgm_align_left = 1, cgm_align_top = 1 };
 void cgm_text_alignment(FILE* out, int horizontal, int vertical, float cont_h, float cont_v);
 void cgm_char_set_index(FILE* out, int index);
 void cgm_alt_char_set_index(FILE* out, int index);
@@ -82,6 +83,8 @@ void cgm_fill_bundle_index(FILE* out, int index);
 void cgm_interior_style(FILE* out, int style);
 void cgm_fill_colour(FILE* out, int index);
 void cgm_pattern_index(FILE* out, int index);
+// EDGE VISIBILITY: 0 off, 1 on (not cached: the prologue sets it once).
+void cgm_edge_visibility(FILE* out, int on);
 // Sent again only when the index's cells change (indexes 1 to 512).
 void cgm_pattern_table(FILE* out, int index, int nx, int ny, const int16_t* cells);
 void cgm_pattern_size(FILE* out, int hx, int hy, int wx, int wy);

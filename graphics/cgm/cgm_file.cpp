@@ -71,6 +71,9 @@ void write_prologue(FILE* out, const cgm_state& s, int consumer_type, const char
     cgm_line_type(out, 1);
     cgm_line_width(out, 1);
     cgm_interior_style(out, 1);
+    // Filled areas without outlines, as on the screen; said outright for
+    // readers that would draw edges otherwise.
+    cgm_edge_visibility(out, 0);
 }
 
 } // namespace

@@ -220,7 +220,7 @@ void cgm_text_block(cgm_state* state, plat::hdc dc, const cgm_text_block_rec* bl
     state->text_colour_index = cgm_colour_of(state->out, block->text_colour);
     cgm_text_attributes(state, &block->font, dc, sx, sy);
     // Each line's point is its baseline.
-    cgm_text_alignment(state->out, cgm_align_left, cgm_align_base, 0, 0);
+    cgm_text_alignment(state->out, cgm_align_normal, cgm_align_normal, 0, 0);
     int y = box.y1 - state->text_h + (state->text_h - state->text_c) / 2;
     for (const std::string& line : block->lines) {
         cgm_text(state->out, box.x1, y, line.c_str());

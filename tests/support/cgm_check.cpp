@@ -234,7 +234,7 @@ class checker {
             if (p.size() == 2) colour_used(e, i16(p, 0));
             break;
         case 501: case 502: case 510: case 511: case 515: case 517: case 519: case 520: case 521:
-        case 522: case 525: length(e, 2); break;
+        case 522: case 525: case 530: length(e, 2); break;
         case 512: case 513: length(e, 4); break;
         case 516: length(e, 8); break;
         case 518: length(e, 12); break;

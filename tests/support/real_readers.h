@@ -17,4 +17,9 @@ bool run_program(const std::string& program, const std::vector<std::string>& arg
 bool office_convert(const std::string& soffice, const std::string& file, const std::string& format,
                     const std::filesystem::path& out_dir, const std::filesystem::path& profile);
 
+// Scribus placing a metafile on a page of its own, run without its window,
+// and the page printed to pdf; the metafile is checked first as above.
+bool scribus_to_pdf(const std::string& scribus, const std::string& file, const std::string& pdf,
+                    const std::filesystem::path& work_dir);
+
 } // namespace fwtest

@@ -341,6 +341,46 @@ void draw_demanding_plot(plat::hdc dc) {
     plat::delete_object(wide);
 }
 
+// The demanding plot as a reader drew it, against what the screen shows.
+void expect_screen_picture(const std::string& png, const char* reader, bool takes_alignment) {
+    office_picture pic;
+    ASSERT_TRUE(plat::testing::png_pixels(png, &pic.width, &pic.height, &pic.pixels)) << reader;
+    const auto magenta = pic.box_of(plat::rgb(255, 0, 255)), cyan = pic.box_of(plat::rgb(0, 255, 255));
+    ASSERT_GE(magenta[2], 0) << reader << ": the first marker is not in the picture";
+    ASSERT_GE(cyan[2], 0) << reader << ": the second marker is not in the picture";
+    pic.bx = double(cyan[2] - magenta[0]) / (780 - 20);
+    pic.by = double(cyan[3] - magenta[1]) / (430 - 20);
+    pic.ax = magenta[0] - 20 * pic.bx;
+    pic.ay = magenta[1] - 20 * pic.by;
+    ASSERT_GT(pic.bx, 0.5);
+
+    EXPECT_EQ(pic.at(600, 150), plat::rgb(255, 255, 255)) << reader << ": the unpainted page is white";
+    // The shades, written bottom row first (a reader smooths the cells into
+    // one another): those that got an index of their own near their colour,
+    // the top rows, met once 32 indexes were left, in the nearest shade held.
+    EXPECT_TRUE(near_colour(pic.at(105, 245), grid_colour(280), 30)) << reader << ": the first shade";
+    EXPECT_TRUE(near_colour(pic.at(185, 205), grid_colour(208), 30)) << reader << ": a shade with an index of its own";
+    EXPECT_TRUE(near_colour(pic.at(105, 105), grid_colour(0), 50)) << reader << ": a late shade, drawn in a neighbour";
+    EXPECT_EQ(pic.at(40, 40), plat::rgb(255, 0, 255)) << reader << ": an exact colour met before the shades";
+    for (int y : {70, 210, 350})
+        EXPECT_EQ(pic.at(330, y), plat::rgb(255, 128, 0)) << reader << ": the long fill at " << y;
+    // The wide line: about six device units of dark rows across its middle.
+    int rows = 0;
+    for (int y = int(pic.ay + pic.by * 360); y <= int(pic.ay + pic.by * 400); ++y)
+        rows += dark(pic.at_png(int(pic.ax + pic.bx * 560), y)) ? 1 : 0;
+    EXPECT_NEAR(rows / pic.by, 6, 2.5) << reader << ": the line's width in device units";
+    // The text hangs from its point: nothing dark above it, its letters
+    // below (for a reader that takes the declared text alignment).
+    if (!takes_alignment) return;
+    int above = 0, below = 0;
+    for (int x = 420; x < 480; ++x) {
+        for (int y = 270; y < 298; ++y) above += dark(pic.at(x, y)) ? 1 : 0;
+        for (int y = 302; y < 330; ++y) below += dark(pic.at(x, y)) ? 1 : 0;
+    }
+    EXPECT_EQ(above, 0) << reader << ": text above its top";
+    EXPECT_GT(below, 20) << reader << ": no text below its top";
+}
+
 TEST_F(CgmRealReader, LibreOfficeDrawsWhatTheScreenShows) {
     const std::string cgm = (plots / "demanding.cgm").string();
 
@@ -368,41 +408,18 @@ TEST_F(CgmRealReader, LibreOfficeDrawsWhatTheScreenShows) {
     EXPECT_TRUE(plat::save_dc_png(screen.dc, (plots / "demanding-device.png").string().c_str()));
 
     ASSERT_TRUE(fwtest::office_convert(FENWOLD_SOFFICE, cgm, "png", plots, dir.path() / "office-profile"));
-    office_picture pic;
-    ASSERT_TRUE(plat::testing::png_pixels((plots / "demanding.png").string(), &pic.width, &pic.height,
-                                          &pic.pixels));
-    const auto magenta = pic.box_of(plat::rgb(255, 0, 255)), cyan = pic.box_of(plat::rgb(0, 255, 255));
-    ASSERT_GE(magenta[2], 0) << "the first marker is not in the picture";
-    ASSERT_GE(cyan[2], 0) << "the second marker is not in the picture";
-    pic.bx = double(cyan[2] - magenta[0]) / (780 - 20);
-    pic.by = double(cyan[3] - magenta[1]) / (430 - 20);
-    pic.ax = magenta[0] - 20 * pic.bx;
-    pic.ay = magenta[1] - 20 * pic.by;
-    ASSERT_GT(pic.bx, 0.5);
+    expect_screen_picture((plots / "demanding.png").string(), "LibreOffice", true);
 
-    EXPECT_EQ(pic.at(600, 150), plat::rgb(255, 255, 255)) << "the unpainted page is white";
-    // The shades, written bottom row first (a reader smooths the cells into
-    // one another): those that got an index of their own near their colour,
-    // the top rows, met once 32 indexes were left, in the nearest shade held.
-    EXPECT_TRUE(near_colour(pic.at(105, 245), grid_colour(280), 30)) << "the first shade";
-    EXPECT_TRUE(near_colour(pic.at(185, 205), grid_colour(208), 30)) << "a shade with an index of its own";
-    EXPECT_TRUE(near_colour(pic.at(105, 105), grid_colour(0), 50)) << "a late shade, drawn in a neighbour";
-    EXPECT_EQ(pic.at(40, 40), plat::rgb(255, 0, 255)) << "an exact colour met before the shades";
-    for (int y : {70, 210, 350})
-        EXPECT_EQ(pic.at(330, y), plat::rgb(255, 128, 0)) << "the long fill at " << y;
-    // The wide line: about six device units of dark rows across its middle.
-    int rows = 0;
-    for (int y = int(pic.ay + pic.by * 360); y <= int(pic.ay + pic.by * 400); ++y)
-        rows += dark(pic.at_png(int(pic.ax + pic.bx * 560), y)) ? 1 : 0;
-    EXPECT_NEAR(rows / pic.by, 6, 2.5) << "the line's width in device units";
-    // The text stands below its point: nothing dark above it, its letters below.
-    int above = 0, below = 0;
-    for (int x = 420; x < 480; ++x) {
-        for (int y = 270; y < 298; ++y) above += dark(pic.at(x, y)) ? 1 : 0;
-        for (int y = 302; y < 330; ++y) below += dark(pic.at(x, y)) ? 1 : 0;
-    }
-    EXPECT_EQ(above, 0) << "text above its top";
-    EXPECT_GT(below, 20) << "no text below its top";
+    // A second reader where it is installed: Scribus, by way of a pdf. It
+    // puts every text's baseline on its point, whatever alignment the file
+    // declares.
+    if (!fs::exists(FENWOLD_SCRIBUS) || !fs::exists(FENWOLD_PDFTOPPM)) return;
+    const std::string pdf = (dir.path() / "demanding-scribus.pdf").string();
+    ASSERT_TRUE(fwtest::scribus_to_pdf(FENWOLD_SCRIBUS, cgm, pdf, dir.path()));
+    const std::string page = (plots / "demanding-scribus").string();
+    ASSERT_TRUE(fwtest::run_program(FENWOLD_PDFTOPPM, {"-png", "-r", "100", "-f", "1", "-l", "1", "-singlefile", pdf, page},
+                                    60000));
+    expect_screen_picture(page + ".png", "Scribus", false);
 }
 
 } // namespace
