@@ -1,6 +1,7 @@
 #include "host/seeding.h"
 
 #include "display/fills/default_patterns.h"
+#include "graphics/cgm/cgm_defaults.h"
 #include "graphics/palette/default_palettes.h"
 #include "store/base/default_files.h"
 #include "store/base/settings.h"
@@ -60,5 +61,11 @@ bool seed_user_settings(const std::string& folder, std::string* root, std::strin
     const std::string palette_folder = setting("USER_PATH", "SEISMIC2D3D");
     if (!palette_folder.empty() && !write_default_palettes(palette_folder, false, problem))
         return false;
+    // The metafile font list beside the user's patterns and the plot
+    // symbols where the symbol code looks; files already there stay.
+    const std::string font_folder = setting("USER_PATH");
+    if (!font_folder.empty() && !write_default_cgm_fonts(font_folder, problem)) return false;
+    const std::string symbol_folder = setting("SYMBOL_PATH", "GENERAL");
+    if (!symbol_folder.empty() && !write_default_symbols(symbol_folder, problem)) return false;
     return true;
 }

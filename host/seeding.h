@@ -2,8 +2,10 @@
 // registry names none, or one that is not there, a default root is made
 // under the Fenwold home folder (or in `folder`) and registered; its
 // data-dictionary folder and user folder then get the default dictionaries
-// and curve type list unless they already hold their own, and its help
-// folder the help pages it lacks. Safe to repeat.
+// and curve type list unless they already hold their own, its help folder
+// the help pages it lacks, its user folder the metafile font list
+// (cgmfont.prm) and its symbol folder the plot symbols (symbol.spt) unless
+// they are there. Safe to repeat.
 #pragma once
 #include <string>
 

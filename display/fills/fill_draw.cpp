@@ -100,6 +100,34 @@ void fill_polygon(plat::hdc dc, int count, const plat::point* points, float scal
     plat::select_clip_rgn(dc, nullptr);
 }
 
+namespace {
+
+// The pattern as cells of colour indexes, rows from the top, and the index
+// of its most frequent colour: the ground a reader without patterns shows.
+bool pattern_cells(FILE* out, const fill_pattern& p, std::vector<int16_t>* cells, int* ground) {
+    std::vector<uint8_t> rows;
+    std::vector<plat::colorref> table;
+    if (!plat::get_bitmap_indexed8(p.bitmap, &rows, &table)) return false;
+    const int w = p.width, h = p.height, stride = row_bytes(w);
+    std::array<int, 256> index, uses{};
+    index.fill(-1);
+    cells->assign(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = rows.data() + size_t(stride) * size_t(h - 1 - y); // rows from the top
+        for (int x = 0; x < w; ++x) {
+            uint8_t c = row[x];
+            if (index[c] < 0) index[c] = cgm_colour_of(out, c < table.size() ? table[c] : 0);
+            ++uses[c];
+            (*cells)[size_t(y) * size_t(w) + size_t(x)] = int16_t(index[c]);
+        }
+    }
+    const auto most = std::max_element(uses.begin(), uses.end());
+    *ground = index[size_t(most - uses.begin())];
+    return true;
+}
+
+} // namespace
+
 void cgm_fill_polygon(int count, const plat::point* points, float scale, int32_t id,
                       const fill_set* set, const plot_ctx&) {
     FILE* out = plot_cgm_output();
@@ -111,37 +139,26 @@ void cgm_fill_polygon(int count, const plat::point* points, float scale, int32_t
         cgm_interior_style(out, interior_solid);
         cgm_fill_colour(out, index);
     } else if (p->type == fill_bitmap) {
-        std::vector<uint8_t> rows;
-        std::vector<plat::colorref> table;
-        if (!plat::get_bitmap_indexed8(p->bitmap, &rows, &table)) {
+        std::vector<int16_t> cells;
+        int ground = 1;
+        if (!pattern_cells(out, *p, &cells, &ground)) {
             err_set("cgm_fill_polygon", ERR_MEMORY, "Error in allocating space for DI Bitmap bits", nullptr);
             return;
         }
-        const int w = p->width, h = p->height, stride = row_bytes(w);
-        std::array<int, 256> index;
-        index.fill(-1);
-        std::vector<int16_t> cells(size_t(w) * size_t(h));
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* row = rows.data() + size_t(stride) * size_t(h - 1 - y); // rows from the top
-            for (int x = 0; x < w; ++x) {
-                uint8_t c = row[x];
-                if (index[c] < 0) {
-                    plat::colorref colour = c < table.size() ? table[c] : 0;
-                    index[c] = cgm_colour_of(out, colour);
-                }
-                cells[size_t(y) * size_t(w) + size_t(x)] = int16_t(index[c]);
-            }
-        }
         // Pattern table indexes start at 1: the set's first pattern is 1.
         const int pattern = position + 1;
+        const int w = p->width, h = p->height;
         cgm_pattern_table(out, pattern, w, h, cells.data());
         cgm_pattern_size(out, 0, int(scale * float(h)), int(scale * float(w)), 0);
+        cgm_fill_colour(out, ground);
         cgm_interior_style(out, interior_pattern);
         cgm_pattern_index(out, pattern);
     } else {
         return;
     }
-    cgm_polygon(out, points, count);
+    if (cgm_polygon(out, points, count) < 0)
+        err_set("cgm_fill_polygon", ERR_WRITE, "The fill's outline could not be written to the metafile.",
+                nullptr);
 }
 
 void fill_rect(plat::hdc dc, const plat::rect* r, int32_t id, const fill_set* set, int transpose) {

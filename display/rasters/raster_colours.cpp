@@ -40,7 +40,10 @@ float raster_amplitude(float sample, int gain) {
 }
 
 uint16_t raster_colours::code(float amplitude) const {
-    if (!rgbampl.empty()) return uint16_t(raster_class(rgbampl, amplitude));
+    if (!rgbampl.empty()) {
+        const int k = raster_class(rgbampl, amplitude);
+        return k < int(indexes.size()) ? indexes[size_t(k)] : uint16_t(k);
+    }
     return uint16_t(value_to_colour_index(bitmap, n, amplitude));
 }
 
@@ -102,12 +105,11 @@ bool raster_metafile_colours(FILE* out, const char* routine, int slot, int low, 
     COMBO_BITMAP range;
     range.low = float(low);
     range.high = float(high);
-    std::vector<plat::colorref> table(static_cast<size_t>(n));
+    c.indexes.assign(size_t(n) + 1, 0);
     for (int k = 1; k <= n; ++k) {
         const int code = value_to_colour_index(&range, n, class_amplitude(c.rgbampl, k));
-        table[size_t(k - 1)] = code_colour(slot_colours, code);
+        c.indexes[size_t(k)] = uint16_t(cgm_shade_of(out, code_colour(slot_colours, code)));
     }
-    cgm_define_colours(out, table.data(), n);
     c.background = uint16_t(cgm_colour_index(out, 255, 255, 255));
     *colours = std::move(c);
     return true;

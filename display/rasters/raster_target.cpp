@@ -49,22 +49,24 @@ void write_chunk(FILE* out, const raster_buffer& raster, int x, int y, int col0,
 } // namespace
 
 // Chunks of whole rows hold at most 16000 cells; they follow one another
-// from the bottom of the raster up, each one's top edge the next one's
+// from the bottom of the rows up, each one's top edge the next one's
 // bottom, which lets a reader join them into one picture.
-void raster_cell_arrays(FILE* out, const raster_buffer& raster, int x, int y, int col0, int cols) {
-    if (cols <= 0) return;
-    const int height = raster.height();
+void raster_cell_arrays(FILE* out, const raster_buffer& raster, int x, int y, int col0, int cols,
+                        int row0, int rows) {
+    row0 = std::max(row0, 0);
+    rows = std::min(rows, raster.height() - row0);
+    if (cols <= 0 || rows <= 0) return;
     if (cols <= raster_chunk_cells) {
         const int rows_a_chunk = raster_chunk_cells / cols;
-        const int chunks = (height + rows_a_chunk - 1) / rows_a_chunk;
+        const int chunks = (rows + rows_a_chunk - 1) / rows_a_chunk;
         for (int j = chunks - 1; j >= 0; --j) {
             const int row = j * rows_a_chunk;
-            write_chunk(out, raster, x, y, col0, cols, row, std::min(rows_a_chunk, height - row));
+            write_chunk(out, raster, x, y, col0, cols, row0 + row, std::min(rows_a_chunk, rows - row));
         }
         return;
     }
     // Wider than one chunk: each row in pieces of 16000 cells.
-    for (int row = height - 1; row >= 0; --row)
+    for (int row = row0 + rows - 1; row >= row0; --row)
         for (int c = 0; c < cols; c += raster_chunk_cells)
             write_chunk(out, raster, x + c, y, col0 + c, std::min(raster_chunk_cells, cols - c),
                         row, 1);
@@ -124,11 +126,27 @@ void raster_target::paint(int x, int y, int col0, int cols) {
     cols = std::min(cols, raster_.width() - col0);
     if (cols <= 0) return;
     if (q_.cgm) {
-        raster_cell_arrays(plot_cgm_output(), raster_, x, y, col0, cols);
+        paint_cells(x, y, col0, cols);
         return;
     }
     const int flags = bitmap_->DDB ? combo_both : combo_dib;
     if (paint_partial_combo_bitmap(q_.dc, x, y, cols, raster_.height(), bitmap_, col0, 0, flags) !=
         1)
         err_trace(q_.routine, "%s", paint_text(q_));
+}
+
+// A device keeps the raster inside the clip region in force; a metafile
+// has none, so only the cells inside it are written: inside the dc's clip
+// rectangle, or the plotting rectangle when the dc has none.
+void raster_target::paint_cells(int x, int y, int col0, int cols) {
+    plat::rect clip{};
+    if (!plat::get_clip_rect(q_.dc, &clip)) {
+        if (!q_.box) return;
+        clip = {q_.box->left, q_.box->top, q_.box->right + 1, q_.box->bottom + 1};
+    }
+    const int from = std::max(x, clip.left), to = std::min(x + cols, clip.right);
+    const int top = std::max(y, clip.top), bottom = std::min(y + raster_.height(), clip.bottom);
+    if (from >= to || top >= bottom) return;
+    raster_cell_arrays(plot_cgm_output(), raster_, from, y, col0 + (from - x), to - from, top - y,
+                       bottom - top);
 }

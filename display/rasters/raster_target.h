@@ -37,10 +37,13 @@ class raster_target {
     bool load();
     // Paints columns col0 .. col0 + cols - 1 of the loaded raster with its
     // left at device x and its top at device y, or writes them as cell
-    // arrays. A paint fault is traced and drawing goes on.
+    // arrays cut to the clip in force. A paint fault is traced and drawing
+    // goes on.
     void paint(int x, int y, int col0, int cols);
 
   private:
+    void paint_cells(int x, int y, int col0, int cols);
+
     const raster_request& q_;
     raster_buffer raster_;
     raster_colours colours_;
@@ -48,6 +51,8 @@ class raster_target {
     bool loaded_ = false;
 };
 
-// The cell arrays of columns col0 .. col0 + cols - 1 of a raster placed at
-// device (x, y), through the plot state's device-to-VDC mapping.
-void raster_cell_arrays(FILE* out, const raster_buffer& raster, int x, int y, int col0, int cols);
+// The cell arrays of columns col0 .. col0 + cols - 1 and rows row0 ..
+// row0 + rows - 1 of a raster whose column col0 lies at device x and whose
+// first row at device y, through the plot state's device-to-VDC mapping.
+void raster_cell_arrays(FILE* out, const raster_buffer& raster, int x, int y, int col0, int cols,
+                        int row0, int rows);

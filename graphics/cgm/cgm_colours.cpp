@@ -1,22 +1,68 @@
 #include "graphics/cgm/cgm_colours.h"
 
 #include "graphics/cgm/cgm_elements.h"
-#include "platform/ui/message_box.h"
 
+#include <algorithm>
 #include <array>
-#include <vector>
 
 namespace {
 
+struct colour_entry {
+    int red = 0, green = 0, blue = 0;
+    bool used = false;
+};
+
 struct colour_table {
-    std::vector<std::array<int16_t, 3>> entries =
-        std::vector<std::array<int16_t, 3>>(cgm_colour_table_size, {-999, -999, -999});
-    int count = cgm_palette_colours;
+    std::array<colour_entry, cgm_colour_limit + 1> entries{}; // by index; 0 unused
+    int palette = 0;            // indexes 1 .. palette hold a logical palette
+    int next = cgm_palette_colours + 1;
 };
 
 colour_table& table() {
     static colour_table t;
     return t;
+}
+
+int find(const colour_table& t, int red, int green, int blue) {
+    for (int i = 1; i <= cgm_colour_limit; ++i) {
+        const colour_entry& e = t.entries[size_t(i)];
+        if (e.used && e.red == red && e.green == green && e.blue == blue) return i;
+    }
+    return 0;
+}
+
+int free_count(const colour_table& t) {
+    int n = 0;
+    for (int i = 1; i <= cgm_colour_limit; ++i)
+        if (!t.entries[size_t(i)].used && (i > t.palette)) ++n;
+    return n;
+}
+
+// The next index no colour holds: 101 up, then from above the palette.
+int free_index(colour_table& t) {
+    for (; t.next <= cgm_colour_limit; ++t.next)
+        if (!t.entries[size_t(t.next)].used) return t.next++;
+    for (int i = t.palette + 1; i <= cgm_palette_colours; ++i)
+        if (!t.entries[size_t(i)].used) return i;
+    return 0;
+}
+
+int nearest(const colour_table& t, int red, int green, int blue) {
+    int best = 1;
+    long best_distance = -1;
+    for (int i = 1; i <= cgm_colour_limit; ++i) {
+        const colour_entry& e = t.entries[size_t(i)];
+        if (!e.used) continue;
+        const long dr = e.red - red, dg = e.green - green, db = e.blue - blue;
+        const long distance = dr * dr + dg * dg + db * db;
+        if (best_distance < 0 || distance < best_distance) best = i, best_distance = distance;
+    }
+    return best;
+}
+
+void define(FILE* out, colour_table& t, int index, int red, int green, int blue) {
+    t.entries[size_t(index)] = {red, green, blue, true};
+    cgm_colour_table(out, index, red, green, blue);
 }
 
 } // namespace
@@ -26,23 +72,38 @@ void cgm_clear_colours() {
 }
 
 int cgm_colour_count() {
-    return table().count;
+    const colour_table& t = table();
+    int n = cgm_palette_colours;
+    for (int i = 1; i <= cgm_colour_limit; ++i)
+        if (t.entries[size_t(i)].used && i > cgm_palette_colours) ++n;
+    for (int i = t.palette + 1; i <= cgm_palette_colours; ++i)
+        if (t.entries[size_t(i)].used) ++n;
+    return n;
 }
 
-int cgm_colour_index(FILE* out, int red, int green, int blue) {
+namespace {
+
+// The colour's index; a new colour takes a free index while more than
+// `keep` stay free, else the nearest colour held.
+int index_keeping(FILE* out, int red, int green, int blue, int keep) {
     colour_table& t = table();
-    for (int i = 0; i < t.count; ++i) {
-        const auto& e = t.entries[size_t(i)];
-        if (e[0] == red && e[1] == green && e[2] == blue) return i + 1;
-    }
-    if (t.count >= cgm_colour_table_size) {
-        plat::message_box(0, "ERROR: Maximum color sequence hit", "CGM Driver",
-                          plat::mb_ok | plat::mb_iconerror);
-        return 1;
-    }
-    t.entries[size_t(t.count)] = {int16_t(red), int16_t(green), int16_t(blue)};
-    cgm_colour_table(out, t.count + 1, red, green, blue);
-    return ++t.count;
+    red = std::clamp(red, 0, 255), green = std::clamp(green, 0, 255), blue = std::clamp(blue, 0, 255);
+    if (int found = find(t, red, green, blue)) return found;
+    const int index = free_count(t) > keep ? free_index(t) : 0;
+    if (!index) return nearest(t, red, green, blue);
+    define(out, t, index, red, green, blue);
+    return index;
+}
+
+} // namespace
+
+int cgm_colour_index(FILE* out, int red, int green, int blue) {
+    return index_keeping(out, red, green, blue, 0);
+}
+
+int cgm_shade_of(FILE* out, plat::colorref colour) {
+    return index_keeping(out, int(plat::get_r(colour)), int(plat::get_g(colour)),
+                         int(plat::get_b(colour)), cgm_colour_reserve);
 }
 
 int cgm_colour_of(FILE* out, plat::colorref colour) {
@@ -51,21 +112,11 @@ int cgm_colour_of(FILE* out, plat::colorref colour) {
 }
 
 void cgm_palsetup(FILE* out, const plat::colorref* palette, int n) {
-    if (!palette) return;
-    for (int i = 0; i < n; ++i)
-        cgm_colour_table(out, i + 1, int(plat::get_r(palette[i])), int(plat::get_g(palette[i])),
-                         int(plat::get_b(palette[i])));
-}
-
-void cgm_define_colours(FILE* out, const plat::colorref* colours, int n) {
-    if (!colours || n <= 0) return;
+    if (!palette || n <= 0) return;
     colour_table& t = table();
-    if (n > cgm_colour_table_size) n = cgm_colour_table_size;
-    for (int i = 0; i < n; ++i) {
-        const int r = int(plat::get_r(colours[i])), g = int(plat::get_g(colours[i])),
-                  b = int(plat::get_b(colours[i]));
-        t.entries[size_t(i)] = {int16_t(r), int16_t(g), int16_t(b)};
-        cgm_colour_table(out, i + 1, r, g, b);
-    }
-    if (t.count < n) t.count = n;
+    n = std::min(n, cgm_palette_colours);
+    for (int i = 0; i < n; ++i)
+        define(out, t, i + 1, int(plat::get_r(palette[i])), int(plat::get_g(palette[i])),
+               int(plat::get_b(palette[i])));
+    t.palette = std::max(t.palette, n);
 }

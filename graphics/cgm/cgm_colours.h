@@ -1,27 +1,34 @@
 // The colour table of the metafile: RGB colours and the colour indexes
-// they were given. Indexes 1 to 100 belong to a logical palette
-// (cgm_palsetup); colours met while drawing get 101 and up, each sent once
-// as a COLOUR TABLE element.
+// they were given. The file declares indexes up to 255, the most that
+// metafile readers take, and defines each index once: readers keep the
+// first definition of an index, so an index never changes its colour
+// within a file. Indexes 1 to 100 belong to a logical palette
+// (cgm_palsetup); colours met while drawing get 101 and up, then the
+// indexes of 1 to 100 that no palette holds. Once every index holds a
+// colour, a new colour is drawn in the nearest colour the table holds.
+//
+// The shades of a colour scale (a raster's classes) leave the last 32 free
+// indexes to the colours that must stay exact (pens, text, fills): past
+// that a shade is drawn in the nearest colour held, which on a scale is a
+// neighbouring shade.
 #pragma once
 #include "platform/gdi/gdi.h"
 
 #include <cstdio>
 
-constexpr int cgm_colour_table_size = 15000;
+constexpr int cgm_colour_limit = 255;
 constexpr int cgm_palette_colours = 100;
+constexpr int cgm_colour_reserve = 32;
 
-// Empties the table: every entry free, the next new colour gets 101.
+// Empties the table: every index free, the next new colour gets 101.
 void cgm_clear_colours();
-// Number of entries in use or reserved (100 after clearing).
+// Number of indexes in use or held for a palette (100 after clearing).
 int cgm_colour_count();
 
 int cgm_colour_index(FILE* out, int red, int green, int blue);
 int cgm_colour_of(FILE* out, plat::colorref colour);
-// Writes the first n colours of a logical palette (as read from it) as
-// indexes 1 to n.
+// The index of a shade of a colour scale.
+int cgm_shade_of(FILE* out, plat::colorref colour);
+// Writes the first n colours of a logical palette (at most 100) as indexes
+// 1 to n; later lookups of these colours find them.
 void cgm_palsetup(FILE* out, const plat::colorref* palette, int n);
-// Gives indexes 1 to n the colours given (cell arrays whose cells count
-// from 1) and writes them. The table keeps them, so that a later lookup of
-// one of these colours finds its index; a colour that held one of these
-// indexes before gets a new one when it is next met.
-void cgm_define_colours(FILE* out, const plat::colorref* colours, int n);

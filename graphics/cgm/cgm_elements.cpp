@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,10 @@ enum : int { delimiter = 0, descriptor = 1, picture = 2, control = 3, primitive 
 
 // Points per POLYLINE element; consecutive elements share one point.
 constexpr int polyline_chunk = 8000;
+// Points one POLYGON element holds.
+constexpr int polygon_points = cgm_max_params / 4;
+// Halvings of a long polygon before it is given up: each halves the box.
+constexpr int polygon_depth = 32;
 
 cgm_state& st() {
     return cgm_current();
@@ -91,14 +96,17 @@ void cgm_colour_value_extent(FILE* out, const int min[3], const int max[3]) {
     cgm_put(out, descriptor, 10, p);
 }
 
+// Every element this writer can put into a metafile.
 void cgm_metafile_element_list(FILE* out) {
-    static const int pairs[31][2] = {
-        {0, 1}, {0, 2}, {0, 3},  {0, 4},  {0, 5},  {1, 1},  {1, 3},  {1, 4},
-        {1, 5}, {1, 7}, {1, 8},  {1, 9},  {1, 10}, {1, 11}, {2, 1},  {2, 3},
-        {2, 6}, {4, 1}, {4, 4},  {4, 7},  {4, 12}, {4, 13}, {4, 14}, {5, 1},
-        {5, 2}, {5, 3}, {5, 4},  {5, 21}, {5, 22}, {5, 23}, {5, 34}};
+    static const int pairs[][2] = {
+        {0, 1},  {0, 2},  {0, 3},  {0, 4},  {0, 5},  {1, 1},  {1, 2},  {1, 3},  {1, 4},  {1, 5},
+        {1, 7},  {1, 8},  {1, 9},  {1, 10}, {1, 11}, {1, 13}, {2, 1},  {2, 2},  {2, 3},  {2, 6},
+        {2, 7},  {3, 1},  {4, 1},  {4, 4},  {4, 5},  {4, 7},  {4, 9},  {4, 13}, {5, 1},  {5, 2},
+        {5, 3},  {5, 4},  {5, 10}, {5, 11}, {5, 12}, {5, 13}, {5, 14}, {5, 15}, {5, 16}, {5, 17},
+        {5, 18}, {5, 19}, {5, 20}, {5, 21}, {5, 22}, {5, 23}, {5, 25}, {5, 30}, {5, 32}, {5, 33},
+        {5, 34}};
     cgm_params p;
-    p.i16(31);
+    p.i16(int(std::size(pairs)));
     for (const auto& pair : pairs) p.i16(pair[0]).i16(pair[1]);
     cgm_put(out, descriptor, 11, p, true);
 }
@@ -121,6 +129,9 @@ void cgm_line_width_mode(FILE* out, int mode) {
 void cgm_vdc_extent(FILE* out, int x1, int y1, int x2, int y2) {
     cgm_put(out, picture, 6, cgm_params{}.point(x1, y1).point(x2, y2));
 }
+void cgm_background_colour(FILE* out, int red, int green, int blue) {
+    cgm_put(out, picture, 7, cgm_params{}.i16(red).i16(green).i16(blue));
+}
 void cgm_vdc_integer_precision(FILE* out, int bits) {
     put_int(out, control, 1, bits);
 }
@@ -138,10 +149,61 @@ int cgm_polyline(FILE* out, const plat::point* points, int n) {
     return 0;
 }
 
+namespace {
+
+// The part of a polygon on one side of the line x = at (or y = at): keep
+// below (coordinate <= at) or above. A crossing lands on the line, worked
+// out from the edge's lower end.
+std::vector<plat::point> polygon_side(const std::vector<plat::point>& in, bool along_x, int at,
+                                      bool below) {
+    auto coordinate = [&](plat::point p) { return along_x ? p.x : p.y; };
+    auto inside = [&](plat::point p) { return below ? coordinate(p) <= at : coordinate(p) >= at; };
+    std::vector<plat::point> out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const plat::point a = in[i], b = in[(i + 1) % in.size()];
+        if (inside(a)) out.push_back(a);
+        const int ca = coordinate(a) - at, cb = coordinate(b) - at;
+        if ((ca < 0 && cb > 0) || (ca > 0 && cb < 0)) {
+            // Computed from the lower end, so both sides get the same point.
+            const plat::point lo = ca < cb ? a : b, hi = ca < cb ? b : a;
+            const double t = double(at - coordinate(lo)) / double(coordinate(hi) - coordinate(lo));
+            const int other = int(std::lround(along_x ? lo.y + t * (hi.y - lo.y)
+                                                      : lo.x + t * (hi.x - lo.x)));
+            out.push_back(along_x ? plat::point{at, other} : plat::point{other, at});
+        }
+    }
+    return out;
+}
+
+// A polygon too long for one element, halved across its longer side until
+// each part fits; the parts together cover what the polygon covers. The
+// halves overlap by a 128th of the side, so that no reader shows a seam
+// where their smoothed edges meet.
+int polygon_parts(FILE* out, const std::vector<plat::point>& points, int depth) {
+    if (points.size() < 3) return 0;
+    if (int(points.size()) <= polygon_points)
+        return cgm_put(out, primitive, 7, points_params(points.data(), int(points.size())));
+    int xmin = points[0].x, xmax = xmin, ymin = points[0].y, ymax = ymin;
+    for (const plat::point& p : points) {
+        xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
+        ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
+    }
+    const bool along_x = xmax - xmin >= ymax - ymin;
+    const int low = along_x ? xmin : ymin, high = along_x ? xmax : ymax;
+    if (depth >= polygon_depth || high - low < 2) return -1;
+    const int at = low + (high - low) / 2, overlap = (high - low) / 128;
+    if (polygon_parts(out, polygon_side(points, along_x, at + overlap, true), depth + 1) < 0)
+        return -1;
+    return polygon_parts(out, polygon_side(points, along_x, at - overlap, false), depth + 1);
+}
+
+} // namespace
+
 int cgm_polygon(FILE* out, const plat::point* points, int n) {
-    if (n < 0 || n * 4 > cgm_max_params) return -1;
+    if (n < 0) return -1;
     if (!out || !points) return 0;
-    return cgm_put(out, primitive, 7, points_params(points, n));
+    if (n <= polygon_points) return cgm_put(out, primitive, 7, points_params(points, n));
+    return polygon_parts(out, std::vector<plat::point>(points, points + n), 0);
 }
 
 void cgm_text(FILE* out, int x, int y, const char* text) {
@@ -182,10 +244,17 @@ int cgm_circle_polygon(FILE* out, int cx, int cy, int radius) {
 int cgm_cell_array(FILE* out, plat::point p, plat::point q, plat::point r, int nx, int ny,
                    const int16_t* cells) {
     if (nx < 0 || ny < 0 || (!cells && nx * ny > 0)) return -1;
-    if (long(nx) * ny * 2 + 20 > cgm_max_params) return -1;
+    // Indexes that all fit a byte go out one byte a cell: the precision
+    // readers take (some draw nothing of 16-bit cells).
+    const long n = long(nx) * ny;
+    if (std::all_of(cells, cells + n, [](int16_t c) { return c >= 0 && c < 256; })) {
+        const std::vector<uint8_t> small(cells, cells + n);
+        return cgm_cell_array8(out, p, q, r, nx, ny, small.data());
+    }
+    if (n * 2 + 20 > cgm_max_params) return -1;
     cgm_params params;
     params.point(p.x, p.y).point(q.x, q.y).point(r.x, r.y).i16(nx).i16(ny).i16(16).i16(1);
-    for (long i = 0; i < long(nx) * ny; ++i) params.i16(cells[i]);
+    for (long i = 0; i < n; ++i) params.i16(cells[i]);
     return cgm_put(out, primitive, 9, params);
 }
 
@@ -218,10 +287,10 @@ void cgm_line_type(FILE* out, int type) {
     cached_int(out, 2, st().line_type, type);
 }
 
+// Absolute width mode: the width is a VDC value.
 void cgm_line_width(FILE* out, int width) {
-    if (!out || st().line_width == width) return;
-    cgm_put(out, attribute, 3, cgm_params{}.i32(int32_t(uint32_t(width) << 16)));
-    st().line_width = width;
+    width = std::clamp(width, 0, 32767);
+    cached_int(out, 3, st().line_width, width);
 }
 
 void cgm_line_colour(FILE* out, int index) {
@@ -292,18 +361,23 @@ void cgm_interior_style(FILE* out, int style) {
 void cgm_fill_colour(FILE* out, int index) {
     cached_int(out, 23, st().fill_colour, index);
 }
+void cgm_edge_visibility(FILE* out, int on) {
+    put_int(out, attribute, 30, on);
+}
 void cgm_pattern_index(FILE* out, int index) {
     cached_int(out, 25, st().pattern_index, index);
 }
 
 void cgm_pattern_table(FILE* out, int index, int nx, int ny, const int16_t* cells) {
     if (!out || nx < 0 || ny < 0 || (!cells && nx * ny > 0)) return;
-    bool slot = index >= 1 && index <= cgm_pattern_slots;
-    if (slot && st().pattern_sent[index - 1]) return;
     cgm_params p;
     p.i16(index).i16(nx).i16(ny).i16(16);
     for (long i = 0; i < long(nx) * ny; ++i) p.i16(cells[i]);
-    if (cgm_put(out, attribute, 32, p, true) == 0 && slot) st().pattern_sent[index - 1] = true;
+    // An index whose colours moved since it was sent is sent again.
+    const bool slot = index >= 1 && index <= cgm_pattern_slots;
+    std::string* sent = slot ? &st().pattern_sent[size_t(index - 1)] : nullptr;
+    if (sent && *sent == p.bytes()) return;
+    if (cgm_put(out, attribute, 32, p, true) == 0 && sent) *sent = p.bytes();
 }
 
 void cgm_pattern_size(FILE* out, int hx, int hy, int wx, int wy) {

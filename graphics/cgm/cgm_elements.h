@@ -32,17 +32,23 @@ void cgm_scaling_mode(FILE* out, int mode, float factor);
 void cgm_colour_selection_mode(FILE* out, int mode);
 void cgm_line_width_mode(FILE* out, int mode);
 void cgm_vdc_extent(FILE* out, int x1, int y1, int x2, int y2);
+// A direct colour whatever the colour selection mode.
+void cgm_background_colour(FILE* out, int red, int green, int blue);
 void cgm_vdc_integer_precision(FILE* out, int bits);
 
 // Graphical primitives. Points are VDC; the polygon and polyline writers
-// return 0, or -1 for a negative count or one that no element can hold.
+// return 0, or -1 for a negative count. A polyline too long for one element
+// goes out in pieces that share their end points; a polygon too long for
+// one is cut into parts that together cover the same area (-1 when it
+// cannot be cut small enough).
 int cgm_polyline(FILE* out, const plat::point* points, int n);
 int cgm_polygon(FILE* out, const plat::point* points, int n);
 void cgm_text(FILE* out, int x, int y, const char* text);
 void cgm_restricted_text(FILE* out, int dx, int dy, int x, int y, const char* text);
 void cgm_rectangle_polygon(FILE* out, int x1, int y1, int x2, int y2);
 int cgm_circle_polygon(FILE* out, int cx, int cy, int radius);
-// Cells row by row; -1 when they do not fit one element.
+// Cells row by row, one byte a cell when every index fits one (as
+// cgm_cell_array8), else two; -1 when they do not fit one element.
 int cgm_cell_array(FILE* out, plat::point p, plat::point q, plat::point r, int nx, int ny,
                    const int16_t* cells);
 // The same with one byte a cell (local colour precision 8), each row
@@ -55,6 +61,7 @@ void cgm_arc_3point(FILE* out, plat::point a, plat::point b, plat::point c);
 // Attributes (cached).
 void cgm_line_bundle_index(FILE* out, int index);
 void cgm_line_type(FILE* out, int type);
+// In VDC units: the file declares absolute width mode.
 void cgm_line_width(FILE* out, int width);
 void cgm_line_colour(FILE* out, int index);
 void cgm_text_font_index(FILE* out, int index);
@@ -65,6 +72,10 @@ void cgm_text_colour(FILE* out, int index);
 void cgm_char_height(FILE* out, int height);
 void cgm_char_orientation(FILE* out, int up_x, int up_y, int base_x, int base_y);
 void cgm_text_path(FILE* out, int path);
+// Horizontal: normal 0, left 1, centre 2, right 3; vertical: normal 0,
+// top 1, cap 2, half 3, base 4, bottom 5. Normal alignment of text running
+// right puts the point at the left end of the baseline.
+enum : int { cgm_align_normal = 0, cgm_align_left = 1, cgm_align_top = 1 };
 void cgm_text_alignment(FILE* out, int horizontal, int vertical, float cont_h, float cont_v);
 void cgm_char_set_index(FILE* out, int index);
 void cgm_alt_char_set_index(FILE* out, int index);
@@ -72,14 +83,16 @@ void cgm_fill_bundle_index(FILE* out, int index);
 void cgm_interior_style(FILE* out, int style);
 void cgm_fill_colour(FILE* out, int index);
 void cgm_pattern_index(FILE* out, int index);
-// Sent once per index 1 to 512.
+// EDGE VISIBILITY: 0 off, 1 on (not cached: the prologue sets it once).
+void cgm_edge_visibility(FILE* out, int on);
+// Sent again only when the index's cells change (indexes 1 to 512).
 void cgm_pattern_table(FILE* out, int index, int nx, int ny, const int16_t* cells);
 void cgm_pattern_size(FILE* out, int hx, int hy, int wx, int wy);
 // Not cached: every call defines the index again.
 void cgm_colour_table(FILE* out, int index, int red, int green, int blue);
 
 // LINE TYPE; LINE WIDTH (1 when bit 15 of the width is set, else the width
-// when positive); LINE COLOUR when the index is positive.
+// in VDC units when positive); LINE COLOUR when the index is positive.
 void cgm_line_attributes(FILE* out, int type, int width, int colour_index);
 // CHARACTER ORIENTATION for 0, 90, 180 and 270 degrees; other angles write
 // nothing.

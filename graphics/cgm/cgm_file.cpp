@@ -3,8 +3,10 @@
 #include "graphics/cgm/cgm_colours.h"
 #include "graphics/cgm/cgm_elements.h"
 #include "graphics/cgm/cgm_fonts.h"
+#include "platform/sys/files.h"
 
 #include <algorithm>
+#include <string>
 
 void cgm_page_setup(cgm_state* state, double width_in, double height_in, int dpi) {
     if (!state) return;
@@ -27,6 +29,19 @@ void cgm_page_setup(cgm_state* state, double width_in, double height_in, int dpi
 
 namespace {
 
+// The metafile being written: its stream writes a file beside the target
+// that cgm_close renames over it, so that a plot broken off half way
+// leaves the target as it was.
+struct pending_file {
+    FILE* out = nullptr;
+    std::string temporary, target;
+};
+
+pending_file& pending() {
+    static pending_file p;
+    return p;
+}
+
 void write_prologue(FILE* out, const cgm_state& s, int consumer_type, const char* font_folder) {
     cgm_begin_metafile(out, "HVX : CGM");
     cgm_metafile_version(out, s.metafile_version);
@@ -47,6 +62,8 @@ void write_prologue(FILE* out, const cgm_state& s, int consumer_type, const char
     cgm_colour_selection_mode(out, 0);
     cgm_line_width_mode(out, s.line_width_mode);
     cgm_vdc_extent(out, s.vdc_x1, s.vdc_y1, s.vdc_x2, s.vdc_y2);
+    // Paper white where nothing is drawn, as the screen's page is.
+    cgm_background_colour(out, 255, 255, 255);
     cgm_begin_picture_body(out);
     cgm_vdc_integer_precision(out, s.vdc_integer_precision);
     cgm_line_bundle_index(out, 1);
@@ -54,14 +71,22 @@ void write_prologue(FILE* out, const cgm_state& s, int consumer_type, const char
     cgm_line_type(out, 1);
     cgm_line_width(out, 1);
     cgm_interior_style(out, 1);
+    // Filled areas without outlines, as on the screen; said outright for
+    // readers that would draw edges otherwise.
+    cgm_edge_visibility(out, 0);
 }
 
 } // namespace
 
 FILE* cgm_open(const char* path, int consumer_type, const char* font_folder) {
-    if (!path) return nullptr;
-    FILE* out = std::fopen(path, "wb");
+    if (!path || !*path) return nullptr;
+    pending_file& p = pending();
+    // One metafile at a time: one still open is dropped, its target kept.
+    if (p.out) cgm_drop(p.out);
+    std::string temporary = plat::temporary_beside(path);
+    FILE* out = std::fopen(temporary.c_str(), "wbx");
     if (!out) return nullptr;
+    p = {out, std::move(temporary), path};
     cgm_state& s = cgm_current();
     // Each file defines its own attributes, patterns and colours: what an
     // earlier file sent is not in this one.
@@ -75,9 +100,24 @@ int cgm_close(FILE* out) {
     if (!out) return -1;
     cgm_end_picture(out);
     cgm_end_metafile(out);
-    bool failed = std::ferror(out) != 0;
-    if (std::fclose(out) != 0) failed = true;
     cgm_state& s = cgm_current();
     if (s.out == out) s.out = nullptr;
-    return failed ? -1 : 0;
+    pending_file& p = pending();
+    if (p.out != out) return std::fclose(out) == 0 ? 0 : -1;
+    const bool published = plat::publish_stream(out, p.temporary, p.target);
+    p = {};
+    return published ? 0 : -1;
+}
+
+void cgm_drop(FILE* out) {
+    if (!out) return;
+    cgm_state& s = cgm_current();
+    if (s.out == out) s.out = nullptr;
+    pending_file& p = pending();
+    if (p.out != out) {
+        std::fclose(out);
+        return;
+    }
+    plat::drop_stream(out, p.temporary);
+    p = {};
 }

@@ -11,11 +11,17 @@
 // emptied.
 void cgm_page_setup(cgm_state* state, double width_in, double height_in, int dpi);
 
-// Creates the file, makes it the output and writes the metafile and picture
+// Starts the file, makes it the output and writes the metafile and picture
 // prologue up to the picture body (the font list from cgmfont.prm in the
-// folder for the consumer type, else "COURIER", "HELVETICA"). None when the
-// file cannot be created.
+// folder for the consumer type, else "COURIER", "HELVETICA"). The plot is
+// written beside the path and takes its place only at cgm_close, so a plot
+// broken off leaves the file of that name as it was. None when the file
+// cannot be created.
 FILE* cgm_open(const char* path, int consumer_type, const char* font_folder);
-// Ends the picture and the metafile and closes the file; CGM output is off
-// afterwards. 0, or -1 when the file could not be written whole.
+// Ends the picture and the metafile, closes the file and puts it in place;
+// CGM output is off afterwards. 0, or -1 when the file could not be written
+// whole (the file of that name is then left as it was).
 int cgm_close(FILE* out);
+// Gives up a metafile being written: CGM output is off and the file of
+// that name stays as it was.
+void cgm_drop(FILE* out);

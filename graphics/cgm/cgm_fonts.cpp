@@ -84,6 +84,12 @@ const std::vector<cgm_font_entry>& cgm_font_table() {
 
 int cgm_set_fontlist(int consumer_type, const char* folder) {
     std::string path = folder ? folder : "";
+    if (path.empty()) {
+        // No folder given: the user's folder, where a new root keeps its list.
+        char user[1024] = "";
+        read_sys_ini_key("K47", "USER_PATH", "", user, sizeof user);
+        path = user;
+    }
     if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
     path += "cgmfont.prm";
     const char* section = section_of(consumer_type);
@@ -213,6 +219,8 @@ void cgm_text_block(cgm_state* state, plat::hdc dc, const cgm_text_block_rec* bl
                                                     block->y2));
     state->text_colour_index = cgm_colour_of(state->out, block->text_colour);
     cgm_text_attributes(state, &block->font, dc, sx, sy);
+    // Each line's point is its baseline.
+    cgm_text_alignment(state->out, cgm_align_normal, cgm_align_normal, 0, 0);
     int y = box.y1 - state->text_h + (state->text_h - state->text_c) / 2;
     for (const std::string& line : block->lines) {
         cgm_text(state->out, box.x1, y, line.c_str());

@@ -21,7 +21,8 @@ const std::vector<cgm_font_entry>& cgm_font_table();
 
 // Reads the section of the consumer type (1 "SDI_MONTAGE", 2
 // "ZEH_GRAPHICS") from folder + "cgmfont.prm" and writes FONT LIST:
-// AUTO_FONT, then the fonts' CGM names. 1, or 0 after a reported failure
+// AUTO_FONT, then the fonts' CGM names. Without a folder the list comes
+// from the user folder ([K47]/USER_PATH). 1, or 0 after a reported failure
 // (the caller writes its default list).
 int cgm_set_fontlist(int consumer_type, const char* folder);
 

@@ -42,6 +42,6 @@ void cgm_forget_sent(cgm_state* state) {
         state->pattern_size[i] = fresh.pattern_size[i];
     }
     state->text_path = fresh.text_path;
-    for (bool& sent : state->pattern_sent) sent = false;
+    for (std::string& sent : state->pattern_sent) sent.clear();
     cgm_clear_colours();
 }

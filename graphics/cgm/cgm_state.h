@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 constexpr int cgm_pattern_slots = 512;
 
@@ -32,7 +34,8 @@ struct cgm_state {
     int char_orientation[4] = {0, 0, 0, 0};
     int text_path = 0;
     int pattern_size[4] = {0, 0, 0, 0};
-    bool pattern_sent[cgm_pattern_slots] = {};
+    // The parameters last sent for each pattern index, empty before any.
+    std::vector<std::string> pattern_sent = std::vector<std::string>(cgm_pattern_slots);
 
     double units_per_inch_x = 0, units_per_inch_y = 0;
 

@@ -1,8 +1,11 @@
 #include "graphics/cgm/cgm_symbols.h"
 
 #include "graphics/cgm/cgm_elements.h"
+#include "graphics/plot/line_readers.h"
 #include "graphics/plot/symbols.h"
+#include "store/base/settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -42,7 +45,7 @@ void polyline(FILE* out, std::initializer_list<point> points) {
 }
 
 void flags_of(const shape_at& s, int8_t out[8]) {
-    sym_rotate_flags(s.line.data() + 2, out, s.q);
+    cgm_rotate_flags(s.line.data() + 2, out, s.q);
 }
 
 void circle(const shape_at& s, int a) {
@@ -154,6 +157,32 @@ void pointer(const shape_at& s) {
 }
 
 } // namespace
+
+void cgm_rotate_flags(const int8_t in[8], int8_t out[8], int q) {
+    sym_rotate_flags(in, out, q);
+}
+
+int cgm_read_symbols(const char* folder) {
+    cgm_symbol_table& t = table();
+    std::string path = folder && *folder ? folder : t.folder;
+    if (path.empty()) {
+        char stored[1024] = "";
+        read_sys_ini_key("GENERAL", "SYMBOL_PATH", "", stored, sizeof stored);
+        path = stored;
+    }
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += "symbol.spt";
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return -1;
+    std::string text;
+    char line[1024];
+    while (read_text_line(line, sizeof line, file)) text += line;
+    std::fclose(file);
+    t.symbols = parse_symbols(text, nullptr);
+    t.loaded = true;
+    return int(t.symbols.size());
+}
 
 void cgm_set_symbol_folder(const char* folder) {
     table().folder = folder ? folder : "";

@@ -31,8 +31,15 @@ plat::logpen plot_pen(const plot_ctx& ctx) {
     return pen;
 }
 
+int plot_vdc_width(const plot_ctx& ctx, int width) {
+    // A pen of width 0 draws one device unit wide, as on the screen.
+    const double vdc = std::max(width, 1) * ctx.sx;
+    return std::clamp(int(std::lround(vdc)), 1, 32767);
+}
+
 void plot_cgm_line_attributes(const plot_ctx& ctx) {
     FILE* out = plot_cgm_output();
     plat::logpen pen = plot_pen(ctx);
-    cgm_line_attributes(out, pen.style + 1, pen.width, cgm_colour_of(out, pen.color));
+    const int width = (pen.width & 0x8000) ? pen.width : plot_vdc_width(ctx, pen.width);
+    cgm_line_attributes(out, pen.style + 1, width, cgm_colour_of(out, pen.color));
 }

@@ -33,5 +33,8 @@ int vdc_clamp(double v);
 
 // The pen the drawing code set: style, width and colour.
 plat::logpen plot_pen(const plot_ctx& ctx);
-// Writes LINE TYPE, LINE WIDTH and LINE COLOUR for the current pen.
+// A pen width in device units as a VDC line width (at least 1).
+int plot_vdc_width(const plot_ctx& ctx, int width);
+// Writes LINE TYPE, LINE WIDTH (the pen's width in VDC units) and LINE
+// COLOUR for the current pen.
 void plot_cgm_line_attributes(const plot_ctx& ctx);

@@ -35,6 +35,20 @@ int text_width(plat::hdc dc, const std::string& text) {
     return cx;
 }
 
+// Moves a point at the top of a line of text to its baseline, by the
+// font's layout values, as the text's turn asks.
+void baseline_below(const cgm_state& s, int escapement, double* x, double* y) {
+    const int d = (s.text_h - s.text_c) / 2;
+    if (escapement == 2700 || escapement == -900) {
+        *y -= d;
+    } else if (escapement == 900 || escapement == -2700) {
+        *y += d;
+        *x -= d;
+    } else {
+        *y -= s.text_h - d;
+    }
+}
+
 int cgm_draw_text(plat::hdc dc, const std::string& text, const plat::rect* r, unsigned format) {
     if (r->left < 0 || r->top < 0 || r->right < 0 || r->bottom < 0) return 0;
     cgm_state& s = cgm_text_setup(dc);
@@ -45,16 +59,10 @@ int cgm_draw_text(plat::hdc dc, const std::string& text, const plat::rect* r, un
         x = r->left * ctx.sx + (ctx.sx * r->width() - double(text.size()) * s.text_w) / 2;
     else if (how == dt_right)
         x = std::max(r->left, r->right - text_width(dc, text)) * ctx.sx;
-    int d = (s.text_h - s.text_c) / 2;
-    double top = ctx.ymax - r->top * ctx.sy;
-    double y = top - s.text_h + d;
-    int escapement = ctx.state.logfont.escapement;
-    if (escapement == 2700 || escapement == -900) {
-        y = top - d;
-    } else if (escapement == 900 || escapement == -2700) {
-        y = top + d;
-        x -= d;
-    }
+    double y = ctx.ymax - r->top * ctx.sy;
+    baseline_below(s, ctx.state.logfont.escapement, &x, &y);
+    // The point worked out is the text's baseline.
+    cgm_text_alignment(s.out, cgm_align_normal, cgm_align_normal, 0, 0);
     cgm_text(s.out, vdc_clamp(x), vdc_clamp(y), text.c_str());
     return s.text_h;
 }
@@ -81,7 +89,10 @@ int plot_text_out(plat::hdc dc, int x, int y, const char* text, int count) {
     if (!plot_cgm_output()) return plat::text_out(dc, x, y, line.c_str(), int(line.size()));
     if (x < 0 || y < 0) return 0;
     cgm_state& s = cgm_text_setup(dc);
-    plat::point at = plot_to_vdc(plot_current(), x, y);
+    // The device point is the text's top left corner, as TextOut takes it,
+    // and the text is declared to hang from it.
+    const plat::point at = plot_to_vdc(plot_current(), x, y);
+    cgm_text_alignment(s.out, cgm_align_left, cgm_align_top, 0, 0);
     cgm_text(s.out, at.x, at.y, line.c_str());
     return s.text_h;
 }

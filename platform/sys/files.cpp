@@ -22,10 +22,14 @@ bool write_all(int fh, std::string_view data) {
     return true;
 }
 
-std::string temporary_beside(const std::string& path) {
+} // namespace
+
+std::string temporary_beside(std::string_view path) {
     static std::atomic<unsigned> counter{0};
-    return path + ".~" + std::to_string(::getpid()) + "." + std::to_string(++counter);
+    return std::string(path) + ".~" + std::to_string(::getpid()) + "." + std::to_string(++counter);
 }
+
+namespace {
 
 // Syncs a file, or a folder's entries, through a handle of its own.
 bool sync_path(const std::string& path) {
@@ -42,6 +46,25 @@ std::string folder_of(const std::string& path) {
 }
 
 } // namespace
+
+// A stream's file is flushed and closed, then published as any finished
+// file is: its bytes on the disk before it takes the target's name.
+bool publish_stream(std::FILE* stream, const std::string& temporary, std::string_view target) {
+    if (!stream) return false;
+    const std::string to(target);
+    bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
+    struct stat st;
+    if (ok && ::stat(to.c_str(), &st) == 0) ::fchmod(::fileno(stream), st.st_mode & 07777);
+    ok = std::fclose(stream) == 0 && ok;
+    if (ok && publish_file(temporary, to)) return true;
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+void drop_stream(std::FILE* stream, const std::string& temporary) {
+    if (stream) std::fclose(stream);
+    ::unlink(temporary.c_str());
+}
 
 int access_path(std::string_view path, int mode) {
     int how = F_OK;

@@ -2,6 +2,7 @@
 // case-blind path resolution. Reads and writes go through the injectable
 // file layer, so tests can make them fail.
 #pragma once
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,16 @@ bool publish_file(std::string_view finished, std::string_view target);
 // one. The file's permissions are kept. False (and the old file untouched)
 // on any failure.
 bool replace_file(std::string_view path, std::string_view content);
+
+// A file written as a stream that is to replace its target only when
+// whole: the stream writes a temporary file beside the target
+// (temporary_beside names one), and publish_stream flushes it to disk,
+// closes it and renames it over the target, keeping the target's
+// permissions. On any failure it removes the temporary file, leaves the
+// target as it was and answers false; drop_stream closes and removes it.
+std::string temporary_beside(std::string_view path);
+bool publish_stream(std::FILE* stream, const std::string& temporary, std::string_view target);
+void drop_stream(std::FILE* stream, const std::string& temporary);
 
 // Appends text to a file in one write, creating it when missing.
 bool append_file(std::string_view path, std::string_view text);

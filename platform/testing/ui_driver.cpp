@@ -713,6 +713,22 @@ uint32_t png_pixel(const std::string& png, int x, int y) {
     return rgb(unsigned(c.red()), unsigned(c.green()), unsigned(c.blue()));
 }
 
+bool png_pixels(const std::string& png, int* width, int* height, std::vector<uint32_t>* pixels) {
+    QImage image(QString::fromStdString(png));
+    if (image.isNull() || !width || !height || !pixels) return false;
+    image = image.convertToFormat(QImage::Format_RGB32);
+    *width = image.width();
+    *height = image.height();
+    pixels->resize(size_t(*width) * size_t(*height));
+    for (int y = 0; y < *height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < *width; ++x)
+            (*pixels)[size_t(y) * size_t(*width) + size_t(x)] =
+                rgb(unsigned(qRed(row[x])), unsigned(qGreen(row[x])), unsigned(qBlue(row[x])));
+    }
+    return true;
+}
+
 } // namespace plat::testing
 
 // Leaks of the system's font and display libraries that outlive a test

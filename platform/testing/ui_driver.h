@@ -146,5 +146,8 @@ std::string png_folder();
 // The colour of a picture's pixel as 0x00BBGGRR (see plat::rgb); 0xFFFFFFFF
 // when the picture or the pixel is missing.
 uint32_t png_pixel(const std::string& png, int x, int y);
+// A whole PNG as colorrefs, row by row from the top; false when it cannot
+// be read.
+bool png_pixels(const std::string& png, int* width, int* height, std::vector<uint32_t>* pixels);
 
 } // namespace plat::testing

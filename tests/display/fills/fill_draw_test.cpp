@@ -11,6 +11,7 @@
 #include "tests/graphics/support/cgm_elements_read.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 #include <vector>
 
@@ -211,8 +212,15 @@ TEST_F(FillMetafile, ASolidPatternIsAFillColourAndAPolygon) {
 TEST_F(FillMetafile, ABitmapPatternIsAPatternTableSizeStyleIndexAndPolygon) {
     auto elements = draw(5);
     std::vector<int> got = ids(elements);
-    // Three colours of the bitmap, each defined once, then the pattern.
-    ASSERT_EQ(got, (std::vector<int>{534, 534, 534, 532, 533, 522, 525, 407}));
+    // Three colours of the bitmap, each defined once, then the pattern; the
+    // pattern's ground colour as FILL COLOUR for readers without patterns.
+    ASSERT_EQ(got, (std::vector<int>{534, 534, 534, 532, 533, 523, 522, 525, 407}));
+    std::map<int, int> uses;
+    for (size_t at = 8; at < elements[3].params.size(); at += 2) ++uses[elements[3].i16(at)];
+    int ground = 0;
+    for (const auto& [index, n] : uses)
+        if (!ground || n > uses[ground]) ground = index;
+    EXPECT_EQ(elements[5].i16(0), ground) << "the most frequent cell colour";
     const auto& table = elements[3];
     EXPECT_EQ(table.i16(0), 1) << "the set's first pattern is pattern 1";
     EXPECT_EQ(table.i16(2), 8);
@@ -224,8 +232,8 @@ TEST_F(FillMetafile, ABitmapPatternIsAPatternTableSizeStyleIndexAndPolygon) {
     EXPECT_EQ(size.i16(2), 16);
     EXPECT_EQ(size.i16(4), 16);
     EXPECT_EQ(size.i16(6), 0);
-    EXPECT_EQ(elements[5].i16(0), 2) << "pattern interior";
-    EXPECT_EQ(elements[6].i16(0), 1);
+    EXPECT_EQ(elements[6].i16(0), 2) << "pattern interior";
+    EXPECT_EQ(elements[7].i16(0), 1);
     EXPECT_TRUE(draw(77).empty()) << "a pattern not in the set writes nothing, not even the polygon";
 }
 

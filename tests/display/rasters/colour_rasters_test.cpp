@@ -1,3 +1,4 @@
+#include <map>
 // Colour rasters: the colour rules of both outputs, the raster width, the
 // rows each sample takes, the placement of traces, copies and gathers, the
 // bilinear bands, the chunks of the metafile's cell arrays, and the faults
@@ -11,6 +12,7 @@
 #include "display/lists/trace_fields.h"
 
 #include <gmock/gmock.h>
+#include <map>
 
 namespace {
 
@@ -206,7 +208,9 @@ TEST_F(ColourRasters, CellArraysComeInChunksOfWholeRowsAndAWidePanelInPiecesOfAR
     c.y_offset = -7;
     metafile m = metafile_of([&] { c.prestack(nullptr, w, 3); });
     ASSERT_EQ(m.arrays.size(), 3u);
-    const int rows[] = {516, 516, 168};
+    // The raster's last 7 rows lie below the plotting rectangle and are
+    // left out, as a device's clip leaves them out.
+    const int rows[] = {516, 516, 161};
     for (int j = 0; j < 3; ++j) {
         const cell_array& a = m.arrays[size_t(2 - j)]; // the bottom chunk comes first
         const int top = 32000 - (j * 516 + 7);
@@ -228,7 +232,7 @@ TEST_F(ColourRasters, CellArraysComeInChunksOfWholeRowsAndAWidePanelInPiecesOfAR
     const well_log wide = depth_traces(1000, 1, many);
     call wc;
     wc.cgm = 1;
-    wc.box = {0, 0, 599, 2};
+    wc.box = {0, 0, 17000, 2};
     wc.window_bottom = 1003;
     m = metafile_of([&] { wc.prestack(nullptr, wide, 1700); });
     ASSERT_EQ(m.arrays.size(), 6u);
@@ -407,16 +411,25 @@ TEST_F(ColourRasters, TheMetafileShowsThePaletteColourOfEachClass) {
     call c;
     c.cgm = 1;
     const metafile m = metafile_of([&] { c.trace(nullptr, w, 1); });
-    std::vector<std::array<int, 4>> table(241);
-    for (const auto& e : m.colours)
-        if (e[0] >= 1 && e[0] <= 240) table[size_t(e[0])] = e;
-    const auto rgb_of = [](const std::array<int, 4>& e) { return plat::rgb(e[1], e[2], e[3]); };
-    EXPECT_EQ(rgb_of(table[1]), slot_colour(239)) << "class 1: above the high end";
-    EXPECT_EQ(rgb_of(table[240]), slot_colour(0)) << "class n: below the low end";
-    EXPECT_EQ(rgb_of(table[120]), slot_colour(code_of(0))) << "the middle class";
+    std::map<int, plat::colorref> defined;
+    for (const auto& e : m.colours) {
+        EXPECT_TRUE(e[0] >= 1 && e[0] <= 255) << "index " << e[0];
+        EXPECT_TRUE(defined.emplace(e[0], plat::rgb(e[1], e[2], e[3])).second) << "index " << e[0] << " defined twice";
+    }
+    raster_colours classes;
+    ASSERT_TRUE(raster_metafile_colours(nullptr, "test", 0, -1000, 1000, 240, &classes));
+    const auto colour_of = [&](int k) { return defined[classes.indexes[size_t(k)]]; };
+    EXPECT_EQ(colour_of(1), slot_colour(239)) << "class 1: above the high end";
+    EXPECT_EQ(colour_of(120), slot_colour(code_of(0))) << "the middle class";
+    // The last classes share a neighbour's shade: 32 indexes stay free for
+    // the colours that must be exact.
+    EXPECT_NEAR(int(plat::get_r(colour_of(240))), int(plat::get_r(slot_colour(0))), 24)
+        << "class n: below the low end";
+    EXPECT_LE(defined.size(), size_t(255 - cgm_colour_reserve + 1)) << "the raster and white";
     for (int k = 2; k <= 240; ++k)
-        ASSERT_LE(table[size_t(k)][1], table[size_t(k - 1)][1])
-            << "grey falls with the class " << k;
+        ASSERT_LE(plat::get_r(colour_of(k)), plat::get_r(colour_of(k - 1))) << "grey falls with the class " << k;
+    for (const cell_array& a : m.arrays)
+        for (int cell : a.cells) ASSERT_TRUE(defined.count(cell)) << "cell index " << cell;
 }
 
 TEST_F(ColourRasters, FaultsAreNamedAndNothingIsDrawn) {

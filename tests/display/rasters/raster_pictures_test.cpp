@@ -119,10 +119,6 @@ class RasterPictures : public RasterFixture {
         ctx.ymax = cgm_current().vdc_y2;
         FILE* out = cgm_open(cgm.c_str(), 1, dir.path().c_str());
         ASSERT_NE(out, nullptr);
-        // A white page under the drawing: a metafile's background is black.
-        cgm_interior_style(out, 1);
-        cgm_fill_colour(out, cgm_colour_index(out, 255, 255, 255));
-        cgm_rectangle_polygon(out, 0, 0, cgm_current().vdc_x2, cgm_current().vdc_y2);
         draw(nullptr);
         EXPECT_EQ(err_code(), 0) << name;
         ASSERT_EQ(cgm_close(out), 0);
@@ -134,6 +130,7 @@ class RasterPictures : public RasterFixture {
         for (int x = 0; x < 1000; x += 20)
             seen.insert(plat::testing::png_pixel(png, x, 300));
         EXPECT_GT(seen.size(), 5u) << "LibreOffice shows the cell arrays in colour: " << png;
+        EXPECT_EQ(plat::testing::png_pixel(png, 2, 2), plat::rgb(255, 255, 255)) << "the page is white";
     }
 
     fwtest::scratch_dir dir;

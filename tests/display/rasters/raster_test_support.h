@@ -4,6 +4,7 @@
 // metafile the drawers wrote.
 #pragma once
 #include "display/rasters/colour_rasters.h"
+#include "display/rasters/raster_colours.h"
 #include "display/timedepth/td_axes.h"
 #include "graphics/cgm/cgm_colours.h"
 #include "graphics/cgm/cgm_state.h"
@@ -174,9 +175,13 @@ class RasterFixture : public fwtest::PaletteFixture {
         get_palette_entries(0, code, 1, &e);
         return plat::rgb(e.red, e.green, e.blue);
     }
-    // The class of an amplitude with the default range and 240 colours.
+    // The colour index of an amplitude's class (default range, 240 colours)
+    // in the metafile written last: the index the drawing gave the class's
+    // colour, or the nearest colour's once the table was full.
     static int class_of(float v, int low = -1000, int high = 1000) {
-        return raster_class(raster_breakpoints(float(low), float(high), 240), v);
+        raster_colours c;
+        if (!raster_metafile_colours(nullptr, "class_of", 0, low, high, 240, &c)) return -1;
+        return c.code(v);
     }
 };
 

@@ -1,7 +1,8 @@
-// A plot written as a metafile and read by a reader we did not write:
-// LibreOffice converts it to SVG and PNG. The test checks the SVG for the
-// texts and shapes, and keeps the PNG beside the same plot drawn on a
-// device context, under the build folder, for a person to compare.
+// Plots written as metafiles and read by a reader we did not write:
+// LibreOffice converts them to SVG and PNG. The tests check the SVG for the
+// texts and shapes and the PNG's pixels where the screen's picture is
+// known, and keep the PNGs beside the same plots drawn on a device context,
+// under the build folder, for a person to compare.
 #include "graphics/cgm/cgm_colours.h"
 #include "graphics/cgm/cgm_elements.h"
 #include "graphics/cgm/cgm_file.h"
@@ -15,11 +16,14 @@
 #include "platform/sys/process.h"
 #include "platform/testing/ui_driver.h"
 #include "tests/graphics/support/box_recorder.h"
+#include "tests/graphics/support/palette_fixture.h"
 #include "tests/support/real_readers.h"
 #include "tests/support/scratch.h"
 #include "tests/support/settings_root.h"
 #include "store/base/settings.h"
 
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -166,18 +170,26 @@ size_t count_of(const std::string& text, const std::string& what) {
     return n;
 }
 
-TEST(CgmRealReader, LibreOfficeReadsOurPlot) {
-    ASSERT_TRUE(fs::exists(FENWOLD_SOFFICE))
-        << "LibreOffice (" FENWOLD_SOFFICE ") is a test dependency: ./setup --tests";
-    plat::testing::start_ui();
+// A settings root, a scratch folder with the consumer's font list, the
+// plot folder, and the message boxes shown, for each test.
+class CgmRealReader : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(FENWOLD_SOFFICE))
+            << "LibreOffice (" FENWOLD_SOFFICE ") is a test dependency: ./setup --tests";
+        plat::testing::start_ui();
+        fwtest::write_bytes(dir.file("cgmfont.prm"), fonts);
+        fs::create_directories(plots);
+    }
     fwtest::temp_settings_root root;
     fwtest::scratch_dir dir;
     fwtest::box_recorder boxes;
+    const fs::path plots = FENWOLD_PLOT_DIR;
+};
+
+TEST_F(CgmRealReader, LibreOfficeReadsOurPlot) {
     fwtest::write_bytes(dir.file("symbol.spt"), symbols);
-    fwtest::write_bytes(dir.file("cgmfont.prm"), fonts);
     write_sys_ini_key("GENERAL", "SYMBOL_PATH", dir.path().c_str(), nullptr);
-    fs::path plots = FENWOLD_PLOT_DIR;
-    fs::create_directories(plots);
     std::string cgm = (plots / "plot.cgm").string();
 
     // The metafile: 8 x 6 inches at 1000 units an inch.
@@ -217,6 +229,197 @@ TEST(CgmRealReader, LibreOfficeReadsOurPlot) {
         EXPECT_NE(svg.find(text), std::string::npos) << "text missing: " << text;
     EXPECT_GE(count_of(svg, "<path"), 20u) << "lines, polygons, symbols and cells";
     EXPECT_NE(svg.find("rgb(220,0,0)"), std::string::npos) << "the red triangle's fill";
+}
+
+// A picture as LibreOffice drew it, read back with the mapping from device
+// units found from two marker squares of known place.
+struct office_picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    double ax = 0, bx = 1, ay = 0, by = 1; // png = a + b * device
+
+    uint32_t at_png(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFFu;
+        return pixels[size_t(y) * size_t(width) + size_t(x)];
+    }
+    uint32_t at(double dx, double dy) const { return at_png(int(ax + bx * dx), int(ay + by * dy)); }
+    // The bounding box of a colour: left, top, right, bottom in PNG pixels.
+    std::array<int, 4> box_of(uint32_t colour) const {
+        std::array<int, 4> b{width, height, -1, -1};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (at_png(x, y) == colour)
+                    b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+        return b;
+    }
+};
+
+bool near_colour(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+    return true;
+}
+
+bool dark(uint32_t c) {
+    return (c & 0xFF) < 100 && ((c >> 8) & 0xFF) < 100 && ((c >> 16) & 0xFF) < 100;
+}
+
+constexpr int wide_h = 450; // the demanding plot's page: 8 x 4.5 inches
+
+void filled_box(plat::hdc dc, plat::colorref colour, int left, int top, int right, int bottom) {
+    plat::hpen pen = plat::create_pen(plat::ps_solid, 1, colour);
+    plat::hbrush brush = plat::create_solid_brush(colour);
+    plat::hgdiobj op = plat::select_object(dc, pen), ob = plat::select_object(dc, brush);
+    plot_current().state.pen = pen;
+    const clip_box page{0, page_w - 1, 0, wide_h - 1};
+    const point corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    plot_polygon(dc, corners, 4, &page);
+    plot_current().state.pen = nullptr;
+    plat::select_object(dc, op);
+    plat::select_object(dc, ob);
+    plat::delete_object(pen);
+    plat::delete_object(brush);
+}
+
+plat::colorref grid_colour(int k) {
+    return plat::rgb(unsigned(40 + k % 20 * 10), unsigned(k / 20 * 15), 200);
+}
+
+// What a user saw go missing or wrong in metafiles: a colour scale of 300
+// shades beside exact colours, a fill of 10000 points, wide lines, the
+// unpainted page and where text stands.
+void draw_demanding_plot(plat::hdc dc) {
+    plot_ctx& ctx = plot_current();
+    FILE* out = plot_cgm_output();
+    const clip_box page{0, page_w - 1, 0, wide_h - 1};
+    filled_box(dc, plat::rgb(255, 0, 255), 20, 20, 60, 60);
+    filled_box(dc, plat::rgb(0, 255, 255), 740, 390, 780, 430);
+    // 300 shades in cells of 10 x 10, as a raster writes them.
+    if (out) {
+        std::vector<int16_t> cells;
+        for (int row = 14; row >= 0; --row)
+            for (int col = 0; col < 20; ++col) cells.push_back(int16_t(cgm_shade_of(out, grid_colour(20 * row + col))));
+        cgm_cell_array(out, plot_to_vdc(ctx, 100, 250), plot_to_vdc(ctx, 300, 100), plot_to_vdc(ctx, 300, 250), 20,
+                       15, cells.data());
+    } else {
+        for (int k = 0; k < 300; ++k) {
+            plat::hbrush b = plat::create_solid_brush(grid_colour(k));
+            const plat::rect cell{100 + 10 * (k % 20), 100 + 10 * (k / 20), 110 + 10 * (k % 20), 110 + 10 * (k / 20)};
+            plat::fill_rect(dc, &cell, b);
+            plat::delete_object(b);
+        }
+    }
+    // A shaded interval of 10000 points: a wavy right side, a straight left.
+    std::vector<point> band;
+    for (int i = 0; i < 10000; ++i)
+        band.push_back({360 + int(20 * std::sin(i / 400.0)), 60 + i * 300 / 9999});
+    band.push_back({320, 360});
+    band.push_back({320, 60});
+    plat::hpen orange = plat::create_pen(plat::ps_solid, 1, plat::rgb(255, 128, 0));
+    ctx.state.pen = orange;
+    plot_polygon(dc, band.data(), int(band.size()), &page);
+    // A line six device units wide.
+    plat::hpen wide = plat::create_pen(plat::ps_solid, 6, plat::rgb(0, 0, 0));
+    ctx.state.pen = wide;
+    plat::hgdiobj old = plat::select_object(dc, wide);
+    const point line[2] = {{420, 380}, {700, 380}};
+    plot_polyline(dc, line, 2, &page);
+    plat::select_object(dc, old);
+    // Text whose top left is the point given.
+    const plat::logfont lf = font("DejaVu Sans", 30, 400, 0);
+    plat::hfont f = plat::create_font_indirect(&lf);
+    plat::hgdiobj of = plat::select_object(dc, f);
+    ctx.state.font = f;
+    ctx.state.logfont = lf;
+    ctx.state.text_colour = plat::rgb(0, 0, 0);
+    plat::set_bk_mode(dc, plat::bk_transparent);
+    plot_text_out(dc, 420, 300, "HHHH", -1);
+    plat::select_object(dc, of);
+    ctx.state = plot_state{};
+    plat::delete_object(f);
+    plat::delete_object(orange);
+    plat::delete_object(wide);
+}
+
+// The demanding plot as a reader drew it, against what the screen shows.
+void expect_screen_picture(const std::string& png, const char* reader, bool takes_alignment) {
+    office_picture pic;
+    ASSERT_TRUE(plat::testing::png_pixels(png, &pic.width, &pic.height, &pic.pixels)) << reader;
+    const auto magenta = pic.box_of(plat::rgb(255, 0, 255)), cyan = pic.box_of(plat::rgb(0, 255, 255));
+    ASSERT_GE(magenta[2], 0) << reader << ": the first marker is not in the picture";
+    ASSERT_GE(cyan[2], 0) << reader << ": the second marker is not in the picture";
+    pic.bx = double(cyan[2] - magenta[0]) / (780 - 20);
+    pic.by = double(cyan[3] - magenta[1]) / (430 - 20);
+    pic.ax = magenta[0] - 20 * pic.bx;
+    pic.ay = magenta[1] - 20 * pic.by;
+    ASSERT_GT(pic.bx, 0.5);
+
+    EXPECT_EQ(pic.at(600, 150), plat::rgb(255, 255, 255)) << reader << ": the unpainted page is white";
+    // The shades, written bottom row first (a reader smooths the cells into
+    // one another): those that got an index of their own near their colour,
+    // the top rows, met once 32 indexes were left, in the nearest shade held.
+    EXPECT_TRUE(near_colour(pic.at(105, 245), grid_colour(280), 30)) << reader << ": the first shade";
+    EXPECT_TRUE(near_colour(pic.at(185, 205), grid_colour(208), 30)) << reader << ": a shade with an index of its own";
+    EXPECT_TRUE(near_colour(pic.at(105, 105), grid_colour(0), 50)) << reader << ": a late shade, drawn in a neighbour";
+    EXPECT_EQ(pic.at(40, 40), plat::rgb(255, 0, 255)) << reader << ": an exact colour met before the shades";
+    for (int y : {70, 210, 350})
+        EXPECT_EQ(pic.at(330, y), plat::rgb(255, 128, 0)) << reader << ": the long fill at " << y;
+    // The wide line: about six device units of dark rows across its middle.
+    int rows = 0;
+    for (int y = int(pic.ay + pic.by * 360); y <= int(pic.ay + pic.by * 400); ++y)
+        rows += dark(pic.at_png(int(pic.ax + pic.bx * 560), y)) ? 1 : 0;
+    EXPECT_NEAR(rows / pic.by, 6, 2.5) << reader << ": the line's width in device units";
+    // The text hangs from its point: nothing dark above it, its letters
+    // below (for a reader that takes the declared text alignment).
+    if (!takes_alignment) return;
+    int above = 0, below = 0;
+    for (int x = 420; x < 480; ++x) {
+        for (int y = 270; y < 298; ++y) above += dark(pic.at(x, y)) ? 1 : 0;
+        for (int y = 302; y < 330; ++y) below += dark(pic.at(x, y)) ? 1 : 0;
+    }
+    EXPECT_EQ(above, 0) << reader << ": text above its top";
+    EXPECT_GT(below, 20) << reader << ": no text below its top";
+}
+
+TEST_F(CgmRealReader, LibreOfficeDrawsWhatTheScreenShows) {
+    const std::string cgm = (plots / "demanding.cgm").string();
+
+    cgm_page_setup(&cgm_current(), 8, 4.5, 1000);
+    plot_ctx& ctx = plot_current();
+    ctx = plot_ctx{};
+    ctx.sx = ctx.sy = 10;
+    ctx.ymax = cgm_current().vdc_y2;
+    plat::hdc probe = plat::create_compatible_dc(nullptr);
+    FILE* out = cgm_open(cgm.c_str(), 1, dir.path().c_str());
+    ASSERT_NE(out, nullptr);
+    draw_demanding_plot(probe);
+    ASSERT_EQ(cgm_close(out), 0);
+    plat::delete_dc(probe);
+    ctx = plot_ctx{};
+    EXPECT_TRUE(boxes.boxes.empty()) << (boxes.boxes.empty() ? "" : boxes.boxes.front().text);
+
+    // The screen's picture, for a person to compare.
+    fwtest::canvas screen(page_w, wide_h);
+    plat::hbrush white = plat::create_solid_brush(plat::rgb(255, 255, 255));
+    const plat::rect all{0, 0, page_w, wide_h};
+    plat::fill_rect(screen.dc, &all, white);
+    plat::delete_object(white);
+    draw_demanding_plot(screen.dc);
+    EXPECT_TRUE(plat::save_dc_png(screen.dc, (plots / "demanding-device.png").string().c_str()));
+
+    ASSERT_TRUE(fwtest::office_convert(FENWOLD_SOFFICE, cgm, "png", plots, dir.path() / "office-profile"));
+    expect_screen_picture((plots / "demanding.png").string(), "LibreOffice", true);
+
+    // A second reader where it is installed: Scribus, by way of a pdf. It
+    // puts every text's baseline on its point, whatever alignment the file
+    // declares.
+    if (!fs::exists(FENWOLD_SCRIBUS) || !fs::exists(FENWOLD_PDFTOPPM)) return;
+    const std::string pdf = (dir.path() / "demanding-scribus.pdf").string();
+    ASSERT_TRUE(fwtest::scribus_to_pdf(FENWOLD_SCRIBUS, cgm, pdf, dir.path()));
+    const std::string page = (plots / "demanding-scribus").string();
+    ASSERT_TRUE(fwtest::run_program(FENWOLD_PDFTOPPM, {"-png", "-r", "100", "-f", "1", "-l", "1", "-singlefile", pdf, page},
+                                    60000));
+    expect_screen_picture(page + ".png", "Scribus", false);
 }
 
 } // namespace

@@ -6,9 +6,15 @@
 #include "graphics/cgm/cgm_state.h"
 #include "tests/graphics/support/box_recorder.h"
 #include "tests/graphics/support/cgm_elements_read.h"
+#include "tests/support/cgm_check.h"
 #include "tests/support/scratch.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <set>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,7 +44,9 @@ TEST_F(CgmWriter, ElementsHaveTheirHeadersAndPadding) {
         {"END PICTURE", [](FILE* f) { cgm_end_picture(f); }, "00 A0"},
         {"odd TEXT is padded", [](FILE* f) { cgm_text(f, 1, 2, "ab"); },
          "40 89 00 01 00 02 00 01 02 61 62 00"},
-        {"LINE WIDTH 2", [](FILE* f) { cgm_line_width(f, 2); }, "50 64 00 02 00 00"},
+        {"LINE WIDTH 2 VDC units", [](FILE* f) { cgm_line_width(f, 2); }, "50 62 00 02"},
+        {"BACKGROUND COLOUR", [](FILE* f) { cgm_background_colour(f, 255, 255, 255); },
+         "20 E6 00 FF 00 FF 00 FF"},
         {"COLOUR TABLE", [](FILE* f) { cgm_colour_table(f, 101, 10, 20, 30); },
          "54 48 00 65 00 0A 00 14 00 1E"},
         {"rectangle corners ordered", [](FILE* f) { cgm_rectangle_polygon(f, 5, 9, 1, 2); },
@@ -67,17 +75,67 @@ TEST_F(CgmWriter, PolylinesTakeTheShortFormUpToSevenPointsAndSplitAfter8000) {
     EXPECT_EQ(parts[1].i16(4), 8000);
 }
 
-TEST_F(CgmWriter, ElementsThatCannotHoldTheirParametersAreRefused) {
-    std::vector<plat::point> many = line_of(8192);
-    std::string bytes;
-    bytes = cgm_capture([&](FILE* f) { EXPECT_EQ(cgm_polygon(f, many.data(), 8192), -1); });
+// Twice the area a polygon encloses (shoelace), for polygons written as
+// elements.
+long long twice_area(const std::vector<plat::point>& p) {
+    long long sum = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const plat::point a = p[i], b = p[(i + 1) % p.size()];
+        sum += (long long)a.x * b.y - (long long)b.x * a.y;
+    }
+    return sum < 0 ? -sum : sum;
+}
+
+std::vector<plat::point> points_of(const fwtest::cgm_element& e) {
+    std::vector<plat::point> out;
+    for (int i = 0; i < e.points(); ++i) out.push_back({e.i16(4 * size_t(i)), e.i16(4 * size_t(i) + 2)});
+    return out;
+}
+
+TEST_F(CgmWriter, APolygonTooLongForOneElementIsCutIntoPartsOfTheSameArea) {
+    // A shaded band: a wavy curve of 10000 points down one side, a straight
+    // edge back up the other.
+    std::vector<plat::point> band;
+    for (int i = 0; i < 10000; ++i)
+        band.push_back({3000 + int(800 * std::sin(i / 150.0)), 200 + i * 3});
+    band.push_back({1000, 200 + 9999 * 3});
+    band.push_back({1000, 200});
+    int result = 1;
+    auto parts = cgm_split(cgm_capture([&](FILE* f) { result = cgm_polygon(f, band.data(), int(band.size())); }));
+    EXPECT_EQ(result, 0);
+    ASSERT_GE(parts.size(), 2u);
+    long long area = 0;
+    for (const auto& e : parts) {
+        EXPECT_EQ(e.id, 7);
+        EXPECT_LE(e.points(), 8191);
+        area += twice_area(points_of(e));
+    }
+    const long long whole = twice_area(band);
+    EXPECT_GE(double(area), double(whole) * 0.9999) << "the parts cover the band";
+    EXPECT_LE(double(area), double(whole) * 1.05) << "and overlap only slightly";
+
+    // Points that cannot be cut apart are refused with nothing written.
+    std::vector<plat::point> heap(9000, plat::point{5, 5});
+    std::string bytes = cgm_capture([&](FILE* f) { EXPECT_EQ(cgm_polygon(f, heap.data(), 9000), -1); });
     EXPECT_TRUE(bytes.empty());
-    std::vector<int16_t> cells(16374, 1);
-    bytes = cgm_capture([&](FILE* f) {
+}
+
+TEST_F(CgmWriter, CellArraysThatCannotHoldTheirCellsAreRefused) {
+    // Indexes beyond a byte take two bytes a cell.
+    std::vector<int16_t> cells(16374, 300);
+    std::string bytes = cgm_capture([&](FILE* f) {
         EXPECT_EQ(cgm_cell_array(f, {0, 0}, {10, 10}, {10, 0}, 16374, 1, cells.data()), -1);
         EXPECT_EQ(cgm_cell_array(f, {0, 0}, {10, 10}, {10, 0}, 16373, 1, cells.data()), 0);
     });
-    EXPECT_EQ(cgm_split(bytes).size(), 1u);
+    ASSERT_EQ(cgm_split(bytes).size(), 1u);
+    EXPECT_EQ(cgm_split(bytes)[0].i16(16), 16);
+    // Indexes within a byte take one.
+    const int16_t small[3] = {1, 2, 255};
+    auto parts = cgm_split(cgm_capture([&](FILE* f) { cgm_cell_array(f, {0, 0}, {3, 1}, {3, 0}, 3, 1, small); }));
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].i16(16), 8);
+    EXPECT_EQ(hex(parts[0].params.substr(20)), "01 02 FF 00");
+    std::vector<plat::point> many = line_of(4);
     EXPECT_EQ(cgm_polyline(nullptr, many.data(), -1), -1);
 }
 
@@ -109,6 +167,31 @@ TEST_F(CgmWriter, AColourIsDefinedOnceAndKeepsItsIndex) {
     EXPECT_EQ(parts[0].i16(0), 101);
 }
 
+TEST_F(CgmWriter, ColoursStayWithinTheDeclaredIndexesAndNoIndexIsDefinedTwice) {
+    std::vector<int> indexes;
+    auto parts = cgm_split(cgm_capture([&](FILE* f) {
+        for (int k = 0; k < 300; ++k) indexes.push_back(cgm_colour_index(f, k % 256, k / 256 * 100, 7));
+        // A colour met again keeps its index.
+        indexes.push_back(cgm_colour_index(f, 10, 0, 7));
+    }));
+    EXPECT_EQ(indexes[154], 255) << "101 .. 255 first";
+    EXPECT_EQ(indexes[155], 1) << "then the indexes no palette holds";
+    EXPECT_EQ(indexes.back(), indexes[10]);
+    std::set<int> defined;
+    for (const auto& e : parts) {
+        ASSERT_EQ(e.id, 34);
+        EXPECT_TRUE(defined.insert(e.i16(0)).second) << "index " << e.i16(0) << " defined again";
+    }
+    EXPECT_EQ(defined.size(), 255u);
+    for (int index : indexes) {
+        EXPECT_GE(index, 1);
+        EXPECT_LE(index, 255);
+    }
+    // Beyond the table a colour is drawn in the nearest one it holds:
+    // (43, 100, 7) comes after the table is full, and (43, 0, 7) is nearest.
+    EXPECT_EQ(indexes[300 - 1], indexes[43]);
+}
+
 TEST_F(CgmWriter, AttributesAreWrittenOnlyWhenTheyChange) {
     auto parts = cgm_split(cgm_capture([](FILE* f) {
         cgm_line_width(f, 2);
@@ -132,15 +215,18 @@ TEST_F(CgmWriter, AttributesAreWrittenOnlyWhenTheyChange) {
     EXPECT_EQ(parts[4].id, 18);
 }
 
-TEST_F(CgmWriter, PatternsAreSentOncePerIndex) {
-    const int16_t cells[4] = {1, 2, 3, 4};
+TEST_F(CgmWriter, APatternIsSentAgainOnlyWhenItsCellsChange) {
+    const int16_t cells[4] = {1, 2, 3, 4}, moved[4] = {1, 2, 3, 9};
     auto parts = cgm_split(cgm_capture([&](FILE* f) {
         cgm_pattern_table(f, 7, 2, 2, cells);
         cgm_pattern_table(f, 7, 2, 2, cells);
         cgm_pattern_table(f, 8, 2, 2, cells);
+        cgm_pattern_table(f, 7, 2, 2, moved);
     }));
-    ASSERT_EQ(parts.size(), 2u);
+    ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(parts[0].params.size(), 2u * 2 * 2 + 8);
+    EXPECT_EQ(parts[2].i16(0), 7);
+    EXPECT_EQ(parts[2].i16(14), 9);
 }
 
 TEST_F(CgmWriter, AMetafileHasItsPrologueAndEveryFileDefinesItsOwnAttributes) {
@@ -159,14 +245,69 @@ TEST_F(CgmWriter, AMetafileHasItsPrologueAndEveryFileDefinesItsOwnAttributes) {
     EXPECT_EQ(first.size(), second.size()) << "the second file lacks elements it relies on";
     EXPECT_EQ(first[0].id, 1);
     EXPECT_EQ(first[2].id, 11);
-    EXPECT_EQ(first[2].params.size(), 126u);
-    EXPECT_EQ(first[2].i16(0), 31);
+    EXPECT_EQ(first[2].params.size(), 2u + 4u * size_t(first[2].i16(0)));
+    EXPECT_EQ(fwtest::cgm_file_faults(dir.file("one.cgm")), "");
+    EXPECT_EQ(fwtest::cgm_file_faults(dir.file("two.cgm")), "");
     EXPECT_EQ(first[10].id, 13) << "default font list";
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[0].text, "FONT SECTION /TYPE unsupported");
     EXPECT_EQ(first.back().id, 2);
     EXPECT_EQ(cgm_current().out, nullptr);
     EXPECT_EQ(cgm_open((dir.file("missing") + "/x.cgm").c_str(), 1, ""), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A plot of many small elements, flushed as it goes; every 50 elements a
+// byte to `progress`, so that a kill can be timed by what was written.
+void write_plot(const std::string& path, const std::string& font_folder, int shade, int progress) {
+    FILE* f = cgm_open(path.c_str(), 1, font_folder.c_str());
+    if (!f) return;
+    cgm_line_colour(f, cgm_colour_index(f, shade, 0, 0));
+    for (int i = 0; i < 400; ++i) {
+        const plat::point line[2] = {{i, 0}, {i, 1000}};
+        cgm_polyline(f, line, 2);
+        std::fflush(f);
+        if (progress >= 0 && i % 50 == 49 && write(progress, "p", 1) != 1) _exit(1);
+    }
+    cgm_close(f);
+}
+
+TEST(CgmPublish, AKilledPlotLeavesTheOldFileOrTheNewNeverATornOne) {
+    fwtest::scratch_dir dir;
+    fwtest::write_bytes(dir.file("cgmfont.prm"), "[SDI_MONTAGE]\nNUM_FONTS=1\nAUTO_FONT=Helvetica\n"
+                                                 "FONT_1=DejaVu Sans,Helvetica,0,0\n");
+    const std::string target = dir.file("plot.cgm");
+    cgm_page_setup(&cgm_current(), 8, 6, 1000);
+    write_plot(target, dir.path(), 1, -1);
+    const std::string old = fwtest::read_bytes(target);
+    ASSERT_EQ(fwtest::cgm_faults(old).size(), 0u);
+    int renewed = 0;
+    // Eight marks a plot: kills land early in the first plot, at its end,
+    // and in the middle of later ones.
+    for (int marks = 1; marks <= 20; ++marks) {
+        int pipe_ends[2];
+        ASSERT_EQ(pipe(pipe_ends), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipe_ends[0]);
+            for (int shade = 2;; ++shade) write_plot(target, dir.path(), shade % 256, pipe_ends[1]);
+        }
+        close(pipe_ends[1]);
+        char mark;
+        for (int seen = 0; seen < marks && read(pipe_ends[0], &mark, 1) == 1;) ++seen;
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        close(pipe_ends[0]);
+        const std::string now = fwtest::read_bytes(target);
+        const auto faults = fwtest::cgm_faults(now);
+        EXPECT_TRUE(faults.empty()) << "killed after " << marks << " marks: " << faults.front();
+        if (now != old) ++renewed;
+    }
+    EXPECT_GT(renewed, 0) << "no kill came after a finished plot: the test proves nothing";
 }
 
 } // namespace
