@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -210,8 +211,11 @@ void AsciiView::draw_text(plat::hdc dc, std::string_view line, size_t from, size
     using namespace plat;
     set_text_color(dc, marked ? get_sys_color(color_highlighttext) : rgb(0, 0, 0));
     set_bk_color(dc, marked ? get_sys_color(color_highlight) : rgb(255, 255, 255));
+    // Each character in its own cell of the width picks are measured by, so
+    // that what is drawn, what is marked and what a drag picks line up.
     int x = int(from - left_column_) * char_width_;
-    text_out(dc, x, y, line.data() + from, int(to - from));
+    std::vector<int> cells(to - from, char_width_);
+    ext_text_out(dc, x, y, line.data() + from, int(to - from), cells.data());
 }
 
 void AsciiView::draw_line(plat::hdc dc, uint32_t index, int y) {

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plat::testing {
@@ -146,5 +147,10 @@ std::string png_folder();
 // The colour of a picture's pixel as 0x00BBGGRR (see plat::rgb); 0xFFFFFFFF
 // when the picture or the pixel is missing.
 uint32_t png_pixel(const std::string& png, int x, int y);
+// The first and last column of the box [x0, x1) x [y0, y1) of a picture
+// that holds a pixel of another colour than `background`; {-1, -1} when
+// none does.
+std::pair<int, int> png_ink_span(const std::string& png, int x0, int x1, int y0, int y1,
+                                 uint32_t background);
 
 } // namespace plat::testing
