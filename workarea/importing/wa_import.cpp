@@ -316,6 +316,19 @@ std::string companion(const std::string& name) {
     return name.size() >= 2 ? "xp" + name.substr(2) : "xp";
 }
 
+// A new name in the work area from the dictionary's file-name template:
+// false when none could be made.
+bool make_target_name(import_run& run, item& it) {
+    char out[dd_filename_size] = "";
+    dd_gen_filename(&it.dict, it.list.data(), int(it.list.size()), out, run.folder.c_str());
+    if (!out[0]) {
+        err_clear();
+        return false;
+    }
+    it.target = out;
+    return true;
+}
+
 // The list keeps at most 12 characters of a file name: a longer name would
 // point its entry at a file that is not there. Such a well or cross section
 // comes in under a name made for it, as it does when its own name is taken;
@@ -330,29 +343,14 @@ bool fit_list_name(import_run& run, item& it) {
         message_box(run.owner, text.c_str(), "Import File", mb_ok | mb_iconwarning);
         return false;
     }
-    char out[dd_filename_size] = "";
-    dd_gen_filename(&it.dict, it.list.data(), int(it.list.size()), out, run.folder.c_str());
-    if (!out[0]) {
-        err_clear();
-        return false;
-    }
-    it.target = out;
-    return true;
+    return make_target_name(run, it);
 }
 
 // Copies the file into the work area under a free name: false when the
 // file is skipped.
 bool copy_in(import_run& run, item& it, bool renamed) {
     if (run.same_folder && !renamed) return true;
-    if (path_exists(run.folder + it.target)) {
-        char out[dd_filename_size] = "";
-        dd_gen_filename(&it.dict, it.list.data(), int(it.list.size()), out, run.folder.c_str());
-        if (!out[0]) {
-            err_clear();
-            return false;
-        }
-        it.target = out;
-    }
+    if (path_exists(run.folder + it.target) && !make_target_name(run, it)) return false;
     wacopyfile(0, (run.source + it.name).c_str(), (run.folder + it.target).c_str());
     if (err_code()) {
         err_show_clear(util, ERR_PASS, nullptr, nullptr);
