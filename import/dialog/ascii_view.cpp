@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -204,14 +205,17 @@ bool AsciiView::marked_range(uint32_t index, std::string_view line, size_t& firs
     }
 }
 
-void AsciiView::draw_text(plat::hdc dc, std::string_view line, size_t from, size_t to, bool marked,
+void AsciiView::draw_run(plat::hdc dc, std::string_view line, size_t from, size_t to, bool marked,
                           int y) {
     if (to <= from) return;
     using namespace plat;
     set_text_color(dc, marked ? get_sys_color(color_highlighttext) : rgb(0, 0, 0));
     set_bk_color(dc, marked ? get_sys_color(color_highlight) : rgb(255, 255, 255));
+    // Each character in its own cell of the width picks are measured by, so
+    // that what is drawn, what is marked and what a drag picks line up.
     int x = int(from - left_column_) * char_width_;
-    text_out(dc, x, y, line.data() + from, int(to - from));
+    std::vector<int> cells(to - from, char_width_);
+    ext_text_out(dc, x, y, line.data() + from, int(to - from), cells.data());
 }
 
 void AsciiView::draw_line(plat::hdc dc, uint32_t index, int y) {
@@ -221,13 +225,13 @@ void AsciiView::draw_line(plat::hdc dc, uint32_t index, int y) {
     size_t to = std::min(line.size(), size_t(left_column_) + visible_columns_);
     size_t first = 0, last = 0;
     if (!marked_range(index, line, first, last) || last < from || first >= to) {
-        draw_text(dc, line, from, to, false, y);
+        draw_run(dc, line, from, to, false, y);
         return;
     }
     size_t mark_from = std::max(first, from), mark_to = std::min(last + 1, to);
-    draw_text(dc, line, from, mark_from, false, y);
-    draw_text(dc, line, mark_from, mark_to, true, y);
-    draw_text(dc, line, mark_to, to, false, y);
+    draw_run(dc, line, from, mark_from, false, y);
+    draw_run(dc, line, mark_from, mark_to, true, y);
+    draw_run(dc, line, mark_to, to, false, y);
 }
 
 // ---- mouse picks ----

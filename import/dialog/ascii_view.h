@@ -74,7 +74,9 @@ class AsciiView : public text_store {
 
     void paint();
     void draw_line(plat::hdc dc, uint32_t index, int y);
-    void draw_text(plat::hdc dc, std::string_view line, size_t from, size_t to, bool marked, int y);
+    // One run of a line, columns from .. to, in the plain or the marked
+    // colours on an opaque background.
+    void draw_run(plat::hdc dc, std::string_view line, size_t from, size_t to, bool marked, int y);
     bool marked_range(uint32_t index, std::string_view line, size_t& first, size_t& last) const;
 
     void on_left_down(int x, int y);

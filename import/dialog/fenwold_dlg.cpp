@@ -151,6 +151,11 @@ void CFenwoldDlg::OnNewWell() {
     update_flag = 0;
     plat::enable_window(item(IDC_SELECT_WELL), false);
     plat::set_dlg_item_text(handle(), IDC_WELL_ID, "New Velk Well");
+    // The well picked for an update is forgotten, and so are its values on
+    // the page: a new well starts from its own.
+    if (well_identifier[0]) show_new_well_values();
+    well_path[0] = '\0';
+    well_identifier[0] = '\0';
     plat::hwnd winfo = page(TAB_WELL_INFO).handle();
     for (int id : {WINFO_NAME, WINFO_KB_UNITS, WINFO_KB})
         plat::enable_window(plat::get_dlg_item(winfo, id), true);
@@ -166,6 +171,17 @@ void CFenwoldDlg::OnUpdateWell() {
     plat::hwnd winfo = page(TAB_WELL_INFO).handle();
     for (int id : {WINFO_NAME, WINFO_KB_UNITS, WINFO_KB})
         plat::enable_window(plat::get_dlg_item(winfo, id), false);
+}
+
+// The well information page of a well not written yet: no name, a KB of
+// 0 in metres.
+void CFenwoldDlg::show_new_well_values() {
+    plat::hwnd winfo = page(TAB_WELL_INFO).handle();
+    plat::set_dlg_item_text(winfo, WINFO_NAME, "");
+    plat::set_dlg_item_text(winfo, WINFO_KB, "0.0");
+    plat::send_dlg_item_message(winfo, WINFO_KB_UNITS, plat::cb_setcursel, 0, 0);
+    kb_elevation = 0.0f;
+    kb_units = 0;
 }
 
 // ---- tabs ----
@@ -257,6 +273,12 @@ void CFenwoldDlg::OnSelectAscii() {
     plat::set_scroll_pos(item(IDC_PREVIEW_VBAR), plat::sb_ctl, 0, true);
     plat::set_scroll_pos(item(IDC_PREVIEW_HBAR), plat::sb_ctl, 0, true);
     preview_.TranslateAscii();
+    // A new file names no well of its own: a new well's name is typed or
+    // picked again, while the well picked for an update stays with its values.
+    if (update_flag == 0 || !well_identifier[0])
+        plat::set_dlg_item_text(page(TAB_WELL_INFO).handle(), WINFO_NAME, "");
+    else
+        show_chosen_well_values();
     SelectTab(TAB_WELL_INFO);
     exchange_well_info(true);
     show_page(TAB_WELL_INFO);

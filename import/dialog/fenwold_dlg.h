@@ -111,6 +111,9 @@ class CFenwoldDlg : public plat::dialog_base {
     intptr_t def_window_proc(unsigned msg, uintptr_t wparam, intptr_t lparam) override;
 
   private:
+    void show_new_well_values();
+    // The name, KB and units of the well picked for an update.
+    void show_chosen_well_values();
     void create_pages();
     void place_pages();
     void scroll_preview(bool vertical, unsigned code, plat::hwnd bar);
@@ -120,4 +123,10 @@ class CFenwoldDlg : public plat::dialog_base {
     std::array<std::unique_ptr<dt_page>, dt_tab_count> pages_;
     plat::hwnd tabs_ = 0;
     plat::hicon icon_ = nullptr;
+    // What the well picked for an update shows on the well information page.
+    struct {
+        char name[41];
+        float kb;
+        int32_t units; // the well's unit flag: 0 feet, 1 metres
+    } chosen_{};
 };

@@ -57,13 +57,21 @@ void CFenwoldDlg::OnSelWell() {
     std::snprintf(well_identifier, sizeof well_identifier, "%s", info.identifier);
     std::snprintf(well_path, sizeof well_path, "%s", path.c_str());
 
+    std::snprintf(chosen_.name, sizeof chosen_.name, "%s", info.name);
+    chosen_.kb = info.kb;
+    chosen_.units = info.units;
+    show_chosen_well_values();
     plat::hwnd winfo = page(TAB_WELL_INFO).handle();
-    char kb[32];
-    std::snprintf(kb, sizeof kb, "%.2f", double(info.kb));
-    plat::set_dlg_item_text(winfo, WINFO_NAME, info.name);
-    plat::set_dlg_item_text(winfo, WINFO_KB, kb);
-    plat::send_dlg_item_message(winfo, WINFO_KB_UNITS, plat::cb_setcursel, info.units != 0 ? 0 : 1, 0);
     for (int id : {WINFO_NAME, WINFO_KB_UNITS, WINFO_KB})
         plat::enable_window(plat::get_dlg_item(winfo, id), false);
     plat::set_dlg_item_text(handle(), IDC_WELL_ID, well_identifier);
+}
+
+void CFenwoldDlg::show_chosen_well_values() {
+    plat::hwnd winfo = page(TAB_WELL_INFO).handle();
+    char kb[32];
+    std::snprintf(kb, sizeof kb, "%.2f", double(chosen_.kb));
+    plat::set_dlg_item_text(winfo, WINFO_NAME, chosen_.name);
+    plat::set_dlg_item_text(winfo, WINFO_KB, kb);
+    plat::send_dlg_item_message(winfo, WINFO_KB_UNITS, plat::cb_setcursel, chosen_.units != 0 ? 0 : 1, 0);
 }

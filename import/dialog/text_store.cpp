@@ -203,9 +203,11 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base, std::vector
                 *out++ = char(c);
                 ++count;
             } else if (k == b_tab) {
+                // The line is as long as it is drawn: the scroll range
+                // rests on it, so a TAB counts its four blanks.
                 std::memcpy(out, "    ", 4);
                 out += 4;
-                ++count;
+                count += 4;
             } else if (k != b_drop) {
                 break;
             }

@@ -84,7 +84,8 @@ class text_store {
     void release_text();
 
     uint32_t line_count() const { return offsets_.empty() ? 0 : uint32_t(offsets_.size() - 1); }
-    // Accepted bytes of the longest line, a TAB counting one.
+    // Characters of the longest stored line, as drawn: a TAB counts the
+    // four blanks it became.
     uint32_t longest_line() const { return longest_; }
     size_t raw_length() const { return raw_size_; }
     bool has_raw() const { return raw_loaded_; }

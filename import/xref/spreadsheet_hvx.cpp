@@ -443,8 +443,11 @@ void CSpreadSheetHVX::paint_cells(plat::hdc dc, int32_t row) {
             text = import_text(e.skip);
             break;
         }
-        plat::rect r = GetCellRect(c, row);
-        plat::text_out(dc, r.left + 4, r.top + 4, text.c_str(), int(text.size()));
+        // A text wider than its cell is cut at the cell's edge, never drawn
+        // over the next one.
+        const plat::rect r = GetCellRect(c, row);
+        const plat::rect inside{r.left + 4, r.top + 4, r.right - 2, r.bottom};
+        plat::draw_text(dc, text.c_str(), int(text.size()), &inside, plat::dt_left | plat::dt_noprefix);
     }
 }
 

@@ -562,6 +562,20 @@ bool text_out(hdc dc, int x, int y, const char* text, int length) {
     });
 }
 
+bool ext_text_out(hdc dc, int x, int y, const char* text, int length, const int* dx) {
+    if (!text || !dx || length < 0) return false;
+    return draw(dc, [&](QPainter& p) {
+        QFontMetrics fm(p.font());
+        int width = 0;
+        for (int i = 0; i < length; ++i)
+            width += dx[i];
+        if (dc->bk_mode == bk_opaque) p.fillRect(QRect(x, y, width, fm.height()), qcolor(dc->bk_color));
+        p.setPen(qcolor(dc->text_color));
+        for (int i = 0, at = x; i < length; at += dx[i], ++i)
+            p.drawText(at, y + fm.ascent(), QString(QLatin1Char(text[i])));
+    });
+}
+
 bool get_text_metrics(hdc dc, text_metrics* tm) {
     if (!dc || !tm) return false;
     const QFont& f = current(dc, gdi_object::font).qfont;

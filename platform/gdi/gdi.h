@@ -133,6 +133,9 @@ bool rectangle(hdc dc, int left, int top, int right, int bottom);
 bool move_to(hdc dc, int x, int y, point* previous);
 bool line_to(hdc dc, int x, int y);
 bool text_out(hdc dc, int x, int y, const char* text, int length);
+// Text whose character i is placed dx[i] pixels after character i - 1 (the
+// first at x), each in its own cell; an opaque background covers the cells.
+bool ext_text_out(hdc dc, int x, int y, const char* text, int length, const int* dx);
 
 struct text_metrics {
     int32_t height = 0, ascent = 0, descent = 0, internal_leading = 0, external_leading = 0;

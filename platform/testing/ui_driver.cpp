@@ -729,6 +729,22 @@ bool png_pixels(const std::string& png, int* width, int* height, std::vector<uin
     return true;
 }
 
+std::pair<int, int> png_ink_span(const std::string& png, int x0, int x1, int y0, int y1,
+                                 uint32_t background) {
+    QImage image(QString::fromStdString(png));
+    std::pair<int, int> span{-1, -1};
+    for (int x = std::max(0, x0); x < std::min(x1, image.width()); ++x) {
+        for (int y = std::max(0, y0); y < std::min(y1, image.height()); ++y) {
+            QColor c = image.pixelColor(x, y);
+            if (rgb(unsigned(c.red()), unsigned(c.green()), unsigned(c.blue())) == background) continue;
+            if (span.first < 0) span.first = x;
+            span.second = x;
+            break;
+        }
+    }
+    return span;
+}
+
 } // namespace plat::testing
 
 // Leaks of the system's font and display libraries that outlive a test

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plat::testing {
@@ -149,5 +150,10 @@ uint32_t png_pixel(const std::string& png, int x, int y);
 // A whole PNG as colorrefs, row by row from the top; false when it cannot
 // be read.
 bool png_pixels(const std::string& png, int* width, int* height, std::vector<uint32_t>* pixels);
+// The first and last column of the box [x0, x1) x [y0, y1) of a picture
+// that holds a pixel of another colour than `background`; {-1, -1} when
+// none does.
+std::pair<int, int> png_ink_span(const std::string& png, int x0, int x1, int y0, int y1,
+                                 uint32_t background);
 
 } // namespace plat::testing

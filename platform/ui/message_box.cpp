@@ -7,6 +7,7 @@
 #include "platform/ui/window.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <algorithm>
 #include <cstdio>
@@ -57,6 +58,17 @@ QMessageBox::Icon icon_of(unsigned style) {
     }
 }
 
+// A box as wide as its caption needs, with room for the title bar's
+// buttons, so that the window manager never cuts the caption short.
+void widen_to_caption(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    constexpr int title_buttons = 160;
+    const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + title_buttons;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
+                  0, 1, grid->columnCount());
+}
+
 int qt_box(const message_box_request& request) {
     int answer = message_box_first_answer(request.style);
     detail::on_ui([&] {
@@ -71,6 +83,7 @@ int qt_box(const message_box_request& request) {
         box.setStandardButtons(set);
         size_t chosen_default = std::min<size_t>((request.style & mb_defmask) >> 8, map.size() - 1);
         box.setDefaultButton(map[chosen_default].button);
+        widen_to_caption(box);
         auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
         bool has_cancel = false;
         for (auto& b : map) {

@@ -318,19 +318,41 @@ std::string companion(const std::string& name) {
     return name.size() >= 2 ? "xp" + name.substr(2) : "xp";
 }
 
+// A new name in the work area from the dictionary's file-name template:
+// false when none could be made.
+bool make_target_name(import_run& run, item& it) {
+    char out[dd_filename_size] = "";
+    dd_gen_filename(&it.dict, it.list.data(), int(it.list.size()), out, run.folder.c_str());
+    if (!out[0]) {
+        err_clear();
+        return false;
+    }
+    it.target = out;
+    return true;
+}
+
+// The list keeps at most 12 characters of a file name: a longer name would
+// point its entry at a file that is not there. Such a well or cross section
+// comes in under a name made for it, as it does when its own name is taken;
+// a dictionary is refused, its file left as it is. False when the file is
+// skipped.
+bool fit_list_name(import_run& run, item& it) {
+    if (it.target.size() <= wa_list_file_width) return true;
+    if (run.kind == WA_DICT) {
+        std::string text = "The file name " + it.target + " is longer than " +
+                           std::to_string(wa_list_file_width) +
+                           " characters. Rename the file to import it.";
+        message_box(run.owner, text.c_str(), "Import File", mb_ok | mb_iconwarning);
+        return false;
+    }
+    return make_target_name(run, it);
+}
+
 // Copies the file into the work area under a free name: false when the
 // file is skipped.
 bool copy_in(import_run& run, item& it, bool renamed) {
     if (run.same_folder && !renamed) return true;
-    if (path_exists(run.folder + it.target)) {
-        char out[dd_filename_size] = "";
-        dd_gen_filename(&it.dict, it.list.data(), int(it.list.size()), out, run.folder.c_str());
-        if (!out[0]) {
-            err_clear();
-            return false;
-        }
-        it.target = out;
-    }
+    if (path_exists(run.folder + it.target) && !make_target_name(run, it)) return false;
     // Noted before they exist, so an import killed in the copy leaves
     // nothing the next one cannot tell apart; a companion already there is
     // not this import's.
@@ -459,6 +481,7 @@ outcome handle_file(import_run& run, wa_import_request& request, size_t index) {
     if (o != outcome::done) return o;
     const std::string chosen_target = it.target;
     if (!ask_entry_name(run, it, request.count)) return outcome::stop;
+    if (!fit_list_name(run, it)) return outcome::skipped;
     if (run.kind == WA_DICT) return register_dictionary(run, it);
     if (!copy_in(run, it, it.target != chosen_target)) return outcome::skipped;
     if (!upgrade(run, it)) {

@@ -72,14 +72,6 @@ std::vector<int> chosen_lines(hwnd dialog) {
     return lines;
 }
 
-// A name of the short form: a base of at most 8 characters, one '.', an
-// extension of at most 3.
-bool short_name(const std::string& name) {
-    size_t dot = name.find('.');
-    if (dot == std::string::npos || name.find('.', dot + 1) != std::string::npos) return false;
-    return dot >= 1 && dot <= 8 && name.size() - dot - 1 <= 3;
-}
-
 void clear_names(hwnd dialog, import_dialog_data& d) {
     d.table.clear();
     set_dlg_item_text(dialog, WAIMP_NAMES_EDIT, "");
@@ -157,7 +149,8 @@ void find_now(hwnd dialog, import_dialog_data& d) {
     hcursor old = set_cursor(load_cursor(nullptr, idc_wait));
     for (int i = 0; i < files; ++i) {
         std::string file = list_line(dialog, fd_file_list, i);
-        if (wa_equal_nocase(file, wa_list_name) || !short_name(file)) continue;
+        // Every file of the kind is offered, whatever the length of its name.
+        if (wa_equal_nocase(file, wa_list_name)) continue;
         auto pair = std::find_if(pairs.begin(), pairs.end(),
                                  [&](const wa_name_pair& p) { return wa_equal_nocase(p.file, file); });
         std::string name;

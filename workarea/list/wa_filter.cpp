@@ -37,20 +37,6 @@ bool blank_start(const char* text) {
     return !text || !*text || *text == ' ';
 }
 
-bool matches_filter(std::string_view entry, const char* dd_filter, int kind,
-                    const std::string& dd_folder) {
-    std::string_view t = type_value(entry);
-    if (blank_start(dd_filter)) return true;
-    if (!t.empty() && t.front() != ' ') return agree8(t, dd_filter);
-    return wa_dd_file_kind(kind, entry, dd_folder) == 1;
-}
-
-bool matches_kind(std::string_view entry, int kind, const char* prefix, const std::string& folder) {
-    std::string_view t = type_value(entry);
-    if (!t.empty() && t.front() != ' ') return prefix && agree8(t, prefix);
-    return kind >= 0 && wa_dd_file_kind(kind, entry, folder) == 1;
-}
-
 wa_dd_record dict_record(std::string_view entry) {
     wa_entry_head head;
     wa_parse_entry(entry, &head);
@@ -86,8 +72,8 @@ bool select_entries(const wa_list_image& image, int filter, const char* dd_filte
                     err_clear();
                     dd_folder_known = true;
                 }
-                selected = matches_filter(text, dd_filter, kind, dd_folder);
-            } else if (matches_kind(text, kind, prefix, wa_folder)) {
+                selected = wa_dd_matches_filter(text, dd_filter, kind, dd_folder);
+            } else if (wa_dd_matches_kind(text, kind, prefix, wa_folder)) {
                 out->dicts.push_back(dict_record(text));
             }
         } else {
@@ -104,6 +90,20 @@ bool select_entries(const wa_list_image& image, int filter, const char* dd_filte
 }
 
 } // namespace
+
+bool wa_dd_matches_filter(std::string_view entry, const char* dd_filter, int kind,
+                           const std::string& dd_folder) {
+    std::string_view t = type_value(entry);
+    if (blank_start(dd_filter)) return true;
+    if (!t.empty() && t.front() != ' ') return agree8(t, dd_filter);
+    return wa_dd_file_kind(kind, entry, dd_folder) == 1;
+}
+
+bool wa_dd_matches_kind(std::string_view entry, int kind, const char* prefix, const std::string& folder) {
+    std::string_view t = type_value(entry);
+    if (!t.empty() && t.front() != ' ') return prefix && agree8(t, prefix);
+    return kind >= 0 && wa_dd_file_kind(kind, entry, folder) == 1;
+}
 
 const char* wa_filter_label(int filter) {
     switch (filter) {

@@ -49,6 +49,17 @@ int wa_mode_dd_kind(int filter, const char* dd_filter, const char** prefix);
 // ".ddx", else ".000", in the folder) records the kind.
 int wa_dd_file_kind(int kind, std::string_view entry, const std::string& folder);
 
+// Whether a dictionary entry passes the dictionary filter (filter 8): any
+// entry when the filter starts with a blank; else its TYPE agrees with the
+// filter in 8 characters, or, for an older entry without a TYPE, its file
+// in the data-dictionary folder records the filter's kind.
+bool wa_dd_matches_filter(std::string_view entry, const char* dd_filter, int kind,
+                          const std::string& dd_folder);
+// Whether a dictionary entry is of the kind of another filter: its TYPE
+// agrees with the kind's prefix in 8 characters, or, without a TYPE, its
+// file in the work-area folder records the kind.
+bool wa_dd_matches_kind(std::string_view entry, int kind, const char* prefix, const std::string& folder);
+
 // Reads the folder's list for a filter. 0 on success (with error 1000011 on
 // the stack when the list has no entries at all); -1 when there is no list
 // (nothing on the stack), it is corrupt, or a fault is on the stack. After

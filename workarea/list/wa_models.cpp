@@ -87,6 +87,13 @@ int wa_get_model(const char* folder, std::vector<wa_model>* models, int filter) 
     return static_cast<int>(models->size());
 }
 
+void wa_free_models(std::vector<wa_model>* models) {
+    if (!models) return;
+    for (wa_model& m : *models)
+        std::vector<wa_trace>().swap(m.traces);
+    std::vector<wa_model>().swap(*models);
+}
+
 std::vector<wa_model> wa_list_read_sel(int kind, const char* folder,
                                        const std::vector<ddinfo_entry>& criteria, int* found) {
     *found = 0;

@@ -26,6 +26,8 @@ struct wa_model {
 // or -1 when the list cannot be read (the error stack shown when it holds a
 // fault). An empty list gives 0 and leaves 1000011 on the stack.
 int wa_get_model(const char* folder, std::vector<wa_model>* models, int filter);
+// Releases what wa_get_model gave: each model's traces, then the models.
+void wa_free_models(std::vector<wa_model>* models);
 
 // The models of kind 8 or 9 whose fields equal every criterion exactly; the
 // number of matching entries in *found (also for other kinds, which give no

@@ -27,6 +27,7 @@
 #include <vector>
 
 constexpr char wa_field_end = 127; // DEL ends every field
+constexpr size_t wa_list_file_width = 12; // characters of a "FILENAME:" value
 constexpr const char* wa_list_name = "workarea.lst";
 
 // Version tags, the text after the banner's last Ctrl-Z.

@@ -171,12 +171,30 @@ std::string normal_folder(const char* folder) {
 }
 
 int run_dialog(wasel_state& s, hwnd owner) {
+    hinstance instance = window_instance(owner);
+    if (s.mode == WASEL_WELLS_MULTI) {
+        // A plain dialog: its initialisation value has the same shape as the
+        // file dialog's, so the procedure finds the state the same way.
+        s.file_frame = false;
+        open_file_name ofn;
+        ofn.cust_data = reinterpret_cast<intptr_t>(&s);
+        return int(dialog_box_param(instance, "BRISVANE_WASEL_DLG", owner, WorkAreaSelDlgProc,
+                                    reinterpret_cast<intptr_t>(&ofn)));
+    }
+    const char* name = s.mode == WASEL_WELLS_PICK ? "CRETXS_SELECTOR_DLG" : "WORK_AREA_SELECTOR_DLG";
+    return wasl_open_file_dialog(owner, instance, name, WorkAreaSelDlgProc, s);
+}
+
+} // namespace
+
+int wasl_open_file_dialog(hwnd owner, hinstance instance, const char* template_name,
+                          file_hook_proc hook, wasel_state& request) {
     open_file_name ofn;
-    std::string initial = s.folder;
+    std::string initial = request.folder;
     char file[1024] = "*.*";
     char title[1024] = "";
     ofn.owner = owner;
-    ofn.instance = window_instance(owner);
+    ofn.instance = instance;
     ofn.filter = "Well Files\0*.*\0All Files\0*.*\0";
     ofn.filter_index = 1;
     ofn.file = file;
@@ -186,22 +204,13 @@ int run_dialog(wasel_state& s, hwnd owner) {
     ofn.initial_dir = initial.c_str();
     ofn.title = "Work Area Selector";
     ofn.flags = ofn_enabletemplate | ofn_enablehook;
-    ofn.cust_data = reinterpret_cast<intptr_t>(&s);
-    ofn.hook = WorkAreaSelDlgProc;
-    if (s.mode == WASEL_WELLS_MULTI) {
-        // A plain dialog: its initialisation value has the same shape as the
-        // file dialog's, so the procedure finds the state the same way.
-        s.file_frame = false;
-        return int(dialog_box_param(ofn.instance, "BRISVANE_WASEL_DLG", owner, WorkAreaSelDlgProc,
-                                    reinterpret_cast<intptr_t>(&ofn)));
-    }
-    ofn.template_name = s.mode == WASEL_WELLS_PICK ? "CRETXS_SELECTOR_DLG" : "WORK_AREA_SELECTOR_DLG";
+    ofn.cust_data = reinterpret_cast<intptr_t>(&request);
+    ofn.hook = hook;
+    ofn.template_name = template_name;
     bool chosen = get_open_file_name(&ofn);
-    if (chosen || s.end_code != 0) return s.end_code ? s.end_code : 1;
+    if (chosen || request.end_code != 0) return request.end_code ? request.end_code : 1;
     return comm_dlg_extended_error() ? -1 : wasel_cancelled;
 }
-
-} // namespace
 
 int work_area_sel(hwnd owner, int mode, int* count, char* folder, std::vector<std::string>* names,
                   const char* caption) {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-struct wasel_state {
-    // The request.
+// What the caller of work_area_sel asks for and gets back.
+struct wasel_request {
     int mode = 0;
     int count = 0; // -1 asks for the single-selection list
     std::vector<std::string> names;
@@ -22,6 +22,9 @@ struct wasel_state {
     std::string caption;
     bool has_caption = false;
     plat::hwnd owner = 0;
+};
+
+struct wasel_state : wasel_request {
 
     plat::hwnd dialog = 0;
     int end_code = 0; // 1 chosen (or nothing to choose from), -3 cancelled

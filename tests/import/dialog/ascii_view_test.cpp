@@ -92,6 +92,44 @@ TEST_F(Preview, APickedIdentifierFillsTheEditWhicheverWayItIsDragged) {
     });
 }
 
+// Far to the right, a drag from the first to the last drawn character of a
+// word picks exactly that word, and the mark covers exactly its cells.
+TEST_F(Preview, FarRightTheCharactersDrawnAreTheCharactersPicked) {
+    std::string far = write_file("far.txt", "x" + std::string(49, ' ') + "[DEMO]\r\nnext line\r\n");
+    run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+        load(d, far);
+        settle(dlg);
+        AsciiView& view = dlg.preview();
+        const int cw = view.char_width(), ch = view.char_height();
+        ASSERT_GT(view.visible_columns(), 56u);
+        dialog_driver w(dlg.page(TAB_WELL_INFO).handle());
+        w.focus(WINFO_NAME);
+        settle(dlg);
+
+        // Where "[DEMO]" is drawn, past the first cell's "x".
+        std::string png = t::save_png(view.handle(), "import-preview-far-right");
+        auto [left, right] = t::png_ink_span(png, 2 * cw, 80 * cw, 0, ch, plat::rgb(255, 255, 255));
+        ASSERT_GE(left, 0) << "nothing drawn";
+        EXPECT_GE(left, 50 * cw) << "drawn left of its cells";
+        EXPECT_LT(right, 56 * cw) << "drawn right of its cells";
+
+        t::drag(view.handle(), left + 1, ch / 2, right - 1, ch / 2);
+        EXPECT_EQ(w.text(WINFO_NAME), "[DEMO]");
+        const dt_descriptor& name = dlg.page(TAB_WELL_INFO).descriptors()[0];
+        EXPECT_EQ(name.start, 50);
+        EXPECT_EQ(name.end, 55);
+
+        w.focus(WINFO_NAME);
+        settle(dlg);
+        png = t::save_png(view.handle(), "import-preview-far-right-marked");
+        plat::colorref mark = plat::get_sys_color(plat::color_highlight);
+        EXPECT_EQ(t::png_pixel(png, 50 * cw, 1), mark);
+        EXPECT_EQ(t::png_pixel(png, 56 * cw - 1, 1), mark);
+        EXPECT_NE(t::png_pixel(png, 50 * cw - 1, 1), mark);
+        EXPECT_NE(t::png_pixel(png, 56 * cw, 1), mark);
+    });
+}
+
 TEST_F(Preview, ALineNumberPickStartsAtTheLinesFirstColumn) {
     run([this](dialog_driver& d, CFenwoldDlg& dlg) {
         load(d, path);

@@ -115,6 +115,23 @@ TEST_F(ImportDialog, SelectAsciiLoadsTheFileAndEnablesEveryPage) {
     });
 }
 
+TEST_F(ImportDialog, ANewFileStartsANewWellWithoutTheLastOnesValues) {
+    std::string first = write_file("first.txt", sample_log_text(4));
+    std::string second = write_file("second.txt", sample_log_text(6));
+    run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+        load(d, first);
+        dialog_driver winfo(dlg.page(TAB_WELL_INFO).handle());
+        winfo.type(WINFO_NAME, "First Well");
+        winfo.type(WINFO_KB, "88.5");
+        winfo.select(WINFO_KB_UNITS, 1);
+        load(d, second);
+        EXPECT_EQ(winfo.text(WINFO_NAME), "") << "the last file's well name stayed";
+        EXPECT_EQ(winfo.text(WINFO_KB), "0.0");
+        EXPECT_EQ(winfo.selection(WINFO_KB_UNITS), 0);
+        EXPECT_EQ(dlg.kb_elevation, 0.0f);
+    });
+}
+
 TEST_F(ImportDialog, ARefusedFileChangesNothing) {
     std::string good = write_file("well.txt", sample_log_text(10));
     std::string tiny = write_file("tiny.txt", "123456789");
@@ -222,6 +239,26 @@ TEST_F(ImportDialog, TheScrollBarsMoveThePreview) {
         plat::hwnd hbar = d.item(IDC_PREVIEW_HBAR);
         t::scroll(hbar, plat::sb_linedown);
         EXPECT_EQ(view.left_column(), 0u) << "every line fits across";
+    });
+}
+
+// A TAB is drawn as four blanks, so a tab-separated line reaches that far
+// to the right, and the last page across shows its last field.
+TEST_F(ImportDialog, ATabSeparatedLineScrollsToItsLastField) {
+    std::string line = "F01";
+    for (int field = 2; field <= 40; ++field)
+        line += "\t" + std::string(field < 10 ? "F0" : "F") + std::to_string(field);
+    std::string path = write_file("tabs.txt", line + "\r\n" + line + "\r\n");
+    run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+        load(d, path);
+        settle(dlg);
+        AsciiView& view = dlg.preview();
+        const std::string drawn(view.line(0));
+        ASSERT_EQ(drawn.size(), 3u + 39u * 7u);
+        t::scroll(d.item(IDC_PREVIEW_HBAR), plat::sb_bottom);
+        EXPECT_EQ(view.left_column() + view.visible_columns(), drawn.size());
+        settle(dlg);
+        d.save_png("import-dialog-tabs-scrolled-across");
     });
 }
 

@@ -38,28 +38,35 @@ TEST(HelpPages, EveryTopicTheDialogsAskForHasAPage) {
                                  uintptr_t(topic), {}, 0};
             EXPECT_EQ(plat::resolve_help(call).problem, "") << file << " topic " << topic;
         }
+    // The earlier build's Load and Save template dialogs.
+    for (int topic : {15544, 15545}) {
+        plat::help_call call{0, root.root() + "help/k47lib.chm", plat::hh_help_context,
+                             uintptr_t(topic), {}, 0};
+        EXPECT_EQ(plat::resolve_help(call).problem, "") << "k47lib.chm topic " << topic;
+    }
 }
 
 TEST(HelpPages, EveryLinkLeadsToAPageAndItsAnchor) {
     fwtest::temp_settings_root root;
-    const std::filesystem::path book = root.root() + "help/reformat";
     const std::regex link("href=\"([^\"#:]+)(#([^\"]+))?\"");
     int links = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(book)) {
-        if (entry.path().extension() != ".htm") continue;
-        const std::string page = fwtest::read_bytes(entry.path().string());
-        for (std::sregex_iterator it(page.begin(), page.end(), link), end; it != end; ++it) {
-            ++links;
-            const std::filesystem::path target = book / (*it)[1].str();
-            ASSERT_TRUE(std::filesystem::exists(target))
-                << entry.path().filename() << " links to " << (*it)[1];
-            if (!(*it)[3].matched) continue;
-            const std::string anchor = "name=\"" + (*it)[3].str() + "\"";
-            EXPECT_NE(fwtest::read_bytes(target.string()).find(anchor), std::string::npos)
-                << entry.path().filename() << " links to " << (*it)[0];
+    for (const std::filesystem::path book : {root.root() + "help/reformat", root.root() + "help/k47lib"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(book)) {
+            if (entry.path().extension() != ".htm") continue;
+            const std::string page = fwtest::read_bytes(entry.path().string());
+            for (std::sregex_iterator it(page.begin(), page.end(), link), end; it != end; ++it) {
+                ++links;
+                const std::filesystem::path target = book / (*it)[1].str();
+                ASSERT_TRUE(std::filesystem::exists(target))
+                    << entry.path().filename() << " links to " << (*it)[1];
+                if (!(*it)[3].matched) continue;
+                const std::string anchor = "name=\"" + (*it)[3].str() + "\"";
+                EXPECT_NE(fwtest::read_bytes(target.string()).find(anchor), std::string::npos)
+                    << entry.path().filename() << " links to " << (*it)[0];
+            }
         }
     }
-    EXPECT_GT(links, 10);
+    EXPECT_GT(links, 14);
 }
 
 } // namespace

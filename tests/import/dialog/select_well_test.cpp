@@ -84,6 +84,34 @@ TEST_F(SelectWell, OneWellFillsTheInformationPageReadOnly) {
     });
 }
 
+// The picked well's values belong to it: a new well starts without them,
+// while a new file loaded for the picked well keeps showing them.
+TEST_F(SelectWell, APickedWellsValuesStayWithItsUpdateOnly) {
+    std::string first = write_file("first.txt", sample_log_text(4));
+    std::string second = write_file("second.txt", sample_log_text(6));
+    run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+        load(d, first);
+        d.click(IDC_UPDATE_WELL);
+        pick({1});
+        d.click(IDC_SELECT_WELL);
+        dialog_driver winfo(dlg.page(TAB_WELL_INFO).handle());
+        ASSERT_EQ(winfo.text(WINFO_NAME), "Bravo 2");
+
+        load(d, second);
+        EXPECT_EQ(winfo.text(WINFO_NAME), "Bravo 2") << "the well to update is still chosen";
+        EXPECT_EQ(winfo.text(WINFO_KB), "100.50");
+        EXPECT_EQ(dlg.kb_elevation, 100.5f);
+
+        d.click(IDC_NEW_WELL);
+        EXPECT_EQ(winfo.text(WINFO_NAME), "") << "the picked well's name stayed for a new well";
+        EXPECT_EQ(winfo.text(WINFO_KB), "0.0");
+        EXPECT_EQ(winfo.selection(WINFO_KB_UNITS), 0);
+        EXPECT_EQ(std::string(dlg.well_path), "");
+        d.click(IDC_UPDATE_WELL);
+        EXPECT_EQ(winfo.text(WINFO_NAME), "");
+    });
+}
+
 TEST_F(SelectWell, CancelAndAnUnreadableWellLeaveTheDialogAsItWas) {
     run([&](dialog_driver& d, CFenwoldDlg& dlg) {
         d.click(IDC_UPDATE_WELL);

@@ -75,7 +75,8 @@ TEST_F(TextStore, FilesAreCutIntoPrintableLines) {
         {"CR CR LF", "Alpha\r\r\nBravo\r\n", {"Alpha", "", "Bravo"}, 5},
         {"trailing empty lines", "Alpha\r\n\r\n\r\n\r\n", {"Alpha"}, 5},
         {"inner empty line", "Alpha\r\n\r\nBravo\r\n", {"Alpha", "", "Bravo"}, 5},
-        {"tabs and leading blanks", "  \tX\tY \r\nZ\r\n", {"X    Y ", "Z"}, 4},
+        {"tabs and leading blanks", "  \tX\tY \r\nZ\r\n", {"X    Y ", "Z"}, 7},
+        {"tab-separated fields", "1\t22\t333\r\n", {"1    22    333"}, 14},
         {"leading tab only line", "Alpha\r\n\t \t\r\nB\r\n", {"Alpha", "", "B"}, 5},
         {"control bytes",
          "A\xE9"

@@ -175,6 +175,33 @@ TEST_F(XrefGrid, TheCurrentCellIsFramedAndItsTextStaysPut) {
     });
 }
 
+// A text wider than its cell ends at the cell's edge: the next cell keeps
+// only its own text.
+TEST_F(XrefGrid, ALongLabelStaysInsideItsCell) {
+    on_logs(3, 0, [&](dialog_driver& p, DTlogs& page, CFenwoldDlg&) {
+        dialog_driver x = open_xref(p);
+        CSpreadSheetHVX& grid = page.xref().grid();
+        std::vector<xref_entry>& rows = page.xref().working().entries;
+        ASSERT_EQ(rows.size(), 2u);
+        // Row 0: a long number before an empty label; row 1: a long label
+        // before an empty type.
+        rows[0].column = 3999992;
+        rows[0].label[0] = '\0';
+        std::snprintf(rows[1].label, sizeof rows[1].label, "%s", std::string(39, 'W').c_str());
+        rows[1].curve_type.name[0] = '\0';
+        click_cell(grid, XREF_COL_IMPORT, 1);
+        plat::invalidate_rect(grid.handle(), nullptr, true);
+        plat::update_window(grid.handle());
+        x.save_png("import-xref-long-texts");
+        const std::string png = t::save_png(grid.handle(), "import-xref-long-texts-grid");
+        EXPECT_GE(ink_box(png, grid.GetCellRect(XREF_COL_NUMBER, 0))[0], 0) << "the number is drawn";
+        EXPECT_EQ(ink_box(png, grid.GetCellRect(XREF_COL_LABEL, 0))[0], -1) << "the number ran into the label";
+        EXPECT_GE(ink_box(png, grid.GetCellRect(XREF_COL_LABEL, 1))[0], 0) << "the label is drawn";
+        EXPECT_EQ(ink_box(png, grid.GetCellRect(XREF_COL_TYPE, 1))[0], -1) << "the label ran into the type";
+        x.accept();
+    });
+}
+
 TEST_F(XrefGrid, RowsSkipTheDepthColumnAndShiftPastItOnOK) {
     on_logs(5, 1, [&](dialog_driver& p, DTlogs& page, CFenwoldDlg& dlg) {
         dialog_driver x = open_xref(p);

@@ -218,6 +218,34 @@ TEST_F(ImportUtility, AnImportRemovesWhatAKilledOneLeft) {
         << "the import's own journal goes when it ends";
 }
 
+// Find Now lists every well of the folder, long names too; the list keeps
+// 12 characters of a file name, so a longer one comes in under a name made
+// for it and its entry leads to the copy.
+TEST_F(ImportUtility, AWellWithALongFileNameIsListedAndComesInUnderAFittingName) {
+    make_source_well("short1.wr3", "SHORT-1");
+    make_source_well("a well with a long name.wr3", "LONG-1");
+    std::vector<std::string> listed;
+    choose_in_dialog({}, &listed);
+    wa_import_request* r = import(WA_IMPORT_MODE_WELLS);
+    ASSERT_NE(r, nullptr);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"LONG-1", "SHORT-1"}));
+    EXPECT_EQ(r->count, 2);
+    EXPECT_FALSE(std::filesystem::exists(wa_dir + "a well with a long name.wr3"));
+    wa_entry_head head;
+    int longs = 0;
+    for (const wa_entry& e : list().entries) {
+        if (e.find("MWELLNAME:LONG-1") == std::string::npos) continue;
+        ++longs;
+        wa_parse_entry(e, &head);
+        std::string file(wa_trim(head.file));
+        EXPECT_LE(file.size(), wa_list_file_width) << file;
+        EXPECT_TRUE(std::filesystem::exists(wa_dir + file)) << "the entry leads to " << file;
+    }
+    EXPECT_EQ(longs, 1);
+    EXPECT_NE(entry_of("short1.wr3"), "");
+}
+
 TEST_F(ImportUtility, FindNowInTheWorkAreaLeavesOutWhatTheListNames) {
     std::vector<std::string> listed;
     t::on_next_dialog([&](t::dialog_driver& d) {

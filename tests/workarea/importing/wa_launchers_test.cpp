@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
 
 namespace {
@@ -134,6 +135,25 @@ TEST_F(Launchers, MissingLibraryAndMissingFunctionAreShownAndSkipped) {
     plat::free_module(library);
 }
 
+// "View Reformat Report" always answers the user: the newest report of the
+// work area, or that there is none.
+TEST_F(Launchers, TheReportViewerShowsTheNewestReportOrSaysThereIsNone) {
+    std::string name;
+    EXPECT_EQ(run(WA_IMPORT_REPORT, &name), 0) << "a report adds no entry";
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"There is no reformat report in " + wa_dir + "."});
+
+    std::ofstream(wa_dir + "old.rpt") << "Old report\r\n";
+    std::ofstream(wa_dir + "notes.txt") << "Not a report\n";
+    std::ofstream(wa_dir + "Well 7.RPT") << "Well 7 reformatted\r\n3 curves written\r\n";
+    std::filesystem::last_write_time(wa_dir + "old.rpt", std::filesystem::file_time_type::clock::now() -
+                                                             std::chrono::hours(1));
+    t::reset();
+    EXPECT_EQ(run(WA_IMPORT_REPORT, &name), 0) << "a report adds no entry";
+    ASSERT_EQ(t::boxes().size(), 1u);
+    EXPECT_EQ(t::boxes()[0].text, "Well 7.RPT:\n\nWell 7 reformatted\n3 curves written\n");
+    EXPECT_EQ(t::boxes()[0].caption, "View Reformat Report");
+}
+
 TEST_F(Launchers, TheAsciiImportIsNotFoundWhereThePluginIsNotLoaded) {
     // This program does not carry the plug-in, and no second copy is loaded.
     std::string name;
@@ -175,7 +195,7 @@ TEST_F(Launchers, ReportViewerRunsEvenWithAnInvalidTemporaryFolder) {
     write_sys_ini_key("K47", "TEMPORARY_PATH", (wa_dir + "no/such/folder").c_str(), nullptr);
     std::string name;
     EXPECT_EQ(run(WA_IMPORT_REPORT, &name), 0);
-    ASSERT_FALSE(t::boxes().empty()) << "the invalid folder is shown";
+    ASSERT_EQ(t::boxes().size(), 2u) << "the invalid folder is shown, then that there is no report";
     ASSERT_EQ(calls().size(), 1u);
     EXPECT_EQ(calls()[0], "view_report 7 -1 " + wa_dir);
 }

@@ -212,6 +212,8 @@ TEST_F(FilteredList, ModelLists) {
 
     ASSERT_EQ(wa_get_model(wa_dir.c_str(), &models, WASEL_AVO_MODELS), 2);
     EXPECT_STREQ(models[0].log_name, "Abd") << "plain byte order puts upper case first";
+    wa_free_models(&models);
+    EXPECT_TRUE(models.empty());
 
     std::filesystem::remove(list_path());
     EXPECT_EQ(wa_get_model(wa_dir.c_str(), &models, WASEL_PLOT_MODELS), -1);
