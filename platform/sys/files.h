@@ -2,6 +2,7 @@
 // case-blind path resolution. Reads and writes go through the injectable
 // file layer, so tests can make them fail.
 #pragma once
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,11 @@ bool replace_file(std::string_view path, std::string_view content);
 
 // Appends text to a file in one write, creating it when missing.
 bool append_file(std::string_view path, std::string_view text);
+
+// A file opened as a C stream with an fopen mode. Reading and updating
+// ("r", "r+") find an existing file case-blind; writing and appending ("w",
+// "a") create the file under the name as given, or replace or extend an
+// entry of that name in another case. None on failure, errno set.
+std::FILE* open_stream(std::string_view path, const char* mode);
 
 } // namespace plat
