@@ -139,6 +139,7 @@ TEST_F(PaletteDialog, EditingWithPointersCopyFlipAndInterpolate) {
         EXPECT_EQ(s.active, 1);
         EXPECT_FALSE(d.enabled(idc_pal_copy));
         EXPECT_TRUE(d.enabled(idc_pal_save)) << "modified";
+        EXPECT_EQ(update_sample_palette(s), 1) << "the bar paints at once: " << top_message();
 
         // Flip 100 .. 110.
         drag_to_entry(h, 1, 100);
@@ -277,6 +278,12 @@ TEST_F(PaletteDialog, ADisplayOfJustEnoughColoursRemindsOncePerProcess) {
     EXPECT_EQ(t::pending_dialog_actions(), 0u);
     EXPECT_TRUE(t::unexpected_dialogs().empty()) << "the reminder showed once";
     EXPECT_EQ(palette_display_ok(), 1);
+}
+
+TEST_F(PaletteDialog, TheBarIsNotPaintedWithoutADialog) {
+    palette_dialog_state none;
+    EXPECT_EQ(update_sample_palette(none), 0);
+    EXPECT_THAT(top_message(), HasSubstr("NULL parameter(s) passed to function."));
 }
 
 TEST_F(PaletteDialog, ColourSteps) {
