@@ -117,9 +117,9 @@ const char* shape_of(const uint8_t* dib, size_t room, dib_shape* s) {
     }
     if (s->width <= 0 || height <= 0 || height > INT32_MAX) return "the bitmap has no rows or no columns";
     s->height = int(height);
-    if (!known_depth(s->bits)) return "unsupported bit count (1, 4, 8 or 24 bits are read)";
+    if (!known_depth(s->bits)) return "unsupported bitmap bit count (1, 4, 8 or 24 bits are read)";
     if (s->header != core_header && stored_u32(dib + ih_compression) != 0)
-        return "compressed bitmaps are not read";
+        return "unsupported bitmap compression (uncompressed bitmaps are read)";
     int entries = dib_colour_entries(dib);
     if (entries < 0 || (s->bits <= 8 && entries > (1 << s->bits)) || entries > 256)
         return "colour table larger than the bit count allows";

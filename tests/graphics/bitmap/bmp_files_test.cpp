@@ -237,8 +237,8 @@ TEST_F(BmpFiles, WhatIsNotReadIsNamed) {
         int width;
         const char* says;
     } rows[] = {
-        {14 + 14, 16, 2, "unsupported bit count"},
-        {14 + 16, 1, 4, "compressed"},
+        {14 + 14, 16, 2, "bit count"},
+        {14 + 16, 1, 4, "compression"},
     };
     for (const row& r : rows) {
         std::string bytes = good;
