@@ -127,13 +127,6 @@ bool alnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool ends_with_btm(const std::string& text) {
-    if (text.size() < 4) return false;
-    std::string tail = text.substr(text.size() - 4);
-    for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".btm";
-}
-
 std::string lower(std::string s) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -559,7 +552,7 @@ plat::palette_entry* read_palette_colours(const char* path, int* count) {
 const char* get_btm_fname(const char* path) {
     if (!path) return nullptr;
     const size_t n = std::strlen(path);
-    if (n <= 4 || !ends_with_btm(path) || !alnum(path[n - 5])) return nullptr;
+    if (n <= 4 || !ends_with_nocase(path, ".btm") || !alnum(path[n - 5])) return nullptr;
     size_t start = n - 5;
     while (start > 0 && alnum(path[start - 1])) --start;
     return path + start;
