@@ -1,14 +1,16 @@
 #include "graphics/bitmap/bmp_files.h"
 
 #include "store/base/errors.h"
+#include "platform/sys/file_io.h"
+#include "store/records/byte_order.h"
 #include "store/records/byte_values.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <new>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -88,53 +90,100 @@ const uint8_t* dib_bits(const uint8_t* dib) {
     return dib + dib_header_size(dib) + dib_colour_entries(dib) * entry;
 }
 
+namespace {
+
+// The headers' sizes and bit count, checked against what the file holds.
+struct dib_shape {
+    uint32_t header = 0;
+    int bits = 0, width = 0, height = 0;
+    bool top_down = false; // rows stored from the top (a negative height)
+    size_t table = 0, pixels = 0;
+};
+
+// Why the headers cannot be read, or none with the shape filled in. Every
+// field read lies inside the header, and the header inside room.
+const char* shape_of(const uint8_t* dib, size_t room, dib_shape* s) {
+    if (room < 4) return "unknown bitmap header";
+    s->header = stored_u32(dib);
+    if (s->header != core_header && (s->header < info_header || s->header > 124))
+        return "unknown bitmap header";
+    if (s->header > room) return "unknown bitmap header";
+    s->bits = dib_bit_count(dib);
+    s->width = dib_width(dib);
+    int64_t height = dib_height(dib);
+    if (s->header != core_header && height < 0) {
+        s->top_down = true;
+        height = -height;
+    }
+    if (s->width <= 0 || height <= 0 || height > INT32_MAX) return "the bitmap has no rows or no columns";
+    s->height = int(height);
+    if (!known_depth(s->bits)) return "unsupported bitmap bit count (1, 4, 8 or 24 bits are read)";
+    if (s->header != core_header && stored_u32(dib + ih_compression) != 0)
+        return "unsupported bitmap compression (uncompressed bitmaps are read)";
+    int entries = dib_colour_entries(dib);
+    if (entries < 0 || (s->bits <= 8 && entries > (1 << s->bits)) || entries > 256)
+        return "colour table larger than the bit count allows";
+    s->table = size_t(entries) * (s->header == core_header ? 3 : 4);
+    const int64_t stride = (int64_t(s->width) * s->bits + 31) / 32 * 4;
+    if (stride > INT32_MAX || stride * height > int64_t(room)) return "the pixels do not fit the file";
+    s->pixels = size_t(stride * height);
+    return nullptr;
+}
+
+} // namespace
+
 uint8_t* dib_from_file_bytes(const uint8_t* bytes, size_t length, size_t* size_out,
                              const char* path) {
-    if (length < file_header_size + 4)
+    if (!bytes || length < file_header_size + 4)
         return refuse(path, ERR_READ, "Error reading bitmap file header.");
     if (bytes[fh_type] != 'B' || bytes[fh_type + 1] != 'M')
         return refuse(path, ERR_CONTENT, "not a bitmap file");
-    size_t declared = stored_u32(bytes + fh_size), offset = stored_u32(bytes + fh_offset);
-    // Some writers leave the size 0; a size beyond the file is a cut file.
-    size_t size = declared == 0 ? length : declared;
-    if (size > length) return refuse(path, ERR_READ, "the file is shorter than its header says");
+    // The size field is trusted only to say the file was cut: writers leave
+    // it 0 or count differently, so the file's own length bounds every read.
+    if (stored_u32(bytes + fh_size) > length)
+        return refuse(path, ERR_READ, "the file is shorter than its header says");
     const uint8_t* dib = bytes + file_header_size;
-    size_t room = size - file_header_size;
-    uint32_t header = stored_u32(dib);
-    if (header != core_header && (header < info_header || header > 124 || header > room))
-        return refuse(path, ERR_CONTENT, "unknown bitmap header");
-    if (header > room) return refuse(path, ERR_CONTENT, "unknown bitmap header");
-    int bits = dib_bit_count(dib), width = dib_width(dib), height = dib_height(dib);
-    if (!known_depth(bits) || width <= 0 || height <= 0 ||
-        (header != core_header && stored_u32(dib + ih_compression) != 0))
-        return refuse(path, ERR_CONTENT, "unsupported bitmap (1, 4, 8 or 24 bits, uncompressed)");
-    int entries = dib_colour_entries(dib);
-    if (entries < 0 || (bits <= 8 && entries > (1 << bits)) || entries > 256)
-        return refuse(path, ERR_CONTENT, "colour table larger than the bit count allows");
-    size_t table = size_t(entries) * (header == core_header ? 3 : 4);
-    size_t pixels = size_t(dib_stride(width, bits)) * size_t(height);
-    size_t start = file_header_size + header + table;
+    dib_shape s;
+    if (const char* why = shape_of(dib, length - file_header_size, &s))
+        return refuse(path, ERR_CONTENT, why);
+    const size_t start = file_header_size + s.header + s.table;
+    size_t offset = stored_u32(bytes + fh_offset);
     if (offset == 0) offset = start;
-    if (offset < start || offset > size || size - offset < pixels)
+    if (offset < start || offset > length || length - offset < s.pixels)
         return refuse(path, ERR_CONTENT, "the pixels do not fit the file");
-    size_t total = header + table + pixels;
+    const size_t total = s.header + s.table + s.pixels;
     auto* out = static_cast<uint8_t*>(std::malloc(total));
     if (!out) return refuse(path, ERR_MEMORY, "Error in allocating space for DI Bitmap bits");
-    std::memcpy(out, dib, header + table);
-    std::memcpy(out + header + table, bytes + offset, pixels); // a gap before the pixels is left out
+    std::memcpy(out, dib, s.header + s.table);
+    uint8_t* rows = out + s.header + s.table; // a gap before the pixels is left out
+    if (!s.top_down) {
+        std::memcpy(rows, bytes + offset, s.pixels);
+    } else {
+        // Stored bottom row first, as every reader of a packed DIB expects.
+        const size_t row = s.pixels / size_t(s.height);
+        for (int r = 0; r < s.height; ++r)
+            std::memcpy(rows + row * size_t(s.height - 1 - r), bytes + offset + row * size_t(r), row);
+        const int32_t height = s.height;
+        swap_copy_int(out + ih_height, &height);
+    }
     if (size_out) *size_out = total;
     return out;
 }
 
 uint8_t* DIBitmap_read_bmp(const char* path) {
-    std::ifstream in(path ? path : "", std::ios::binary);
-    if (!in) {
+    plat::file_ops& io = plat::file_layer();
+    const int fh = path ? io.open(path, plat::f_read) : -1;
+    if (fh < 0) {
         err_set("DIBitmap_read", ERR_OPEN, path, nullptr);
         std::fputs("error in opening file\n", stdout);
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return refuse(path, ERR_READ, "Error reading bitmap file header.");
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[65536];
+    long n;
+    while ((n = io.read(fh, buffer, sizeof buffer)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    io.close(fh);
+    if (n < 0) return refuse(path, ERR_READ, "Error reading bitmap file header.");
     return dib_from_file_bytes(bytes.data(), bytes.size(), nullptr, path);
 }
 
@@ -174,20 +223,32 @@ bool bmp_file_image(plat::hbitmap bitmap, std::vector<uint8_t>* out) {
 }
 
 int DIBitmap_write_bmp(const char* path, plat::hbitmap bitmap) {
+    static const char* const routine = "DIBitmap_write";
     std::vector<uint8_t> file;
-    if (!bmp_file_image(bitmap, &file)) {
-        err_set("DIBitmap_write", ERR_MEMORY, "Error in allocating space for DI Bitmap bits", nullptr);
+    try {
+        if (!bmp_file_image(bitmap, &file)) {
+            err_set(routine, ERR_MEMORY, "Error in allocating space for DI Bitmap bits", nullptr);
+            return 1;
+        }
+    } catch (const std::bad_alloc&) {
+        err_set(routine, ERR_MEMORY, "Error in allocating space for output buffer", nullptr);
         return 1;
     }
-    FILE* out = path ? std::fopen(path, "wb") : nullptr;
-    if (!out) {
-        err_set("DIBitmap_write", ERR_CREATE, "Error in creating output bitmap file", path);
+    plat::file_ops& io = plat::file_layer();
+    const int fh = path ? io.open(path, plat::f_write | plat::f_create | plat::f_truncate) : -1;
+    if (fh < 0) {
+        err_set(routine, ERR_CREATE, "Error in creating output bitmap file", path);
         return 1;
     }
-    bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    if (std::fclose(out) != 0) written = false;
+    bool written = true;
+    for (size_t at = 0; written && at < file.size();) {
+        const long n = io.write(fh, file.data() + at, file.size() - at);
+        written = n > 0;
+        at += written ? size_t(n) : 0;
+    }
+    if (io.close(fh) != 0) written = false;
     if (!written) {
-        err_set("DIBitmap_write", ERR_WRITE, path, "Error writing to file");
+        err_set(routine, ERR_WRITE, path, "Error writing to file");
         return 1;
     }
     return 0;

@@ -11,9 +11,12 @@
 #include <vector>
 
 // A packed DIB the caller frees with std::free, or none (error stack set).
-// The file is checked before it is trusted: its type, its sizes against
-// its length, the header, bit count and colour table against the buffer;
-// pixels that start after a gap are moved up behind the table.
+// The file is found whatever the case of its name, and checked before it
+// is trusted: its type, the header, bit count and colour table against its
+// length (a size field smaller than the file is accepted, one beyond it is
+// a cut file); pixels that start after a gap are moved up behind the
+// table, and rows stored from the top (a negative height) are turned to
+// the usual bottom-up order with a positive height.
 uint8_t* DIBitmap_read_bmp(const char* path);
 // Reads a packed DIB from file bytes; the same checks (for the fuzzer and
 // the reader). size_out receives the DIB's length.

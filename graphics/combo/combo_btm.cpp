@@ -45,8 +45,12 @@ COMBO_BITMAP* new_combo_btm(plat::hwnd window, const char* name, int slot, float
         err_trace(routine, "get_user_path() call failed.");
         return nullptr;
     }
-    const std::string path = std::string(folder) + "/" + name + ".btm";
-    open_file file(path);
+    // The pixels come from the file the slot's palette was read from; when
+    // the slot fell back to another palette, the bitmap file is missing.
+    const bool from_btm = get_btm_fname(get_palette_name(slot)) != nullptr;
+    const std::string base = from_btm ? get_palette_filename(slot) : palette_base_name(name);
+    const std::string path = std::string(folder) + "/" + base + ".btm";
+    open_file file(from_btm ? path : std::string());
     if (file.fh < 0) {
         fail_path(routine, "Unable to open the\n\"%s\"\nbitmap file.", path);
         return nullptr;

@@ -230,8 +230,7 @@ int partial_save_to_btm(plat::hdc dc, const char* name, int width, int height,
         fail(routine, "NULL parameter(s) passed to function.");
         return 0;
     }
-    std::string base(name, std::min<size_t>(std::strlen(name), 8));
-    if (size_t dot = base.find('.'); dot != std::string::npos) base.resize(dot);
+    const std::string base = palette_base_name(name);
     const bool flags_ok = (flags == combo_dib && bitmap->DIB) || (flags == combo_ddb && bitmap->DDB) ||
                           (flags == combo_both && bitmap->DIB && bitmap->DDB);
     if (!flags_ok) {

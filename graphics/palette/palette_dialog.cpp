@@ -86,14 +86,13 @@ bool is_btm_name(const char* name) {
     return name && get_btm_fname(name) != nullptr;
 }
 
-// Reads a palette of the folder into the slot, with this dialog's flags.
+// Reads a palette of the folder into the slot, with this dialog's flags;
+// file is the base name of its file.
 int read_palette(palette_dialog_state& s, const char* file, bool btm, const char* failed) {
     palette_globals& g = palette_state();
     auto reader = btm ? get_btm_palette : get_palette;
-    std::string base = file;
-    if (btm && base.size() > 4) base.resize(base.size() - 4);
     if (!reader(g.message_window, g.owner_window, s.dialog, &s.bar, &s.sample, g.user_path,
-                s.request.slot, base.c_str(), &g.loaded, s.request.palette, s.request.count,
+                s.request.slot, file, &g.loaded, s.request.palette, s.request.count,
                 &s.apply_pending, &s.modified, 1)) {
         err_trace(routine, "%s", failed);
         return 0;
@@ -218,6 +217,7 @@ bool initialise(palette_dialog_state& s) {
     enter_access_mode(s);
     enable(s.dialog, idc_pal_apply, false);
     enable(s.dialog, idc_pal_save, false);
+    plat::send_dlg_item_message(s.dialog, ID_PALETTE_NAME, plat::cb_limittext, palette_name_size - 1, 0);
     for (int id : {idc_pal_entry_low, idc_pal_entry_high})
         plat::send_dlg_item_message(s.dialog, id, plat::em_limittext, 13, 0);
     for (int id : {idc_pal_red, idc_pal_green, idc_pal_blue})
@@ -313,8 +313,7 @@ void list_selection(palette_dialog_state& s) {
         return;
     }
     const bool btm = is_btm_name(s.name_buffer);
-    std::string file = btm ? std::string(s.name_buffer) : std::string(s.file_buffer);
-    if (!read_palette(s, file.c_str(), btm,
+    if (!read_palette(s, s.file_buffer, btm,
                       btm ? "ID_PALETTE_NAME call to get_btm_palette() failed."
                           : "ID_PALETTE_NAME call to get_palette() failed."))
         return;
@@ -339,9 +338,8 @@ void close_dialog(palette_dialog_state& s) {
     // Unsaved colour edits go: the palette the slot had at the start comes back.
     const palette_globals& g = palette_state();
     const bool btm = is_btm_name(g.start_name);
-    std::string file = btm ? std::string(g.start_name) : std::string(g.start_file_name);
-    if (!file.empty())
-        read_palette(s, file.c_str(), btm,
+    if (g.start_file_name[0])
+        read_palette(s, g.start_file_name, btm,
                      btm ? "WM_CLOSE call to get_btm_palette() failed."
                          : "WM_CLOSE call to get_palette() failed.");
     plat::end_dialog(s.dialog, end);
@@ -352,7 +350,10 @@ void command(palette_dialog_state& s, int id, unsigned code) {
     case ID_PALETTE_NAME:
         if (code == plat::cbn_selchange || code == plat::cbn_dblclk) {
             if (s.mode == 0) list_selection(s);
-        } else if (code == plat::cbn_editchange && s.initialised && s.mode == 1 && !filling) {
+        } else if (code == plat::cbn_dropdown && s.mode == 1) {
+            // In the define mode the combo box is a name field: no list.
+            plat::send_dlg_item_message(s.dialog, ID_PALETTE_NAME, plat::cb_showdropdown, 0, 0);
+        } else if (code == plat::cbn_editchange && s.initialised && !filling) {
             set_modified(s.dialog, &s.modified, 1);
         }
         return;

@@ -54,6 +54,11 @@ int update_left_pointer(palette_dialog_state& s, int y, int active);
 int update_right_pointer(palette_dialog_state& s, int y, int active);
 int update_current_colour(palette_dialog_state& s, int direction);
 int update_sample_colour(palette_dialog_state& s, int moved_bar);
+// Paints the colour bar at once under the slot's palette: its DIB holds
+// palette indices, so it shows changed colours without being filled again.
+int update_sample_palette(palette_dialog_state& s);
+// Repaints the bar and the sample after a colour change.
+int update_current_RGB(palette_dialog_state& s, int moved_bar);
 int new_palette(palette_dialog_state& s);
 void update_edit_buttons(palette_dialog_state& s);
 int do_copy(palette_dialog_state& s);

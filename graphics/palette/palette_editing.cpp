@@ -225,6 +225,19 @@ int update_sample_colour(palette_dialog_state& s, int moved_bar) {
     return 1;
 }
 
+int update_current_RGB(palette_dialog_state& s, int moved_bar) {
+    static const char* const routine = "update_current_RGB";
+    if (!update_sample_palette(s)) {
+        err_trace(routine, "update_sample_palette() call failed.");
+        return 0;
+    }
+    if (!update_sample_colour(s, moved_bar)) {
+        err_trace(routine, "update_sample_colour() call failed.");
+        return 0;
+    }
+    return 1;
+}
+
 int new_palette(palette_dialog_state& s) {
     static const char* const routine = "new_palette";
     const int n = colour_count(s);
@@ -273,7 +286,10 @@ int finish_palette_changes(palette_dialog_state& s, int first, int count,
         return 0;
     }
     s.current = s.right_entry;
-    if (s.bar_dib) FillPaletteDIB(s.bar_dib, dib_width(s.bar_dib), slot_palette(s), 0, colour_count(s) - 1);
+    if (!update_sample_palette(s)) {
+        err_trace(routine, "update_sample_palette() call failed.");
+        return 0;
+    }
     if (!update_current_colour(s, -1)) {
         err_trace(routine, "update_current_colour() call failed.");
         return 0;
@@ -549,28 +565,50 @@ void palette_rgb_scroll(palette_dialog_state& s, int bar, unsigned code, int pos
     if (plat::set_palette_entries(slot_palette(s), fixed_colours + s.current, 1, &s.colour) != 1) {
         fail("DefinePaletteDlg", "Unable to set palette entry for current colour.");
     } else {
-        if (s.bar_dib) FillPaletteDIB(s.bar_dib, dib_width(s.bar_dib), slot_palette(s), 0, colour_count(s) - 1);
         s.in_rgb = false;
-        if (!update_sample_colour(s, bar))
+        if (!update_current_RGB(s, bar))
             err_trace("DefinePaletteDlg", "update_current_RGB() call failed for horizontal scroll.");
         set_modified(s.dialog, &s.modified, 1);
     }
     s.in_rgb = false;
 }
 
-void paint_palette_areas(palette_dialog_state& s, plat::hdc dc) {
-    if (!dc || !valid_palette(s.request.slot)) return;
+namespace {
+
+// Paints a DIB of the dialog at the top left of its area with
+// palette-relative colours, under the slot's palette.
+void paint_dib(palette_dialog_state& s, plat::hdc dc, uint8_t* dib, const plat::rect& r) {
+    if (!dib) return;
     plat::hpalette old = plat::select_palette(dc, slot_palette(s), false);
     plat::realize_palette(dc);
-    auto paint_dib = [&](uint8_t* dib, const plat::rect& r) {
-        if (!dib) return;
-        const int h = dib_height(dib);
-        HVXSetDIBitsToDevice(dc, r.left, r.top, dib_width(dib), h, 0, 0, 0, h, dib_pixels(dib), dib,
-                             s.request.slot);
-    };
-    paint_dib(s.bar_dib, s.bar);
-    paint_dib(s.sample_dib, s.sample);
+    const int h = dib_height(dib);
+    HVXSetDIBitsToDevice(dc, r.left, r.top, dib_width(dib), h, 0, 0, 0, h, dib_pixels(dib), dib,
+                         s.request.slot);
     plat::select_palette(dc, old, false);
+}
+
+} // namespace
+
+int update_sample_palette(palette_dialog_state& s) {
+    static const char* const routine = "update_sample_palette";
+    if (!s.dialog || !s.bar_dib || !valid_palette(s.request.slot)) {
+        fail(routine, "NULL parameter(s) passed to function.");
+        return 0;
+    }
+    plat::hdc dc = plat::get_dc(s.dialog);
+    if (!dc) {
+        fail(routine, "Unable to obtain device context.");
+        return 0;
+    }
+    paint_dib(s, dc, s.bar_dib, s.bar);
+    plat::release_dc(s.dialog, dc);
+    return 1;
+}
+
+void paint_palette_areas(palette_dialog_state& s, plat::hdc dc) {
+    if (!dc || !valid_palette(s.request.slot)) return;
+    paint_dib(s, dc, s.bar_dib, s.bar);
+    paint_dib(s, dc, s.sample_dib, s.sample);
     for (int side : {1, 0}) {
         const plat::rect& column = side == 1 ? s.left_column : s.right_column;
         plat::fill_rect(dc, &column, static_cast<plat::hbrush>(plat::get_stock_object(plat::white_brush)));

@@ -10,6 +10,7 @@
 #include "graphics/palette/palette_state.h"
 #include "platform/sys/file_io.h"
 #include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "store/base/errors.h"
@@ -18,10 +19,12 @@
 #include "store/records/byte_order.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -124,11 +127,35 @@ bool alnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool ends_with_btm(const std::string& text) {
-    if (text.size() < 4) return false;
-    std::string tail = text.substr(text.size() - 4);
-    for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".btm";
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool ends_with_nocase(const std::string& text, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return text.size() >= n && lower(text.substr(text.size() - n)) == tail;
+}
+
+// The width of the older 8.3 base names, to which fixed fields cut names.
+constexpr size_t short_base_width = 8;
+
+// The one file of the folder whose name begins with prefix and ends with
+// the extension, case-blind: found, missing, or ambiguous.
+palette_lookup find_by_prefix(const std::string& folder, const std::string& prefix,
+                              const char* extension, std::string* file) {
+    std::error_code ec;
+    int matches = 0;
+    const std::string want = lower(prefix);
+    for (const auto& entry : std::filesystem::directory_iterator(plat::resolve_path(folder), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(ec) || !ends_with_nocase(name, extension) ||
+            lower(name).compare(0, want.size(), want) != 0)
+            continue;
+        if (++matches == 1) *file = name;
+    }
+    return matches == 0 ? palette_lookup::missing
+                        : matches == 1 ? palette_lookup::found : palette_lookup::ambiguous;
 }
 
 typedef int (*slot_reader)(int fh, int slot, std::vector<plat::palette_entry>* entries,
@@ -145,11 +172,13 @@ int read_into_slot(const char* routine, plat::hwnd message_window, plat::hwnd ow
         fail(routine, "NULL parameter(s) passed to function.");
         return 0;
     }
-    std::string path = join(folder, std::string(name) + (btm ? ".btm" : ".npl"));
-    if (!btm && !plat::path_exists(path)) path = join(folder, std::string(name) + ".pal");
-    open_file file(path, plat::f_read);
+    std::string path, base;
+    const palette_lookup found = find_palette_file(folder, name, btm, &path, &base);
+    open_file file(found == palette_lookup::found ? path : std::string(), plat::f_read);
     if (file.fh < 0) {
-        if (report_missing) fail_path(routine, "Unable to open the\n\"%s\"\npalette file.", path);
+        // Several files that a cut name could stand for: none is guessed.
+        if (report_missing || found == palette_lookup::ambiguous)
+            fail_path(routine, "Unable to open the\n\"%s\"\npalette file.", path);
         return 0;
     }
     std::vector<plat::palette_entry> entries;
@@ -198,7 +227,7 @@ int read_into_slot(const char* routine, plat::hwnd message_window, plat::hwnd ow
         err_trace(routine, "create_palette() call failed.");
         return 0;
     }
-    if (!set_palette_filename(slot, name)) {
+    if (!set_palette_filename(slot, base.c_str())) {
         err_trace(routine, "set_palette_filename() call failed.");
         return 0;
     }
@@ -243,6 +272,36 @@ void rate_display(plat::hdc dc, plat::hwnd owner, int entries) {
 }
 
 } // namespace
+
+std::string palette_base_name(const char* name) {
+    std::string base = name ? name : "";
+    for (const char* extension : {".npl", ".pal", ".btm"})
+        if (ends_with_nocase(base, extension)) return base.substr(0, base.size() - 4);
+    return base;
+}
+
+palette_lookup find_palette_file(const char* folder, const std::string& name, bool btm,
+                                 std::string* path, std::string* base) {
+    const std::vector<const char*> extensions =
+        btm ? std::vector<const char*>{".btm"} : std::vector<const char*>{".npl", ".pal"};
+    *base = name;
+    for (const char* extension : extensions) {
+        *path = join(folder, name + extension);
+        if (plat::path_exists(*path)) return palette_lookup::found;
+    }
+    if (name.size() == short_base_width) {
+        for (const char* extension : extensions) {
+            std::string file;
+            const palette_lookup found = find_by_prefix(folder, name, extension, &file);
+            if (found == palette_lookup::missing) continue;
+            *path = join(folder, found == palette_lookup::found ? file : name + extension);
+            if (found == palette_lookup::found) *base = file.substr(0, file.size() - 4);
+            return found;
+        }
+    }
+    // The report of a missing file names the last form looked for.
+    return palette_lookup::missing;
+}
 
 int read_palette_file_header(int fh, palette_file_header* header) {
     static const char* const routine = "read_palette_file_header";
@@ -434,7 +493,7 @@ int write_palette_file(plat::hwnd dialog, const char* folder, int slot, const ch
         std::free(made);
     } else {
         const size_t n = std::strlen(file_name);
-        if (n < 1 || n > 8) {
+        if (n < 1 || n >= size_t(palette_file_name_size)) {
             fail(routine, "Invalid palette name detected.");
             return 0;
         }
@@ -493,7 +552,7 @@ plat::palette_entry* read_palette_colours(const char* path, int* count) {
 const char* get_btm_fname(const char* path) {
     if (!path) return nullptr;
     const size_t n = std::strlen(path);
-    if (n <= 4 || !ends_with_btm(path) || !alnum(path[n - 5])) return nullptr;
+    if (n <= 4 || !ends_with_nocase(path, ".btm") || !alnum(path[n - 5])) return nullptr;
     size_t start = n - 5;
     while (start > 0 && alnum(path[start - 1])) --start;
     return path + start;

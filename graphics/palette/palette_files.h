@@ -13,6 +13,7 @@
 #include "platform/gdi/palette.h"
 
 #include <cstdint>
+#include <string>
 
 struct COMBO_BITMAP;
 
@@ -71,6 +72,22 @@ int save_to_btm(plat::hdc dc, const char* name, COMBO_BITMAP* bitmap, int flags)
 const char* get_btm_fname(const char* path);
 // New copy (std::free) of the palette's name, or none.
 char* internal_read_palette_name(const char* path);
+
+// The base name of a palette's files: the name without a palette
+// extension (".npl", ".pal", ".btm" in any case); palettes are found and
+// kept by their whole names.
+std::string palette_base_name(const char* name);
+
+// What find_palette_file found.
+enum class palette_lookup { found, missing, ambiguous };
+// The file of a palette in the folder, found whatever its case: name.btm
+// for a .btm palette, else name.npl before name.pal. A name of 8
+// characters may have been cut to the width of an older fixed field: when
+// nothing has that name, the one file whose name begins with it is taken;
+// several such files are ambiguous. On found, *path is the file and *base
+// its whole base name; otherwise *path is the file the name asked for.
+palette_lookup find_palette_file(const char* folder, const std::string& name, bool btm,
+                                 std::string* path, std::string* base);
 
 int fill_palette_list(plat::hwnd dialog, const char* folder, int slot, int combo_id,
                       char** names, char** file_names, int* count, int loaded, int accept_btm);

@@ -2,6 +2,8 @@
 // palette name, taken from .npl files before .pal and .btm files.
 #include "graphics/palette/palette_files.h"
 #include "graphics/palette/palette_slots.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 #include "platform/ui/dialog.h"
 #include "store/base/errors.h"
 #include "store/base/strings.h"
@@ -27,14 +29,19 @@ std::string lower(std::string s) {
 }
 
 // The folder's file names, sorted so that the listing does not depend on the
-// order of the file system.
-std::vector<std::string> folder_names(const char* folder) {
+// order of the file system. The folder is found whatever its case.
+std::vector<std::string> folder_names(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
         if (entry.is_regular_file(ec)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool ends_with(const std::string& text, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
 }
 
 char* copy_text(const std::string& text, size_t size) {
@@ -68,26 +75,26 @@ int fill_palette_list(plat::hwnd dialog, const char* folder, int slot, int combo
         fail(routine, "The USER_PATH is too long!");
         return 0;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) {
+    const std::string found_folder = plat::resolve_path(folder);
+    if (!plat::is_folder(found_folder)) {
         fail(routine, "FindFirstFile() call failed");
         return 0;
     }
-    for (const std::string& found : folder_names(folder)) {
+    for (const std::string& found : folder_names(found_folder)) {
         if (*count >= max_listed_palettes) break;
-        // This file system keeps no short names: the long name serves.
+        // This file system keeps no short names: the whole name serves.
         const std::string file = lower(found);
-        const bool candidate = file.find(".npl") != std::string::npos ||
-                               (accept_btm && get_btm_fname(file.c_str())) ||
-                               file.find(".pal") != std::string::npos;
+        const bool candidate = ends_with(file, ".npl") || (accept_btm && get_btm_fname(file.c_str())) ||
+                               ends_with(file, ".pal");
         if (!candidate) continue;
-        char* name = internal_read_palette_name((std::string(folder) + "/" + found).c_str());
+        char* name = internal_read_palette_name((found_folder + "/" + found).c_str());
         if (!name) {
-            err_trace(routine, "internal_read_palette_name() call failed.");
-            return 0;
+            // A file that cannot be read as a palette is not listed; the
+            // others still are.
+            err_clear();
+            continue;
         }
-        std::string base = file.substr(0, std::min<size_t>(file.size(), 8));
-        if (size_t dot = base.find('.'); dot != std::string::npos) base.resize(dot);
+        const std::string base = found.substr(0, found.size() - 4);
         int same = -1;
         for (int i = 0; i < *count && same < 0; ++i)
             if (str_cmp_trim_nocase(names[i], name) == 0) same = i;
@@ -97,7 +104,7 @@ int fill_palette_list(plat::hwnd dialog, const char* folder, int slot, int combo
             ++*count;
             plat::send_dlg_item_message(dialog, combo_id, plat::cb_addstring, 0,
                                         reinterpret_cast<intptr_t>(name));
-        } else if (file.find(".npl") != std::string::npos) {
+        } else if (ends_with(file, ".npl")) {
             std::snprintf(names[same], palette_name_size, "%s", name);
             std::snprintf(file_names[same], palette_file_name_size, "%s", base.c_str());
         }

@@ -38,13 +38,6 @@ bool slot_number_ok(int slot) {
     return slot >= 0 && slot < palette_slots;
 }
 
-// The first 8 characters of the name, cut at its first '.'.
-std::string base_name(const char* name) {
-    std::string base(name, std::min<size_t>(std::strlen(name), 8));
-    if (size_t dot = base.find('.'); dot != std::string::npos) base.resize(dot);
-    return base;
-}
-
 // USER_PATH of the palette section, without one trailing separator.
 bool read_user_path(const char* routine, int section) {
     palette_globals& g = palette_state();
@@ -170,7 +163,7 @@ int SetPalette(plat::hwnd window, const char* name, float* low, float* high,
 
     const int slot = slot_flags & 0xFFFF;
     const int from_btm = (slot_flags & palette_from_btm) != 0;
-    const std::string base = base_name(name);
+    const std::string base = palette_base_name(name);
     if (!read_slot_palette(window, base.c_str(), slot, from_btm, palette, count, 0)) {
         if (err_code()) {
             err_trace(routine, "Call to get_palette() failed.");

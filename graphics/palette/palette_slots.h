@@ -21,7 +21,9 @@ constexpr int palette_slots = 16;
 constexpr int fixed_colours = 16;
 constexpr int file_palette_colours = 240;
 constexpr int palette_name_size = 80;
-constexpr int palette_file_name_size = 9;
+// A palette file keeps its whole name: a base name of up to 251 characters
+// leaves room for the extension in a file name of 255.
+constexpr int palette_file_name_size = 252;
 constexpr int user_path_size = 1024;
 
 // Posted (zero parameters) to the palette message window.

@@ -30,7 +30,7 @@ char* read_text_line(char* buffer, int size, FILE* file) {
     size_t next = end;
     if (end < got) {
         ++next;
-        if (next < got && line_end(chunk[next]) && chunk[next] != chunk[end]) ++next;
+        if (next < got && line_end(chunk[next])) ++next; // a second CR or LF ends the same line
     }
     size_t keep = std::min(next, size_t(size - 1)); // room for the terminator
     std::memcpy(buffer, chunk.data(), keep);

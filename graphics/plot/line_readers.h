@@ -3,8 +3,10 @@
 #pragma once
 #include <cstdio>
 
-// The line with its line end (CR, LF, or a pair of them) cut to size - 1
-// characters, and a terminator; none when nothing could be read.
+// The line with its line end cut to size - 1 characters, and a terminator;
+// none when nothing could be read. A line ends at a CR or LF, and one more
+// CR or LF right after it belongs to the same line end ("a\n\nb" is the
+// line "a\n\n" and then "b").
 char* read_text_line(char* buffer, int size, FILE* file);
 // The line without its end, tabs expanded to the next multiple of 8
 // columns, never longer than size - 1 characters.

@@ -1,6 +1,7 @@
 #include "graphics/plot/symbols.h"
 
 #include "graphics/plot/line_readers.h"
+#include "platform/sys/files.h"
 #include "platform/ui/message_box.h"
 #include "store/base/errors.h"
 #include "store/base/settings.h"
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -149,15 +149,6 @@ bool symbol_file(const char* folder, std::string* path) {
     return true;
 }
 
-bool read_whole(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    *text = all.str();
-    return !in.bad();
-}
-
 void show_refusals(const std::vector<std::string>& refused) {
     if (refused.empty()) return;
     std::string text;
@@ -179,21 +170,19 @@ int read_sym(int* count, std::vector<symbol_def>* table, const char* folder) {
     table->clear();
     std::string path;
     if (!symbol_file(folder, &path)) return -1;
-    FILE* exists = std::fopen(path.c_str(), "rb");
-    if (!exists) {
-        char text[1200];
-        if (errno == ENOENT) {
-            std::snprintf(text, sizeof text, "Unable to find %s (symbol.spt)...Exiting", path.c_str());
-            plat::message_box(0, text, "wellspot:read_sym", plat::mb_ok | plat::mb_iconerror);
-        } else {
-            plat::message_box(0, "Unable to Access symbol.spt\n...Exiting", "Well Spots:read_sym",
-                              plat::mb_ok | plat::mb_iconerror);
-        }
+    std::string text;
+    if (!plat::path_exists(path)) {
+        char box[1200];
+        std::snprintf(box, sizeof box, "Unable to find %s (symbol.spt)...Exiting", path.c_str());
+        plat::message_box(0, box, "wellspot:read_sym", plat::mb_ok | plat::mb_iconerror);
         return -1;
     }
-    std::fclose(exists);
-    std::string text;
-    if (!read_whole(path, &text)) {
+    if (plat::access_path(path, plat::access_read) != 0) {
+        plat::message_box(0, "Unable to Access symbol.spt\n...Exiting", "Well Spots:read_sym",
+                          plat::mb_ok | plat::mb_iconerror);
+        return -1;
+    }
+    if (!plat::read_file(path, text)) {
         plat::message_box(0, "Unable to open symbol.spt\n...Exiting", "Well Spots:read_sym",
                           plat::mb_ok | plat::mb_iconerror);
         return -1;
@@ -208,7 +197,7 @@ int read_sym(int* count, std::vector<symbol_def>* table, const char* folder) {
 int real_file_symbols(const char* path, std::vector<std::string>* names) {
     if (!names) return 0;
     names->clear();
-    FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    FILE* file = path ? plat::open_stream(path, "rb") : nullptr;
     if (!file) return 0;
     char line[1024];
     while (names->size() < size_t(symbol_table_size) && read_text_line(line, sizeof line, file)) {

@@ -132,4 +132,13 @@ bool append_file(std::string_view path, std::string_view text) {
     return file_layer().close(fh) == 0 && ok;
 }
 
+std::FILE* open_stream(std::string_view path, const char* mode) {
+    if (!mode || !*mode) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const std::string p = mode[0] == 'r' ? resolve_path(path) : resolve_for_create(path);
+    return std::fopen(p.c_str(), mode);
+}
+
 } // namespace plat

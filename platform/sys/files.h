@@ -50,4 +50,10 @@ void drop_stream(std::FILE* stream, const std::string& temporary);
 // Appends text to a file in one write, creating it when missing.
 bool append_file(std::string_view path, std::string_view text);
 
+// A file opened as a C stream with an fopen mode. Reading and updating
+// ("r", "r+") find an existing file case-blind; writing and appending ("w",
+// "a") create the file under the name as given, or replace or extend an
+// entry of that name in another case. None on failure, errno set.
+std::FILE* open_stream(std::string_view path, const char* mode);
+
 } // namespace plat

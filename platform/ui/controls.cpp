@@ -147,8 +147,38 @@ QWidget* make_listbox(const record_ptr& rec, QWidget* parent) {
     return list;
 }
 
+// A combo box that tells its parent before its list drops down
+// (cbn_dropdown); the parent may close it again at once with
+// cb_showdropdown, and the list then does not show.
+class dropdown_combo : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        if (announcing_) return;
+        announcing_ = true;
+        refused_ = false;
+        notify(self(this), cbn_dropdown);
+        announcing_ = false;
+        if (refused_) return;
+        QComboBox::showPopup();
+        dropped_ = true;
+    }
+    void hidePopup() override {
+        if (announcing_) {
+            refused_ = true;
+            return;
+        }
+        QComboBox::hidePopup();
+        dropped_ = false;
+    }
+    bool dropped() const { return dropped_; }
+
+  private:
+    bool announcing_ = false, refused_ = false, dropped_ = false;
+};
+
 QWidget* make_combobox(const record_ptr& rec, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new dropdown_combo(parent);
     uint32_t type = rec->style & 0x3;
     combo->setEditable(type == cbs_simple || type == cbs_dropdown);
     if (rec->style & cbs_sort) combo->setInsertPolicy(QComboBox::InsertAlphabetically);
@@ -342,6 +372,19 @@ intptr_t combo_message(QComboBox* combo, unsigned m, uintptr_t wp, intptr_t lp) 
         if (!valid(index)) return cb_err;
         combo->setItemData(index, qlonglong(lp));
         return 1;
+    case cb_limittext:
+        if (combo->lineEdit()) combo->lineEdit()->setMaxLength(wp == 0 ? 32767 : int(wp));
+        return 1;
+    case cb_showdropdown:
+        if (wp)
+            combo->showPopup();
+        else
+            combo->hidePopup();
+        return 1;
+    case cb_getdroppedstate: {
+        auto* dropping = dynamic_cast<dropdown_combo*>(combo);
+        return dropping && dropping->dropped() ? 1 : 0;
+    }
     case cb_findstringexact:
     case cb_selectstring: {
         QString s = text_of();

@@ -134,6 +134,7 @@ enum : unsigned {
     cbn_setfocus = 3,
     cbn_killfocus = 4,
     cbn_editchange = 5,
+    cbn_dropdown = 7,
     cbn_selendok = 9,
 };
 
@@ -169,6 +170,7 @@ enum : unsigned {
     lb_setitemdata = 0x019A,
     lb_getcaretindex = 0x019F,
     lb_findstringexact = 0x01A2,
+    cb_limittext = 0x0141,
     cb_addstring = 0x0143,
     cb_deletestring = 0x0144,
     cb_getcount = 0x0146,
@@ -179,8 +181,10 @@ enum : unsigned {
     cb_resetcontent = 0x014B,
     cb_selectstring = 0x014D,
     cb_setcursel = 0x014E,
+    cb_showdropdown = 0x014F,
     cb_getitemdata = 0x0150,
     cb_setitemdata = 0x0151,
+    cb_getdroppedstate = 0x0157,
     cb_findstringexact = 0x0158,
     pbm_setrange = wm_user + 1,
     pbm_setpos = wm_user + 2,

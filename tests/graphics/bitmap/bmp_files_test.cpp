@@ -6,6 +6,7 @@
 #include "platform/testing/ui_driver.h"
 #include "store/base/errors.h"
 #include "tests/support/scratch.h"
+#include "tests/support/settings_root.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -157,6 +158,10 @@ TEST_F(BmpFiles, DamagedFilesAreRefused) {
         {"width huge", [](std::string& b) { set_le32(b, 14 + 4, 1u << 30); }},
         {"compressed", [](std::string& b) { set_le32(b, 14 + 16, 1); }},
         {"only a header", [](std::string& b) { b.resize(10); }},
+        {"core header cut", [](std::string& b) { b.resize(18), set_le32(b, 14, 12), set_le32(b, 2, 0); }},
+        {"info header cut", [](std::string& b) { b.resize(30), set_le32(b, 2, 0); }},
+        {"height the lowest int", [](std::string& b) { set_le32(b, 14 + 8, 0x80000000u); }},
+        {"no rows", [](std::string& b) { set_le32(b, 14 + 8, 0); }},
     };
     for (const row& r : rows) {
         std::string bytes = good;
@@ -169,6 +174,93 @@ TEST_F(BmpFiles, DamagedFilesAreRefused) {
     err_clear();
     EXPECT_EQ(DIBitmap_read_bmp(dir_.file("missing.bmp").c_str()), nullptr);
     EXPECT_EQ(err_code(), ERR_OPEN);
+}
+
+// A size field of 1 to 13 once made the room behind the file header wrap
+// round, so the header check passed and the bit count was read past the
+// end of the input.
+TEST_F(BmpFiles, ASizeFieldBelowTheFileHeaderReadsNothingPastTheInput) {
+    const uint8_t file[] = {0x42, 0x4d, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x4a,
+                            0x00, 0x3e, 0x00, 0x00, 0x00, 0x60, 0x00, 0x00, 0x00};
+    std::vector<uint8_t> exact(file, file + sizeof file); // no slack behind it for the sanitizer
+    EXPECT_EQ(dib_from_file_bytes(exact.data(), exact.size(), nullptr, "short.bmp"), nullptr);
+    EXPECT_EQ(err_code(), ERR_CONTENT);
+}
+
+// Files other readers take: rows stored from the top (a negative height)
+// and a size field smaller than the file. Each is read as Qt reads it.
+TEST_F(BmpFiles, TopDownRowsAndASmallSizeFieldAreReadAsQtReadsThem) {
+    std::vector<plat::colorref> pixels(6 * 5, plat::rgb(255, 255, 255));
+    for (int x = 0; x < 6; ++x) pixels[size_t(x)] = plat::rgb(200, 10, 20); // the top row
+    pixels[size_t(4 * 6 + 5)] = plat::rgb(0, 0, 255);                       // bottom right
+    plat::hbitmap bitmap = plat::create_rgb_bitmap(6, 5, pixels.data());
+    const std::string path = dir_.file("plain.bmp");
+    ASSERT_EQ(DIBitmap_write_bmp(path.c_str(), bitmap), 0);
+    plat::delete_object(bitmap);
+    const std::string plain = fwtest::read_bytes(path);
+    const size_t offset = le32(plain, 10), row = 8;
+
+    std::string top_down = plain.substr(0, offset);
+    for (int r = 4; r >= 0; --r) top_down += plain.substr(offset + row * size_t(r), row);
+    set_le32(top_down, 14 + 8, uint32_t(-5));
+    std::string small_size = plain;
+    set_le32(small_size, 2, 100);
+
+    for (const auto& [name, bytes] : {std::pair{"top-down.bmp", top_down}, std::pair{"small-size.bmp", small_size}}) {
+        const std::string file = dir_.file(name);
+        fwtest::write_bytes(file, bytes);
+        err_clear();
+        uint8_t* dib = DIBitmap_read_bmp(file.c_str());
+        ASSERT_NE(dib, nullptr) << name << ": " << (err_depth() ? err_entry_at(0)->message : "");
+        EXPECT_EQ(dib_height(dib), 5) << name;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 6; ++x)
+                ASSERT_EQ(our_pixel(dib, x, y), t::png_pixel(file, x, y)) << name << " at " << x << "," << y;
+        EXPECT_EQ(our_pixel(dib, 2, 0), plat::rgb(200, 10, 20)) << name;
+        EXPECT_EQ(our_pixel(dib, 5, 4), plat::rgb(0, 0, 255)) << name;
+        std::free(dib);
+    }
+}
+
+TEST_F(BmpFiles, WhatIsNotReadIsNamed) {
+    fwtest::temp_settings_root root; // its message file shows both texts of a report
+    err_init(nullptr, 0, "Bitmaps", "fenwold");
+    std::vector<plat::colorref> pixels(4, plat::rgb(1, 2, 3));
+    plat::hbitmap bitmap = plat::create_rgb_bitmap(2, 2, pixels.data());
+    const std::string path = dir_.file("named.bmp");
+    ASSERT_EQ(DIBitmap_write_bmp(path.c_str(), bitmap), 0);
+    plat::delete_object(bitmap);
+    const std::string good = fwtest::read_bytes(path);
+    struct row {
+        size_t at;
+        uint32_t value;
+        int width;
+        const char* says;
+    } rows[] = {
+        {14 + 14, 16, 2, "bit count"},
+        {14 + 16, 1, 4, "compression"},
+    };
+    for (const row& r : rows) {
+        std::string bytes = good;
+        for (int i = 0; i < r.width; ++i) bytes[r.at + size_t(i)] = char((r.value >> (8 * i)) & 0xFF);
+        fwtest::write_bytes(path, bytes);
+        err_clear();
+        EXPECT_EQ(DIBitmap_read_bmp(path.c_str()), nullptr) << r.says;
+        ASSERT_GT(err_depth(), 0);
+        EXPECT_NE(std::string(err_entry_at(0)->message).find(r.says), std::string::npos)
+            << err_entry_at(0)->message;
+    }
+}
+
+TEST_F(BmpFiles, AFileIsFoundWhateverTheCaseOfItsName) {
+    plat::colorref black = 0;
+    plat::hbitmap bitmap = plat::create_rgb_bitmap(1, 1, &black);
+    ASSERT_EQ(DIBitmap_write_bmp(dir_.file("PAT.BMP").c_str(), bitmap), 0);
+    plat::delete_object(bitmap);
+    uint8_t* dib = DIBitmap_read_bmp(dir_.file("pat.bmp").c_str());
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(dib_width(dib), 1);
+    std::free(dib);
 }
 
 TEST_F(BmpFiles, ABitmapIsCentredInItsRectangle) {

@@ -139,6 +139,7 @@ TEST_F(PaletteDialog, EditingWithPointersCopyFlipAndInterpolate) {
         EXPECT_EQ(s.active, 1);
         EXPECT_FALSE(d.enabled(idc_pal_copy));
         EXPECT_TRUE(d.enabled(idc_pal_save)) << "modified";
+        EXPECT_EQ(update_sample_palette(s), 1) << "the bar paints at once: " << top_message();
 
         // Flip 100 .. 110.
         drag_to_entry(h, 1, 100);
@@ -170,7 +171,7 @@ TEST_F(PaletteDialog, EditingWithPointersCopyFlipAndInterpolate) {
         d.click(plat::idc_cancel);
     });
     EXPECT_EQ(set_palette(window, "grey", &bitmap, 0), 2);
-    EXPECT_EQ(colour(10), colour(10));
+    EXPECT_EQ(colour(10), plat::rgb(11, 11, 11)) << "the copied range is the grey ramp again";
     EXPECT_EQ(colour(15), plat::rgb(16, 16, 16)) << "Cancel reads the grey ramp back";
     EXPECT_GE(notifications().first, 1) << "the edits told the application";
 }
@@ -208,6 +209,32 @@ TEST_F(PaletteDialog, TheCloseBoxRestoresTheRangeAndPalette) {
     EXPECT_EQ(bitmap.low, 0);
     EXPECT_STREQ(get_palette_filename(0), "rb");
     EXPECT_GE(notifications().second, 1);
+}
+
+// The palette name field: 79 characters at most; typing marks the palette
+// modified in either mode; in the define mode it is a name field whose
+// list does not drop down.
+TEST_F(PaletteDialog, TheNameFieldTakesSeventyNineCharactersAndDropsDownOnlyInListMode) {
+    ASSERT_EQ(set_palette(window, "rb", nullptr, 0), 1);
+    t::on_next_dialog([&](t::dialog_driver& d) {
+        auto drop_down = [&] {
+            plat::send_dlg_item_message(d.handle(), ID_PALETTE_NAME, plat::cb_showdropdown, 1, 0);
+            const bool dropped = plat::send_dlg_item_message(d.handle(), ID_PALETTE_NAME,
+                                                             plat::cb_getdroppedstate, 0, 0) != 0;
+            plat::send_dlg_item_message(d.handle(), ID_PALETTE_NAME, plat::cb_showdropdown, 0, 0);
+            return dropped;
+        };
+        EXPECT_TRUE(drop_down()) << "the list drops down in the list mode";
+        d.type(ID_PALETTE_NAME, "Typed");
+        EXPECT_TRUE(d.enabled(idc_pal_save)) << "typing in the list mode marks the palette modified";
+        d.click(idc_pal_define_mode);
+        EXPECT_FALSE(drop_down()) << "no list in the define mode";
+        d.type(ID_PALETTE_NAME, std::string(100, 'n'));
+        EXPECT_EQ(d.text(ID_PALETTE_NAME), std::string(79, 'n'));
+        d.click(plat::idc_cancel);
+    });
+    EXPECT_EQ(set_palette(window, "rb", &bitmap, 0), 2);
+    EXPECT_STREQ(get_palette_name(0), "Red-blue");
 }
 
 TEST_F(PaletteDialog, ADisplayOfFewColoursShowsTheReminderAndRefusesEditing) {
@@ -251,6 +278,12 @@ TEST_F(PaletteDialog, ADisplayOfJustEnoughColoursRemindsOncePerProcess) {
     EXPECT_EQ(t::pending_dialog_actions(), 0u);
     EXPECT_TRUE(t::unexpected_dialogs().empty()) << "the reminder showed once";
     EXPECT_EQ(palette_display_ok(), 1);
+}
+
+TEST_F(PaletteDialog, TheBarIsNotPaintedWithoutADialog) {
+    palette_dialog_state none;
+    EXPECT_EQ(update_sample_palette(none), 0);
+    EXPECT_THAT(top_message(), HasSubstr("NULL parameter(s) passed to function."));
 }
 
 TEST_F(PaletteDialog, ColourSteps) {

@@ -137,9 +137,14 @@ TEST_F(PaletteFiles, TheNewerExtensionIsReadFirst) {
 TEST_F(PaletteFiles, WritingChecksNamesAndMakesNewNamesWhenNoneIsGiven) {
     ASSERT_EQ(set_palette(window, "rb", nullptr, 0), 1);
     plat::hpalette pal = palette_state().slots[0].palette;
-    EXPECT_EQ(write_palette_file(0, user_folder().c_str(), 0, "ninechars", "Nine", pal, 240, nullptr), 0);
+    EXPECT_EQ(write_palette_file(0, user_folder().c_str(), 0, std::string(252, 'n').c_str(), "Long",
+                                 pal, 240, nullptr),
+              0);
     EXPECT_THAT(top_message(), HasSubstr("Invalid palette name detected."));
     err_clear();
+    ASSERT_EQ(write_palette_file(0, user_folder().c_str(), 0, "ninechars", "Nine", pal, 240, nullptr), 1);
+    EXPECT_STREQ(get_palette_filename(0), "ninechars") << "kept whole";
+    EXPECT_TRUE(std::filesystem::exists(path("ninechars.npl")));
     EXPECT_EQ(write_palette_file(0, user_folder().c_str(), 0, "ok", std::string(80, 'd').c_str(), pal,
                                  240, nullptr),
               0);
@@ -152,6 +157,38 @@ TEST_F(PaletteFiles, WritingChecksNamesAndMakesNewNamesWhenNoneIsGiven) {
     EXPECT_LE(made.size(), 8u);
     EXPECT_TRUE(std::filesystem::exists(path(made + ".npl"))) << made;
     EXPECT_NE(made, "rb");
+}
+
+// The listing of the palette folder: whole file names, a folder spelt in
+// another case, and a file that cannot be read left out of the list.
+TEST_F(PaletteFiles, TheListingKeepsWholeNamesAndSkipsWhatItCannotRead) {
+    fwtest::write_bytes(path("rainbow_wide.npl"),
+                        palette_bytes(3, "Wide rainbow", std::vector<plat::colorref>(3, 0xFF)));
+    fwtest::write_bytes(path("broken.npl"), "not a palette");
+    fwtest::write_bytes(path("Zzz.PAL"), "neither");
+    ASSERT_EQ(set_palette(window, "rainbow_wide", nullptr, 0), 1);
+    EXPECT_STREQ(get_palette_name(0), "Wide rainbow");
+    char* names[max_listed_palettes] = {};
+    char* files[max_listed_palettes] = {};
+    int count = 0;
+    for (const std::string& folder : {user_folder(), settings.root() + "USER"}) {
+        err_clear();
+        EXPECT_EQ(fill_palette_list(window, folder.c_str(), 0, 101, names, files, &count, 1, 0), 1)
+            << folder << ": " << top_message();
+        EXPECT_EQ(err_depth(), 0) << top_message();
+        ASSERT_EQ(count, 4) << folder << ": grey, rainbow, rb and the wide one";
+        int wide = -1;
+        for (int i = 0; i < count; ++i)
+            if (std::string(names[i]) == "Wide rainbow") wide = i;
+        ASSERT_GE(wide, 0) << folder;
+        EXPECT_STREQ(files[wide], "rainbow_wide") << folder;
+        int loaded = 0;
+        EXPECT_EQ(get_palette(window, window, 0, nullptr, nullptr, folder.c_str(), 1, files[wide], &loaded,
+                              slot_palette_address(1), slot_count_address(1), nullptr, nullptr, 1),
+                  1)
+            << "what is listed can be read: " << top_message();
+    }
+    free_palette_list(names, files, &count);
 }
 
 // Fails every write of the file layer.
@@ -240,6 +277,31 @@ TEST_F(BtmFiles, ASavedBitmapReadsBackTheSameAndOtherReadersSeeAnOrdinaryBitmap)
         destroy_combo_bitmap(&back, combo_both);
         destroy_combo_bitmap(&b, combo_both);
     }
+}
+
+// A .btm file of a long name gives the slot its own colour table and the
+// combo bitmap its pixels: palette and pixels come from the same file.
+TEST_F(BtmFiles, ALongNamedBitmapBringsItsOwnPalette) {
+    ASSERT_EQ(set_palette(window, "rainbow", nullptr, 0), 1);
+    COMBO_BITMAP* b = ramp(8, 4);
+    ASSERT_EQ(save_to_btm(nullptr, "seismic_wide", b, combo_dib), 1);
+    EXPECT_TRUE(std::filesystem::exists(path("seismic_wide.btm")));
+    ASSERT_EQ(set_palette(window, "grey", nullptr, 1), 1);
+    COMBO_BITMAP* back = new_combo_btm(window, "seismic_wide", 1, 0.0f, 1.0f);
+    ASSERT_NE(back, nullptr) << top_message();
+    EXPECT_STREQ(get_palette_filename(1), "seismic_wide");
+    for (int k = 0; k < 240; k += 17) {
+        plat::palette_entry a = slot_colour(0, k), c = slot_colour(1, k);
+        EXPECT_EQ(plat::rgb(a.red, a.green, a.blue), plat::rgb(c.red, c.green, c.blue)) << k;
+    }
+    EXPECT_EQ(std::memcmp(dib_pixels(back->DIB), dib_pixels(b->DIB), size_t(dib_row_bytes(8)) * 4), 0);
+    destroy_combo_bitmap(&back, combo_both);
+    destroy_combo_bitmap(&b, combo_both);
+
+    err_clear();
+    EXPECT_EQ(new_combo_btm(window, "no_such_bitmap", 1, 0.0f, 1.0f), nullptr)
+        << "the slot fell back to another palette: there are no pixels to take";
+    EXPECT_THAT(top_message(), HasSubstr("no_such_bitmap.btm"));
 }
 
 TEST_F(BtmFiles, HeaderRules) {

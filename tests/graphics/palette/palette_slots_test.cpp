@@ -26,15 +26,19 @@ TEST_F(PaletteSlots, AnOutOfRangeSlotFailsButTheTableIsInitialised) {
     EXPECT_THAT(top_message(), HasSubstr("Invalid palette number specified.")) << "not the set_palette refusal";
 }
 
-TEST_F(PaletteSlots, NamesAreCutToEightCharactersAndTheirExtension) {
-    fwtest::write_bytes(user_folder() + "/longpale.npl",
+TEST_F(PaletteSlots, PalettesAreFoundAndKeptByTheirWholeNames) {
+    fwtest::write_bytes(user_folder() + "/rainbow_wide.npl",
                         fwtest::read_bytes(user_folder() + "/grey.npl"));
     struct {
         const char* asked;
         const char* file;
         const char* name;
     } cases[] = {{"rainbow.npl", "rainbow", "Rainbow"},
-                 {"longpalettename", "longpale", "Grey ramp"},
+                 {"rainbow_wide", "rainbow_wide", "Grey ramp"},
+                 {"RAINBOW_WIDE.NPL", "RAINBOW_WIDE", "Grey ramp"},
+                 // A name cut to the 8 characters of an older field finds
+                 // the one file it can stand for.
+                 {"rainbow_", "rainbow_wide", "Grey ramp"},
                  {"nosuchpalette", "rb", "Red-blue"}};
     for (const auto& c : cases) {
         ASSERT_EQ(set_palette(window, c.asked, nullptr, 2), 1) << c.asked;
@@ -43,6 +47,15 @@ TEST_F(PaletteSlots, NamesAreCutToEightCharactersAndTheirExtension) {
         EXPECT_EQ(get_palette_colour_count(2), 240);
         EXPECT_EQ(err_depth(), 0) << c.asked;
     }
+}
+
+TEST_F(PaletteSlots, ACutNameThatCouldStandForSeveralFilesIsReportedNotReplaced) {
+    for (const char* file : {"/rainbow_wide.npl", "/rainbow_warm.npl"})
+        fwtest::write_bytes(user_folder() + file, fwtest::read_bytes(user_folder() + "/grey.npl"));
+    ASSERT_EQ(set_palette(window, "grey", nullptr, 2), 1);
+    EXPECT_EQ(set_palette(window, "rainbow_", nullptr, 2), 0);
+    EXPECT_THAT(top_message(), HasSubstr("rainbow_.npl"));
+    EXPECT_STREQ(get_palette_filename(2), "grey") << "the slot keeps its palette; no fallback";
 }
 
 TEST_F(PaletteSlots, WithoutTheFallbackPaletteTheReportNamesIt) {

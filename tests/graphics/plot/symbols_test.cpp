@@ -113,6 +113,53 @@ TEST_F(SymbolFolder, NamesAreReadAndATruncatedSymbolIsAnError) {
     EXPECT_EQ(real_file_symbols(dir_.file("none.spt").c_str(), &names), 0);
 }
 
+// The line end is one CR or LF and at most one more of either right after
+// it, so a blank line directly after a line belongs to that line's end.
+TEST(LineReaders, ASecondLineEndCharacterBelongsToTheSameLine) {
+    struct row {
+        const char* text;
+        std::vector<std::string> lines;
+    } rows[] = {
+        {"a\n\nb", {"a\n\n", "b"}},
+        {"a\r\rb", {"a\r\r", "b"}},
+        {"a\r\nb\n", {"a\r\n", "b\n"}},
+        {"a\n\n\nb", {"a\n\n", "\n", "b"}},
+        {"a", {"a"}},
+    };
+    for (const row& r : rows) {
+        FILE* f = std::tmpfile();
+        std::fputs(r.text, f);
+        std::rewind(f);
+        char line[64];
+        std::vector<std::string> got;
+        while (read_text_line(line, sizeof line, f)) got.push_back(line);
+        std::fclose(f);
+        EXPECT_EQ(got, r.lines) << r.text;
+    }
+}
+
+TEST_F(SymbolFolder, NamesSkipTheirDefinitionLinesPastABlankLine) {
+    fwtest::write_bytes(dir_.file("names.spt"), "1,1,One\n\n0,50\n2,1,Two\n0,50\n");
+    std::vector<std::string> names;
+    ASSERT_EQ(real_file_symbols(dir_.file("names.spt").c_str(), &names), 2);
+    EXPECT_EQ(names[0], "One");
+    EXPECT_EQ(names[1], "Two");
+}
+
+TEST_F(SymbolFolder, TheSymbolFileIsFoundWhateverTheCaseOfItsName) {
+    fwtest::write_bytes(dir_.file("SYMBOL.SPT"), sample);
+    write_sys_ini_key("GENERAL", "SYMBOL_PATH", dir_.path().c_str(), nullptr);
+    fwtest::box_recorder boxes;
+    std::vector<symbol_def> table;
+    int count = 0;
+    EXPECT_EQ(read_sym(&count, &table, ""), 0);
+    EXPECT_EQ(count, 3);
+    EXPECT_TRUE(boxes.boxes.empty());
+    fwtest::write_bytes(dir_.file("NAMES.SPT"), "1,1,One\n0,50\n");
+    std::vector<std::string> names;
+    EXPECT_EQ(real_file_symbols(dir_.file("names.spt").c_str(), &names), 1);
+}
+
 TEST(SymbolFlags, TurnByQuarterTurns) {
     const int8_t in[8] = {1, 0, 0, 0, 0, 0, 0, 0};
     struct row {
@@ -126,11 +173,6 @@ TEST(SymbolFlags, TurnByQuarterTurns) {
     EXPECT_EQ(sym_direction(-1, 0), -1);
     EXPECT_EQ(sym_direction(-1, 1), 0);
     EXPECT_EQ(sym_direction(3, 2), 1);
-}
-
-std::string file_text(FILE* f) {
-    std::rewind(f);
-    return {};
 }
 
 TEST(LineReaders, StayInsideTheirBuffers) {
@@ -161,7 +203,6 @@ TEST(LineReaders, StayInsideTheirBuffers) {
     read_text_line(wide, 64, f);
     EXPECT_STREQ(wide, "end");
     EXPECT_EQ(read_text_line(wide, 64, f), nullptr);
-    (void)file_text;
     std::fclose(f);
 
     char text[] = "  padded \t";
