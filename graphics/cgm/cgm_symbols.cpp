@@ -3,6 +3,7 @@
 #include "graphics/cgm/cgm_elements.h"
 #include "graphics/plot/line_readers.h"
 #include "graphics/plot/symbols.h"
+#include "platform/sys/files.h"
 #include "store/base/settings.h"
 
 #include <algorithm>
@@ -173,7 +174,7 @@ int cgm_read_symbols(const char* folder) {
     std::replace(path.begin(), path.end(), '\\', '/');
     if (!path.empty() && path.back() != '/') path += '/';
     path += "symbol.spt";
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = plat::open_stream(path, "rb");
     if (!file) return -1;
     std::string text;
     char line[1024];
