@@ -39,6 +39,10 @@ std::string read_value(const char* section, const char* key, const std::string& 
     return v;
 }
 
+// Font indexes are 16-bit signed in the metafile and the list's first
+// font is index 2.
+constexpr int max_listed_fonts = 32766;
+
 void unsupported(const char* what) {
     plat::message_box(0, what, "ERROR:!!!", plat::mb_ok);
 }
@@ -99,6 +103,12 @@ int cgm_set_fontlist(int consumer_type, const char* folder) {
         return 0;
     }
     int n = std::max(0, std::atoi(count.c_str()));
+    if (n > max_listed_fonts) {
+        // A count past what a font index can name is a damaged list; reading
+        // it key by key would take minutes.
+        unsupported("FONT SECTION /NUM_FONTS unsupported");
+        return 0;
+    }
     std::string automatic = read_value(section, "AUTO_FONT", path);
     if (automatic.empty()) {
         unsupported("FONT SECTION /AUTO-FONT unsupported");

@@ -67,6 +67,13 @@ TEST(CgmFonts, TheListComesFromTheConsumersSectionAndFontsMapToIt) {
     EXPECT_EQ(result, 0);
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[1].text, "FONT SECTION /AUTO-FONT unsupported");
+    // A damaged count past what a font index can name is refused at once,
+    // not read key by key.
+    fwtest::write_bytes(dir.file("cgmfont.prm"), "[ZEH_GRAPHICS]\nNUM_FONTS=3333333\nAUTO_FONT=Helvetica\n");
+    EXPECT_EQ(font_list(2, dir.path().string(), &result), "");
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(boxes.boxes.size(), 3u);
+    EXPECT_EQ(boxes.boxes[2].text, "FONT SECTION /NUM_FONTS unsupported");
 }
 
 } // namespace
