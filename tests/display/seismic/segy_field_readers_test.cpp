@@ -53,15 +53,6 @@ protected:
     test_display t;
 };
 
-void expect_scaled(const std::vector<float>& ours, const float* theirs, int n, const char* what) {
-    int k0 = 0;
-    while (k0 < n && std::fabs(theirs[k0]) < 1.0f) ++k0;
-    ASSERT_LT(k0, n);
-    const double gain = ours[size_t(k0)] / theirs[k0];
-    for (int k = 0; k < n; ++k)
-        ASSERT_NEAR(ours[size_t(k)], theirs[k] * gain, 1e-3 * std::fabs(theirs[k] * gain) + 1e-3) << what << k;
-}
-
 TEST_F(SegyFieldReaders, ATimeFileBecomesANodeWithItsDepthCopyPensAndAmplitudeRange) {
     curve_node* node = nullptr;
     ASSERT_EQ(read_time(file("ieee_big_ascii"), 3, 7, &node), 0);

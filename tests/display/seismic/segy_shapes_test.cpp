@@ -153,16 +153,6 @@ TEST_F(SegyShapes, AFileCutInsideItsLastTraceReadsItsWholeTraces) {
     EXPECT_TRUE(boxes.empty());
 }
 
-// Ours is theirs times one gain (the readers' normalisation).
-void expect_scaled(const std::vector<float>& ours, const float* theirs, int n, const std::string& what) {
-    int k0 = 0;
-    while (k0 < n && std::fabs(theirs[k0]) < 1.0f) ++k0;
-    ASSERT_LT(k0, n);
-    const double gain = ours[size_t(k0)] / theirs[k0];
-    for (int k = 0; k < n; ++k)
-        ASSERT_NEAR(ours[size_t(k)], theirs[k] * gain, 1e-3 * std::fabs(theirs[k] * gain) + 1e-3) << what << k;
-}
-
 TEST_F(SegyShapes, TheWellReaderSkipsExtendedHeadersAndReadsLittleEndianIbm) {
     for (const char* name : {"extended_texts", "ibm_little", "ibm_big_ascii"}) {
         xs_well w = well_with_td();

@@ -40,16 +40,6 @@ protected:
     std::vector<std::string> boxes;
 };
 
-// Ours is theirs times one gain (the normalisation), sample for sample.
-void expect_scaled(const std::vector<float>& ours, const float* theirs, int n, const char* what) {
-    int k0 = 0;
-    while (k0 < n && std::fabs(theirs[k0]) < 1.0f) ++k0;
-    ASSERT_LT(k0, n);
-    const double gain = ours[k0] / theirs[k0];
-    for (int k = 0; k < n; ++k)
-        ASSERT_NEAR(ours[k], theirs[k] * gain, 1e-3 * std::fabs(theirs[k] * gain) + 1e-3) << what << " sample " << k;
-}
-
 TEST_F(SegyWellReaders, ATimeFileGivesATimeCurveItsDepthCopyAndTheReferenceItWasReadWith) {
     xs_well w = well_with_td();
     const segy_ref ref = reference(file("ieee_big_ascii"), 9, 3, 7);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -98,5 +99,16 @@ protected:
     static inline fwtest::scratch_dir* folder = nullptr;
     static inline bool made = false;
 };
+
+// Ours is theirs times one gain (the readers' normalisation), sample for sample.
+inline void expect_scaled(const std::vector<float>& ours, const float* theirs, int n, const std::string& what) {
+    int k0 = 0;
+    while (k0 < n && std::fabs(theirs[k0]) < 1.0f) ++k0;
+    ASSERT_LT(k0, n);
+    const double gain = ours[size_t(k0)] / theirs[k0];
+    for (int k = 0; k < n; ++k)
+        ASSERT_NEAR(ours[size_t(k)], theirs[k] * gain, 1e-3 * std::fabs(theirs[k] * gain) + 1e-3)
+            << what << " sample " << k;
+}
 
 } // namespace seistest
