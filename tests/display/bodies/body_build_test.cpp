@@ -168,12 +168,6 @@ TEST(BodyBuild, RelationsCountTheGapsABodySpans) {
     }
 }
 
-// Lithology of every body, as a map from a place inside it.
-struct place {
-    float position, depth;
-};
-constexpr place places[] = {{1.5f, 1150}, {1.5f, 1300}, {1.3f, 1250}, {1.5f, 1420}, {2.3f, 1225}, {2.8f, 1150}};
-
 TEST(BodyBuild, RebuildKeepsWhatMatchingBodiesHad) {
     section s;
     ASSERT_EQ(build_bodies(&s.view), 1);

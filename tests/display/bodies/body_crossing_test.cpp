@@ -202,12 +202,6 @@ TEST(BodyCrossingRandom, TangledLinesStillCoverTheSection) {
     }
 }
 
-// Lithology of the fixture's bodies, by a place inside each.
-struct place {
-    float position, depth;
-};
-constexpr place places[] = {{1.5f, 1150}, {1.5f, 1300}, {1.3f, 1250}, {1.5f, 1420}, {2.3f, 1225}, {2.8f, 1150}};
-
 TEST(BodyCrossingRebuild, APointMovedAcrossALineAndBack) {
     section s;
     ASSERT_EQ(build_bodies(&s.view), 1);

@@ -123,4 +123,10 @@ inline poly_point* next_node(const poly_point* p) {
     return static_cast<poly_point*>(plist_step(PLIST_NEXT, const_cast<poly_point*>(p)));
 }
 
+// A place inside each of the section's six bodies, one a body.
+struct place {
+    float position, depth;
+};
+inline constexpr place places[] = {{1.5f, 1150}, {1.5f, 1300}, {1.3f, 1250}, {1.5f, 1420}, {2.3f, 1225}, {2.8f, 1150}};
+
 } // namespace bodytest

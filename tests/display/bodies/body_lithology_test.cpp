@@ -70,9 +70,6 @@ TEST_F(BodyLithology, AClickFindsTheInnermostBody) {
 // The section drawn scrolled: a click at a place of the window finds the
 // body whose colour is drawn there.
 TEST_F(BodyLithology, AClickOnTheScrolledDrawingFindsTheBodyDrawnThere) {
-    struct place {
-        float position, depth;
-    } places[] = {{1.5f, 1150}, {1.5f, 1300}, {1.3f, 1250}, {1.5f, 1420}, {2.3f, 1225}, {2.8f, 1150}};
     fill_set set;
     int lith = 1;
     for (const place& p : places) {
