@@ -2,8 +2,17 @@
 // texts go out through the plot primitives as CGM elements. In the same run
 // GNU libplot writes the same polyline and texts as a binary CGM (the peer),
 // and the same points are written as raw big-endian 16-bit words with one
-// fwrite (the limit of the disk and the encoding). Each figure is the best
-// of three; our time is printed as a ratio of the peer's and of the limit's.
+// fwrite (the limit of the disk and the encoding).
+//
+// A metafile is published durably when it is closed: written beside its
+// name, synced, renamed over it and the folder synced, so that a crash
+// leaves the old plot or the new one. The least the job needs therefore
+// includes that publish, and the limit is given both ways: the raw words
+// with one fwrite and no sync, and the same words published as the
+// metafile is. Our time is given both ways too: the plot written (up to
+// the close) and the plot published. Each figure is the best of three; our
+// times are printed as ratios of the peer's and of the limit's. libplot
+// writes with a plain fopen and fclose and syncs nothing.
 //
 // Usage: bench_plot [points].
 #include "graphics/cgm/cgm_file.h"
@@ -11,6 +20,7 @@
 #include "graphics/plot/plot_ctx.h"
 #include "graphics/plot/plot_lines.h"
 #include "graphics/plot/plot_text.h"
+#include "platform/sys/files.h"
 #include "platform/testing/ui_driver.h"
 #include "platform/ui/message_box.h"
 
@@ -22,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <plot.h>
+#include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -31,12 +42,18 @@ namespace {
 constexpr int texts = 10000;
 constexpr int runs = 3;
 
+using bench_clock = std::chrono::steady_clock;
+
+double seconds_since(bench_clock::time_point start) {
+    return std::chrono::duration<double>(bench_clock::now() - start).count();
+}
+
 double seconds_of(const std::function<void()>& work) {
     double best = 1e30;
     for (int i = 0; i < runs; ++i) {
-        auto t = std::chrono::steady_clock::now();
+        auto t = bench_clock::now();
         work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count());
+        best = std::min(best, seconds_since(t));
     }
     return best;
 }
@@ -48,7 +65,9 @@ std::vector<plat::point> curve(long n) {
     return points;
 }
 
-void write_cgm(const fs::path& path, const std::vector<plat::point>& points, plat::hdc dc) {
+// Our plot; returns the seconds it took up to the close, before the publish.
+double write_cgm(const fs::path& path, const std::vector<plat::point>& points, plat::hdc dc) {
+    const auto start = bench_clock::now();
     cgm_page_setup(&cgm_current(), 11, 8.5, 1000);
     plot_ctx& ctx = plot_current();
     ctx.sx = ctx.sy = 1;
@@ -57,7 +76,9 @@ void write_cgm(const fs::path& path, const std::vector<plat::point>& points, pla
     clip_box page{0, 11000, 0, 8500};
     plot_polyline(dc, points.data(), int(points.size()), &page);
     for (int i = 0; i < texts; ++i) plot_text_out(dc, 10 * (i % 1000), 10 * (i / 1000), "depth 1234.5", -1);
+    const double written = seconds_since(start);
     cgm_close(out);
+    return written;
 }
 
 // The same polyline and texts through libplot's CGM plotter, in a user
@@ -83,16 +104,31 @@ void write_libplot(const fs::path& path, const std::vector<plat::point>& points)
     std::fclose(out);
 }
 
-void write_raw(const fs::path& path, const std::vector<plat::point>& points) {
+std::vector<unsigned char> raw_words(const std::vector<plat::point>& points) {
     std::vector<unsigned char> bytes(points.size() * 4);
     for (size_t i = 0; i < points.size(); ++i) {
         auto x = uint16_t(points[i].x), y = uint16_t(points[i].y);
         bytes[4 * i] = uint8_t(x >> 8), bytes[4 * i + 1] = uint8_t(x);
         bytes[4 * i + 2] = uint8_t(y >> 8), bytes[4 * i + 3] = uint8_t(y);
     }
+    return bytes;
+}
+
+void write_raw(const fs::path& path, const std::vector<plat::point>& points) {
+    const std::vector<unsigned char> bytes = raw_words(points);
     FILE* out = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);
+}
+
+// The same words published the way the metafile is.
+void write_raw_published(const fs::path& path, const std::vector<plat::point>& points) {
+    const std::vector<unsigned char> bytes = raw_words(points);
+    const std::string temporary = plat::temporary_beside(path.string());
+    FILE* out = std::fopen(temporary.c_str(), "wbx");
+    if (!out) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    plat::publish_stream(out, temporary, path.string());
 }
 
 } // namespace
@@ -106,16 +142,22 @@ int main(int argc, char** argv) {
     std::vector<plat::point> points = curve(n);
     plat::hdc dc = plat::create_compatible_dc(nullptr);
     const double raw = seconds_of([&] { write_raw(dir / "plot.raw", points); });
-    const double ours = seconds_of([&] { write_cgm(dir / "plot.cgm", points, dc); });
+    const double raw_published = seconds_of([&] { write_raw_published(dir / "published.raw", points); });
+    double written = 1e30;
+    const double ours = seconds_of([&] { written = std::min(written, write_cgm(dir / "plot.cgm", points, dc)); });
     const double peer = seconds_of([&] { write_libplot(dir / "libplot.cgm", points); });
     plat::delete_dc(dc);
     auto size = [&](const char* name) { return static_cast<unsigned long long>(fs::file_size(dir / name)); };
     std::printf("Plot as a binary CGM: %ld polyline points and %d texts, best of %d\n", n, texts, runs);
-    std::printf("  raw 16-bit words (limit)  %8.3f s  %10llu bytes\n", raw, size("plot.raw"));
-    std::printf("  fenwold CGM               %8.3f s  %10llu bytes\n", ours, size("plot.cgm"));
-    std::printf("  GNU libplot CGM (peer)    %8.3f s  %10llu bytes\n", peer, size("libplot.cgm"));
-    std::printf("  fenwold / libplot         %.2f  (below 1: we are faster)\n", ours / peer);
-    std::printf("  fenwold / raw words       %.2f  (the least the job needs is 1)\n", ours / raw);
+    std::printf("  raw 16-bit words, unsynced     %8.4f s  %10llu bytes\n", raw, size("plot.raw"));
+    std::printf("  raw words published (limit)    %8.4f s  %10llu bytes\n", raw_published, size("published.raw"));
+    std::printf("  fenwold CGM written            %8.4f s  (up to the close)\n", written);
+    std::printf("  fenwold CGM published          %8.4f s  %10llu bytes\n", ours, size("plot.cgm"));
+    std::printf("  GNU libplot CGM (peer)         %8.4f s  %10llu bytes  (unsynced)\n", peer, size("libplot.cgm"));
+    std::printf("  fenwold / libplot             %.2f  (published against unsynced; below 1: we are faster)\n", ours / peer);
+    std::printf("  fenwold / raw words published %.2f  (the limit; the least the job needs is 1)\n", ours / raw_published);
+    std::printf("  fenwold / raw words unsynced  %.2f  (ours published, the words not: the sync is ours alone)\n", ours / raw);
+    std::printf("  written / raw words unsynced  %.2f  (the encoding: neither synced)\n", written / raw);
     fs::remove_all(dir);
     return 0;
 }

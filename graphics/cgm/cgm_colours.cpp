@@ -16,6 +16,9 @@ struct colour_table {
     std::array<colour_entry, cgm_colour_limit + 1> entries{}; // by index; 0 unused
     int palette = 0;            // indexes 1 .. palette hold a logical palette
     int next = cgm_palette_colours + 1;
+    // The index the last search found, 0 for none; forgotten whenever an
+    // index is defined, so that it is always the lowest index of its colour.
+    int last_found = 0;
 };
 
 colour_table& table() {
@@ -23,11 +26,17 @@ colour_table& table() {
     return t;
 }
 
-int find(const colour_table& t, int red, int green, int blue) {
-    for (int i = 1; i <= cgm_colour_limit; ++i) {
-        const colour_entry& e = t.entries[size_t(i)];
-        if (e.used && e.red == red && e.green == green && e.blue == blue) return i;
-    }
+bool holds(const colour_table& t, int index, int red, int green, int blue) {
+    const colour_entry& e = t.entries[size_t(index)];
+    return e.used && e.red == red && e.green == green && e.blue == blue;
+}
+
+// The lowest index of the colour, 0 when none holds it; a plot asks for
+// the same colour many times over, so the last index found is tried first.
+int find(colour_table& t, int red, int green, int blue) {
+    if (t.last_found && holds(t, t.last_found, red, green, blue)) return t.last_found;
+    for (int i = 1; i <= cgm_colour_limit; ++i)
+        if (holds(t, i, red, green, blue)) return t.last_found = i;
     return 0;
 }
 
@@ -62,6 +71,7 @@ int nearest(const colour_table& t, int red, int green, int blue) {
 
 void define(FILE* out, colour_table& t, int index, int red, int green, int blue) {
     t.entries[size_t(index)] = {red, green, blue, true};
+    t.last_found = 0;
     cgm_colour_table(out, index, red, green, blue);
 }
 

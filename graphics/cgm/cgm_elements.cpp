@@ -43,7 +43,7 @@ void cached_int(FILE* out, int id, int& cache, int v) {
 
 cgm_params points_params(const plat::point* points, int n) {
     cgm_params p;
-    for (int i = 0; i < n; ++i) p.point(points[i].x, points[i].y);
+    p.points(points, n);
     return p;
 }
 
@@ -147,6 +147,33 @@ int cgm_polyline(FILE* out, const plat::point* points, int n) {
         cgm_put(out, primitive, 1, points_params(points + start, count));
     }
     return 0;
+}
+
+cgm_polyline_writer::cgm_polyline_writer(FILE* out) : out_(out) {}
+
+// A full element is written once a further point shows the line goes on;
+// the next element starts on its last point.
+void cgm_polyline_writer::add(const plat::point* points, size_t n) {
+    const size_t chunk = polyline_chunk;
+    while (n > 0) {
+        if (held_ == chunk) {
+            cgm_put(out_, primitive, 1, element_);
+            element_.clear();
+            element_.point(last_.x, last_.y);
+            held_ = 1;
+        }
+        const size_t take = std::min(n, chunk - held_);
+        element_.points(points, int(take));
+        held_ += take;
+        last_ = points[take - 1];
+        points += take, n -= take;
+    }
+}
+
+void cgm_polyline_writer::finish() {
+    if (held_ > 0) cgm_put(out_, primitive, 1, element_);
+    element_.clear();
+    held_ = 0;
 }
 
 namespace {

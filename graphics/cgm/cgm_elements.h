@@ -2,6 +2,7 @@
 // (none writes nothing). The attribute writers keep the last value they
 // wrote in the writer's state and write only a new value.
 #pragma once
+#include "graphics/cgm/cgm_encode.h"
 #include "platform/ui/messages.h"
 
 #include <cstdint>
@@ -42,6 +43,23 @@ void cgm_vdc_integer_precision(FILE* out, int bits);
 // one is cut into parts that together cover the same area (-1 when it
 // cannot be cut small enough).
 int cgm_polyline(FILE* out, const plat::point* points, int n);
+// A polyline handed over a few points at a time, written in the elements
+// cgm_polyline writes for the same points at once; only one element's
+// points are held at a time. finish() writes what is held (a line of no
+// points writes nothing).
+class cgm_polyline_writer {
+  public:
+    explicit cgm_polyline_writer(FILE* out);
+    bool empty() const { return held_ == 0; }
+    void add(const plat::point* points, size_t n);
+    void finish();
+
+  private:
+    FILE* out_;
+    cgm_params element_; // the held points, encoded
+    size_t held_ = 0;
+    plat::point last_{};
+};
 int cgm_polygon(FILE* out, const plat::point* points, int n);
 void cgm_text(FILE* out, int x, int y, const char* text);
 void cgm_restricted_text(FILE* out, int dx, int dy, int x, int y, const char* text);

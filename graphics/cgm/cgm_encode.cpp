@@ -2,6 +2,29 @@
 
 #include <cstring>
 
+namespace {
+
+// A 16-bit integer, two's complement, high byte first.
+void put_i16(char* to, int v) {
+    const auto u = uint16_t(int16_t(v));
+    to[0] = char(u >> 8);
+    to[1] = char(u & 0xFF);
+}
+
+// The element header: one word, or the long form's two.
+size_t put_header(char* to, int cls, int id, size_t n, bool long_form) {
+    const unsigned head = unsigned(cls & 0xF) << 12 | unsigned(id & 0x7F) << 5;
+    if (n < 31 && !long_form) {
+        put_i16(to, int(head | unsigned(n)));
+        return 2;
+    }
+    put_i16(to, int(head | 31));
+    put_i16(to + 2, int(n)); // one partition: bit 15 stays clear
+    return 4;
+}
+
+} // namespace
+
 void cgm_write_be(FILE* out, const void* values, int s, int n) {
     if (!out || !values || s <= 0 || n <= 0) return;
     const auto* from = static_cast<const unsigned char*>(values);
@@ -18,9 +41,21 @@ cgm_params& cgm_params::u8(int v) {
 }
 
 cgm_params& cgm_params::i16(int v) {
-    auto u = uint16_t(int16_t(v));
-    bytes_.push_back(char(u >> 8));
-    bytes_.push_back(char(u & 0xFF));
+    char word[2];
+    put_i16(word, v);
+    bytes_.append(word, 2);
+    return *this;
+}
+
+cgm_params& cgm_params::points(const plat::point* p, int n) {
+    if (!p || n <= 0) return *this;
+    const size_t at = bytes_.size();
+    bytes_.resize(at + 4 * size_t(n));
+    char* to = bytes_.data() + at;
+    for (int i = 0; i < n; ++i, to += 4) {
+        put_i16(to, p[i].x);
+        put_i16(to + 2, p[i].y);
+    }
     return *this;
 }
 
@@ -47,23 +82,21 @@ cgm_params& cgm_params::text(const char* s) {
 
 int cgm_put(FILE* out, int cls, int id, const cgm_params& p, bool long_form) {
     if (!out) return 0;
-    size_t n = p.size();
+    const size_t n = p.size();
     if (n > size_t(cgm_max_params)) return -1;
-    std::string element;
-    element.reserve(n + 5);
-    auto word = [&](unsigned w) {
-        element.push_back(char((w >> 8) & 0xFF));
-        element.push_back(char(w & 0xFF));
-    };
-    unsigned head = unsigned(cls & 0xF) << 12 | unsigned(id & 0x7F) << 5;
-    if (n < 31 && !long_form) {
-        word(head | unsigned(n));
-    } else {
-        word(head | 31);
-        word(unsigned(n)); // one partition: bit 15 stays clear
+    // A short element goes to the stream in one write; a long list goes
+    // from where it is, not copied once more behind its header.
+    char element[64];
+    const size_t head = put_header(element, cls, id, n, long_form);
+    const size_t whole = head + n + n % 2;
+    if (whole <= sizeof element) {
+        std::memcpy(element + head, p.bytes().data(), n);
+        if (n % 2) element[head + n] = 0;
+        std::fwrite(element, 1, whole, out);
+        return 0;
     }
-    element += p.bytes();
-    if (n % 2) element.push_back('\0');
-    std::fwrite(element.data(), 1, element.size(), out);
+    std::fwrite(element, 1, head, out);
+    std::fwrite(p.bytes().data(), 1, n, out);
+    if (n % 2) std::fputc(0, out);
     return 0;
 }

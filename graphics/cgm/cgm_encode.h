@@ -5,6 +5,8 @@
 // (or one that asks for it) goes in the long form: header length 31 and a
 // 15-bit length word; an odd list is followed by one uncounted zero byte.
 #pragma once
+#include "platform/ui/messages.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -24,8 +26,11 @@ class cgm_params {
     cgm_params& real(float v);
     cgm_params& text(const char* s); // count byte and at most 254 characters
     cgm_params& point(int x, int y) { return i16(x).i16(y); }
+    // n points, each as two 16-bit integers: one growth of the list for all.
+    cgm_params& points(const plat::point* p, int n);
     const std::string& bytes() const { return bytes_; }
     size_t size() const { return bytes_.size(); }
+    void clear() { bytes_.clear(); }
 
   private:
     std::string bytes_;

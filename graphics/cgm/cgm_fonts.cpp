@@ -153,13 +153,39 @@ int cgm_match_font(cgm_state*, const plat::logfont* font) {
     return fallback ? fallback : 1;
 }
 
-void cgm_text_attributes(cgm_state* state, const plat::logfont* font, plat::hdc dc, double sx,
-                         double sy) {
-    if (!state || !font) return;
-    plat::hfont made = plat::create_font_indirect(font);
+namespace {
+
+bool same_font(const plat::logfont& a, const plat::logfont& b) {
+    return a.height == b.height && a.width == b.width && a.escapement == b.escapement &&
+           a.orientation == b.orientation && a.weight == b.weight && a.italic == b.italic &&
+           a.underline == b.underline && a.strike_out == b.strike_out &&
+           a.char_set == b.char_set && a.out_precision == b.out_precision &&
+           a.clip_precision == b.clip_precision && a.quality == b.quality &&
+           a.pitch_and_family == b.pitch_and_family &&
+           std::strncmp(a.face_name, b.face_name, sizeof a.face_name) == 0;
+}
+
+// The font's metrics on the context, made and measured only when the font
+// or the context differs from the last measured.
+plat::text_metrics measure_font(cgm_state* state, const plat::logfont& font, plat::hdc dc) {
+    cgm_measured_font& last = state->measured;
+    if (last.known && last.dc == dc && same_font(last.font, font)) return last.metrics;
+    plat::hfont made = plat::create_font_indirect(&font);
     plat::hgdiobj old = plat::select_object(dc, made);
     plat::text_metrics tm;
     plat::get_text_metrics(dc, &tm);
+    if (old) plat::select_object(dc, old);
+    plat::delete_object(made);
+    last = {true, dc, font, tm};
+    return tm;
+}
+
+} // namespace
+
+void cgm_text_attributes(cgm_state* state, const plat::logfont* font, plat::hdc dc, double sx,
+                         double sy) {
+    if (!state || !font) return;
+    const plat::text_metrics tm = measure_font(state, *font, dc);
     FILE* out = state->out;
     double h = sx, v = sy;
     switch (font->escapement) {
@@ -189,8 +215,6 @@ void cgm_text_attributes(cgm_state* state, const plat::logfont* font, plat::hdc 
     cgm_char_height(out, state->text_c);
     cgm_text_colour(out, state->text_colour_index);
     cgm_text_precision(out, 0);
-    if (old) plat::select_object(dc, old);
-    plat::delete_object(made);
 }
 
 cgm_box cgm_make_box(double x1, double x2, double y1, double y2) {

@@ -43,5 +43,6 @@ void cgm_forget_sent(cgm_state* state) {
     }
     state->text_path = fresh.text_path;
     for (std::string& sent : state->pattern_sent) sent.clear();
+    state->measured = cgm_measured_font{};
     cgm_clear_colours();
 }

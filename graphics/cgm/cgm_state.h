@@ -4,12 +4,23 @@
 // per inch and the text layout of the current font. One metafile with one
 // picture is open at a time; everything runs on the drawing thread.
 #pragma once
+#include "platform/gdi/gdi.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 constexpr int cgm_pattern_slots = 512;
+
+// The font text was last measured in, on which context, and its metrics:
+// the texts of one font are measured once, not each on its own.
+struct cgm_measured_font {
+    bool known = false;
+    plat::hdc dc = nullptr;
+    plat::logfont font;
+    plat::text_metrics metrics;
+};
 
 struct cgm_state {
     int vdc_x1 = 0, vdc_x2 = 32000, vdc_y1 = 0, vdc_y2 = 32000;
@@ -43,6 +54,7 @@ struct cgm_state {
     // height, character width, leading) and the text colour index.
     int text_h = 0, text_c = 0, text_w = 0, text_l = 0;
     int text_colour_index = 1;
+    cgm_measured_font measured;
 };
 
 // The writer's state.
@@ -50,5 +62,6 @@ cgm_state& cgm_current();
 // Back to the defaults (the colour table is the page set-up's to clear).
 void cgm_reset_state(cgm_state* state);
 // Forgets what earlier metafiles sent: attribute caches, patterns and
-// colours, so that a new file carries every element it relies on.
+// colours, so that a new file carries every element it relies on; fonts
+// are measured afresh as well.
 void cgm_forget_sent(cgm_state* state);

@@ -16,15 +16,6 @@ FILE* plot_cgm_output() {
     return cgm_current().out;
 }
 
-int vdc_clamp(double v) {
-    double t = std::trunc(v);
-    return int(std::clamp(t, -32768.0, 32767.0));
-}
-
-plat::point plot_to_vdc(const plot_ctx& ctx, int x, int y) {
-    return {vdc_clamp(x * ctx.sx), vdc_clamp(ctx.ymax - y * ctx.sy)};
-}
-
 plat::logpen plot_pen(const plot_ctx& ctx) {
     plat::logpen pen{plat::ps_solid, 1, 0};
     if (ctx.state.pen) plat::get_logpen(ctx.state.pen, &pen);

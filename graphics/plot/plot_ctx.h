@@ -6,6 +6,7 @@
 #pragma once
 #include "platform/gdi/gdi.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -26,10 +27,16 @@ plot_ctx& plot_current();
 // The metafile the primitives write to, or none.
 FILE* plot_cgm_output();
 
-// Device point to VDC: (trunc(x sx), trunc(ymax - y sy)), held to the
-// 16 bits a VDC coordinate has instead of wrapping.
-plat::point plot_to_vdc(const plot_ctx& ctx, int x, int y);
-int vdc_clamp(double v);
+// A VDC value: truncated toward zero and held to the 16 bits a VDC
+// coordinate has instead of wrapping. Held first, then truncated: the same
+// whole number, in a form the compiler keeps to a few instructions.
+inline int vdc_clamp(double v) {
+    return int(std::clamp(v, -32768.0, 32767.0));
+}
+// Device point to VDC: (trunc(x sx), trunc(ymax - y sy)), held to 16 bits.
+inline plat::point plot_to_vdc(const plot_ctx& ctx, int x, int y) {
+    return {vdc_clamp(x * ctx.sx), vdc_clamp(ctx.ymax - y * ctx.sy)};
+}
 
 // The pen the drawing code set: style, width and colour.
 plat::logpen plot_pen(const plot_ctx& ctx);

@@ -24,25 +24,58 @@ bool same(point a, point b) {
 // lets a part that comes back after a gap replace the exit point.
 enum class join { bridge, overwrite };
 
+bool inside(point p, const clip_box& box) {
+    return p.x >= box.xmin && p.x <= box.xmax && p.y >= box.ymin && p.y <= box.ymax;
+}
+
+// The first point from `from` on outside the box, or count.
+int run_end(const point* points, int from, int count, const clip_box& box) {
+    while (from < count && inside(points[from], box)) ++from;
+    return from;
+}
+
 // Segments are clipped keeping their direction, so that the joined parts
-// run the way the line does.
+// run the way the line does; a segment with both ends inside the box is its
+// own visible part and skips the clipper. The joined points go to
+// `put(first, n)` in order; each part's end is held back until the next
+// part shows whether the overwriting join replaces it.
+template <class Put>
+void visible_points(const point* points, int count, const clip_box& box, join how, Put put) {
+    bool any = false, a_inside = count > 0 && inside(points[0], box);
+    point held{};
+    for (int i = 0; i + 1 < count; ++i) {
+        point a = points[i], b = points[i + 1];
+        const bool b_inside = inside(b, box);
+        const bool whole = a_inside && b_inside;
+        a_inside = b_inside;
+        if (!whole) {
+            int x1 = a.x, y1 = a.y, x2 = b.x, y2 = b.y;
+            if (clip_line_cs_ordered(&x1, &y1, &x2, &y2, &box) != 0) continue;
+            a = {x1, y1}, b = {x2, y2};
+        }
+        if (any && how == join::bridge && !same(held, a)) put(&held, 1);
+        put(&a, 1);
+        held = b;
+        any = true;
+        if (!b_inside) continue;
+        // An end inside the box is the line's own point, and so is each
+        // point of the run inside that follows it: the run goes out as it
+        // is, and its last point is held.
+        const int end = run_end(points, i + 2, count, box);
+        if (end > i + 2) {
+            put(points + i + 1, size_t(end - i - 2));
+            held = points[end - 1];
+            i = end - 2;
+        }
+    }
+    if (any) put(&held, 1);
+}
+
 std::vector<point> visible_line(const point* points, int count, const clip_box& box, join how) {
     std::vector<point> out;
     out.reserve(size_t(count)); // a line wholly inside keeps every point
-    for (int i = 0; i + 1 < count; ++i) {
-        int x1 = points[i].x, y1 = points[i].y, x2 = points[i + 1].x, y2 = points[i + 1].y;
-        if (clip_line_cs_ordered(&x1, &y1, &x2, &y2, &box) != 0) continue;
-        point a{x1, y1}, b{x2, y2};
-        if (out.empty()) {
-            out = {a, b};
-        } else if (how == join::overwrite) {
-            out.back() = a;
-            out.push_back(b);
-        } else {
-            if (!same(out.back(), a)) out.push_back(a);
-            out.push_back(b);
-        }
-    }
+    visible_points(points, count, box, how,
+                   [&](const point* first, size_t n) { out.insert(out.end(), first, first + n); });
     return out;
 }
 
@@ -53,11 +86,33 @@ std::vector<point> to_vdc(std::vector<point> points) {
     return points;
 }
 
-void cgm_line(std::vector<point> device) {
-    if (device.size() < 2) return;
-    plot_cgm_line_attributes(plot_current());
-    std::vector<point> vdc = to_vdc(std::move(device));
-    cgm_polyline(plot_cgm_output(), vdc.data(), int(vdc.size()));
+// Visible points gathered before they are turned into VDC together.
+constexpr size_t line_block = 4096;
+
+// The visible line goes out as VDC while it is clipped, a block of points
+// at a time, after the pen's attributes; a line with nothing visible
+// writes nothing.
+void cgm_line(const point* points, int count, const clip_box& box, join how) {
+    const plot_ctx& ctx = plot_current();
+    cgm_polyline_writer line(plot_cgm_output());
+    std::vector<point> block;
+    block.reserve(std::min(size_t(count), line_block));
+    auto pass_on = [&] {
+        if (line.empty()) plot_cgm_line_attributes(ctx);
+        for (point& p : block) p = plot_to_vdc(ctx, p.x, p.y);
+        line.add(block.data(), block.size());
+        block.clear();
+    };
+    visible_points(points, count, box, how, [&](const point* first, size_t n) {
+        while (n > 0) {
+            if (block.size() == line_block) pass_on();
+            const size_t take = std::min(n, line_block - block.size());
+            block.insert(block.end(), first, first + take);
+            first += take, n -= take;
+        }
+    });
+    if (!block.empty()) pass_on();
+    line.finish();
 }
 
 void cgm_fill(std::vector<point> device) {
@@ -113,7 +168,7 @@ void clip_to_printable(plat::hdc dc, const clip_box* in, clip_box* out) {
 void plot_polyline(plat::hdc dc, const point* points, int count, const clip_box* box) {
     if (!points || count < 2 || !box) return;
     if (plot_cgm_output()) {
-        cgm_line(visible_line(points, count, *box, join::bridge));
+        cgm_line(points, count, *box, join::bridge);
         return;
     }
     clip_box limited;
@@ -125,7 +180,7 @@ void plot_polyline(plat::hdc dc, const point* points, int count, const clip_box*
 void plot_polyline_clip(plat::hdc dc, const point* points, int count, const clip_box* box) {
     if (!points || count < 2 || !box) return;
     if (plot_cgm_output()) {
-        cgm_line(visible_line(points, count, *box, join::overwrite));
+        cgm_line(points, count, *box, join::overwrite);
         return;
     }
     clip_box limited;
@@ -137,7 +192,7 @@ void plot_polyline_clip(plat::hdc dc, const point* points, int count, const clip
 void plot_polyline_dc(plat::hdc dc, const point* points, int count) {
     if (!points || count < 2) return;
     if (plot_cgm_output()) {
-        cgm_line(visible_line(points, count, dc_clip_box(dc), join::bridge));
+        cgm_line(points, count, dc_clip_box(dc), join::bridge);
         return;
     }
     draw_dashed_polyline(dc, points, count);

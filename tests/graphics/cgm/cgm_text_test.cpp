@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/testing/ui_driver.h"
 #include "tests/graphics/support/cgm_elements_read.h"
+#include "tests/graphics/support/font_metrics.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -47,15 +48,7 @@ class CgmText : public ::testing::Test {
     void TearDown() override { plat::delete_dc(dc); }
 
     // The device's metrics of the font the block names.
-    plat::text_metrics metrics_of(const plat::logfont& lf) {
-        plat::hfont font = plat::create_font_indirect(&lf);
-        plat::hgdiobj old = plat::select_object(dc, font);
-        plat::text_metrics tm;
-        plat::get_text_metrics(dc, &tm);
-        plat::select_object(dc, old);
-        plat::delete_object(font);
-        return tm;
-    }
+    plat::text_metrics metrics_of(const plat::logfont& lf) { return fwtest::font_metrics(dc, lf); }
 
     std::vector<cgm_element> write(const cgm_text_block_rec& block, double sx, double sy) {
         return fwtest::cgm_split(fwtest::cgm_capture([&](FILE* f) {

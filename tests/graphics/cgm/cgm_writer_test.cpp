@@ -75,6 +75,28 @@ TEST_F(CgmWriter, PolylinesTakeTheShortFormUpToSevenPointsAndSplitAfter8000) {
     EXPECT_EQ(parts[1].i16(4), 8000);
 }
 
+TEST_F(CgmWriter, APolylineHandedOverInBlocksIsWrittenAsAllAtOnce) {
+    // Around each length where an element fills or a new one starts.
+    for (int n : {1, 2, 7, 8, 7999, 8000, 8001, 8002, 15998, 15999, 16000, 24000}) {
+        const std::vector<plat::point> line = line_of(n);
+        const std::string whole = cgm_capture([&](FILE* f) { cgm_polyline(f, line.data(), n); });
+        for (size_t block : {size_t(1), size_t(3), size_t(4096), size_t(8000), size_t(30000)}) {
+            const std::string blocks = cgm_capture([&](FILE* f) {
+                cgm_polyline_writer writer(f);
+                for (size_t at = 0; at < line.size(); at += block)
+                    writer.add(line.data() + at, std::min(block, line.size() - at));
+                writer.finish();
+            });
+            EXPECT_EQ(blocks, whole) << n << " points in blocks of " << block;
+        }
+    }
+    const std::string nothing = cgm_capture([](FILE* f) {
+        cgm_polyline_writer writer(f);
+        writer.finish();
+    });
+    EXPECT_TRUE(nothing.empty()) << "a line of no points writes no element";
+}
+
 // Twice the area a polygon encloses (shoelace), for polygons written as
 // elements.
 long long twice_area(const std::vector<plat::point>& p) {
@@ -165,6 +187,19 @@ TEST_F(CgmWriter, AColourIsDefinedOnceAndKeepsItsIndex) {
     EXPECT_EQ(other, 102);
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[0].i16(0), 101);
+
+    // A palette that brings the same colour in below gives it its lower
+    // index from then on, however often it was asked for before.
+    int before = 0, after = 0;
+    cgm_capture([&](FILE* f) {
+        before = cgm_colour_index(f, 0, 0, 0);
+        const plat::colorref palette[6] = {plat::rgb(9, 9, 9), plat::rgb(8, 8, 8), plat::rgb(7, 7, 7),
+                                           plat::rgb(6, 6, 6), plat::rgb(5, 5, 5), plat::rgb(0, 0, 0)};
+        cgm_palsetup(f, palette, 6);
+        after = cgm_colour_index(f, 0, 0, 0);
+    });
+    EXPECT_EQ(before, 102);
+    EXPECT_EQ(after, 6);
 }
 
 TEST_F(CgmWriter, ColoursStayWithinTheDeclaredIndexesAndNoIndexIsDefinedTwice) {
