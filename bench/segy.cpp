@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(traces), samples, (3600 + traces * trace_bytes) / 1073741824.0, rounds);
     std::printf("  plain read   %8.3f s\n  fenwold      %8.3f s\n  segyio       %8.3f s\n", p, m, s);
     std::printf("  fenwold / segyio      %.2f  (goal: below 1)\n", m / s);
-    std::printf("  fenwold / plain read  %.2f  (goal: within 1.5)\n", m / p);
+    std::printf("  fenwold / plain read  %.2f  (goal: within 1.2)\n", m / p);
     // The machine may be shared: the ratios hold within one run, the times
     // only with the load beside them.
     std::string load;

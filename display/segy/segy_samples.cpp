@@ -105,12 +105,13 @@ void segy_convert_samples(int32_t type, int32_t swap, void* buffer, int64_t coun
 
 namespace {
 
-// The conversion loops are built twice on x86-64, for AVX2 and for the
-// baseline, and the loader picks the one the processor runs. The byte swap
-// of big-endian samples is what needs it: the baseline instruction set has
-// no byte shuffle, so there those loops stay one sample at a time.
+// The conversion loops are built three times on x86-64, for AVX-512 (16
+// samples a step), for AVX2 (8) and for the baseline, and the loader picks
+// the one the processor runs. The byte swap of big-endian samples is what
+// needs it: the baseline instruction set has no byte shuffle, so there
+// those loops stay one sample at a time.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define SEGY_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define SEGY_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define SEGY_VECTOR_CLONES
 #endif
@@ -124,29 +125,34 @@ template <bool Swap> SEGY_INLINE uint32_t word32(const uint8_t* p) {
     return Swap ? __builtin_bswap32(w) : w;
 }
 
-// The common case in single precision: frac x 2^(4e - 280) with the power of
-// two built as a float, exact while its exponent field 4e - 153 lies in the
-// normal range (values from about 1e-38 to 3e38). Words outside it are
-// flagged and the block is done again word by word in double precision.
+// The common case in single precision: the fraction taken as a float is
+// exact (24 bits), and multiplying it by 16^(e - 64) / 2^24 = 2^(4e - 280)
+// is adding 4e - 280 to its exponent field. That is exact while the
+// exponent byte e lies in 39 .. 96: below, the value may need a subnormal;
+// above, it may pass FLT_MAX and must saturate. Words outside with a
+// nonzero fraction are flagged and the block is done again word by word in
+// double precision.
+constexpr uint32_t ibm_exponent_low = 39;
+constexpr uint32_t ibm_exponent_span = 96 - ibm_exponent_low;
+
 template <bool Swap> SEGY_INLINE void ibm_to_floats(const uint8_t* p, int64_t count, float* out) {
+    // The largest e - 39 met: exponents below 39 wrap round to large
+    // numbers, so one unsigned maximum watches both ends.
     uint32_t outside = 0;
     for (int64_t i = 0; i < count; ++i) {
         const uint32_t w = word32<Swap>(p + 4 * i);
-        const int32_t frac = static_cast<int32_t>(w & 0x00FFFFFFu);
-        const int32_t k = 4 * static_cast<int32_t>((w >> 24) & 0x7F) - 153;
-        const int32_t kc = k < 1 ? 1 : k > 254 ? 254 : k;
-        // A zero fraction is +0 whatever the exponent: never outside.
-        outside |= static_cast<uint32_t>(k != kc) & static_cast<uint32_t>(frac != 0);
-        const uint32_t scale_bits = static_cast<uint32_t>(kc) << 23;
-        float scale;
-        std::memcpy(&scale, &scale_bits, 4);
-        const float magnitude = static_cast<float>(frac) * scale;
+        const uint32_t frac = w & 0x00FFFFFFu;
+        const uint32_t e = (w >> 24) & 0x7F;
+        const float magnitude = static_cast<float>(static_cast<int32_t>(frac));
         uint32_t bits;
         std::memcpy(&bits, &magnitude, 4);
-        bits |= frac != 0 ? (w & 0x80000000u) : 0u;
+        // A zero fraction is +0 whatever the exponent: never outside.
+        const uint32_t nonzero = 0u - static_cast<uint32_t>(frac != 0);
+        bits = ((bits + (e << 25) - (280u << 23)) | (w & 0x80000000u)) & nonzero;
+        outside = std::max(outside, (e - ibm_exponent_low) & nonzero);
         std::memcpy(out + i, &bits, 4);
     }
-    if (outside)
+    if (outside > ibm_exponent_span)
         for (int64_t i = 0; i < count; ++i) out[i] = segy_ibm_to_float(word32<Swap>(p + 4 * i));
 }
 

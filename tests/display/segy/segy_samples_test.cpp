@@ -86,6 +86,42 @@ TEST(SegySamples, OnePassEqualsConvertThenTake) {
     }
 }
 
+// Words in the file's byte order: big-endian, or the host's (little) when
+// the samples need no exchange.
+std::vector<uint8_t> ibm_bytes(const std::vector<uint32_t>& words, bool big) {
+    std::vector<uint8_t> raw(words.size() * 4);
+    for (size_t i = 0; i < words.size(); ++i)
+        for (int b = 0; b < 4; ++b) raw[4 * i + b] = static_cast<uint8_t>(words[i] >> (big ? 24 - 8 * b : 8 * b));
+    return raw;
+}
+
+// The block conversion of IBM words, in both byte orders, gives bit for bit
+// what the word by word conversion gives.
+void expect_ibm_block_exact(const std::vector<uint32_t>& words) {
+    for (const bool big : {true, false}) {
+        const std::vector<uint8_t> raw = ibm_bytes(words, big);
+        std::vector<float> got(words.size());
+        segy_raw_to_float(SEGY_IBM_BIG, big ? 1 : 0, raw.data(), static_cast<int64_t>(words.size()), got.data());
+        for (size_t i = 0; i < words.size(); ++i) {
+            const float want = segy_ibm_to_float(words[i]);
+            ASSERT_EQ(std::memcmp(&want, &got[i], 4), 0) << std::hex << words[i] << (big ? " big" : " little") << "-endian";
+        }
+    }
+}
+
+// Ordinary words: exponents 39 .. 96 (the single range whatever the
+// fraction), any sign and fraction.
+std::vector<uint32_t> ordinary_ibm_words(size_t count, uint32_t seed) {
+    std::vector<uint32_t> words(count);
+    for (auto& w : words) {
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t e = 39 + (seed >> 8) % 58;
+        seed = seed * 1103515245u + 12345u;
+        w = (seed & 0x80000000u) | e << 24 | ((seed ^ seed >> 13) & 0xFFFFFFu);
+    }
+    return words;
+}
+
 // Zeros of any exponent and sign among values inside the single range keep
 // the block on the single-precision path; it must give what the word by
 // word conversion gives (+0 for every zero fraction).
@@ -97,15 +133,35 @@ TEST(SegySamples, ZerosOfAnyExponentKeepTheFastPathExact) {
         words.push_back(0x41000000u | (e * 131071u & 0xFFFFFFu)); // ordinary values
         words.push_back(0xC2000000u | (e * 65537u & 0xFFFFFFu));
     }
-    std::vector<uint8_t> big(words.size() * 4);
-    for (size_t i = 0; i < words.size(); ++i)
-        for (int b = 0; b < 4; ++b) big[4 * i + b] = static_cast<uint8_t>(words[i] >> (24 - 8 * b));
-    std::vector<float> got(words.size());
-    segy_raw_to_float(SEGY_IBM_BIG, 1, big.data(), static_cast<int64_t>(words.size()), got.data());
-    for (size_t i = 0; i < words.size(); ++i) {
-        const float want = segy_ibm_to_float(words[i]);
-        ASSERT_EQ(std::memcmp(&want, &got[i], 4), 0) << std::hex << words[i];
-    }
+    expect_ibm_block_exact(words);
+    expect_ibm_block_exact(ordinary_ibm_words(100000, 7));
+}
+
+// One word of every exponent, sign and kind of fraction, alone among
+// ordinary words at every place of a block (the vector steps and the
+// tail): near either end of the single range it must come out as the word
+// by word conversion has it (a subnormal or zero below, FLT_MAX above),
+// never as infinity, and the ordinary words beside it unchanged.
+TEST(SegySamples, EveryExponentAloneInABlockIsExact) {
+    const uint32_t fractions[] = {0x000001u, 0x0FFFFFu, 0x100000u, 0xABCDEFu, 0xFFFFFFu};
+    constexpr size_t block = 37;
+    size_t place = 0;
+    for (uint32_t e = 0; e < 128; ++e)
+        for (const uint32_t sign : {0u, 0x80000000u})
+            for (const uint32_t frac : fractions) {
+                std::vector<uint32_t> words = ordinary_ibm_words(block, e);
+                words[place++ % block] = sign | e << 24 | frac;
+                expect_ibm_block_exact(words);
+            }
+    // Exponent 97 with a full fraction is 2^128 and more: past FLT_MAX.
+    std::vector<uint32_t> words = ordinary_ibm_words(block, 1);
+    words[20] = 0x61100000u;
+    words[21] = 0xE5FFFFFFu;
+    const std::vector<uint8_t> raw = ibm_bytes(words, true);
+    std::vector<float> got(block);
+    segy_raw_to_float(SEGY_IBM_BIG, 1, raw.data(), static_cast<int64_t>(block), got.data());
+    EXPECT_EQ(got[20], FLT_MAX);
+    EXPECT_EQ(got[21], -FLT_MAX);
 }
 
 TEST(SegySamples, HeaderValues) {
