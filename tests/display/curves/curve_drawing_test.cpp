@@ -149,7 +149,8 @@ class sequence {
 uint64_t digest_of(const fwtest::recording& r) {
     uint64_t h = 14695981039346656037u;
     auto mix = [&](int64_t v) {
-        for (int b = 0; b < 8; ++b) h = (h ^ uint64_t((v >> (8 * b)) & 0xff)) * 1099511628211u;
+        for (int b = 0; b < 8; ++b)
+            h = (h ^ uint64_t((v >> (8 * b)) & 0xff)) * 1099511628211u;
     };
     for (const auto& line : r.lines) {
         mix(int64_t(line.size()));
@@ -164,33 +165,41 @@ uint64_t digest_of(const fwtest::recording& r) {
 std::vector<kept_case> kept_cases() {
     std::vector<kept_case> cases;
     sequence s;
-    {   // 200 samples a row swinging evenly about the centre: ties on most rows
+    { // 200 samples a row swinging evenly about the centre: ties on most rows
         std::vector<float> v(200000);
-        for (float& x : v) x = 50.0f + float(s.next(46)) * (s.next(2) ? 1.0f : -1.0f);
-        cases.push_back({"ties", linear_curve(v, 0.005f), window(1000), full, 1, 1001, 0xabb7662d99b9c6cdu});
+        for (float& x : v)
+            x = 50.0f + float(s.next(46)) * (s.next(2) ? 1.0f : -1.0f);
+        cases.push_back(
+            {"ties", linear_curve(v, 0.005f), window(1000), full, 1, 1001, 0xabb7662d99b9c6cdu});
     }
-    {   // nulls alone and in runs, NaN and infinity, values past both edges by two widths
+    { // nulls alone and in runs, NaN and infinity, values past both edges by two widths
         std::vector<float> v(30000);
-        for (float& x : v) x = float(s.next(5000)) / 10.0f - 200.0f;
+        for (float& x : v)
+            x = float(s.next(5000)) / 10.0f - 200.0f;
         for (int k = 0; k < 40; ++k) {
             const size_t at = size_t(s.next(29900));
             const int run = s.next(3) == 0 ? 1 + s.next(90) : 1;
-            for (int j = 0; j < run; ++j) v[at + size_t(j)] = null_sample;
+            for (int j = 0; j < run; ++j)
+                v[at + size_t(j)] = null_sample;
         }
         v[12345] = NAN;
         v[23456] = INFINITY;
-        cases.push_back({"nulls and wraps", linear_curve(v, 1000.0f / 30000), window(1000), full, 207, 4595, 0x220594d433303cfau});
+        cases.push_back({"nulls and wraps", linear_curve(v, 1000.0f / 30000), window(1000), full,
+                         207, 4595, 0x220594d433303cfau});
     }
-    {   // logarithmic, 1 to 1000 over the track, some values below it or at or below zero
+    { // logarithmic, 1 to 1000 over the track, some values below it or at or below zero
         std::vector<float> v(50000);
-        for (float& x : v) x = s.next(50) == 0 ? -float(s.next(3)) : float(1 + s.next(1000000)) / 1000.0f;
+        for (float& x : v)
+            x = s.next(50) == 0 ? -float(s.next(3)) : float(1 + s.next(1000000)) / 1000.0f;
         well_log c = linear_curve(v, 0.01f);
         c.desc.flags2 = 0;
-        cases.push_back({"logarithmic", c, window(500), {1, 1000, 100.0 / 3}, 2, 987, 0xf6e91c0995f65b8cu});
+        cases.push_back(
+            {"logarithmic", c, window(500), {1, 1000, 100.0 / 3}, 2, 987, 0xf6e91c0995f65b8cu});
     }
-    {   // time samples every 500 us shifted by three samples, 1000 device units a second
+    { // time samples every 500 us shifted by three samples, 1000 device units a second
         std::vector<float> v(2400);
-        for (float& x : v) x = float(s.next(1000)) / 10.0f;
+        for (float& x : v)
+            x = float(s.next(1000)) / 10.0f;
         well_log c = tdtest::time_log(5500, 0.0f, 500.0f, v);
         td::time_shift(&c) = 3;
         c.desc.flags2 = td::flag2_linear;
@@ -200,41 +209,49 @@ std::vector<kept_case> kept_cases() {
         w.vscale = 1000;
         cases.push_back({"time", c, w, full, 1, 1001, 0x2ea7f8ba744d64a0u});
     }
-    {   // fewer samples than rows: three rows a sample
+    { // fewer samples than rows: three rows a sample
         std::vector<float> v(300);
-        for (float& x : v) x = float(s.next(1000)) / 10.0f;
-        cases.push_back({"three rows a sample", linear_curve(v), window(300, 3), full, 1, 300, 0x9f8f2620ebcbfdbau});
+        for (float& x : v)
+            x = float(s.next(1000)) / 10.0f;
+        cases.push_back({"three rows a sample", linear_curve(v), window(300, 3), full, 1, 300,
+                         0x9f8f2620ebcbfdbau});
     }
-    {   // 6000 rows: more than one polyline holds
+    { // 6000 rows: more than one polyline holds
         std::vector<float> v(18000);
-        for (float& x : v) x = float(s.next(1000)) / 10.0f;
-        cases.push_back({"chunks", linear_curve(v, 1.0f / 18), window(1000, 6), full, 2, 6002, 0x1c2bd362e8ae14b0u});
+        for (float& x : v)
+            x = float(s.next(1000)) / 10.0f;
+        cases.push_back({"chunks", linear_curve(v, 1.0f / 18), window(1000, 6), full, 2, 6002,
+                         0x1c2bd362e8ae14b0u});
     }
-    {   // a feet curve on a metre display, with offsets
+    { // a feet curve on a metre display, with offsets
         std::vector<float> v(40000);
-        for (float& x : v) x = float(s.next(1200)) / 10.0f - 10.0f;
+        for (float& x : v)
+            x = float(s.next(1200)) / 10.0f - 10.0f;
         curve_window w = window(300, 2);
         w.display_unit = 1;
         w.top = 1000 / 3.28084;
         w.bottom = w.top + 300;
         w.x_offset = 7;
         w.y_offset = -13;
-        cases.push_back({"metres and offsets", linear_curve(v, 0.025f), w, full, 3, 1747, 0x16980aca41623a24u});
+        cases.push_back(
+            {"metres and offsets", linear_curve(v, 0.025f), w, full, 3, 1747, 0x16980aca41623a24u});
     }
-    {   // depths that overflow to infinity part of the way down a window without end
+    { // depths that overflow to infinity part of the way down a window without end
         std::vector<float> v(50);
-        for (float& x : v) x = float(s.next(1000)) / 10.0f;
+        for (float& x : v)
+            x = float(s.next(1000)) / 10.0f;
         curve_window w = window(100);
         w.bottom = 1e39;
-        cases.push_back({"overflowing depths", linear_curve(v, 3e37f), w, full, 1, 2, 0x8d45f53f662122a3u});
+        cases.push_back(
+            {"overflowing depths", linear_curve(v, 3e37f), w, full, 1, 2, 0x8d45f53f662122a3u});
     }
     return cases;
 }
 
 TEST_F(Curves, RasterLinesStayAsKept) {
     for (const kept_case& k : kept_cases()) {
-        const curve_pens wide{{plat::ps_solid, blue, 4}, {plat::ps_solid, red, 4}, false};
-        auto r = record_plot([&](plat::hdc dc) { draw_curve_line(dc, k.window, &k.curve, k.scale, wide); });
+        auto r = record_plot(
+            [&](plat::hdc dc) { draw_curve_line(dc, k.window, &k.curve, k.scale, pens); });
         EXPECT_EQ(r.lines.size(), k.lines) << k.name;
         EXPECT_EQ(r.points(), k.points) << k.name;
         EXPECT_EQ(digest_of(r), k.digest) << k.name;
