@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -65,26 +66,29 @@ int curve_place::row_end(int i, int end, int row, int guess) const {
             ++i;
         return i;
     }
-    // Samples lo and before are on the row, hi and after past it.
+    // Samples lo and before are on the row, hi and after past it. From the
+    // guess, steps that double run on or back until they cross the row's end.
     int lo = i, hi = end + 1;
-    const int at = std::min(i + std::max(guess, 1), end);
-    if (at > i && y(at) == row) {
+    const int at = i + std::min(std::max(guess, 1), end - i);
+    if (y(at) == row) {
         lo = at;
-        for (int step = 1; lo + step < hi; step *= 2) {
-            if (y(lo + step) != row) {
-                hi = lo + step;
+        for (int64_t step = 1; lo + step < hi; step *= 2) {
+            const int probe = int(lo + step);
+            if (y(probe) != row) {
+                hi = probe;
                 break;
             }
-            lo += step;
+            lo = probe;
         }
-    } else if (at > i) {
+    } else {
         hi = at;
-        for (int step = 1; hi - step > lo; step *= 2) {
-            if (y(hi - step) == row) {
-                lo = hi - step;
+        for (int64_t step = 1; hi - step > lo; step *= 2) {
+            const int probe = int(hi - step);
+            if (y(probe) == row) {
+                lo = probe;
                 break;
             }
-            hi -= step;
+            hi = probe;
         }
     }
     while (hi - lo > 1) {

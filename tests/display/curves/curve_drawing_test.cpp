@@ -245,6 +245,17 @@ std::vector<kept_case> kept_cases() {
         cases.push_back(
             {"overflowing depths", linear_curve(v, 3e37f), w, full, 1, 2, 0x8d45f53f662122a3u});
     }
+    { // depths finer than a float holds at 10000 ft: rows of uneven length
+        std::vector<float> v(200000);
+        for (float& x : v)
+            x = float(s.next(1000)) / 10.0f;
+        well_log c = linear_curve(v, 0.0001f);
+        c.desc.top_depth = 10000;
+        curve_window w = window(20, 50);
+        w.top = 10000;
+        w.bottom = 10020;
+        cases.push_back({"uneven rows", c, w, full, 1, 1001, 0x804c8623120d6f6fu});
+    }
     return cases;
 }
 
