@@ -1,13 +1,15 @@
 #include "display/curves/curve_line.h"
 
 #include "display/timedepth/td_axes.h"
+#include "display/timedepth/td_display_fields.h"
 #include "display/tracks/track_pens.h"
 #include "graphics/plot/plot_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -37,47 +39,31 @@ plat::rect intersect(const plat::rect& a, const plat::rect& b) {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
-// The raster drawer's polyline: points with rows merged, the wrap copies.
+// The raster drawer's polyline, a point a device row, and the wrap copies.
 class raster_line {
   public:
     raster_line(plat::hdc dc, const curve_place& at, const clip_box& box, const pen_pair& pens, bool no_wrap)
-        : dc_(dc), at_(at), box_(box), pens_(pens), no_wrap_(no_wrap), centre_((at.left() + at.right()) / 2.0) {}
+        : dc_(dc), at_(at), box_(box), pens_(pens), no_wrap_(no_wrap) {}
 
-    bool open() const { return !points_.empty(); }
-    void start(plat::point p) { points_.push_back(p); }
-
-    void add(plat::point p) {
-        if (p.y == points_.back().y) {
-            if (!candidate_ || distance(p) >= distance(*candidate_)) candidate_ = p;
-            return;
-        }
-        settle_row();
-        points_.push_back(p);
+    // The next row: the point of its first sample, which ends a full buffer
+    // and begins the next one, and the point that stands for the row.
+    void add_row(plat::point first, plat::point kept) {
+        points_.push_back(first);
         if (int(points_.size()) > raster_chunk) {
-            plat::point last = points_.back();
-            finish();
-            points_.push_back(last);
+            draw();
+            points_.clear();
+            points_.push_back(first);
         }
+        points_.back() = kept;
     }
 
     // Draws what is pending and the wrap copies.
     void finish() {
-        settle_row();
         if (points_.size() >= 2) draw();
         points_.clear();
     }
 
-
   private:
-    double distance(plat::point p) const { return std::fabs(p.x - centre_); }
-
-    // The point that stands for the row: the farthest from the centre line
-    // of those on it, the later on a tie.
-    void settle_row() {
-        if (candidate_ && distance(*candidate_) >= distance(points_.back())) points_.back() = *candidate_;
-        candidate_.reset();
-    }
-
     void draw() {
         const int n = int(points_.size());
         plot_use_pen(dc_, pens_.line);
@@ -110,9 +96,93 @@ class raster_line {
     clip_box box_;
     const pen_pair& pens_;
     bool no_wrap_;
-    double centre_;
     std::vector<plat::point> points_;
-    std::optional<plat::point> candidate_;
+};
+
+// A float's bits as an integer that orders as the float does (NaN aside;
+// -0 comes before +0), so that a row's least and greatest values are found
+// with integer compares, which the compiler does several at a time.
+int32_t order_key(float x) {
+    const int32_t bits = std::bit_cast<int32_t>(x);
+    return bits ^ ((bits >> 31) & 0x7fffffff);
+}
+
+float of_order_key(int32_t key) {
+    return std::bit_cast<float>(key ^ ((key >> 31) & 0x7fffffff));
+}
+
+// The first null sample of from..last, or last + 1. The first few samples
+// are tested one by one, as nulls often come close together; after them
+// blocks are tested whole, without stopping at a null, so that the test
+// runs several values at a time, and the block that holds one is walked.
+int next_null(const float* v, int from, int last) {
+    constexpr int block = 64;
+    constexpr int32_t null_bits = std::bit_cast<int32_t>(null_sample), exponent = 0x7f800000;
+    int k = from;
+    for (const int near = std::min(last + 1, from + 16); k < near; ++k)
+        if (is_null(v[k])) return k;
+    for (; last + 1 - k >= block; k += block) {
+        int nulls = 0;
+        for (int j = 0; j < block; ++j) {
+            const int32_t bits = std::bit_cast<int32_t>(v[k + j]);
+            nulls |= (bits == null_bits) | ((bits & exponent) == exponent); // null, infinite or NaN
+        }
+        if (nulls) break;
+    }
+    while (k <= last && !is_null(v[k]))
+        ++k;
+    return k;
+}
+
+// The least and greatest of values first..last, none of them null.
+struct value_span {
+    float low, high;
+};
+
+value_span span_of(const float* v, int first, int last) {
+    int32_t low = order_key(v[first]), high = low;
+    for (int k = first + 1; k <= last; ++k) {
+        const int32_t key = order_key(v[k]);
+        low = key < low ? key : low;
+        high = key > high ? key : high;
+    }
+    return {of_order_key(low), of_order_key(high)};
+}
+
+// Of the samples first..last on one row, the x farthest from the centre
+// line, the later on a tie; first_x is the x of the first.
+class row_keeper {
+  public:
+    row_keeper(const curve_place& at, const well_log* curve)
+        : at_(at), linear_(td::is_linear(curve)), centre_((at.left() + at.right()) / 2.0) {}
+
+    int farthest(const float* v, int first, int last, int first_x) const {
+        // On a linear scale x grows or falls with the value, so on a long
+        // row the farthest is the x of the least or of the greatest value;
+        // which of the two came later decides only a tie across the centre.
+        if (linear_ && last - first >= short_row) {
+            const value_span span = span_of(v, first, last);
+            const int a = at_.x(span.low), b = at_.x(span.high);
+            if (a == b || distance(a) != distance(b)) return distance(a) > distance(b) ? a : b;
+        }
+        int kept = first_x;
+        for (int k = first + 1; k <= last; ++k) {
+            const int x = at_.x(v[k]);
+            if (distance(x) >= distance(kept)) kept = x;
+        }
+        return kept;
+    }
+
+  private:
+    // Rows of no more samples than this are walked sample by sample, which
+    // costs less than finding their span.
+    static constexpr int short_row = 8;
+
+    double distance(int x) const { return std::fabs(x - centre_); }
+
+    const curve_place& at_;
+    bool linear_;
+    double centre_;
 };
 
 bool inside(const curve_place& at, plat::point p) {
@@ -126,6 +196,33 @@ double x_at(plat::point a, plat::point b, double x) {
 void segment(plat::hdc dc, const clip_box& box, plat::point a, plat::point b) {
     const plat::point p[2] = {a, b};
     plot_polyline_clip(dc, p, 2, &box);
+}
+
+// Samples first..last, none of them null, row by row.
+void add_rows(raster_line& line, const curve_place& at, const row_keeper& keeper, const float* v,
+              int first, int last) {
+    int guess = 1;
+    for (int i = first; i <= last;) {
+        const int y = at.y(i);
+        const int end = at.row_end(i, last, y, guess);
+        const int x = at.x(v[i]);
+        line.add_row({x, y}, {keeper.farthest(v, i, end, x), y});
+        guess = end - i;
+        i = end + 1;
+    }
+}
+
+// The visible samples; a null sample ends the polyline, and a sample
+// between two nulls makes none.
+void draw_rows(raster_line& line, const curve_place& at, const row_keeper& keeper, const float* v) {
+    for (int i = at.first(); i <= at.last();) {
+        const int null_at = next_null(v, i, at.last());
+        if (null_at - i >= 2) {
+            add_rows(line, at, keeper, v, i, null_at - 1);
+            line.finish();
+        }
+        i = null_at + 1;
+    }
 }
 
 } // namespace
@@ -187,16 +284,7 @@ void draw_curve_line(plat::hdc dc, const curve_window& w, const well_log* curve,
     {
         pen_pair p(dc, pens);
         raster_line line(dc, at, rect_swap_mid(widened), p, pens.no_wrap);
-        const float* v = curve->samples.data();
-        for (int i = at.first(); i < at.last(); ++i) {
-            if (is_null(v[i]) || is_null(v[i + 1])) {
-                line.finish();
-                continue;
-            }
-            if (!line.open()) line.start({at.x(v[i]), at.y(i)});
-            line.add({at.x(v[i + 1]), at.y(i + 1)});
-        }
-        line.finish();
+        draw_rows(line, at, row_keeper(at, curve), curve->samples.data());
         plot_use_pen(dc, pen_before);
     }
     plat::set_clip_rect(dc, had_clip ? &before : nullptr);

@@ -4,7 +4,9 @@
 #include "display/timedepth/td_display_fields.h"
 #include "store/well/view_coords.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -41,12 +43,62 @@ curve_place::curve_place(const well_log* curve, const curve_window& w, const cur
     first_ = curve_z_to_index(c_, top, n);
     last_ = curve_z_to_index(c_, bottom, n);
     usable_ = true;
+    // Between two finite ends every depth is finite and each step of y only
+    // rounds a growing value, so y cannot turn back.
+    rows_in_order_ = std::isfinite(top_z_) && std::isfinite(scale_) && std::isfinite(shift_) &&
+                     std::isfinite(z(first_)) && std::isfinite(z(last_));
+}
+
+inline double curve_place::z(int i) const {
+    double z = curve_index_to_z(c_, i);
+    if (!time_) z = conv_depth_units(td::depth_unit(c_), float(z), w_.display_unit);
+    return z;
 }
 
 int curve_place::y(int i) const {
-    double z = curve_index_to_z(c_, i);
-    if (!time_) z = conv_depth_units(td::depth_unit(c_), float(z), w_.display_unit);
-    return td::trunc_int((z - top_z_) * scale_ + shift_ + 0.5) - w_.y_offset;
+    return td::trunc_int((z(i) - top_z_) * scale_ + shift_ + 0.5) - w_.y_offset;
+}
+
+int curve_place::row_end(int i, int end, int row, int guess) const {
+    // A few samples, or rows that may turn back: one by one.
+    if (!rows_in_order_ || end - i < 4) {
+        while (i < end && y(i + 1) == row)
+            ++i;
+        return i;
+    }
+    // Samples lo and before are on the row, hi and after past it. From the
+    // guess, steps that double run on or back until they cross the row's end.
+    int lo = i, hi = end + 1;
+    const int at = i + std::min(std::max(guess, 1), end - i);
+    if (y(at) == row) {
+        lo = at;
+        for (int64_t step = 1; lo + step < hi; step *= 2) {
+            const int probe = int(lo + step);
+            if (y(probe) != row) {
+                hi = probe;
+                break;
+            }
+            lo = probe;
+        }
+    } else {
+        hi = at;
+        for (int64_t step = 1; hi - step > lo; step *= 2) {
+            const int probe = int(hi - step);
+            if (y(probe) == row) {
+                lo = probe;
+                break;
+            }
+            hi = probe;
+        }
+    }
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        if (y(mid) == row)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
 }
 
 int curve_place::x(double value) const {

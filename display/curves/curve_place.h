@@ -4,7 +4,9 @@
 // microseconds with their sample shift, the window moved up by it.
 //
 // What must stay true: a curve whose x scale cannot be used (not finite, or
-// logarithmic with no positive left value) is not placed at all.
+// logarithmic with no positive left value) is not placed at all; the rows of
+// the visible samples are taken to run in order only when every step of
+// placing them stays finite, where rounding cannot turn a later sample back.
 #pragma once
 #include "platform/gdi/gdi.h"
 #include "store/well/curve_records.h"
@@ -35,6 +37,11 @@ class curve_place {
     int last() const { return last_; }
     int y(int i) const;
     int x(double value) const;
+    // The last sample of i..end on device row `row`, the row of sample i.
+    // Samples on one row follow one another; when the rows of the visible
+    // samples run in order, the end is searched from guess samples on (the
+    // length of the row before, say), else the samples are taken one by one.
+    int row_end(int i, int end, int row, int guess) const;
     // Track edges with the offsets taken off.
     int left() const { return w_.track.left - w_.x_offset; }
     int right() const { return w_.track.right - w_.x_offset; }
@@ -43,6 +50,8 @@ class curve_place {
     const well_log* curve() const { return c_; }
 
   private:
+    double z(int i) const;   // in display units, or microseconds for time-sampled curves
+
     const well_log* c_;
     curve_window w_;
     curve_scale s_;
@@ -50,6 +59,7 @@ class curve_place {
     bool time_ = false;
     double top_z_ = 0, scale_ = 1, shift_ = 0;
     int first_ = 0, last_ = -1;
+    bool rows_in_order_ = false;
 };
 
 inline constexpr float null_sample = -9999.25f;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
@@ -118,6 +119,154 @@ TEST_F(Curves, AMillionSamplesInAThousandRowsKeepAboutOnePointPerRow) {
     auto r = record_plot([&](plat::hdc dc) { draw_curve_line(dc, window(1000), &c, full, pens); });
     EXPECT_NEAR(double(r.points()), 1000.0, 10.0);
     EXPECT_LE(r.lines.size(), 2u) << "chunks of at most 5000 points";
+}
+
+// Fixed curves and the polylines the raster drawer handed on for them when
+// it still placed every sample on its own, kept as the count of lines and
+// points and a digest of every point (wrap copies included): finding the
+// rows and their farthest points faster must not move one point.
+struct kept_case {
+    const char* name;
+    well_log curve;
+    curve_window window;
+    curve_scale scale;
+    size_t lines, points;
+    uint64_t digest;
+};
+
+// Whole values from a fixed sequence, the same on every machine.
+class sequence {
+  public:
+    int next(int below) {
+        state_ = state_ * 6364136223846793005u + 1442695040888963407u;
+        return int((state_ >> 33) % uint64_t(below));
+    }
+
+  private:
+    uint64_t state_ = 1;
+};
+
+uint64_t digest_of(const fwtest::recording& r) {
+    uint64_t h = 14695981039346656037u;
+    auto mix = [&](int64_t v) {
+        for (int b = 0; b < 8; ++b)
+            h = (h ^ uint64_t((v >> (8 * b)) & 0xff)) * 1099511628211u;
+    };
+    for (const auto& line : r.lines) {
+        mix(int64_t(line.size()));
+        for (const point& p : line) {
+            mix(p.x);
+            mix(p.y);
+        }
+    }
+    return h;
+}
+
+std::vector<kept_case> kept_cases() {
+    std::vector<kept_case> cases;
+    sequence s;
+    { // 200 samples a row swinging evenly about the centre: ties on most rows
+        std::vector<float> v(200000);
+        for (float& x : v)
+            x = 50.0f + float(s.next(46)) * (s.next(2) ? 1.0f : -1.0f);
+        cases.push_back(
+            {"ties", linear_curve(v, 0.005f), window(1000), full, 1, 1001, 0xabb7662d99b9c6cdu});
+    }
+    { // nulls alone and in runs, NaN and infinity, values past both edges by two widths
+        std::vector<float> v(30000);
+        for (float& x : v)
+            x = float(s.next(5000)) / 10.0f - 200.0f;
+        for (int k = 0; k < 40; ++k) {
+            const size_t at = size_t(s.next(29900));
+            const int run = s.next(3) == 0 ? 1 + s.next(90) : 1;
+            for (int j = 0; j < run; ++j)
+                v[at + size_t(j)] = null_sample;
+        }
+        v[12345] = NAN;
+        v[23456] = INFINITY;
+        cases.push_back({"nulls and wraps", linear_curve(v, 1000.0f / 30000), window(1000), full,
+                         207, 4595, 0x220594d433303cfau});
+    }
+    { // logarithmic, 1 to 1000 over the track, some values below it or at or below zero
+        std::vector<float> v(50000);
+        for (float& x : v)
+            x = s.next(50) == 0 ? -float(s.next(3)) : float(1 + s.next(1000000)) / 1000.0f;
+        well_log c = linear_curve(v, 0.01f);
+        c.desc.flags2 = 0;
+        cases.push_back(
+            {"logarithmic", c, window(500), {1, 1000, 100.0 / 3}, 2, 987, 0xf6e91c0995f65b8cu});
+    }
+    { // time samples every 500 us shifted by three samples, 1000 device units a second
+        std::vector<float> v(2400);
+        for (float& x : v)
+            x = float(s.next(1000)) / 10.0f;
+        well_log c = tdtest::time_log(5500, 0.0f, 500.0f, v);
+        td::time_shift(&c) = 3;
+        c.desc.flags2 = td::flag2_linear;
+        curve_window w = window(1000);
+        w.top = 0.1;
+        w.bottom = 1.1;
+        w.vscale = 1000;
+        cases.push_back({"time", c, w, full, 1, 1001, 0x2ea7f8ba744d64a0u});
+    }
+    { // fewer samples than rows: three rows a sample
+        std::vector<float> v(300);
+        for (float& x : v)
+            x = float(s.next(1000)) / 10.0f;
+        cases.push_back({"three rows a sample", linear_curve(v), window(300, 3), full, 1, 300,
+                         0x9f8f2620ebcbfdbau});
+    }
+    { // 6000 rows: more than one polyline holds
+        std::vector<float> v(18000);
+        for (float& x : v)
+            x = float(s.next(1000)) / 10.0f;
+        cases.push_back({"chunks", linear_curve(v, 1.0f / 18), window(1000, 6), full, 2, 6002,
+                         0x1c2bd362e8ae14b0u});
+    }
+    { // a feet curve on a metre display, with offsets
+        std::vector<float> v(40000);
+        for (float& x : v)
+            x = float(s.next(1200)) / 10.0f - 10.0f;
+        curve_window w = window(300, 2);
+        w.display_unit = 1;
+        w.top = 1000 / 3.28084;
+        w.bottom = w.top + 300;
+        w.x_offset = 7;
+        w.y_offset = -13;
+        cases.push_back(
+            {"metres and offsets", linear_curve(v, 0.025f), w, full, 3, 1747, 0x16980aca41623a24u});
+    }
+    { // depths that overflow to infinity part of the way down a window without end
+        std::vector<float> v(50);
+        for (float& x : v)
+            x = float(s.next(1000)) / 10.0f;
+        curve_window w = window(100);
+        w.bottom = 1e39;
+        cases.push_back(
+            {"overflowing depths", linear_curve(v, 3e37f), w, full, 1, 2, 0x8d45f53f662122a3u});
+    }
+    { // depths finer than a float holds at 10000 ft: rows of uneven length
+        std::vector<float> v(200000);
+        for (float& x : v)
+            x = float(s.next(1000)) / 10.0f;
+        well_log c = linear_curve(v, 0.0001f);
+        c.desc.top_depth = 10000;
+        curve_window w = window(20, 50);
+        w.top = 10000;
+        w.bottom = 10020;
+        cases.push_back({"uneven rows", c, w, full, 1, 1001, 0x804c8623120d6f6fu});
+    }
+    return cases;
+}
+
+TEST_F(Curves, RasterLinesStayAsKept) {
+    for (const kept_case& k : kept_cases()) {
+        auto r = record_plot(
+            [&](plat::hdc dc) { draw_curve_line(dc, k.window, &k.curve, k.scale, pens); });
+        EXPECT_EQ(r.lines.size(), k.lines) << k.name;
+        EXPECT_EQ(r.points(), k.points) << k.name;
+        EXPECT_EQ(digest_of(r), k.digest) << k.name;
+    }
 }
 
 TEST_F(Curves, ValuesPastTheRightEdgeAreDrawnAgainOneWidthLeft) {
