@@ -28,7 +28,7 @@ constexpr control_template select_palette[] = {
     edit(102, 106, 40, 60, 12),
     ltext(-1, "Low value:", 60, 58, 44, 9),
     edit(103, 106, 56, 60, 12),
-    groupbox(-1, "Current colour", 56, 74, 240, 86),
+    groupbox(-1, "Current colour", 56, 74, 240, 90),
     ltext(-1, "Entry:", 62, 88, 24, 9),
     ltext(109, "", 88, 88, 20, 9),
     vscroll(110, 110, 84, 10, 16),

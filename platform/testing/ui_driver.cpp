@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -24,8 +25,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeView>
@@ -222,10 +226,15 @@ QFileDialog* file_dialog(hwnd h) {
     return qobject_cast<QFileDialog*>(widget_anywhere(h));
 }
 
+// Where the picture of that name goes; the folder is made when missing.
+QString png_path(const std::string& name) {
+    QDir().mkpath(QString::fromUtf8(FENWOLD_PNG_DIR));
+    return QString::fromUtf8(FENWOLD_PNG_DIR) + "/" + QString::fromStdString(name) + ".png";
+}
+
 std::string save_widget(QWidget* w, const std::string& name) {
     if (!w) return {};
-    QDir().mkpath(QString::fromUtf8(FENWOLD_PNG_DIR));
-    QString path = QString::fromUtf8(FENWOLD_PNG_DIR) + "/" + QString::fromStdString(name) + ".png";
+    const QString path = png_path(name);
     return w->grab().save(path) ? path.toStdString() : std::string();
 }
 
@@ -683,11 +692,115 @@ std::string save_png(hwnd window, const std::string& name) {
     return save_widget(widget_anywhere(window), name);
 }
 
+namespace {
+
+QImage picture_of(QWidget* w) {
+    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A picture of the widget with its texts in one colour; its own palette,
+// or the one it inherits, afterwards as before.
+QImage picture_in_text_colour(QWidget* w, QColor colour) {
+    const bool own = w->testAttribute(Qt::WA_SetPalette);
+    const QPalette before = w->palette();
+    QPalette p = before;
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(role, colour);
+    w->setPalette(p);
+    QImage image = picture_of(w);
+    w->setPalette(own ? before : QPalette());
+    return image;
+}
+
+// The box of the pixels for which `ink` holds, moved by `at`.
+rect ink_box(const QImage& image, QPoint at, const std::function<bool(int, int)>& ink) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (ink(x, y)) box |= QRect(x, y, 1, 1);
+    if (box.isEmpty()) return {};
+    box.translate(at);
+    return {box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+}
+
+drawn_control measure_control(QWidget* w, QPoint at) {
+    drawn_control c;
+    const QRgb background = w->palette().color(QPalette::Window).rgb();
+    auto* box = qobject_cast<QGroupBox*>(w);
+    if (box) {
+        // The title is what changes with the colour of text; the frame is
+        // the rest.
+        c.kind = "group";
+        c.text = box->title().toStdString();
+        const QImage red = picture_in_text_colour(box, Qt::red);
+        const QImage blue = picture_in_text_colour(box, Qt::blue);
+        c.title = ink_box(red, at, [&](int x, int y) { return red.pixel(x, y) != blue.pixel(x, y); });
+        c.frame = ink_box(red, at, [&](int x, int y) {
+            return red.pixel(x, y) != background && red.pixel(x, y) == blue.pixel(x, y);
+        });
+        c.ink = ink_box(red, at, [&](int x, int y) { return red.pixel(x, y) != background; });
+        return c;
+    }
+    c.text = shown_text(w);
+    c.kind = qobject_cast<QRadioButton*>(w) ? "radio" : qobject_cast<QCheckBox*>(w) ? "check" : "other";
+    const QImage image = picture_of(w);
+    c.ink = ink_box(image, at, [&](int x, int y) { return image.pixel(x, y) != background; });
+    return c;
+}
+
+} // namespace
+
+std::vector<drawn_control> drawn_controls(hwnd dialog) {
+    std::vector<drawn_control> out;
+    QWidget* dlg = widget_of(dialog);
+    if (!dlg) return out;
+    for (const record_ptr& child : children_of(dialog)) {
+        QWidget* w = child->widget;
+        if (!w || !w->isVisibleTo(dlg)) continue;
+        drawn_control c = measure_control(w, w->mapTo(dlg, QPoint(0, 0)));
+        c.id = child->id;
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+box_picture picture_box(const message_box_request& request, const std::string& name) {
+    QMessageBox box;
+    set_up_message_box(box, request);
+    box.show();
+    QCoreApplication::processEvents();
+    const QImage face = picture_of(&box);
+    box.hide();
+
+    QFont font = box.font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    const QFontMetrics fm(font);
+    const int bar = fm.height() + 12, button = bar - 8, margin = 8;
+    const int buttons = 3 * (button + 4);
+    const QString caption = QString::fromStdString(request.caption);
+    const QString shown = fm.elidedText(caption, Qt::ElideMiddle, face.width() - buttons - 2 * margin);
+
+    QImage picture(face.width(), bar + face.height(), QImage::Format_RGB32);
+    picture.fill(QColor(0x3c, 0x3c, 0x3c));
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(margin, 0, face.width() - buttons - margin, bar), Qt::AlignLeft | Qt::AlignVCenter,
+                     shown);
+    for (int i = 1; i <= 3; ++i)
+        painter.drawRect(face.width() - i * (button + 4), 4, button - 1, button - 1);
+    painter.drawImage(0, bar, face);
+    painter.end();
+
+    const QString path = png_path(name);
+    return {picture.save(path) ? path.toStdString() : std::string(), shown.toStdString()};
+}
+
 std::string save_icon_png(hwnd window, const std::string& name) {
     QWidget* w = widget_of(window);
     if (!w) return {};
-    QDir().mkpath(QString::fromUtf8(FENWOLD_PNG_DIR));
-    QString path = QString::fromUtf8(FENWOLD_PNG_DIR) + "/" + QString::fromStdString(name) + ".png";
+    const QString path = png_path(name);
     QIcon icon = w->window()->windowIcon();
     return icon.pixmap(32, 32).save(path) ? path.toStdString() : std::string();
 }

@@ -123,6 +123,18 @@ void answer_next_box(int answer);
 const std::vector<message_box_request>& boxes();
 int beeps();
 
+// A message box as a user would see it, made as a real one is but never
+// run: pictured under a title bar drawn as a window manager draws one (its
+// caption in a bold face a little larger than the box's, beside the
+// minimise, maximise and close buttons), the caption cut in the middle with
+// an ellipsis where it does not fit. Gives the picture's path and the
+// caption as the title bar shows it.
+struct box_picture {
+    std::string png;
+    std::string title;
+};
+box_picture picture_box(const message_box_request& request, const std::string& name);
+
 // Popup menus: answered from a queue (then with nothing) and recorded.
 void answer_next_menu(int command);
 const std::vector<popup_request>& menus();
@@ -139,6 +151,19 @@ void set_open_document_result(int result);
 // The font families the toolkit's font database holds, sorted, so that a
 // test names a font that is there instead of one it hopes for.
 std::vector<std::string> font_families(bool fixed_pitch_only);
+
+// What the visible controls of a dialog draw, measured on a picture of each
+// control alone, in the dialog's client pixels. `ink` is the box its
+// pixels cover (a radio button's or check box's mark and label, not its
+// whole rectangle); a group box also gives the box of its frame drawn
+// without the title, and the box its title changes. Empty boxes: none.
+struct drawn_control {
+    int id = 0;
+    std::string kind; // "group", "radio", "check" or "other"
+    std::string text;
+    rect ink, frame, title;
+};
+std::vector<drawn_control> drawn_controls(hwnd dialog);
 
 // Pictures of windows; the folder the pictures go to.
 std::string save_png(hwnd window, const std::string& name);

@@ -24,9 +24,6 @@
 #include <functional>
 
 namespace plat::detail {
-// Tab stops of a list box (list_tabs.cpp).
-intptr_t set_list_tab_stops(const record_ptr& rec, QListWidget* list, int count, intptr_t stops);
-
 namespace {
 
 QString qtext(const char* text) {
@@ -105,11 +102,8 @@ QWidget* make_button(const record_ptr& rec, const char* text, QWidget* parent) {
     uint32_t type = rec->style & bs_typemask;
     QAbstractButton* button = nullptr;
     switch (type) {
-    case bs_groupbox: {
-        auto* box = new QGroupBox(static_text(text), parent);
-        box->lower();
-        return box;
-    }
+    case bs_groupbox:
+        return make_group_box(static_text(text), parent);
     case bs_checkbox:
     case bs_autocheckbox:
         button = new QCheckBox(qtext(text), parent);
@@ -143,7 +137,10 @@ QWidget* make_listbox(const record_ptr& rec, QWidget* parent) {
     QObject::connect(list, &QListWidget::itemDoubleClicked, list, [list, notifying] {
         if (notifying) notify(self(list), lbn_dblclk);
     });
-    if (is_owner_drawn_list(rec)) make_owner_drawn(rec, list);
+    if (is_owner_drawn_list(rec))
+        make_owner_drawn(rec, list);
+    else
+        make_tabbed(rec, list);
     return list;
 }
 
@@ -544,7 +541,7 @@ intptr_t control_message(const record_ptr& rec, unsigned m, uintptr_t wp, intptr
         return text_message(w, box->title(), m, wp, lp,
                             [box](const QString& s) { box->setTitle(s); });
     if (auto* list = qobject_cast<QListWidget*>(w)) {
-        if (m == lb_settabstops) return set_list_tab_stops(rec, list, int(wp), lp);
+        if (m == lb_settabstops) return set_list_tab_stops(list, int(wp), lp);
         const intptr_t result = list_message(list, m, wp, lp);
         if ((m == lb_addstring || m == lb_insertstring) && result >= 0 && is_owner_drawn_list(rec))
             measure_owner_item(rec, list, int(result));

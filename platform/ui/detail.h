@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+class QMessageBox;
 class QPainter;
 class QPagedPaintDevice;
 
 namespace plat {
+struct message_box_request;
 struct open_file_name;
 }
 
@@ -132,6 +134,10 @@ QImage image_from_template(const image_template& t);
 // Fonts between the drawing layer's description and the toolkit's.
 QFont font_from_logfont(const logfont& lf);
 logfont logfont_from_font(const QFont& f);
+
+// A message box's icon, caption, text, buttons and width, as the request
+// asks; the test driver pictures boxes made the same way.
+void set_up_message_box(QMessageBox& box, const message_box_request& request);
 
 // The classic file dialog and the common dialogs' error.
 bool run_classic_file_dialog(open_file_name* ofn, bool save);

@@ -19,7 +19,6 @@ std::mutex handler_lock;
 message_box_handler current_handler;
 beep_handler current_beep;
 
-
 struct button_map {
     QMessageBox::StandardButton button;
     int answer;
@@ -73,17 +72,9 @@ int qt_box(const message_box_request& request) {
     int answer = message_box_first_answer(request.style);
     detail::on_ui([&] {
         QWidget* owner = detail::widget_of(request.owner);
-        QMessageBox box(icon_of(request.style), QString::fromStdString(request.caption),
-                        QString::fromStdString(request.text), QMessageBox::NoButton,
-                        owner ? owner->window() : nullptr);
-        auto map = buttons_of(request.style);
-        QMessageBox::StandardButtons set;
-        for (auto& b : map)
-            set |= b.button;
-        box.setStandardButtons(set);
-        size_t chosen_default = std::min<size_t>((request.style & mb_defmask) >> 8, map.size() - 1);
-        box.setDefaultButton(map[chosen_default].button);
-        widen_to_caption(box);
+        QMessageBox box(owner ? owner->window() : nullptr);
+        detail::set_up_message_box(box, request);
+        const auto map = buttons_of(request.style);
         auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
         bool has_cancel = false;
         for (auto& b : map) {
@@ -97,6 +88,20 @@ int qt_box(const message_box_request& request) {
     return answer;
 }
 } // namespace
+
+void detail::set_up_message_box(QMessageBox& box, const message_box_request& request) {
+    box.setIcon(icon_of(request.style));
+    box.setWindowTitle(QString::fromStdString(request.caption));
+    box.setText(QString::fromStdString(request.text));
+    const auto map = buttons_of(request.style);
+    QMessageBox::StandardButtons set;
+    for (auto& b : map)
+        set |= b.button;
+    box.setStandardButtons(set);
+    size_t chosen_default = std::min<size_t>((request.style & mb_defmask) >> 8, map.size() - 1);
+    box.setDefaultButton(map[chosen_default].button);
+    widen_to_caption(box);
+}
 
 int message_box_first_answer(unsigned style) {
     switch (style & 0xF) {

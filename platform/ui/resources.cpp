@@ -56,6 +56,17 @@ const dialog_template* find_dialog_template(hinstance instance, res_id name) {
     return find_in(instance, &resource_table::dialogs, name);
 }
 
+std::vector<const dialog_template*> dialog_templates(hinstance instance) {
+    std::lock_guard lock(table_lock);
+    std::vector<const dialog_template*> out;
+    auto it = tables().find(instance ? instance : plugin_instance());
+    if (it == tables().end()) return out;
+    for (const resource_table* table : it->second)
+        for (const dialog_template& t : table->dialogs)
+            out.push_back(&t);
+    return out;
+}
+
 const image_template* find_icon_template(hinstance instance, res_id name) {
     return find_in(instance, &resource_table::icons, name);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace plat {
 
@@ -64,6 +65,8 @@ hinstance plugin_instance();
 // A module may register several tables; lookups search them in order.
 void register_resources(hinstance instance, const resource_table* table);
 const dialog_template* find_dialog_template(hinstance instance, res_id name);
+// Every dialog template registered under the instance, in table order.
+std::vector<const dialog_template*> dialog_templates(hinstance instance);
 const image_template* find_icon_template(hinstance instance, res_id name);
 const image_template* find_cursor_template(hinstance instance, res_id name);
 
