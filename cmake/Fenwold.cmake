@@ -29,6 +29,47 @@ function(fenwold_library name dir)
   endif()
 endfunction()
 
+# fenwold_define_paths(TARGET NAME="VALUE"...): definitions that hold a path
+# of this clone or build, given only to the sources of TARGET that read one of
+# them, by name or through a header of the calling folder that does. Every
+# other source compiles to the same command in any clone, so the compiler
+# cache serves a fresh clone what another one compiled.
+function(fenwold_define_paths target)
+  set(names "")
+  foreach(definition ${ARGN})
+    string(REGEX REPLACE "=.*" "" name "${definition}")
+    list(APPEND names ${name})
+  endforeach()
+  string(JOIN "|" uses ${names})
+  # The headers that read one of them, directly or through one another.
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(readers "")
+  set(grown TRUE)
+  while(grown)
+    set(grown FALSE)
+    foreach(header ${headers})
+      file(READ ${header} text)
+      if(NOT header IN_LIST readers AND text MATCHES "${uses}")
+        list(APPEND readers ${header})
+        get_filename_component(base ${header} NAME)
+        string(REPLACE "." "\\." base ${base})
+        string(APPEND uses "|[/\"]${base}\"")
+        set(grown TRUE)
+      endif()
+    endforeach()
+  endwhile()
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    file(READ ${source} text)
+    if(text MATCHES "${uses}")
+      foreach(definition ${ARGN})
+        set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS
+                     "$<$<STREQUAL:$<TARGET_PROPERTY:NAME>,${target}>:${definition}>")
+      endforeach()
+    endif()
+  endforeach()
+endfunction()
+
 # fenwold_test_suite(NAME DIR DEPS... [EXCLUDE SUBDIR...]): one GoogleTest
 # program of every .cpp in DIR and its rooms, its cases registered with CTest.
 function(fenwold_test_suite name dir)
@@ -39,7 +80,7 @@ function(fenwold_test_suite name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} fenwold_test_support GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name} PRIVATE FENWOLD_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  fenwold_define_paths(${name} FENWOLD_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
