@@ -8,7 +8,9 @@
 #include "store/base/errors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +18,18 @@ void check_line(std::string_view line) {
     for (unsigned char c : line)
         if (c < 0x14 || c > 0x7E) std::abort();
     if (!line.empty() && line.front() == ' ') std::abort();
+}
+
+// A field is a number exactly when the general reader takes all of it (blanks
+// aside) and gives a finite float, and then with the general reader's value.
+void check_number(std::string_view field) {
+    double value = 0, general = 0;
+    const bool number = field_number(field, value);
+    const size_t taken = scan_double(field, general);
+    const bool whole = taken > 0 && std::isfinite(float(general)) &&
+                       field.find_first_not_of(' ', taken) == std::string_view::npos;
+    if (number != whole || (number && std::memcmp(&value, &general, sizeof value) != 0))
+        std::abort();
 }
 
 void check_fields(const text_store& store, uint32_t i) {
@@ -26,8 +40,9 @@ void check_fields(const text_store& store, uint32_t i) {
     // The fields of a line with very many of them are spot-checked.
     for (int32_t n = 0; n < std::min(fields, 64); ++n) {
         size_t start = 0, end = 0;
-        if (locate_field(line, delimiter, n, start, end) && (start > end || end > line.size()))
-            std::abort();
+        if (!locate_field(line, delimiter, n, start, end)) continue;
+        if (start > end || end > line.size()) std::abort();
+        check_number(line.substr(start, end - start));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "import/dialog/section_rows.h"
 
 #include "import/dialog/text_scan.h"
+#include "platform/sys/large_memory.h"
 #include "store/base/errors.h"
 
 #include <algorithm>
@@ -101,12 +102,12 @@ class section_reader {
     void read(int32_t first, int32_t last) {
         const size_t columns = request_.columns.size();
         const size_t most = size_t(last - first) + 1;
-        out_.lines.reserve(most);
+        plat::reserve_large(out_.lines, most);
         for (size_t c = 0; c < columns; ++c) {
             if (request_.columns[c].label)
                 out_.labels[c].reserve(most);
             else
-                out_.numbers[c].reserve(most);
+                plat::reserve_large(out_.numbers[c], most);
         }
         for (int32_t l = first; l <= last; ++l) {
             std::string_view line = text_.line(uint32_t(l));

@@ -136,6 +136,25 @@ size_t without_end_mark(const char* bytes, size_t size) {
     return cut;
 }
 
+// The line end bytes (CR, LF) and the TABs of a text. Each block of 255
+// bytes is counted in byte-wide sums, which the compiler turns into wide
+// compares of many bytes at a time.
+void count_ends_and_tabs(const char* text, size_t size, size_t& ends, size_t& tabs) {
+    constexpr size_t block = 255;
+    ends = tabs = 0;
+    for (size_t at = 0; at < size; at += block) {
+        const size_t stop = std::min(size, at + block);
+        uint8_t block_ends = 0, block_tabs = 0;
+        for (size_t i = at; i < stop; ++i) {
+            const char c = text[i];
+            block_ends += uint8_t(c == '\r') + uint8_t(c == '\n');
+            block_tabs += uint8_t(c == '\t');
+        }
+        ends += block_ends;
+        tabs += block_tabs;
+    }
+}
+
 // Cuts the bytes into lines, one pass. A CR ends a line, and so does an LF
 // that does not directly follow a CR (CR LF is one line end). A CR that is
 // the file's first byte stands alone even before an LF: such a file starts
@@ -145,7 +164,8 @@ size_t without_end_mark(const char* bytes, size_t size) {
 // TAB: a line never grows then, so writing never overtakes reading.
 // Dropped bytes inside a line leave a mark in `drops`, except a UTF-8
 // byte-order mark at the start of the file.
-void cut_lines(const unsigned char* in, size_t size, char* out_base, std::vector<size_t>& offsets,
+void cut_lines(const unsigned char* in, size_t size, char* out_base,
+               plat::large_vector<size_t>& offsets,
                uint32_t& longest, std::vector<text_drop>& drops) {
     ptrdiff_t last_accepted = ptrdiff_t(size) - 1;
     while (last_accepted >= 0 && !accepted(in[last_accepted]))
@@ -254,6 +274,21 @@ bool scan_plain_decimal(const char* p, const char* last, double& value, const ch
     return true;
 }
 
+// A field that is a plain decimal with its sign and nothing else, the
+// common field of a data file: read as scan_double reads it, without the
+// steps that other fields need.
+bool plain_field(std::string_view field, double& value) {
+    const char* p = field.data();
+    const char* const last = p + field.size();
+    const bool negative = p < last && *p == '-';
+    if (p < last && (*p == '-' || *p == '+')) ++p;
+    double v = 0;
+    const char* end = nullptr;
+    if (!scan_plain_decimal(p, last, v, end) || end != last) return false;
+    value = negative ? -v : v;
+    return true;
+}
+
 // The range of the n-th word of a blank-delimited line.
 bool locate_word(std::string_view line, int32_t n, size_t& start, size_t& end) {
     size_t i = 0;
@@ -353,6 +388,8 @@ size_t scan_double(std::string_view text, double& value) {
 }
 
 bool field_number(std::string_view field, double& value) {
+    // Fifteen digits at most: always a finite float.
+    if (plain_field(field, value)) return true;
     size_t taken = scan_double(field, value);
     return taken > 0 && std::isfinite(float(value)) && all_blank(field.substr(taken));
 }
@@ -398,10 +435,10 @@ bool text_store::PreloadAscii() {
         return false;
     }
 
-    std::unique_ptr<char[]> raw;
+    plat::large_vector<char> raw;
     try {
         if (size > largest_file) throw std::bad_alloc();
-        raw = std::make_unique_for_overwrite<char[]>(size_t(size) + raw_spare);
+        raw.resize(size_t(size) + raw_spare);
     } catch (const std::bad_alloc&) {
         io.close(fh);
         release_text();
@@ -410,14 +447,14 @@ bool text_store::PreloadAscii() {
     }
     size_t got = 0;
     while (got < size_t(size)) {
-        long n = io.read(fh, raw.get() + got, size_t(size) - got);
+        long n = io.read(fh, raw.data() + got, size_t(size) - got);
         if (n <= 0) break;
         got += size_t(n);
     }
     io.close(fh);
     // Text that holds NUL bytes is no ASCII text: dropping them would join
     // the digits on either side into one number.
-    if (const char* refusal = not_ascii_text(raw.get(), got)) {
+    if (const char* refusal = not_ascii_text(raw.data(), got)) {
         inform(owner_, refusal);
         return false;
     }
@@ -432,19 +469,16 @@ bool text_store::PreloadAscii() {
 
 void text_store::TranslateAscii() {
     if (!raw_loaded_) return;
-    std::unique_ptr<char[]> raw = std::move(raw_);
-    const char* const first = raw.get();
+    plat::large_vector<char> raw = std::move(raw_);
+    raw_ = {};
+    const char* const first = raw.data();
     const size_t size = without_end_mark(first, raw_size_);
     raw_size_ = 0;
     raw_loaded_ = false;
 
     // At most one line per line end byte, and one after the last.
     size_t ends = 0, tabs = 0;
-    for (size_t i = 0; i < size; ++i) {
-        const char c = first[i];
-        ends += size_t(c == '\r') + size_t(c == '\n');
-        tabs += size_t(c == '\t');
-    }
+    count_ends_and_tabs(first, size, ends, tabs);
     try {
         offsets_.reserve(ends + 2);
     } catch (const std::bad_alloc&) {
@@ -458,14 +492,14 @@ void text_store::TranslateAscii() {
         text_ = std::move(raw);
     } else {
         try {
-            text_ = std::make_unique_for_overwrite<char[]>(size + 3 * tabs + 1);
+            text_.resize(size + 3 * tabs + 1);
         } catch (const std::bad_alloc&) {
             offsets_ = {};
             show_memory_fault("TranslateAscii()", "Cannot allocate translated ASCII data");
             return;
         }
     }
-    cut_lines(reinterpret_cast<const unsigned char*>(first), size, text_.get(), offsets_, longest_,
+    cut_lines(reinterpret_cast<const unsigned char*>(first), size, text_.data(), offsets_, longest_,
               drops_);
     text_size_ = offsets_.back();
 }
@@ -473,10 +507,10 @@ void text_store::TranslateAscii() {
 void text_store::release_text() {
     hints_ = {};
     drops_ = {};
-    text_.reset();
+    text_ = {};
     text_size_ = 0;
     offsets_ = {};
-    raw_.reset();
+    raw_ = {};
     raw_size_ = 0;
     raw_loaded_ = false;
     longest_ = 0;
@@ -484,11 +518,11 @@ void text_store::release_text() {
 
 std::string_view text_store::line(uint32_t i) const {
     if (i >= line_count()) return {};
-    return {text_.get() + offsets_[i], offsets_[i + 1] - offsets_[i] - 1};
+    return {text_.data() + offsets_[i], offsets_[i + 1] - offsets_[i] - 1};
 }
 
 const char* text_store::line_text(uint32_t i) const {
-    return i < line_count() ? text_.get() + offsets_[i] : "";
+    return i < line_count() ? text_.data() + offsets_[i] : "";
 }
 
 bool text_store::check_column(int32_t n, int32_t& bad_line, int32_t first_line,
@@ -518,7 +552,7 @@ bool text_store::find_identifier(std::string_view text, int32_t& line_out, int32
     if (text.empty() || text_size_ == 0) return false;
     // Lines lie back to back, each ended by a zero byte, so a match never
     // spans two lines and the first match is the first in line order.
-    std::string_view all(text_.get(), text_size_);
+    std::string_view all(text_.data(), text_size_);
     size_t at = all.find(text);
     if (at == std::string_view::npos) return false;
     auto next = std::upper_bound(offsets_.begin(), offsets_.end(), at);

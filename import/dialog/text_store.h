@@ -20,11 +20,11 @@
 //   for a one-field line) leaves the whole line as field 0.
 #pragma once
 #include "import/pages/dt_descriptor.h"
+#include "platform/sys/large_memory.h"
 #include "platform/types.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -149,14 +149,14 @@ class text_store {
     std::string file_path_;
     plat::hwnd owner_ = 0;
     // Buffers are filled as soon as they are made, so they start undefined.
-    std::unique_ptr<char[]> raw_;
+    plat::large_vector<char> raw_;
     size_t raw_size_ = 0;
     bool raw_loaded_ = false;
     // Every line's text followed by a zero byte, back to back; offsets_
     // holds where each line starts and, last, the end of the text.
-    std::unique_ptr<char[]> text_;
+    plat::large_vector<char> text_;
     size_t text_size_ = 0;
-    std::vector<size_t> offsets_;
+    plat::large_vector<size_t> offsets_;
     uint32_t longest_ = 0;
     // Where bytes were dropped from inside a line, in line and column order.
     std::vector<text_drop> drops_;

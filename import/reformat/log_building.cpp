@@ -1,6 +1,7 @@
 // Even-sampling test, depth generation, resampling and the "GENERAL" range.
 #include "import/reformat/log_building.h"
 
+#include "platform/sys/large_memory.h"
 #include "store/base/errors.h"
 
 #include <algorithm>
@@ -58,16 +59,17 @@ class resampler {
     long first() const { return next_of(0); }
     long last() const { return n_ == 0 ? -1 : prev_of(n_ - 1); }
 
-    std::vector<float> run() {
+    // The samples, in `out`'s memory when it has room.
+    std::vector<float> run(std::vector<float> out) {
         const long j = first(), e = last();
-        std::vector<float> out;
+        out.clear();
         if (e <= j) return out;
         // More windows than depth span over step plus samples cannot occur.
         const double lowest = d_[size_t(j)];
         const double deepest = *std::max_element(d_ + j, d_ + e + 1);
         const double windows = (deepest - lowest) / s_ + double(e - j) + 2;
         if (!(windows < double(INT32_MAX))) throw std::bad_alloc();
-        out.reserve(size_t((double(d_[size_t(e)]) - lowest) / s_) + 2);
+        plat::reserve_large(out, size_t((double(d_[size_t(e)]) - lowest) / s_) + 2);
 
         double f = lowest, a = lowest, b = lowest + s_ / 2, w = s_ / 2;
         long at = j;
@@ -165,7 +167,8 @@ class resampler {
 } // namespace
 
 resampled_curve resample_curve(const float* depths, long depth_count, const float* values,
-                               long value_count, double step, float input_null, bool fill_gaps) {
+                               long value_count, double step, float input_null, bool fill_gaps,
+                               std::vector<float> buffer) {
     resampled_curve result;
     const long n = std::min(depth_count, value_count);
     const double s = std::fabs(step);
@@ -183,7 +186,7 @@ resampled_curve resample_curve(const float* depths, long depth_count, const floa
             vp = v.data();
         }
         resampler r(dp, vp, n, s, input_null, fill_gaps);
-        result.samples = r.run();
+        result.samples = r.run(std::move(buffer));
         if (result.samples.empty()) return result;
         result.first = r.first();
         // The grid starts at the first non-null depth of the increasing

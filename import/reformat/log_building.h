@@ -38,8 +38,11 @@ struct resampled_curve {
 // interpolation. Windows that hold only nulls are gaps (curve_null_sample)
 // unless fill_gaps interpolates across them. No samples come back when all
 // values are null, only one is not, or the step is not a usable length.
+// The samples take the memory of `buffer` (a spent array, neither of the
+// two read) where it has room.
 resampled_curve resample_curve(const float* depths, long depth_count, const float* values,
-                               long value_count, double step, float input_null, bool fill_gaps);
+                               long value_count, double step, float input_null, bool fill_gaps,
+                               std::vector<float> buffer = {});
 
 // The lowest and highest non-null sample of a curve, the start of the
 // automatic scale of a "GENERAL" curve; false when every sample is null

@@ -201,10 +201,12 @@ void report_unsampled(reformat_state& s, const xref_entry& row, const std::vecto
                     int(row.column) + 1, row.label);
 }
 
-// One row's values, read with the section, resampled into `log`. False
-// after a problem.
+// One row's values, read with the section, resampled into `log`, whose
+// samples take the memory of `spare` where it has room. False after a
+// problem.
 bool build_curve(const logs_page_input& page, const xref_entry& row, const std::vector<float>& values,
-                 const row_fault& fault, const curve_inputs& in, reformat_state& s, well_log& log) {
+                 const row_fault& fault, const curve_inputs& in, reformat_state& s,
+                 std::vector<float>&& spare, well_log& log) {
     const char* name = row.curve_type.name;
     if (err_code() || fault.kind != row_fault_kind::none) {
         err_clear();
@@ -219,7 +221,8 @@ bool build_curve(const logs_page_input& page, const xref_entry& row, const std::
         return false;
     const std::vector<float>& depths = in.column_depths ? *in.column_depths : own_depths;
     resampled_curve r = resample_curve(depths.data(), long(depths.size()), values.data(),
-                                       long(values.size()), step, in.null, page.fill_gaps);
+                                       long(values.size()), step, in.null, page.fill_gaps,
+                                       std::move(spare));
     if (err_code()) err_show_clear("ReformatNew()", ERR_PASS, "retrieve logs curve", nullptr);
     if (r.samples.empty()) {
         report_unsampled(s, row, values, in.null);
@@ -281,11 +284,16 @@ std::vector<well_log> build_curves(const logs_page_input& page, std::span<const 
     std::vector<well_log> curves;
     if (s.abort) return curves;
     size_t column = in.column_depths ? 1 : 0;
+    // Each column, once resampled, lends its memory to the next curve's
+    // samples, so that the curves mostly fill memory already in use.
+    std::vector<float> spent;
     for (const xref_entry& row : rows) {
         if (!xref_row_imported(row)) continue;
         curves.emplace_back();
         std::vector<float> values = std::move(read.numbers[column]);
-        bool built = build_curve(page, row, values, read.column_faults[column], in, s, curves.back());
+        bool built = build_curve(page, row, values, read.column_faults[column], in, s,
+                                 std::move(spent), curves.back());
+        spent = std::move(values);
         ++column;
         if (!built) break;
     }

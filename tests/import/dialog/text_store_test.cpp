@@ -432,6 +432,9 @@ TEST(TextStoreFields, NumbersAreWholeFields) {
         {"nan", false, 0},          {"NaN", false, 0},           {"-nan", false, 0},
         {"inf", false, 0},          {"-Infinity", false, 0},     {"1e39", false, 0},
         {"-1e39", false, 0},        {"3.4e38", true, 3.4e38},    {"1e-50", true, 1e-50},
+        {"+-1", false, 0},          {"-", false, 0},             {".", false, 0},
+        {"+.5", true, 0.5},         {"1.5 ", true, 1.5},         {"-.5e1", true, -5.0},
+        {"1234567890123456", true, 1234567890123456.0},          {"0012.50", true, 12.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);

@@ -1,0 +1,228 @@
+// Reading numbers from the text store: each field gives the float of the
+// decimal it writes, and a fixed generated log of every kind of field gives
+// the same lines, columns and resampled curves as the reader has always
+// given (a digest of them, taken from an earlier build).
+#include "import/dialog/section_rows.h"
+
+#include "import/reformat/log_building.h"
+#include "store/base/errors.h"
+#include "tests/support/scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Loads bytes into a store as the dialog does.
+class loaded_text {
+  public:
+    explicit loaded_text(const std::string& bytes) {
+        std::string path = dir.file("data.txt");
+        fwtest::write_bytes(path, bytes);
+        store.set_file_path(path);
+        store.PreloadAscii();
+        store.TranslateAscii();
+    }
+    fwtest::scratch_dir dir;
+    text_store store;
+};
+
+section_request every_column(int32_t first, int32_t last, char delimiter, row_rule rule,
+                             int32_t columns) {
+    section_request request;
+    request.first_line = first;
+    request.last_line = last;
+    request.delimiter = delimiter;
+    request.rule = rule;
+    for (int32_t c = 0; c < columns; ++c)
+        request.columns.push_back({c, false, -999.25f});
+    return request;
+}
+
+// The float a decimal text writes: the double nearest to it, then the
+// float nearest to that.
+float written_value(std::string_view text) {
+    double value = 0;
+    const char* first = text.data();
+    if (*first == '+') ++first;
+    std::from_chars(first, text.data() + text.size(), value);
+    return float(value);
+}
+
+TEST(SectionRows, FieldsReadAsTheFloatOfTheDecimalTheyWrite) {
+    const std::vector<std::string> fields = {
+        "0", "7", "-0", "+12.5", "-.5", ".25", "5.", "007.50", "1500.0000", "-35.0000",
+        "0.1", "0.3", "2.675", "16777217", "3.4028234e38", "1e-40", "1e-50", "-2.5E+3",
+        "123456789012345", "1234567890123456", "0.12345678901234567890",
+        "9007199254740993", "1.00000005960464477539", "4.9406564584124654e-324",
+        "0.000000000000000000000000000001", "99999999999999999999999999"};
+    std::string bytes;
+    for (const std::string& f : fields)
+        bytes += "1 " + f + "\r\n";
+    loaded_text text(bytes);
+    section_rows rows = read_section_rows(
+        text.store, every_column(dt_file_edge, dt_file_edge, ' ', row_rule::whole, 2));
+    ASSERT_EQ(rows.fault.kind, row_fault_kind::none);
+    ASSERT_EQ(rows.row_count(), fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const float expected = written_value(fields[i]);
+        EXPECT_EQ(std::memcmp(&rows.numbers[1][i], &expected, sizeof expected), 0)
+            << fields[i] << " read as " << rows.numbers[1][i] << ", not " << expected;
+    }
+}
+
+// A small generator of our own, so that the log is the same everywhere.
+class sequence {
+  public:
+    uint32_t next() {
+        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t(state_ >> 33);
+    }
+    uint32_t below(uint32_t n) { return next() % n; }
+
+  private:
+    uint64_t state_ = 42;
+};
+
+// One curve field in one of the ways files write numbers.
+std::string curve_field(sequence& s) {
+    char text[64];
+    const double v = (double(s.next()) / 2147483648.0 - 1.0) * 1000.0;
+    switch (s.below(12)) {
+    case 0: std::snprintf(text, sizeof text, "%.0f", v); break;
+    case 1: std::snprintf(text, sizeof text, "%.7g", v * 1e5); break;
+    case 2: std::snprintf(text, sizeof text, "%.17g", v); break;
+    case 3: std::snprintf(text, sizeof text, "%+.3f", v); break;
+    case 4: std::snprintf(text, sizeof text, "%.2e", v); break;
+    case 5: std::snprintf(text, sizeof text, ".%04u", s.below(10000)); break;
+    case 6: std::snprintf(text, sizeof text, "-.%u", s.below(100)); break;
+    case 7: std::snprintf(text, sizeof text, "%u.", s.below(1000)); break;
+    case 8: std::snprintf(text, sizeof text, "%s", "-999.25"); break;
+    case 9: std::snprintf(text, sizeof text, "%09.3f", v); break;
+    default: std::snprintf(text, sizeof text, "%.4f", v); break;
+    }
+    return text;
+}
+
+// A log of 20,000 rows and 8 columns in varied spacing and line ends, a
+// few rows short of fields, a blank row, one field that is no number and
+// one too large for a float; then a comma-separated section with empty
+// fields.
+std::string generated_log() {
+    sequence s;
+    std::string bytes = "~A  DEPTH GR RHOB NPHI DT CALI SP RT\r\n";
+    for (int i = 0; i < 20000; ++i) {
+        char depth[32];
+        std::snprintf(depth, sizeof depth, "%11.4f", 1000.0 + i * 0.1524);
+        std::string row = depth;
+        const int fields = i % 997 == 5 ? 5 : 7;
+        for (int c = 0; c < fields; ++c) {
+            row += s.below(9) == 0 ? "\t" : std::string(1 + s.below(3), ' ');
+            if (i == 12345 && c == 3)
+                row += "abc";
+            else if (i == 17000 && c == 5)
+                row += "1e39";
+            else
+                row += curve_field(s);
+        }
+        if (i == 777) row.clear();
+        bytes += row + (s.below(4) == 0 ? "\n" : "\r\n");
+    }
+    bytes += "~B\n";
+    for (int i = 0; i < 500; ++i) {
+        std::string row;
+        for (int c = 0; c < 4; ++c) {
+            if (c > 0) row += ',';
+            if (s.below(7) != 0) row += curve_field(s);
+        }
+        bytes += row + "\n";
+    }
+    return bytes;
+}
+
+// FNV-1a over everything read.
+class digest {
+  public:
+    void add(const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+            value_ = (value_ ^ p[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void add(const T& v) {
+        add(&v, sizeof v);
+    }
+    template <class T, class A>
+    void add_all(const std::vector<T, A>& values) {
+        add(values.size());
+        add(values.data(), values.size() * sizeof(T));
+    }
+    void add_rows(const section_rows& rows) {
+        add_all(rows.lines);
+        for (size_t c = 0; c < rows.numbers.size(); ++c) {
+            add_all(rows.numbers[c]);
+            add(int(rows.column_faults[c].kind));
+            add(rows.column_faults[c].line);
+            add(rows.column_faults[c].field);
+        }
+        add(int(rows.fault.kind));
+    }
+    uint64_t value() const { return value_; }
+
+  private:
+    uint64_t value_ = 14695981039346656037ull;
+};
+
+TEST(SectionRows, AGeneratedLogReadsAsItAlwaysHas) {
+    loaded_text text(generated_log());
+    const text_store& store = text.store;
+    ASSERT_EQ(store.line_count(), 20502u);
+
+    digest lines;
+    for (uint32_t i = 0; i < store.line_count(); ++i) {
+        const std::string_view line = store.line(i);
+        lines.add(line.data(), line.size() + 1);
+    }
+    EXPECT_EQ(lines.value(), 2719307256382537004u) << "the stored lines";
+
+    digest log;
+    section_rows rows =
+        read_section_rows(store, every_column(1, 20000, ' ', row_rule::by_key, 8));
+    log.add_rows(rows);
+    EXPECT_EQ(log.value(), 1973497684800157942u) << "the log section";
+    EXPECT_EQ(rows.column_faults[4].line, 12347);
+    EXPECT_EQ(rows.column_faults[6].line, 17002);
+
+    digest curves;
+    for (size_t c = 1; c < rows.numbers.size(); ++c)
+        for (double step : {0.1524, 0.1, 0.5})
+            for (bool fill : {false, true}) {
+                resampled_curve r = resample_curve(
+                    rows.numbers[0].data(), long(rows.numbers[0].size()), rows.numbers[c].data(),
+                    long(rows.numbers[c].size()), step, -999.25f, fill);
+                curves.add_all(r.samples);
+                curves.add(r.first);
+                curves.add(r.start_depth);
+                curves.add(r.end_depth);
+            }
+    EXPECT_EQ(curves.value(), 5474696362986878907u) << "the resampled curves";
+
+    digest commas;
+    commas.add_rows(
+        read_section_rows(store, every_column(20002, 20501, ',', row_rule::every_line, 4)));
+    long count = 0;
+    int nan = 0;
+    std::vector<float> column = store.return_value_col(count, dt_column(20002, 2, 20501), ',', nan);
+    commas.add_all(column);
+    commas.add(count);
+    commas.add(nan);
+    EXPECT_EQ(commas.value(), 10256281352270566946u) << "the comma-separated section";
+}
+
+} // namespace

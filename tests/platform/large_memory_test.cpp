@@ -1,0 +1,54 @@
+#include "platform/sys/large_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+TEST(LargeMemory, ArraysOfEverySizeHoldAllTheirBytes) {
+    const size_t sizes[] = {1, plat::large_memory_threshold - 1, plat::large_memory_threshold,
+                            plat::large_memory_threshold + 1, (size_t(5) << 20) + 3};
+    for (size_t size : sizes) {
+        SCOPED_TRACE(size);
+        auto* bytes = static_cast<unsigned char*>(plat::large_allocate(size));
+        std::memset(bytes, 0xA5, size);
+        EXPECT_EQ(bytes[0], 0xA5);
+        EXPECT_EQ(bytes[size - 1], 0xA5);
+        if (size >= plat::large_memory_threshold) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(bytes) % plat::large_memory_threshold, 0u)
+                << "a mapped array starts on a huge-page boundary";
+        }
+        plat::large_release(bytes, size);
+    }
+    EXPECT_THROW(plat::large_allocate(SIZE_MAX - 10), std::bad_alloc);
+}
+
+TEST(LargeMemory, VectorsKeepTheirElementsAsTheyGrowIntoMappings) {
+    plat::large_vector<uint32_t> grown;
+    const uint32_t count = 3u << 20; // 12 MiB, grown from heap memory
+    for (uint32_t i = 0; i < count; ++i)
+        grown.push_back(i * 2654435761u);
+    for (uint32_t i = 0; i < count; ++i)
+        ASSERT_EQ(grown[i], i * 2654435761u) << "element " << i;
+    plat::large_vector<char> buffer;
+    buffer.resize(size_t(3) << 20);
+    buffer.back() = 'x';
+    buffer.resize(size_t(9) << 20);
+    EXPECT_EQ(buffer[(size_t(3) << 20) - 1], 'x') << "a resize keeps what was written";
+}
+
+TEST(LargeMemory, HugePageAdviceLeavesAVectorAsItWas) {
+    std::vector<int> filled(size_t(3) << 20, 7);
+    plat::advise_huge_pages(filled.data(), filled.size() * sizeof(int));
+    EXPECT_EQ(filled.front(), 7);
+    EXPECT_EQ(filled.back(), 7);
+    std::vector<float> reserved = {1.5f};
+    plat::reserve_large(reserved, size_t(4) << 20);
+    EXPECT_GE(reserved.capacity(), size_t(4) << 20);
+    EXPECT_EQ(reserved, std::vector<float>{1.5f});
+}
+
+} // namespace
