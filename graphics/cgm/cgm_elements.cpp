@@ -139,13 +139,12 @@ void cgm_vdc_integer_precision(FILE* out, int bits) {
 int cgm_polyline(FILE* out, const plat::point* points, int n) {
     if (n < 0) return -1;
     if (!out || !points) return 0;
-    if (n < polyline_chunk + 1) return cgm_put(out, primitive, 1, points_params(points, n));
+    if (n == 0) return cgm_put(out, primitive, 1, cgm_params{});
     // Long lines go out in pieces of at most 8000 points, each starting on
     // the last point of the one before, so the line stays unbroken.
-    for (int start = 0; start < n - 1; start += polyline_chunk - 1) {
-        int count = std::min(polyline_chunk, n - start);
-        cgm_put(out, primitive, 1, points_params(points + start, count));
-    }
+    cgm_polyline_writer line(out);
+    line.add(points, size_t(n));
+    line.finish();
     return 0;
 }
 
