@@ -2,9 +2,12 @@
 //
 // Order of a write: the record's bytes go to space no live entry points at
 // (deleted or free space, never the record's own) and only then does an
-// index entry point at them; the new entry is published before the old one
-// is marked deleted. A write cut short therefore leaves either the old
-// record or the new one reachable under its key, whole, never a torn one.
+// index entry point at them; the old entry is marked as being replaced (in
+// its reserved bytes), the new entry is published, and the old one is then
+// marked deleted with its reserved bytes as they were. A write cut short
+// therefore leaves either the old record or the new one reachable under its
+// key, whole, never a torn one; cut between publishing and retiring, it
+// leaves both, and the next open keeps the unmarked, newer one.
 #include "store/records/record_store.h"
 
 #include "platform/sys/file_io.h"

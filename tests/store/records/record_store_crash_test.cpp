@@ -8,6 +8,7 @@
 #include "store/records/record_store.h"
 
 #include "tests/store/records/record_store_support.h"
+#include "tests/support/kill_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -191,20 +192,6 @@ TEST_F(RecordStoreCrash, KilledWriterLeavesEveryFinishedRecordIntact) {
 
 namespace {
 
-// A file layer that kills its process as soon as its n-th write is done.
-class kill_after_writes : public plat::file_ops_forward {
-public:
-    explicit kill_after_writes(int n) : file_ops_forward(plat::posix_file_ops()), left_(n) {}
-    long write(int fh, const void* b, size_t size) override {
-        long put = next_.write(fh, b, size);
-        if (--left_ == 0) raise(SIGKILL);
-        return put;
-    }
-
-private:
-    int left_;
-};
-
 // Live entries of a type and key in the index on disk, read byte by byte.
 int live_on_disk(const std::string& path, int type, int key) {
     const std::string f = fwtest::read_bytes(path);
@@ -238,7 +225,7 @@ TEST_F(RecordStoreCrash, ReplacementKilledAfterEachWriteLeavesOneWholeCopy) {
             if (pid == 0) {
                 r3_handle w = 0;
                 if (R3OPEN(p.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(2);
-                kill_after_writes killer(n);
+                fwtest::kill_after_writes killer(n);
                 plat::scoped_file_layer layer(killer);
                 _exit(write_rec(w, kind, 4, 0, header_of(4, 2, fresh), fresh) == 0 ? 0 : 3);
             }

@@ -12,6 +12,7 @@
 #include "tests/store/well/well_fault_layer.h"
 #include "tests/store/well/well_test_support.h"
 #include "tests/support/sync_recorder.h"
+#include "tests/support/plain_user.h"
 #include "tests/support/settings_root.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,6 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <functional>
-#include <grp.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <map>
@@ -493,21 +492,7 @@ TEST_F(WellUpgrade, TwoProcessesOpeningOneOldFileConvertItOnce) {
 
 namespace {
 
-// Runs fn in a child process with the rights of an ordinary user, so that
-// permissions hold as they do for one even when the tests run as root: the
-// child's exit code, 100 when the rights could not be dropped, -1 when it
-// died.
-int as_plain_user(const std::function<int()>& fn) {
-    pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
-        _exit(fn());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using fwtest::as_plain_user;
 
 bool says_old_revision(const std::vector<std::string>& boxes) {
     for (const std::string& text : boxes)
@@ -582,7 +567,7 @@ TEST_F(WellUpgrade, AFileWithoutWritePermissionConvertsInAWritableFolder) {
         r3_handle h = WELL_OPEN(path.c_str(), R3_MODE_READ);
         return h > 0 ? 0 : 1;
     });
-    if (rc == 100) GTEST_SKIP() << "the test cannot drop root's rights, which ignore permissions";
+    if (rc == fwtest::plain_user_unavailable) GTEST_SKIP() << "the test cannot drop root's rights, which ignore permissions";
     EXPECT_EQ(rc, 0) << "the open converts the file through the folder";
     EXPECT_EQ(fwtest::read_bytes(path)[24], 2);
     EXPECT_EQ(files_beside(path), std::vector<std::string>{"old.wel.rev0"});
@@ -600,7 +585,7 @@ TEST_F(WellUpgrade, AReadOnlyFolderSaysTheFileMustBeConvertedElsewhere) {
         if (h > 0) return 1;
         return says_old_revision(boxes) && boxes.size() == 1 ? 0 : 2;
     });
-    if (rc == 100) GTEST_SKIP() << "the test cannot drop root's rights, which ignore permissions";
+    if (rc == fwtest::plain_user_unavailable) GTEST_SKIP() << "the test cannot drop root's rights, which ignore permissions";
     EXPECT_EQ(rc, 0) << "one box that says why";
     EXPECT_EQ(fwtest::read_bytes(path), before);
     EXPECT_TRUE(files_beside(path).empty());
