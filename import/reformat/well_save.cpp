@@ -65,7 +65,8 @@ public:
         if (lock_ < 0 || plat::file_layer().sync(lock_) != 0) return false;
         if (plat::rename_noreplace(path_.c_str(), target_.c_str()) != 0) return false;
         published_ = true;
-        const std::string folder = std::filesystem::path(plat::resolve_path(target_)).parent_path().string();
+        std::string folder = std::filesystem::path(plat::resolve_path(target_)).parent_path().string();
+        if (folder.empty()) folder = ".";
         const int fh = plat::file_layer().open(folder.c_str(), plat::f_read);
         if (fh >= 0) {
             plat::file_layer().sync(fh);
@@ -86,7 +87,8 @@ void remove_killed_saves(const std::string& target) {
     const std::filesystem::path resolved(plat::resolve_path(target));
     const std::string prefix = resolved.filename().string() + saving_infix;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(resolved.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::filesystem::path folder = resolved.has_parent_path() ? resolved.parent_path() : ".";
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         if (!is_numbered_name(it->path().filename().string(), prefix)) continue;
         const int fh = plat::file_layer().open(it->path().c_str(), plat::f_readwrite);
         if (fh < 0) continue;
@@ -184,12 +186,10 @@ void save_new_well(reformat_state& s) {
         return;
     }
     file.hold();
-    const bool saved = write_records(h, s);
+    // A fault an untested write left on the stack counts as a failed write.
+    const bool saved = write_records(h, s) && err_code() == 0;
     well_close(h);
-    if (!saved || err_code() != 0 || !file.publish()) {
-        err_warn("sav_well", saved ? ERR_CREATE : ERR_WRITE, s.well_path, nullptr);
-        return;
-    }
+    if (!saved || !file.publish()) err_warn("sav_well", saved ? ERR_CREATE : ERR_WRITE, s.well_path, nullptr);
 }
 
 } // namespace

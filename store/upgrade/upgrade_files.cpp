@@ -125,7 +125,8 @@ const char* const cannot_convert_text =
 // anything is written, so a folder that cannot take them is told apart
 // from other faults and the file is left as it is.
 bool room_to_convert(const char* path) {
-    const std::string folder = std::filesystem::path(plat::resolve_path(path)).parent_path().string();
+    std::string folder = std::filesystem::path(plat::resolve_path(path)).parent_path().string();
+    if (folder.empty()) folder = ".";
     std::error_code ec;
     const auto size = std::filesystem::file_size(plat::resolve_path(path), ec);
     struct statvfs fs {};
