@@ -14,13 +14,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <cerrno>
 #include <sys/file.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -258,11 +258,26 @@ int keep_original(const char* path, int revision_code, std::string* kept, bool* 
 }
 
 std::vector<std::string> kept_originals(const char* path) {
+    // One look through the folder, the names compared as keep_original
+    // makes them; the copies named as the caller spells the path.
+    const std::filesystem::path original(plat::resolve_path(path));
+    const std::filesystem::path folder = original.has_parent_path() ? original.parent_path() : ".";
+    const std::string file_name = original.filename().string();
     std::vector<std::string> found;
-    for (int code : {ERR_OLD_REVISION_0, ERR_OLD_REVISION_1}) {
-        const std::string base = std::string(path) + revision_suffix(code);
-        for (int k = 1; k <= max_kept_copies; ++k)
-            if (plat::path_exists(kept_name(base, k))) found.push_back(kept_name(base, k));
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        for (int code : {ERR_OLD_REVISION_0, ERR_OLD_REVISION_1}) {
+            const std::string base = file_name + revision_suffix(code);
+            if (!name.starts_with(base)) continue;
+            const std::string rest = name.substr(base.size());
+            const int k = rest.empty() ? 1 : rest.size() > 1 && rest.size() <= 4 && rest[0] == '.' &&
+                                                       rest.find_first_not_of("0123456789", 1) == std::string::npos
+                                                 ? std::stoi(rest.substr(1))
+                                                 : 0;
+            if (k >= 1 && k <= max_kept_copies && name == kept_name(base, k))
+                found.push_back(std::string(path) + name.substr(file_name.size()));
+        }
     }
     return found;
 }
