@@ -232,18 +232,12 @@ TEST_F(WellSave, ANewWellKilledAfterAnyWriteLeavesNothingInTheWayOfTheNextSave) 
     const std::filesystem::path folder = files.path();
     int kills = 0;
     for (int n = 1;; ++n) {
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            kill_after_writes killer(n);
-            plat::scoped_file_layer layer(killer);
+        const int rc = run_killed_after_writes(n, [&] {
             sav_well(*s);
-            _exit(err_code() == 0 ? 0 : 3);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) {
-            ASSERT_EQ(WEXITSTATUS(status), 0);
+            return err_code() == 0 ? 0 : 3;
+        });
+        if (rc >= 0) {
+            ASSERT_EQ(rc, 0);
             break;
         }
         ++kills;

@@ -220,19 +220,13 @@ TEST_F(RecordStoreCrash, ReplacementKilledAfterEachWriteLeavesOneWholeCopy) {
         int kills = 0;
         for (int n = 1;; ++n) {
             const std::string before = fwtest::read_bytes(p);
-            pid_t pid = fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
+            const int rc = fwtest::run_killed_after_writes(n, [&] {
                 r3_handle w = 0;
-                if (R3OPEN(p.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(2);
-                fwtest::kill_after_writes killer(n);
-                plat::scoped_file_layer layer(killer);
-                _exit(write_rec(w, kind, 4, 0, header_of(4, 2, fresh), fresh) == 0 ? 0 : 3);
-            }
-            int status = 0;
-            waitpid(pid, &status, 0);
-            if (WIFEXITED(status)) {
-                ASSERT_EQ(WEXITSTATUS(status), 0);
+                if (R3OPEN(p.c_str(), &w, R3_MODE_READWRITE) != 0) return 2;
+                return write_rec(w, kind, 4, 0, header_of(4, 2, fresh), fresh) == 0 ? 0 : 3;
+            });
+            if (rc >= 0) {
+                ASSERT_EQ(rc, 0);
                 break;
             }
             ++kills;
