@@ -265,6 +265,49 @@ TEST_F(WellSave, ANewWellKilledAfterAnyWriteLeavesNothingInTheWayOfTheNextSave) 
     EXPECT_GE(kills, 5);
 }
 
+// An update that replaces every curve of a well, killed after each of its
+// writes: the well's curve list reads whole every time, each curve once,
+// its old samples or its new ones.
+TEST_F(WellSave, AnUpdateKilledAfterAnyWriteLeavesEveryCurveReadableOnce) {
+    constexpr int count = 8;
+    auto curves = [](float base) {
+        std::vector<well_log> out;
+        for (int i = 1; i <= count; ++i) out.push_back(log_curve(5500 + 10 * i, 1, {base + i, base + i, base + i}));
+        return out;
+    };
+    s->curves = curves(0);
+    sav_well(*s);
+    ASSERT_EQ(err_code(), 0);
+    const std::string before = read_bytes(s->well_path);
+    s->curves = curves(100);
+    int kills = 0;
+    for (int n = 1;; ++n) {
+        const int rc = run_killed_after_writes(n, [&] {
+            sav_well(*s);
+            return err_code() == 0 ? 0 : 3;
+        });
+        if (rc >= 0) {
+            ASSERT_EQ(rc, 0);
+            break;
+        }
+        ++kills;
+        SCOPED_TRACE("killed after write " + std::to_string(n));
+        for (int mode : {R3_MODE_READ, R3_MODE_READWRITE}) {
+            r3_handle h = WELL_OPEN(s->well_path, mode);
+            ASSERT_GT(h, 0);
+            std::vector<well_log> logs;
+            ASSERT_EQ(WELL_GETALLCURVE(h, CRV_GET_ALL, &logs, 0), count) << "error " << err_code();
+            for (const well_log& log : logs) {
+                const float sample = log.samples.at(0), i = float(log.type - 5500) / 10;
+                EXPECT_TRUE(sample == i || sample == 100 + i) << log.type << " holds " << sample;
+            }
+            well_close(h);
+        }
+        write_bytes(s->well_path, before);
+    }
+    EXPECT_GE(kills, 3 * count);
+}
+
 // ---- the new well's header ---------------------------------------------------
 
 TEST(DdFileSystem, SettingNamesTheLocationSystem) {
