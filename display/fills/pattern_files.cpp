@@ -27,6 +27,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -384,14 +385,28 @@ void settle_pair(const pattern_paths& at) {
         plat::file_layer().remove(previous.c_str());
 }
 
+// Whether name is one new_file makes for target's file name:
+// "<target>.saving-<process>-<counter>", both numbers decimal.
+bool saving_name(std::string_view name, const std::string& target) {
+    const std::string prefix = target + saving_infix;
+    if (!name.starts_with(prefix)) return false;
+    const std::string_view rest = name.substr(prefix.size());
+    const size_t dash = rest.find('-');
+    auto decimal = [](std::string_view s) {
+        return !s.empty() && s.size() <= 10 && s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return dash != std::string_view::npos && decimal(rest.substr(0, dash)) && decimal(rest.substr(dash + 1));
+}
+
 bool leftover_name(const std::string& name, const pattern_paths& at) {
     const std::string fll = std::filesystem::path(at.fll).filename().string();
     const std::string dat = std::filesystem::path(at.dat).filename().string();
-    if (name.starts_with(fll + saving_infix) || name.starts_with(dat + saving_infix)) return true;
-    // The temporary names earlier saves used: hexadecimal digits and ".~pt".
+    if (saving_name(name, fll) || saving_name(name, dat)) return true;
+    // The temporary names earlier saves used: a clock's seconds in one to
+    // eight lower-case hexadecimal digits and ".~pt".
+    if (!name.ends_with(older_temp_extension)) return false;
     const size_t stem = name.size() - std::strlen(older_temp_extension);
-    return name.size() > std::strlen(older_temp_extension) && name.ends_with(older_temp_extension) &&
-           name.find_first_not_of("0123456789abcdef") == stem;
+    return stem >= 1 && stem <= 8 && name.find_first_not_of("0123456789abcdef") == stem;
 }
 
 // Removes the new files that killed saves of this set left: files named as

@@ -5,14 +5,24 @@
 //
 // The run reaches this point only after all its checks have passed, so the
 // well file changes here and nowhere earlier: existing curves the user
-// chose to overwrite are deleted here too, once the new curves are in.
+// chose to overwrite are deleted here too, once the new curves are in. A
+// new well appears under its name only once every record is in.
 #include "import/reformat/reformat_steps.h"
+#include "platform/sys/file_io.h"
+#include "platform/sys/file_lock.h"
+#include "platform/sys/paths.h"
 #include "store/base/errors.h"
 #include "store/base/paths.h"
 #include "store/well/well_dd_records.h"
+#include "store/upgrade/upgrade_files.h"
 #include "store/well/well_header_records.h"
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -23,14 +33,72 @@ bool written_curve(const well_log& log) {
     return log.type >= first_log_curve_type || log.type == text_curve_type;
 }
 
-// Create or open, then the info record; the handle or -1 with the code to
-// report.
-r3_handle open_for_save(reformat_state& s, int& code) {
-    if (path_access(s.well_path, 0) != 0) {
-        r3_handle h = well_create(s.well_path, &s.info);
-        code = ERR_CREATE;
-        return h;
+constexpr const char* saving_infix = ".saving-";
+
+std::atomic<unsigned> saving_counter{0};
+
+// A new well is written beside its name and takes that name only when it
+// is whole, so a save cut short leaves no file in the way of the next. The
+// file is locked while it is written: a later save removes the ones nobody
+// holds, which killed saves left.
+class new_well_file {
+public:
+    explicit new_well_file(const std::string& target)
+        : target_(target),
+          path_(target + saving_infix + std::to_string(::getpid()) + "-" + std::to_string(saving_counter++)) {}
+    ~new_well_file() {
+        if (lock_ >= 0) plat::file_layer().close(lock_);
+        if (!published_) plat::file_layer().remove(path_.c_str());
     }
+    new_well_file(const new_well_file&) = delete;
+    new_well_file& operator=(const new_well_file&) = delete;
+
+    const char* path() const { return path_.c_str(); }
+    // Locks the file well_create made.
+    void hold() {
+        lock_ = plat::file_layer().open(path_.c_str(), plat::f_readwrite);
+        if (lock_ >= 0) plat::try_lock(lock_, plat::lock_kind::exclusive);
+    }
+    // Syncs the closed file and gives it the target's name, unless a file
+    // of that name appeared meanwhile. False with the file left to go.
+    bool publish() {
+        if (lock_ < 0 || plat::file_layer().sync(lock_) != 0) return false;
+        if (plat::rename_noreplace(path_.c_str(), target_.c_str()) != 0) return false;
+        published_ = true;
+        std::string folder = std::filesystem::path(plat::resolve_path(target_)).parent_path().string();
+        if (folder.empty()) folder = ".";
+        const int fh = plat::file_layer().open(folder.c_str(), plat::f_read);
+        if (fh >= 0) {
+            plat::file_layer().sync(fh);
+            plat::file_layer().close(fh);
+        }
+        return true;
+    }
+
+private:
+    std::string target_, path_;
+    int lock_ = -1;
+    bool published_ = false;
+};
+
+// Removes the files killed saves of a new well under this name left: the
+// ones named as a save names them that no running save holds.
+void remove_killed_saves(const std::string& target) {
+    const std::filesystem::path resolved(plat::resolve_path(target));
+    const std::string prefix = resolved.filename().string() + saving_infix;
+    std::error_code ec;
+    const std::filesystem::path folder = resolved.has_parent_path() ? resolved.parent_path() : ".";
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!is_numbered_name(it->path().filename().string(), prefix)) continue;
+        const int fh = plat::file_layer().open(it->path().c_str(), plat::f_readwrite);
+        if (fh < 0) continue;
+        if (plat::try_lock(fh, plat::lock_kind::exclusive) == 0) plat::file_layer().remove(it->path().c_str());
+        plat::file_layer().close(fh);
+    }
+}
+
+// Open, then the info record; the handle or -1 with the code to report.
+r3_handle open_for_save(reformat_state& s, int& code) {
     r3_handle h = WELL_OPEN(s.well_path, R3_MODE_READWRITE);
     if (h <= 0) {
         code = ERR_OPEN;
@@ -104,16 +172,37 @@ bool write_tables(r3_handle h, reformat_state& s) {
     return true;
 }
 
+bool write_records(r3_handle h, reformat_state& s) {
+    return write_description(h, s) && write_curves(h, s) && write_tables(h, s);
+}
+
+// A new well: written whole beside its name, then published.
+void save_new_well(reformat_state& s) {
+    remove_killed_saves(s.well_path);
+    new_well_file file(s.well_path);
+    r3_handle h = well_create(file.path(), &s.info);
+    if (h <= 0) {
+        err_warn("sav_well", ERR_CREATE, s.well_path, nullptr);
+        return;
+    }
+    file.hold();
+    // A fault an untested write left on the stack counts as a failed write.
+    const bool saved = write_records(h, s) && err_code() == 0;
+    well_close(h);
+    if (!saved || !file.publish()) err_warn("sav_well", saved ? ERR_CREATE : ERR_WRITE, s.well_path, nullptr);
+}
+
 } // namespace
 
 void sav_well(reformat_state& s) {
+    if (path_access(s.well_path, 0) != 0) return save_new_well(s);
     int code = 0;
     r3_handle h = open_for_save(s, code);
     if (h <= 0) {
         err_warn("sav_well", code, s.well_path, nullptr);
         return;
     }
-    const bool saved = write_description(h, s) && write_curves(h, s) && write_tables(h, s);
+    const bool saved = write_records(h, s);
     well_close(h);
     if (!saved) err_warn("sav_well", ERR_WRITE, s.well_path, nullptr);
 }

@@ -186,6 +186,7 @@ int open_r3(const char* path, int mode, open_file& out, bool report_revision, r3
         f.index = std::move(*known);
     else if (rc == 0)
         rc = read_index(f);
+    if (rc == 0) rc = settle_copies(f);
     if (rc != 0) {
         files().close(f.fh);
         return rc;

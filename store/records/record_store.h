@@ -74,7 +74,7 @@ struct r3_index_entry {
     int32_t allocated;  // bytes held, a multiple of 128
     int32_t used;       // 4 + header length + data length
     int32_t subkey;
-    unsigned char reserved[8];  // carried through unchanged
+    unsigned char reserved[8];  // carried through unchanged, but for a replacement's passing mark
     int32_t position;   // position of this entry in the file
 };
 

@@ -200,3 +200,15 @@ int64_t r3_index::records_end() const {
     const r3_index_entry& last = entries_[by_offset_.back().second];
     return int64_t{last.offset} + last.allocated;
 }
+
+std::vector<int> r3_index::shared_keys() const {
+    std::vector<int> found;
+    for (const auto& [offset, number] : by_offset_) {
+        const r3_index_entry& e = entries_[number];
+        if (e.type == r3_type_deleted) continue;
+        int copies = 0;
+        for_each_exact(e.type, e.key, e.subkey, [&](int) { ++copies; });
+        if (copies > 1) found.push_back(number);
+    }
+    return found;
+}

@@ -69,6 +69,8 @@ public:
     int first_deleted_fitting(int64_t allocation) const;
     int first_free() const { return first_free_ < size() ? first_free_ : -1; }
     int64_t records_end() const;
+    // The live entries whose key another live entry shares, in index order.
+    std::vector<int> shared_keys() const;
 
     // Calls f(number) for every entry in index order.
     template <typename F> void for_each_in_order(F f) const {

@@ -115,6 +115,21 @@ void release_slot(int number);
 // the file's.
 int open_r3(const char* path, int mode, open_file& out, bool report_revision, r3_index* known = nullptr);
 
+// The reserved bytes of a live entry whose record is being replaced, written
+// before the new copy is published: a move cut off between publishing the
+// new copy and retiring the old one leaves two live entries of one key, and
+// the marked one is the older.
+inline constexpr unsigned char replaced_mark[8] = {'r', '3', 'o', 'l', 'd', 0, 0, 0};
+inline bool is_replaced(const r3_index_entry& e) {
+    return std::memcmp(e.reserved, replaced_mark, sizeof replaced_mark) == 0;
+}
+
+// Retires all but the newest live entry of every key held more than once:
+// the unmarked one, or the first in index order when none or all are
+// marked. On disk too when the file is open for writing; a read-only open
+// only hides the older copies.
+int settle_copies(open_file& f);
+
 // UPDATE_INDEX: writes entry number of f's index with e's fields, and takes
 // them into the in-memory index once they are on disk.
 int update_index(open_file& f, int number, const r3_index_entry& e);

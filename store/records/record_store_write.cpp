@@ -2,9 +2,12 @@
 //
 // Order of a write: the record's bytes go to space no live entry points at
 // (deleted or free space, never the record's own) and only then does an
-// index entry point at them; the new entry is published before the old one
-// is marked deleted. A write cut short therefore leaves either the old
-// record or the new one reachable under its key, whole, never a torn one.
+// index entry point at them; the old entry is marked as being replaced (in
+// its reserved bytes), the new entry is published, and the old one is then
+// marked deleted with its reserved bytes as they were. A write cut short
+// therefore leaves either the old record or the new one reachable under its
+// key, whole, never a torn one; cut between publishing and retiring, it
+// leaves both, and the next open keeps the unmarked, newer one.
 #include "store/records/record_store.h"
 
 #include "platform/sys/file_io.h"
@@ -13,6 +16,7 @@
 #include "store/records/record_store_internal.h"
 #include "store/records/record_store_layout.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -28,6 +32,26 @@ int update_index(open_file& f, int number, const r3_index_entry& e) {
     if (bigwrite_at(f.fh, position, raw, sizeof raw) != static_cast<long>(sizeof raw))
         return fail("UPDATE_INDEX", ERR_WRITE, f.path());
     f.index.set(number, e);
+    return 0;
+}
+
+int settle_copies(open_file& f) {
+    for (int n : f.index.shared_keys()) {
+        const r3_index_entry& e = f.index.at(n);
+        if (e.type == r3_type_deleted) continue;  // retired as an older copy of an earlier one
+        std::vector<int> copies = f.index.matches(e.type, e.key, e.subkey);
+        auto newest = std::find_if(copies.begin(), copies.end(),
+                                   [&](int c) { return !is_replaced(f.index.at(c)); });
+        const int keep = newest == copies.end() ? copies.front() : *newest;
+        for (int c : copies) {
+            if (c == keep) continue;
+            r3_index_entry older = f.index.at(c);
+            older.type = r3_type_deleted;
+            if (is_replaced(older)) std::memset(older.reserved, 0, sizeof older.reserved);
+            if (f.mode == R3_MODE_READ) f.index.set(c, older);
+            else if (int rc = update_index(f, c, older)) return rc;
+        }
+    }
     return 0;
 }
 
@@ -97,14 +121,22 @@ int read_kept_data(const open_file& f, const r3_index_entry& e, int32_t hlen, st
     return 0;
 }
 
-// Marks every live entry of the key but keep deleted. More than one exists
-// only when a move was cut off between publishing and retiring.
-int retire_others(open_file& f, const r3_key& k, int keep) {
+// Marks entry number deleted, giving back the reserved bytes it had before
+// it was marked replaced.
+int retire(open_file& f, int number, const unsigned char* reserved) {
+    r3_index_entry e = f.index.at(number);
+    e.type = r3_type_deleted;
+    if (reserved) std::memcpy(e.reserved, reserved, sizeof e.reserved);
+    if (is_replaced(e)) std::memset(e.reserved, 0, sizeof e.reserved);
+    return update_index(f, number, e);
+}
+
+// Marks every live entry of the key but keep deleted; old, when not -1, is
+// the entry the write replaced, marked over the reserved bytes given.
+int retire_others(open_file& f, const r3_key& k, int keep, int old, const unsigned char* old_reserved) {
     for (int n : f.index.matches(k.type, k.key, k.subkey)) {
         if (n == keep || f.index.at(n).type == r3_type_deleted) continue;
-        r3_index_entry e = f.index.at(n);
-        e.type = r3_type_deleted;
-        if (int rc = update_index(f, n, e)) {
+        if (int rc = retire(f, n, n == old ? old_reserved : nullptr)) {
             err_trace("R3WRITE", nullptr);
             return rc;
         }
@@ -119,6 +151,7 @@ int place_new(slot& s, int slot_number, int64_t allocation, int& number, r3_inde
     number = f.index.first_deleted_fitting(allocation);
     if (number >= 0) {
         e = f.index.at(number);
+        if (is_replaced(e)) std::memset(e.reserved, 0, sizeof e.reserved);
         return e.position > 0 ? 0 : fail("R3WRITE", R3_ERR_DAMAGED, f.path());
     }
     number = f.index.first_free();
@@ -140,11 +173,30 @@ int place_new(slot& s, int slot_number, int64_t allocation, int& number, r3_inde
     return 0;
 }
 
+// Marks the live entry old as the one being replaced; its reserved bytes
+// as they were go to saved.
+int mark_replaced(open_file& f, int old, unsigned char* saved) {
+    r3_index_entry e = f.index.at(old);
+    std::memcpy(saved, e.reserved, sizeof e.reserved);
+    if (is_replaced(e)) return 0;
+    std::memcpy(e.reserved, replaced_mark, sizeof e.reserved);
+    if (int rc = update_index(f, old, e)) {
+        err_trace("R3WRITE", nullptr);
+        return rc;
+    }
+    return 0;
+}
+
+// Writes the record to space no live entry points at, marks the entry it
+// replaces, publishes the new entry and retires the old one: a kill at any
+// point leaves one copy that the next open keeps.
 int write_moved(slot& s, int slot_number, const r3_key& k, const record_parts& p) {
     open_file& f = s.file;
     r3_index_entry e{};
     int number = -1;
     if (int rc = place_new(s, slot_number, allocation_for(p.used()), number, e)) return rc;
+    // Placement may have compacted the file and renumbered its entries.
+    const int old = f.index.first_match(k.type, k.key, k.subkey);
     // Deleted space keeps what it had; new space at the end holds nothing
     // unless something was written there before.
     const r3_index_entry& before = f.index.at(number);
@@ -153,6 +205,10 @@ int write_moved(slot& s, int slot_number, const r3_key& k, const record_parts& p
     f.tails.writing(number, e.offset + p.used());
     if (int rc = write_record_bytes(f, e.offset, p)) return rc;
     f.tails.written(number, zero_tail);
+    unsigned char old_reserved[sizeof e.reserved] = {};
+    if (old >= 0) {
+        if (int rc = mark_replaced(f, old, old_reserved)) return rc;
+    }
     e.type = k.type;
     e.key = k.key;
     e.subkey = k.subkey;
@@ -161,7 +217,7 @@ int write_moved(slot& s, int slot_number, const r3_key& k, const record_parts& p
         err_trace("R3WRITE", nullptr);
         return rc;
     }
-    return retire_others(f, k, number);
+    return retire_others(f, k, number, old, old_reserved);
 }
 
 int check_part(const void* buffer, int length) {
@@ -228,10 +284,8 @@ int R3DELETE(r3_handle handle, int type, int key, int subkey) {
     if (found.empty()) return fail("R3DELETE", R3_ERR_NO_RECORD);
     // The first match, and any live copy of the same key a cut-off move left.
     for (size_t i = 0; i < found.size(); ++i) {
-        r3_index_entry e = f.index.at(found[i]);
-        if (i > 0 && e.type == r3_type_deleted) continue;
-        e.type = r3_type_deleted;
-        if (int rc = update_index(f, found[i], e)) {
+        if (i > 0 && f.index.at(found[i]).type == r3_type_deleted) continue;
+        if (int rc = retire(f, found[i], nullptr)) {
             err_trace("R3DELETE", nullptr);
             return rc;
         }

@@ -6,17 +6,23 @@
 #include "platform/sys/file_lock.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "platform/ui/message_box.h"
 #include "store/base/errors.h"
 #include "store/records/byte_order.h"
 #include "store/records/record_store.h"
 #include "store/upgrade/revision_upgrade.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <sys/file.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,6 +34,7 @@ constexpr auto lock_wait = std::chrono::seconds(120);
 constexpr auto lock_retry = std::chrono::milliseconds(10);
 constexpr const char* work_suffix = ".upgrade";
 constexpr int max_kept_copies = 999;
+constexpr uint64_t conversion_slack = 1 << 20;  // for the index and records growing as they move
 
 std::atomic<unsigned> work_counter{0};
 
@@ -53,16 +60,30 @@ int stamp_failed(int code, const char* path) {
     return 1;
 }
 
+// An exclusive lock on the open file, taken through a handle that may be
+// open for reading only: a conversion writes to a work file and renames it,
+// which needs the folder's permission, never the file's. Such locks belong
+// to the open, like the platform's record locks, so two opens in one
+// process exclude each other too. 0 taken, 1 held by another, -1 a fault.
+int try_lock_for_reading(int fh) {
+    int r;
+    do {
+        r = ::flock(fh, LOCK_EX | LOCK_NB);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return 0;
+    return errno == EWOULDBLOCK ? 1 : -1;
+}
+
 // One try at the lock: 0 held, 1 busy or replaced meanwhile (try again),
 // -1 a fault (on the stack).
 int try_take(const char* path, int* held) {
     plat::file_ops& fs = plat::file_layer();
-    int fh = fs.open(path, plat::f_readwrite);
+    int fh = fs.open(path, plat::f_read);
     if (fh < 0) {
         err_set("upgrade_lock", ERR_OPEN, path, nullptr);
         return -1;
     }
-    int r = plat::try_lock(fh, plat::lock_kind::exclusive);
+    int r = try_lock_for_reading(fh);
     // A converter that held the lock before us has renamed its work file
     // over the path: the lock on the file it replaced guards nothing.
     if (r == 0 && plat::handle_is_path(fh, path)) {
@@ -79,6 +100,40 @@ int try_take(const char* path, int* held) {
 
 std::string revision_suffix(int revision_code) {
     return revision_code == ERR_OLD_REVISION_0 ? ".rev0" : ".rev1";
+}
+
+// The k-th name a kept original of base ("<path>.rev0") may take.
+std::string kept_name(const std::string& base, int k) {
+    return k == 1 ? base : base + "." + std::to_string(k);
+}
+
+// Whether two files hold the same bytes.
+bool same_bytes(const std::string& a, const std::string& b) {
+    std::error_code ec1, ec2;
+    const auto size_a = std::filesystem::file_size(plat::resolve_path(a), ec1);
+    const auto size_b = std::filesystem::file_size(plat::resolve_path(b), ec2);
+    if (ec1 || ec2 || size_a != size_b) return false;
+    std::string bytes_a, bytes_b;
+    return plat::read_file(a, bytes_a) && plat::read_file(b, bytes_b) && bytes_a == bytes_b;
+}
+
+const char* const cannot_convert_text =
+    "The file is of an old revision and must be converted in a writable folder with room.";
+
+// Whether the file's folder takes the files of a conversion: a work copy
+// that may grow as records move, and the kept original. Looked at before
+// anything is written, so a folder that cannot take them is told apart
+// from other faults and the file is left as it is.
+bool room_to_convert(const char* path) {
+    std::string folder = std::filesystem::path(plat::resolve_path(path)).parent_path().string();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(plat::resolve_path(path), ec);
+    struct statvfs fs {};
+    if (ec || ::access(folder.c_str(), W_OK) != 0 || ::statvfs(folder.c_str(), &fs) != 0) return false;
+    if (fs.f_flag & ST_RDONLY) return false;
+    const uint64_t free_bytes = uint64_t{fs.f_bavail} * fs.f_frsize;
+    return free_bytes >= 3 * uint64_t{size} + conversion_slack;
 }
 
 } // namespace
@@ -109,7 +164,12 @@ int lock_old_file(const char* path, revision_probe probe, const char* name, upgr
         return -1;
     }
     code = probe(path);
-    if (code > 0) remove_stale_work_files(path);
+    if (code <= 0) return code;
+    remove_stale_work_files(path);
+    if (!room_to_convert(path)) {
+        warn_cannot_convert(name, ERR_WRITE, path);
+        return -1;
+    }
     return code;
 }
 
@@ -118,14 +178,30 @@ std::string upgrade_work_name(const char* path) {
            std::to_string(work_counter.fetch_add(1));
 }
 
+bool is_numbered_name(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix)) return false;
+    name.remove_prefix(prefix.size());
+    // A process id and a counter, both plain decimal numbers.
+    auto number = [&name] {
+        const size_t digits = std::min(name.find_first_not_of("0123456789"), name.size());
+        name.remove_prefix(digits);
+        return digits > 0 && digits <= 10;
+    };
+    if (!number() || !name.starts_with('-')) return false;
+    name.remove_prefix(1);
+    return number() && name.empty();
+}
+
+bool is_work_name(std::string_view name, std::string_view file_name) {
+    return is_numbered_name(name, std::string(file_name) + work_suffix + "-");
+}
+
 void remove_stale_work_files(const char* path) {
     std::filesystem::path original(plat::resolve_path(path));
-    std::string prefix = original.filename().string() + work_suffix;
+    const std::string file_name = original.filename().string();
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(original.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (name == prefix || name.starts_with(prefix + "-")) plat::file_layer().remove(it->path().c_str());
-    }
+    for (std::filesystem::directory_iterator it(original.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+        if (is_work_name(it->path().filename().string(), file_name)) plat::file_layer().remove(it->path().c_str());
 }
 
 int copy_whole_file(const char* from, const char* to) {
@@ -151,17 +227,26 @@ int copy_whole_file(const char* from, const char* to) {
     return code;
 }
 
-int keep_original(const char* path, int revision_code, std::string* kept) {
+int keep_original(const char* path, int revision_code, std::string* kept, bool* made) {
     const std::string base = std::string(path) + revision_suffix(revision_code);
+    *made = false;
     for (int k = 1; k <= max_kept_copies; ++k) {
-        *kept = k == 1 ? base : base + "." + std::to_string(k);
-        if (plat::path_exists(*kept)) continue;
+        *kept = kept_name(base, k);
+        if (plat::path_exists(*kept)) {
+            // A conversion cut short after keeping its copy left this one:
+            // it is the original still, and serves again.
+            if (same_bytes(*kept, path)) return 0;
+            continue;
+        }
         // A copy through a work file of its own, published only where no
         // file of that name has appeared meanwhile.
         std::string work = upgrade_work_name(path);
         if (int code = copy_whole_file(path, work.c_str())) return code;
         int r = plat::rename_noreplace(work.c_str(), kept->c_str());
-        if (r == 0) return 0;
+        if (r == 0) {
+            *made = true;
+            return 0;
+        }
         discard_work_file(work.c_str());
         if (r < 0) {
             err_set("keep_original", ERR_CREATE, kept->c_str(), nullptr);
@@ -170,6 +255,47 @@ int keep_original(const char* path, int revision_code, std::string* kept) {
     }
     err_set("keep_original", ERR_CREATE, base.c_str(), "Too many kept copies of the file");
     return ERR_CREATE;
+}
+
+std::vector<std::string> kept_originals(const char* path) {
+    // One look through the folder, the names compared as keep_original
+    // makes them; the copies named as the caller spells the path.
+    const std::filesystem::path original(plat::resolve_path(path));
+    const std::filesystem::path folder = original.has_parent_path() ? original.parent_path() : ".";
+    const std::string file_name = original.filename().string();
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        for (int code : {ERR_OLD_REVISION_0, ERR_OLD_REVISION_1}) {
+            const std::string base = file_name + revision_suffix(code);
+            if (!name.starts_with(base)) continue;
+            const std::string rest = name.substr(base.size());
+            const int k = rest.empty() ? 1 : rest.size() > 1 && rest.size() <= 4 && rest[0] == '.' &&
+                                                       rest.find_first_not_of("0123456789", 1) == std::string::npos
+                                                 ? std::stoi(rest.substr(1))
+                                                 : 0;
+            if (k >= 1 && k <= max_kept_copies && name == kept_name(base, k))
+                found.push_back(std::string(path) + name.substr(file_name.size()));
+        }
+    }
+    return found;
+}
+
+std::string next_kept_name(const char* path, int revision_code) {
+    const std::string base = std::string(path) + revision_suffix(revision_code);
+    for (int k = 1; k <= max_kept_copies; ++k)
+        if (!plat::path_exists(kept_name(base, k))) return kept_name(base, k);
+    return {};
+}
+
+int warn_cannot_convert(const char* name, int code, const char* path) {
+    // The box says why in words of its own, whatever the message file holds
+    // for the code; the log keeps the code.
+    err_log_clear(name, code, path, cannot_convert_text);
+    const std::string text = std::string(path) + "\n\n" + cannot_convert_text;
+    plat::message_box(0, text.c_str(), "Old File Revision", plat::mb_ok | plat::mb_iconwarning | plat::mb_taskmodal);
+    return 1;
 }
 
 int replace_with_work_file(const char* work, const char* path) {
@@ -182,14 +308,14 @@ void discard_work_file(const char* work) { plat::file_layer().remove(work); }
 
 int publish(const std::string& work, const char* path, int revision_code, const char* name) {
     std::string kept;
-    int code = keep_original(path, revision_code, &kept);
+    bool made = false;
+    int code = keep_original(path, revision_code, &kept, &made);
     if (code == 0 && replace_with_work_file(work.c_str(), path) != 0) {
         code = err_code();
-        plat::file_layer().remove(kept.c_str());
+        if (made) plat::file_layer().remove(kept.c_str());
     }
     if (code == 0) return 0;
-    err_warn_clear(name, code, path, nullptr);
-    return 1;
+    return warn_cannot_convert(name, code, path);
 }
 
 int set_revision_name(const char* path) {

@@ -5,9 +5,13 @@
 // goes through the platform's file layer, so tests can fail any of them.
 #pragma once
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Holds the conversion lock of a file: an exclusive advisory lock on the
-// file that the path names, taken by every conversion for its whole length.
+// file that the path names, taken by every conversion for its whole length
+// through an open for reading, so a file the user may not write converts
+// wherever its folder may be written.
 // A second converter waits; once it holds the lock, the file it sees is the
 // one the first converter left. Released when the object goes.
 class upgrade_lock {
@@ -37,6 +41,13 @@ int lock_old_file(const char* path, revision_probe probe, const char* name, upgr
 // A new work file name for a conversion of path: the same folder and name
 // with a suffix of its own, different for every call in every process.
 std::string upgrade_work_name(const char* path);
+// Whether a file name (no folder) is prefix followed by "<process>-<counter>",
+// two decimal numbers: the names of the files that writers here and
+// elsewhere fill beside their target before publishing them whole.
+bool is_numbered_name(std::string_view name, std::string_view prefix);
+// Whether a file name (no folder) is one upgrade_work_name makes for a file
+// of file_name: "<file_name>.upgrade-<process>-<counter>" and nothing else.
+bool is_work_name(std::string_view name, std::string_view file_name);
 // Removes the work files that earlier conversions of path left when they
 // were cut short. Only call while holding the path's lock: no conversion
 // of it is running then.
@@ -47,9 +58,19 @@ void remove_stale_work_files(const char* path);
 int copy_whole_file(const char* from, const char* to);
 // Keeps the original of a conversion beside it, as "<path>.rev0" or
 // "<path>.rev1" for the revision it was (".rev1.2" and on when such a file
-// is already there; nothing existing is overwritten). 0 with the copy's
-// name in kept, or the fault's code on the stack.
-int keep_original(const char* path, int revision_code, std::string* kept);
+// is already there; nothing existing is overwritten). A kept copy already
+// there that holds the original's bytes, left by a conversion cut short,
+// is taken as it is. 0 with the copy's name in kept and whether this call
+// made it in made, or the fault's code on the stack.
+int keep_original(const char* path, int revision_code, std::string* kept, bool* made);
+// The kept originals of path there are now, of either revision.
+std::vector<std::string> kept_originals(const char* path);
+// The name the next kept original of path would take; empty when all the
+// names are taken.
+std::string next_kept_name(const char* path, int revision_code);
+// Shows a conversion's file fault under name, saying that the file is of an
+// old revision and must be converted where it can be written; returns 1.
+int warn_cannot_convert(const char* name, int code, const char* path);
 // Publishes the work file over the original (its bytes synced first, the
 // folder after): 0, or the code on the stack.
 int replace_with_work_file(const char* work, const char* path);

@@ -296,7 +296,7 @@ int convert_to_msd(const char* path) {
     // The repairs run on a copy; the original is kept under its revision's
     // name and replaced only at the end.
     std::string work = upgrade_work_name(path);
-    if (copy_whole_file(path, work.c_str()) != 0) return warn("convert_to_msd", err_code(), path);
+    if (copy_whole_file(path, work.c_str()) != 0) return warn_cannot_convert("convert_to_msd", err_code(), path);
     int result = repair_work_file(work.c_str(), path);
     if (result == 0) result = set_revision_name(work.c_str());
     if (result == 0) result = publish(work, path, code, "convert_to_msd");

@@ -15,6 +15,7 @@
 #include "store/base/settings.h"
 #include "store/dialogs/dialogs.h"
 #include "store/records/record_store.h"
+#include "store/upgrade/upgrade_files.h"
 #include "store/well/well_dd_records.h"
 #include "store/well/well_file.h"
 #include "store/xsection/xsec_file.h"
@@ -35,6 +36,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <strings.h>
 
@@ -373,17 +375,22 @@ bool copy_in(import_run& run, item& it, bool renamed) {
 
 // An old revision's file in the work area is converted by opening it the
 // way every reader does. False when the conversion failed.
-bool upgrade(const import_run& run, const item& it) {
+bool upgrade(import_run& run, const item& it) {
     if (!it.revision) return true;
     const std::string path = run.folder + it.target;
     // A conversion keeps the original beside the file it replaces; for the
     // import's own copy the original is the source file, which stays as it
-    // was, so that copy goes.
-    const std::string kept = path + (it.revision == ERR_OLD_REVISION_0 ? ".rev0" : ".rev1");
-    const bool kept_before = path_exists(kept);
+    // was, so whatever copy this conversion kept goes, under any of the
+    // names a kept copy takes. The journal names the one it is about to
+    // take, for the import after this one if this one is killed.
+    const std::vector<std::string> kept_before = kept_originals(path.c_str());
+    const std::string next_kept = next_kept_name(path.c_str(), it.revision);
+    if (!next_kept.empty()) run.journal.note(run.folder, std::filesystem::path(next_kept).filename().string(), "");
     r3_handle h = run.kind == WA_WELL ? WELL_OPEN(path.c_str(), R3_MODE_READWRITE)
                                       : xsec_open(path.c_str(), R3_MODE_READWRITE);
-    if (!kept_before) file_layer().remove(kept.c_str());
+    for (const std::string& kept : kept_originals(path.c_str()))
+        if (std::find(kept_before.begin(), kept_before.end(), kept) == kept_before.end())
+            file_layer().remove(kept.c_str());
     if (h <= 0) {
         err_clear();
         return false;

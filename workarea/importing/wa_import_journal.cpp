@@ -5,6 +5,7 @@
 #include "platform/sys/file_lock.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "store/upgrade/upgrade_files.h"
 #include "workarea/list/workarea_list.h"
 
 #include <atomic>
@@ -65,6 +66,8 @@ void clean_one(const std::string& folder, const std::string& journal, const std:
             if (!keep) plat::file_layer().remove((folder + name).c_str());
             plat::file_layer().remove((folder + name + copy_suffix).c_str());
         }
+        // The work files of a conversion of the copy that the kill cut short.
+        if (!keep) remove_stale_work_files((folder + file).c_str());
     }
     plat::file_layer().remove(journal.c_str());
 }

@@ -4,7 +4,9 @@
 // runs and removes when it ends. An import killed half way leaves its
 // journal behind, unlocked; the next import into the folder removes the
 // copies such a journal names that no entry of the list holds (and their
-// half-made ".cpy" twins), then the journal. Files the journal does not
+// half-made ".cpy" twins and the work files of their conversions), then the
+// journal. The originals that conversions of the copies keep are noted as
+// copies of their own. Files the journal does not
 // name, and files the list holds, are never touched.
 #pragma once
 #include <string>

@@ -307,5 +307,5 @@ int wa_set_active_well(const char* folder, const char* file) {
     wa_surgery_result r = wa_list_surgery(
         dir.c_str(), policy, [&](wa_list_image& image) { return make_active(image, wanted); });
     err_clear();
-    return r == wa_surgery_result::missing || r == wa_surgery_result::busy ? -1 : 0;
+    return r == wa_surgery_result::missing || r == wa_surgery_result::busy || r == wa_surgery_result::denied ? -1 : 0;
 }

@@ -210,6 +210,9 @@ bool publish_plans(const char* folder, std::vector<add_plan>& plans) {
     case wa_surgery_result::missing:
         err_set(add_name, ERR_OPEN, list.c_str(), nullptr);
         return false;
+    case wa_surgery_result::denied:
+        err_set(add_name, ERR_OPEN, (list + " (permission denied: the list may not be written here)").c_str(), nullptr);
+        return false;
     case wa_surgery_result::corrupt:
         err_set(add_name, ERR_CONTENT, list.c_str(), nullptr);
         return false;

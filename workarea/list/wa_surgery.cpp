@@ -153,7 +153,9 @@ wa_surgery_result wa_list_surgery(const char* folder, const wa_temp_policy& poli
     const std::string path = wa_list_path(folder);
     bool missing = false;
     int fh = wa_open_exclusive(path, &missing);
-    if (fh < 0) return missing ? wa_surgery_result::missing : wa_surgery_result::busy;
+    if (fh < 0 && missing) return wa_surgery_result::missing;
+    // A list nobody may write is no list another writer holds.
+    if (fh < 0) return plat::access_path(path, plat::access_write) != 0 ? wa_surgery_result::denied : wa_surgery_result::busy;
     fh = wa_open_checked(fh, folder, wa_mode_exclusive);
     if (fh < 0) return err_code() ? wa_surgery_result::failed : wa_surgery_result::corrupt;
 

@@ -49,6 +49,7 @@ enum class wa_surgery_result {
     unchanged, // the edit asked for no change
     missing,   // no list in the folder
     busy,      // another writer kept the list for every try
+    denied,    // the list may not be written (its permissions or its folder's)
     corrupt,   // the list could not be read (the user was told)
     aborted,
     cancelled,

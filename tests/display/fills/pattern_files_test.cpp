@@ -540,3 +540,26 @@ TEST_F(PatternFiles, AKilledSaveLeavesTheOldSetOrTheNewNeverAMix) {
 }
 
 } // namespace
+
+namespace {
+
+// Files that only look like a save's leftovers are the user's: a save
+// removes exactly the names saves make, and no look-alike.
+TEST_F(PatternFiles, ASaveRemovesOnlyTheNamesSavesMake) {
+    const std::vector<std::string> ours = {"pattern.fll.saving-123-4", "pattern.dat.saving-1-0", "5f3a9c01.~pt", "a.~pt"};
+    const std::vector<std::string> look_alikes = {
+        "pattern.fll.saving-notes",   "pattern.fll.saving-",     "pattern.fll.saving-12",
+        "pattern.fll.saving-12-3.bak", "pattern.dat.saving--3",  "pattern.dat.saving-a-1",
+        "xpattern.fll.saving-1-2",    "pattern.fll.saving-1-2-3", ".~pt",
+        "notes.~pt",                  "123456789.~pt",           "ABCD.~pt",
+    };
+    for (const std::string& name : ours) fwtest::write_bytes(dir.file(name), "cut short");
+    for (const std::string& name : look_alikes) fwtest::write_bytes(dir.file(name), "the user's " + name);
+    fill_write(fll().c_str(), set, nullptr);
+    ASSERT_EQ(err_code(), 0) << reason();
+    for (const std::string& name : ours) EXPECT_FALSE(fs::exists(dir.file(name))) << name;
+    for (const std::string& name : look_alikes)
+        EXPECT_EQ(fwtest::read_bytes(dir.file(name)), "the user's " + name) << name << " is the user's";
+}
+
+} // namespace

@@ -3,11 +3,13 @@
 #include "import/dialog/fenwold_dlg.h"
 #include "import/reformat/new_well_header.h"
 #include "import/reformat/reformat_steps.h"
+#include "platform/sys/file_io.h"
 #include "platform/testing/ui_driver.h"
 #include "store/base/errors.h"
 #include "store/base/settings.h"
 #include "store/well/well_dd_records.h"
 #include "store/well/well_header_records.h"
+#include "tests/support/kill_layer.h"
 #include "tests/support/scratch.h"
 #include "tests/support/settings_root.h"
 #include "workarea/dictionary/default_data.h"
@@ -17,8 +19,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace fwtest {
 namespace {
@@ -214,6 +222,90 @@ TEST_F(WellSave, AFileThatCannotBeCreatedIsReportedAndLeftPending) {
     ASSERT_EQ(t::boxes().size(), 1u);
     EXPECT_TRUE(t::boxes()[0].style & plat::mb_iconwarning);
     EXPECT_FALSE(std::filesystem::exists(s->well_path));
+}
+
+// A save of a new well killed after each of its writes leaves no file
+// under the well's name, and the next save under that name makes the whole
+// well and removes what the killed one left.
+TEST_F(WellSave, ANewWellKilledAfterAnyWriteLeavesNothingInTheWayOfTheNextSave) {
+    fill_tables();
+    const std::filesystem::path folder = files.path();
+    int kills = 0;
+    for (int n = 1;; ++n) {
+        const int rc = run_killed_after_writes(n, [&] {
+            sav_well(*s);
+            return err_code() == 0 ? 0 : 3;
+        });
+        if (rc >= 0) {
+            ASSERT_EQ(rc, 0);
+            break;
+        }
+        ++kills;
+        SCOPED_TRACE("killed after write " + std::to_string(n));
+        ASSERT_FALSE(std::filesystem::exists(s->well_path)) << "a well under its name only when whole";
+        // A file a user keeps beside the well is no leftover.
+        write_bytes((folder / "new.wr3.saving-notes").string(), "mine");
+
+        sav_well(*s);
+        ASSERT_EQ(err_code(), 0);
+        r3_handle h = WELL_OPEN(s->well_path, R3_MODE_READ);
+        ASSERT_GT(h, 0);
+        std::vector<well_log> logs;
+        EXPECT_EQ(WELL_GETALLCURVE(h, CRV_GET_ALL, &logs, 0), 1);
+        auto tops = well_gettops(h, 0);
+        ASSERT_TRUE(tops);
+        EXPECT_EQ(tops->tops.size(), 2u);
+        well_close(h);
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"new.wr3", "new.wr3.saving-notes"})) << "nothing left behind";
+        std::filesystem::remove(s->well_path);
+    }
+    EXPECT_GE(kills, 5);
+}
+
+// An update that replaces every curve of a well, killed after each of its
+// writes: the well's curve list reads whole every time, each curve once,
+// its old samples or its new ones.
+TEST_F(WellSave, AnUpdateKilledAfterAnyWriteLeavesEveryCurveReadableOnce) {
+    constexpr int count = 8;
+    auto curves = [](float base) {
+        std::vector<well_log> out;
+        for (int i = 1; i <= count; ++i) out.push_back(log_curve(5500 + 10 * i, 1, {base + i, base + i, base + i}));
+        return out;
+    };
+    s->curves = curves(0);
+    sav_well(*s);
+    ASSERT_EQ(err_code(), 0);
+    const std::string before = read_bytes(s->well_path);
+    s->curves = curves(100);
+    int kills = 0;
+    for (int n = 1;; ++n) {
+        const int rc = run_killed_after_writes(n, [&] {
+            sav_well(*s);
+            return err_code() == 0 ? 0 : 3;
+        });
+        if (rc >= 0) {
+            ASSERT_EQ(rc, 0);
+            break;
+        }
+        ++kills;
+        SCOPED_TRACE("killed after write " + std::to_string(n));
+        for (int mode : {R3_MODE_READ, R3_MODE_READWRITE}) {
+            r3_handle h = WELL_OPEN(s->well_path, mode);
+            ASSERT_GT(h, 0);
+            std::vector<well_log> logs;
+            ASSERT_EQ(WELL_GETALLCURVE(h, CRV_GET_ALL, &logs, 0), count) << "error " << err_code();
+            for (const well_log& log : logs) {
+                const float sample = log.samples.at(0), i = float(log.type - 5500) / 10;
+                EXPECT_TRUE(sample == i || sample == 100 + i) << log.type << " holds " << sample;
+            }
+            well_close(h);
+        }
+        write_bytes(s->well_path, before);
+    }
+    EXPECT_GE(kills, 3 * count);
 }
 
 // ---- the new well's header ---------------------------------------------------

@@ -8,6 +8,7 @@
 #include "store/records/record_store.h"
 
 #include "tests/store/records/record_store_support.h"
+#include "tests/support/kill_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -157,12 +158,12 @@ TEST_F(RecordStoreCrash, KilledWriterLeavesEveryFinishedRecordIntact) {
                 }
                 continue;
             }
-            // The key in flight: its old record, its new one, or (a move cut
-            // between publishing and retiring) both.
+            // The key in flight: its old record or its new one, once, even
+            // when a move was cut between publishing and retiring.
             for (const auto& e : entries) {
                 ASSERT_NE(e.type, r3_type_deleted);
             }
-            ASSERT_LE(entries.size(), 2u);
+            ASSERT_LE(entries.size(), 1u) << "key " << key << " held twice in round " << rounds;
             record r = read_rec(h, kind, key, 0);
             int v = entries.empty() ? -1 : version_of(r, key);
             ASSERT_TRUE(entries.empty() || v >= 0) << "key " << key << " torn in round " << rounds;
@@ -185,6 +186,71 @@ TEST_F(RecordStoreCrash, KilledWriterLeavesEveryFinishedRecordIntact) {
     RecordProperty("rounds", rounds);
     RecordProperty("operations", next);
     RecordProperty("compactions_cut", compactions_cut);
+}
+
+} // namespace
+
+namespace {
+
+// Live entries of a type and key in the index on disk, read byte by byte.
+int live_on_disk(const std::string& path, int type, int key) {
+    const std::string f = fwtest::read_bytes(path);
+    int count = le32(f, 28), live = 0;
+    for (int i = 0; i < count; ++i)
+        live += le32(f, 256 + 32 * i) == type && le32(f, 256 + 32 * i + 4) == key;
+    return live;
+}
+
+TEST_F(RecordStoreCrash, ReplacementKilledAfterEachWriteLeavesOneWholeCopy) {
+    // A replacement that goes to the end of the file, and one that takes
+    // the space of a deleted record.
+    struct { const char* what; int size; } cases[] = {{"to the end", 3000}, {"into deleted space", 90}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string p = path(std::string("kill ") + c.what + ".dat");
+        r3_handle h = create(p, 16);
+        for (int key = 1; key <= 8; ++key) {
+            std::string data = content(kind, key, 0, 100, 1);
+            ASSERT_EQ(write_rec(h, kind, key, 0, header_of(key, 1, data), data), 0);
+        }
+        ASSERT_EQ(R3DELETE(h, kind, 8, 0), 0);
+        R3CLOSE(&h);
+        const std::string fresh = content(kind, 4, 0, c.size, 2);
+        bool seen_twice = false;
+        int kills = 0;
+        for (int n = 1;; ++n) {
+            const std::string before = fwtest::read_bytes(p);
+            const int rc = fwtest::run_killed_after_writes(n, [&] {
+                r3_handle w = 0;
+                if (R3OPEN(p.c_str(), &w, R3_MODE_READWRITE) != 0) return 2;
+                return write_rec(w, kind, 4, 0, header_of(4, 2, fresh), fresh) == 0 ? 0 : 3;
+            });
+            if (rc >= 0) {
+                ASSERT_EQ(rc, 0);
+                break;
+            }
+            ++kills;
+            seen_twice |= live_on_disk(p, kind, 4) == 2;
+            // Read-only first: the older copy is hidden without a write.
+            for (int mode : {R3_MODE_READ, R3_MODE_READWRITE, R3_MODE_READ}) {
+                err_clear();
+                ASSERT_EQ(R3OPEN(p.c_str(), &h, mode), 0) << "after write " << n;
+                ASSERT_EQ(R3FIND(h, kind, 4, 0, nullptr), 1) << "after write " << n << ", mode " << mode;
+                record r = read_rec(h, kind, 4, 0);
+                ASSERT_EQ(r.rc, 0);
+                ASSERT_TRUE(r.data == fresh || r.data == content(kind, 4, 0, 100, 1)) << "after write " << n;
+                for (int key : {1, 2, 3, 5, 6, 7}) {
+                    ASSERT_EQ(read_rec(h, kind, key, 0).data, content(kind, key, 0, 100, 1)) << "key " << key;
+                }
+                R3CLOSE(&h);
+            }
+            EXPECT_EQ(live_on_disk(p, kind, 4), 1) << "a writable open retires the older copy on disk";
+            // Start again from the file as it was, so the next kill falls one write later.
+            fwtest::write_bytes(p, before);
+        }
+        EXPECT_GE(kills, 4);
+        EXPECT_TRUE(seen_twice) << "no kill fell between publishing and retiring";
+    }
 }
 
 } // namespace

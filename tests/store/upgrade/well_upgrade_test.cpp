@@ -12,13 +12,18 @@
 #include "tests/store/well/well_fault_layer.h"
 #include "tests/store/well/well_test_support.h"
 #include "tests/support/sync_recorder.h"
+#include "tests/support/plain_user.h"
 #include "tests/support/settings_root.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <map>
 #include <string>
 #include <sys/wait.h>
@@ -481,6 +486,152 @@ TEST_F(WellUpgrade, TwoProcessesOpeningOneOldFileConvertItOnce) {
         EXPECT_EQ(well_content(path), single) << "exactly what one conversion gives";
         EXPECT_EQ(files_beside(path), std::vector<std::string>{"old.wel.rev0"}) << "converted once";
     }
+}
+
+} // namespace
+
+namespace {
+
+using fwtest::as_plain_user;
+
+bool says_old_revision(const std::vector<std::string>& boxes) {
+    for (const std::string& text : boxes)
+        if (text.find("old revision and must be converted in a writable folder with room") != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST_F(WellUpgrade, CleanupRemovesOnlyTheWorkFilesConversionsName) {
+    const std::vector<std::string> ours = {"old.wel.upgrade-123-4", "old.wel.upgrade-1-0"};
+    const std::vector<std::string> look_alikes = {
+        "old.wel.upgrade-notes.txt", "old.wel.upgrade",      "old.wel.upgrade-",      "old.wel.upgrade-12",
+        "old.wel.upgrade-12-",       "old.wel.upgrade-12-3.bak", "old.wel.upgrade--3", "old.wel.upgrade-a-1",
+        "old.wel.upgrade-1-2 ",      "xold.wel.upgrade-1-2", "old.wel.upgrade-1-2-3", "old.wel.upgrade-99999999999-1",
+    };
+    make_old_well(0);
+    for (const std::string& name : ours) fwtest::write_bytes(dir.file(name), "cut short");
+    for (const std::string& name : look_alikes) fwtest::write_bytes(dir.file(name), "the user's " + name);
+    open_and_read();
+    for (const std::string& name : ours) EXPECT_FALSE(std::filesystem::exists(dir.file(name))) << name;
+    for (const std::string& name : look_alikes)
+        EXPECT_EQ(fwtest::read_bytes(dir.file(name)), "the user's " + name) << name << " is the user's";
+}
+
+// A conversion killed after it kept the original and before its rename:
+// the next one takes that copy as the kept original instead of a second.
+TEST_F(WellUpgrade, AConversionKilledBeforeItsRenameLeavesOneKeptCopy) {
+    make_old_well(0);
+    const std::string before = fwtest::read_bytes(path);
+    struct kill_at_rename : fault_layer {
+        std::string target;
+        int rename(const char* from, const char* to) override {
+            if (target == to) raise(SIGKILL);
+            return fault_layer::rename(from, to);
+        }
+    };
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        kill_at_rename layer;
+        layer.target = path;
+        plat::scoped_file_layer use(layer);
+        convert_to_msd(path.c_str());
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(fwtest::read_bytes(path), before);
+    ASSERT_EQ(fwtest::read_bytes(path + ".rev0"), before) << "the killed conversion kept the original";
+
+    std::vector<well_log> logs = open_and_read();
+    EXPECT_TRUE(named(logs, "gr2"));
+    EXPECT_EQ(files_beside(path), std::vector<std::string>{"old.wel.rev0"}) << "one kept copy, no work file";
+    EXPECT_EQ(fwtest::read_bytes(path + ".rev0"), before);
+
+    // A kept copy that is not this original's stays, and this one goes beside it.
+    fwtest::write_bytes(path, before);
+    fwtest::write_bytes(path + ".rev0", "an older original");
+    open_and_read();
+    EXPECT_EQ(files_beside(path), (std::vector<std::string>{"old.wel.rev0", "old.wel.rev0.2"}));
+    EXPECT_EQ(fwtest::read_bytes(path + ".rev0"), "an older original");
+    EXPECT_EQ(fwtest::read_bytes(path + ".rev0.2"), before);
+}
+
+TEST_F(WellUpgrade, AFileWithoutWritePermissionConvertsInAWritableFolder) {
+    make_old_well(0);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    int rc = as_plain_user([&] {
+        r3_handle h = WELL_OPEN(path.c_str(), R3_MODE_READ);
+        return h > 0 ? 0 : 1;
+    });
+    if (rc == fwtest::plain_user_unavailable) GTEST_SKIP() << "the test cannot drop root's rights, which ignore permissions";
+    EXPECT_EQ(rc, 0) << "the open converts the file through the folder";
+    EXPECT_EQ(fwtest::read_bytes(path)[24], 2);
+    EXPECT_EQ(files_beside(path), std::vector<std::string>{"old.wel.rev0"});
+}
+
+TEST_F(WellUpgrade, AReadOnlyFolderSaysTheFileMustBeConvertedElsewhere) {
+    make_old_well(0);
+    const std::string before = fwtest::read_bytes(path);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_read |
+                                                 std::filesystem::perms::others_exec);
+    int rc = as_plain_user([&] {
+        r3_handle h = WELL_OPEN(path.c_str(), R3_MODE_READ);
+        if (h > 0) return 1;
+        return says_old_revision(boxes) && boxes.size() == 1 ? 0 : 2;
+    });
+    if (rc == fwtest::plain_user_unavailable) GTEST_SKIP() << "the test cannot drop root's rights, which ignore permissions";
+    EXPECT_EQ(rc, 0) << "one box that says why";
+    EXPECT_EQ(fwtest::read_bytes(path), before);
+    EXPECT_TRUE(files_beside(path).empty());
+}
+
+// A small file system of the test's own, filled up: mounted where the test
+// may mount, else the test is skipped.
+class small_disk {
+public:
+    explicit small_disk(const std::string& at) : at_(at) {
+        std::filesystem::create_directory(at);
+        mounted_ = ::mount("fenwold-test", at.c_str(), "tmpfs", 0, "size=2m") == 0;
+        if (!mounted_) reason_ = std::string("a tmpfs cannot be mounted here: ") + std::strerror(errno);
+    }
+    ~small_disk() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& reason() const { return reason_; }
+    // Fills the disk until at most `room` bytes are left.
+    void fill(size_t room) {
+        struct statvfs fs {};
+        ::statvfs(at_.c_str(), &fs);
+        const uint64_t free_bytes = uint64_t{fs.f_bavail} * fs.f_frsize;
+        if (free_bytes > room) fwtest::write_bytes(at_ + "/filler", std::string(free_bytes - room, 'x'));
+    }
+
+private:
+    std::string at_, reason_;
+    bool mounted_ = false;
+};
+
+TEST_F(WellUpgrade, AFullDiskSaysTheFileMustBeConvertedElsewhere) {
+    small_disk disk(dir.file("disk"));
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+    const std::string elsewhere = path;
+    make_old_well(0);
+    path = dir.file("disk/old.wel");
+    std::filesystem::copy_file(elsewhere, path);
+    const std::string before = fwtest::read_bytes(path);
+    disk.fill(before.size());
+    EXPECT_EQ(WELL_OPEN(path.c_str(), R3_MODE_READ), -1);
+    EXPECT_TRUE(says_old_revision(boxes)) << (boxes.empty() ? "no box" : boxes.front());
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(fwtest::read_bytes(path), before);
+    EXPECT_TRUE(files_beside(path).empty());
 }
 
 } // namespace

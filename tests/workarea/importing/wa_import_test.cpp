@@ -441,6 +441,48 @@ TEST_F(OldRevisionImport, AFailedConversionSkipsTheFileAndRemovesItsCopy) {
     EXPECT_EQ(list().entries.size(), standard_entries().size());
 }
 
+// A kept original already beside the target (a killed import's, or any
+// other) makes the conversion of the copy keep its original under the next
+// suffix: that one goes as well, and the import's journal names it while
+// it may exist, so an import killed then leaves it to the next to remove.
+TEST_F(OldRevisionImport, WhatTheConversionOfTheCopyKeptGoesWhateverItsSuffix) {
+    make_source_well("old3.wr3", "OLD-3");
+    set_revision(src_dir + "old3.wr3", 1);
+    fwtest::write_bytes(wa_dir + "old3.wr3.rev1", "an earlier kept copy");
+    well_set_revision_upgrade(convert_to_msd);
+    struct journal_at_rename : plat::file_ops_forward {
+        journal_at_rename() : file_ops_forward(plat::posix_file_ops()) {}
+        std::string target, folder, journals;
+        int rename(const char* from, const char* to) override {
+            if (target == to)
+                for (auto& f : std::filesystem::directory_iterator(folder))
+                    if (f.path().extension() == ".jnl") journals += fwtest::read_bytes(f.path().string());
+            return file_ops_forward::rename(from, to);
+        }
+    } layer;
+    layer.target = wa_dir + "old3.wr3";
+    layer.folder = wa_dir;
+    {
+        plat::scoped_file_layer use(layer);
+        ASSERT_NE(import_one(), nullptr);
+    }
+    EXPECT_EQ(fwtest::read_bytes(wa_dir + "old3.wr3")[24], 2);
+    EXPECT_FALSE(std::filesystem::exists(wa_dir + "old3.wr3.rev1.2")) << "the source is the original";
+    EXPECT_EQ(fwtest::read_bytes(wa_dir + "old3.wr3.rev1"), "an earlier kept copy") << "not this import's";
+    EXPECT_NE(layer.journals.find("old3.wr3.rev1.2\t"), std::string::npos) << layer.journals;
+}
+
+TEST_F(OldRevisionImport, AKilledImportsKeptOriginalsAndWorkFilesGoWithItsJournal) {
+    for (const char* f : {"gone.wr3", "gone.wr3.rev0", "gone.wr3.upgrade-9-1", "gone.wr3.upgrade-notes"})
+        fwtest::write_bytes(wa_dir + f, "bytes");
+    fwtest::write_bytes(wa_dir + "waimport-9-0.jnl", "gone.wr3\t\ngone.wr3.rev0\t\n");
+    make_source_well("new1.wr3", "NEW-1");
+    ASSERT_NE(import_one(), nullptr);
+    for (const char* f : {"gone.wr3", "gone.wr3.rev0", "gone.wr3.upgrade-9-1", "waimport-9-0.jnl"})
+        EXPECT_FALSE(std::filesystem::exists(wa_dir + f)) << f;
+    EXPECT_TRUE(std::filesystem::exists(wa_dir + "gone.wr3.upgrade-notes")) << "the user's";
+}
+
 } // namespace
 
 namespace {

@@ -2,10 +2,13 @@
 
 #include "platform/sys/file_io.h"
 #include "platform/sys/file_lock.h"
+#include "tests/support/plain_user.h"
 #include "tests/workarea/list/wa_fixture.h"
 #include "workarea/list/wa_surgery.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -176,6 +179,32 @@ TEST_F(AddEntry, BusyListGivesUpAfterSeventeenTries) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Another application may be modifying the work area list.");
     EXPECT_EQ(boxes[0].caption, "Cannot Open Workarea List");
+    EXPECT_EQ(list_file(), before);
+}
+
+// A list nobody may write is a permission fault, not a list another
+// writer holds.
+TEST_F(AddEntry, AListInAReadOnlyFolderIsReportedAsNotWritable) {
+    well_file("w1.wr3", "W1", "T");
+    put_list(list_bytes(wa_tag_current, {}));
+    const std::string before = list_file();
+    namespace fs = std::filesystem;
+    const auto read_only = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(list_path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(fs::path(list_path()).parent_path(), read_only);
+    fs::permissions(dir.path(), read_only | fs::perms::owner_write);
+    const int rc = fwtest::as_plain_user([&] {
+        wa_temp_policy policy{"workarea.tmp", true, true};
+        if (wa_list_surgery(wa_dir.c_str(), policy, [](wa_list_image&) { return true; }) !=
+            wa_surgery_result::denied)
+            return 1;
+        add_well("W1", "w1.wr3");
+        return err_code() == ERR_OPEN && boxes.empty() ? 0 : 2;
+    });
+    fs::permissions(fs::path(list_path()).parent_path(), fs::perms::owner_all);
+    if (rc == fwtest::plain_user_unavailable) GTEST_SKIP() << "the test cannot drop root's rights, which ignore permissions";
+    EXPECT_EQ(rc, 0) << "a permission fault on the stack, no box about another application";
     EXPECT_EQ(list_file(), before);
 }
 
