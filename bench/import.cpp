@@ -15,6 +15,8 @@
 // Usage: bench_import [lines]. FENWOLD_PYTHON names the interpreter that has
 // pandas (default: the system's /usr/bin/python3, else python3).
 #include "import/dialog/fenwold_dlg.h"
+#include "import/dialog/text_store.h"
+#include "platform/sys/large_memory.h"
 #include "import/pages/dt_logs.h"
 #include "import/dialog/fenwold_export.h"
 #include "platform/testing/input_driver.h"
@@ -32,7 +34,9 @@
 
 #include "bench/pandas_peer.h"
 
-#include <charconv>
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +44,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -109,35 +114,39 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 // The least a reader of the file can do: one read, then every field of
-// every line parsed with std::from_chars into one float array per column.
-// Its time in seconds.
+// every line read as a number into one float array per column. It is given
+// every technique the import itself uses, so that it stays a lower bound:
+// the file and the arrays in huge pages without a zero fill
+// (plat::large_vector), the arrays made at their full length before the
+// pass, and the text store's own number reader. Its time in seconds.
 double one_pass(const fs::path& log, long lines) {
     auto start = std::chrono::steady_clock::now();
     const size_t size = size_t(fs::file_size(log));
-    std::vector<char> bytes(size);
-    std::FILE* f = std::fopen(log.c_str(), "rb");
-    if (!f || std::fread(bytes.data(), 1, size, f) != size)
-        throw std::runtime_error("cannot read " + log.string());
-    std::fclose(f);
-    std::vector<std::vector<float>> values(columns);
+    plat::large_vector<char> bytes(size);
+    const int fd = ::open(log.c_str(), O_RDONLY);
+    size_t got = 0;
+    for (ssize_t n = 1; fd >= 0 && got < size && n > 0; got += size_t(std::max<ssize_t>(n, 0)))
+        n = ::read(fd, bytes.data() + got, size - got);
+    if (fd >= 0) ::close(fd);
+    if (got != size) throw std::runtime_error("cannot read " + log.string());
+    std::vector<plat::large_vector<float>> values(columns);
     for (auto& column : values)
-        column.reserve(size_t(lines));
-    const char* p = bytes.data();
-    const char* const end = p + size;
-    while (p < end) {
+        column.resize(size_t(lines));
+    std::string_view text(bytes.data(), size);
+    size_t at = 0;
+    long line = 0;
+    for (; line < lines && at < size; ++line) {
         for (auto& column : values) {
-            while (p < end && *p == ' ')
-                ++p;
-            float v = 0;
-            auto [next, ec] = std::from_chars(p, end, v);
-            if (ec != std::errc()) throw std::runtime_error("one pass: not a number");
-            column.push_back(v);
-            p = next;
+            double v = 0;
+            const size_t taken = scan_double(text.substr(at), v);
+            if (taken == 0) throw std::runtime_error("one pass: not a number");
+            column[size_t(line)] = float(v);
+            at += taken;
         }
-        while (p < end && *p++ != '\n') {
-        }
+        at = text.find('\n', at);
+        at = at == std::string_view::npos ? size : at + 1;
     }
-    if (values[0].size() != size_t(lines)) throw std::runtime_error("one pass: lines lost");
+    if (line != lines || at != size) throw std::runtime_error("one pass: lines lost");
     return seconds_since(start);
 }
 
