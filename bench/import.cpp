@@ -4,8 +4,9 @@
 // seven curves are given a curve type each in the cross-reference grid, and
 // Reformat reads, resamples and writes them into a well file made for the
 // run. In the same run pandas reads the same file with read_csv and a
-// whitespace separator, and one plain pass reads the file and parses every
-// field with std::from_chars into float arrays. Each time is the best of
+// whitespace separator, and one plain pass reads the file and reads every
+// field as a number into float arrays: the fair limit, which uses the
+// import's own memory handling and number reader. Each time is the best of
 // three.
 //
 // The dialog runs headless and is driven as a user would drive it; our time
@@ -256,17 +257,18 @@ int main(int argc, char** argv) {
     double theirs = bench::run_pandas(folder, log, lines, columns, runs);
     fs::remove_all(folder);
 
+    std::printf("fair limit, one pass (one read, every field read as a number into float "
+                "arrays, the import's memory handling): %.3f s\n",
+                least);
     std::printf("fenwold load %.3f s + Reformat (%d curves read, resampled and written, %.1f MB "
                 "well file) %.3f s: %.3f s\n",
                 ours.load, columns - 1, well_mb, ours.reformat, ours.total());
-    std::printf("one pass (one read, std::from_chars into float arrays): %.3f s\n", least);
-    std::printf("ratio one-pass / fenwold: %.2f (1: fenwold does no more than that pass)\n",
-                least / ours.total());
-    if (theirs < 0) {
+    if (theirs < 0)
         std::printf("pandas read_csv: could not run (install python3-pandas)\n");
-        return 1;
-    }
-    std::printf("pandas read_csv (whitespace separator): %.3f s\n", theirs);
+    else
+        std::printf("pandas read_csv (whitespace separator): %.3f s\n", theirs);
+    std::printf("ratio fenwold / fair limit: %.2f (the goal: at most 2)\n", ours.total() / least);
+    if (theirs < 0) return 1;
     std::printf("ratio pandas / fenwold: %.2f (above 1: the import is faster than pandas "
                 "reading alone)\n",
                 theirs / ours.total());
