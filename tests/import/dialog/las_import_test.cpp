@@ -9,8 +9,6 @@
 
 #include "import/pages/dt_logs.h"
 #include "store/base/settings.h"
-#include "store/well/curve_records.h"
-#include "store/well/well_file.h"
 #include "store/well/well_records.h"
 
 #include <string>
@@ -89,14 +87,8 @@ class LasImport : public ImportDialog {
             d.click(IDC_UPDATE_WELL);
             std::snprintf(dlg.well_path, sizeof dlg.well_path, "%s", well.c_str());
             std::snprintf(dlg.well_identifier, sizeof dlg.well_identifier, "%s", "LAS-1");
-            t::pick_tab(dlg.tab_control(), TAB_LOGS);
             auto& logs = dynamic_cast<DTlogs&>(dlg.page(TAB_LOGS));
-            dialog_driver p(logs.handle());
-            p.select(LOGS_START_COMBO, DT_CHOICE_IDENT);
-            p.type(LOGS_START_EDIT, "~A");
-            p.select(LOGS_END_COMBO, DT_CHOICE_IDENT);
-            p.type(LOGS_END_EDIT, "~TOPS");
-            p.focus(LOGS_RESAMPLE);
+            dialog_driver p = ident_section(dlg, TAB_LOGS, "~A", "~TOPS");
             p.select(LOGS_DEPTH_COLUMN, 0);
             p.focus(LOGS_DEPTH_COLUMN);
             t::on_next_dialog([](dialog_driver& x) { x.accept(); });
@@ -104,13 +96,7 @@ class LasImport : public ImportDialog {
             t::run_until([&] { return !logs.xref().is_open(); });
             if (!p.checked(LOGS_IMPORT)) p.click(LOGS_IMPORT);
             if (tops) {
-                t::pick_tab(dlg.tab_control(), TAB_TOPS);
-                dialog_driver tp(dlg.page(TAB_TOPS).handle());
-                tp.select(dlg.page(TAB_TOPS).layout().start_combo, DT_CHOICE_IDENT);
-                tp.type(dlg.page(TAB_TOPS).layout().start_edit, "~TOPS");
-                tp.select(dlg.page(TAB_TOPS).layout().end_combo, DT_CHOICE_IDENT);
-                tp.type(dlg.page(TAB_TOPS).layout().end_edit, "~END");
-                tp.focus(dlg.page(TAB_TOPS).layout().start_combo);
+                dialog_driver tp = ident_section(dlg, TAB_TOPS, "~TOPS", "~END");
                 tp.select(TOPS_NAME, 1);
                 tp.focus(TOPS_NAME);
                 tick(dlg, TAB_TOPS, IMPORT_TOPS);
@@ -126,21 +112,10 @@ class LasImport : public ImportDialog {
 
 const char* const updated = "The well :\nLAS-1 \nhas been updated with ASCII Data.";
 
-std::vector<well_log> curves_of(const std::string& well) {
-    std::vector<well_log> logs;
-    r3_handle h = WELL_OPEN(well.c_str(), R3_MODE_READ);
-    EXPECT_GT(h, 0) << well;
-    if (h <= 0) return logs;
-    WELL_GETALLCURVE(h, CRV_GET_ALL, &logs, WELL_DATA_SET);
-    well_close(h);
-    err_clear();
-    return logs;
-}
-
 // Every curve column of the file is a curve of the well, under its column's
 // label, holding the column's values.
 void expect_every_column(const std::string& well, int columns) {
-    const std::vector<well_log> logs = curves_of(well);
+    const std::vector<well_log> logs = well_curves(well);
     ASSERT_EQ(logs.size(), size_t(columns - 1));
     std::vector<bool> seen(size_t(columns), false);
     for (const well_log& log : logs) {
@@ -186,13 +161,13 @@ TEST_F(LasImport, DashesAndSignsDoWhatTheirAsciiFormsDo) {
         const std::string box = import(las_text(4, c.cells), well);
         EXPECT_NE(box.find("@ line #5, column 3"), std::string::npos) << box;
         EXPECT_EQ(box, import(las_text(4, c.ascii), ascii_well));
-        EXPECT_TRUE(curves_of(well).empty()) << "nothing written";
+        EXPECT_TRUE(well_curves(well).empty()) << "nothing written";
     }
     // A dash right before a number is its sign.
     for (const std::string& dash : {en, minus, cp1252}) {
         std::string well;
         EXPECT_EQ(import(las_text(4, dash + "40.5  " + dash + ".5  7"), well), updated);
-        const std::vector<well_log> logs = curves_of(well);
+        const std::vector<well_log> logs = well_curves(well);
         ASSERT_EQ(logs.size(), 3u);
         for (const well_log& log : logs) {
             const float want = std::string(log.desc.name) == "Column 2"   ? -40.5f

@@ -198,17 +198,6 @@ class ReformatCurves : public ImportDialog {
     }
 };
 
-std::vector<well_log> curves_of(const std::string& well) {
-    std::vector<well_log> logs;
-    r3_handle h = WELL_OPEN(well.c_str(), R3_MODE_READ);
-    EXPECT_GT(h, 0) << well;
-    if (h <= 0) return logs;
-    WELL_GETALLCURVE(h, CRV_GET_ALL, &logs, WELL_DATA_SET);
-    EXPECT_EQ(err_code(), 0);
-    well_close(h);
-    return logs;
-}
-
 const well_log* labelled(const std::vector<well_log>& logs, const std::string& label) {
     for (const well_log& log : logs)
         if (label == log.desc.name) return &log;
@@ -297,8 +286,8 @@ TEST_F(ReformatCurves, ANewWellHoldsTheMappedColumnsAsTheTextHasThem) {
         std::string well;
         run([&](dialog_driver& d, CFenwoldDlg& dlg) { well = new_well(d, dlg, c.text, c.in); });
         ASSERT_FALSE(well.empty()) << (t::boxes().empty() ? "" : t::boxes().back().text);
-        expect_curves(curves_of(well), c.curves);
-        for (const well_log& log : curves_of(well)) {
+        expect_curves(well_curves(well), c.curves);
+        for (const well_log& log : well_curves(well)) {
             EXPECT_EQ(log.instance, 1);
             EXPECT_EQ(log.desc.unit_system, 1) << "the well information page says Meters";
         }
@@ -384,7 +373,7 @@ TEST_F(ReformatCurves, AnOverwrittenCurveIsReplacedOnlyByARunThatSucceeds) {
         EXPECT_EQ(t::boxes().back().text,
                   "The well :\n" + identifier + " \nhas been updated with ASCII Data.");
     });
-    std::vector<well_log> logs = curves_of(well);
+    std::vector<well_log> logs = well_curves(well);
     expect_curves(logs, {{"GR", 5510, 1000, 1001, 0.5f, {60, 61, 62}},
                          {"DENSITY", 5520, 1000, 1000.5f, 0.5f, {2.30f, 2.31f}},
                          {"Column 5", GENERAL_CURVE_TYPE, 1000, 1000.5f, 0.5f, {-50, -51}}});

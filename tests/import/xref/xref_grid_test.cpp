@@ -55,14 +55,8 @@ class XrefGrid : public ImportDialog {
         std::string path = write_file("grid.txt", columns_text(columns));
         run([&](dialog_driver& d, CFenwoldDlg& dlg) {
             load(d, path);
-            t::pick_tab(dlg.tab_control(), TAB_LOGS);
             auto& logs = dynamic_cast<DTlogs&>(dlg.page(TAB_LOGS));
-            dialog_driver p(logs.handle());
-            p.select(LOGS_START_COMBO, DT_CHOICE_IDENT);
-            p.type(LOGS_START_EDIT, "~A");
-            p.select(LOGS_END_COMBO, DT_CHOICE_IDENT);
-            p.type(LOGS_END_EDIT, "~END");
-            p.focus(LOGS_RESAMPLE);
+            dialog_driver p = ident_section(dlg, TAB_LOGS, "~A", "~END");
             if (depth < 0)
                 p.click(LOGS_PARAMETER_MODE);
             else
