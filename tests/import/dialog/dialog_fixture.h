@@ -12,6 +12,7 @@
 #include "resources/resources.h"
 #include "store/base/errors.h"
 #include "store/well/curve_records.h"
+#include "store/well/curve_types.h"
 #include "store/well/well_file.h"
 #include "tests/support/scratch.h"
 #include "tests/support/settings_root.h"
@@ -80,6 +81,16 @@ class ImportDialog : public ::testing::Test {
             if (d.is_open()) d.click(plat::idc_cancel);
         });
         return import_fenwold(0, where.c_str());
+    }
+
+    // The settings root's curve type list: the built-in types, then `more`.
+    bool write_curve_types(const std::vector<crvtype_entry>& more = {}) const {
+        std::vector<crvtype_entry> types;
+        for (int i = 0; i < crvtype_builtin_count; ++i)
+            types.push_back(crvtype_builtin(i));
+        types.insert(types.end(), more.begin(), more.end());
+        std::string list = settings.root() + "User/crvtype.prm";
+        return put_curvelist(list.c_str(), types.data(), int(types.size()), 5) == 1;
     }
 
     std::string write_file(const std::string& name, const std::string& bytes) {

@@ -55,11 +55,7 @@ class LasImport : public ImportDialog {
   protected:
     void SetUp() override {
         ImportDialog::SetUp();
-        std::vector<crvtype_entry> types;
-        for (int i = 0; i < crvtype_builtin_count; ++i)
-            types.push_back(crvtype_builtin(i));
-        std::string list = settings.root() + "User/crvtype.prm";
-        ASSERT_EQ(put_curvelist(list.c_str(), types.data(), int(types.size()), 5), 1);
+        ASSERT_TRUE(write_curve_types());
         // Every new row of the cross-reference is imported.
         ASSERT_EQ(write_sys_ini_key("REFORMAT", "IMPORT_GENERAL", "1", nullptr), 1);
     }

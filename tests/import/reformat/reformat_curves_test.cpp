@@ -64,13 +64,7 @@ class ReformatCurves : public ImportDialog {
         std::filesystem::create_directories(settings.root() + "datadict");
         std::filesystem::copy_file(defaults / "dd" / "wcdn_twp.ddx",
                                    settings.root() + "datadict/wcdn_twp.ddx");
-        std::vector<crvtype_entry> types;
-        for (int i = 0; i < crvtype_builtin_count; ++i)
-            types.push_back(crvtype_builtin(i));
-        types.push_back(log_type("GAMMA RAY", 5510));
-        types.push_back(log_type("DENSITY", 5520));
-        std::string list = settings.root() + "User/crvtype.prm";
-        ASSERT_EQ(put_curvelist(list.c_str(), types.data(), int(types.size()), 5), 1);
+        ASSERT_TRUE(write_curve_types({log_type("GAMMA RAY", 5510), log_type("DENSITY", 5520)}));
         // New rows are imported unless the user says No.
         ASSERT_EQ(write_sys_ini_key("REFORMAT", "IMPORT_GENERAL", "1", nullptr), 1);
         wa_dd_folder_reset(); // the dictionaries of this test's settings

@@ -38,14 +38,8 @@ class XrefGrid : public ImportDialog {
   protected:
     void SetUp() override {
         ImportDialog::SetUp();
-        std::vector<crvtype_entry> types;
-        for (int i = 0; i < crvtype_builtin_count; ++i)
-            types.push_back(crvtype_builtin(i));
-        types.push_back(log_type("GAMMA RAY", 5510));
-        types.push_back(log_type("DENSITY", 5520));
-        types.push_back(log_type("Gamma Ray", 5530)); // differs in case only
-        std::string list = settings.root() + "User/crvtype.prm";
-        ASSERT_EQ(put_curvelist(list.c_str(), types.data(), int(types.size()), 5), 1);
+        ASSERT_TRUE(write_curve_types({log_type("GAMMA RAY", 5510), log_type("DENSITY", 5520),
+                                       log_type("Gamma Ray", 5530)})); // differs in case only
     }
 
     // The logs page of a file of `columns` data columns, its section "~A"
