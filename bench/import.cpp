@@ -35,7 +35,6 @@
 
 #include "bench/pandas_peer.h"
 
-#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 #include <chrono>
@@ -126,8 +125,11 @@ double one_pass(const fs::path& log, long lines) {
     plat::large_vector<char> bytes(size);
     const int fd = ::open(log.c_str(), O_RDONLY);
     size_t got = 0;
-    for (ssize_t n = 1; fd >= 0 && got < size && n > 0; got += size_t(std::max<ssize_t>(n, 0)))
-        n = ::read(fd, bytes.data() + got, size - got);
+    while (fd >= 0 && got < size) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size - got);
+        if (n <= 0) break;
+        got += size_t(n);
+    }
     if (fd >= 0) ::close(fd);
     if (got != size) throw std::runtime_error("cannot read " + log.string());
     std::vector<plat::large_vector<float>> values(columns);
