@@ -7,7 +7,7 @@
 // whitespace separator, and one plain pass reads the file and reads every
 // field as a number into float arrays: the fair limit, which uses the
 // import's own memory handling and number reader. Each time is the best of
-// three.
+// five.
 //
 // The dialog runs headless and is driven as a user would drive it; our time
 // is that of Select ASCII (the file loaded and cut into lines) plus that of
@@ -53,7 +53,7 @@ namespace t = plat::testing;
 namespace {
 
 constexpr int columns = bench::log_columns;
-constexpr int runs = 3;
+constexpr int runs = 5;
 
 // The curve types the seven curve columns are mapped to, one per grid row.
 const char* const curve_types[columns - 1] = {
