@@ -4,9 +4,10 @@
 // seven curves are given a curve type each in the cross-reference grid, and
 // Reformat reads, resamples and writes them into a well file made for the
 // run. In the same run pandas reads the same file with read_csv and a
-// whitespace separator, and one plain pass reads the file and parses every
-// field with std::from_chars into float arrays. Each time is the best of
-// three.
+// whitespace separator, and one plain pass reads the file and reads every
+// field as a number into float arrays: the fair limit, which uses the
+// import's own memory handling and number reader. Each time is the best of
+// five.
 //
 // The dialog runs headless and is driven as a user would drive it; our time
 // is that of Select ASCII (the file loaded and cut into lines) plus that of
@@ -15,6 +16,8 @@
 // Usage: bench_import [lines]. FENWOLD_PYTHON names the interpreter that has
 // pandas (default: the system's /usr/bin/python3, else python3).
 #include "import/dialog/fenwold_dlg.h"
+#include "import/dialog/text_store.h"
+#include "platform/sys/large_memory.h"
 #include "import/pages/dt_logs.h"
 #include "import/dialog/fenwold_export.h"
 #include "platform/testing/input_driver.h"
@@ -32,7 +35,8 @@
 
 #include "bench/pandas_peer.h"
 
-#include <charconv>
+#include <fcntl.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +44,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -48,7 +53,7 @@ namespace t = plat::testing;
 namespace {
 
 constexpr int columns = bench::log_columns;
-constexpr int runs = 3;
+constexpr int runs = 5;
 
 // The curve types the seven curve columns are mapped to, one per grid row.
 const char* const curve_types[columns - 1] = {
@@ -109,35 +114,42 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 // The least a reader of the file can do: one read, then every field of
-// every line parsed with std::from_chars into one float array per column.
-// Its time in seconds.
+// every line read as a number into one float array per column. It is given
+// every technique the import itself uses, so that it stays a lower bound:
+// the file and the arrays in huge pages without a zero fill
+// (plat::large_vector), the arrays made at their full length before the
+// pass, and the text store's own number reader. Its time in seconds.
 double one_pass(const fs::path& log, long lines) {
     auto start = std::chrono::steady_clock::now();
     const size_t size = size_t(fs::file_size(log));
-    std::vector<char> bytes(size);
-    std::FILE* f = std::fopen(log.c_str(), "rb");
-    if (!f || std::fread(bytes.data(), 1, size, f) != size)
-        throw std::runtime_error("cannot read " + log.string());
-    std::fclose(f);
-    std::vector<std::vector<float>> values(columns);
-    for (auto& column : values)
-        column.reserve(size_t(lines));
-    const char* p = bytes.data();
-    const char* const end = p + size;
-    while (p < end) {
-        for (auto& column : values) {
-            while (p < end && *p == ' ')
-                ++p;
-            float v = 0;
-            auto [next, ec] = std::from_chars(p, end, v);
-            if (ec != std::errc()) throw std::runtime_error("one pass: not a number");
-            column.push_back(v);
-            p = next;
-        }
-        while (p < end && *p++ != '\n') {
-        }
+    plat::large_vector<char> bytes(size);
+    const int fd = ::open(log.c_str(), O_RDONLY);
+    size_t got = 0;
+    while (fd >= 0 && got < size) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size - got);
+        if (n <= 0) break;
+        got += size_t(n);
     }
-    if (values[0].size() != size_t(lines)) throw std::runtime_error("one pass: lines lost");
+    if (fd >= 0) ::close(fd);
+    if (got != size) throw std::runtime_error("cannot read " + log.string());
+    std::vector<plat::large_vector<float>> values(columns);
+    for (auto& column : values)
+        column.resize(size_t(lines));
+    std::string_view text(bytes.data(), size);
+    size_t at = 0;
+    long line = 0;
+    for (; line < lines && at < size; ++line) {
+        for (auto& column : values) {
+            double v = 0;
+            const size_t taken = scan_double(text.substr(at), v);
+            if (taken == 0) throw std::runtime_error("one pass: not a number");
+            column[size_t(line)] = float(v);
+            at += taken;
+        }
+        at = text.find('\n', at);
+        at = at == std::string_view::npos ? size : at + 1;
+    }
+    if (line != lines || at != size) throw std::runtime_error("one pass: lines lost");
     return seconds_since(start);
 }
 
@@ -247,17 +259,18 @@ int main(int argc, char** argv) {
     double theirs = bench::run_pandas(folder, log, lines, columns, runs);
     fs::remove_all(folder);
 
+    std::printf("fair limit, one pass (one read, every field read as a number into float "
+                "arrays, the import's memory handling): %.3f s\n",
+                least);
     std::printf("fenwold load %.3f s + Reformat (%d curves read, resampled and written, %.1f MB "
                 "well file) %.3f s: %.3f s\n",
                 ours.load, columns - 1, well_mb, ours.reformat, ours.total());
-    std::printf("one pass (one read, std::from_chars into float arrays): %.3f s\n", least);
-    std::printf("ratio one-pass / fenwold: %.2f (1: fenwold does no more than that pass)\n",
-                least / ours.total());
-    if (theirs < 0) {
+    if (theirs < 0)
         std::printf("pandas read_csv: could not run (install python3-pandas)\n");
-        return 1;
-    }
-    std::printf("pandas read_csv (whitespace separator): %.3f s\n", theirs);
+    else
+        std::printf("pandas read_csv (whitespace separator): %.3f s\n", theirs);
+    std::printf("ratio fenwold / fair limit: %.2f (the goal: at most 2)\n", ours.total() / least);
+    if (theirs < 0) return 1;
     std::printf("ratio pandas / fenwold: %.2f (above 1: the import is faster than pandas "
                 "reading alone)\n",
                 theirs / ours.total());

@@ -28,7 +28,7 @@ class line_fields {
     }
 
     void locate(std::string_view line, char delimiter) {
-        std::fill(present_.begin(), present_.end(), false);
+        std::fill(present_.begin(), present_.end(), uint8_t(0));
         if (line.empty()) return;
         if (delimiter == ' ')
             locate_words(line);
@@ -36,7 +36,7 @@ class line_fields {
             locate_separated(line, delimiter);
     }
 
-    bool present(size_t column) const { return present_[column]; }
+    bool present(size_t column) const { return present_[column] != 0; }
     std::string_view text(size_t column) const { return found_[column]; }
     // Whether a line has one field only: no delimiter ends a field 0.
     static bool single(std::string_view line, char delimiter) {
@@ -54,7 +54,7 @@ class line_fields {
     void take(int32_t n, std::string_view field, size_t& k) {
         for (; k < order_.size() && order_[k].field == n; ++k) {
             found_[order_[k].column] = field;
-            present_[order_[k].column] = true;
+            present_[order_[k].column] = 1;
         }
     }
 
@@ -91,7 +91,7 @@ class line_fields {
 
     std::vector<wanted> order_;
     std::vector<std::string_view> found_;
-    std::vector<bool> present_;
+    std::vector<uint8_t> present_; // a byte a column: no bit arithmetic per field
 };
 
 class section_reader {
@@ -118,6 +118,12 @@ class section_reader {
     }
 
   private:
+    // A word of a blank-separated line is never blank; a field between
+    // commas may be.
+    bool blank_field(std::string_view field) const {
+        return request_.delimiter != ' ' && all_blank(field);
+    }
+
     row_fault fault_at(row_fault_kind kind, int32_t l, size_t column) const {
         return {kind, long(l) + 1, request_.columns[column].field + 1};
     }
@@ -127,7 +133,7 @@ class section_reader {
     bool lenient_row(int32_t l, std::string_view line) {
         size_t first = 0;
         if (request_.rule == row_rule::by_key) {
-            if (request_.columns.empty() || !fields_.present(0) || all_blank(fields_.text(0)))
+            if (request_.columns.empty() || !fields_.present(0) || blank_field(fields_.text(0)))
                 return true;
             double key = 0;
             if (!text_.field_value(uint32_t(l), fields_.text(0), key))
@@ -139,7 +145,7 @@ class section_reader {
         }
         for (size_t c = first; c < request_.columns.size(); ++c) {
             const section_column& column = request_.columns[c];
-            const bool has = fields_.present(c) && !all_blank(fields_.text(c));
+            const bool has = fields_.present(c) && !blank_field(fields_.text(c));
             if (column.label) {
                 out_.labels[c].emplace_back(has ? fields_.text(c).substr(0, text_field_limit)
                                                 : std::string_view());

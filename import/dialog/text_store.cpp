@@ -37,7 +37,8 @@ constexpr std::array<uint8_t, 256> make_byte_kinds() {
             k = b_cr;
         else if (c == '\n')
             k = b_lf;
-        else if (c == ' ')
+        // A form feed starts a new page of a printed report: a blank.
+        else if (c == ' ' || c == '\f')
             k = b_blank;
         // The control codes 0x14..0x1F are kept with the printable bytes.
         else if (c >= 0x14 && c <= 0x7E)
@@ -84,30 +85,31 @@ bool all_plain(uint64_t x) {
     return (below | above) == 0;
 }
 
-// The length of a dash character at i that writes a minus sign directly
-// before a number (digits, or a point and digits); 0 for any other byte.
-// Word processors and PDF text write minus signs this way. A dash byte of
+// The length of a dash character at i, 0 for any other byte. Word
+// processors, PDF text and report tables write dashes this way: a minus sign
+// before a number, a lone dash for "no value", a dash inside a name. Each is
+// stored as an ASCII '-', so that it stays what it was: the sign of a
+// number, a field of its own, a letter of a name. A dash byte of
 // Windows-1252 right after a byte above 0x7F is the tail of a UTF-8
-// character ("\xC3\x96" is a letter), never a minus.
-size_t minus_length(const unsigned char* in, size_t i, size_t size) {
-    static constexpr std::string_view utf8_minus[] = {
-        "\xE2\x88\x92", // U+2212 minus sign
+// character ("\xC3\x96" is a letter), never a dash.
+size_t dash_length(const unsigned char* in, size_t i, size_t size) {
+    static constexpr std::string_view utf8_dashes[] = {
+        "\xE2\x80\x90", // U+2010 hyphen
+        "\xE2\x80\x91", // U+2011 non-breaking hyphen
         "\xE2\x80\x92", // U+2012 figure dash
         "\xE2\x80\x93", // U+2013 en dash
         "\xE2\x80\x94", // U+2014 em dash
+        "\xE2\x88\x92", // U+2212 minus sign
         "\xEF\xB9\xA3", // U+FE63 small hyphen-minus
         "\xEF\xBC\x8D", // U+FF0D full-width hyphen-minus
     };
+    if (in[i] == 0x96 || in[i] == 0x97) // Windows-1252 en and em dash
+        return i == 0 || in[i - 1] <= 0x7F ? 1 : 0;
+    if (in[i] != 0xE2 && in[i] != 0xEF) return 0;
     std::string_view rest(reinterpret_cast<const char*>(in) + i, size - i);
-    size_t length = 0;
-    if ((in[i] == 0x96 || in[i] == 0x97) && (i == 0 || in[i - 1] <= 0x7F))
-        length = 1; // Windows-1252 en and em dash
-    for (std::string_view dash : utf8_minus)
-        if (rest.starts_with(dash)) length = dash.size();
-    if (length == 0) return 0;
-    rest.remove_prefix(length);
-    if (rest.starts_with('.')) rest.remove_prefix(1);
-    return !rest.empty() && rest[0] >= '0' && rest[0] <= '9' ? length : 0;
+    for (std::string_view dash : utf8_dashes)
+        if (rest.starts_with(dash)) return dash.size();
+    return 0;
 }
 
 bool utf8_mark_at(const unsigned char* in, size_t i, size_t size) {
@@ -168,7 +170,8 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
                plat::large_vector<size_t>& offsets,
                uint32_t& longest, std::vector<text_drop>& drops) {
     ptrdiff_t last_accepted = ptrdiff_t(size) - 1;
-    while (last_accepted >= 0 && !accepted(in[last_accepted]))
+    // A form feed after the last text starts no line of its own.
+    while (last_accepted >= 0 && (!accepted(in[last_accepted]) || in[last_accepted] == '\f'))
         --last_accepted;
 
     char* out = out_base;
@@ -185,7 +188,7 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
         bool dropped_before = false;
         while (i < size) { // leading blanks and TABs, and dropped bytes
             uint8_t k = byte_kinds[in[i]];
-            if (k == b_drop && minus_length(in, i, size) > 0) break;
+            if (k == b_drop && dash_length(in, i, size) > 0) break;
             if (k != b_blank && k != b_tab && k != b_drop) break;
             const bool byte_order_mark = i == 0 && utf8_mark_at(in, i, size);
             if (byte_order_mark) i += 2;
@@ -208,10 +211,10 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
             unsigned char c = in[i];
             k = byte_kinds[c];
             if (k == b_drop) {
-                if (size_t minus = minus_length(in, i, size)) {
+                if (size_t dash = dash_length(in, i, size)) {
                     *out++ = '-';
                     ++count;
-                    i += minus;
+                    i += dash;
                 } else {
                     mark_drop(drops, offsets.size() - 1,
                               size_t(out - out_base) - offsets.back());
@@ -219,7 +222,10 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
                 }
                 continue;
             }
-            if (k <= b_blank) {
+            if (k == b_blank) {
+                *out++ = ' ';
+                ++count;
+            } else if (k == b_keep) {
                 *out++ = char(c);
                 ++count;
             } else if (k == b_tab) {
@@ -394,17 +400,51 @@ bool field_number(std::string_view field, double& value) {
     return taken > 0 && std::isfinite(float(value)) && all_blank(field.substr(taken));
 }
 
-std::string_view digit_comma_word(std::string_view line) {
+namespace {
+
+bool all_digits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), is_digit);
+}
+
+// "d", "dd" or "ddd", then ",ddd" groups, then an optional ".d...": a number
+// written with thousands separators.
+bool thousands_grouped(std::string_view number) {
+    const size_t point = number.find('.');
+    if (point != std::string_view::npos && !all_digits(number.substr(point + 1))) return false;
+    std::string_view whole = number.substr(0, point);
+    size_t comma = whole.find(',');
+    if (comma == 0 || comma > 3 || !all_digits(whole.substr(0, comma))) return false;
+    for (whole.remove_prefix(comma); !whole.empty(); whole.remove_prefix(4))
+        if (whole.size() < 4 || whole[0] != ',' || !all_digits(whole.substr(1, 3))) return false;
+    return true;
+}
+
+comma_kind comma_kind_of(std::string_view word) {
+    std::string_view number = word;
+    if (number.starts_with('-') || number.starts_with('+')) number.remove_prefix(1);
+    const size_t commas = size_t(std::count(number.begin(), number.end(), ','));
+    const bool point = number.find('.') != std::string_view::npos;
+    if (commas == 1 && !point) return comma_kind::decimal;
+    if (thousands_grouped(number)) return comma_kind::thousands;
+    // Several commas between other groups: a row of comma-separated values.
+    return commas == 1 ? comma_kind::between_fields : comma_kind::none;
+}
+
+} // namespace
+
+comma_word find_comma_word(std::string_view line) {
     size_t end = 0;
     for (size_t start = 0; (start = text_scan::skip_blanks(line, end)) < line.size();) {
         end = text_scan::next_blank(line, start);
         std::string_view word = line.substr(start, end - start);
-        const size_t at = word.find(',');
-        // A row of comma-separated values holds more than one comma.
-        if (at == std::string_view::npos || word.find(',', at + 1) != std::string_view::npos)
-            continue;
-        if (at > 0 && at + 1 < word.size() && is_digit(word[at - 1]) && is_digit(word[at + 1]))
-            return word;
+        for (size_t at = word.find(','); at != std::string_view::npos; at = word.find(',', at + 1)) {
+            if (at == 0 || at + 1 == word.size() || !is_digit(word[at - 1]) ||
+                !is_digit(word[at + 1]))
+                continue;
+            const comma_kind kind = comma_kind_of(word);
+            if (kind != comma_kind::none) return {word, kind};
+            break;
+        }
     }
     return {};
 }

@@ -6,9 +6,11 @@
 // What stays true:
 // - Lines are numbered from 0 here; the pages show them numbered from 1.
 // - A stored line holds only TAB-free printable text: bytes 0x14..0x7E, no
-//   leading blanks, each TAB of the file expanded to four blanks. A minus
-//   sign the file wrote as a dash character (U+2212, an en or em dash in
-//   UTF-8 or Windows-1252) directly before a number is stored as '-'.
+//   leading blanks, each TAB of the file expanded to four blanks and each
+//   form feed read as a blank. A dash character (U+2212, a hyphen, an en or
+//   em dash in UTF-8 or Windows-1252) is stored as '-' wherever it stands:
+//   before a number it is the number's sign, alone it is a field of its
+//   own ("no value" in a report table), inside a name a letter of it.
 // - Where the cutter dropped any other byte from inside a line, the store
 //   remembers the place: a field that touches it is no number, so that
 //   "40" read from "40<degree sign>" or from "1<no-break space>500" is never
@@ -55,11 +57,24 @@ size_t scan_double(std::string_view text, double& value);
 // "123,420", "00:00:01", "nan", "inf" and "1e39" are none).
 bool field_number(std::string_view field, double& value);
 
-// The first blank-separated word of a line that holds one comma, between
-// two digits, as a number written with a decimal comma ("1500,25") would;
-// empty when there is none. Problems met on such a line say that decimal
-// commas are not read.
-std::string_view digit_comma_word(std::string_view line);
+// What a comma between two digits of a blank-separated word is.
+enum class comma_kind {
+    none,
+    decimal,        // "1500,25", "-0,5": where a decimal point would stand
+    thousands,      // "1,500.0", "1,234,567": between groups of three digits
+    between_fields, // "100,1.5", "1.5,2.5": between two numbers of their own
+};
+
+struct comma_word {
+    std::string_view word;
+    comma_kind kind = comma_kind::none;
+};
+
+// The first blank-separated word of a line that holds a comma between two
+// digits, and what that comma is; none when there is no such word, or
+// only words of several comma-separated values (a row of comma-separated
+// text). Problems met on such a line name it.
+comma_word find_comma_word(std::string_view line);
 
 // A place in a stored line where the file held bytes the line cannot hold.
 struct text_drop {

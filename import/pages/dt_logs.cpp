@@ -6,6 +6,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -121,6 +122,15 @@ void DTlogs::OnXref() {
     if (depth_mode_ == 1 && depth_field < 0) {
         show_box("Please select your Depth Values Column before\nCross Referencing curves",
                  plat::mb_iconinformation);
+        return;
+    }
+    if (field_count() > xref_column_limit) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "The data section's first line holds %ld columns.\nAt most %ld columns "
+                      "can be cross referenced.",
+                      long(field_count()), long(xref_column_limit));
+        show_box(text, plat::mb_iconwarning);
         return;
     }
     xref_.column_count = field_count();

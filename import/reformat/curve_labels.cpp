@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -104,14 +106,18 @@ int resolve_curve_labels(plat::hwnd window, curve_label_set& set) {
     return r == plat::idc_ok ? 1 : 0;
 }
 
+// Curves are taken in order: each keeps the first instance from its own up
+// that no curve before it holds for its type. Instances a type has taken
+// are kept by type, so that hundreds of curves of one type cost one look-up
+// per step, not a pass over the curves before them.
 void make_instances_unique(std::vector<well_log>& curves) {
-    for (size_t i = 1; i < curves.size(); ++i)
-        for (size_t p = 0; p < i; ++p)
-            if (curves[p].type == curves[i].type && curves[p].instance == curves[i].instance) {
-                ++curves[i].instance;
-                i = 0; // start again from the first curve
-                break;
-            }
+    std::unordered_map<int32_t, std::unordered_set<int32_t>> taken;
+    for (well_log& curve : curves) {
+        std::unordered_set<int32_t>& of_type = taken[curve.type];
+        while (of_type.contains(curve.instance))
+            ++curve.instance;
+        of_type.insert(curve.instance);
+    }
 }
 
 long assemble_curve_array(const curve_label_set& set, std::vector<well_log>&& existing,

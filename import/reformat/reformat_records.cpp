@@ -131,13 +131,25 @@ size_t trim_blanks(char* text) {
 
 std::string decimal_comma_note(const text_store& text, long line, const char* tag) {
     if (line < 1) return {};
-    std::string_view word = digit_comma_word(text.line(uint32_t(line - 1)));
-    if (word.empty()) return {};
+    const comma_word found = find_comma_word(text.line(uint32_t(line - 1)));
+    const char* what = nullptr;
+    switch (found.kind) {
+    case comma_kind::decimal:
+        what = "numbers written with a decimal comma are not read; write them with a decimal point";
+        break;
+    case comma_kind::thousands:
+        what = "its comma is a thousands separator, which a number may not hold; write the "
+               "number without it";
+        break;
+    case comma_kind::between_fields:
+        what = "its comma stands between two fields, not inside a number";
+        break;
+    case comma_kind::none:
+        return {};
+    }
     char note[256];
-    std::snprintf(note, sizeof note,
-                  "%s Line %ld holds \"%.*s\": numbers written with a decimal comma are not "
-                  "read; write them with a decimal point\n",
-                  tag, line, int(std::min<size_t>(word.size(), 40)), word.data());
+    std::snprintf(note, sizeof note, "%s Line %ld holds \"%.*s\": %s\n", tag, line,
+                  int(std::min<size_t>(found.word.size(), 40)), found.word.data(), what);
     return note;
 }
 

@@ -8,10 +8,8 @@
 #include "store/base/errors.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 namespace {
 
@@ -88,6 +86,8 @@ bool CSpreadSheetHVX::on_init_dialog() {
     editor_ = 0;
     top_row_ = 0;
     set_scroll_bar();
+    // The template's number edit box (1307) is not used: every data column
+    // has its row.
     for (int id : {IDC_CELL_LABEL, IDC_CELL_NUMBER, IDC_CELL_NUMBER_EDIT, IDC_CELL_IMPORT,
                    IDC_CELL_UNIT})
         plat::show_window(item(id), plat::sw_hide);
@@ -198,19 +198,13 @@ bool CSpreadSheetHVX::HitTestCell(plat::point p, int& column, int32_t& row) cons
 }
 
 plat::hwnd CSpreadSheetHVX::GetCellControl(int column) const {
-    if (column == XREF_COL_NUMBER && numbers_typed()) return item(IDC_CELL_NUMBER_EDIT);
     return column >= 0 && column < xref_grid_columns ? item(editor_ids[column]) : 0;
-}
-
-bool CSpreadSheetHVX::numbers_typed() const {
-    return work_.column_count - (work_.depth_column != -1 ? 1 : 0) > row_count();
 }
 
 // The label edit box is no cell control: it keeps its keys for typing.
 bool CSpreadSheetHVX::IsCellControl(plat::hwnd window) const {
     if (!window) return false;
-    for (int id : {IDC_CELL_NUMBER, IDC_CELL_NUMBER_EDIT, IDC_CELL_TYPE, IDC_CELL_UNIT,
-                   IDC_CELL_IMPORT})
+    for (int id : {IDC_CELL_NUMBER, IDC_CELL_TYPE, IDC_CELL_UNIT, IDC_CELL_IMPORT})
         if (item(id) == window) return true;
     return false;
 }
@@ -228,8 +222,7 @@ void CSpreadSheetHVX::ShowCellControl() {
 
 void CSpreadSheetHVX::place_editor() {
     plat::rect r = GetCellRect(current.column, current.row);
-    const bool field = current.column == XREF_COL_LABEL || current.column == XREF_COL_TYPE ||
-                       editor_ == item(IDC_CELL_NUMBER_EDIT);
+    const bool field = current.column == XREF_COL_LABEL || current.column == XREF_COL_TYPE;
     if (field) {
         plat::move_window(editor_, r.left + 1, r.top, r.width() - 1, row_height_, true);
         return;
@@ -292,9 +285,6 @@ void CSpreadSheetHVX::CommitCell(bool chosen) {
     update_data(true);
     xref_entry& e = work_.entries[size_t(current.row)];
     switch (current.column) {
-    case XREF_COL_NUMBER:
-        if (numbers_typed()) commit_number(e);
-        break;
     case XREF_COL_LABEL:
         if (!label_text_.empty())
             copy_label(e.label, label_text_);
@@ -336,48 +326,6 @@ void CSpreadSheetHVX::commit_type(xref_entry& e, bool chosen) {
         copy_label(e.label, type->name);
     e.skip = 0;
     plat::set_dlg_item_text(handle(), IDC_CELL_LABEL, e.label);
-    plat::invalidate_rect(handle(), nullptr, true);
-}
-
-namespace {
-
-// The data column (without the depth column) of a number the user typed,
-// with or without the word "Column" before it; -1 when it names none.
-int32_t typed_column(const char* text, int32_t column_count, int32_t depth_column) {
-    std::string_view t(text);
-    if (t.starts_with("Column")) t.remove_prefix(6);
-    while (!t.empty() && t.front() == ' ')
-        t.remove_prefix(1);
-    while (!t.empty() && t.back() == ' ')
-        t.remove_suffix(1);
-    long n = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-    if (ec != std::errc() || end != t.data() + t.size() || n < 1 || n > column_count) return -1;
-    const long field = n - 1; // among all data columns
-    if (field == depth_column) return -1;
-    return int32_t(depth_column != -1 && field > depth_column ? field - 1 : field);
-}
-
-} // namespace
-
-// A typed column number: the row moves to that column when no other row
-// holds it, and a label that was the old column's default follows; anything
-// else puts the row's number back.
-void CSpreadSheetHVX::commit_number(xref_entry& e) {
-    char text[32] = "";
-    plat::get_window_text(item(IDC_CELL_NUMBER_EDIT), text, sizeof text);
-    const int32_t column = typed_column(text, work_.column_count, work_.depth_column);
-    const bool taken = std::any_of(work_.entries.begin(), work_.entries.end(), [&](const xref_entry& o) {
-        return &o != &e && o.column == column;
-    });
-    if (column < 0 || taken || column == e.column) {
-        LoadCellControl();
-        return;
-    }
-    const bool default_label = number_text(e, work_.depth_column) == e.label;
-    e.column = column;
-    if (default_label) copy_label(e.label, number_text(e, work_.depth_column));
-    LoadCellControl();
     plat::invalidate_rect(handle(), nullptr, true);
 }
 

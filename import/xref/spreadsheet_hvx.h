@@ -9,10 +9,6 @@
 // What stays true:
 // - The rows are the working copy of the cross-reference dialog; the grid
 //   edits them in place and never adds or removes one.
-// - When the section has more data columns than rows (the dialog makes rows
-//   for the first xref_row_limit only), a row's number cell is an edit box:
-//   the number of any data column no other row holds, typed there, moves
-//   the row to that column.
 // - The current cell is one for the whole module, (0, 0) when a grid opens:
 //   one cross-reference dialog at a time.
 // - A label is never emptied and never longer than its field allows.
@@ -78,10 +74,6 @@ class CSpreadSheetHVX : public plat::dialog_base {
     // A scroll request (sb_lineup ... sb_bottom) from the bar or the keys.
     void OnVScroll(unsigned request, int track_position);
 
-    // Whether the section has data columns that no row holds, so that a
-    // column number may be typed into a row's number cell.
-    bool numbers_typed() const;
-
     // The current cell, shared by the module.
     static int current_column();
     static int32_t current_row();
@@ -114,7 +106,6 @@ class CSpreadSheetHVX : public plat::dialog_base {
     void OnSelEndOkType();
     void select_type_of(int32_t row);
     void commit_type(xref_entry& e, bool chosen);
-    void commit_number(xref_entry& e);
     void paint_cells(plat::hdc dc, int32_t row);
     void paint_current_frame(plat::hdc dc);
     void move_top_row(int32_t step);

@@ -135,7 +135,8 @@ void XrefDlg::start_working_copy() {
             if (e.shifted) --e.column;
         return;
     }
-    int32_t rows = std::min(column_count - (depth_column != -1 ? 1 : 0), xref_row_limit);
+    // The logs page opens no dialog for more than xref_column_limit columns.
+    int32_t rows = std::min(column_count, xref_column_limit) - (depth_column != -1 ? 1 : 0);
     int32_t skip = xref_default_skip();
     for (int32_t i = 0; i < rows; ++i)
         work_.entries.push_back(xref_new_entry(i, depth_column, unit_system, skip));

@@ -30,11 +30,11 @@ constexpr unsigned WM_XREF_KEY = plat::wm_user + 100;
 enum : int { IDD_XREF = 1349, IDC_XREF_HELP = 1305 };
 enum : uint32_t { XREF_SHIFT_FLAG = 0x4000, XREF_CTRL_FLAG = 0x8000 };
 
-// Rows a new cross-reference offers at most: the first data columns of the
-// section. A line of millions of fields costs no more than the line; a
-// column past them is reached by typing its number into a row's number
-// cell.
-constexpr int32_t xref_row_limit = 300;
+// Data columns a log section may have at most, the depth column included:
+// every one of them gets its row, and no log file of array curves (NMR
+// bins, waveforms, image logs) comes near. The rows cost a few hundred bytes
+// a column, so a line of millions of fields is refused, not given rows.
+constexpr int32_t xref_column_limit = 10000;
 
 // A row for data column `column` (among the columns without the depth
 // column) before any choice: the "GENERAL" type, the label "Column n".

@@ -11,6 +11,9 @@
 #include "platform/ui/dialog.h"
 #include "resources/resources.h"
 #include "store/base/errors.h"
+#include "store/well/curve_records.h"
+#include "store/well/curve_types.h"
+#include "store/well/well_file.h"
 #include "tests/support/scratch.h"
 #include "tests/support/settings_root.h"
 
@@ -19,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace fwtest {
 
@@ -38,6 +42,19 @@ inline std::string sample_log_text(int rows) {
     }
     text += "~TOPS\r\n1003.5,Upper Sand\r\n1010.0,Lower Shale\r\n~END\r\n";
     return text;
+}
+
+// The curves of a well file with their samples; none (and a failure) when
+// it cannot be opened.
+inline std::vector<well_log> well_curves(const std::string& well) {
+    std::vector<well_log> logs;
+    r3_handle h = WELL_OPEN(well.c_str(), R3_MODE_READ);
+    EXPECT_GT(h, 0) << well;
+    if (h <= 0) return logs;
+    WELL_GETALLCURVE(h, CRV_GET_ALL, &logs, WELL_DATA_SET);
+    EXPECT_EQ(err_code(), 0);
+    well_close(h);
+    return logs;
 }
 
 class ImportDialog : public ::testing::Test {
@@ -64,6 +81,16 @@ class ImportDialog : public ::testing::Test {
             if (d.is_open()) d.click(plat::idc_cancel);
         });
         return import_fenwold(0, where.c_str());
+    }
+
+    // The settings root's curve type list: the built-in types, then `more`.
+    bool write_curve_types(const std::vector<crvtype_entry>& more = {}) const {
+        std::vector<crvtype_entry> types;
+        for (int i = 0; i < crvtype_builtin_count; ++i)
+            types.push_back(crvtype_builtin(i));
+        types.insert(types.end(), more.begin(), more.end());
+        std::string list = settings.root() + "User/crvtype.prm";
+        return put_curvelist(list.c_str(), types.data(), int(types.size()), 5) == 1;
     }
 
     std::string write_file(const std::string& name, const std::string& bytes) {
@@ -100,6 +127,22 @@ class ImportDialog : public ::testing::Test {
         p.type(l.start_edit, std::to_string(first));
         p.select(l.end_combo, DT_CHOICE_LINE);
         p.type(l.end_edit, std::to_string(last));
+        p.focus(l.start_combo);
+        return p;
+    }
+
+    // Gives a page a section from the line after one identifier to the
+    // line before another, which resolves its columns at the first field;
+    // the driver of the page comes back.
+    static t::dialog_driver ident_section(CFenwoldDlg& dlg, dt_tab tab, const char* start,
+                                          const char* end) {
+        t::pick_tab(dlg.tab_control(), tab);
+        const dt_page_layout& l = dlg.page(tab).layout();
+        t::dialog_driver p(dlg.page(tab).handle());
+        p.select(l.start_combo, DT_CHOICE_IDENT);
+        p.type(l.start_edit, start);
+        p.select(l.end_combo, DT_CHOICE_IDENT);
+        p.type(l.end_edit, end);
         p.focus(l.start_combo);
         return p;
     }

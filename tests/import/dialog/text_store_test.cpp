@@ -102,7 +102,11 @@ TEST_F(TextStore, FilesAreCutIntoPrintableLines) {
          "\xE2\x88\x92" "40 \xE2\x80\x93" ".5 \xE2\x80\x94" "7 \xEF\xBC\x8D" "8\r\n"
          "\x96" "1 \x97" "2\r\n",
          {"-40 -.5 -7 -8", "-1 -2"}, 13},
-        {"dashes before no number are dropped", "A \xE2\x80\x93 B \x96x\r\n", {"A  B x"}, 6},
+        {"every dash is a '-'",
+         "A \xE2\x80\x93 B \x96x Mannville\xE2\x80\x93Upper \xE2\x80\x90\r\n"
+         "1002.5 \x96 \xE2\x88\x92 40.0\r\n",
+         {"A - B -x Mannville-Upper -", "1002.5 - - 40.0"}, 26},
+        {"form feeds are blanks", "\f1002.5 7\r\n1\f2 \f\r\n\f", {"1002.5 7", "1 2  "}, 8},
         {"a letter ending in a dash byte is no minus", "\xC3\x96" "5 1 2 3\r\n", {"5 1 2 3"}, 7},
         {"UTF-8 byte-order mark", "\xEF\xBB\xBF" "DEPTH GR\r\n", {"DEPTH GR"}, 8},
     };
@@ -162,18 +166,32 @@ TEST_F(TextStore, DroppedBytesSpoilTheNumberTheyTouch) {
     EXPECT_TRUE(store.field_value(1, store.line(1).substr(0, 4), value));
 }
 
-TEST(TextStoreFields, DecimalCommaWords) {
+TEST(TextStoreFields, CommasBetweenDigitsAreNamedForWhatTheyAre) {
+    using k = comma_kind;
     struct {
         const char* line;
         const char* word;
+        comma_kind kind;
     } cases[] = {
-        {"1500,25 30,5", "1500,25"}, {"x 1090,5", "1090,5"}, {"1500,20,30", ""},
-        {"Top A, 1000", ""},         {"1,000,000 2", ""},    {"a,1 2,b", ""},
-        {"", ""},                    {"-0,5", "-0,5"},
+        {"1500,25 30,5", "1500,25", k::decimal},
+        {"x 1090,5", "1090,5", k::decimal},
+        {"-0,5", "-0,5", k::decimal},
+        {"1500,20,30", "", k::none}, // a row of comma-separated values
+        {"Top A, 1000", "", k::none},
+        {"a,1 2,b", "", k::none},
+        {"", "", k::none},
+        {"100,1.5", "100,1.5", k::between_fields},
+        {"1002.5 1.5,2.5", "1.5,2.5", k::between_fields},
+        {"1,500.0 2", "1,500.0", k::thousands},
+        {"1,000,000 2", "1,000,000", k::thousands},
+        {"-12,345.5", "-12,345.5", k::thousands},
+        {"1234,567.5", "1234,567.5", k::between_fields},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(digit_comma_word(c.line), c.word);
+        const comma_word found = find_comma_word(c.line);
+        EXPECT_EQ(found.word, c.word);
+        EXPECT_EQ(found.kind, c.kind);
     }
 }
 

@@ -27,11 +27,7 @@ class LogsPage : public ImportDialog {
     void SetUp() override {
         ImportDialog::SetUp();
         path = write_file("logs.txt", logs_text());
-        std::vector<crvtype_entry> types;
-        for (int i = 0; i < crvtype_builtin_count; ++i)
-            types.push_back(crvtype_builtin(i));
-        std::string list = settings.root() + "User/crvtype.prm";
-        ASSERT_EQ(put_curvelist(list.c_str(), types.data(), int(types.size()), 5), 1);
+        ASSERT_TRUE(write_curve_types());
     }
     // Runs the steps on the logs page of the loaded file.
     void on_logs(const std::function<void(dialog_driver&, DTlogs&, CFenwoldDlg&)>& steps) {

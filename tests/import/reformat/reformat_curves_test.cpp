@@ -64,13 +64,7 @@ class ReformatCurves : public ImportDialog {
         std::filesystem::create_directories(settings.root() + "datadict");
         std::filesystem::copy_file(defaults / "dd" / "wcdn_twp.ddx",
                                    settings.root() + "datadict/wcdn_twp.ddx");
-        std::vector<crvtype_entry> types;
-        for (int i = 0; i < crvtype_builtin_count; ++i)
-            types.push_back(crvtype_builtin(i));
-        types.push_back(log_type("GAMMA RAY", 5510));
-        types.push_back(log_type("DENSITY", 5520));
-        std::string list = settings.root() + "User/crvtype.prm";
-        ASSERT_EQ(put_curvelist(list.c_str(), types.data(), int(types.size()), 5), 1);
+        ASSERT_TRUE(write_curve_types({log_type("GAMMA RAY", 5510), log_type("DENSITY", 5520)}));
         // New rows are imported unless the user says No.
         ASSERT_EQ(write_sys_ini_key("REFORMAT", "IMPORT_GENERAL", "1", nullptr), 1);
         wa_dd_folder_reset(); // the dictionaries of this test's settings
@@ -198,17 +192,6 @@ class ReformatCurves : public ImportDialog {
     }
 };
 
-std::vector<well_log> curves_of(const std::string& well) {
-    std::vector<well_log> logs;
-    r3_handle h = WELL_OPEN(well.c_str(), R3_MODE_READ);
-    EXPECT_GT(h, 0) << well;
-    if (h <= 0) return logs;
-    WELL_GETALLCURVE(h, CRV_GET_ALL, &logs, WELL_DATA_SET);
-    EXPECT_EQ(err_code(), 0);
-    well_close(h);
-    return logs;
-}
-
 const well_log* labelled(const std::vector<well_log>& logs, const std::string& label) {
     for (const well_log& log : logs)
         if (label == log.desc.name) return &log;
@@ -297,8 +280,8 @@ TEST_F(ReformatCurves, ANewWellHoldsTheMappedColumnsAsTheTextHasThem) {
         std::string well;
         run([&](dialog_driver& d, CFenwoldDlg& dlg) { well = new_well(d, dlg, c.text, c.in); });
         ASSERT_FALSE(well.empty()) << (t::boxes().empty() ? "" : t::boxes().back().text);
-        expect_curves(curves_of(well), c.curves);
-        for (const well_log& log : curves_of(well)) {
+        expect_curves(well_curves(well), c.curves);
+        for (const well_log& log : well_curves(well)) {
             EXPECT_EQ(log.instance, 1);
             EXPECT_EQ(log.desc.unit_system, 1) << "the well information page says Meters";
         }
@@ -384,7 +367,7 @@ TEST_F(ReformatCurves, AnOverwrittenCurveIsReplacedOnlyByARunThatSucceeds) {
         EXPECT_EQ(t::boxes().back().text,
                   "The well :\n" + identifier + " \nhas been updated with ASCII Data.");
     });
-    std::vector<well_log> logs = curves_of(well);
+    std::vector<well_log> logs = well_curves(well);
     expect_curves(logs, {{"GR", 5510, 1000, 1001, 0.5f, {60, 61, 62}},
                          {"DENSITY", 5520, 1000, 1000.5f, 0.5f, {2.30f, 2.31f}},
                          {"Column 5", GENERAL_CURVE_TYPE, 1000, 1000.5f, 0.5f, {-50, -51}}});

@@ -38,14 +38,8 @@ class XrefGrid : public ImportDialog {
   protected:
     void SetUp() override {
         ImportDialog::SetUp();
-        std::vector<crvtype_entry> types;
-        for (int i = 0; i < crvtype_builtin_count; ++i)
-            types.push_back(crvtype_builtin(i));
-        types.push_back(log_type("GAMMA RAY", 5510));
-        types.push_back(log_type("DENSITY", 5520));
-        types.push_back(log_type("Gamma Ray", 5530)); // differs in case only
-        std::string list = settings.root() + "User/crvtype.prm";
-        ASSERT_EQ(put_curvelist(list.c_str(), types.data(), int(types.size()), 5), 1);
+        ASSERT_TRUE(write_curve_types({log_type("GAMMA RAY", 5510), log_type("DENSITY", 5520),
+                                       log_type("Gamma Ray", 5530)})); // differs in case only
     }
 
     // The logs page of a file of `columns` data columns, its section "~A"
@@ -55,14 +49,8 @@ class XrefGrid : public ImportDialog {
         std::string path = write_file("grid.txt", columns_text(columns));
         run([&](dialog_driver& d, CFenwoldDlg& dlg) {
             load(d, path);
-            t::pick_tab(dlg.tab_control(), TAB_LOGS);
             auto& logs = dynamic_cast<DTlogs&>(dlg.page(TAB_LOGS));
-            dialog_driver p(logs.handle());
-            p.select(LOGS_START_COMBO, DT_CHOICE_IDENT);
-            p.type(LOGS_START_EDIT, "~A");
-            p.select(LOGS_END_COMBO, DT_CHOICE_IDENT);
-            p.type(LOGS_END_EDIT, "~END");
-            p.focus(LOGS_RESAMPLE);
+            dialog_driver p = ident_section(dlg, TAB_LOGS, "~A", "~END");
             if (depth < 0)
                 p.click(LOGS_PARAMETER_MODE);
             else
@@ -222,7 +210,6 @@ TEST_F(XrefGrid, RowsSkipTheDepthColumnAndShiftPastItOnOK) {
         CSpreadSheetHVX& grid = xref.grid();
         dialog_driver g(grid.handle());
         click_cell(grid, XREF_COL_NUMBER, 1);
-        EXPECT_FALSE(grid.numbers_typed()) << "every data column has its row";
         EXPECT_EQ(grid.current_editor(), g.item(IDC_CELL_NUMBER));
         EXPECT_EQ(g.text(IDC_CELL_NUMBER), "Column 3");
         x.accept();
@@ -256,40 +243,29 @@ TEST_F(XrefGrid, RowsSkipTheDepthColumnAndShiftPastItOnOK) {
     });
 }
 
-// A line of more fields than the grid offers rows: the grid holds the
-// first data columns only, and a row's number cell takes any other column.
-TEST_F(XrefGrid, ManyColumnsGiveABoundedGridWhoseRowsTakeTypedNumbers) {
+// Array logs hold hundreds of curves: every data column gets its row, up
+// to a bound; a section of more columns is refused, naming both counts.
+TEST_F(XrefGrid, EveryColumnHasItsRowUpToTheBound) {
     on_logs(1000, 1, [&](dialog_driver& p, DTlogs& page, CFenwoldDlg&) {
         dialog_driver x = open_xref(p);
-        XrefDlg& xref = page.xref();
-        std::vector<xref_entry>& rows = xref.working().entries;
-        ASSERT_EQ(rows.size(), size_t(xref_row_limit));
-        EXPECT_STREQ(rows.back().label, "Column 301");
-        CSpreadSheetHVX& grid = xref.grid();
-        ASSERT_TRUE(grid.numbers_typed());
-        dialog_driver g(grid.handle());
-        click_cell(grid, XREF_COL_NUMBER, 0);
-        EXPECT_EQ(grid.current_editor(), g.item(IDC_CELL_NUMBER_EDIT));
-        EXPECT_EQ(g.text(IDC_CELL_NUMBER_EDIT), "Column 1");
-        g.type(IDC_CELL_NUMBER_EDIT, "1000");
-        click_cell(grid, XREF_COL_LABEL, 0); // leaving the cell takes the number
-        EXPECT_EQ(rows[0].column, 998) << "the last data column, the depth column skipped";
-        EXPECT_STREQ(rows[0].label, "Column 1000") << "a default label follows its column";
-        // Another row's column, the depth column, a column past the line and
-        // no number: the row keeps its own.
-        for (const char* typed : {"3", "2", "1001", "x", ""}) {
-            SCOPED_TRACE(typed);
-            click_cell(grid, XREF_COL_NUMBER, 0);
-            g.type(IDC_CELL_NUMBER_EDIT, typed);
-            click_cell(grid, XREF_COL_LABEL, 0);
-            EXPECT_EQ(rows[0].column, 998);
-        }
-        click_cell(grid, XREF_COL_NUMBER, 0);
-        EXPECT_EQ(g.text(IDC_CELL_NUMBER_EDIT), "Column 1000");
+        std::vector<xref_entry>& rows = page.xref().working().entries;
+        ASSERT_EQ(rows.size(), 999u) << "the depth column has no row";
+        EXPECT_STREQ(rows.back().label, "Column 1000");
         x.accept();
-        ASSERT_EQ(page.xref_entries().size(), size_t(xref_row_limit));
-        EXPECT_EQ(page.xref_entries()[0].column, 999);
-        EXPECT_EQ(page.xref_entries()[0].shifted, 1);
+        ASSERT_EQ(page.xref_entries().size(), 999u);
+        EXPECT_EQ(page.xref_entries().back().column, 999);
+        EXPECT_EQ(page.xref_entries()[0].column, 0);
+        EXPECT_EQ(page.xref_entries()[1].column, 2) << "past the depth column";
+    });
+    on_logs(xref_column_limit + 1, 0, [&](dialog_driver& p, DTlogs& page, CFenwoldDlg&) {
+        const size_t boxes = t::boxes().size();
+        p.click(LOGS_XREF);
+        t::pump();
+        EXPECT_FALSE(page.xref().is_open());
+        ASSERT_EQ(t::boxes().size(), boxes + 1);
+        EXPECT_EQ(t::boxes().back().text,
+                  "The data section's first line holds 10001 columns.\nAt most 10000 columns "
+                  "can be cross referenced.");
     });
 }
 
