@@ -46,12 +46,12 @@ protected:
 struct opened {
     int fh = -1;
     int32_t type = -1, traces = -1, samples = -1, interval = -1, bytes = -1, swap = -1;
-    int64_t start = -1;
+    segy_file_info at;
 };
 
 opened open_file(const std::string& path) {
     opened o;
-    o.fh = readsegy(path.c_str(), &o.type, &o.traces, &o.samples, &o.interval, &o.bytes, &o.swap, &o.start);
+    o.fh = readsegy(path.c_str(), &o.type, &o.traces, &o.samples, &o.interval, &o.bytes, &o.swap, &o.at);
     return o;
 }
 
@@ -93,10 +93,10 @@ TEST_F(SegyShapes, EveryShapeReadsAsSegyioReadsIt) {
         EXPECT_EQ(f.traces, c.traces) << c.name;
         EXPECT_EQ(f.samples, c.samples) << c.name;
         EXPECT_EQ(f.interval, file_interval) << c.name;
-        EXPECT_EQ(f.start, c.start) << c.name;
+        EXPECT_EQ(f.at.data_start, c.start) << c.name;
         std::vector<float> ours(size_t(f.traces) * size_t(f.samples));
         EXPECT_EQ(segy_read_traces(f.fh, 1, f.traces, f.samples, f.bytes, f.type, f.swap, ours.data(), nullptr,
-                                   f.start),
+                                   f.at.data_start, f.at.trace_headers),
                   0)
             << c.name;
         plat::file_layer().close(f.fh);
