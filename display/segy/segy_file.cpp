@@ -298,19 +298,22 @@ int float_type(int fh, const header_reading& h, const trace_geometry& g, segy_fo
 }
 
 // The sample interval: the binary header's, else revision 2's extended one,
-// else the first trace header's; 0 when none gives one, -1 when the extended
-// interval is no number of microseconds.
-int32_t sample_interval(int fh, const uint8_t* bin, const header_reading& h, int revision, int64_t start) {
-    const int32_t given = host_i16(bin + L::interval.offset);
-    if (given != 0) return given;
+// else the first trace header's (0 when none gives one). False when the
+// extended interval is no number of microseconds.
+bool sample_interval(int fh, const uint8_t* bin, const header_reading& h, int revision, int64_t start, int32_t* step) {
+    *step = host_i16(bin + L::interval.offset);
+    if (*step != 0) return true;
     if (revision >= 2) {
         const double extended = segy_f64_in(bin + L::ext_interval.offset, h.big);
-        if (extended != 0) return std::isfinite(extended) && extended >= 0.5 && extended < INT32_MAX
-                                      ? static_cast<int32_t>(std::lround(extended)) : -1;
+        if (extended != 0) {
+            if (!std::isfinite(extended) || extended < 0.5 || extended >= INT32_MAX) return false;
+            *step = static_cast<int32_t>(std::lround(extended));
+            return true;
+        }
     }
     uint8_t raw[2];
-    if (!read_exact(fh, raw, 2, start + L::tr_interval.offset)) return 0;
-    return std::max<int32_t>(0, i16_in(raw, h.big));
+    if (read_exact(fh, raw, 2, start + L::tr_interval.offset)) *step = std::max<int32_t>(0, i16_in(raw, h.big));
+    return true;
 }
 
 } // namespace
@@ -373,8 +376,8 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
     if (count <= 0) return refuse(fh, path, "SEGY file holds no complete trace");
     segy_format_basis basis = SEGY_FORMAT_STATED;
     if (h.code == 1) h.type = float_type(fh, h, g, &basis);
-    const int32_t step = sample_interval(fh, bin.data(), h, revision, g.start);
-    if (step < 0)
+    int32_t step = 0;
+    if (!sample_interval(fh, bin.data(), h, revision, g.start, &step))
         return refuse(fh, path, "Error reading SEGY format: " + std::string(L::ext_interval.name) + " " +
                                     std::to_string(segy_f64_in(bin.data() + L::ext_interval.offset, h.big)));
 

@@ -35,6 +35,22 @@ uint32_t ibm(double v) {
     return sign | uint32_t(e) << 24 | uint32_t(v * (1 << 24));
 }
 
+struct guess_case {
+    const char* what;
+    const std::vector<uint32_t>& words;
+    segy_float_kind kind;
+};
+
+// Each case's words, big-endian, judged as the case says.
+template <size_t N> void expect_kinds(const guess_case (&cases)[N]) {
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> raw = big_words(c.words);
+        const auto n = static_cast<int64_t>(c.words.size());
+        EXPECT_EQ(segy_guess_float_kind(raw.data(), n, true), c.kind)
+            << c.what << ": log odds " << segy_float_log_odds(raw.data(), n, true);
+    }
+}
+
 TEST(SegyFloatGuess, OnlyWhatOneReadingAloneTakesDecides) {
     std::vector<uint32_t> wave_ieee, wave_ibm, ones, few;
     for (int k = 0; k < 400; ++k) {
@@ -45,21 +61,14 @@ TEST(SegyFloatGuess, OnlyWhatOneReadingAloneTakesDecides) {
     }
     few.assign(wave_ibm.begin(), wave_ibm.begin() + 10);
     std::vector<uint32_t> zeros(400, 0);
-    const struct {
-        const char* what;
-        const std::vector<uint32_t>& words;
-        segy_float_kind kind;
-    } cases[] = {
+    const guess_case cases[] = {
         {"IEEE wave", wave_ieee, SEGY_FLOATS_IEEE},
         {"IBM wave", wave_ibm, SEGY_FLOATS_IBM},
         {"IEEE +-1 only: normal either way, too few different", ones, SEGY_FLOATS_UNSURE},
         {"ten words", few, SEGY_FLOATS_UNSURE},
         {"zeros", zeros, SEGY_FLOATS_UNSURE},
     };
-    for (const auto& c : cases) {
-        const std::vector<uint8_t> raw = big_words(c.words);
-        EXPECT_EQ(segy_guess_float_kind(raw.data(), static_cast<int64_t>(c.words.size()), true), c.kind) << c.what;
-    }
+    expect_kinds(cases);
     // The byte order is the file's.
     std::vector<uint8_t> little = big_words(wave_ibm);
     for (size_t i = 0; i < little.size(); i += 4) std::swap(little[i], little[i + 3]), std::swap(little[i + 1], little[i + 2]);
@@ -97,11 +106,7 @@ TEST(SegyFloatGuess, BitLevelCases) {
     // A few levels repeated many times weigh as the few levels they are.
     std::vector<uint32_t> levels;
     for (int k = 0; k < 4000; ++k) levels.push_back(ieee(static_cast<float>(k % 31 - 15)));
-    const struct {
-        const char* what;
-        const std::vector<uint32_t>& words;
-        segy_float_kind kind;
-    } cases[] = {
+    const guess_case cases[] = {
         {"IBM wave with dirty zeros", dirty, SEGY_FLOATS_IBM},
         {"dirty zeros alone", only_dirty, SEGY_FLOATS_UNSURE},
         {"IBM wave with one unnormalised word", one_stray, SEGY_FLOATS_IBM},
@@ -111,11 +116,7 @@ TEST(SegyFloatGuess, BitLevelCases) {
         {"IEEE inside one band", inside, SEGY_FLOATS_IEEE},
         {"IEEE integers -15..15", levels, SEGY_FLOATS_UNSURE},
     };
-    for (const auto& c : cases) {
-        const std::vector<uint8_t> raw = big_words(c.words);
-        EXPECT_EQ(segy_guess_float_kind(raw.data(), static_cast<int64_t>(c.words.size()), true), c.kind)
-            << c.what << ": log odds " << segy_float_log_odds(raw.data(), static_cast<int64_t>(c.words.size()), true);
-    }
+    expect_kinds(cases);
 }
 
 } // namespace
