@@ -163,14 +163,10 @@ def write_damaged(folder):
 # segyio's reading of the true file.
 def values(kind, trace, samples):
     k = np.arange(samples, dtype=np.float64)
-    rng = np.random.default_rng(trace + 7)
     wave = np.sin(k * 0.21 + trace) * np.exp(-k / 150.0)
-    if kind == "velocity":
-        return rng.uniform(2304, 8191, samples)
-    if kind == "density":
-        return rng.uniform(2.25, 4.0, samples)
-    if kind == "vpvs":
-        return rng.uniform(1.0, 2.0, samples)
+    ranges = {"velocity": (2304, 8191), "density": (2.25, 4.0), "vpvs": (1.0, 2.0)}
+    if kind in ranges:
+        return np.random.default_rng(trace + 7).uniform(*ranges[kind], samples)
     if kind == "quantised":
         return np.round(wave * 15)
     if kind == "spikes":
@@ -230,11 +226,12 @@ def reshape(data, endian, traces, samples, ascii_cards, code=None, fields=(), ex
         head[3224:3226] = struct.pack(e + "h", code)
     for offset, fmt, value in fields:
         head[offset:offset + struct.calcsize(e + fmt)] = struct.pack(e + fmt, value)
-    out = bytes(head) + b"".join(stanzas)
+    out = [bytes(head)] + list(stanzas)
     for t in range(traces):
         trace = body[t * size:(t + 1) * size]
-        out += bytes(trace[:240]) + b"\x00" * 240 * extra_headers + bytes(trace[240:])
-    return out + b"".join(text_stanza("((SEG: TRAILER %d))" % i, False) for i in range(trailer))
+        out += [bytes(trace[:240]), b"\x00" * 240 * extra_headers, bytes(trace[240:])]
+    out += [text_stanza("((SEG: TRAILER %d))" % i, False) for i in range(trailer)]
+    return b"".join(out)
 
 
 def rev2(extra_headers=0, trailer=0, samples=None, interval=None):
@@ -258,7 +255,7 @@ DECISIONS = [
         ("density_ieee_ascii", 5, "density", 20, 200, True, 0),
         ("vpvs_ieee_ascii", 5, "vpvs", 20, 200, True, 0),
         ("velocity_ieee_ebcdic", 5, "velocity", 20, 200, False, 0),
-        ("dead_first_ibm_ascii", 1, "wave", 6000, 200, True, 5000),
+        ("dead_first_ibm_ascii", 1, "wave", 520, 2000, True, 440),
         ("deep_mute_ibm_ascii", 1, "mute", 8, 3000, True, 0),
         ("quantised_ibm_ascii", 1, "quantised", 20, 200, True, 0),
         ("spikes_ibm_ascii", 1, "spikes", 20, 200, True, 0),
