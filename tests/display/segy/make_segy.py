@@ -255,28 +255,36 @@ DECISIONS = [
         ("density_ieee_ascii", 5, "density", 20, 200, True, 0),
         ("vpvs_ieee_ascii", 5, "vpvs", 20, 200, True, 0),
         ("velocity_ieee_ebcdic", 5, "velocity", 20, 200, False, 0),
-        ("dead_first_ibm_ascii", 1, "wave", 520, 2000, True, 440),
-        ("deep_mute_ibm_ascii", 1, "mute", 8, 3000, True, 0),
-        ("quantised_ibm_ascii", 1, "quantised", 20, 200, True, 0),
-        ("spikes_ibm_ascii", 1, "spikes", 20, 200, True, 0),
-        ("wavelet_ibm_ascii", 1, "wavelet", 1, 101, True, 0),
-        ("map_ibm_ascii", 1, "map", 400, 1, True, 0),
         ("dirty_zeros_ibm_ebcdic", 1, "wave", 20, 200, False, 4),
-        ("dirty_zeros_ibm_ascii", 1, "wave", 20, 200, True, 4),
+    ] + [
+        # IBM shapes under either kind of cards
+        (n + "_ibm_" + c, 1, kind, traces, samples, c == "ascii", dead)
+        for c in ("ascii", "ebcdic")
+        for n, kind, traces, samples, dead in [
+            ("dead_first", "wave", 520, 2000, 440),
+            ("deep_mute", "mute", 8, 3000, 0),
+            ("quantised", "quantised", 20, 200, 0),
+            ("spikes", "spikes", 20, 200, 0),
+            ("wavelet", "wavelet", 1, 101, 0),
+            ("map", "map", 400, 1, 0),
+            ("dirty_zeros", "wave", 20, 200, 4),
+        ] if (n, c) != ("dirty_zeros", "ebcdic")
     ]
 ]
 LAYOUTS = [
-    (n + "_" + e, 1 if e == "big" else 5, e, "wave", 60, 200, args, 0)
+    (n + ("_ascii" if cards else "") + "_" + e, 1 if e == "big" else 5, e, "wave", 60, 200,
+     dict(args, ascii_cards=cards), 0)
     for e in ("big", "little")
+    for cards in (False, True)
     for n, args in [
-        ("rev0_junk", dict(ascii_cards=False, fields=[(3504, "H", 0x4040)])),
-        ("rev0_cards", dict(ascii_cards=True, fields=[(3504, "h", 1)], stanzas=[text_stanza("C EXTENDED", False)])),
-        ("rev1_endtext", dict(ascii_cards=False, fields=[(3500, "H", 0x0100), (3504, "h", -1)], stanzas=END)),
-        ("rev2_headers", dict(ascii_cards=False, fields=rev2(extra_headers=2), extra_headers=2)),
-        ("rev2_trailer", dict(ascii_cards=False, fields=rev2(trailer=1), trailer=1)),
-        ("rev2_long_count", dict(ascii_cards=False, fields=rev2(samples=200))),
-        ("rev2_interval", dict(ascii_cards=False, fields=rev2(interval=float(INTERVAL)))),
-        ("interval_in_traces", dict(ascii_cards=False, fields=[(3216, "h", 0)])),
+        ("rev0_junk", dict(fields=[(3504, "H", 0x4040)])),
+        ("rev0_cards", dict(fields=[(3504, "h", 1)], stanzas=[text_stanza("C EXTENDED", not cards)])),
+        ("rev1_endtext", dict(fields=[(3500, "H", 0x0100), (3504, "h", -1)], stanzas=END)),
+        ("rev2_headers", dict(fields=rev2(extra_headers=2), extra_headers=2)),
+        ("rev2_trailer", dict(fields=rev2(trailer=1), trailer=1)),
+        ("rev2_long_count", dict(fields=rev2(samples=200))),
+        ("rev2_interval", dict(fields=rev2(interval=float(INTERVAL)))),
+        ("interval_in_traces", dict(fields=[(3216, "h", 0)])),
     ]
 ]
 # Refused, each naming the field.

@@ -145,6 +145,13 @@ TEST_F(SegyShapes, FormatCodeOneIsIbmByEbcdicCardsElseIeeeUnlessTheSamplesShowIb
         {"spikes_ibm_ascii_big", ibm, ieee, assumed},          {"spikes_ibm_ascii_little", ibm, ieee, assumed},
         {"wavelet_ibm_ascii_big", ibm, ieee, assumed},         {"wavelet_ibm_ascii_little", ibm, ieee, assumed},
         {"map_ibm_ascii_big", ibm, ieee, assumed},             {"map_ibm_ascii_little", ibm, ieee, assumed},
+        // The same under EBCDIC cards: the card rule, where the file is big-endian.
+        {"dead_first_ibm_ebcdic_big", ibm, ibm, cards},        {"dead_first_ibm_ebcdic_little", ibm, ibm, samples},
+        {"deep_mute_ibm_ebcdic_big", ibm, ibm, cards},         {"deep_mute_ibm_ebcdic_little", ibm, ibm, samples},
+        {"quantised_ibm_ebcdic_big", ibm, ibm, cards},         {"quantised_ibm_ebcdic_little", ibm, ieee, assumed},
+        {"spikes_ibm_ebcdic_big", ibm, ibm, cards},            {"spikes_ibm_ebcdic_little", ibm, ieee, assumed},
+        {"wavelet_ibm_ebcdic_big", ibm, ibm, cards},           {"wavelet_ibm_ebcdic_little", ibm, ieee, assumed},
+        {"map_ibm_ebcdic_big", ibm, ibm, cards},               {"map_ibm_ebcdic_little", ibm, ieee, assumed},
     };
     for (const auto& c : cases) {
         opened f = open_file(file(c.name));
@@ -169,6 +176,7 @@ TEST_F(SegyShapes, LayoutsAroundTheTracesAreSkippedAsTheHeadersCountThem) {
     } cases[] = {
         {"rev0_junk", 3600, 1},             // EBCDIC blanks in a revision-0 file's unassigned bytes
         {"rev0_cards", 3600 + 3200, 1},     // a revision-0 count with text cards behind the headers
+                                            // (in the kind of the file's own cards)
         {"rev1_endtext", 3600 + 6400, 1},   // count -1: up to the EndText stanza
         {"rev2_headers", 3600, 3},          // two additional trace headers a trace
         {"rev2_trailer", 3600, 1},          // one trailer stanza after the last trace
@@ -177,8 +185,8 @@ TEST_F(SegyShapes, LayoutsAroundTheTracesAreSkippedAsTheHeadersCountThem) {
         {"interval_in_traces", 3600, 1},    // the interval in the trace headers only
     };
     for (const auto& c : cases)
-        for (const char* order : {"_big", "_little"}) {
-            const std::string name = c.name + std::string(order);
+        for (const char* variant : {"_big", "_little", "_ascii_big", "_ascii_little"}) {
+            const std::string name = c.name + std::string(variant);
             opened f = open_file(file(name));
             ASSERT_GE(f.fh, 0) << name << ": " << (boxes.empty() ? "" : boxes.back());
             EXPECT_EQ(f.traces, 60) << name;
