@@ -2,6 +2,7 @@
 // and the extension fields of our own writer.
 #include "display/segy/segy_file.h"
 
+#include "display/segy/segy_extent.h"
 #include "display/segy/segy_float_guess.h"
 
 #include "platform/sys/file_io.h"
@@ -11,7 +12,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <climits>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,9 +109,7 @@ int samples_per_trace(uint8_t* bin, int32_t* swap) {
     return n;
 }
 
-int16_t i16_in(const uint8_t* p, bool big) {
-    return static_cast<int16_t>(big ? p[0] << 8 | p[1] : p[1] << 8 | p[0]);
-}
+int16_t i16_in(const uint8_t* p, bool big) { return segy_i16_in(p, big); }
 
 bool standard_code(int code) { return code == 0 || code == 1 || code == 2 || code == 3 || code == 5 || code == 8; }
 
@@ -148,13 +149,18 @@ int code_to_name(const uint8_t* bin) {
     return big >= 0 && big < 256 ? big : little;
 }
 
-// The byte order in which format, count and interval make sense, when just
-// one does; otherwise the host's reading of the format code, with the count
-// telling the order of the other fields.
+// The byte order the revision-2 constant gives, else the one in which
+// format, count and interval make sense, when just one does; otherwise the
+// host's reading of the format code, with the count telling the order of the
+// other fields.
 header_reading read_binary_header(uint8_t* bin, bool ascii) {
     header_reading h;
     const bool host_big = byte_order_swap() != 0;
-    const bool big_ok = plausible_in(bin, true), little_ok = plausible_in(bin, false);
+    bool big_ok = plausible_in(bin, true), little_ok = plausible_in(bin, false);
+    if (const int order = segy_order_from_constant(bin); order >= 0) {
+        big_ok = order == 1;
+        little_ok = !big_ok;
+    }
     if (big_ok != little_ok) {
         h.big = big_ok;
         h.code = i16_in(bin + L::format.offset, h.big);
@@ -199,46 +205,115 @@ int trace_samples_at(int fh, int64_t offset, bool big) {
     return i16_in(raw, big);
 }
 
+// Where the traces lie: the first one, the bytes of each trace's headers
+// and samples, and the bytes the traces take (the file less its trailer).
+struct trace_geometry {
+    int64_t start = L::first_trace;
+    int32_t headers = 1;
+    int samples = 0, bytes = 4;
+    int64_t room = 0;
+    int64_t trailers = 0;   // stanzas after the last trace
+    int64_t header_bytes() const { return int64_t{L::trace_header} * headers; }
+    int64_t trace_size() const { return header_bytes() + int64_t{samples} * bytes; }
+    int64_t count() const { return room / trace_size(); }
+};
+
 // A length that is no whole number of traces, where the trace headers and
-// the length agree on another count or sample width: the binary header is
-// wrong and its traces would be garbage. The fault's text, or empty.
-std::string geometry_fault(int fh, const header_reading& h, int bytes, int64_t start, int64_t size) {
-    const int64_t rest = size - start;
-    if (rest < L::trace_header || rest % (L::trace_header + int64_t{h.samples} * bytes) == 0) return {};
-    const int first = trace_samples_at(fh, start, h.big);
+// the length agree on another count or sample width, or fit traces without
+// the additional headers the binary header counts: the binary header is
+// wrong and its traces would be garbage. The fault's text, or empty (a file
+// cut inside its last trace).
+std::string geometry_fault(int fh, const header_reading& h, const trace_geometry& g) {
+    const int64_t rest = g.room;
+    if (rest < g.header_bytes() || rest % g.trace_size() == 0) return {};
+    const int first = trace_samples_at(fh, g.start, h.big);
     // The layout fits the length, and the second trace's header confirms it.
-    auto fits = [&](int n, int b) {
-        const int64_t trace = L::trace_header + int64_t{n} * b;
-        return rest % trace == 0 && (rest / trace < 2 || trace_samples_at(fh, start + trace, h.big) == first);
+    auto fits = [&](int n, int b, int64_t headers) {
+        const int64_t trace = headers + int64_t{n} * b;
+        return rest % trace == 0 && (rest / trace < 2 || trace_samples_at(fh, g.start + trace, h.big) == first);
     };
-    if (first > 0 && first != h.samples && fits(first, bytes))
-        return "Samples per trace disagree: " + std::to_string(h.samples) + " in the binary header, " +
+    if (first > 0 && first != g.samples && fits(first, g.bytes, g.header_bytes()))
+        return "Samples per trace disagree: " + std::to_string(g.samples) + " in the binary header, " +
                std::to_string(first) + " in the trace headers";
-    if (first != h.samples) return {};
+    if (g.headers > 1 && fits(g.samples, g.bytes, L::trace_header))
+        return std::string(L::additional_headers.name) + " " + std::to_string(g.headers - 1) +
+               ": the traces hold none";
+    if (g.trailers > 0)
+        return std::string(L::trailer_stanzas.name) + " " + std::to_string(g.trailers) +
+               ": the length does not add up to whole traces before them";
+    if (first != g.samples) return {};
     for (const int b : {4, 2, 1})
-        if (b != bytes && fits(h.samples, b))
-            return "Sample format code " + std::to_string(h.code) + " gives " + std::to_string(bytes) +
+        if (b != g.bytes && fits(g.samples, b, g.header_bytes()))
+            return "Sample format code " + std::to_string(h.code) + " gives " + std::to_string(g.bytes) +
                    "-byte samples, the traces hold " + std::to_string(b) + "-byte samples";
     return {};
 }
 
-// The first traces' samples, as 4-byte words, for telling IBM from IEEE.
-constexpr int64_t guess_bytes = 64 * 1024;
+// The evidence for IBM or IEEE: whole live traces from several places
+// across the file, within a bounded read.
+constexpr int64_t evidence_bytes = 4 << 20;
+constexpr int64_t evidence_places = 16;
 
-int float_type_from_samples(int fh, const header_reading& h, int64_t start, int64_t count) {
-    const int64_t trace = L::trace_header + int64_t{h.samples} * 4;
-    const int64_t traces = std::clamp<int64_t>(guess_bytes / trace, 1, count);
-    std::vector<uint8_t> raw(static_cast<size_t>(traces * trace));
-    if (!read_exact(fh, raw.data(), raw.size(), start)) return h.type;
-    std::vector<uint8_t> words;
-    for (int64_t t = 0; t < traces; ++t) {
-        const uint8_t* s = raw.data() + t * trace + L::trace_header;
-        words.insert(words.end(), s, s + std::min<int64_t>(trace - L::trace_header, guess_bytes / 8));
+// The sample words of the live traces of a run read at once: dead traces
+// and traces of one repeated word left out.
+void take_live_words(const uint8_t* run, int64_t size, const trace_geometry& g, bool big, std::vector<uint8_t>* words) {
+    for (int64_t at = 0; at + g.header_bytes() < size; at += g.trace_size()) {
+        const uint8_t* header = run + at;
+        if (i16_in(header + L::tr_id.offset, big) == L::dead_trace) continue;
+        const uint8_t* first = header + g.header_bytes();
+        const uint8_t* end = run + std::min(size, at + g.trace_size());
+        end -= (end - first) % 4;
+        // Each word equal to the next: one repeated word.
+        const bool constant = end - first > 4 && std::memcmp(first, first + 4, static_cast<size_t>(end - first - 4)) == 0;
+        if (!constant) words->insert(words->end(), first, end);
     }
+}
+
+std::vector<uint8_t> evidence_words(int fh, const trace_geometry& g, bool big) {
+    const int64_t count = g.count(), trace = g.trace_size();
+    const int64_t places = count * trace <= evidence_bytes ? 1 : std::min(evidence_places, count);
+    const int64_t per_place = std::max(trace, evidence_bytes / places);
+    const int64_t run = std::clamp<int64_t>(per_place / trace, 1, count);
+    const int64_t read = std::min({run * trace, per_place, evidence_bytes});
+    std::vector<uint8_t> raw(static_cast<size_t>(read)), words;
+    for (int64_t p = 0; p < places; ++p) {
+        const int64_t first = places > 1 ? (count - run) * p / (places - 1) : 0;
+        if (read_exact(fh, raw.data(), raw.size(), g.start + first * trace))
+            take_live_words(raw.data(), read, g, big, &words);
+    }
+    return words;
+}
+
+// Format code 1: IBM under EBCDIC cards of a big-endian file; otherwise IEEE
+// unless the samples show IBM beyond doubt.
+int float_type(int fh, const header_reading& h, const trace_geometry& g, segy_format_basis* basis) {
+    if (h.type == SEGY_IBM_BIG) {
+        *basis = SEGY_FORMAT_CARDS;
+        return h.type;
+    }
+    const std::vector<uint8_t> words = evidence_words(fh, g, h.big);
     const segy_float_kind kind = segy_guess_float_kind(words.data(), static_cast<int64_t>(words.size() / 4), h.big);
-    if (kind == SEGY_FLOATS_UNSURE) return h.type;
-    if (kind == SEGY_FLOATS_IBM) return SEGY_IBM_BIG;
-    return h.big ? SEGY_IEEE_BIG : SEGY_IEEE_LITTLE;
+    *basis = kind == SEGY_FLOATS_UNSURE ? SEGY_FORMAT_ASSUMED : SEGY_FORMAT_SAMPLES;
+    return kind == SEGY_FLOATS_IBM ? SEGY_IBM_BIG : h.type;
+}
+
+// The sample interval: the binary header's, else revision 2's extended one,
+// else the first trace header's (0 when none gives one). False when the
+// extended interval is no number of microseconds.
+bool sample_interval(int fh, const uint8_t* bin, const header_reading& h, int revision, int64_t start, int32_t* step) {
+    *step = host_i16(bin + L::interval.offset);
+    if (*step != 0) return true;
+    if (revision >= 2) {
+        const double extended = segy_f64_in(bin + L::ext_interval.offset, h.big);
+        if (extended != 0) {
+            if (!std::isfinite(extended) || extended < 0.5 || extended >= INT32_MAX) return false;
+            *step = static_cast<int32_t>(std::lround(extended));
+            return true;
+        }
+    }
+    uint8_t raw[2];
+    if (read_exact(fh, raw, 2, start + L::tr_interval.offset)) *step = std::max<int32_t>(0, i16_in(raw, h.big));
+    return true;
 }
 
 } // namespace
@@ -261,9 +336,8 @@ int segy_needs_swap(int32_t type) {
 int segy_bytes_per_sample(int32_t type) { return type <= 5 ? 4 : type <= 8 ? 2 : 1; }
 
 int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples, int32_t* interval, int32_t* bytes,
-             int32_t* swap, int64_t* data_start) {
+             int32_t* swap, segy_file_info* info) {
     *type = *traces = *samples = *interval = *bytes = *swap = -1;
-    if (data_start) *data_start = -1;
     const int fh = path ? plat::file_layer().open(path, plat::f_read) : -1;
     if (fh < 0) {
         // The earlier build reports a file it cannot open at once.
@@ -278,28 +352,47 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
 
     header_reading h = read_binary_header(bin.data(), ascii);
     if (h.type < 0 || !known_to_this_build(h.code)) return refuse(fh, path, format_fault("sample format code", h.code));
-    const int b = segy_bytes_per_sample(h.type);
-    if (h.samples <= 0) return refuse(fh, path, format_fault("samples per trace", h.samples));
+    const int revision = segy_revision(bin.data(), h.big);
+    if (h.samples == 0 && revision >= 2) {
+        h.samples = segy_i32_in(bin.data() + L::ext_samples.offset, h.big);
+        if (h.samples <= 0) return refuse(fh, path, format_fault(L::ext_samples.name, h.samples));
+    }
+    if (h.samples <= 0) return refuse(fh, path, format_fault(L::samples.name, h.samples));
     const int64_t size = file_size(fh);
     if (size < 0) return refuse(fh, path, "Error reading SEGY format: the file's size is not known");
-    const int extended = i16_in(bin.data() + L::extended_texts.offset, h.big);
-    const int64_t start = L::first_trace + int64_t{extended} * L::extended_text;
-    if (extended < 0 || start > size)
-        return refuse(fh, path, format_fault("extended textual headers", extended));
-    if (const std::string fault = geometry_fault(fh, h, b, start, size); !fault.empty())
+    segy_extent extent;
+    if (const std::string fault = segy_read_extent(fh, bin.data(), h.big, revision, size, &extent); !fault.empty())
         return refuse(fh, path, "Error reading SEGY format: " + fault);
-    const int64_t count = (size - start) / (L::trace_header + int64_t{h.samples} * b);
+    trace_geometry g;
+    g.start = extent.start;
+    g.headers = extent.headers;
+    g.samples = h.samples;
+    g.bytes = segy_bytes_per_sample(h.type);
+    g.room = size - extent.start - extent.trailer_bytes;
+    g.trailers = extent.trailer_bytes / L::extended_text;
+    if (const std::string fault = geometry_fault(fh, h, g); !fault.empty())
+        return refuse(fh, path, "Error reading SEGY format: " + fault);
+    const int64_t count = g.count();
     if (count <= 0) return refuse(fh, path, "SEGY file holds no complete trace");
-    if (h.code == 1) h.type = float_type_from_samples(fh, h, start, count);
+    segy_format_basis basis = SEGY_FORMAT_STATED;
+    if (h.code == 1) h.type = float_type(fh, h, g, &basis);
+    int32_t step = 0;
+    if (!sample_interval(fh, bin.data(), h, revision, g.start, &step))
+        return refuse(fh, path, "Error reading SEGY format: " + std::string(L::ext_interval.name) + " " +
+                                    std::to_string(segy_f64_in(bin.data() + L::ext_interval.offset, h.big)));
 
     *type = h.type;
     *traces = static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
     *samples = h.samples;
-    *interval = host_i16(bin.data() + L::interval.offset);
-    *bytes = b;
+    *interval = step;
+    *bytes = g.bytes;
     *swap = h.swap;
-    if (data_start) *data_start = start;
+    if (info) *info = segy_file_info{g.start, g.headers, basis};
     return fh;
+}
+
+const char* segy_format_note(segy_format_basis basis) {
+    return basis == SEGY_FORMAT_ASSUMED ? "IEEE assumed: choose IBM if the traces look wrong" : "";
 }
 
 int valid_start_time(int fh, const char* path, int32_t swap, int32_t, int32_t samples, float* scalar, int32_t bytes) {

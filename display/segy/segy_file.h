@@ -43,7 +43,15 @@ inline constexpr int extended_text = 3200;   // each extended textual header
 inline constexpr field interval{16, 2, ftype::i16, "sample interval"};
 inline constexpr field samples{20, 2, ftype::i16, "samples per trace"};
 inline constexpr field format{24, 2, ftype::i16, "sample format code"};
+inline constexpr field revision{300, 2, ftype::i16, "SEG-Y revision"};   // major, minor byte
 inline constexpr field extended_texts{304, 2, ftype::i16, "extended textual headers"};
+// Revision 2: fields read where the older ones give 0, and further layouts.
+inline constexpr field ext_samples{68, 4, ftype::i32, "extended samples per trace"};
+inline constexpr field ext_interval{72, 8, ftype::f64, "extended sample interval"};
+inline constexpr field order_word{96, 4, ftype::i32, "byte order constant"};
+inline constexpr field additional_headers{306, 4, ftype::i32, "additional trace headers"};
+inline constexpr field trailer_stanzas{328, 4, ftype::i32, "data trailer stanzas"};
+inline constexpr uint32_t order_constant = 0x01020304;
 // Our writer's extension fields, offsets from the start of the file.
 inline constexpr field ext_traces{3260, 2, ftype::i16, "number of traces"};
 inline constexpr field ext_start_ms{3268, 2, ftype::i16, "start time in milliseconds"};
@@ -53,9 +61,28 @@ inline constexpr int32_t marker_a = -999996;
 inline constexpr int32_t marker_b = -999997;
 inline constexpr int max_samples = 30000;
 // Trace header fields the loaders use (offsets inside the 240 bytes).
+inline constexpr field tr_id{28, 2, ftype::i16, "trace identification code"};
+inline constexpr int16_t dead_trace = 2;
+inline constexpr field tr_interval{116, 2, ftype::i16, "sample interval of this trace"};
 inline constexpr field tr_static{102, 2, ftype::i16, "static shift"};
 inline constexpr field tr_samples{114, 2, ftype::i16, "samples of this trace"};
 } // namespace segy_layout
+
+// How the sample format of a float file was settled.
+enum segy_format_basis : int32_t {
+    SEGY_FORMAT_STATED = 0,   // the format code alone says it
+    SEGY_FORMAT_CARDS = 1,    // code 1, big-endian, EBCDIC cards: IBM
+    SEGY_FORMAT_SAMPLES = 2,  // code 1 otherwise: the samples showed IBM or IEEE beyond doubt
+    SEGY_FORMAT_ASSUMED = 3,  // code 1 otherwise, the samples could not tell: IEEE assumed
+};
+
+// Where the traces lie and how the format was settled, besides readsegy's
+// six outputs.
+struct segy_file_info {
+    int64_t data_start = segy_layout::first_trace;   // offset of the first trace
+    int32_t trace_headers = 1;   // 240-byte headers before each trace's samples
+    segy_format_basis basis = SEGY_FORMAT_STATED;
+};
 
 // Results of readsegy besides an open handle.
 constexpr int SEGY_INVALID_HANDLE = -1; // the file could not be opened (not reported)
@@ -67,15 +94,27 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 // without a whole trace, or whose samples per trace are not positive, is
 // refused.
 //
-// The byte order is the one in which the format code, the samples per trace
-// and the interval all make sense together. Under format code 1 the first
-// traces decide between IBM and IEEE floats (the cards' kind when they
-// cannot tell). Extended textual headers are skipped: data_start, when
-// given, receives the offset of the first trace. A binary header whose
-// samples per trace or format code the trace headers and the file's length
-// contradict is refused, naming both.
+// The byte order is the one the revision-2 constant gives, else the one in
+// which the format code, the samples per trace and the interval all make
+// sense together. Under format code 1, EBCDIC cards of a big-endian file
+// mean IBM; otherwise IEEE stands unless whole live traces from across the
+// file show IBM beyond doubt, and where they cannot tell info->basis says
+// that IEEE was assumed.
+//
+// Extended textual headers are skipped where the file has them (a revision
+// of 1 or more, or text cards at 3600; a count of -1 reads stanzas up to the
+// ((SEG: EndText)) one); revision 2's additional trace headers and trailer
+// stanzas are skipped, its extended sample count and interval read where the
+// two-byte fields are 0, and an interval of 0 is taken from the first trace
+// header. A count that cannot be read, a length that does not add up after
+// every counted layout (a file cut inside its last trace still reads its
+// whole traces) and a binary header whose samples per trace or format code
+// the trace headers contradict are refused, naming the field.
 int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples, int32_t* interval, int32_t* bytes,
-             int32_t* swap, int64_t* data_start = nullptr);
+             int32_t* swap, segy_file_info* info = nullptr);
+// What the dialogs offering the IBM / IEEE choice show beside the format
+// when it was assumed; empty otherwise.
+const char* segy_format_note(segy_format_basis basis);
 // Whether a file read with the swap flag is big-endian (a type-0 file may
 // hold little-endian IBM floats: the swap flag tells, not the type).
 bool segy_samples_big_endian(int32_t swap);

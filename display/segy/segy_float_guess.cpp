@@ -2,54 +2,66 @@
 #include "display/segy/segy_float_guess.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <array>
+#include <cmath>
 #include <vector>
 
 namespace {
 
-// Words needed before anything is decided, and different words that must
-// all pass as IBM before an IBM reading wins over an IEEE one that passes
-// too: (15/16)^128 is the chance that IEEE samples would.
-constexpr int64_t min_words = 16;
-constexpr size_t min_distinct = 128;
-// Largest power of two (either way) of a sensible sample.
-constexpr int max_exponent = 100;
+// Share of unnormalised words an IBM writer may leave among its samples.
+constexpr double stray_ibm = 0.01;
 
 uint32_t word_at(const uint8_t* p, bool big) {
     return big ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
                : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
 }
 
-bool ibm_normal(uint32_t w) {
-    const uint32_t frac = w & 0x00FFFFFFu;
-    const int power = 4 * (static_cast<int>((w >> 24) & 0x7F) - 64);
-    return (frac & 0x00F00000u) != 0 && std::abs(power) <= max_exponent;
-}
+// The leading hex digit of the IBM fraction: 0 is the band, 1 its upper
+// neighbour, 14 and 15 (one IBM exponent lower) its lower neighbour. Read
+// as IEEE, each of the three spans an eighth of 2^(2k+1).
+uint32_t digit(uint32_t w) { return (w >> 20) & 0xF; }
+bool in_play(uint32_t w) { return (w & 0x00FFFFFFu) != 0 && (digit(w) <= 1 || digit(w) >= 14); }
 
-bool ieee_normal(uint32_t w) {
-    const int e = static_cast<int>((w >> 23) & 0xFF);
-    return e != 0 && e != 0xFF && std::abs(e - 127) <= max_exponent;
+// Distinct words per band (sign and IBM exponent): in it, above it, below it.
+struct band_counts {
+    std::array<int64_t, 256> in{}, above{}, below{};
+};
+
+band_counts count_bands(std::vector<uint32_t>& words) {
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    band_counts c;
+    for (const uint32_t w : words) {
+        const uint32_t key = w >> 24;
+        if (digit(w) == 0) ++c.in[key];
+        else if (digit(w) == 1) ++c.above[key];
+        else if ((key & 0x7F) != 0x7F) ++c.below[key + 1];   // the next band up, same sign
+    }
+    return c;
 }
 
 } // namespace
 
-segy_float_kind segy_guess_float_kind(const uint8_t* words, int64_t count, bool big) {
-    int64_t n = 0, ibm_bad = 0, ieee_bad = 0;
-    std::vector<uint32_t> seen;
-    for (int64_t i = 0; i < count; ++i) {
-        const uint32_t w = word_at(words + 4 * i, big);
-        if ((w & 0x7FFFFFFFu) == 0) continue;   // a zero is a zero either way
-        ++n;
-        ibm_bad += !ibm_normal(w);
-        ieee_bad += !ieee_normal(w);
-        seen.push_back(w);
+double segy_float_log_odds(const uint8_t* words, int64_t count, bool big) {
+    std::vector<uint32_t> play;
+    for (int64_t i = 0; i < count; ++i)
+        if (const uint32_t w = word_at(words + 4 * i, big); in_play(w)) play.push_back(w);
+    const band_counts c = count_bands(play);
+    // Each band's count is Poisson: under IEEE about what a neighbour of the
+    // same width holds, under IBM a small share of that. The lesser
+    // neighbour stands for both: a range that ends at the band's edge says
+    // nothing about the band.
+    double odds = 0;
+    for (size_t key = 0; key < c.in.size(); ++key) {
+        const auto expected = static_cast<double>(std::min(c.above[key], c.below[key]));
+        odds += expected * (1.0 - stray_ibm) + static_cast<double>(c.in[key]) * std::log(stray_ibm);
     }
-    if (n < min_words) return SEGY_FLOATS_UNSURE;
-    // A damaged sample or two does not count against a reading.
-    const bool ibm_ok = ibm_bad * 100 <= n, ieee_ok = ieee_bad * 100 <= n;
-    if (ibm_ok != ieee_ok) return ibm_ok ? SEGY_FLOATS_IBM : SEGY_FLOATS_IEEE;
-    if (!ibm_ok || ibm_bad != 0) return SEGY_FLOATS_UNSURE;
-    std::sort(seen.begin(), seen.end());
-    const auto distinct = static_cast<size_t>(std::unique(seen.begin(), seen.end()) - seen.begin());
-    return distinct >= min_distinct ? SEGY_FLOATS_IBM : SEGY_FLOATS_UNSURE;
+    return odds;
+}
+
+segy_float_kind segy_guess_float_kind(const uint8_t* words, int64_t count, bool big) {
+    const double odds = segy_float_log_odds(words, count, big);
+    if (odds >= segy_float_decisive) return SEGY_FLOATS_IBM;
+    if (odds <= -segy_float_decisive) return SEGY_FLOATS_IEEE;
+    return SEGY_FLOATS_UNSURE;
 }

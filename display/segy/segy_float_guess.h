@@ -1,15 +1,26 @@
 // Telling IBM from IEEE floats by the samples themselves, for files whose
-// format code says IBM while their writer stored IEEE (or the other way
-// round, as the kind of their text cards would suggest).
+// format code says IBM while their writer may have stored IEEE (ASCII cards
+// suggest IEEE, little-endian files hold IEEE as a rule).
+//
+// The evidence: an IBM float always has a non-zero leading hex digit, so a
+// normalised IBM word read as IEEE never falls in a band [2^(2k+1),
+// 1.125 x 2^(2k+1)). IEEE samples spread across such a band fill it. A band
+// left empty between two populated neighbours of the same width is
+// evidence for IBM; a filled band is evidence for IEEE; a band the values
+// do not reach on both sides (a narrow range, a range ending at its edge)
+// is no evidence at all. Distinct words count, not samples, so quantised
+// data and repeated values weigh no more than their few levels. Words with
+// a zero fraction are zero under IBM and count for nothing.
 #pragma once
 #include <cstdint>
 
 enum segy_float_kind : int { SEGY_FLOATS_UNSURE = -1, SEGY_FLOATS_IBM = 0, SEGY_FLOATS_IEEE = 1 };
 
-// The kind of count 4-byte words (in the file's byte order, big-endian when
-// big): the reading under which every non-zero word is a normal value of a
-// sensible size, or UNSURE when too few words differ to tell. An IBM float
-// always has a non-zero leading hex digit, which IEEE words read as IBM
-// lack about once in sixteen; IBM words read as IEEE stay normal, so a set
-// that passes as both is IBM once enough different words have passed.
+// Log-likelihood (natural log) of IBM over IEEE for count 4-byte words in
+// the file's byte order (big-endian when big); 0 when nothing tells.
+double segy_float_log_odds(const uint8_t* words, int64_t count, bool big);
+// IBM or IEEE when the log odds pass segy_float_decisive either way, else
+// UNSURE.
 segy_float_kind segy_guess_float_kind(const uint8_t* words, int64_t count, bool big);
+// Odds of about 3 x 10^6 to one: beyond reasonable doubt.
+inline constexpr double segy_float_decisive = 15.0;

@@ -26,23 +26,25 @@ std::vector<uint8_t>& read_buffer(size_t size) {
 
 } // namespace
 
-int64_t segy_trace_offset(int64_t k, int32_t samples, int32_t bytes, int64_t data_start) {
-    return data_start + (k - 1) * (segy_layout::trace_header + int64_t{samples} * bytes);
+int64_t segy_trace_offset(int64_t k, int32_t samples, int32_t bytes, int64_t data_start, int32_t trace_headers) {
+    return data_start + (k - 1) * (int64_t{segy_layout::trace_header} * trace_headers + int64_t{samples} * bytes);
 }
 
 int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int32_t bytes, int32_t type, int32_t swap,
-                     float* out, uint8_t* headers, int64_t data_start) {
-    if (first < 1 || data_start < segy_layout::first_trace || count < 0 || samples <= 0 || bytes != segy_bytes_per_sample(type) || !out) {
+                     float* out, uint8_t* headers, int64_t data_start, int32_t trace_headers) {
+    if (first < 1 || data_start < segy_layout::first_trace || count < 0 || samples <= 0 || trace_headers < 1 ||
+        bytes != segy_bytes_per_sample(type) || !out) {
         err_set("segy_read_traces", ERR_ARGUMENT, nullptr, nullptr);
         return -1;
     }
-    const int64_t trace_size = segy_layout::trace_header + int64_t{samples} * bytes;
+    const int64_t header_size = int64_t{segy_layout::trace_header} * trace_headers;
+    const int64_t trace_size = header_size + int64_t{samples} * bytes;
     const int64_t per_chunk = std::max<int64_t>(1, chunk_bytes / trace_size);
     std::vector<uint8_t>& buffer = read_buffer(static_cast<size_t>(std::min(per_chunk, std::max<int64_t>(count, 1)) * trace_size));
     for (int64_t done = 0; done < count;) {
         const int64_t n = std::min(per_chunk, count - done);
         const auto size = static_cast<size_t>(n * trace_size);
-        if (plat::file_layer().read_at(fh, buffer.data(), size, segy_trace_offset(first + done, samples, bytes, data_start)) !=
+        if (plat::file_layer().read_at(fh, buffer.data(), size, segy_trace_offset(first + done, samples, bytes, data_start, trace_headers)) !=
             static_cast<long>(size)) {
             err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces", nullptr);
             return -1;
@@ -50,7 +52,7 @@ int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int3
         for (int64_t t = 0; t < n; ++t) {
             uint8_t* trace = buffer.data() + t * trace_size;
             if (headers) std::memcpy(headers + (done + t) * segy_layout::trace_header, trace, segy_layout::trace_header);
-            segy_raw_to_float(type, swap, trace + segy_layout::trace_header, samples, out + (done + t) * samples);
+            segy_raw_to_float(type, swap, trace + header_size, samples, out + (done + t) * samples);
         }
         done += n;
     }

@@ -49,7 +49,7 @@ private:
 struct segy_source {
     int fh = -1;
     int32_t type = -1, traces = -1, samples = -1, interval = -1, bytes = -1, swap = -1;
-    int64_t data_start = segy_layout::first_trace;
+    segy_file_info at;
     ~segy_source() {
         if (fh >= 0) plat::file_layer().close(fh);
     }
@@ -87,7 +87,7 @@ trace_annotation annotation(const uint8_t* header, const psk_header& h) {
 
 int open_source(const std::string& path, segy_source* f) {
     const int fh = readsegy(path.c_str(), &f->type, &f->traces, &f->samples, &f->interval, &f->bytes, &f->swap,
-                            &f->data_start);
+                            &f->at);
     if (fh == SEGY_INVALID_HANDLE) {
         err_set(reader, ERR_INTERNAL, path.c_str(), nullptr);
         return -1;
@@ -106,7 +106,7 @@ int read_one(const segy_source& f, const prestack_request& r, int32_t t, size_t 
              std::vector<float>* raw, std::vector<uint8_t>* header, well_log* c) {
     if (t < 0 || t >= f.traces ||
         segy_read_traces(f.fh, int64_t{t} + 1, 1, f.samples, f.bytes, f.type, f.swap, raw->data(), header->data(),
-                         f.data_start) != 0) {
+                         f.at.data_start, f.at.trace_headers) != 0) {
         err_set(reader, ERR_CONTENT, r.path.c_str(), "Error reading trace data");
         return -1;
     }

@@ -31,7 +31,7 @@ int open_trace_source(const char* reader, const char* path, int32_t sample_choic
         return -1;
     }
     const int fh =
-        readsegy(path, &f->type, &f->traces, &f->samples, &f->interval, &f->bytes, &f->swap, &f->data_start);
+        readsegy(path, &f->type, &f->traces, &f->samples, &f->interval, &f->bytes, &f->swap, &f->at);
     if (fh == SEGY_INVALID_HANDLE) {
         err_set(reader, ERR_INTERNAL, path, nullptr);
         return -1;
@@ -61,7 +61,7 @@ int read_trace_range(const char* reader, const char* path, const segy_source& f,
         return -1;
     }
     if (segy_read_traces(f.fh, first, out->count, f.samples, f.bytes, f.type, f.swap, out->samples.data(),
-                         with_headers ? out->headers.data() : nullptr, f.data_start) != 0) {
+                         with_headers ? out->headers.data() : nullptr, f.at.data_start, f.at.trace_headers) != 0) {
         err_set(reader, ERR_CONTENT, path, "Error reading trace data");
         return -1;
     }

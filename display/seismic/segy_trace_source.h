@@ -17,7 +17,7 @@
 struct segy_source {
     int fh = -1;
     int32_t type = -1, traces = -1, samples = -1, interval = -1, bytes = -1, swap = -1;
-    int64_t data_start = segy_layout::first_trace;   // offset of the first trace
+    segy_file_info at;   // where the traces lie, how the format was settled
     segy_source() = default;
     segy_source(const segy_source&) = delete;
     segy_source& operator=(const segy_source&) = delete;

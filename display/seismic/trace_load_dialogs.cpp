@@ -117,10 +117,27 @@ int32_t sonic_unit(const well_display* display) {
     return display->sonic && *display->sonic && (*display->sonic)->desc.depth_units ? 1 : 0;
 }
 
+// A format that was assumed is shown so beside the label, with how to
+// change it; the label then reaches to the dialog's right margin.
+void show_format_note(plat::hwnd d, int32_t type, segy_format_basis basis) {
+    const std::string note = segy_format_note(basis);
+    if (note.empty()) return;
+    set_text(d, RT_FORMAT, (std::string(segy_format_label(type)) + " (" + note + ")").c_str());
+    const plat::hwnd label = plat::get_dlg_item(d, RT_FORMAT);
+    plat::rect r, client, margin{0, 0, 8, 0};
+    plat::get_window_rect(label, &r);
+    plat::point at{r.left, r.top};
+    plat::screen_to_client(d, &at);
+    plat::get_client_rect(d, &client);
+    plat::map_dialog_rect(d, &margin);
+    plat::move_window(label, at.x, at.y, std::max(r.width(), client.right - margin.right - at.x), r.height(), true);
+}
+
 // The file's values and the controls at the start. False when the file is
 // no SEG-Y file (the user has been told).
 bool init_dialog(plat::hwnd d, read_trace_state& s) {
-    const int fh = readsegy(s.path, &s.type, &s.traces, &s.samples, &s.interval, &s.bytes, &s.swap);
+    segy_file_info info;
+    const int fh = readsegy(s.path, &s.type, &s.traces, &s.samples, &s.interval, &s.bytes, &s.swap, &info);
     if (fh < 0) {
         err_warn_clear("readtrc", ERR_READ, "Not a valid SEGY file", nullptr);
         return false;
@@ -132,6 +149,7 @@ bool init_dialog(plat::hwnd d, read_trace_state& s) {
     const int32_t last = std::min<int32_t>(s.traces, 10);
     set_text(d, RT_PATH, s.path);
     show_segy_format(d, s.type);
+    show_format_note(d, s.type, info.basis);
     set_number(d, RT_TRACES, "%.0f", s.traces);
     set_number(d, RT_SAMPLES, "%.0f", s.samples);
     set_number(d, RT_INTERVAL, "%.2f", s.shown_interval);

@@ -96,6 +96,10 @@ def write(folder, name, fmt, endian, ascii_cards, code0, code=None, traces=TRACE
     with segyio.create(path, spec) as f:
         f.bin.update(hdt=INTERVAL, hns=samples, format=fmt)
         f.text[0] = segyio.tools.wrap("C 1 MADE BY THE FENWOLD TESTS")
+        for i in range(1, extended + 1):
+            f.text[i] = segyio.tools.wrap("C 1 EXTENDED TEXT %d" % i)
+        if extended:
+            f.bin.update(rev=256)
         for t in range(traces):
             f.header[t] = {segyio.TraceField.TRACE_SAMPLE_COUNT: samples,
                            segyio.TraceField.TRACE_SAMPLE_INTERVAL: INTERVAL,
@@ -147,10 +151,177 @@ def write_damaged(folder):
         open(path, "wb").write(data)
         patch(path, offset, ">h", value)
     open(os.path.join(folder, "cut_short.sgy"), "wb").write(data[:-300])
-    for name, value in [("extended_negative", -1), ("extended_beyond", 400)]:
+    for name, value in [("extended_negative", -2), ("extended_beyond", 400)]:
         path = os.path.join(folder, name + ".sgy")
         open(path, "wb").write(data)
+        patch(path, 3500, ">H", 0x0100)   # revision 1: the count is the file's
         patch(path, 3504, ">h", value)
+
+
+# Shapes of the sample-format decision and of revision 2, each made by
+# segyio in its true format and then turned into the shape: its reference is
+# segyio's reading of the true file.
+def values(kind, trace, samples):
+    k = np.arange(samples, dtype=np.float64)
+    wave = np.sin(k * 0.21 + trace) * np.exp(-k / 150.0)
+    ranges = {"velocity": (2304, 8191), "density": (2.25, 4.0), "vpvs": (1.0, 2.0)}
+    if kind in ranges:
+        return np.random.default_rng(trace + 7).uniform(*ranges[kind], samples)
+    if kind == "quantised":
+        return np.round(wave * 15)
+    if kind == "spikes":
+        return np.where(k % 50 == 25, 1.0, 0.0)
+    if kind == "wavelet":
+        a = (np.pi * 25 * (k - samples // 2) * 0.004) ** 2
+        return (1 - 2 * a) * np.exp(-a)
+    if kind == "map":
+        return np.full(samples, 1500.0 + 700.0 * np.sin(trace * 0.05) + trace * 0.37)
+    if kind == "mute":
+        return np.where(k < 2500, 0.0, np.sin(k * 0.21 + trace) * 900.0)
+    return wave * 1234.5 + trace * 0.125
+
+
+def write_true(path, fmt, endian, kind, traces, samples, dead_first=0):
+    spec = segyio.spec()
+    spec.format = fmt
+    spec.samples = list(range(samples))
+    spec.tracecount = traces
+    spec.endian = endian
+    with segyio.create(path, spec) as f:
+        f.bin.update(hdt=INTERVAL, hns=samples, format=fmt)
+        for t in range(traces):
+            f.header[t] = {segyio.TraceField.TRACE_SAMPLE_COUNT: samples,
+                           segyio.TraceField.TRACE_SAMPLE_INTERVAL: INTERVAL,
+                           segyio.TraceField.TraceIdentificationCode: 2 if t < dead_first else 1}
+            f.trace[t] = np.zeros(samples, dtype=np.float32) if t < dead_first else values(kind, t, samples).astype(np.float32)
+
+
+def reference(path, fmt, endian, traces):
+    if fmt == 1:   # IBM words converted exactly
+        order = ">u4" if endian == "big" else "<u4"
+        raw = np.fromfile(path, dtype=np.uint8)[3600:].reshape(traces, -1)
+        return ibm_exact(raw[:, 240:].copy().view(order).reshape(-1))
+    with segyio.open(path, ignore_geometry=True, endian=endian) as f:
+        return np.concatenate([np.asarray(f.trace[t], dtype=np.float32) for t in range(traces)])
+
+
+def text_stanza(line, ebcdic):
+    cards = ("%-80s" % line) + " " * 3120
+    return cards.encode("cp037" if ebcdic else "ascii")
+
+
+def reshape(data, endian, traces, samples, ascii_cards, code=None, fields=(), extra_headers=0, trailer=0,
+            stanzas=(), words=()):
+    """The true file's bytes in another shape: cards, format code, binary
+    fields, stanzas after the binary header, additional trace headers,
+    trailer stanzas, sample words replaced (trace, sample, word)."""
+    e = ">" if endian == "big" else "<"
+    head, body = bytearray(data[:3600]), bytearray(data[3600:])
+    size = 240 + 4 * samples
+    for t, k, w in words:
+        body[t * size + 240 + 4 * k:t * size + 244 + 4 * k] = struct.pack(e + "I", w)
+    if ascii_cards:
+        head[:3200] = b"".join(("C%2d %-76s" % (i + 1, "ASCII CARD")).encode("ascii") for i in range(40))
+    if code is not None:
+        head[3224:3226] = struct.pack(e + "h", code)
+    for offset, fmt, value in fields:
+        head[offset:offset + struct.calcsize(e + fmt)] = struct.pack(e + fmt, value)
+    out = [bytes(head)] + list(stanzas)
+    for t in range(traces):
+        trace = body[t * size:(t + 1) * size]
+        out += [bytes(trace[:240]), b"\x00" * 240 * extra_headers, bytes(trace[240:])]
+    out += [text_stanza("((SEG: TRAILER %d))" % i, False) for i in range(trailer)]
+    return b"".join(out)
+
+
+def rev2(extra_headers=0, trailer=0, samples=None, interval=None):
+    fields = [(3500, "H", 0x0200), (3506, "i", extra_headers), (3528, "i", trailer)]
+    if samples is not None:
+        fields += [(3220, "h", 0), (3268, "i", samples)]
+    if interval is not None:
+        fields += [(3216, "h", 0), (3272, "d", interval)]
+    return fields
+
+
+END = [text_stanza("C EXTENDED TEXT", True), text_stanza("((SEG: EndText))", True)]
+
+# name, true format, endianness, values, traces, samples, reshape arguments
+# (dead_first: dead traces first in the true file)
+DECISIONS = [
+    (n + "_" + e, fmt, e, kind, traces, samples, dict(ascii_cards=cards, code=1), dead)
+    for e in ("big", "little")
+    for n, fmt, kind, traces, samples, cards, dead in [
+        ("velocity_ieee_ascii", 5, "velocity", 20, 200, True, 0),
+        ("density_ieee_ascii", 5, "density", 20, 200, True, 0),
+        ("vpvs_ieee_ascii", 5, "vpvs", 20, 200, True, 0),
+        ("velocity_ieee_ebcdic", 5, "velocity", 20, 200, False, 0),
+        ("dirty_zeros_ibm_ebcdic", 1, "wave", 20, 200, False, 4),
+    ] + [
+        # IBM shapes under either kind of cards
+        (n + "_ibm_" + c, 1, kind, traces, samples, c == "ascii", dead)
+        for c in ("ascii", "ebcdic")
+        for n, kind, traces, samples, dead in [
+            ("dead_first", "wave", 520, 2000, 440),
+            ("deep_mute", "mute", 8, 3000, 0),
+            ("quantised", "quantised", 20, 200, 0),
+            ("spikes", "spikes", 20, 200, 0),
+            ("wavelet", "wavelet", 1, 101, 0),
+            ("map", "map", 400, 1, 0),
+            ("dirty_zeros", "wave", 20, 200, 4),
+        ] if (n, c) != ("dirty_zeros", "ebcdic")
+    ]
+]
+LAYOUTS = [
+    (n + ("_ascii" if cards else "") + "_" + e, 1 if e == "big" else 5, e, "wave", 60, 200,
+     dict(args, ascii_cards=cards), 0)
+    for e in ("big", "little")
+    for cards in (False, True)
+    for n, args in [
+        ("rev0_junk", dict(fields=[(3504, "H", 0x4040)])),
+        ("rev0_cards", dict(fields=[(3504, "h", 1)], stanzas=[text_stanza("C EXTENDED", not cards)])),
+        ("rev1_endtext", dict(fields=[(3500, "H", 0x0100), (3504, "h", -1)], stanzas=END)),
+        ("rev2_headers", dict(fields=rev2(extra_headers=2), extra_headers=2)),
+        ("rev2_trailer", dict(fields=rev2(trailer=1), trailer=1)),
+        ("rev2_long_count", dict(fields=rev2(samples=200))),
+        ("rev2_interval", dict(fields=rev2(interval=float(INTERVAL)))),
+        ("interval_in_traces", dict(fields=[(3216, "h", 0)])),
+    ]
+]
+# Refused, each naming the field.
+REFUSED = [
+    ("rev2_trailer_missing", dict(ascii_cards=False, fields=rev2(trailer=3), trailer=1)),
+    ("rev1_no_endtext", dict(ascii_cards=False, fields=[(3500, "H", 0x0100), (3504, "h", -1)], stanzas=END[:1])),
+    ("rev2_no_count", dict(ascii_cards=False, fields=rev2(samples=0))),
+    ("rev2_headers_absent", dict(ascii_cards=False, fields=rev2(extra_headers=2))),
+]
+
+
+def dirty_words(shape, traces, samples, endian):
+    """Dead traces (the first four) hold IBM zeros with an exponent set."""
+    if not shape.startswith("dirty_zeros"):
+        return []
+    return [(t, k, 0x40000000 if k % 2 else 0xC1000000) for t in range(4) for k in range(samples)]
+
+
+def write_shapes(folder):
+    for name, fmt, endian, kind, traces, samples, args, dead in DECISIONS + LAYOUTS:
+        true = os.path.join(folder, name + ".true")
+        write_true(true, fmt, endian, kind, traces, samples, dead)
+        args = dict(args, words=dirty_words(name, traces, samples, endian))
+        data = reshape(open(true, "rb").read(), endian, traces, samples, **args)
+        open(os.path.join(folder, name + ".sgy"), "wb").write(data)
+        ref = reference(true, fmt, endian, traces)
+        if args["words"]:   # IBM zeros read as zeros
+            ref = ref.reshape(traces, samples)
+            ref[:4] = 0
+            ref = ref.reshape(-1)
+        ref.astype("<f4").tofile(os.path.join(folder, name + ".ref"))
+        os.remove(true)
+    for name, args in REFUSED:
+        true = os.path.join(folder, name + ".true")
+        write_true(true, 5, "big", "wave", 60, 200)
+        open(os.path.join(folder, name + ".sgy"), "wb").write(reshape(open(true, "rb").read(), "big", 60, 200, **args))
+        os.remove(true)
 
 
 def main():
@@ -161,6 +332,7 @@ def main():
         write(folder, name, fmt, endian, ascii_cards, False, code, traces, samples, extended)
     write_coords(folder)
     write_damaged(folder)
+    write_shapes(folder)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
-// Telling IBM from IEEE floats by the samples: words that only one reading
-// takes as normal values decide; too few, or too few different, leave it to
-// the caller.
+// Telling IBM from IEEE floats by the samples: bands that IBM words read as
+// IEEE never reach decide when their neighbours on both sides are
+// populated; too few, or too few different, values leave it to the caller.
 #include "display/segy/segy_float_guess.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +35,22 @@ uint32_t ibm(double v) {
     return sign | uint32_t(e) << 24 | uint32_t(v * (1 << 24));
 }
 
+struct guess_case {
+    const char* what;
+    const std::vector<uint32_t>& words;
+    segy_float_kind kind;
+};
+
+// Each case's words, big-endian, judged as the case says.
+template <size_t N> void expect_kinds(const guess_case (&cases)[N]) {
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> raw = big_words(c.words);
+        const auto n = static_cast<int64_t>(c.words.size());
+        EXPECT_EQ(segy_guess_float_kind(raw.data(), n, true), c.kind)
+            << c.what << ": log odds " << segy_float_log_odds(raw.data(), n, true);
+    }
+}
+
 TEST(SegyFloatGuess, OnlyWhatOneReadingAloneTakesDecides) {
     std::vector<uint32_t> wave_ieee, wave_ibm, ones, few;
     for (int k = 0; k < 400; ++k) {
@@ -45,25 +61,62 @@ TEST(SegyFloatGuess, OnlyWhatOneReadingAloneTakesDecides) {
     }
     few.assign(wave_ibm.begin(), wave_ibm.begin() + 10);
     std::vector<uint32_t> zeros(400, 0);
-    const struct {
-        const char* what;
-        const std::vector<uint32_t>& words;
-        segy_float_kind kind;
-    } cases[] = {
+    const guess_case cases[] = {
         {"IEEE wave", wave_ieee, SEGY_FLOATS_IEEE},
         {"IBM wave", wave_ibm, SEGY_FLOATS_IBM},
         {"IEEE +-1 only: normal either way, too few different", ones, SEGY_FLOATS_UNSURE},
         {"ten words", few, SEGY_FLOATS_UNSURE},
         {"zeros", zeros, SEGY_FLOATS_UNSURE},
     };
-    for (const auto& c : cases) {
-        const std::vector<uint8_t> raw = big_words(c.words);
-        EXPECT_EQ(segy_guess_float_kind(raw.data(), static_cast<int64_t>(c.words.size()), true), c.kind) << c.what;
-    }
+    expect_kinds(cases);
     // The byte order is the file's.
     std::vector<uint8_t> little = big_words(wave_ibm);
     for (size_t i = 0; i < little.size(); i += 4) std::swap(little[i], little[i + 3]), std::swap(little[i + 1], little[i + 2]);
     EXPECT_EQ(segy_guess_float_kind(little.data(), 400, false), SEGY_FLOATS_IBM);
+}
+
+// Values spread evenly over a range, as words of one kind.
+std::vector<uint32_t> spread(double from, double to, int n, bool as_ibm) {
+    std::vector<uint32_t> out;
+    for (int i = 0; i < n; ++i) {
+        const double v = from + (to - from) * i / n;
+        out.push_back(as_ibm ? ibm(v) : ieee(static_cast<float>(v)));
+    }
+    return out;
+}
+
+TEST(SegyFloatGuess, BitLevelCases) {
+    std::vector<uint32_t> wave;
+    for (int k = 0; k < 3000; ++k) wave.push_back(ibm(std::sin(k * 0.21) * std::exp(-k / 900.0) * 1234.5));
+    // Dirty zeros: an exponent with a zero fraction, as dead traces hold them.
+    std::vector<uint32_t> dirty = wave;
+    dirty.insert(dirty.end(), 2000, 0x40000000u);
+    dirty.insert(dirty.end(), 2000, 0xC1000000u);
+    std::vector<uint32_t> only_dirty(4000, 0x40000000u);
+    // One unnormalised IBM word (leading hex digit 0) among thousands.
+    std::vector<uint32_t> one_stray = wave;
+    one_stray.push_back(0x42012345u);
+    // IEEE from the band's upper edge (2304 = 1.125 x 2048) up: no band is
+    // reached from both sides. From below the edge the band at 2048 fills.
+    const std::vector<uint32_t> from_edge = spread(2304, 8191, 4000, false);
+    const std::vector<uint32_t> across = spread(1900, 8191, 4000, false);
+    const std::vector<uint32_t> ibm_across = spread(1900, 8191, 4000, true);
+    // IEEE inside one band only: impossible for normalised IBM.
+    const std::vector<uint32_t> inside = spread(2050, 2300, 500, false);
+    // A few levels repeated many times weigh as the few levels they are.
+    std::vector<uint32_t> levels;
+    for (int k = 0; k < 4000; ++k) levels.push_back(ieee(static_cast<float>(k % 31 - 15)));
+    const guess_case cases[] = {
+        {"IBM wave with dirty zeros", dirty, SEGY_FLOATS_IBM},
+        {"dirty zeros alone", only_dirty, SEGY_FLOATS_UNSURE},
+        {"IBM wave with one unnormalised word", one_stray, SEGY_FLOATS_IBM},
+        {"IEEE from a band's upper edge", from_edge, SEGY_FLOATS_UNSURE},
+        {"IEEE across a band", across, SEGY_FLOATS_IEEE},
+        {"IBM across the same band", ibm_across, SEGY_FLOATS_IBM},
+        {"IEEE inside one band", inside, SEGY_FLOATS_IEEE},
+        {"IEEE integers -15..15", levels, SEGY_FLOATS_UNSURE},
+    };
+    expect_kinds(cases);
 }
 
 } // namespace

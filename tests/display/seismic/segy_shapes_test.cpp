@@ -46,12 +46,12 @@ protected:
 struct opened {
     int fh = -1;
     int32_t type = -1, traces = -1, samples = -1, interval = -1, bytes = -1, swap = -1;
-    int64_t start = -1;
+    segy_file_info at;
 };
 
 opened open_file(const std::string& path) {
     opened o;
-    o.fh = readsegy(path.c_str(), &o.type, &o.traces, &o.samples, &o.interval, &o.bytes, &o.swap, &o.start);
+    o.fh = readsegy(path.c_str(), &o.type, &o.traces, &o.samples, &o.interval, &o.bytes, &o.swap, &o.at);
     return o;
 }
 
@@ -75,7 +75,6 @@ TEST_F(SegyShapes, EveryShapeReadsAsSegyioReadsIt) {
         {"ibm_big_ascii", SEGY_IBM_BIG, true, 7, 200, 3600},       // the samples overrule the cards
         {"ibm_big_ebcdic", SEGY_IBM_BIG, true, 7, 200, 3600},
         {"ieee_code1_ascii", SEGY_IEEE_BIG, true, 7, 200, 3600},   // IEEE stored under the IBM code
-        {"ieee_code1_ebcdic", SEGY_IEEE_BIG, true, 7, 200, 3600},
         {"ibm_little", SEGY_IBM_BIG, false, 7, 200, 3600},
         {"ibm_little_ascii", SEGY_IBM_BIG, false, 7, 200, 3600},
         {"ieee_little", SEGY_IEEE_LITTLE, false, 7, 200, 3600},
@@ -93,10 +92,10 @@ TEST_F(SegyShapes, EveryShapeReadsAsSegyioReadsIt) {
         EXPECT_EQ(f.traces, c.traces) << c.name;
         EXPECT_EQ(f.samples, c.samples) << c.name;
         EXPECT_EQ(f.interval, file_interval) << c.name;
-        EXPECT_EQ(f.start, c.start) << c.name;
+        EXPECT_EQ(f.at.data_start, c.start) << c.name;
         std::vector<float> ours(size_t(f.traces) * size_t(f.samples));
         EXPECT_EQ(segy_read_traces(f.fh, 1, f.traces, f.samples, f.bytes, f.type, f.swap, ours.data(), nullptr,
-                                   f.start),
+                                   f.at.data_start, f.at.trace_headers),
                   0)
             << c.name;
         plat::file_layer().close(f.fh);
@@ -107,6 +106,101 @@ TEST_F(SegyShapes, EveryShapeReadsAsSegyioReadsIt) {
     }
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(err_code(), 0);
+}
+
+// Every trace of the file as floats, read as the type.
+std::vector<float> read_all(const opened& f, int32_t type) {
+    std::vector<float> ours(size_t(f.traces) * size_t(f.samples));
+    EXPECT_EQ(segy_read_traces(f.fh, 1, f.traces, f.samples, f.bytes, type, f.swap, ours.data(), nullptr,
+                               f.at.data_start, f.at.trace_headers),
+              0);
+    return ours;
+}
+
+TEST_F(SegyShapes, FormatCodeOneIsIbmByEbcdicCardsElseIeeeUnlessTheSamplesShowIbmBeyondDoubt) {
+    constexpr int ibm = SEGY_IBM_BIG, ieee = SEGY_IEEE_BIG;
+    constexpr auto cards = SEGY_FORMAT_CARDS, samples = SEGY_FORMAT_SAMPLES, assumed = SEGY_FORMAT_ASSUMED;
+    // Each file read equal to segyio in its true format once that is chosen.
+    const struct {
+        const char* name;
+        int truth, read_as;
+        segy_format_basis basis;
+    } cases[] = {
+        // Narrow positive IEEE ranges touch no band from both sides: no evidence.
+        {"velocity_ieee_ascii_big", ieee, ieee, assumed},      {"velocity_ieee_ascii_little", ieee, ieee, assumed},
+        {"density_ieee_ascii_big", ieee, ieee, assumed},       {"density_ieee_ascii_little", ieee, ieee, assumed},
+        {"vpvs_ieee_ascii_big", ieee, ieee, assumed},          {"vpvs_ieee_ascii_little", ieee, ieee, assumed},
+        // The card rule of big-endian files; little-endian code 1 is IEEE as a rule.
+        {"velocity_ieee_ebcdic_big", ieee, ibm, cards},        {"velocity_ieee_ebcdic_little", ieee, ieee, assumed},
+        {"ieee_code1_ebcdic", ieee, ibm, cards},               {"ieee_code1_ascii", ieee, ieee, samples},
+        // IBM under ASCII cards, found past dead traces and long mutes.
+        {"dead_first_ibm_ascii_big", ibm, ibm, samples},       {"dead_first_ibm_ascii_little", ibm, ibm, samples},
+        {"deep_mute_ibm_ascii_big", ibm, ibm, samples},        {"deep_mute_ibm_ascii_little", ibm, ibm, samples},
+        {"ibm_big_ascii", ibm, ibm, samples},                  {"ibm_little", ibm, ibm, samples},
+        // Dirty zeros are zeros: no evidence either way.
+        {"dirty_zeros_ibm_ebcdic_big", ibm, ibm, cards},       {"dirty_zeros_ibm_ebcdic_little", ibm, ibm, samples},
+        {"dirty_zeros_ibm_ascii_big", ibm, ibm, samples},      {"dirty_zeros_ibm_ascii_little", ibm, ibm, samples},
+        // Too few levels or values to tell: IEEE assumed, the user told.
+        {"quantised_ibm_ascii_big", ibm, ieee, assumed},       {"quantised_ibm_ascii_little", ibm, ieee, assumed},
+        {"spikes_ibm_ascii_big", ibm, ieee, assumed},          {"spikes_ibm_ascii_little", ibm, ieee, assumed},
+        {"wavelet_ibm_ascii_big", ibm, ieee, assumed},         {"wavelet_ibm_ascii_little", ibm, ieee, assumed},
+        {"map_ibm_ascii_big", ibm, ieee, assumed},             {"map_ibm_ascii_little", ibm, ieee, assumed},
+        // The same under EBCDIC cards: the card rule, where the file is big-endian.
+        {"dead_first_ibm_ebcdic_big", ibm, ibm, cards},        {"dead_first_ibm_ebcdic_little", ibm, ibm, samples},
+        {"deep_mute_ibm_ebcdic_big", ibm, ibm, cards},         {"deep_mute_ibm_ebcdic_little", ibm, ibm, samples},
+        {"quantised_ibm_ebcdic_big", ibm, ibm, cards},         {"quantised_ibm_ebcdic_little", ibm, ieee, assumed},
+        {"spikes_ibm_ebcdic_big", ibm, ibm, cards},            {"spikes_ibm_ebcdic_little", ibm, ieee, assumed},
+        {"wavelet_ibm_ebcdic_big", ibm, ibm, cards},           {"wavelet_ibm_ebcdic_little", ibm, ieee, assumed},
+        {"map_ibm_ebcdic_big", ibm, ibm, cards},               {"map_ibm_ebcdic_little", ibm, ieee, assumed},
+    };
+    for (const auto& c : cases) {
+        opened f = open_file(file(c.name));
+        ASSERT_GE(f.fh, 0) << c.name << ": " << (boxes.empty() ? "" : boxes.back());
+        EXPECT_EQ(f.type == SEGY_IBM_BIG ? ibm : ieee, c.read_as) << c.name;
+        EXPECT_EQ(f.at.basis, c.basis) << c.name;
+        EXPECT_EQ(std::string(segy_format_note(f.at.basis)).empty(), c.basis != assumed) << c.name;
+        const std::vector<float> ours = read_all(f, segy_apply_float_choice(f.type, f.swap, c.truth));
+        plat::file_layer().close(f.fh);
+        const std::vector<float> theirs = segyio_samples(folder->path().string(), c.name);
+        ASSERT_EQ(theirs.size(), ours.size()) << c.name;
+        EXPECT_EQ(differences(ours, theirs, c.name), 0) << c.name;
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SegyShapes, LayoutsAroundTheTracesAreSkippedAsTheHeadersCountThem) {
+    const struct {
+        const char* name;
+        int64_t start;
+        int32_t headers;
+    } cases[] = {
+        {"rev0_junk", 3600, 1},             // EBCDIC blanks in a revision-0 file's unassigned bytes
+        {"rev0_cards", 3600 + 3200, 1},     // a revision-0 count with text cards behind the headers
+                                            // (in the kind of the file's own cards)
+        {"rev1_endtext", 3600 + 6400, 1},   // count -1: up to the EndText stanza
+        {"rev2_headers", 3600, 3},          // two additional trace headers a trace
+        {"rev2_trailer", 3600, 1},          // one trailer stanza after the last trace
+        {"rev2_long_count", 3600, 1},       // samples per trace in the extended field
+        {"rev2_interval", 3600, 1},         // the interval in the extended field
+        {"interval_in_traces", 3600, 1},    // the interval in the trace headers only
+    };
+    for (const auto& c : cases)
+        for (const char* variant : {"_big", "_little", "_ascii_big", "_ascii_little"}) {
+            const std::string name = c.name + std::string(variant);
+            opened f = open_file(file(name));
+            ASSERT_GE(f.fh, 0) << name << ": " << (boxes.empty() ? "" : boxes.back());
+            EXPECT_EQ(f.traces, 60) << name;
+            EXPECT_EQ(f.samples, file_samples) << name;
+            EXPECT_EQ(f.interval, file_interval) << name;
+            EXPECT_EQ(f.at.data_start, c.start) << name;
+            EXPECT_EQ(f.at.trace_headers, c.headers) << name;
+            const std::vector<float> ours = read_all(f, f.type);
+            plat::file_layer().close(f.fh);
+            const std::vector<float> theirs = segyio_samples(folder->path().string(), name);
+            ASSERT_EQ(theirs.size(), ours.size()) << name;
+            EXPECT_EQ(differences(ours, theirs, name), 0) << name;
+        }
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(SegyShapes, HeadersThatContradictTheirTracesAreRefusedNamingWhatTheyMet) {
@@ -124,8 +218,12 @@ TEST_F(SegyShapes, HeadersThatContradictTheirTracesAreRefusedNamingWhatTheyMet) 
         {"wrong_count_high", {"20000 in the binary header", "200 in the trace headers"}},
         {"wrong_count_low", {"20 in the binary header", "200 in the trace headers"}},
         {"wrong_format", {"format code 3", "2-byte", "4-byte"}},
-        {"extended_negative", {"extended textual headers -1"}},
+        {"extended_negative", {"extended textual headers -2"}},
         {"extended_beyond", {"extended textual headers 400"}},
+        {"rev1_no_endtext", {"extended textual headers -1", "((SEG: EndText))"}},
+        {"rev2_trailer_missing", {"data trailer stanzas 3"}},
+        {"rev2_no_count", {"extended samples per trace 0"}},
+        {"rev2_headers_absent", {"additional trace headers 2"}},
     };
     for (const auto& c : cases) {
         boxes.clear();

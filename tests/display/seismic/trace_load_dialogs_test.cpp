@@ -5,6 +5,7 @@
 #include "display/seismic/trace_load_dialogs.h"
 
 #include "display/seismic/read_trace_fields.h"
+#include "display/segy/segy_file.h"
 #include "display/seismic/trace_view_fit.h"
 #include "platform/sys/profile.h"
 #include "platform/testing/ui_driver.h"
@@ -260,6 +261,31 @@ TEST_F(TraceLoadDialogs, AFileThatIsNoSegyIsRefusedAndTheNextChoiceGoesOn) {
     t::on_next_file_dialog([](t::file_dialog_driver& f) { f.cancel(); });
     EXPECT_EQ(load_segy_trace(0, &td.d), -3) << "no file chosen";
     EXPECT_EQ(td.count(), 0);
+}
+
+TEST_F(TraceLoadDialogs, AnAssumedFormatIsShownWithHowToChangeItAndIbmChosenReadsTheFile) {
+    // IBM quantised to a few levels under ASCII cards: the samples cannot
+    // tell, so IEEE is assumed and the dialog says so.
+    std::string format;
+    const int rc = load(file("quantised_ibm_ascii_big"), [&](driver& d) {
+        format = d.text(RT_FORMAT);
+        EXPECT_TRUE(d.checked(RT_IEEE));
+        keep_dialog_png(d.save_png("read-trace-assumed"));
+        d.click(RT_IBM);
+        d.click(plat::idc_ok);
+    });
+    ASSERT_EQ(rc, 1);
+    EXPECT_NE(format.find("IEEE assumed"), std::string::npos) << format;
+    EXPECT_NE(format.find("choose IBM"), std::string::npos) << format;
+    ASSERT_EQ(td.count(), 1);
+    EXPECT_EQ(td.last()->sample_type, SEGY_IBM_BIG) << "the user's choice holds";
+
+    // A file whose format code settles it shows the label alone.
+    load(file("ieee_big_ascii"), [&](driver& d) {
+        format = d.text(RT_FORMAT);
+        d.cancel();
+    });
+    EXPECT_EQ(format, "Workstation, 4-byte Float");
 }
 
 TEST_F(TraceLoadDialogs, WithoutAFolderSetTheFileDialogStartsInTheCommonDataFolder) {

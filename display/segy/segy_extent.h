@@ -1,0 +1,29 @@
+// What lies around a SEG-Y file's traces besides the 3600 bytes of its
+// headers: extended textual headers, and in revision 2 additional trace
+// headers before each trace's samples and data trailer stanzas after the
+// last trace. Fields are read in the file's byte order.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// A field of the binary header in the file's byte order.
+int16_t segy_i16_in(const uint8_t* p, bool big);
+int32_t segy_i32_in(const uint8_t* p, bool big);
+double segy_f64_in(const uint8_t* p, bool big);
+
+// The revision's major number, 1 or 2; 0 for revision 0 or anything else
+// the field holds (junk in a revision-0 file's unassigned bytes).
+int segy_revision(const uint8_t* bin, bool big);
+// The byte order the revision-2 constant gives: 1 big-endian, 0 little,
+// -1 when the constant is not there.
+int segy_order_from_constant(const uint8_t* bin);
+
+struct segy_extent {
+    int64_t start = 3600;         // offset of the first trace
+    int32_t headers = 1;          // 240-byte headers of each trace
+    int64_t trailer_bytes = 0;    // after the last trace
+};
+
+// The extent of a file of the revision and size; empty, or the fault naming
+// the field whose count cannot be read.
+std::string segy_read_extent(int fh, const uint8_t* bin, bool big, int revision, int64_t size, segy_extent* e);
