@@ -16,12 +16,10 @@ void rebuild_bodies(xsec_view* view);
 
 // The bodies the (trimmed, numbered) lines enclose, nested into the list.
 void trace_bodies(const corr_data* lines, plist* bodies, xsec_view* view);
-// Places every outline of the first list into the tree of the second.
+// Places every outline of the first list into the tree of the second: each
+// goes into the children of the smallest outline that holds it.
 void nest_bodies(plist* outlines, plist* bodies);
 
-enum class body_place { inside, before, contains, after };
-// Where the outline belongs relative to the body.
-body_place body_inside(const body_poly* outline, const body_poly* body);
 // 1 when the node lies inside the body, -1 when on its outline, else 0.
 int point_in_body(const poly_point* node, const body_poly* body);
 // For each closed new body, the old body it matches best: above one half,

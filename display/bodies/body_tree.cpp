@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -19,9 +21,11 @@ poly_point* next_node(const poly_point* p) {
     return static_cast<poly_point*>(plist_step(PLIST_NEXT, const_cast<poly_point*>(p)));
 }
 
-// How far a node where lines cross may lie off its line in effective depth.
-constexpr double crossing_tolerance = 1e-3;
+// How far a node where lines cross may lie off its line.
+constexpr double crossing_depth_tolerance = 1e-3;
+constexpr double crossing_position_tolerance = 1e-5;
 
+float eff(const cor_pts* p) { return p->y - p->shift; }
 float eff(const poly_point* p) { return p->y - p->shift; }
 bool whole(float x) { return std::floor(x) == x; }
 
@@ -106,18 +110,6 @@ corr_data* line_numbered(corr_data* lines, int number) {
     return nullptr;
 }
 
-// The segment of the line (its left point) that the node lies on between
-// the segment's ends, or none.
-const cor_pts* segment_under(const poly_point* node, const corr_data* line) {
-    for (const cor_pts* p = line ? line->points : nullptr; p && p->next; p = p->next) {
-        const cor_pts* q = p->next;
-        if (!(node->x > std::min(p->x, q->x) && node->x < std::max(p->x, q->x))) continue;
-        const double at = lerp(p->x, p->y - p->shift, q->x, q->y - q->shift, node->x);
-        if (std::fabs(at - eff(node)) <= crossing_tolerance) return p;
-    }
-    return nullptr;
-}
-
 // The correlation point that stands for the line bounding the body at the
 // node: where points of several lines coincide there, the one whose line
 // runs on to the next node (its previous point, or else its next, is that
@@ -125,7 +117,7 @@ const cor_pts* segment_under(const poly_point* node, const corr_data* line) {
 // point its line has before the crossing.
 const cor_pts* bounding_point(const poly_point* node, const poly_point* next, corr_data* lines) {
     if (!node) return nullptr;
-    if (!node->point) return segment_under(node, line_numbered(lines, node->corr_key));
+    if (!node->point) return segment_under(node->x, eff(node), line_numbered(lines, node->corr_key));
     if (!next) return node->point;
     const cor_pts* after_next = nullptr;
     for (const corr_data* c = lines; c; c = c->next)
@@ -166,7 +158,7 @@ bool link_node(poly_point* node, corr_data* lines) {
             node->point = q;
             return true;
         }
-    return segment_under(node, line) != nullptr;
+    return segment_under(node->x, eff(node), line) != nullptr;
 }
 
 bool link_body(body_poly* body, corr_data* lines) {
@@ -230,27 +222,73 @@ void body_count_tree(int32_t* counter, body_poly* first) {
     }
 }
 
+double segment_parameter(double px, double pe, double qx, double qe, double x, double e) {
+    const double dx = std::fabs(qx - px), de = std::fabs(qe - pe);
+    const double x_steps = dx / std::max({std::fabs(px), std::fabs(qx), 1.0});
+    const double e_steps = de / std::max({std::fabs(pe), std::fabs(qe), 1.0});
+    if (x_steps >= e_steps) return dx > 0 ? (x - px) / (qx - px) : 0;
+    return (e - pe) / (qe - pe);
+}
+
+double segment_parameter(const cor_pts* p, const cor_pts* q, double x, double e) {
+    return segment_parameter(p->x, eff(p), q->x, eff(q), x, e);
+}
+
+const cor_pts* segment_under(float x, float e, const corr_data* line) {
+    for (const cor_pts* p = line ? line->points : nullptr; p && p->next; p = p->next) {
+        const cor_pts* q = p->next;
+        if (p->x == q->x && eff(p) == eff(q)) continue;
+        const double t = segment_parameter(p, q, x, e);
+        if (!(t > 0 && t < 1)) continue;
+        const double at_x = p->x + t * (double(q->x) - p->x), at_e = eff(p) + t * (double(eff(q)) - eff(p));
+        if (std::fabs(at_x - x) <= crossing_position_tolerance && std::fabs(at_e - e) <= crossing_depth_tolerance)
+            return p;
+    }
+    return nullptr;
+}
+
 void body_place_crossing(poly_point* node, const cor_pts* p, const cor_pts* q, const xsec_view* view) {
-    const double t = q->x != p->x ? (double(node->x) - p->x) / (double(q->x) - p->x)
-                                  : (double(eff(node)) - (p->y - p->shift)) / ((q->y - q->shift) - (p->y - p->shift));
+    const double t = segment_parameter(p, q, node->x, eff(node));
     const double y0 = p->ints[cor_device_y_slot], y1 = q->ints[cor_device_y_slot];
     node->i1 = xsec_position_to_x(view, node->x);
     node->i2 = static_cast<int32_t>(std::lround(y0 + t * (y1 - y0)));
 }
 
-void body_refresh_device_points(body_poly* first, const xsec_view* view) {
+namespace {
+
+// A place where lines cross is one place on the screen too: the first node
+// there to be placed fixes it for every other node at the same place.
+using place_key = std::pair<float, float>;
+
+void refresh_tree(body_poly* first, const xsec_view* view, std::map<place_key, std::pair<int32_t, int32_t>>* placed) {
     for (body_poly* b = first; b; b = next_body(b)) {
-        each_node(b, [view](poly_point* p) {
+        each_node(b, [&](poly_point* p) {
             if (p->point) {
                 p->i1 = p->point->ints[cor_device_x_slot];
                 p->i2 = p->point->ints[cor_device_y_slot];
                 return;
             }
+            const place_key key{p->x, eff(p)};
+            if (auto it = placed->find(key); it != placed->end()) {
+                p->i1 = it->second.first;
+                p->i2 = it->second.second;
+                return;
+            }
             const corr_data* line = view && view->xs ? line_numbered(view->xs->correlations, p->corr_key) : nullptr;
-            if (const cor_pts* left = segment_under(p, line)) body_place_crossing(p, left, left->next, view);
+            if (const cor_pts* left = segment_under(p->x, eff(p), line)) {
+                body_place_crossing(p, left, left->next, view);
+                placed->emplace(key, std::pair{p->i1, p->i2});
+            }
         });
-        body_refresh_device_points(first_body(&b->children), view);
+        refresh_tree(first_body(&b->children), view, placed);
     }
+}
+
+} // namespace
+
+void body_refresh_device_points(body_poly* first, const xsec_view* view) {
+    std::map<place_key, std::pair<int32_t, int32_t>> placed;
+    refresh_tree(first, view, &placed);
 }
 
 int body_link_points(body_poly* first, corr_data* lines) { return link_tree(first, lines); }

@@ -33,6 +33,18 @@ void body_refresh_device_points(body_poly* first, const xsec_view* view = nullpt
 // line's device segment.
 void body_place_crossing(poly_point* node, const cor_pts* p, const cor_pts* q, const xsec_view* view);
 
+// Where the place (position x, effective depth e) lies along the segment
+// p..q, 0 at p and 1 at q. It is read along the segment's longer side,
+// counted in the steps a float can take at its ends: a steep segment is
+// read from depth, whose steps are then the finer, a flat one from position.
+double segment_parameter(const cor_pts* p, const cor_pts* q, double x, double e);
+// The same for the segment from (px, pe) to (qx, qe).
+double segment_parameter(double px, double pe, double qx, double qe, double x, double e);
+// The left point of the line's segment on which the place lies strictly
+// between the ends, or none. Read along the longer side, the other
+// coordinate may miss the line by 0.001 in depth or 0.00001 in position.
+const cor_pts* segment_under(float x, float e, const corr_data* line);
+
 // Links every node to the point of its correlation at its position and
 // effective depth; a node where its line crosses another has no point and
 // only has to lie on its line. A body with a node that finds neither gets the warning
