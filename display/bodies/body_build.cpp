@@ -98,7 +98,6 @@ struct plane_graph {
     std::vector<half_edge> halves;  // twins at 2k and 2k + 1
     std::vector<segment> segments;
     std::map<std::pair<float, float>, int> index;
-    std::set<std::pair<int, int>> joined;
 
     // Vertices by cells of the tolerances, for finding the one near a place.
     std::unordered_map<uint64_t, std::vector<int>> near;
@@ -143,7 +142,9 @@ struct plane_graph {
     }
 
     void join(int u, int v, int corr, int seg) {
-        if (u == v || !joined.insert({std::min(u, v), std::max(u, v)}).second) return;
+        if (u == v) return;
+        for (int h : vertices[size_t(u)].out)   // a piece two lines share is kept once
+            if (halves[size_t(h)].to == v) return;
         for (int k = 0; k < 2; ++k) {
             half_edge h;
             h.from = k ? v : u;
@@ -286,6 +287,9 @@ void add_edges(plane_graph* g) {
 void add_lines(plane_graph* g, const corr_data* lines, line_choice choice) {
     collect_segments(g, lines, choice);
     cut_at_crossings(g);
+    size_t pieces = 0;
+    for (const segment& s : g->segments) pieces += s.cuts.size() + 1;
+    g->halves.reserve(2 * pieces + 2 * g->vertices.size());
     cut_at_touching_points(g);
     add_edges(g);
 }
@@ -434,9 +438,10 @@ double face_area(const plane_graph& g, const std::vector<int>& face) {
 }
 
 void trace_faces(plane_graph* g, plist* outlines, xsec_view* view) {
+    std::vector<int> face;
     for (size_t start = 0; start < g->halves.size() && !err_code(); ++start) {
         if (g->halves[start].used) continue;
-        std::vector<int> face;
+        face.clear();
         for (int h = static_cast<int>(start); !g->halves[size_t(h)].used; h = next_half(*g, h)) {
             g->halves[size_t(h)].used = true;
             face.push_back(h);
@@ -512,6 +517,7 @@ std::set<int> lenses_to_lift(const plane_graph& g, const corr_data* lines, const
         lens_lines.insert(number);
         ends[number] = {at(c->points), at(last)};
     }
+    if (lens_lines.empty()) return lifted;
     std::map<int, int> parent;
     for (int k : lens_lines) parent[k] = k;
     std::set<int> blocked;
@@ -616,10 +622,21 @@ bool transfer_walk(body_poly* first, const old_bodies& old, const xsec_view* vie
     return true;
 }
 
+// A pool finds an element's block by walking its blocks, so a pool of many
+// small blocks makes every node slower to add than the one before. The
+// pools are sized for the section: lines of s segments in all may cross in
+// up to s^2 / 2 places, each adding a body of a few nodes; the blocks grow
+// from the usual 10 bodies and 20 nodes up to a bound.
 void start_pools(xs_dat* xs) {
     if (xs->polygons.pool == &xs->poly_pool) poly_free_tree(&xs->polygons, first_body(&xs->polygons));
-    plist_pool_init(&xs->poly_pool, sizeof(body_poly), poly_pool_per_block);
-    plist_pool_init(&xs->point_pool, sizeof(poly_point), point_pool_per_block);
+    long segments = 0;
+    for (const corr_data* c = xs->correlations; c; c = c->next)
+        for (const cor_pts* p = c->points; p && p->next; p = p->next) ++segments;
+    const long crossings = segments * segments / 2;
+    const int bodies = static_cast<int>(std::clamp<long>(crossings / 8, poly_pool_per_block, 16384));
+    const int nodes = static_cast<int>(std::clamp<long>(crossings / 2, point_pool_per_block, 65536));
+    plist_pool_init(&xs->poly_pool, sizeof(body_poly), bodies);
+    plist_pool_init(&xs->point_pool, sizeof(poly_point), nodes);
     plist_init(&xs->poly_pool, &xs->polygons);
 }
 

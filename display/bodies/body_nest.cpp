@@ -187,6 +187,7 @@ body_poly* move_body(plist* from, body_poly* b, plist* to) {
 // same position the outline reaching the greater depth comes first.
 void nest_bodies(plist* outlines, plist* bodies) {
     std::vector<outline> all;
+    all.reserve(static_cast<size_t>(plist_count(outlines)));
     for (body_poly* b = first_body(outlines); b; b = next_body(b)) all.push_back(outline_of(b));
     const box_grid grid(all);
     for (size_t i = 0; i < all.size(); ++i) all[i].parent = grid.parent_of(static_cast<int>(i));

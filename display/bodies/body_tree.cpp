@@ -150,9 +150,21 @@ const poly_point* line_node_at(const plist* line, float position) {
     return nullptr;
 }
 
-bool link_node(poly_point* node, corr_data* lines) {
+// The lines by their numbers, for looking up the line of every node.
+struct line_index {
+    std::map<int, corr_data*> by_number;
+    explicit line_index(corr_data* lines) {
+        for (corr_data* c = lines; c; c = c->next) by_number.try_emplace(c->values[corr_number_slot], c);
+    }
+    corr_data* find(int number) const {
+        auto it = by_number.find(number);
+        return it == by_number.end() ? nullptr : it->second;
+    }
+};
+
+bool link_node(poly_point* node, const line_index& lines) {
     node->point = nullptr;
-    corr_data* line = line_numbered(lines, node->corr_key);
+    corr_data* line = lines.find(node->corr_key);
     for (cor_pts* q = line ? line->points : nullptr; q; q = q->next)
         if (q->x == node->x && q->y - q->shift == eff(node)) {
             node->point = q;
@@ -161,13 +173,13 @@ bool link_node(poly_point* node, corr_data* lines) {
     return segment_under(node->x, eff(node), line) != nullptr;
 }
 
-bool link_body(body_poly* body, corr_data* lines) {
+bool link_body(body_poly* body, const line_index& lines) {
     bool ok = true;
     each_node(body, [&](poly_point* node) { ok = ok && link_node(node, lines); });
     return ok;
 }
 
-int link_tree(body_poly* first, corr_data* lines) {
+int link_tree(body_poly* first, const line_index& lines) {
     int warned = 0;
     for (body_poly* b = first; b; b = next_body(b)) {
         if (!link_body(b, lines)) {
@@ -291,9 +303,9 @@ void body_refresh_device_points(body_poly* first, const xsec_view* view) {
     refresh_tree(first, view, &placed);
 }
 
-int body_link_points(body_poly* first, corr_data* lines) { return link_tree(first, lines); }
+int body_link_points(body_poly* first, corr_data* lines) { return link_tree(first, line_index(lines)); }
 
-int body_check_links(body_poly* first, corr_data* lines) { return link_tree(first, lines); }
+int body_check_links(body_poly* first, corr_data* lines) { return link_tree(first, line_index(lines)); }
 
 int body_touches_correlation(const body_poly* body, const corr_data* line) {
     if (!body || !line || !line->points) return 0;
