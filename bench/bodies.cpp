@@ -11,6 +11,7 @@
 // Each time is the best of three; the number of bodies and faces is printed.
 //
 // Usage: bench_bodies [line counts...].
+#include "bench/best_of.h"
 #include "display/bodies/body_build.h"
 #include "display/bodies/xsec_geometry.h"
 #include "display/bodies/xsec_view.h"
@@ -18,7 +19,6 @@
 #include "store/xsection/xsec_correlations.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,15 +35,7 @@ namespace {
 
 constexpr int runs = 3;
 
-double seconds_of(const std::function<void()>& work) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        auto t = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count());
-    }
-    return best;
-}
+double seconds_of(const std::function<void()>& work) { return best_of(runs, work); }
 
 using line = std::vector<std::pair<float, float>>;
 

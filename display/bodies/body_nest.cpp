@@ -6,6 +6,7 @@
 // point is tested only against the outlines of its own cell.
 #include "display/bodies/body_build.h"
 
+#include "display/bodies/body_walk.h"
 #include "display/bodies/xsec_geometry.h"
 
 #include <algorithm>
@@ -16,15 +17,7 @@
 
 namespace {
 
-body_poly* first_body(const plist* list) { return static_cast<body_poly*>(plist_first(list)); }
-body_poly* next_body(const body_poly* b) {
-    return static_cast<body_poly*>(plist_step(PLIST_NEXT, const_cast<body_poly*>(b)));
-}
-const poly_point* first_node(const plist* line) { return static_cast<const poly_point*>(plist_first(line)); }
-const poly_point* last_node(const plist* line) { return static_cast<const poly_point*>(plist_last(line)); }
-const poly_point* step(const poly_point* p, int direction) {
-    return static_cast<const poly_point*>(plist_step(direction, const_cast<poly_point*>(p)));
-}
+using namespace body_walk;
 double eff(const poly_point* p) { return double(p->y - p->shift); }
 
 struct place {

@@ -1,6 +1,7 @@
 // Relations, counts and links of body trees.
 #include "display/bodies/body_tree.h"
 
+#include "display/bodies/body_walk.h"
 #include "display/bodies/xsec_geometry.h"
 #include "store/base/errors.h"
 
@@ -12,14 +13,7 @@
 
 namespace {
 
-body_poly* first_body(const plist* list) { return static_cast<body_poly*>(plist_first(list)); }
-body_poly* next_body(const body_poly* b) {
-    return static_cast<body_poly*>(plist_step(PLIST_NEXT, const_cast<body_poly*>(b)));
-}
-poly_point* first_node(const plist* line) { return static_cast<poly_point*>(plist_first(line)); }
-poly_point* next_node(const poly_point* p) {
-    return static_cast<poly_point*>(plist_step(PLIST_NEXT, const_cast<poly_point*>(p)));
-}
+using namespace body_walk;
 
 // How far a node where lines cross may lie off its line.
 constexpr double crossing_depth_tolerance = 1e-3;

@@ -50,16 +50,6 @@ class BodyCases : public ::testing::Test {
     section s;
 };
 
-body_poly* body_around(const xs_dat* xs, float position, float depth) {
-    poly_point probe{};
-    probe.x = position;
-    probe.y = depth;
-    body_poly* found = nullptr;
-    for (auto [b, parent] : tree_of(xs))
-        if (point_in_body(&probe, b) == 1) found = b;   // children come after parents
-    return found;
-}
-
 TEST_F(BodyCases, LinesWithOffsetsCrossAtOneNode) {
     add_shifted_line(s.xs, {{1, 1306, 38}, {2, 1148.3f, 14}, {3, 1474.5f, 10}});
     add_shifted_line(s.xs, {{1, 1410, 22}, {2, 1251.6f, -34}, {3, 1077.1f, -39}});

@@ -55,6 +55,17 @@ inline std::vector<std::pair<body_poly*, body_poly*>> tree_of(const xs_dat* xs) 
     return out;
 }
 
+// The innermost body whose outline holds the place.
+inline body_poly* body_around(const xs_dat* xs, float position, float depth) {
+    poly_point probe{};
+    probe.x = position;
+    probe.y = depth;
+    body_poly* found = nullptr;
+    for (auto [b, parent] : tree_of(xs))
+        if (point_in_body(&probe, b) == 1) found = b;   // children come after parents
+    return found;
+}
+
 inline double eff_of(const poly_point* p) { return double(p->y - p->shift); }
 
 // Area of the body's outline in position times effective depth.
