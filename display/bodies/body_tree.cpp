@@ -15,9 +15,30 @@ namespace {
 
 using namespace body_walk;
 
-// How far a node where lines cross may lie off its line.
-constexpr double crossing_depth_tolerance = 1e-3;
-constexpr double crossing_position_tolerance = 1e-5;
+// How far a node where lines cross may lie off its line: the builder takes
+// places this close (1e-5 in position, 1e-3 in depth) for one, so a node
+// where three lines nearly meet may lie that far off one of them, and a
+// float's step more; twice the distance leaves room for both.
+constexpr double crossing_depth_tolerance = 2e-3;
+constexpr double crossing_position_tolerance = 2e-5;
+
+// Whether the segment p..q passes through the box of the tolerances around
+// (x, e) somewhere strictly between its ends: the stretch of the segment's
+// parameter inside the box in position, cut with the one in depth.
+bool passes_near(const cor_pts* p, const cor_pts* q, double x, double e) {
+    double lo = 0, hi = 1;
+    const auto clip = [&lo, &hi](double from, double to, double at, double tolerance) {
+        const double d = to - from;
+        if (d == 0) return std::fabs(from - at) <= tolerance;
+        double a = (at - tolerance - from) / d, b = (at + tolerance - from) / d;
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+        return lo <= hi;
+    };
+    return clip(p->x, q->x, x, crossing_position_tolerance) &&
+           clip(p->y - p->shift, q->y - q->shift, e, crossing_depth_tolerance) && hi > 0 && lo < 1;
+}
 
 float eff(const cor_pts* p) { return p->y - p->shift; }
 float eff(const poly_point* p) { return p->y - p->shift; }
@@ -244,11 +265,7 @@ const cor_pts* segment_under(float x, float e, const corr_data* line) {
     for (const cor_pts* p = line ? line->points : nullptr; p && p->next; p = p->next) {
         const cor_pts* q = p->next;
         if (p->x == q->x && eff(p) == eff(q)) continue;
-        const double t = segment_parameter(p, q, x, e);
-        if (!(t > 0 && t < 1)) continue;
-        const double at_x = p->x + t * (double(q->x) - p->x), at_e = eff(p) + t * (double(eff(q)) - eff(p));
-        if (std::fabs(at_x - x) <= crossing_position_tolerance && std::fabs(at_e - e) <= crossing_depth_tolerance)
-            return p;
+        if (passes_near(p, q, x, e)) return p;
     }
     return nullptr;
 }

@@ -40,9 +40,8 @@ void body_place_crossing(poly_point* node, const cor_pts* p, const cor_pts* q, c
 double segment_parameter(const cor_pts* p, const cor_pts* q, double x, double e);
 // The same for the segment from (px, pe) to (qx, qe).
 double segment_parameter(double px, double pe, double qx, double qe, double x, double e);
-// The left point of the line's segment on which the place lies strictly
-// between the ends, or none. Read along the longer side, the other
-// coordinate may miss the line by 0.001 in depth or 0.00001 in position.
+// The left point of the line's segment that passes within 0.00002 in
+// position and 0.002 in depth of the place, between its ends; or none.
 const cor_pts* segment_under(float x, float e, const corr_data* line);
 
 // Links every node to the point of its correlation at its position and

@@ -6,7 +6,10 @@
 // must keep every body's lithology.
 #include "display/bodies/body_build.h"
 
+#include "platform/testing/ui_driver.h"
 #include "tests/display/bodies/body_checks.h"
+#include "tests/graphics/support/box_recorder.h"
+#include "tests/support/settings_root.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -19,8 +22,8 @@ namespace {
 using namespace bodytest;
 using points = std::vector<shifted>;
 
-enum class kind { crossing, shifted, flattened, lenses, pinch_outs };
-const char* const kind_names[] = {"crossing", "shifted", "flattened", "lenses", "pinch-outs"};
+enum class kind { crossing, shifted, flattened, lenses, pinch_outs, tangle };
+const char* const kind_names[] = {"crossing", "shifted", "flattened", "lenses", "pinch-outs", "tangle"};
 
 struct maker {
     std::mt19937 rng;
@@ -56,7 +59,8 @@ struct maker {
     }
 
     void tangled(std::vector<points>* lines) {
-        const int n = 2 + static_cast<int>(rng() % 4);
+        // A tangle of forty lines has places where three lines nearly meet.
+        const int n = k == kind::tangle ? 40 : 2 + static_cast<int>(rng() % 4);
         for (int i = 0; i < n; ++i) {
             std::vector<std::pair<float, float>> at;
             for (int w = 1; w <= 3; ++w) {
@@ -141,8 +145,10 @@ void expect_sound_section(kind k, unsigned seed) {
     s.clear_lines();
     for (const points& l : m.section()) add_shifted_line(s.xs, l);
     const std::string what = std::string(kind_names[int(k)]) + " seed " + std::to_string(seed);
+    fwtest::box_recorder boxes;
     ASSERT_EQ(build_bodies(&s.view), 1) << what;
     ASSERT_EQ(err_code(), 0) << what;
+    for (const auto& box : boxes.boxes) ADD_FAILURE() << what << ": " << box.text;
     EXPECT_NEAR(covered_area(s.xs), band_area(s.xs, 1, 3), 0.05) << what;
     std::vector<std::pair<float, float>> probes;
     for (int i = 0; i < 120; ++i) probes.push_back({m.uniform(1.001f, 2.999f), m.uniform(950, 1550)});
@@ -159,17 +165,27 @@ void expect_sound_section(kind k, unsigned seed) {
         EXPECT_EQ(after[i].first->attribute, given[i]) << what << ": body " << after[i].first->id;
 }
 
-class BodyRandom : public ::testing::TestWithParam<kind> {};
+class BodyRandom : public ::testing::TestWithParam<kind> {
+  protected:
+    void SetUp() override {
+        plat::testing::start_ui();
+        err_init(nullptr, 0, "Edit Cross Section", "fenwold");
+    }
+    void TearDown() override { err_free(); }
+    fwtest::temp_settings_root root;
+};
 
 TEST_P(BodyRandom, CoverTheRegionOnceAndKeepLithologyOnARebuild) {
-    for (unsigned seed = 1; seed <= 300; ++seed) {
+    const unsigned seeds = GetParam() == kind::tangle ? 20 : 300;
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
         expect_sound_section(GetParam(), seed);
         if (HasFailure()) break;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BodyRandom,
-                         ::testing::Values(kind::crossing, kind::shifted, kind::flattened, kind::lenses, kind::pinch_outs),
+                         ::testing::Values(kind::crossing, kind::shifted, kind::flattened, kind::lenses, kind::pinch_outs,
+                                           kind::tangle),
                          [](const ::testing::TestParamInfo<kind>& info) {
                              std::string name = kind_names[int(info.param)];
                              std::erase(name, '-');
