@@ -4,6 +4,8 @@
 // gap, so that nearly every pair of lines crosses. In the same run:
 //   - bodies: build_bodies, the whole build (copies, crossings, faces,
 //     outlines, nesting, links to the points, relations);
+//   - rebuild: rebuild_bodies of the built section, which also matches
+//     every new body with the old one by their boundary segments;
 //   - peer:   GEOS (when built with it) nodes the same lines by a unary
 //     union and polygonizes them into faces, which is the faces alone;
 //   - limit:  every crossing found by the same sweep the builder uses, over
@@ -165,7 +167,8 @@ int main(int argc, char** argv) {
     GEOSContextHandle_t geos = GEOS_init_r();
 #endif
     std::printf("bodies of tangled lines over three wells, best of %d\n", runs);
-    std::printf("  %5s %8s %8s %12s %12s %12s\n", "lines", "crossings", "bodies", "bodies ms", "peer ms", "limit ms");
+    std::printf("  %5s %8s %8s %10s %10s %10s %10s\n", "lines", "crossings", "bodies", "bodies ms", "rebuild ms",
+                "peer ms", "limit ms");
     for (int n : counts) {
         const std::vector<line> lines = tangled(n, 20261215u + unsigned(n));
         int bodies = 0;
@@ -174,6 +177,9 @@ int main(int argc, char** argv) {
             build_bodies(&s.view);
             bodies = s.xs->body_count;
         });
+        section built(lines);
+        build_bodies(&built.view);
+        const double rebuild = seconds_of([&] { rebuild_bodies(&built.view); });
         size_t crossings = 0;
         const std::vector<segment> segs = segments_of(lines);
         const double limit = seconds_of([&] { crossings = crossings_by_sweep(segs); });
@@ -181,10 +187,11 @@ int main(int argc, char** argv) {
 #ifdef FENWOLD_BENCH_GEOS
         size_t faces = 0;
         peer = seconds_of([&] { faces = geos_faces(geos, lines); });
-        std::printf("  %5d %8zu %8d %12.1f %12.1f %12.1f   (peer's faces: %zu)\n", n, crossings, bodies, build * 1e3,
-                    peer * 1e3, limit * 1e3, faces);
+        std::printf("  %5d %8zu %8d %10.1f %10.1f %10.1f %10.1f   (peer's faces: %zu)\n", n, crossings, bodies,
+                    build * 1e3, rebuild * 1e3, peer * 1e3, limit * 1e3, faces);
 #else
-        std::printf("  %5d %8zu %8d %12.1f %12s %12.1f\n", n, crossings, bodies, build * 1e3, "(no GEOS)", limit * 1e3);
+        std::printf("  %5d %8zu %8d %10.1f %10.1f %10s %10.1f\n", n, crossings, bodies, build * 1e3, rebuild * 1e3,
+                    "(no GEOS)", limit * 1e3);
 #endif
         (void)peer;
     }

@@ -539,14 +539,14 @@ std::set<int> lenses_to_lift(const plane_graph& g, const corr_data* lines, const
 
 // ---- attributes ----------------------------------------------------------------------
 
-void take_over(body_poly* b, const body_poly* old, const xsec_view* view) {
+void take_over(body_poly* b, const body_poly* old, const xsec_view* view, const body_point_index* points) {
     b->attribute = old->attribute;
     std::copy(std::begin(old->attr_ints), std::end(old->attr_ints), b->attr_ints);
     std::copy(std::begin(old->attr_floats), std::end(old->attr_floats), b->attr_floats);
     std::free(b->relations);
     b->relations = nullptr;
     b->relation_count = 0;
-    body_relations(b, view, 1);
+    body_relations(b, view, 1, points);
     for (int i = 0; i < b->relation_count && b->relations; ++i) {
         const int gap = static_cast<int>(b->relations[i].key + 0.001f);
         for (int k = 0; k < old->relation_count && old->relations; ++k)
@@ -564,15 +564,27 @@ void clear_attributes(body_poly* b) {
 
 // The old tree's simple bodies by the boundary segments they have, for the
 // matching of new bodies (poly_best_match2 by lookup instead of a walk).
+struct segment_hash {
+    size_t operator()(const poly_segment& s) const {
+        size_t h = 0;
+        for (float v : {s.x0, s.e0, s.x1, s.e1}) h = h * 1000003u ^ std::hash<float>{}(v);
+        return h;
+    }
+};
+
 struct old_bodies {
-    std::map<poly_segment, std::vector<const body_poly*>> by_segment;
-    std::map<const body_poly*, size_t> sizes;
+    struct held {
+        size_t order;      // place in the old tree's walk
+        size_t segments;   // its boundary segments
+    };
+    std::unordered_map<poly_segment, std::vector<const body_poly*>, segment_hash> by_segment;
+    std::unordered_map<const body_poly*, held> bodies;
 
     void add(const body_poly* first) {
         for (const body_poly* b = first; b; b = next_body(b)) {
             if (b->simple) {
                 const std::vector<poly_segment> segments = poly_boundary_segments(b);
-                sizes[b] = segments.size();
+                bodies[b] = {bodies.size(), segments.size()};
                 for (const poly_segment& s : segments) {
                     auto& holders = by_segment[s];
                     if (holders.empty() || holders.back() != b) holders.push_back(b);
@@ -582,17 +594,25 @@ struct old_bodies {
         }
     }
 
+    // The old body that matches best; of equal matches the first in the old
+    // tree's walk.
     const body_poly* best_match(const body_poly* b, float* best) const {
         const std::vector<poly_segment> mine = poly_boundary_segments(b);
-        std::map<const body_poly*, size_t> shared;
+        std::map<size_t, std::pair<const body_poly*, size_t>> shared;   // by order in the walk
         for (const poly_segment& s : mine)
             if (auto it = by_segment.find(s); it != by_segment.end())
-                for (const body_poly* holder : it->second) ++shared[holder];
+                for (const body_poly* holder : it->second) {
+                    auto& [body, count] = shared[bodies.at(holder).order];
+                    body = holder;
+                    ++count;
+                }
         const body_poly* match = nullptr;
         *best = 0;
-        for (const auto& [candidate, count] : shared) {
+        for (const auto& [order, entry] : shared) {
+            const auto& [candidate, count] = entry;
             const float score = static_cast<float>(count) / static_cast<float>(mine.size());
-            if (poly_better_match(score, sizes.at(candidate), *best, match ? sizes.at(match) : 0)) {
+            if (poly_better_match(score, bodies.at(candidate).segments, *best,
+                                  match ? bodies.at(match).segments : 0)) {
                 *best = score;
                 match = candidate;
             }
@@ -601,16 +621,16 @@ struct old_bodies {
     }
 };
 
-bool transfer_walk(body_poly* first, const old_bodies& old, const xsec_view* view) {
+bool transfer_walk(body_poly* first, const old_bodies& old, const xsec_view* view, const body_point_index* points) {
     for (body_poly* b = first; b; b = next_body(b)) {
         if (b->simple == 1) {
             float best = 0;
             const body_poly* match = old.best_match(b, &best);
-            if (best > 0.5f && match) take_over(b, match, view);
+            if (best > 0.5f && match) take_over(b, match, view, points);
             else clear_attributes(b);
             if (err_code()) return false;
         }
-        if (!transfer_walk(first_body(&b->children), old, view)) return false;
+        if (!transfer_walk(first_body(&b->children), old, view, points)) return false;
     }
     return true;
 }
@@ -819,7 +839,8 @@ void transfer_body_attrs(body_poly* new_first, body_poly* old_first, const xsec_
     try {
         old_bodies old;
         old.add(old_first);
-        transfer_walk(new_first, old, view);
+        const body_point_index points(view && view->xs ? view->xs->correlations : nullptr);
+        transfer_walk(new_first, old, view, &points);
     } catch (const std::bad_alloc&) {
         err_set("transfer_body_attrs", ERR_MEMORY, "", nullptr);
     }

@@ -130,21 +130,31 @@ corr_data* line_numbered(corr_data* lines, int number) {
 // runs on to the next node (its previous point, or else its next, is that
 // node); else the node's own point; for a node where lines cross, the
 // point its line has before the crossing.
-const cor_pts* bounding_point(const poly_point* node, const poly_point* next, corr_data* lines) {
+const cor_pts* bounding_point(const poly_point* node, const poly_point* next, corr_data* lines,
+                              const body_point_index* points) {
     if (!node) return nullptr;
     if (!node->point) return segment_under(node->x, eff(node), line_numbered(lines, node->corr_key));
     if (!next) return node->point;
     const cor_pts* after_next = nullptr;
-    for (const corr_data* c = lines; c; c = c->next)
-        for (const cor_pts* q = c->points; q; q = q->next) {
-            if (!at_node(q, node)) continue;
-            if (at_node(q->prev, next)) return q;
-            if (!after_next && at_node(q->next, next)) after_next = q;
-        }
+    const auto consider = [&](const cor_pts* q) {
+        if (!at_node(q, node)) return false;
+        if (at_node(q->prev, next)) return true;
+        if (!after_next && at_node(q->next, next)) after_next = q;
+        return false;
+    };
+    if (points) {
+        auto it = points->at.find({node->x, eff(node)});
+        for (const cor_pts* q : it == points->at.end() ? std::vector<const cor_pts*>{} : it->second)
+            if (consider(q)) return q;
+    } else {
+        for (const corr_data* c = lines; c; c = c->next)
+            for (const cor_pts* q = c->points; q; q = q->next)
+                if (consider(q)) return q;
+    }
     return after_next ? after_next : node->point;
 }
 
-void relations_of(body_poly* body, corr_data* lines) {
+void relations_of(body_poly* body, corr_data* lines, const body_point_index* points) {
     if (body->simple != 1) {
         std::free(body->relations);
         body->relations = nullptr;
@@ -154,7 +164,7 @@ void relations_of(body_poly* body, corr_data* lines) {
     // An array that is there keeps its codes (a rebuild takes them over).
     if (!body->relations) {
         make_relations(body);
-        body_relation_codes(body, lines);
+        body_relation_codes(body, lines, points);
     }
     body->attr_ints[body_single_gap_slot] = single_gap(body);
 }
@@ -209,7 +219,12 @@ int link_tree(body_poly* first, const line_index& lines) {
 
 } // namespace
 
-void body_relation_codes(body_poly* body, corr_data* lines) {
+body_point_index::body_point_index(const corr_data* lines) {
+    for (const corr_data* c = lines; c; c = c->next)
+        for (const cor_pts* q = c->points; q; q = q->next) at[{q->x, eff(q)}].push_back(q);
+}
+
+void body_relation_codes(body_poly* body, corr_data* lines, const body_point_index* points) {
     for (int i = 0; i < body->relation_count && body->relations; ++i) {
         strat_relation& r = body->relations[i];
         const poly_point* bottom = line_node_at(&body->bottom, r.value);
@@ -219,17 +234,30 @@ void body_relation_codes(body_poly* body, corr_data* lines) {
             for (const poly_point* p = first_node(&body->bottom); p && !bottom; p = next_node(p))
                 if (p->x > r.key) bottom = p;
         }
-        r.flag = code_of(bounding_point(bottom, bottom ? next_node(bottom) : nullptr, lines));
+        r.flag = code_of(bounding_point(bottom, bottom ? next_node(bottom) : nullptr, lines, points));
     }
 }
 
-void body_relations(body_poly* first, const xsec_view* view, int single) {
-    corr_data* lines = view && view->xs ? view->xs->correlations : nullptr;
+namespace {
+
+void relations_walk(body_poly* first, corr_data* lines, int single, const body_point_index* points) {
     for (body_poly* b = first; b; b = next_body(b)) {
-        relations_of(b, lines);
+        relations_of(b, lines, points);
         if (single) return;
-        body_relations(first_body(&b->children), view, 0);
+        relations_walk(first_body(&b->children), lines, 0, points);
     }
+}
+
+} // namespace
+
+void body_relations(body_poly* first, const xsec_view* view, int single, const body_point_index* points) {
+    corr_data* lines = view && view->xs ? view->xs->correlations : nullptr;
+    if (points || single) {
+        relations_walk(first, lines, single, points);
+        return;
+    }
+    const body_point_index index(lines);
+    relations_walk(first, lines, 0, &index);
 }
 
 void body_free_relations(body_poly* first) {

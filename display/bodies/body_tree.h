@@ -9,18 +9,29 @@
 #pragma once
 #include "display/bodies/xsec_view.h"
 
+#include <map>
+#include <utility>
 #include <vector>
 
 constexpr int body_single_gap_slot = 0;   // body_poly::attr_ints
 
+// The correlation points of a section by position and effective depth, for
+// finding the points where several lines meet without walking every line.
+struct body_point_index {
+    std::map<std::pair<float, float>, std::vector<const cor_pts*>> at;
+    explicit body_point_index(const corr_data* lines);
+};
+
 // Relation arrays and single-gap flags of the tree from first (with single
 // set: of that body alone). A closed body keeps an array it already has.
-void body_relations(body_poly* first, const xsec_view* view, int single);
+// With an index of the section's points, coinciding points are looked up.
+void body_relations(body_poly* first, const xsec_view* view, int single,
+                    const body_point_index* points = nullptr);
 // The codes of a body's relation entries: 'T' where the correlation under
 // the gap is a top, 'B' a base, else 'S'. With the lines, a node where
 // several lines' points coincide takes the line that runs on along the
 // body, and a node where lines cross takes its own line.
-void body_relation_codes(body_poly* body, corr_data* lines = nullptr);
+void body_relation_codes(body_poly* body, corr_data* lines = nullptr, const body_point_index* points = nullptr);
 // Releases the relation arrays of the tree.
 void body_free_relations(body_poly* first);
 // Adds one to the counter per body and stores each body's node count.
