@@ -4,19 +4,24 @@
 // effective depth) of their points and per place where two segments cross,
 // an edge per piece of a line segment between the vertices on it (a
 // segment is cut where another crosses it and where a point of another
-// line touches it; a piece that two lines share is kept once), and, at each well, the stretch of the well between
-// two neighbouring vertices where one of them is a dead end there (a line
-// arrives and none leaves, or the other way round: the first and last well,
-// lines that begin or end at a well). Lines that pass through a well do not
-// cut the areas at it, so a body runs on across the well while both its
-// lines do. Every bounded face of that graph is traced with the face kept on
-// the left (counter-clockwise in position and depth); its lower chain from
-// the leftmost to the rightmost vertex is the bottom line, its upper chain
-// the top line. Faces that hold other lines without touching them come out
-// as bodies of their own and are nested as children. A node where two lines
-// cross stands on one of them and is a point of neither: it has no
-// correlation point, and its depth and device place are interpolated along
-// its line.
+// line touches it; a piece that two lines share is kept once), and, at each
+// well, the stretch of the well between two neighbouring vertices where one
+// of them is a dead end there (a line arrives and none leaves, or the other
+// way round: the first and last well, lines that begin or end at a well).
+// Crossings are found by a sweep along the section. Lines that pass through
+// a well do not cut the areas at it, so a body runs on across the well while
+// both its lines do; a line that passes over a well between two of its
+// points is given its point there first. Every bounded face of that graph is
+// traced with the face kept on the left (counter-clockwise in position and
+// depth); its lower chain from the leftmost to the rightmost vertex is the
+// bottom line, its upper chain the top line. Faces that hold other lines
+// without touching them come out as bodies of their own and are nested as
+// children (body_nest.cpp). A place where lines cross is one node, worked
+// out once and taken by every outline through it: it has no correlation
+// point, and its depth and device place are interpolated along the
+// lowest-numbered line through it; each outline's copy names the line it
+// reaches the place along. Lenses that would cut their layer into outlines
+// that are no bodies are built apart and nested in the whole layer.
 #include "display/bodies/body_build.h"
 
 #include "display/bodies/body_tree.h"

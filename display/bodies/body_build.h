@@ -4,7 +4,9 @@
 // depths) and a bottom line, both running with increasing position, nodes at
 // wells carrying the well position, and bodies nested inside another in its
 // children. A rebuild carries lithology and display attributes over from
-// the body each new one matches by more than one half.
+// the old body whose boundary holds the largest share (above one half) of
+// the new one's boundary segments. A line that goes back and forth (turns
+// twice) is left out, with a warning that names it.
 #pragma once
 #include "display/bodies/xsec_view.h"
 
