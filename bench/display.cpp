@@ -7,6 +7,7 @@
 // three; the time per frame and the ratio are printed.
 //
 // Usage: bench_display [samples per curve].
+#include "bench/best_of.h"
 #include "display/curves/curve_draw.h"
 #include "display/lists/curve_list.h"
 #include "display/lists/track_list.h"
@@ -16,7 +17,6 @@
 #include "platform/testing/ui_driver.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,15 +29,7 @@ constexpr int tracks = 10;
 constexpr int runs = 3;
 constexpr int width = 1200, height = 1000;
 
-double seconds_of(const std::function<void()>& work) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        auto t = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count());
-    }
-    return best;
-}
+double seconds_of(const std::function<void()>& work) { return best_of(runs, work); }
 
 // 1000 ft of samples from 1000 ft.
 well_log make_curve(int n, int k) {

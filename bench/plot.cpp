@@ -15,6 +15,7 @@
 // writes with a plain fopen and fclose and syncs nothing.
 //
 // Usage: bench_plot [points].
+#include "bench/best_of.h"
 #include "graphics/cgm/cgm_file.h"
 #include "graphics/cgm/cgm_state.h"
 #include "graphics/plot/plot_ctx.h"
@@ -48,15 +49,7 @@ double seconds_since(bench_clock::time_point start) {
     return std::chrono::duration<double>(bench_clock::now() - start).count();
 }
 
-double seconds_of(const std::function<void()>& work) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        auto t = bench_clock::now();
-        work();
-        best = std::min(best, seconds_since(t));
-    }
-    return best;
-}
+double seconds_of(const std::function<void()>& work) { return best_of(runs, work); }
 
 std::vector<plat::point> curve(long n) {
     std::vector<plat::point> points(static_cast<size_t>(n));

@@ -4,22 +4,28 @@
 // effective depth) of their points and per place where two segments cross,
 // an edge per piece of a line segment between the vertices on it (a
 // segment is cut where another crosses it and where a point of another
-// line touches it; a piece that two lines share is kept once), and, at each well, the stretch of the well between
-// two neighbouring vertices where one of them is a dead end there (a line
-// arrives and none leaves, or the other way round: the first and last well,
-// lines that begin or end at a well). Lines that pass through a well do not
-// cut the areas at it, so a body runs on across the well while both its
-// lines do. Every bounded face of that graph is traced with the face kept on
-// the left (counter-clockwise in position and depth); its lower chain from
-// the leftmost to the rightmost vertex is the bottom line, its upper chain
-// the top line. Faces that hold other lines without touching them come out
-// as bodies of their own and are nested as children. A node where two lines
-// cross stands on one of them and is a point of neither: it has no
-// correlation point, and its depth and device place are interpolated along
-// its line.
+// line touches it; a piece that two lines share is kept once), and, at each
+// well, the stretch of the well between two neighbouring vertices where one
+// of them is a dead end there (a line arrives and none leaves, or the other
+// way round: the first and last well, lines that begin or end at a well).
+// Crossings are found by a sweep along the section. Lines that pass through
+// a well do not cut the areas at it, so a body runs on across the well while
+// both its lines do; a line that passes over a well between two of its
+// points is given its point there first. Every bounded face of that graph is
+// traced with the face kept on the left (counter-clockwise in position and
+// depth); its lower chain from the leftmost to the rightmost vertex is the
+// bottom line, its upper chain the top line. Faces that hold other lines
+// without touching them come out as bodies of their own and are nested as
+// children (body_nest.cpp). A place where lines cross is one node, worked
+// out once and taken by every outline through it: it has no correlation
+// point, and its depth and device place are interpolated along the
+// lowest-numbered line through it; each outline's copy names the line it
+// reaches the place along. Lenses that would cut their layer into outlines
+// that are no bodies are built apart and nested in the whole layer.
 #include "display/bodies/body_build.h"
 
 #include "display/bodies/body_tree.h"
+#include "display/bodies/body_walk.h"
 #include "display/bodies/corr_copies.h"
 #include "display/bodies/xsec_geometry.h"
 #include "store/base/errors.h"
@@ -31,20 +37,16 @@
 #include <map>
 #include <new>
 #include <set>
+#include <tuple>
+#include <unordered_map>
+#include <string>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 namespace {
 
-body_poly* first_body(const plist* list) { return static_cast<body_poly*>(plist_first(list)); }
-body_poly* next_body(const body_poly* b) {
-    return static_cast<body_poly*>(plist_step(PLIST_NEXT, const_cast<body_poly*>(b)));
-}
-const poly_point* first_node(const plist* line) { return static_cast<const poly_point*>(plist_first(line)); }
-const poly_point* last_node(const plist* line) { return static_cast<const poly_point*>(plist_last(line)); }
-const poly_point* step(const poly_point* p, int direction) {
-    return static_cast<const poly_point*>(plist_step(direction, const_cast<poly_point*>(p)));
-}
+using namespace body_walk;
 
 float eff(const poly_point* p) { return p->y - p->shift; }
 float eff(const cor_pts* p) { return p->y - p->shift; }
@@ -82,35 +84,65 @@ struct vertex {
     const cor_pts* point = nullptr; // none where two segments cross
     bool arrives = false, leaves = false;
     std::vector<int> out;           // half edges leaving it, by angle
+    // Where segments cross, the one node every outline through the place
+    // takes (its line number aside), made when it is first needed.
+    mutable bool made = false;
+    mutable poly_point node{};
 };
 
 struct plane_graph {
+    const xsec_view* view = nullptr;
     std::vector<vertex> vertices;
     std::vector<half_edge> halves;  // twins at 2k and 2k + 1
     std::vector<segment> segments;
     std::map<std::pair<float, float>, int> index;
-    std::set<std::pair<int, int>> joined;
 
-    int vertex_of(const cor_pts* p, int corr) {
-        auto [it, fresh] = index.try_emplace({p->x, eff(p)}, static_cast<int>(vertices.size()));
-        if (fresh) vertices.push_back({p->x, eff(p), corr, p, false, false, {}});
+    // Vertices by cells of the tolerances, for finding the one near a place.
+    std::unordered_map<uint64_t, std::vector<int>> near;
+
+    static uint64_t cell_key(int64_t cx, int64_t ce) {
+        return (static_cast<uint64_t>(cx) << 32) ^ static_cast<uint64_t>(static_cast<uint32_t>(ce));
+    }
+    static int64_t cell_of(double v, double size) { return static_cast<int64_t>(std::floor(v / size)); }
+
+    int add_vertex(float x, float e, int corr, const cor_pts* point) {
+        auto [it, fresh] = index.try_emplace({x, e}, static_cast<int>(vertices.size()));
+        if (!fresh) return it->second;
+        vertex v;
+        v.x = x;
+        v.e = e;
+        v.corr = corr;
+        v.point = point;
+        v.arrives = v.leaves = point == nullptr;
+        vertices.push_back(v);
+        near[cell_key(cell_of(x, same_position), cell_of(e, same_depth))].push_back(it->second);
         return it->second;
     }
+
+    int vertex_of(const cor_pts* p, int corr) { return add_vertex(p->x, eff(p), corr, p); }
 
     // The vertex at a crossing; a crossing next to a vertex already there
     // (three lines through one place, a point just off a line) is that one.
     int crossing_at(double x, double e) {
-        for (size_t i = 0; i < vertices.size(); ++i) {
-            const vertex& v = vertices[i];
-            if (std::fabs(v.x - x) <= same_position && std::fabs(v.e - e) <= same_depth) return int(i);
-        }
-        auto [it, fresh] = index.try_emplace({float(x), float(e)}, static_cast<int>(vertices.size()));
-        if (fresh) vertices.push_back({float(x), float(e), -1, nullptr, true, true, {}});
-        return it->second;
+        const int64_t cx = cell_of(x, same_position), ce = cell_of(e, same_depth);
+        int found = -1;
+        for (int64_t i = cx - 1; i <= cx + 1; ++i)
+            for (int64_t k = ce - 1; k <= ce + 1; ++k) {
+                auto it = near.find(cell_key(i, k));
+                if (it == near.end()) continue;
+                for (int w : it->second) {
+                    const vertex& v = vertices[size_t(w)];
+                    if (std::fabs(v.x - x) <= same_position && std::fabs(v.e - e) <= same_depth && (found < 0 || w < found))
+                        found = w;
+                }
+            }
+        return found >= 0 ? found : add_vertex(float(x), float(e), -1, nullptr);
     }
 
     void join(int u, int v, int corr, int seg) {
-        if (u == v || !joined.insert({std::min(u, v), std::max(u, v)}).second) return;
+        if (u == v) return;
+        for (int h : vertices[size_t(u)].out)   // a piece two lines share is kept once
+            if (halves[size_t(h)].to == v) return;
         for (int k = 0; k < 2; ++k) {
             half_edge h;
             h.from = k ? v : u;
@@ -126,9 +158,17 @@ struct plane_graph {
     }
 };
 
-void collect_segments(plane_graph* g, const corr_data* lines) {
+// Line numbers a graph is made of: all lines, or those in the set, or those
+// not in it.
+struct line_choice {
+    const std::set<int>* set = nullptr;
+    bool inside = true;
+    bool takes(int number) const { return !set || (set->count(number) > 0) == inside; }
+};
+
+void collect_segments(plane_graph* g, const corr_data* lines, line_choice choice) {
     for (const corr_data* c = lines; c; c = c->next) {
-        if (!c->points || !c->points->next) continue;
+        if (!c->points || !c->points->next || !choice.takes(c->values[corr_number_slot])) continue;
         const int number = c->values[corr_number_slot];
         for (const cor_pts* p = c->points; p->next; p = p->next) {
             const cor_pts* q = p->next;
@@ -157,11 +197,31 @@ bool crossing(const plane_graph& g, const segment& a, const segment& b, double* 
     return *t > end_margin && *t < 1 - end_margin && *u > end_margin && *u < 1 - end_margin;
 }
 
+// A sweep along the section: segments enter in order of their smallest
+// position and leave once the sweep has passed their largest; only segments
+// that are in at the same time, and whose depth ranges meet, are tested.
 void cut_at_crossings(plane_graph* g) {
-    for (size_t i = 0; i < g->segments.size(); ++i)
-        for (size_t j = i + 1; j < g->segments.size(); ++j) {
-            segment& a = g->segments[i];
-            segment& b = g->segments[j];
+    struct span {
+        float x0, x1, e0, e1;
+    };
+    std::vector<span> spans;
+    std::vector<size_t> order(g->segments.size());
+    for (size_t i = 0; i < g->segments.size(); ++i) {
+        const vertex& p = g->vertices[size_t(g->segments[i].u)];
+        const vertex& q = g->vertices[size_t(g->segments[i].v)];
+        spans.push_back({std::min(p.x, q.x), std::max(p.x, q.x), std::min(p.e, q.e), std::max(p.e, q.e)});
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&spans](size_t a, size_t b) {
+        return std::tie(spans[a].x0, a) < std::tie(spans[b].x0, b);
+    });
+    std::vector<size_t> active;
+    for (size_t j : order) {
+        std::erase_if(active, [&](size_t i) { return spans[i].x1 < spans[j].x0; });
+        for (size_t i : active) {
+            if (spans[i].e1 < spans[j].e0 || spans[j].e1 < spans[i].e0) continue;
+            segment& a = g->segments[std::min(i, j)];
+            segment& b = g->segments[std::max(i, j)];
             if (a.u == b.u || a.u == b.v || a.v == b.u || a.v == b.v) continue;
             double t = 0, u = 0;
             if (!crossing(*g, a, b, &t, &u)) continue;
@@ -171,6 +231,8 @@ void cut_at_crossings(plane_graph* g) {
             a.cuts.push_back({t, c});
             b.cuts.push_back({u, c});
         }
+        active.push_back(j);
+    }
 }
 
 // The parameter of the vertex along the segment when the vertex lies on it
@@ -179,23 +241,30 @@ double on_segment(const plane_graph& g, const segment& s, int w) {
     const vertex& p = g.vertices[size_t(s.u)];
     const vertex& q = g.vertices[size_t(s.v)];
     const vertex& v = g.vertices[size_t(w)];
-    if (p.x == q.x) {
-        if (v.x != p.x) return -1;
-        const double t = (double(v.e) - p.e) / (double(q.e) - p.e);
-        return t > end_margin && t < 1 - end_margin ? t : -1;
-    }
-    const double t = (double(v.x) - p.x) / (double(q.x) - p.x);
+    const double t = segment_parameter(p.x, p.e, q.x, q.e, v.x, v.e);
     if (t <= end_margin || t >= 1 - end_margin) return -1;
-    return std::fabs(p.e + t * (double(q.e) - p.e) - v.e) <= same_depth ? t : -1;
+    const double x = p.x + t * (double(q.x) - p.x), e = p.e + t * (double(q.e) - p.e);
+    return std::fabs(x - v.x) <= same_position && std::fabs(e - v.e) <= same_depth ? t : -1;
 }
 
+// The points of lines that lie on a segment between its ends: the points
+// sorted by position, and for each segment those within its position range.
 void cut_at_touching_points(plane_graph* g) {
-    for (segment& s : g->segments)
-        for (size_t w = 0; w < g->vertices.size(); ++w) {
-            if (!g->vertices[w].point || int(w) == s.u || int(w) == s.v) continue;
-            const double t = on_segment(*g, s, int(w));
-            if (t > 0) s.cuts.push_back({t, int(w)});
+    std::vector<int> points;
+    for (size_t w = 0; w < g->vertices.size(); ++w)
+        if (g->vertices[w].point) points.push_back(int(w));
+    const auto x_of = [g](int w) { return g->vertices[size_t(w)].x; };
+    std::sort(points.begin(), points.end(), [&](int a, int b) { return std::pair(x_of(a), a) < std::pair(x_of(b), b); });
+    for (segment& s : g->segments) {
+        const float lo = std::min(x_of(s.u), x_of(s.v)) - float(same_position);
+        const float hi = std::max(x_of(s.u), x_of(s.v)) + float(same_position);
+        auto from = std::lower_bound(points.begin(), points.end(), lo, [&](int w, float x) { return x_of(w) < x; });
+        for (auto it = from; it != points.end() && x_of(*it) <= hi; ++it) {
+            if (*it == s.u || *it == s.v) continue;
+            const double t = on_segment(*g, s, *it);
+            if (t > 0) s.cuts.push_back({t, *it});
         }
+    }
 }
 
 // Every segment becomes the edges between its ends and its cuts in order;
@@ -213,9 +282,12 @@ void add_edges(plane_graph* g) {
     }
 }
 
-void add_lines(plane_graph* g, const corr_data* lines) {
-    collect_segments(g, lines);
+void add_lines(plane_graph* g, const corr_data* lines, line_choice choice) {
+    collect_segments(g, lines, choice);
     cut_at_crossings(g);
+    size_t pieces = 0;
+    for (const segment& s : g->segments) pieces += s.cuts.size() + 1;
+    g->halves.reserve(2 * pieces + 2 * g->vertices.size());
     cut_at_touching_points(g);
     add_edges(g);
 }
@@ -248,35 +320,48 @@ int next_half(const plane_graph& g, int h) {
 
 // ---- faces to outlines ---------------------------------------------------------------
 
-// A node where two segments cross stands on the line it is reached along,
-// at the depth and device place interpolated along that segment.
-poly_point crossing_node(const plane_graph& g, const vertex& at, const half_edge& along, const xsec_view* view) {
-    const segment& s = g.segments[size_t(along.seg)];
-    const double t = s.q->x != s.p->x ? (double(at.x) - s.p->x) / (double(s.q->x) - s.p->x)
-                                      : (double(at.e) - eff(s.p)) / (double(eff(s.q)) - eff(s.p));
-    poly_point n{};
-    n.corr_key = along.corr;
-    n.x = at.x;
-    n.shift = static_cast<float>(s.p->shift + t * (double(s.q->shift) - s.p->shift));
-    n.y = at.e + n.shift;
-    body_place_crossing(&n, s.p, s.q, view);
+// A node where segments cross: depth, shift and device place are worked
+// out once, along the lowest-numbered line through the place, and every
+// outline reaching the place takes that same node, standing on the line it
+// reaches the place along.
+poly_point crossing_node(const plane_graph& g, const vertex& at, int corr) {
+    if (!at.made) {
+        const half_edge* along = nullptr;
+        for (int h : at.out) {
+            const half_edge& e = g.halves[size_t(h)];
+            if (e.seg >= 0 && (!along || e.corr < along->corr || (e.corr == along->corr && e.seg < along->seg)))
+                along = &e;
+        }
+        poly_point& n = at.node;
+        n.x = at.x;
+        n.y = at.e;
+        if (along) {
+            const segment& s = g.segments[size_t(along->seg)];
+            const double t = segment_parameter(s.p, s.q, at.x, at.e);
+            n.corr_key = along->corr;
+            n.shift = static_cast<float>(s.p->shift + t * (double(s.q->shift) - s.p->shift));
+            n.y = at.e + n.shift;
+            body_place_crossing(&n, s.p, s.q, g.view);
+        }
+        at.made = true;
+    }
+    poly_point n = at.node;
+    if (corr >= 0) n.corr_key = corr;
     return n;
 }
 
-poly_point node_of(const plane_graph& g, int v, const half_edge& along, const xsec_view* view) {
+poly_point node_of(const plane_graph& g, int v, const half_edge& along) {
     const vertex& at = g.vertices[size_t(v)];
     const cor_pts* p = at.point;
     int corr = at.corr;
-    if (!p && along.seg < 0)   // a well edge to a crossing: take a line through it
-        for (int h : at.out)
-            if (g.halves[size_t(h)].seg >= 0) return crossing_node(g, at, g.halves[size_t(h)], view);
+    if (!p && along.seg < 0) return crossing_node(g, at, -1);   // a well edge to a crossing
     if (along.seg >= 0) {
         const segment& s = g.segments[size_t(along.seg)];
         if (s.u == v || s.v == v) {
             p = s.u == v ? s.p : s.q;
             corr = along.corr;
         } else if (!p) {
-            return crossing_node(g, at, along, view);
+            return crossing_node(g, at, along.corr);
         }
     }
     poly_point n{};
@@ -299,7 +384,7 @@ bool append_node(plist* line, const poly_point& n) {
 // Walks the face from index start in the direction given until the
 // rightmost position; appends the nodes to the line.
 bool chain_to_line(const plane_graph& g, const std::vector<int>& faces, size_t start, int direction, float xmax,
-                   plist* line, const xsec_view* view) {
+                   plist* line) {
     const size_t m = faces.size();
     size_t i = start;
     for (size_t count = 0; count <= m; ++count) {
@@ -309,7 +394,7 @@ bool chain_to_line(const plane_graph& g, const std::vector<int>& faces, size_t s
         // one before it for the last node).
         const bool last = g.vertices[size_t(v)].x == xmax;
         const int along = direction > 0 ? faces[last ? (i + m - 1) % m : i] : faces[last ? i : j];
-        if (!append_node(line, node_of(g, v, g.halves[size_t(along)], view))) return false;
+        if (!append_node(line, node_of(g, v, g.halves[size_t(along)]))) return false;
         if (last) return true;
         i = j;
     }
@@ -335,8 +420,8 @@ void outline_of_face(const plane_graph& g, const std::vector<int>& face, plist* 
     }
     body_poly* body = init_poly(&view->xs->point_pool, &view->xs->poly_pool, outlines, &view->next_body_id);
     if (!body) return;
-    if (!chain_to_line(g, face, top_start, -1, xmax, &body->top, view) ||
-        !chain_to_line(g, face, bottom_start, 1, xmax, &body->bottom, view))
+    if (!chain_to_line(g, face, top_start, -1, xmax, &body->top) ||
+        !chain_to_line(g, face, bottom_start, 1, xmax, &body->bottom))
         err_set("trace_bodies", ERR_MEMORY, "", nullptr);
 }
 
@@ -351,9 +436,10 @@ double face_area(const plane_graph& g, const std::vector<int>& face) {
 }
 
 void trace_faces(plane_graph* g, plist* outlines, xsec_view* view) {
+    std::vector<int> face;
     for (size_t start = 0; start < g->halves.size() && !err_code(); ++start) {
         if (g->halves[start].used) continue;
-        std::vector<int> face;
+        face.clear();
         for (int h = static_cast<int>(start); !g->halves[size_t(h)].used; h = next_half(*g, h)) {
             g->halves[size_t(h)].used = true;
             face.push_back(h);
@@ -380,72 +466,92 @@ void classify_outlines(plist* outlines) {
     }
 }
 
-// ---- nesting -------------------------------------------------------------------------
+// ---- lenses ----------------------------------------------------------------------------
 
-body_poly* move_body(plist* from, body_poly* b, plist* to, body_poly* before) {
-    void* mem = plist_add(to);
-    if (!mem) return nullptr;
-    auto* copy = new (mem) body_poly(*b);
-    plist_remove(from, b);
-    if (before) plist_move(copy, PLIST_BEFORE, before, to);
-    return copy;
+// The outlines of the faces the chosen lines make, cleaned and classified.
+void outlines_of_lines(plane_graph* g, const corr_data* lines, line_choice choice, plist* outlines, xsec_view* view) {
+    g->view = view;
+    add_lines(g, lines, choice);
+    add_well_edges(g);
+    trace_faces(g, outlines, view);
+    poly_remove_loops(outlines);
+    classify_outlines(outlines);
 }
 
-void nest_body(body_poly* outline, plist* outlines, plist* level) {
-    for (body_poly* b = first_body(level); b;) {
-        body_poly* next = next_body(b);
-        switch (body_inside(outline, b)) {
-        case body_place::before:
-            move_body(outlines, outline, level, b);
-            return;
-        case body_place::inside:
-            level = &b->children;
-            next = first_body(level);
-            break;
-        case body_place::contains:
-            poly_flatten_tree(b, level, outlines, 0);
-            break;
-        case body_place::after:
-            break;
-        }
-        b = next;
+bool in_gap(const corr_data* c) {
+    const cor_pts* last = c->points;
+    while (last && last->next) last = last->next;
+    return c->points && last != c->points && !whole(c->points->x) && !whole(last->x);
+}
+
+int root_of(std::map<int, int>* parent, int k) {
+    while ((*parent)[k] != k) k = (*parent)[k] = (*parent)[(*parent)[k]];
+    return k;
+}
+
+// A lens whose lines lie in one gap and touch the lines around them only at
+// their ends can still cut the layer around it into outlines that are no
+// bodies (a lens from the layer's upper line to its lower one leaves an
+// outline on either side that turns back). Such lenses are lifted out: the
+// layer is built without them and the lenses on their own, to be nested in
+// it. The lines of the lenses to lift, when an outline is not a body.
+std::set<int> lenses_to_lift(const plane_graph& g, const corr_data* lines, const plist* outlines) {
+    std::set<int> lifted;
+    bool all_bodies = true;
+    for (const body_poly* b = first_body(outlines); b; b = next_body(b)) all_bodies = all_bodies && b->simple == 1;
+    if (all_bodies) return lifted;
+
+    std::set<int> lens_lines;
+    std::map<int, std::pair<int, int>> ends;   // the vertices of a lens line's first and last point
+    for (const corr_data* c = lines; c; c = c->next) {
+        if (!in_gap(c)) continue;
+        const int number = c->values[corr_number_slot];
+        const cor_pts* last = c->points;
+        while (last->next) last = last->next;
+        const auto at = [&g](const cor_pts* p) {
+            auto it = g.index.find({p->x, eff(p)});
+            return it == g.index.end() ? -1 : it->second;
+        };
+        lens_lines.insert(number);
+        ends[number] = {at(c->points), at(last)};
     }
-    move_body(outlines, outline, level, nullptr);
-}
-
-struct extent {
-    float pmin = 0, pmax = 0, emin = 0, emax = 0;
-};
-
-template <class Fn>
-void each_node(const body_poly* body, Fn fn) {
-    for (const plist* line : {&body->top, &body->bottom})
-        for (const poly_point* p = first_node(line); p; p = step(p, PLIST_NEXT)) fn(p);
-}
-
-extent extent_of(const body_poly* b) {
-    extent x;
-    bool any = false;
-    each_node(b, [&](const poly_point* p) {
-        x.pmin = any ? std::min(x.pmin, p->x) : p->x;
-        x.pmax = any ? std::max(x.pmax, p->x) : p->x;
-        x.emin = any ? std::min(x.emin, eff(p)) : eff(p);
-        x.emax = any ? std::max(x.emax, eff(p)) : eff(p);
-        any = true;
-    });
-    return x;
+    if (lens_lines.empty()) return lifted;
+    std::map<int, int> parent;
+    for (int k : lens_lines) parent[k] = k;
+    std::set<int> blocked;
+    for (size_t v = 0; v < g.vertices.size(); ++v) {
+        std::set<int> through;
+        for (int h : g.vertices[v].out) through.insert(g.halves[size_t(h)].corr);
+        for (int k : through) {
+            if (!lens_lines.count(k)) continue;
+            const bool end = ends[k].first == int(v) || ends[k].second == int(v);
+            for (int m : through) {
+                if (lens_lines.count(m)) parent[root_of(&parent, k)] = root_of(&parent, m);
+                else if (!end) blocked.insert(k);
+            }
+        }
+    }
+    std::map<int, bool> group_ok;
+    for (int k : lens_lines) {
+        const int r = root_of(&parent, k);
+        if (!group_ok.count(r)) group_ok[r] = true;
+        group_ok[r] = group_ok[r] && !blocked.count(k);
+    }
+    for (int k : lens_lines)
+        if (group_ok[root_of(&parent, k)]) lifted.insert(k);
+    return lifted;
 }
 
 // ---- attributes ----------------------------------------------------------------------
 
-void take_over(body_poly* b, const body_poly* old, const xsec_view* view) {
+void take_over(body_poly* b, const body_poly* old, const xsec_view* view, const body_point_index* points) {
     b->attribute = old->attribute;
     std::copy(std::begin(old->attr_ints), std::end(old->attr_ints), b->attr_ints);
     std::copy(std::begin(old->attr_floats), std::end(old->attr_floats), b->attr_floats);
     std::free(b->relations);
     b->relations = nullptr;
     b->relation_count = 0;
-    body_relations(b, view, 1);
+    body_relations(b, view, 1, points);
     for (int i = 0; i < b->relation_count && b->relations; ++i) {
         const int gap = static_cast<int>(b->relations[i].key + 0.001f);
         for (int k = 0; k < old->relation_count && old->relations; ++k)
@@ -461,25 +567,94 @@ void clear_attributes(body_poly* b) {
     std::fill(std::begin(b->attr_floats), std::end(b->attr_floats), 0.0f);
 }
 
-bool transfer_walk(body_poly* first, body_poly* old_first, const xsec_view* view) {
+// The old tree's simple bodies by the boundary segments they have, for the
+// matching of new bodies (poly_best_match2 by lookup instead of a walk).
+struct segment_hash {
+    size_t operator()(const poly_segment& s) const {
+        size_t h = 0;
+        for (float v : {s.x0, s.e0, s.x1, s.e1}) h = h * 1000003u ^ std::hash<float>{}(v);
+        return h;
+    }
+};
+
+struct old_bodies {
+    struct held {
+        size_t order;      // place in the old tree's walk
+        size_t segments;   // its boundary segments
+    };
+    std::unordered_map<poly_segment, std::vector<const body_poly*>, segment_hash> by_segment;
+    std::unordered_map<const body_poly*, held> bodies;
+
+    void add(const body_poly* first) {
+        for (const body_poly* b = first; b; b = next_body(b)) {
+            if (b->simple) {
+                const std::vector<poly_segment> segments = poly_boundary_segments(b);
+                bodies[b] = {bodies.size(), segments.size()};
+                for (const poly_segment& s : segments) {
+                    auto& holders = by_segment[s];
+                    if (holders.empty() || holders.back() != b) holders.push_back(b);
+                }
+            }
+            add(first_body(&b->children));
+        }
+    }
+
+    // The old body that matches best; of equal matches the first in the old
+    // tree's walk.
+    const body_poly* best_match(const body_poly* b, float* best) const {
+        const std::vector<poly_segment> mine = poly_boundary_segments(b);
+        std::map<size_t, std::pair<const body_poly*, size_t>> shared;   // by order in the walk
+        for (const poly_segment& s : mine)
+            if (auto it = by_segment.find(s); it != by_segment.end())
+                for (const body_poly* holder : it->second) {
+                    auto& [body, count] = shared[bodies.at(holder).order];
+                    body = holder;
+                    ++count;
+                }
+        const body_poly* match = nullptr;
+        *best = 0;
+        for (const auto& [order, entry] : shared) {
+            const auto& [candidate, count] = entry;
+            const float score = static_cast<float>(count) / static_cast<float>(mine.size());
+            if (poly_better_match(score, bodies.at(candidate).segments, *best,
+                                  match ? bodies.at(match).segments : 0)) {
+                *best = score;
+                match = candidate;
+            }
+        }
+        return match;
+    }
+};
+
+bool transfer_walk(body_poly* first, const old_bodies& old, const xsec_view* view, const body_point_index* points) {
     for (body_poly* b = first; b; b = next_body(b)) {
         if (b->simple == 1) {
             float best = 0;
-            body_poly* match = nullptr;
-            poly_best_match2(b, old_first, &best, &match);
-            if (best > 0.5f && match) take_over(b, match, view);
+            const body_poly* match = old.best_match(b, &best);
+            if (best > 0.5f && match) take_over(b, match, view, points);
             else clear_attributes(b);
             if (err_code()) return false;
         }
-        if (!transfer_walk(first_body(&b->children), old_first, view)) return false;
+        if (!transfer_walk(first_body(&b->children), old, view, points)) return false;
     }
     return true;
 }
 
+// A pool finds an element's block by walking its blocks, so a pool of many
+// small blocks makes every node slower to add than the one before. The
+// pools are sized for the section: lines of s segments in all may cross in
+// up to s^2 / 2 places, each adding a body of a few nodes; the blocks grow
+// from the usual 10 bodies and 20 nodes up to a bound.
 void start_pools(xs_dat* xs) {
     if (xs->polygons.pool == &xs->poly_pool) poly_free_tree(&xs->polygons, first_body(&xs->polygons));
-    plist_pool_init(&xs->poly_pool, sizeof(body_poly), poly_pool_per_block);
-    plist_pool_init(&xs->point_pool, sizeof(poly_point), point_pool_per_block);
+    long segments = 0;
+    for (const corr_data* c = xs->correlations; c; c = c->next)
+        for (const cor_pts* p = c->points; p && p->next; p = p->next) ++segments;
+    const long crossings = segments * segments / 2;
+    const int bodies = static_cast<int>(std::clamp<long>(crossings / 8, poly_pool_per_block, 16384));
+    const int nodes = static_cast<int>(std::clamp<long>(crossings / 2, point_pool_per_block, 65536));
+    plist_pool_init(&xs->poly_pool, sizeof(body_poly), bodies);
+    plist_pool_init(&xs->point_pool, sizeof(poly_point), nodes);
     plist_init(&xs->poly_pool, &xs->polygons);
 }
 
@@ -535,17 +710,83 @@ bool pin_touching_ends(corr_data* lines) {
     return true;
 }
 
+// A line whose positions go one way, back, and that way again. A single
+// turn is a line's own shape (half of a lens drawn from its upper end round
+// to its lower end turns once); a line that doubles back over itself twice
+// bounds no area a body can be made of.
+bool goes_back_and_forth(const corr_data* c) {
+    int way = 0, turns = 0;
+    for (const cor_pts* p = c->points; p && p->next; p = p->next) {
+        const int here = p->next->x > p->x ? 1 : p->next->x < p->x ? -1 : 0;
+        if (here && way && here != way) ++turns;
+        if (here) way = here;
+    }
+    return turns >= 2;
+}
+
+// A line that goes back and forth encloses nothing a body can be made of:
+// the copy loses its points and the user is told which line it is.
+void leave_out_lines_going_back_and_forth(corr_data* copy) {
+    int place = 1;
+    for (corr_data* c = copy; c; c = c->next, ++place) {
+        if (!goes_back_and_forth(c)) continue;
+        free_cor_pts(c->points);
+        c->points = nullptr;
+        const std::string name(c->name, strnlen(c->name, sizeof c->name));
+        const std::string text = "Correlation " + std::to_string(place) + (name.empty() ? "" : " (" + name + ")") +
+                                 " goes back and forth; it bounds no body";
+        err_warn_clear("Edit Cross Section", 3005073, text.c_str(), "Build Bodies");
+    }
+}
+
+// A line that passes over a well between two of its points gets a point
+// there, on its segment, so that the bodies it bounds meet the well. False
+// when memory runs out.
+bool add_well_points(corr_data* lines, const xsec_view* view) {
+    for (corr_data* c = lines; c; c = c->next)
+        for (cor_pts* p = c->points; p && p->next; p = p->next) {
+            cor_pts* q = p->next;
+            const float well = p->x < q->x ? std::floor(p->x) + 1 : std::ceil(p->x) - 1;
+            if (!(well > std::min(p->x, q->x) && well < std::max(p->x, q->x))) continue;
+            auto* at = static_cast<cor_pts*>(std::malloc(sizeof(cor_pts)));
+            if (!at) {
+                err_set("trace_bodies", ERR_MEMORY, "", nullptr);
+                return false;
+            }
+            const double t = (double(well) - p->x) / (double(q->x) - p->x);
+            *at = *p;
+            std::fill(std::begin(at->shorts), std::end(at->shorts), int16_t{0});
+            at->x = well;
+            at->y = static_cast<float>(p->y + t * (double(q->y) - p->y));
+            at->shift = static_cast<float>(p->shift + t * (double(q->shift) - p->shift));
+            at->ints[cor_device_x_slot] = xsec_position_to_x(view, well);
+            at->ints[cor_device_y_slot] = static_cast<int32_t>(std::lround(
+                p->ints[cor_device_y_slot] + t * (double(q->ints[cor_device_y_slot]) - p->ints[cor_device_y_slot])));
+            at->prev = p;
+            at->next = q;
+            p->next = at;
+            q->prev = at;
+            ++c->values[corr_point_count_index];
+        }
+    return true;
+}
+
 // Steps shared by build and rebuild: the new tree into the list.
 bool new_tree(xsec_view* view, plist* list) {
     xs_dat* xs = view->xs;
     number_correlations(xs->correlations);
     corr_data* copy = dup_correlations(xs);
     if (err_code()) return false;
+    leave_out_lines_going_back_and_forth(copy);
     if (!pin_touching_ends(copy)) {
         free_correlations(copy);
         return false;
     }
     trim_corr_ends(copy);
+    if (!add_well_points(copy, view)) {
+        free_correlations(copy);
+        return false;
+    }
     trace_bodies(copy, list, view);
     free_correlations(copy);
     if (err_code()) return false;
@@ -578,45 +819,21 @@ int point_in_body(const poly_point* node, const body_poly* body) {
     return crossings % 2 ? 1 : 0;
 }
 
-body_place body_inside(const body_poly* outline, const body_poly* body) {
-    bool touches = false, inside = false;
-    each_node(outline, [&](const poly_point* p) {
-        const int where = point_in_body(p, body);
-        inside = inside || where == 1;
-        touches = touches || where == -1;
-    });
-    if (inside) return body_place::inside;
-    const extent o = extent_of(outline), b = extent_of(body);
-    if (!touches) {
-        if (o.pmax <= b.pmin) return body_place::before;
-        if (o.pmin >= b.pmax) return body_place::after;
-        if (o.emin > b.emax) return body_place::before;
-        if (o.emax < b.emin) return body_place::after;
-        if (o.pmin < b.pmin && o.pmax > b.pmax && o.emin < b.emin && o.emax > b.emax) {
-            bool holds = false;
-            each_node(body, [&](const poly_point* p) { holds = holds || point_in_body(p, outline) == 1; });
-            if (holds) return body_place::contains;
-        }
-    }
-    if (o.pmin < b.pmin) return body_place::before;
-    if (o.pmin != b.pmin) return body_place::after;
-    return o.emax > b.emax ? body_place::before : body_place::after;
-}
-
-void nest_bodies(plist* outlines, plist* bodies) {
-    while (body_poly* o = first_body(outlines)) nest_body(o, outlines, bodies);
-}
-
 void trace_bodies(const corr_data* lines, plist* bodies, xsec_view* view) {
     try {
-        plane_graph g;
-        add_lines(&g, lines);
-        add_well_edges(&g);
         plist outlines{};
         plist_init(&view->xs->poly_pool, &outlines);
-        trace_faces(&g, &outlines, view);
-        poly_remove_loops(&outlines);
-        classify_outlines(&outlines);
+        const int32_t first_id = view->next_body_id;
+        plane_graph all;
+        outlines_of_lines(&all, lines, {}, &outlines, view);
+        const std::set<int> lenses = lenses_to_lift(all, lines, &outlines);
+        if (!lenses.empty() && !err_code()) {
+            poly_free_tree(&outlines, first_body(&outlines));
+            view->next_body_id = first_id;
+            plane_graph around, inner;
+            outlines_of_lines(&around, lines, {&lenses, false}, &outlines, view);
+            outlines_of_lines(&inner, lines, {&lenses, true}, &outlines, view);
+        }
         nest_bodies(&outlines, bodies);
     } catch (const std::bad_alloc&) {
         err_set("trace_bodies", ERR_MEMORY, "", nullptr);
@@ -624,7 +841,14 @@ void trace_bodies(const corr_data* lines, plist* bodies, xsec_view* view) {
 }
 
 void transfer_body_attrs(body_poly* new_first, body_poly* old_first, const xsec_view* view) {
-    transfer_walk(new_first, old_first, view);
+    try {
+        old_bodies old;
+        old.add(old_first);
+        const body_point_index points(view && view->xs ? view->xs->correlations : nullptr);
+        transfer_walk(new_first, old, view, &points);
+    } catch (const std::bad_alloc&) {
+        err_set("transfer_body_attrs", ERR_MEMORY, "", nullptr);
+    }
 }
 
 int build_bodies(xsec_view* view) {

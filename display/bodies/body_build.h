@@ -4,7 +4,9 @@
 // depths) and a bottom line, both running with increasing position, nodes at
 // wells carrying the well position, and bodies nested inside another in its
 // children. A rebuild carries lithology and display attributes over from
-// the body each new one matches by more than one half.
+// the old body whose boundary holds the largest share (above one half) of
+// the new one's boundary segments. A line that goes back and forth (turns
+// twice) is left out, with a warning that names it.
 #pragma once
 #include "display/bodies/xsec_view.h"
 
@@ -16,12 +18,10 @@ void rebuild_bodies(xsec_view* view);
 
 // The bodies the (trimmed, numbered) lines enclose, nested into the list.
 void trace_bodies(const corr_data* lines, plist* bodies, xsec_view* view);
-// Places every outline of the first list into the tree of the second.
+// Places every outline of the first list into the tree of the second: each
+// goes into the children of the smallest outline that holds it.
 void nest_bodies(plist* outlines, plist* bodies);
 
-enum class body_place { inside, before, contains, after };
-// Where the outline belongs relative to the body.
-body_place body_inside(const body_poly* outline, const body_poly* body);
 // 1 when the node lies inside the body, -1 when on its outline, else 0.
 int point_in_body(const poly_point* node, const body_poly* body);
 // For each closed new body, the old body it matches best: above one half,

@@ -1,6 +1,7 @@
 // Hit tests and lithology of bodies.
 #include "display/bodies/body_lithology.h"
 
+#include "display/bodies/body_walk.h"
 #include "store/base/errors.h"
 
 #include <algorithm>
@@ -13,15 +14,7 @@ constexpr const char* editor = "Edit Cross Section";
 constexpr int ERR_BODY_LINKS = 3005073;
 constexpr int ERR_BODY_SELECT = 3005075;
 
-body_poly* first_body(const plist* list) { return static_cast<body_poly*>(plist_first(list)); }
-body_poly* next_body(const body_poly* b) {
-    return static_cast<body_poly*>(plist_step(PLIST_NEXT, const_cast<body_poly*>(b)));
-}
-poly_point* first_node(const plist* line) { return static_cast<poly_point*>(plist_first(line)); }
-poly_point* last_node(const plist* line) { return static_cast<poly_point*>(plist_last(line)); }
-poly_point* step(const poly_point* p, int direction) {
-    return static_cast<poly_point*>(plist_step(direction, const_cast<poly_point*>(p)));
-}
+using namespace body_walk;
 bool whole(float x) { return std::floor(x) == x; }
 
 template <class Fn>

@@ -1,27 +1,46 @@
 // Relations, counts and links of body trees.
 #include "display/bodies/body_tree.h"
 
+#include "display/bodies/body_walk.h"
 #include "display/bodies/xsec_geometry.h"
 #include "store/base/errors.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 namespace {
 
-body_poly* first_body(const plist* list) { return static_cast<body_poly*>(plist_first(list)); }
-body_poly* next_body(const body_poly* b) {
-    return static_cast<body_poly*>(plist_step(PLIST_NEXT, const_cast<body_poly*>(b)));
-}
-poly_point* first_node(const plist* line) { return static_cast<poly_point*>(plist_first(line)); }
-poly_point* next_node(const poly_point* p) {
-    return static_cast<poly_point*>(plist_step(PLIST_NEXT, const_cast<poly_point*>(p)));
+using namespace body_walk;
+
+// How far a node where lines cross may lie off its line: the builder takes
+// places this close (1e-5 in position, 1e-3 in depth) for one, so a node
+// where three lines nearly meet may lie that far off one of them, and a
+// float's step more; twice the distance leaves room for both.
+constexpr double crossing_depth_tolerance = 2e-3;
+constexpr double crossing_position_tolerance = 2e-5;
+
+// Whether the segment p..q passes through the box of the tolerances around
+// (x, e) somewhere strictly between its ends: the stretch of the segment's
+// parameter inside the box in position, cut with the one in depth.
+bool passes_near(const cor_pts* p, const cor_pts* q, double x, double e) {
+    double lo = 0, hi = 1;
+    const auto clip = [&lo, &hi](double from, double to, double at, double tolerance) {
+        const double d = to - from;
+        if (d == 0) return std::fabs(from - at) <= tolerance;
+        double a = (at - tolerance - from) / d, b = (at + tolerance - from) / d;
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+        return lo <= hi;
+    };
+    return clip(p->x, q->x, x, crossing_position_tolerance) &&
+           clip(p->y - p->shift, q->y - q->shift, e, crossing_depth_tolerance) && hi > 0 && lo < 1;
 }
 
-// How far a node where lines cross may lie off its line in effective depth.
-constexpr double crossing_tolerance = 1e-3;
-
+float eff(const cor_pts* p) { return p->y - p->shift; }
 float eff(const poly_point* p) { return p->y - p->shift; }
 bool whole(float x) { return std::floor(x) == x; }
 
@@ -106,38 +125,36 @@ corr_data* line_numbered(corr_data* lines, int number) {
     return nullptr;
 }
 
-// The segment of the line (its left point) that the node lies on between
-// the segment's ends, or none.
-const cor_pts* segment_under(const poly_point* node, const corr_data* line) {
-    for (const cor_pts* p = line ? line->points : nullptr; p && p->next; p = p->next) {
-        const cor_pts* q = p->next;
-        if (!(node->x > std::min(p->x, q->x) && node->x < std::max(p->x, q->x))) continue;
-        const double at = lerp(p->x, p->y - p->shift, q->x, q->y - q->shift, node->x);
-        if (std::fabs(at - eff(node)) <= crossing_tolerance) return p;
-    }
-    return nullptr;
-}
-
 // The correlation point that stands for the line bounding the body at the
 // node: where points of several lines coincide there, the one whose line
 // runs on to the next node (its previous point, or else its next, is that
 // node); else the node's own point; for a node where lines cross, the
 // point its line has before the crossing.
-const cor_pts* bounding_point(const poly_point* node, const poly_point* next, corr_data* lines) {
+const cor_pts* bounding_point(const poly_point* node, const poly_point* next, corr_data* lines,
+                              const body_point_index* points) {
     if (!node) return nullptr;
-    if (!node->point) return segment_under(node, line_numbered(lines, node->corr_key));
+    if (!node->point) return segment_under(node->x, eff(node), line_numbered(lines, node->corr_key));
     if (!next) return node->point;
     const cor_pts* after_next = nullptr;
-    for (const corr_data* c = lines; c; c = c->next)
-        for (const cor_pts* q = c->points; q; q = q->next) {
-            if (!at_node(q, node)) continue;
-            if (at_node(q->prev, next)) return q;
-            if (!after_next && at_node(q->next, next)) after_next = q;
-        }
+    const auto consider = [&](const cor_pts* q) {
+        if (!at_node(q, node)) return false;
+        if (at_node(q->prev, next)) return true;
+        if (!after_next && at_node(q->next, next)) after_next = q;
+        return false;
+    };
+    if (points) {
+        auto it = points->at.find({node->x, eff(node)});
+        for (const cor_pts* q : it == points->at.end() ? std::vector<const cor_pts*>{} : it->second)
+            if (consider(q)) return q;
+    } else {
+        for (const corr_data* c = lines; c; c = c->next)
+            for (const cor_pts* q = c->points; q; q = q->next)
+                if (consider(q)) return q;
+    }
     return after_next ? after_next : node->point;
 }
 
-void relations_of(body_poly* body, corr_data* lines) {
+void relations_of(body_poly* body, corr_data* lines, const body_point_index* points) {
     if (body->simple != 1) {
         std::free(body->relations);
         body->relations = nullptr;
@@ -147,7 +164,7 @@ void relations_of(body_poly* body, corr_data* lines) {
     // An array that is there keeps its codes (a rebuild takes them over).
     if (!body->relations) {
         make_relations(body);
-        body_relation_codes(body, lines);
+        body_relation_codes(body, lines, points);
     }
     body->attr_ints[body_single_gap_slot] = single_gap(body);
 }
@@ -158,24 +175,36 @@ const poly_point* line_node_at(const plist* line, float position) {
     return nullptr;
 }
 
-bool link_node(poly_point* node, corr_data* lines) {
+// The lines by their numbers, for looking up the line of every node.
+struct line_index {
+    std::map<int, corr_data*> by_number;
+    explicit line_index(corr_data* lines) {
+        for (corr_data* c = lines; c; c = c->next) by_number.try_emplace(c->values[corr_number_slot], c);
+    }
+    corr_data* find(int number) const {
+        auto it = by_number.find(number);
+        return it == by_number.end() ? nullptr : it->second;
+    }
+};
+
+bool link_node(poly_point* node, const line_index& lines) {
     node->point = nullptr;
-    corr_data* line = line_numbered(lines, node->corr_key);
+    corr_data* line = lines.find(node->corr_key);
     for (cor_pts* q = line ? line->points : nullptr; q; q = q->next)
         if (q->x == node->x && q->y - q->shift == eff(node)) {
             node->point = q;
             return true;
         }
-    return segment_under(node, line) != nullptr;
+    return segment_under(node->x, eff(node), line) != nullptr;
 }
 
-bool link_body(body_poly* body, corr_data* lines) {
+bool link_body(body_poly* body, const line_index& lines) {
     bool ok = true;
     each_node(body, [&](poly_point* node) { ok = ok && link_node(node, lines); });
     return ok;
 }
 
-int link_tree(body_poly* first, corr_data* lines) {
+int link_tree(body_poly* first, const line_index& lines) {
     int warned = 0;
     for (body_poly* b = first; b; b = next_body(b)) {
         if (!link_body(b, lines)) {
@@ -190,7 +219,12 @@ int link_tree(body_poly* first, corr_data* lines) {
 
 } // namespace
 
-void body_relation_codes(body_poly* body, corr_data* lines) {
+body_point_index::body_point_index(const corr_data* lines) {
+    for (const corr_data* c = lines; c; c = c->next)
+        for (const cor_pts* q = c->points; q; q = q->next) at[{q->x, eff(q)}].push_back(q);
+}
+
+void body_relation_codes(body_poly* body, corr_data* lines, const body_point_index* points) {
     for (int i = 0; i < body->relation_count && body->relations; ++i) {
         strat_relation& r = body->relations[i];
         const poly_point* bottom = line_node_at(&body->bottom, r.value);
@@ -200,17 +234,30 @@ void body_relation_codes(body_poly* body, corr_data* lines) {
             for (const poly_point* p = first_node(&body->bottom); p && !bottom; p = next_node(p))
                 if (p->x > r.key) bottom = p;
         }
-        r.flag = code_of(bounding_point(bottom, bottom ? next_node(bottom) : nullptr, lines));
+        r.flag = code_of(bounding_point(bottom, bottom ? next_node(bottom) : nullptr, lines, points));
     }
 }
 
-void body_relations(body_poly* first, const xsec_view* view, int single) {
-    corr_data* lines = view && view->xs ? view->xs->correlations : nullptr;
+namespace {
+
+void relations_walk(body_poly* first, corr_data* lines, int single, const body_point_index* points) {
     for (body_poly* b = first; b; b = next_body(b)) {
-        relations_of(b, lines);
+        relations_of(b, lines, points);
         if (single) return;
-        body_relations(first_body(&b->children), view, 0);
+        relations_walk(first_body(&b->children), lines, 0, points);
     }
+}
+
+} // namespace
+
+void body_relations(body_poly* first, const xsec_view* view, int single, const body_point_index* points) {
+    corr_data* lines = view && view->xs ? view->xs->correlations : nullptr;
+    if (points || single) {
+        relations_walk(first, lines, single, points);
+        return;
+    }
+    const body_point_index index(lines);
+    relations_walk(first, lines, 0, &index);
 }
 
 void body_free_relations(body_poly* first) {
@@ -230,32 +277,74 @@ void body_count_tree(int32_t* counter, body_poly* first) {
     }
 }
 
+double segment_parameter(double px, double pe, double qx, double qe, double x, double e) {
+    const double dx = std::fabs(qx - px), de = std::fabs(qe - pe);
+    const double x_steps = dx / std::max({std::fabs(px), std::fabs(qx), 1.0});
+    const double e_steps = de / std::max({std::fabs(pe), std::fabs(qe), 1.0});
+    if (x_steps >= e_steps) return dx > 0 ? (x - px) / (qx - px) : 0;
+    return (e - pe) / (qe - pe);
+}
+
+double segment_parameter(const cor_pts* p, const cor_pts* q, double x, double e) {
+    return segment_parameter(p->x, eff(p), q->x, eff(q), x, e);
+}
+
+const cor_pts* segment_under(float x, float e, const corr_data* line) {
+    for (const cor_pts* p = line ? line->points : nullptr; p && p->next; p = p->next) {
+        const cor_pts* q = p->next;
+        if (p->x == q->x && eff(p) == eff(q)) continue;
+        if (passes_near(p, q, x, e)) return p;
+    }
+    return nullptr;
+}
+
 void body_place_crossing(poly_point* node, const cor_pts* p, const cor_pts* q, const xsec_view* view) {
-    const double t = q->x != p->x ? (double(node->x) - p->x) / (double(q->x) - p->x)
-                                  : (double(eff(node)) - (p->y - p->shift)) / ((q->y - q->shift) - (p->y - p->shift));
+    const double t = segment_parameter(p, q, node->x, eff(node));
     const double y0 = p->ints[cor_device_y_slot], y1 = q->ints[cor_device_y_slot];
     node->i1 = xsec_position_to_x(view, node->x);
     node->i2 = static_cast<int32_t>(std::lround(y0 + t * (y1 - y0)));
 }
 
-void body_refresh_device_points(body_poly* first, const xsec_view* view) {
+namespace {
+
+// A place where lines cross is one place on the screen too: the first node
+// there to be placed fixes it for every other node at the same place.
+using place_key = std::pair<float, float>;
+
+void refresh_tree(body_poly* first, const xsec_view* view, std::map<place_key, std::pair<int32_t, int32_t>>* placed) {
     for (body_poly* b = first; b; b = next_body(b)) {
-        each_node(b, [view](poly_point* p) {
+        each_node(b, [&](poly_point* p) {
             if (p->point) {
                 p->i1 = p->point->ints[cor_device_x_slot];
                 p->i2 = p->point->ints[cor_device_y_slot];
                 return;
             }
+            const place_key key{p->x, eff(p)};
+            if (auto it = placed->find(key); it != placed->end()) {
+                p->i1 = it->second.first;
+                p->i2 = it->second.second;
+                return;
+            }
             const corr_data* line = view && view->xs ? line_numbered(view->xs->correlations, p->corr_key) : nullptr;
-            if (const cor_pts* left = segment_under(p, line)) body_place_crossing(p, left, left->next, view);
+            if (const cor_pts* left = segment_under(p->x, eff(p), line)) {
+                body_place_crossing(p, left, left->next, view);
+                placed->emplace(key, std::pair{p->i1, p->i2});
+            }
         });
-        body_refresh_device_points(first_body(&b->children), view);
+        refresh_tree(first_body(&b->children), view, placed);
     }
 }
 
-int body_link_points(body_poly* first, corr_data* lines) { return link_tree(first, lines); }
+} // namespace
 
-int body_check_links(body_poly* first, corr_data* lines) { return link_tree(first, lines); }
+void body_refresh_device_points(body_poly* first, const xsec_view* view) {
+    std::map<place_key, std::pair<int32_t, int32_t>> placed;
+    refresh_tree(first, view, &placed);
+}
+
+int body_link_points(body_poly* first, corr_data* lines) { return link_tree(first, line_index(lines)); }
+
+int body_check_links(body_poly* first, corr_data* lines) { return link_tree(first, line_index(lines)); }
 
 int body_touches_correlation(const body_poly* body, const corr_data* line) {
     if (!body || !line || !line->points) return 0;

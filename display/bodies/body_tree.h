@@ -9,18 +9,29 @@
 #pragma once
 #include "display/bodies/xsec_view.h"
 
+#include <map>
+#include <utility>
 #include <vector>
 
 constexpr int body_single_gap_slot = 0;   // body_poly::attr_ints
 
+// The correlation points of a section by position and effective depth, for
+// finding the points where several lines meet without walking every line.
+struct body_point_index {
+    std::map<std::pair<float, float>, std::vector<const cor_pts*>> at;
+    explicit body_point_index(const corr_data* lines);
+};
+
 // Relation arrays and single-gap flags of the tree from first (with single
 // set: of that body alone). A closed body keeps an array it already has.
-void body_relations(body_poly* first, const xsec_view* view, int single);
+// With an index of the section's points, coinciding points are looked up.
+void body_relations(body_poly* first, const xsec_view* view, int single,
+                    const body_point_index* points = nullptr);
 // The codes of a body's relation entries: 'T' where the correlation under
 // the gap is a top, 'B' a base, else 'S'. With the lines, a node where
 // several lines' points coincide takes the line that runs on along the
 // body, and a node where lines cross takes its own line.
-void body_relation_codes(body_poly* body, corr_data* lines = nullptr);
+void body_relation_codes(body_poly* body, corr_data* lines = nullptr, const body_point_index* points = nullptr);
 // Releases the relation arrays of the tree.
 void body_free_relations(body_poly* first);
 // Adds one to the counter per body and stores each body's node count.
@@ -32,6 +43,17 @@ void body_refresh_device_points(body_poly* first, const xsec_view* view = nullpt
 // line's points p and q: x where its position lies in the gap, y along the
 // line's device segment.
 void body_place_crossing(poly_point* node, const cor_pts* p, const cor_pts* q, const xsec_view* view);
+
+// Where the place (position x, effective depth e) lies along the segment
+// p..q, 0 at p and 1 at q. It is read along the segment's longer side,
+// counted in the steps a float can take at its ends: a steep segment is
+// read from depth, whose steps are then the finer, a flat one from position.
+double segment_parameter(const cor_pts* p, const cor_pts* q, double x, double e);
+// The same for the segment from (px, pe) to (qx, qe).
+double segment_parameter(double px, double pe, double qx, double qe, double x, double e);
+// The left point of the line's segment that passes within 0.00002 in
+// position and 0.002 in depth of the place, between its ends; or none.
+const cor_pts* segment_under(float x, float e, const corr_data* line);
 
 // Links every node to the point of its correlation at its position and
 // effective depth; a node where its line crosses another has no point and

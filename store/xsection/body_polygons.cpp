@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -127,19 +128,6 @@ float match_unmarked(const body_poly* poly, const body_poly* cand) {
     return counted ? static_cast<float>(matched) / static_cast<float>(counted) : 0.0f;
 }
 
-float match_all(const body_poly* poly, const body_poly* cand) {
-    int counted = 0, matched = 0;
-    auto score_line = [&](const plist* mine, const plist* same, const plist* other) {
-        for (const poly_point* p = first_pt(mine); p; p = next_pt(p)) {
-            ++counted;
-            if (has_point(same, p, false) || has_point(other, p, false)) ++matched;
-        }
-    };
-    score_line(&poly->top, &cand->top, &cand->bottom);
-    score_line(&poly->bottom, &cand->bottom, &cand->top);
-    return counted ? static_cast<float>(matched) / static_cast<float>(counted) : 0.0f;
-}
-
 // Walks the candidate, its siblings and (depth first) their children;
 // true once the best score reached 1.
 template <class Score>
@@ -156,6 +144,57 @@ bool best_match_walk(const body_poly* poly, body_poly* cand, float* best, body_p
     }
     return false;
 }
+
+// Every simple candidate of the walk is scored; the better match wins.
+void segment_match_walk(const body_poly* poly, const std::vector<poly_segment>& mine, body_poly* cand, float* best,
+                        body_poly** out) {
+    for (body_poly* c = cand; c; c = next_poly(c)) {
+        if (c->simple) {
+            const std::vector<poly_segment> theirs = poly_boundary_segments(c);
+            const float s = poly_segment_share(mine, theirs);
+            const size_t held = *out ? poly_boundary_segments(*out).size() : 0;
+            if (poly_better_match(s, theirs.size(), *best, *out ? held : 0)) {
+                *best = s;
+                *out = c;
+            }
+        }
+        segment_match_walk(poly, mine, first_poly(&c->children), best, out);
+    }
+}
+
+} // namespace
+
+std::vector<poly_segment> poly_boundary_segments(const body_poly* poly) {
+    std::vector<poly_segment> out;
+    for (const plist* line : {&poly->top, &poly->bottom})
+        for (const poly_point* p = first_pt(line); p && next_pt(p); p = next_pt(p)) {
+            const poly_point* q = next_pt(p);
+            poly_segment s{p->x, eff(p), q->x, eff(q)};
+            if (s.x0 == s.x1 && s.e0 == s.e1) continue;
+            if (std::tie(s.x1, s.e1) < std::tie(s.x0, s.e0)) s = {s.x1, s.e1, s.x0, s.e0};
+            out.push_back(s);
+        }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+float poly_segment_share(const std::vector<poly_segment>& mine, const std::vector<poly_segment>& theirs) {
+    if (mine.empty()) return 0.0f;
+    size_t shared = 0;
+    for (size_t i = 0, k = 0; i < mine.size() && k < theirs.size();) {
+        if (mine[i] < theirs[k]) ++i;
+        else if (theirs[k] < mine[i]) ++k;
+        else ++shared, ++i, ++k;
+    }
+    return static_cast<float>(shared) / static_cast<float>(mine.size());
+}
+
+bool poly_better_match(float score, size_t segments, float best, size_t best_segments) {
+    if (score != best) return score > best;
+    return score > 0 && segments < best_segments;
+}
+
+namespace {
 
 // ---- record ------------------------------------------------------------------------------
 
@@ -527,7 +566,7 @@ void poly_best_match(const body_poly* poly, body_poly* candidate, float* best, b
 }
 
 void poly_best_match2(const body_poly* poly, body_poly* candidate, float* best, body_poly** out) {
-    best_match_walk(poly, candidate, best, out, match_all);
+    segment_match_walk(poly, poly_boundary_segments(poly), candidate, best, out);
 }
 
 void trim_corr_ends(corr_data* first) {

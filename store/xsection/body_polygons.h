@@ -20,6 +20,7 @@
 #include "store/records/record_store.h"
 #include "store/xsection/xsec_records.h"
 
+#include <compare>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -117,7 +118,25 @@ void poly_count_points(const void* unused, const plist* line, int* lead, int* ru
 body_poly* poly_find_nearest(plist* list, int corr_a, float x, int corr_b, int flag);
 void poly_flatten_tree(body_poly* poly, plist* source, plist* target, int depth);
 void poly_best_match(const body_poly* poly, body_poly* candidate, float* best, body_poly** out);
+// The second match scores the share of the polygon's boundary segments that
+// coincide with segments of a candidate's boundary (top or bottom line) and
+// walks every candidate: the best match wins (see poly_better_match).
 void poly_best_match2(const body_poly* poly, body_poly* candidate, float* best, body_poly** out);
+
+// One segment of a polygon's boundary: two consecutive points of its top or
+// bottom line, by x and effective value, the smaller (x, value) first.
+struct poly_segment {
+    float x0, e0, x1, e1;
+    auto operator<=>(const poly_segment&) const = default;
+};
+// The polygon's boundary segments, sorted; segments of no length are left out.
+std::vector<poly_segment> poly_boundary_segments(const body_poly* poly);
+// The share of the first set's segments that the second set holds too.
+float poly_segment_share(const std::vector<poly_segment>& mine, const std::vector<poly_segment>& theirs);
+// Whether a candidate with this score and segment count matches better than
+// the best so far: the higher share wins; at an equal share the candidate
+// with fewer segments of its own, the one closer to the polygon's outline.
+bool poly_better_match(float score, size_t segments, float best, size_t best_segments);
 void trim_corr_ends(corr_data* first);
 
 // ---- record 106 ------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 #include "display/bodies/body_tree.h"
 #include "store/xsection/xsec_correlations.h"
 
-#include "tests/display/bodies/body_fixture.h"
+#include "tests/display/bodies/body_checks.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -18,43 +18,10 @@ namespace {
 using namespace bodytest;
 using line = std::initializer_list<std::pair<float, float>>;
 
-void all_bodies(body_poly* first, std::vector<body_poly*>* out) {
-    for (body_poly* b = first; b; b = next_body(b)) {
-        out->push_back(b);
-        all_bodies(first_body(&b->children), out);
-    }
-}
-
 std::vector<body_poly*> bodies_of(const xs_dat* xs) {
     std::vector<body_poly*> out;
-    all_bodies(first_body(&xs->polygons), &out);
+    for (auto [b, parent] : tree_of(xs)) out.push_back(b);
     return out;
-}
-
-body_poly* body_around(const xs_dat* xs, float position, float depth) {
-    poly_point probe{};
-    probe.x = position;
-    probe.y = depth;
-    body_poly* found = nullptr;
-    for (body_poly* b : bodies_of(xs))
-        if (b->simple == 1 && point_in_body(&probe, b) == 1) found = b;
-    return found;
-}
-
-// Area of the body's outline in position times depth.
-double area_of(const body_poly* b) {
-    std::vector<const poly_point*> ring;
-    for (const poly_point* p = first_node(&b->top); p; p = next_node(p)) ring.push_back(p);
-    std::vector<const poly_point*> bottom;
-    for (const poly_point* p = first_node(&b->bottom); p; p = next_node(p)) bottom.push_back(p);
-    ring.insert(ring.end(), bottom.rbegin(), bottom.rend());
-    double twice = 0;
-    for (size_t i = 0; i < ring.size(); ++i) {
-        const poly_point* p = ring[i];
-        const poly_point* q = ring[(i + 1) % ring.size()];
-        twice += double(p->x) * (q->y - q->shift) - double(q->x) * (p->y - p->shift);
-    }
-    return std::fabs(twice) / 2;
 }
 
 // Every body is a simple body running right; every node stands on a point
@@ -223,7 +190,10 @@ TEST(BodyCrossingRebuild, APointMovedAcrossALineAndBack) {
         int lith;
     } after[] = {
         {1.5f, 1150, 11}, {1.5f, 1300, 12}, {1.3f, 1250, 13}, {1.5f, 1420, 14},
-        {2.3f, 1225, 15}, {2.8f, 1150, 16},
+        {2.3f, 1225, 15},
+        // Its upper line now runs down to the crossing and on along the
+        // third line: it keeps two of its four segments, not more than half.
+        {2.8f, 1150, poly_no_attribute},
         {2.99f, 1390, poly_no_attribute},   // between the crossing and well 3: new
     };
     for (const auto& a : after) {
@@ -232,6 +202,8 @@ TEST(BodyCrossingRebuild, APointMovedAcrossALineAndBack) {
         EXPECT_EQ(b->attribute, a.lith) << a.position << "/" << a.depth;
     }
 
+    // Given again, it comes back with the body that keeps two of its three.
+    body_around(s.xs, 2.8f, 1150)->attribute = 16;
     moved->y = 1220;
     moved->ints[cor_device_y_slot] = y_of(1220);
     rebuild_bodies(&s.view);

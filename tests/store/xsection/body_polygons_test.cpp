@@ -317,6 +317,30 @@ TEST(BodyPolygonGeometry, BestMatchSearchesChildrenBeforeSiblingsAndStopsAtOne) 
     EXPECT_EQ(best, 1.0f);
 }
 
+// The second match scores boundary segments, not points: a small wedge
+// whose points all lie on its larger neighbour's outline matches itself,
+// even when the neighbour comes first; of two full matches the one with
+// the outline closest to the polygon's wins.
+TEST(BodyPolygonGeometry, SecondMatchScoresSegmentsAndTheBestWins) {
+    tree t;
+    body_poly* wedge = t.add(&t.list, {{1.4f, 1000}, {1.5f, 1050}, {1.6f, 1000}}, {{1.4f, 1000}, {1.6f, 1000}});
+    tree c;
+    body_poly* layer = c.add(&c.list, {{1, 1200}, {3, 1200}},
+                             {{1, 1000}, {1.4f, 1000}, {1.5f, 1050}, {1.6f, 1000}, {3, 1000}});
+    body_poly* larger = c.add(&c.list, {{1.4f, 1000}, {1.5f, 1050}, {1.6f, 1000}, {2, 1000}},
+                              {{1.4f, 1000}, {1.6f, 1000}, {2, 990}});
+    body_poly* same = c.add(&c.list, {{1.4f, 1000}, {1.5f, 1050}, {1.6f, 1000}}, {{1.4f, 1000}, {1.6f, 1000}});
+    for (body_poly* p : {layer, same, larger}) p->simple = 1;
+    float best = 0;
+    body_poly* out = nullptr;
+    poly_best_match2(wedge, layer, &best, &out);
+    EXPECT_EQ(out, same) << "the layer holds every point of the wedge but two of its three segments";
+    EXPECT_EQ(best, 1.0f);
+    EXPECT_FLOAT_EQ(poly_segment_share(poly_boundary_segments(wedge), poly_boundary_segments(layer)), 2.0f / 3);
+    EXPECT_EQ(poly_segment_share(poly_boundary_segments(wedge), poly_boundary_segments(larger)), 1.0f)
+        << "the larger body holds all three too; the closer outline wins";
+}
+
 TEST(BodyPolygonGeometry, SplittingClosingAndCountingRuns) {
     tree t;
     plist line{};

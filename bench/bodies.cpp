@@ -1,0 +1,203 @@
+// Building a cross section's bodies from tangled lines: 100, 200 and 400
+// lines from well 1 to well 3 between a flat top and bottom, each through a
+// random depth at every well and, for every other line, a point in each
+// gap, so that nearly every pair of lines crosses. In the same run:
+//   - bodies: build_bodies, the whole build (copies, crossings, faces,
+//     outlines, nesting, links to the points, relations);
+//   - rebuild: rebuild_bodies of the built section, which also matches
+//     every new body with the old one by their boundary segments;
+//   - peer:   GEOS (when built with it) nodes the same lines by a unary
+//     union and polygonizes them into faces, which is the faces alone;
+//   - limit:  every crossing found by the same sweep the builder uses, over
+//     the same segments, and nothing else: no build can do less.
+// Each time is the best of three; the number of bodies and faces is printed.
+//
+// Usage: bench_bodies [line counts...].
+#include "bench/best_of.h"
+#include "display/bodies/body_build.h"
+#include "display/bodies/xsec_geometry.h"
+#include "display/bodies/xsec_view.h"
+#include "store/base/errors.h"
+#include "store/xsection/xsec_correlations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#ifdef FENWOLD_BENCH_GEOS
+#include <geos_c.h>
+#endif
+
+namespace {
+
+constexpr int runs = 3;
+
+double seconds_of(const std::function<void()>& work) { return best_of(runs, work); }
+
+using line = std::vector<std::pair<float, float>>;
+
+std::vector<line> tangled(int n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> depth(1010, 1490), inside(0.2f, 0.8f);
+    std::vector<line> lines{{{1, 1000}, {2, 1000}, {3, 1000}}};
+    for (int i = 0; i < n; ++i) {
+        line l;
+        for (int w = 1; w <= 3; ++w) {
+            l.push_back({float(w), depth(rng)});
+            if (w < 3 && i % 2) l.push_back({float(w) + inside(rng), depth(rng)});
+        }
+        lines.push_back(l);
+    }
+    lines.push_back({{1, 1500}, {2, 1500}, {3, 1500}});
+    return lines;
+}
+
+// A section of three wells 60 units wide, 140 apart, one unit per foot.
+struct section {
+    xs_dat* xs = new xs_dat{};
+    xsec_view view;
+
+    explicit section(const std::vector<line>& lines) {
+        xs->well_count = 3;
+        view.xs = xs;
+        for (int k = 0; k < 3; ++k) view.columns.push_back({100 + 200 * k, 160 + 200 * k, {}});
+        corr_data* last_line = nullptr;
+        for (const line& l : lines) {
+            auto* c = static_cast<corr_data*>(std::calloc(1, sizeof(corr_data)));
+            cor_pts* last = nullptr;
+            for (auto [x, e] : l) {
+                auto* p = static_cast<cor_pts*>(std::calloc(1, sizeof(cor_pts)));
+                p->x = x;
+                p->y = e;
+                p->ints[cor_device_x_slot] = xsec_position_to_x(&view, x);
+                p->ints[cor_device_y_slot] = static_cast<int>(e) - 950;
+                p->prev = last;
+                (last ? last->next : c->points) = p;
+                last = p;
+            }
+            c->prev = last_line;
+            (last_line ? last_line->next : xs->correlations) = c;
+            last_line = c;
+            ++xs->corr_count;
+        }
+    }
+    ~section() { free_cross_section(&xs); }
+    section(const section&) = delete;
+    section& operator=(const section&) = delete;
+};
+
+struct segment {
+    float x0, e0, x1, e1;
+};
+
+std::vector<segment> segments_of(const std::vector<line>& lines) {
+    std::vector<segment> out;
+    for (const line& l : lines)
+        for (size_t i = 0; i + 1 < l.size(); ++i) out.push_back({l[i].first, l[i].second, l[i + 1].first, l[i + 1].second});
+    return out;
+}
+
+// The crossings of the segments by a sweep along the positions.
+size_t crossings_by_sweep(const std::vector<segment>& segs) {
+    std::vector<size_t> order(segs.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return segs[a].x0 < segs[b].x0; });
+    std::vector<size_t> active;
+    size_t found = 0;
+    for (size_t j : order) {
+        std::erase_if(active, [&](size_t i) { return segs[i].x1 < segs[j].x0; });
+        const segment& b = segs[j];
+        for (size_t i : active) {
+            const segment& a = segs[i];
+            if (std::max(a.e0, a.e1) < std::min(b.e0, b.e1) || std::max(b.e0, b.e1) < std::min(a.e0, a.e1)) continue;
+            const double ax = double(a.x1) - a.x0, ae = double(a.e1) - a.e0;
+            const double bx = double(b.x1) - b.x0, be = double(b.e1) - b.e0;
+            const double d = ax * be - ae * bx;
+            if (d == 0) continue;
+            const double wx = double(b.x0) - a.x0, we = double(b.e0) - a.e0;
+            const double t = (wx * be - we * bx) / d, u = (wx * ae - we * ax) / d;
+            if (t > 1e-6 && t < 1 - 1e-6 && u > 1e-6 && u < 1 - 1e-6) ++found;
+        }
+        active.push_back(j);
+    }
+    return found;
+}
+
+#ifdef FENWOLD_BENCH_GEOS
+size_t geos_faces(GEOSContextHandle_t h, const std::vector<line>& lines) {
+    std::vector<GEOSGeometry*> parts;
+    for (const line& l : lines) {
+        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(l.size()), 2);
+        for (size_t i = 0; i < l.size(); ++i) GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), l[i].first, l[i].second);
+        parts.push_back(GEOSGeom_createLineString_r(h, seq));
+    }
+    // The well edges at the first and last well close the region.
+    for (float w : {1.0f, 3.0f}) {
+        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, 2, 2);
+        GEOSCoordSeq_setXY_r(h, seq, 0, w, 1000);
+        GEOSCoordSeq_setXY_r(h, seq, 1, w, 1500);
+        parts.push_back(GEOSGeom_createLineString_r(h, seq));
+    }
+    GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, parts.data(), static_cast<unsigned>(parts.size()));
+    GEOSGeometry* noded = GEOSUnaryUnion_r(h, all);
+    const GEOSGeometry* one[] = {noded};
+    GEOSGeometry* faces = GEOSPolygonize_r(h, one, 1);
+    const size_t n = faces ? static_cast<size_t>(GEOSGetNumGeometries_r(h, faces)) : 0;
+    GEOSGeom_destroy_r(h, faces);
+    GEOSGeom_destroy_r(h, noded);
+    GEOSGeom_destroy_r(h, all);
+    return n;
+}
+#endif
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+    if (counts.empty()) counts = {100, 200, 400};
+    xsec_geometry_register();
+    err_init(nullptr, 0, "Edit Cross Section", "fenwold");
+#ifdef FENWOLD_BENCH_GEOS
+    GEOSContextHandle_t geos = GEOS_init_r();
+#endif
+    std::printf("bodies of tangled lines over three wells, best of %d\n", runs);
+    std::printf("  %5s %8s %8s %10s %10s %10s %10s\n", "lines", "crossings", "bodies", "bodies ms", "rebuild ms",
+                "peer ms", "limit ms");
+    for (int n : counts) {
+        const std::vector<line> lines = tangled(n, 20261215u + unsigned(n));
+        int bodies = 0;
+        const double build = seconds_of([&] {
+            section s(lines);
+            build_bodies(&s.view);
+            bodies = s.xs->body_count;
+        });
+        section built(lines);
+        build_bodies(&built.view);
+        const double rebuild = seconds_of([&] { rebuild_bodies(&built.view); });
+        size_t crossings = 0;
+        const std::vector<segment> segs = segments_of(lines);
+        const double limit = seconds_of([&] { crossings = crossings_by_sweep(segs); });
+        double peer = -1;
+#ifdef FENWOLD_BENCH_GEOS
+        size_t faces = 0;
+        peer = seconds_of([&] { faces = geos_faces(geos, lines); });
+        std::printf("  %5d %8zu %8d %10.1f %10.1f %10.1f %10.1f   (peer's faces: %zu)\n", n, crossings, bodies,
+                    build * 1e3, rebuild * 1e3, peer * 1e3, limit * 1e3, faces);
+#else
+        std::printf("  %5d %8zu %8d %10.1f %10.1f %10s %10.1f\n", n, crossings, bodies, build * 1e3, rebuild * 1e3,
+                    "(no GEOS)", limit * 1e3);
+#endif
+        (void)peer;
+    }
+#ifdef FENWOLD_BENCH_GEOS
+    GEOS_finish_r(geos);
+#endif
+    err_free();
+    return 0;
+}

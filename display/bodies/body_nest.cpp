@@ -1,0 +1,202 @@
+// Nesting outlines by containment. Outlines of the bodies never cross one
+// another: two of them either share no inside at all, or one lies wholly
+// inside the other. So an outline's parent is, of the larger outlines whose
+// inside holds a point strictly inside it, the smallest. A grid over the
+// section holds every outline in the cells its bounding box covers, and a
+// point is tested only against the outlines of its own cell.
+#include "display/bodies/body_build.h"
+
+#include "display/bodies/body_walk.h"
+#include "display/bodies/xsec_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using namespace body_walk;
+double eff(const poly_point* p) { return double(p->y - p->shift); }
+
+struct place {
+    double x, e;
+};
+
+// The outline as a ring: the top line forward, the bottom line backward.
+std::vector<place> ring_of(const body_poly* b) {
+    std::vector<place> ring;
+    for (const poly_point* p = first_node(&b->top); p; p = step(p, PLIST_NEXT)) ring.push_back({p->x, eff(p)});
+    for (const poly_point* p = last_node(&b->bottom); p; p = step(p, PLIST_PREV)) ring.push_back({p->x, eff(p)});
+    return ring;
+}
+
+double ring_area(const std::vector<place>& ring) {
+    double twice = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const place& a = ring[i];
+        const place& b = ring[(i + 1) % ring.size()];
+        twice += a.x * b.e - b.x * a.e;
+    }
+    return std::fabs(twice) / 2;
+}
+
+// The depths where the ring crosses the vertical line at x, ascending.
+std::vector<double> crossings_at(const std::vector<place>& ring, double x) {
+    std::vector<double> at;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const place& a = ring[i];
+        const place& b = ring[(i + 1) % ring.size()];
+        if ((a.x < x) == (b.x < x)) continue;
+        at.push_back(a.e + (x - a.x) / (b.x - a.x) * (b.e - a.e));
+    }
+    std::sort(at.begin(), at.end());
+    return at;
+}
+
+// A point strictly inside the ring: on the vertical line halfway between
+// its two smallest positions, halfway between the first two crossings there.
+bool inner_point(const std::vector<place>& ring, place* out) {
+    double x0 = 0, x1 = 0;
+    bool one = false, two = false;
+    for (const place& p : ring) {
+        if (!one || p.x < x0) {
+            if (one && x0 != p.x) x1 = x0, two = true;
+            x0 = p.x;
+            one = true;
+        } else if (p.x != x0 && (!two || p.x < x1)) {
+            x1 = p.x;
+            two = true;
+        }
+    }
+    if (!two) return false;
+    const double x = (x0 + x1) / 2;
+    const std::vector<double> at = crossings_at(ring, x);
+    if (at.size() < 2) return false;
+    *out = {x, (at[0] + at[1]) / 2};
+    return true;
+}
+
+bool ring_holds(const std::vector<place>& ring, place p) {
+    bool inside = false;
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const place& a = ring[i];
+        const place& b = ring[j];
+        if ((a.x > p.x) != (b.x > p.x) && p.e < (b.e - a.e) * (p.x - a.x) / (b.x - a.x) + a.e) inside = !inside;
+    }
+    return inside;
+}
+
+struct outline {
+    body_poly* body = nullptr;
+    std::vector<place> ring;
+    double area = 0;
+    double pmin = 0, pmax = 0, emin = 0, emax = 0;
+    place inner{};
+    bool has_inner = false;
+    int parent = -1;
+    int depth = 0;
+    body_poly* placed = nullptr;
+};
+
+outline outline_of(body_poly* b) {
+    outline o;
+    o.body = b;
+    o.ring = ring_of(b);
+    o.area = ring_area(o.ring);
+    for (size_t i = 0; i < o.ring.size(); ++i) {
+        const place& p = o.ring[i];
+        o.pmin = i ? std::min(o.pmin, p.x) : p.x;
+        o.pmax = i ? std::max(o.pmax, p.x) : p.x;
+        o.emin = i ? std::min(o.emin, p.e) : p.e;
+        o.emax = i ? std::max(o.emax, p.e) : p.e;
+    }
+    o.has_inner = o.ring.size() >= 3 && inner_point(o.ring, &o.inner);
+    return o;
+}
+
+// Outlines by the cells of a grid their bounding boxes cover.
+class box_grid {
+public:
+    explicit box_grid(const std::vector<outline>& all) : all_(all) {
+        if (all.empty()) return;
+        side_ = std::max<size_t>(1, static_cast<size_t>(std::sqrt(double(all.size()))));
+        x0_ = all[0].pmin, x1_ = all[0].pmax, e0_ = all[0].emin, e1_ = all[0].emax;
+        for (const outline& o : all) {
+            x0_ = std::min(x0_, o.pmin), x1_ = std::max(x1_, o.pmax);
+            e0_ = std::min(e0_, o.emin), e1_ = std::max(e1_, o.emax);
+        }
+        cells_.resize(side_ * side_);
+        for (size_t i = 0; i < all.size(); ++i) {
+            const outline& o = all[i];
+            for (size_t cx = cell(o.pmin, x0_, x1_); cx <= cell(o.pmax, x0_, x1_); ++cx)
+                for (size_t ce = cell(o.emin, e0_, e1_); ce <= cell(o.emax, e0_, e1_); ++ce)
+                    cells_[cx * side_ + ce].push_back(static_cast<int>(i));
+        }
+    }
+
+    // The smallest outline larger than the one given whose inside holds its inner point.
+    int parent_of(int index) const {
+        const outline& o = all_[size_t(index)];
+        if (!o.has_inner) return -1;
+        const place p = o.inner;
+        int best = -1;
+        for (int k : cells_[cell(p.x, x0_, x1_) * side_ + cell(p.e, e0_, e1_)]) {
+            const outline& c = all_[size_t(k)];
+            if (k == index || c.area <= o.area || (best >= 0 && c.area >= all_[size_t(best)].area)) continue;
+            if (p.x < c.pmin || p.x > c.pmax || p.e < c.emin || p.e > c.emax) continue;
+            if (ring_holds(c.ring, p)) best = k;
+        }
+        return best;
+    }
+
+private:
+    size_t cell(double v, double lo, double hi) const {
+        if (!(hi > lo)) return 0;
+        const double f = (v - lo) / (hi - lo) * double(side_);
+        return std::min(side_ - 1, static_cast<size_t>(std::clamp(f, 0.0, double(side_))));
+    }
+
+    const std::vector<outline>& all_;
+    size_t side_ = 1;
+    double x0_ = 0, x1_ = 0, e0_ = 0, e1_ = 0;
+    std::vector<std::vector<int>> cells_;
+};
+
+body_poly* move_body(plist* from, body_poly* b, plist* to) {
+    void* mem = plist_add(to);
+    if (!mem) return nullptr;
+    auto* copy = new (mem) body_poly(*b);
+    plist_init(b->children.pool, &copy->children);
+    plist_remove(from, b);
+    return copy;
+}
+
+} // namespace
+
+// An outline goes into the children of the smallest outline that holds it,
+// or to the top level; each level runs by smallest position, and at the
+// same position the outline reaching the greater depth comes first.
+void nest_bodies(plist* outlines, plist* bodies) {
+    std::vector<outline> all;
+    all.reserve(static_cast<size_t>(plist_count(outlines)));
+    for (body_poly* b = first_body(outlines); b; b = next_body(b)) all.push_back(outline_of(b));
+    const box_grid grid(all);
+    for (size_t i = 0; i < all.size(); ++i) all[i].parent = grid.parent_of(static_cast<int>(i));
+    for (outline& o : all)
+        for (int p = o.parent; p >= 0 && o.depth <= int(all.size()); p = all[size_t(p)].parent) ++o.depth;
+    std::vector<size_t> order(all.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&all](size_t a, size_t b) {
+        const outline& p = all[a];
+        const outline& q = all[b];
+        return std::tie(p.depth, p.pmin, q.emax, a) < std::tie(q.depth, q.pmin, p.emax, b);
+    });
+    for (size_t i : order) {
+        outline& o = all[i];
+        plist* level = o.parent >= 0 && all[size_t(o.parent)].placed ? &all[size_t(o.parent)].placed->children : bodies;
+        o.placed = move_body(outlines, o.body, level);
+        if (!o.placed) return;
+    }
+}

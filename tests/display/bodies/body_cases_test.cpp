@@ -1,0 +1,165 @@
+// Small sections that once lost bodies or lithology: lines with depth
+// offsets crossing, a small body on its neighbour's outline, a lens in a
+// body cut by a crossing, a line without a point at a well it passes over,
+// a steep segment crossed near its end, a lens from a layer's upper line to
+// its lower one, and a line that goes back and forth.
+#include "display/bodies/body_build.h"
+#include "display/bodies/body_tree.h"
+
+#include "platform/testing/ui_driver.h"
+#include "tests/display/bodies/body_checks.h"
+#include "tests/graphics/support/box_recorder.h"
+#include "tests/support/settings_root.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bodytest;
+
+class BodyCases : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        plat::testing::start_ui();
+        err_init(nullptr, 0, "Edit Cross Section", "fenwold");
+        boxes.listen();
+        s.clear_lines();
+    }
+    void TearDown() override { err_free(); }
+
+    // Places on a grid over the wells, for the overlap check.
+    static std::vector<std::pair<float, float>> grid(float from, float to) {
+        std::vector<std::pair<float, float>> out;
+        for (float x = 1.013f; x < 3; x += 0.0517f)
+            for (float e = from + 1.3f; e < to; e += 7.9f) out.push_back({x, e});
+        return out;
+    }
+
+    void expect_whole(float from, float to) {
+        ASSERT_EQ(build_bodies(&s.view), 1);
+        ASSERT_EQ(err_code(), 0);
+        EXPECT_NEAR(covered_area(s.xs), band_area(s.xs, 1, 3), 0.05);
+        for (const std::string& f : section_faults(s.xs, grid(from, to))) ADD_FAILURE() << f;
+    }
+
+    fwtest::temp_settings_root root;
+    fwtest::box_recorder boxes;
+    section s;
+};
+
+TEST_F(BodyCases, LinesWithOffsetsCrossAtOneNode) {
+    add_shifted_line(s.xs, {{1, 1306, 38}, {2, 1148.3f, 14}, {3, 1474.5f, 10}});
+    add_shifted_line(s.xs, {{1, 1410, 22}, {2, 1251.6f, -34}, {3, 1077.1f, -39}});
+    add_shifted_line(s.xs, {{1, 1452.2f, -9}, {2, 1412.4f, 6}, {3, 1275.2f, -34}});
+    expect_whole(1070, 1480);
+    EXPECT_EQ(s.xs->body_count, 4);
+    EXPECT_NEAR(covered_area(s.xs), 438.11, 0.01);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+}
+
+TEST_F(BodyCases, ASmallBodyOnItsNeighboursOutlineKeepsItsLithology) {
+    add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
+    add_line(s.xs, {{1.4f, 1000}, {1.5f, 1050}, {1.6f, 1000}});   // a wedge hanging from the line above
+    add_line(s.xs, {{1, 1200}, {2, 1200}, {3, 1200}});
+    expect_whole(1000, 1200);
+    ASSERT_EQ(s.xs->body_count, 2);
+    body_poly* wedge = body_around(s.xs, 1.5f, 1020);
+    body_poly* layer = body_around(s.xs, 2.5f, 1100);
+    ASSERT_TRUE(wedge && layer && wedge != layer);
+    wedge->attribute = 7;
+    layer->attribute = 8;
+    rebuild_bodies(&s.view);
+    ASSERT_EQ(err_code(), 0);
+    EXPECT_EQ(body_around(s.xs, 1.5f, 1020)->attribute, 7) << "the wedge's nodes all lie on the layer's outline";
+    EXPECT_EQ(body_around(s.xs, 2.5f, 1100)->attribute, 8);
+}
+
+TEST_F(BodyCases, ALensInABodyCutByACrossingIsItsChild) {
+    add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
+    add_line(s.xs, {{1, 1100}, {2, 1200}, {3, 1400}});
+    add_line(s.xs, {{1, 1400}, {2, 1300}, {3, 1100}});
+    add_line(s.xs, {{1.3f, 1250}, {1.4f, 1230}, {1.5f, 1250}});
+    add_line(s.xs, {{1.3f, 1250}, {1.4f, 1270}, {1.5f, 1250}});
+    add_line(s.xs, {{1, 1500}, {2, 1500}, {3, 1500}});
+    expect_whole(1000, 1500);
+    body_poly* lens = body_around(s.xs, 1.4f, 1250);
+    body_poly* host = body_around(s.xs, 1.2f, 1250);
+    ASSERT_TRUE(lens && host && lens != host);
+    EXPECT_EQ(first_body(&host->children), lens);
+    for (body_poly* b = first_body(&s.xs->polygons); b; b = next_body(b)) EXPECT_NE(b, lens) << "not at the top";
+}
+
+TEST_F(BodyCases, ALineWithoutAPointAtAWellBoundsItsBodies) {
+    add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
+    corr_data* middle = add_line(s.xs, {{1, 1200}, {3, 1200}});
+    add_line(s.xs, {{1, 1400}, {2, 1400}, {3, 1400}});
+    expect_whole(1000, 1400);
+    ASSERT_EQ(s.xs->body_count, 2);
+    for (auto [b, parent] : tree_of(s.xs)) EXPECT_NEAR(area_of(b), 400, 1e-3);
+    const poly_point* at_well = nullptr;
+    for (const poly_point* p = first_node(&body_around(s.xs, 1.5f, 1100)->top); p; p = next_node(p))
+        if (p->x == 2) at_well = p;
+    ASSERT_NE(at_well, nullptr) << "the body meets well 2 on the middle line";
+    EXPECT_EQ(at_well->point, nullptr) << "the line has no point there";
+    EXPECT_FLOAT_EQ(float(eff_of(at_well)), 1200);
+    EXPECT_EQ(at_well->i1, x_of(2));
+    EXPECT_EQ(at_well->i2, y_of(1200));
+    EXPECT_EQ(middle->points->next->next, nullptr) << "the section's own line is left as it was";
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(BodyCases, ASteepSegmentCrossedNearItsEndLinksAndFollowsAZoom) {
+    add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
+    add_line(s.xs, {{1, 1050}, {2, 1050}, {2.5f, 1050}, {2.5002f, 1450}, {3, 1450}});
+    add_line(s.xs, {{1, 1440}, {2, 1440}, {3, 1440}});
+    add_line(s.xs, {{1, 1500}, {2, 1500}, {3, 1500}});
+    expect_whole(1000, 1500);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    // Zoom: every point twice as far down the window.
+    for (corr_data* c = s.xs->correlations; c; c = c->next)
+        for (cor_pts* p = c->points; p; p = p->next) p->ints[cor_device_y_slot] *= 2;
+    body_refresh_device_points(first_body(&s.xs->polygons), &s.view);
+    int crossings = 0;
+    for (auto [b, parent] : tree_of(s.xs))
+        for (const plist* l : {&b->top, &b->bottom})
+            for (const poly_point* n = first_node(l); n; n = next_node(n)) {
+                if (n->point) continue;
+                ++crossings;
+                EXPECT_NEAR(n->i2, 2 * y_of(float(eff_of(n))), 2) << "node at " << n->x;
+                EXPECT_NEAR(n->i1, x_of(n->x), 1) << "node at " << n->x;
+            }
+    EXPECT_GT(crossings, 0);
+}
+
+TEST_F(BodyCases, ALensFromTheUpperLineToTheLowerKeepsTheLayer) {
+    add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
+    add_line(s.xs, {{1.5f, 1000}, {1.1f, 1100}, {1.5f, 1200}});
+    add_line(s.xs, {{1.5f, 1000}, {1.9f, 1100}, {1.5f, 1200}});
+    add_line(s.xs, {{1, 1200}, {2, 1200}, {3, 1200}});
+    ASSERT_EQ(build_bodies(&s.view), 1);
+    EXPECT_NEAR(covered_area(s.xs), 400, 1e-3);
+    body_poly* lens = body_around(s.xs, 1.5f, 1100);
+    body_poly* layer = body_around(s.xs, 2.5f, 1100);
+    ASSERT_TRUE(lens && layer && lens != layer);
+    EXPECT_NEAR(area_of(lens), 80, 1e-3);
+    EXPECT_EQ(first_body(&layer->children), lens);
+    for (const std::string& f : section_faults(s.xs, grid(1000, 1200))) ADD_FAILURE() << f;
+}
+
+TEST_F(BodyCases, ALineThatGoesBackAndForthIsNamed) {
+    add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
+    std::strncpy(add_line(s.xs, {{1, 1100}, {2, 1150}, {1.5f, 1180}, {3, 1200}})->name, "Zigzag", 27);
+    add_line(s.xs, {{1, 1300}, {2, 1300}, {3, 1300}});
+    ASSERT_EQ(build_bodies(&s.view), 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("Correlation 2 (Zigzag) goes back and forth"), std::string::npos)
+        << boxes.boxes[0].text;
+    EXPECT_EQ(err_code(), 0) << "a warning leaves the stack clear";
+    EXPECT_EQ(s.xs->body_count, 1) << "the other lines still make their body";
+    EXPECT_NEAR(covered_area(s.xs), 600, 1e-3);
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// What every built section must hold, for the body tests: the bodies cover
+// the region between the lines once (their top-level areas sum to it, and
+// the bodies holding a place are one body and its ancestors), every body is
+// a simple outline, and where lines cross every outline through the place
+// has the very same node.
+#pragma once
+#include "display/bodies/body_build.h"
+#include "display/bodies/xsec_view.h"
+
+#include "tests/display/bodies/body_fixture.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace bodytest {
+
+// A point of a line: position, effective depth and depth offset; the
+// stored depth is the effective depth plus the offset.
+struct shifted {
+    float position, depth, shift;
+};
+
+inline corr_data* add_shifted_line(xs_dat* xs, const std::vector<shifted>& pts) {
+    corr_data* c = add_line(xs, {});
+    cor_pts* last = nullptr;
+    for (const shifted& s : pts) {
+        auto* p = static_cast<cor_pts*>(std::calloc(1, sizeof(cor_pts)));
+        p->x = s.position;
+        p->y = s.depth + s.shift;
+        p->shift = s.shift;
+        p->ints[cor_device_x_slot] = x_of(s.position);
+        p->ints[cor_device_y_slot] = y_of(s.depth);
+        p->prev = last;
+        (last ? last->next : c->points) = p;
+        last = p;
+    }
+    return c;
+}
+
+inline void tree_walk(body_poly* first, body_poly* parent, std::vector<std::pair<body_poly*, body_poly*>>* out) {
+    for (body_poly* b = first; b; b = next_body(b)) {
+        out->push_back({b, parent});
+        tree_walk(first_body(&b->children), b, out);
+    }
+}
+
+// Every body of the tree in tree order, with its parent (none at the top).
+inline std::vector<std::pair<body_poly*, body_poly*>> tree_of(const xs_dat* xs) {
+    std::vector<std::pair<body_poly*, body_poly*>> out;
+    tree_walk(first_body(&xs->polygons), nullptr, &out);
+    return out;
+}
+
+// The innermost body whose outline holds the place.
+inline body_poly* body_around(const xs_dat* xs, float position, float depth) {
+    poly_point probe{};
+    probe.x = position;
+    probe.y = depth;
+    body_poly* found = nullptr;
+    for (auto [b, parent] : tree_of(xs))
+        if (point_in_body(&probe, b) == 1) found = b;   // children come after parents
+    return found;
+}
+
+inline double eff_of(const poly_point* p) { return double(p->y - p->shift); }
+
+// Area of the body's outline in position times effective depth.
+inline double area_of(const body_poly* b) {
+    std::vector<const poly_point*> ring;
+    for (const poly_point* p = first_node(&b->top); p; p = next_node(p)) ring.push_back(p);
+    std::vector<const poly_point*> bottom;
+    for (const poly_point* p = first_node(&b->bottom); p; p = next_node(p)) bottom.push_back(p);
+    ring.insert(ring.end(), bottom.rbegin(), bottom.rend());
+    double twice = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const poly_point* p = ring[i];
+        const poly_point* q = ring[(i + 1) % ring.size()];
+        twice += double(p->x) * eff_of(q) - double(q->x) * eff_of(p);
+    }
+    return std::fabs(twice) / 2;
+}
+
+// The area the closed top-level bodies cover (a child lies inside its parent).
+inline double covered_area(const xs_dat* xs) {
+    double sum = 0;
+    for (const body_poly* b = first_body(&xs->polygons); b; b = next_body(b))
+        if (b->simple == 1) sum += area_of(b);
+    return sum;
+}
+
+// The area between the lowest and the highest line (effective depths) from
+// the first to the last well, by a fine midpoint sum.
+inline double band_area(const xs_dat* xs, float from, float to) {
+    const int steps = 20000;
+    double sum = 0;
+    for (int i = 0; i < steps; ++i) {
+        const double x = from + (to - from) * (i + 0.5) / steps;
+        double lo = 1e30, hi = -1e30;
+        for (const corr_data* c = xs->correlations; c; c = c->next)
+            for (const cor_pts* p = c->points; p && p->next; p = p->next) {
+                const cor_pts* q = p->next;
+                if (x < std::min(p->x, q->x) || x > std::max(p->x, q->x) || p->x == q->x) continue;
+                const double e = (p->y - p->shift) + (x - p->x) / (q->x - p->x) * ((q->y - q->shift) - (p->y - p->shift));
+                lo = std::min(lo, e);
+                hi = std::max(hi, e);
+            }
+        if (hi > lo) sum += hi - lo;
+    }
+    return sum * (to - from) / steps;
+}
+
+// The problems of a built section, one line each: bodies that are not
+// simple, places held by two bodies that are not nested, crossings whose
+// nodes differ between outlines.
+inline std::vector<std::string> section_faults(const xs_dat* xs, const std::vector<std::pair<float, float>>& probes) {
+    std::vector<std::string> faults;
+    const auto tree = tree_of(xs);
+    std::map<const body_poly*, const body_poly*> parent;
+    for (auto [b, p] : tree) {
+        parent[b] = p;
+        if (b->simple != 1) faults.push_back("body " + std::to_string(b->id) + " is not simple");
+    }
+    const auto ancestor = [&parent](const body_poly* a, const body_poly* b) {
+        for (const body_poly* p = parent[b]; p; p = parent[p])
+            if (p == a) return true;
+        return false;
+    };
+    for (auto [x, e] : probes) {
+        poly_point probe{};
+        probe.x = x;
+        probe.y = e;
+        std::vector<const body_poly*> holders;
+        for (auto [b, p] : tree)
+            if (point_in_body(&probe, b) == 1) holders.push_back(b);
+        for (size_t i = 0; i < holders.size(); ++i)
+            for (size_t k = i + 1; k < holders.size(); ++k)
+                if (!ancestor(holders[i], holders[k]) && !ancestor(holders[k], holders[i]))
+                    faults.push_back("place " + std::to_string(x) + "/" + std::to_string(e) + " lies in bodies " +
+                                     std::to_string(holders[i]->id) + " and " + std::to_string(holders[k]->id));
+    }
+    // Nodes without a point of their own: one node per place.
+    std::map<std::pair<float, float>, std::tuple<float, float, int32_t, int32_t>> seen;
+    for (auto [b, p] : tree)
+        for (const plist* l : {&b->top, &b->bottom})
+            for (const poly_point* n = first_node(l); n; n = next_node(n)) {
+                if (n->point) continue;
+                const auto key = std::pair{n->x, std::round(float(eff_of(n)) * 100) / 100};
+                const auto value = std::tuple{n->y, n->shift, n->i1, n->i2};
+                auto [it, fresh] = seen.try_emplace(key, value);
+                if (!fresh && it->second != value)
+                    faults.push_back("the crossing at " + std::to_string(n->x) + " differs between outlines");
+            }
+    return faults;
+}
+
+} // namespace bodytest
