@@ -18,7 +18,6 @@
 #include "store/records/field_layout.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +28,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -290,7 +288,6 @@ bool write_all(int fh, const std::vector<uint8_t>& bytes) {
     return bigwrite(fh, bytes.data(), long(bytes.size())) == long(bytes.size());
 }
 
-std::atomic<unsigned> saving_counter{0};
 
 // A new file beside the one a save replaces, named after it; removed again
 // unless published. It is locked while it is open, so a later save tells a
@@ -298,7 +295,7 @@ std::atomic<unsigned> saving_counter{0};
 class new_file {
   public:
     explicit new_file(const std::string& target) {
-        path_ = target + saving_infix + std::to_string(::getpid()) + "-" + std::to_string(saving_counter++);
+        path_ = numbered_name(target + saving_infix);
         fh_ = plat::file_layer().open(path_.c_str(), plat::f_write | plat::f_create | plat::f_exclusive);
         created_ = fh_ >= 0;
         if (created_) plat::try_lock(fh_, plat::lock_kind::exclusive);
@@ -385,23 +382,10 @@ void settle_pair(const pattern_paths& at) {
         plat::file_layer().remove(previous.c_str());
 }
 
-// Whether name is one new_file makes for target's file name:
-// "<target>.saving-<process>-<counter>", both numbers decimal.
-bool saving_name(std::string_view name, const std::string& target) {
-    const std::string prefix = target + saving_infix;
-    if (!name.starts_with(prefix)) return false;
-    const std::string_view rest = name.substr(prefix.size());
-    const size_t dash = rest.find('-');
-    auto decimal = [](std::string_view s) {
-        return !s.empty() && s.size() <= 10 && s.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    return dash != std::string_view::npos && decimal(rest.substr(0, dash)) && decimal(rest.substr(dash + 1));
-}
-
 bool leftover_name(const std::string& name, const pattern_paths& at) {
     const std::string fll = std::filesystem::path(at.fll).filename().string();
     const std::string dat = std::filesystem::path(at.dat).filename().string();
-    if (saving_name(name, fll) || saving_name(name, dat)) return true;
+    if (is_numbered_name(name, fll + saving_infix) || is_numbered_name(name, dat + saving_infix)) return true;
     // The temporary names earlier saves used: a clock's seconds in one to
     // eight lower-case hexadecimal digits and ".~pt".
     if (!name.ends_with(older_temp_extension)) return false;

@@ -10,19 +10,18 @@
 #include "import/reformat/reformat_steps.h"
 #include "platform/sys/file_io.h"
 #include "platform/sys/file_lock.h"
+#include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "store/base/errors.h"
 #include "store/base/paths.h"
 #include "store/well/well_dd_records.h"
-#include "store/upgrade/upgrade_files.h"
+#include "store/base/temp_names.h"
 #include "store/well/well_header_records.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -35,8 +34,6 @@ bool written_curve(const well_log& log) {
 
 constexpr const char* saving_infix = ".saving-";
 
-std::atomic<unsigned> saving_counter{0};
-
 // A new well is written beside its name and takes that name only when it
 // is whole, so a save cut short leaves no file in the way of the next. The
 // file is locked while it is written: a later save removes the ones nobody
@@ -45,7 +42,7 @@ class new_well_file {
 public:
     explicit new_well_file(const std::string& target)
         : target_(target),
-          path_(target + saving_infix + std::to_string(::getpid()) + "-" + std::to_string(saving_counter++)) {}
+          path_(numbered_name(target + saving_infix)) {}
     ~new_well_file() {
         if (lock_ >= 0) plat::file_layer().close(lock_);
         if (!published_) plat::file_layer().remove(path_.c_str());
@@ -62,16 +59,8 @@ public:
     // Syncs the closed file and gives it the target's name, unless a file
     // of that name appeared meanwhile. False with the file left to go.
     bool publish() {
-        if (lock_ < 0 || plat::file_layer().sync(lock_) != 0) return false;
-        if (plat::rename_noreplace(path_.c_str(), target_.c_str()) != 0) return false;
+        if (lock_ < 0 || plat::publish_new_file(path_, target_) != 0) return false;
         published_ = true;
-        std::string folder = std::filesystem::path(plat::resolve_path(target_)).parent_path().string();
-        if (folder.empty()) folder = ".";
-        const int fh = plat::file_layer().open(folder.c_str(), plat::f_read);
-        if (fh >= 0) {
-            plat::file_layer().sync(fh);
-            plat::file_layer().close(fh);
-        }
         return true;
     }
 

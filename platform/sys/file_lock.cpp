@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,15 @@ int try_lock(int fh, lock_kind kind) {
 
 void unlock(int fh) {
     set_lock(fh, F_UNLCK);
+}
+
+int try_lock_through_read(int fh) {
+    int r;
+    do {
+        r = ::flock(fh, LOCK_EX | LOCK_NB);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return 0;
+    return errno == EWOULDBLOCK ? 1 : -1;
 }
 
 bool handle_is_path(int fh, const char* path) {

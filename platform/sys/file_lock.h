@@ -20,6 +20,13 @@ enum class lock_kind { shared, exclusive };
 int try_lock(int fh, lock_kind kind);
 void unlock(int fh);
 
+// An exclusive lock taken through a handle that may be open for reading
+// only, so a file nobody may write can still be guarded while a new copy
+// is made beside it. It belongs to the open, as the locks above do, but is
+// a lock of its own kind: it excludes only other locks taken this way.
+// 0 taken, 1 held by another open, -1 on any other failure.
+int try_lock_through_read(int fh);
+
 // True when the file open under the handle is the one that the path names
 // now: it has not been replaced or removed since the handle was opened.
 bool handle_is_path(int fh, const char* path);

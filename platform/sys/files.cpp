@@ -1,12 +1,14 @@
 #include "platform/sys/files.h"
 
 #include "platform/sys/file_io.h"
+#include "platform/sys/file_lock.h"
 #include "platform/sys/paths.h"
 
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace plat {
@@ -83,6 +85,14 @@ bool is_folder(std::string_view path) {
     return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool folder_has_room(std::string_view folder, unsigned long long bytes) {
+    std::string p = resolve_path(folder);
+    struct statvfs fs {};
+    if (p.empty() || ::access(p.c_str(), W_OK) != 0 || ::statvfs(p.c_str(), &fs) != 0) return false;
+    if (fs.f_flag & ST_RDONLY) return false;
+    return static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize >= bytes;
+}
+
 bool make_folders(std::string_view path) {
     std::string p = resolve_path(path);
     if (p.empty()) return false;
@@ -122,6 +132,14 @@ bool publish_file(std::string_view finished, std::string_view target) {
     if (!sync_path(from) || file_layer().rename(from.c_str(), to.c_str()) != 0) return false;
     sync_path(folder_of(resolve_for_create(to)));
     return true;
+}
+
+int publish_new_file(std::string_view finished, std::string_view target) {
+    const std::string from(finished), to(target);
+    if (!sync_path(from)) return -1;
+    const int r = rename_noreplace(from.c_str(), to.c_str());
+    if (r == 0) sync_path(folder_of(resolve_for_create(to)));
+    return r;
 }
 
 bool append_file(std::string_view path, std::string_view text) {

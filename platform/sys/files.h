@@ -16,6 +16,11 @@ int access_path(std::string_view path, int mode);
 bool path_exists(std::string_view path);
 bool is_folder(std::string_view path);
 
+// Whether new files of the given total size can be made in the folder: it
+// may be written by this process, lies on a file system mounted for
+// writing, and has that many bytes free for an unprivileged writer.
+bool folder_has_room(std::string_view folder, unsigned long long bytes);
+
 // Creates the folder and any missing parents; true when it exists afterwards.
 bool make_folders(std::string_view path);
 
@@ -29,6 +34,10 @@ bool read_file(std::string_view path, std::string& content);
 // left where it is for the caller to remove. A folder the system cannot sync
 // does not undo a rename that took place.
 bool publish_file(std::string_view finished, std::string_view target);
+// The same for a file that must not replace another: the finished file
+// takes the target's name only when no file has it (rename_noreplace).
+// 0 published, 1 when the target exists (nothing changed), -1 a fault.
+int publish_new_file(std::string_view finished, std::string_view target);
 
 // Replaces a file's content in one step: the new content goes to a
 // temporary file in the same folder and is published over the old one

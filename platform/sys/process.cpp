@@ -77,6 +77,10 @@ long start_program_detached(std::string_view program, const std::vector<std::str
     return pid;
 }
 
+long current_process_id() {
+    return static_cast<long>(::getpid());
+}
+
 long open_in_editor(std::string_view path) {
     const char* editor = std::getenv("FENWOLD_EDITOR");
     std::string program = editor && *editor ? editor : "xdg-open";

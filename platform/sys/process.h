@@ -25,4 +25,7 @@ long start_program_detached(std::string_view program, const std::vector<std::str
 // or -1 when no editor could be started.
 long open_in_editor(std::string_view path);
 
+// This process's id.
+long current_process_id();
+
 } // namespace plat

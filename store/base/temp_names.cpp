@@ -3,9 +3,12 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/process.h"
 #include "platform/sys/random15.h"
 #include "store/base/errors.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -155,4 +158,23 @@ int make_temp_name_ext(const char* stem, char* result, const char* folder, const
     }
     err_set("make_temp_name_ext", ERR_CREATE, prefix.c_str(), nullptr);
     return 0;
+}
+
+std::string numbered_name(std::string_view prefix) {
+    static std::atomic<unsigned> counter{0};
+    return std::string(prefix) + std::to_string(plat::current_process_id()) + "-" +
+           std::to_string(counter.fetch_add(1));
+}
+
+bool is_numbered_name(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix)) return false;
+    name.remove_prefix(prefix.size());
+    auto number = [&name] {
+        const size_t digits = std::min(name.find_first_not_of("0123456789"), name.size());
+        name.remove_prefix(digits);
+        return digits > 0 && digits <= 10;
+    };
+    if (!number() || !name.starts_with('-')) return false;
+    name.remove_prefix(1);
+    return number() && name.empty();
 }

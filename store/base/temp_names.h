@@ -3,6 +3,17 @@
 // never hand out the same name before the first caller has created it.
 #pragma once
 
+#include <string>
+#include <string_view>
+
+// The names that writers here and in other processes fill beside their
+// target before publishing it whole: prefix, this process's id, '-' and a
+// counter, both decimal. Every call in every process gets a name of its own.
+std::string numbered_name(std::string_view prefix);
+// Whether a file name (no folder) is prefix followed by "<process>-<counter>"
+// and nothing else, so that cleaning up never takes a look-alike name.
+bool is_numbered_name(std::string_view name, std::string_view prefix);
+
 // *result = a new text: the folder (one trailing separator removed), '/',
 // a number in lower-case hexadecimal, '.' and the extension (a leading
 // point skipped, at most 19 characters). The number starts at the current

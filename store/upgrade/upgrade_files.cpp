@@ -8,22 +8,18 @@
 #include "platform/sys/paths.h"
 #include "platform/ui/message_box.h"
 #include "store/base/errors.h"
+#include "store/base/temp_names.h"
 #include "store/records/byte_order.h"
 #include "store/records/record_store.h"
 #include "store/upgrade/revision_upgrade.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <sys/file.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -35,8 +31,6 @@ constexpr auto lock_retry = std::chrono::milliseconds(10);
 constexpr const char* work_suffix = ".upgrade";
 constexpr int max_kept_copies = 999;
 constexpr uint64_t conversion_slack = 1 << 20;  // for the index and records growing as they move
-
-std::atomic<unsigned> work_counter{0};
 
 struct open_file {
     int fh = -1;
@@ -60,20 +54,6 @@ int stamp_failed(int code, const char* path) {
     return 1;
 }
 
-// An exclusive lock on the open file, taken through a handle that may be
-// open for reading only: a conversion writes to a work file and renames it,
-// which needs the folder's permission, never the file's. Such locks belong
-// to the open, like the platform's record locks, so two opens in one
-// process exclude each other too. 0 taken, 1 held by another, -1 a fault.
-int try_lock_for_reading(int fh) {
-    int r;
-    do {
-        r = ::flock(fh, LOCK_EX | LOCK_NB);
-    } while (r < 0 && errno == EINTR);
-    if (r == 0) return 0;
-    return errno == EWOULDBLOCK ? 1 : -1;
-}
-
 // One try at the lock: 0 held, 1 busy or replaced meanwhile (try again),
 // -1 a fault (on the stack).
 int try_take(const char* path, int* held) {
@@ -83,7 +63,9 @@ int try_take(const char* path, int* held) {
         err_set("upgrade_lock", ERR_OPEN, path, nullptr);
         return -1;
     }
-    int r = try_lock_for_reading(fh);
+    // Through a read-only open: a conversion writes to a work file and
+    // renames it, which needs the folder's permission, never the file's.
+    int r = plat::try_lock_through_read(fh);
     // A converter that held the lock before us has renamed its work file
     // over the path: the lock on the file it replaced guards nothing.
     if (r == 0 && plat::handle_is_path(fh, path)) {
@@ -129,11 +111,7 @@ bool room_to_convert(const char* path) {
     if (folder.empty()) folder = ".";
     std::error_code ec;
     const auto size = std::filesystem::file_size(plat::resolve_path(path), ec);
-    struct statvfs fs {};
-    if (ec || ::access(folder.c_str(), W_OK) != 0 || ::statvfs(folder.c_str(), &fs) != 0) return false;
-    if (fs.f_flag & ST_RDONLY) return false;
-    const uint64_t free_bytes = uint64_t{fs.f_bavail} * fs.f_frsize;
-    return free_bytes >= 3 * uint64_t{size} + conversion_slack;
+    return !ec && plat::folder_has_room(folder, 3 * uint64_t{size} + conversion_slack);
 }
 
 } // namespace
@@ -174,22 +152,7 @@ int lock_old_file(const char* path, revision_probe probe, const char* name, upgr
 }
 
 std::string upgrade_work_name(const char* path) {
-    return std::string(path) + work_suffix + "-" + std::to_string(::getpid()) + "-" +
-           std::to_string(work_counter.fetch_add(1));
-}
-
-bool is_numbered_name(std::string_view name, std::string_view prefix) {
-    if (!name.starts_with(prefix)) return false;
-    name.remove_prefix(prefix.size());
-    // A process id and a counter, both plain decimal numbers.
-    auto number = [&name] {
-        const size_t digits = std::min(name.find_first_not_of("0123456789"), name.size());
-        name.remove_prefix(digits);
-        return digits > 0 && digits <= 10;
-    };
-    if (!number() || !name.starts_with('-')) return false;
-    name.remove_prefix(1);
-    return number() && name.empty();
+    return numbered_name(std::string(path) + work_suffix + "-");
 }
 
 bool is_work_name(std::string_view name, std::string_view file_name) {

@@ -41,10 +41,6 @@ int lock_old_file(const char* path, revision_probe probe, const char* name, upgr
 // A new work file name for a conversion of path: the same folder and name
 // with a suffix of its own, different for every call in every process.
 std::string upgrade_work_name(const char* path);
-// Whether a file name (no folder) is prefix followed by "<process>-<counter>",
-// two decimal numbers: the names of the files that writers here and
-// elsewhere fill beside their target before publishing them whole.
-bool is_numbered_name(std::string_view name, std::string_view prefix);
 // Whether a file name (no folder) is one upgrade_work_name makes for a file
 // of file_name: "<file_name>.upgrade-<process>-<counter>" and nothing else.
 bool is_work_name(std::string_view name, std::string_view file_name);

@@ -5,16 +5,16 @@
 #include "platform/sys/file_lock.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "store/base/temp_names.h"
 #include "store/upgrade/upgrade_files.h"
 #include "workarea/list/workarea_list.h"
 
-#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -22,15 +22,17 @@ constexpr const char* journal_prefix = "waimport-";
 constexpr const char* journal_extension = ".jnl";
 constexpr const char* copy_suffix = ".cpy";   // wacopyfile's file before its rename
 
-std::atomic<unsigned> journal_counter{0};
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
-bool journal_name(const std::string& name) {
-    return name.starts_with(journal_prefix) && name.ends_with(journal_extension);
+// "waimport-<process>-<counter>.jnl", as note() names a journal, and no other.
+bool journal_name(std::string_view name) {
+    if (!name.ends_with(journal_extension)) return false;
+    name.remove_suffix(std::string_view(journal_extension).size());
+    return is_numbered_name(name, journal_prefix);
 }
 
 // The files the folder's list holds (lower case); false when the list
@@ -82,8 +84,7 @@ wa_import_journal::~wa_import_journal() {
 
 void wa_import_journal::note(const std::string& folder, const std::string& file, const std::string& companion) {
     if (fh_ < 0) {
-        path_ = folder + journal_prefix + std::to_string(::getpid()) + "-" + std::to_string(journal_counter++) +
-                journal_extension;
+        path_ = numbered_name(folder + journal_prefix) + journal_extension;
         fh_ = plat::file_layer().open(path_.c_str(), plat::f_write | plat::f_create | plat::f_exclusive);
         if (fh_ < 0) return;
         plat::try_lock(fh_, plat::lock_kind::exclusive);
