@@ -16,6 +16,7 @@ struct colour_table {
     std::array<colour_entry, cgm_colour_limit + 1> entries{}; // by index; 0 unused
     int palette = 0;            // indexes 1 .. palette hold a logical palette
     int next = cgm_palette_colours + 1;
+    bool cube = false;          // the colour cube is defined
     // The index the last search found, 0 for none; forgotten whenever an
     // index is defined, so that it is always the lowest index of its colour.
     int last_found = 0;
@@ -82,27 +83,50 @@ void cgm_clear_colours() {
 }
 
 int cgm_colour_count() {
+    // Indexes 1 to 100 count as held whether a palette or a colour of the
+    // plot took them.
     const colour_table& t = table();
     int n = cgm_palette_colours;
-    for (int i = 1; i <= cgm_colour_limit; ++i)
-        if (t.entries[size_t(i)].used && i > cgm_palette_colours) ++n;
-    for (int i = t.palette + 1; i <= cgm_palette_colours; ++i)
+    for (int i = cgm_palette_colours + 1; i <= cgm_colour_limit; ++i)
         if (t.entries[size_t(i)].used) ++n;
     return n;
 }
 
+int cgm_cube_level(int k) {
+    return (255 * k + (cgm_cube_levels - 1) / 2) / (cgm_cube_levels - 1);
+}
+
 namespace {
 
+// Defines the colours of the cube that the table does not hold yet.
+void define_cube(FILE* out, colour_table& t) {
+    t.cube = true;
+    for (int r = 0; r < cgm_cube_levels; ++r)
+        for (int g = 0; g < cgm_cube_levels; ++g)
+            for (int b = 0; b < cgm_cube_levels; ++b) {
+                const int red = cgm_cube_level(r), green = cgm_cube_level(g), blue = cgm_cube_level(b);
+                if (find(t, red, green, blue)) continue;
+                const int index = free_index(t);
+                if (!index) return;
+                define(out, t, index, red, green, blue);
+            }
+}
+
 // The colour's index; a new colour takes a free index while more than
-// `keep` stay free, else the nearest colour held.
+// `keep` stay free beside those the cube needs, else the nearest colour
+// held once the cube is in.
 int index_keeping(FILE* out, int red, int green, int blue, int keep) {
     colour_table& t = table();
     red = std::clamp(red, 0, 255), green = std::clamp(green, 0, 255), blue = std::clamp(blue, 0, 255);
     if (int found = find(t, red, green, blue)) return found;
-    const int index = free_count(t) > keep ? free_index(t) : 0;
-    if (!index) return nearest(t, red, green, blue);
-    define(out, t, index, red, green, blue);
-    return index;
+    const int room = free_count(t) - (t.cube ? 0 : cgm_cube_colours);
+    if (room > keep) {
+        const int index = free_index(t);
+        define(out, t, index, red, green, blue);
+        return index;
+    }
+    if (!t.cube) define_cube(out, t);
+    return nearest(t, red, green, blue);
 }
 
 } // namespace
