@@ -1,5 +1,5 @@
-// Writing a plot as a binary metafile: 1,000,000 polyline points and 10,000
-// texts go out through the plot primitives as CGM elements. In the same run
+// Writing a plot as a binary metafile: 10,000,000 polyline points and
+// 100,000 texts go out through the plot primitives as CGM elements. In the same run
 // GNU libplot writes the same polyline and texts as a binary CGM (the peer),
 // and the same points are written as raw big-endian 16-bit words with one
 // fwrite (the limit of the disk and the encoding).
@@ -10,9 +10,12 @@
 // includes that publish, and the limit is given both ways: the raw words
 // with one fwrite and no sync, and the same words published as the
 // metafile is. Our time is given both ways too: the plot written (up to
-// the close) and the plot published. Each figure is the best of three; our
-// times are printed as ratios of the peer's and of the limit's. libplot
-// writes with a plain fopen and fclose and syncs nothing.
+// the close) and the plot published. The headline is the encoding: our
+// plot written against the raw words, neither synced (the goal is within
+// 3); the published figures stand beside it. Each figure is the median of
+// five runs. libplot writes with a plain fopen and fclose and syncs
+// nothing. Our metafile is put through the tests' structural check; a
+// faulty one ends the run with its faults.
 //
 // Usage: bench_plot [points].
 #include "graphics/cgm/cgm_file.h"
@@ -23,6 +26,7 @@
 #include "platform/sys/files.h"
 #include "platform/testing/ui_driver.h"
 #include "platform/ui/message_box.h"
+#include "tests/support/cgm_check.h"
 
 #include <algorithm>
 #include <chrono>
@@ -39,8 +43,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int texts = 10000;
-constexpr int runs = 3;
+constexpr int texts = 100000;
+constexpr int runs = 5;
+constexpr double encoding_goal = 3;
 
 using bench_clock = std::chrono::steady_clock;
 
@@ -48,14 +53,19 @@ double seconds_since(bench_clock::time_point start) {
     return std::chrono::duration<double>(bench_clock::now() - start).count();
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 double seconds_of(const std::function<void()>& work) {
-    double best = 1e30;
+    std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         auto t = bench_clock::now();
         work();
-        best = std::min(best, seconds_since(t));
+        times.push_back(seconds_since(t));
     }
-    return best;
+    return median(times);
 }
 
 std::vector<plat::point> curve(long n) {
@@ -134,7 +144,7 @@ void write_raw_published(const fs::path& path, const std::vector<plat::point>& p
 } // namespace
 
 int main(int argc, char** argv) {
-    long n = argc > 1 ? std::max(2L, std::atol(argv[1])) : 1000000;
+    long n = argc > 1 ? std::max(2L, std::atol(argv[1])) : 10000000;
     plat::testing::start_ui();
     plat::set_message_box_handler([](const plat::message_box_request&) { return 1; });
     fs::path dir = fs::temp_directory_path() / "fenwold-bench-plot";
@@ -143,21 +153,27 @@ int main(int argc, char** argv) {
     plat::hdc dc = plat::create_compatible_dc(nullptr);
     const double raw = seconds_of([&] { write_raw(dir / "plot.raw", points); });
     const double raw_published = seconds_of([&] { write_raw_published(dir / "published.raw", points); });
-    double written = 1e30;
-    const double ours = seconds_of([&] { written = std::min(written, write_cgm(dir / "plot.cgm", points, dc)); });
+    std::vector<double> written_times;
+    const double ours = seconds_of([&] { written_times.push_back(write_cgm(dir / "plot.cgm", points, dc)); });
+    const double written = median(written_times);
     const double peer = seconds_of([&] { write_libplot(dir / "libplot.cgm", points); });
     plat::delete_dc(dc);
+    const std::string faults = fwtest::cgm_file_faults((dir / "plot.cgm").string());
     auto size = [&](const char* name) { return static_cast<unsigned long long>(fs::file_size(dir / name)); };
-    std::printf("Plot as a binary CGM: %ld polyline points and %d texts, best of %d\n", n, texts, runs);
+    const double encoding = written / raw;
+    std::printf("Plot as a binary CGM: %ld polyline points and %d texts, median of %d runs\n", n, texts, runs);
+    std::printf("  encoding: fenwold written / raw words unsynced  %.2f  (goal: within %.0f; %s)\n", encoding,
+                encoding_goal, encoding <= encoding_goal ? "met" : "NOT MET");
+    std::printf("  published: fenwold / raw words published       %.2f  (the limit with the sync; 1 is the least)\n",
+                ours / raw_published);
+    std::printf("  peer: fenwold published / libplot unsynced     %.2f  (below 1: we are faster)\n", ours / peer);
+    std::printf("  metafile check                                 %s\n", faults.empty() ? "sound" : "FAULTY");
     std::printf("  raw 16-bit words, unsynced     %8.4f s  %10llu bytes\n", raw, size("plot.raw"));
     std::printf("  raw words published (limit)    %8.4f s  %10llu bytes\n", raw_published, size("published.raw"));
     std::printf("  fenwold CGM written            %8.4f s  (up to the close)\n", written);
     std::printf("  fenwold CGM published          %8.4f s  %10llu bytes\n", ours, size("plot.cgm"));
     std::printf("  GNU libplot CGM (peer)         %8.4f s  %10llu bytes  (unsynced)\n", peer, size("libplot.cgm"));
-    std::printf("  fenwold / libplot             %.2f  (published against unsynced; below 1: we are faster)\n", ours / peer);
-    std::printf("  fenwold / raw words published %.2f  (the limit; the least the job needs is 1)\n", ours / raw_published);
-    std::printf("  fenwold / raw words unsynced  %.2f  (ours published, the words not: the sync is ours alone)\n", ours / raw);
-    std::printf("  written / raw words unsynced  %.2f  (the encoding: neither synced)\n", written / raw);
+    if (!faults.empty()) std::printf("%s\n", faults.c_str());
     fs::remove_all(dir);
-    return 0;
+    return faults.empty() ? 0 : 1;
 }
