@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <gtest/gtest.h>
 #include <set>
@@ -442,6 +443,22 @@ void write_plot(const std::string& path, const std::string& font_folder, int sha
     cgm_close(f);
 }
 
+// A child process that runs body with the write end of a pipe, whose read
+// end the parent gets in *from_child; the child ends when body returns.
+pid_t fork_writer(int* from_child, const std::function<void(int)>& body) {
+    int ends[2];
+    if (pipe(ends) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        body(ends[1]);
+        _exit(0);
+    }
+    close(ends[1]);
+    *from_child = ends[0];
+    return child;
+}
+
 // The files beside the target other than the target and its font list.
 std::vector<std::string> others_beside(const fwtest::scratch_dir& dir) {
     std::vector<std::string> names;
@@ -465,20 +482,16 @@ TEST(CgmPublish, AKilledPlotLeavesTheOldFileOrTheNewNeverATornOne) {
     // Eight marks a plot: kills land early in the first plot, at its end,
     // and in the middle of later ones.
     for (int marks = 1; marks <= 20; ++marks) {
-        int pipe_ends[2];
-        ASSERT_EQ(pipe(pipe_ends), 0);
-        const pid_t child = fork();
+        int from_child = -1;
+        const pid_t child = fork_writer(&from_child, [&](int progress) {
+            for (int shade = 2;; ++shade) write_plot(target, dir.path(), shade % 256, progress);
+        });
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipe_ends[0]);
-            for (int shade = 2;; ++shade) write_plot(target, dir.path(), shade % 256, pipe_ends[1]);
-        }
-        close(pipe_ends[1]);
         char mark;
-        for (int seen = 0; seen < marks && read(pipe_ends[0], &mark, 1) == 1;) ++seen;
+        for (int seen = 0; seen < marks && read(from_child, &mark, 1) == 1;) ++seen;
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
-        close(pipe_ends[0]);
+        close(from_child);
         const std::string now = fwtest::read_bytes(target);
         const auto faults = fwtest::cgm_faults(now);
         EXPECT_TRUE(faults.empty()) << "killed after " << marks << " marks: " << faults.front();
@@ -493,20 +506,14 @@ TEST(CgmPublish, AKilledPlotLeavesTheOldFileOrTheNewNeverATornOne) {
     // still at work keeps its file, and names that only look alike stay.
     for (const char* alike : {"plot.cgm.~12.x", "plot.cgm.~notes", "plot.cgm.~1.2.3", "xplot.cgm.~1.2"})
         fwtest::write_bytes(dir.file(alike), "mine");
-    int pipe_ends[2];
-    ASSERT_EQ(pipe(pipe_ends), 0);
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        close(pipe_ends[0]);
-        FILE* f = cgm_open(target.c_str(), 1, dir.path().c_str());
-        if (!f || write(pipe_ends[1], "o", 1) != 1) _exit(1);
+    int from_holder = -1;
+    const pid_t holder = fork_writer(&from_holder, [&](int opened) {
+        if (!cgm_open(target.c_str(), 1, dir.path().c_str()) || write(opened, "o", 1) != 1) return;
         pause();
-        _exit(0);
-    }
-    close(pipe_ends[1]);
+    });
+    ASSERT_GE(holder, 0);
     char opened;
-    ASSERT_EQ(read(pipe_ends[0], &opened, 1), 1);
+    ASSERT_EQ(read(from_holder, &opened, 1), 1);
     FILE* f = cgm_open(target.c_str(), 1, dir.path().c_str());
     ASSERT_NE(f, nullptr);
     // Beside the target: the holder's file, ours, and the look-alikes.
@@ -514,7 +521,7 @@ TEST(CgmPublish, AKilledPlotLeavesTheOldFileOrTheNewNeverATornOne) {
     EXPECT_EQ(cgm_close(f), 0);
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
-    close(pipe_ends[0]);
+    close(from_holder);
     f = cgm_open(target.c_str(), 1, dir.path().c_str());
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(cgm_close(f), 0);
