@@ -1,14 +1,14 @@
 // Writing a plot as a binary metafile: 10,000,000 polyline points and
 // 100,000 texts go out through the plot primitives as CGM elements. In the same run
 // GNU libplot writes the same polyline and texts as a binary CGM (the peer),
-// and the same points are written as raw big-endian 16-bit words with one
-// fwrite (the limit of the disk and the encoding).
+// and the same points are written as raw big-endian 16-bit words through
+// one 64 KiB buffer (the limit of the disk and the encoding).
 //
 // A metafile is published durably when it is closed: written beside its
 // name, synced, renamed over it and the folder synced, so that a crash
 // leaves the old plot or the new one. The least the job needs therefore
 // includes that publish, and the limit is given both ways: the raw words
-// with one fwrite and no sync, and the same words published as the
+// written with no sync, and the same words published as the
 // metafile is. Our time is given both ways too: the plot written (up to
 // the close) and the plot published. The headline is the encoding: our
 // plot written against the raw words, neither synced (the goal is within
@@ -58,9 +58,13 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-double seconds_of(const std::function<void()>& work) {
+// Each run writes a file that is not there yet: the file of the run
+// before is removed first, outside the time, so that no writer pays for
+// freeing the last one's blocks.
+double seconds_of(const fs::path& output, const std::function<void()>& work) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
+        fs::remove(output);
         auto t = bench_clock::now();
         work();
         times.push_back(seconds_since(t));
@@ -114,30 +118,38 @@ void write_libplot(const fs::path& path, const std::vector<plat::point>& points)
     std::fclose(out);
 }
 
-std::vector<unsigned char> raw_words(const std::vector<plat::point>& points) {
-    std::vector<unsigned char> bytes(points.size() * 4);
-    for (size_t i = 0; i < points.size(); ++i) {
-        auto x = uint16_t(points[i].x), y = uint16_t(points[i].y);
-        bytes[4 * i] = uint8_t(x >> 8), bytes[4 * i + 1] = uint8_t(x);
-        bytes[4 * i + 2] = uint8_t(y >> 8), bytes[4 * i + 3] = uint8_t(y);
+// The points as raw big-endian 16-bit words, converted into one small
+// buffer and written from it a block at a time, as our writer writes: a
+// buffer of the whole job would add only the cost of its own memory.
+void write_words(FILE* out, const std::vector<plat::point>& points) {
+    constexpr size_t block = 65536;
+    std::vector<unsigned char> bytes(block);
+    size_t used = 0;
+    for (const plat::point& p : points) {
+        if (used == block) {
+            std::fwrite(bytes.data(), 1, used, out);
+            used = 0;
+        }
+        const auto x = uint16_t(p.x), y = uint16_t(p.y);
+        bytes[used++] = uint8_t(x >> 8), bytes[used++] = uint8_t(x);
+        bytes[used++] = uint8_t(y >> 8), bytes[used++] = uint8_t(y);
     }
-    return bytes;
+    std::fwrite(bytes.data(), 1, used, out);
 }
 
 void write_raw(const fs::path& path, const std::vector<plat::point>& points) {
-    const std::vector<unsigned char> bytes = raw_words(points);
     FILE* out = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    if (!out) return;
+    write_words(out, points);
     std::fclose(out);
 }
 
 // The same words published the way the metafile is.
 void write_raw_published(const fs::path& path, const std::vector<plat::point>& points) {
-    const std::vector<unsigned char> bytes = raw_words(points);
     const std::string temporary = plat::temporary_beside(path.string());
     FILE* out = std::fopen(temporary.c_str(), "wbx");
     if (!out) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    write_words(out, points);
     plat::publish_stream(out, temporary, path.string());
 }
 
@@ -151,12 +163,14 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     std::vector<plat::point> points = curve(n);
     plat::hdc dc = plat::create_compatible_dc(nullptr);
-    const double raw = seconds_of([&] { write_raw(dir / "plot.raw", points); });
-    const double raw_published = seconds_of([&] { write_raw_published(dir / "published.raw", points); });
+    const double raw = seconds_of(dir / "plot.raw", [&] { write_raw(dir / "plot.raw", points); });
+    const double raw_published =
+        seconds_of(dir / "published.raw", [&] { write_raw_published(dir / "published.raw", points); });
     std::vector<double> written_times;
-    const double ours = seconds_of([&] { written_times.push_back(write_cgm(dir / "plot.cgm", points, dc)); });
+    const double ours =
+        seconds_of(dir / "plot.cgm", [&] { written_times.push_back(write_cgm(dir / "plot.cgm", points, dc)); });
     const double written = median(written_times);
-    const double peer = seconds_of([&] { write_libplot(dir / "libplot.cgm", points); });
+    const double peer = seconds_of(dir / "libplot.cgm", [&] { write_libplot(dir / "libplot.cgm", points); });
     plat::delete_dc(dc);
     const std::string faults = fwtest::cgm_file_faults((dir / "plot.cgm").string());
     auto size = [&](const char* name) { return static_cast<unsigned long long>(fs::file_size(dir / name)); };
