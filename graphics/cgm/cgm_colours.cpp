@@ -92,19 +92,28 @@ int cgm_colour_count() {
     return n;
 }
 
-int cgm_cube_level(int k) {
-    return (255 * k + (cgm_cube_levels - 1) / 2) / (cgm_cube_levels - 1);
+int cgm_cube_level(int levels, int k) {
+    return (255 * k + (levels - 1) / 2) / (levels - 1);
+}
+
+int cgm_cube_levels_for(int free_indexes) {
+    int levels = cgm_cube_levels;
+    while (levels > 2 && levels * levels * levels > free_indexes) --levels;
+    return levels;
 }
 
 namespace {
 
-// Defines the colours of the cube that the table does not hold yet.
+// Defines the colours of the largest cube the free indexes hold that the
+// table does not hold yet.
 void define_cube(FILE* out, colour_table& t) {
     t.cube = true;
-    for (int r = 0; r < cgm_cube_levels; ++r)
-        for (int g = 0; g < cgm_cube_levels; ++g)
-            for (int b = 0; b < cgm_cube_levels; ++b) {
-                const int red = cgm_cube_level(r), green = cgm_cube_level(g), blue = cgm_cube_level(b);
+    const int levels = cgm_cube_levels_for(free_count(t));
+    for (int r = 0; r < levels; ++r)
+        for (int g = 0; g < levels; ++g)
+            for (int b = 0; b < levels; ++b) {
+                const int red = cgm_cube_level(levels, r), green = cgm_cube_level(levels, g),
+                          blue = cgm_cube_level(levels, b);
                 if (find(t, red, green, blue)) continue;
                 const int index = free_index(t);
                 if (!index) return;
@@ -112,32 +121,33 @@ void define_cube(FILE* out, colour_table& t) {
             }
 }
 
-// The colour's index; a new colour takes a free index while more than
-// `keep` stay free beside those the cube needs, else the nearest colour
-// held once the cube is in.
-int index_keeping(FILE* out, int red, int green, int blue, int keep) {
+// The colour's index. A shade takes a free index while more than the
+// reserve stays free, else the nearest colour held. Any other colour takes
+// one while the cube keeps its room, else the nearest colour held once the
+// cube is in.
+int index_of(FILE* out, int red, int green, int blue, bool shade) {
     colour_table& t = table();
     red = std::clamp(red, 0, 255), green = std::clamp(green, 0, 255), blue = std::clamp(blue, 0, 255);
     if (int found = find(t, red, green, blue)) return found;
-    const int room = free_count(t) - (t.cube ? 0 : cgm_cube_colours);
-    if (room > keep) {
+    const int free = free_count(t);
+    const bool room = shade ? free > cgm_colour_reserve : free > (t.cube ? 0 : cgm_cube_colours);
+    if (room) {
         const int index = free_index(t);
         define(out, t, index, red, green, blue);
         return index;
     }
-    if (!t.cube) define_cube(out, t);
+    if (!shade && !t.cube) define_cube(out, t);
     return nearest(t, red, green, blue);
 }
 
 } // namespace
 
 int cgm_colour_index(FILE* out, int red, int green, int blue) {
-    return index_keeping(out, red, green, blue, 0);
+    return index_of(out, red, green, blue, false);
 }
 
 int cgm_shade_of(FILE* out, plat::colorref colour) {
-    return index_keeping(out, int(plat::get_r(colour)), int(plat::get_g(colour)),
-                         int(plat::get_b(colour)), cgm_colour_reserve);
+    return index_of(out, int(plat::get_r(colour)), int(plat::get_g(colour)), int(plat::get_b(colour)), true);
 }
 
 int cgm_colour_of(FILE* out, plat::colorref colour) {

@@ -385,11 +385,10 @@ void expect_screen_picture(const std::string& png, const char* reader, text_plac
     EXPECT_EQ(pic.at(600, 150), plat::rgb(255, 255, 255)) << reader << ": the unpainted page is white";
     // The shades, written bottom row first (a reader smooths the cells into
     // one another): those that got an index of their own near their colour,
-    // the top rows, met once the cube and the 32 exact indexes were left,
-    // in the nearest colour held.
+    // the top rows, met once 32 indexes were left, in the nearest shade held.
     EXPECT_TRUE(near_colour(pic.at(105, 245), grid_colour(280), 30)) << reader << ": the first shade";
     EXPECT_TRUE(near_colour(pic.at(185, 205), grid_colour(208), 30)) << reader << ": a shade with an index of its own";
-    EXPECT_TRUE(near_colour(pic.at(105, 105), grid_colour(0), 50)) << reader << ": a late shade, drawn in a near colour";
+    EXPECT_TRUE(near_colour(pic.at(105, 105), grid_colour(0), 50)) << reader << ": a late shade, drawn in a neighbour";
     EXPECT_EQ(pic.at(40, 40), plat::rgb(255, 0, 255)) << reader << ": an exact colour met before the shades";
     for (int y : {70, 210, 350})
         EXPECT_EQ(pic.at(330, y), plat::rgb(255, 128, 0)) << reader << ": the long fill at " << y;
