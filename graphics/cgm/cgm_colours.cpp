@@ -16,6 +16,7 @@ struct colour_table {
     std::array<colour_entry, cgm_colour_limit + 1> entries{}; // by index; 0 unused
     int palette = 0;            // indexes 1 .. palette hold a logical palette
     int next = cgm_palette_colours + 1;
+    bool cube = false;          // the colour cube is defined
     // The index the last search found, 0 for none; forgotten whenever an
     // index is defined, so that it is always the lowest index of its colour.
     int last_found = 0;
@@ -82,38 +83,71 @@ void cgm_clear_colours() {
 }
 
 int cgm_colour_count() {
+    // Indexes 1 to 100 count as held whether a palette or a colour of the
+    // plot took them.
     const colour_table& t = table();
     int n = cgm_palette_colours;
-    for (int i = 1; i <= cgm_colour_limit; ++i)
-        if (t.entries[size_t(i)].used && i > cgm_palette_colours) ++n;
-    for (int i = t.palette + 1; i <= cgm_palette_colours; ++i)
+    for (int i = cgm_palette_colours + 1; i <= cgm_colour_limit; ++i)
         if (t.entries[size_t(i)].used) ++n;
     return n;
 }
 
+int cgm_cube_level(int levels, int k) {
+    return (255 * k + (levels - 1) / 2) / (levels - 1);
+}
+
+int cgm_cube_levels_for(int free_indexes) {
+    int levels = cgm_cube_levels;
+    while (levels > 2 && levels * levels * levels > free_indexes) --levels;
+    return levels;
+}
+
 namespace {
 
-// The colour's index; a new colour takes a free index while more than
-// `keep` stay free, else the nearest colour held.
-int index_keeping(FILE* out, int red, int green, int blue, int keep) {
+// Defines the colours of the largest cube the free indexes hold that the
+// table does not hold yet.
+void define_cube(FILE* out, colour_table& t) {
+    t.cube = true;
+    const int levels = cgm_cube_levels_for(free_count(t));
+    for (int r = 0; r < levels; ++r)
+        for (int g = 0; g < levels; ++g)
+            for (int b = 0; b < levels; ++b) {
+                const int red = cgm_cube_level(levels, r), green = cgm_cube_level(levels, g),
+                          blue = cgm_cube_level(levels, b);
+                if (find(t, red, green, blue)) continue;
+                const int index = free_index(t);
+                if (!index) return;
+                define(out, t, index, red, green, blue);
+            }
+}
+
+// The colour's index. A shade takes a free index while more than the
+// reserve stays free, else the nearest colour held. Any other colour takes
+// one while the cube keeps its room, else the nearest colour held once the
+// cube is in.
+int index_of(FILE* out, int red, int green, int blue, bool shade) {
     colour_table& t = table();
     red = std::clamp(red, 0, 255), green = std::clamp(green, 0, 255), blue = std::clamp(blue, 0, 255);
     if (int found = find(t, red, green, blue)) return found;
-    const int index = free_count(t) > keep ? free_index(t) : 0;
-    if (!index) return nearest(t, red, green, blue);
-    define(out, t, index, red, green, blue);
-    return index;
+    const int free = free_count(t);
+    const bool room = shade ? free > cgm_colour_reserve : free > (t.cube ? 0 : cgm_cube_colours);
+    if (room) {
+        const int index = free_index(t);
+        define(out, t, index, red, green, blue);
+        return index;
+    }
+    if (!shade && !t.cube) define_cube(out, t);
+    return nearest(t, red, green, blue);
 }
 
 } // namespace
 
 int cgm_colour_index(FILE* out, int red, int green, int blue) {
-    return index_keeping(out, red, green, blue, 0);
+    return index_of(out, red, green, blue, false);
 }
 
 int cgm_shade_of(FILE* out, plat::colorref colour) {
-    return index_keeping(out, int(plat::get_r(colour)), int(plat::get_g(colour)),
-                         int(plat::get_b(colour)), cgm_colour_reserve);
+    return index_of(out, int(plat::get_r(colour)), int(plat::get_g(colour)), int(plat::get_b(colour)), true);
 }
 
 int cgm_colour_of(FILE* out, plat::colorref colour) {

@@ -3,10 +3,18 @@
 #include "graphics/cgm/cgm_colours.h"
 #include "graphics/cgm/cgm_elements.h"
 #include "graphics/cgm/cgm_fonts.h"
+#include "platform/sys/file_io.h"
+#include "platform/sys/file_lock.h"
 #include "platform/sys/files.h"
+#include "store/base/errors.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 void cgm_page_setup(cgm_state* state, double width_in, double height_in, int dpi) {
     if (!state) return;
@@ -76,16 +84,80 @@ void write_prologue(FILE* out, const cgm_state& s, int consumer_type, const char
     cgm_edge_visibility(out, 0);
 }
 
+// The names plots are written under before they are published
+// (plat::temporary_beside): the target's name, ".~", the writer's process
+// id, "." and a counter. Nothing else beside the target matches.
+bool temporary_of(std::string_view name, std::string_view target_name) {
+    if (!name.starts_with(target_name) || !name.substr(target_name.size()).starts_with(".~")) return false;
+    name.remove_prefix(target_name.size() + 2);
+    const size_t dot = name.find('.');
+    auto digits = [](std::string_view d) { return !d.empty() && d.find_first_not_of("0123456789") == d.npos; };
+    return dot != name.npos && digits(name.substr(0, dot)) && digits(name.substr(dot + 1));
+}
+
+// Removes what killed writers of this target left: its temporaries that no
+// writer holds. A running writer holds a lock on its own.
+void remove_unheld_temporaries(const std::string& target) {
+    namespace fs = std::filesystem;
+    const fs::path at(target);
+    const std::string name = at.filename().string();
+    const fs::path folder = at.has_parent_path() ? at.parent_path() : fs::path(".");
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!temporary_of(it->path().filename().string(), name)) continue;
+        const std::string leftover = it->path().string();
+        const int fh = plat::file_layer().open(leftover.c_str(), plat::f_readwrite);
+        if (fh < 0) continue;
+        if (plat::try_lock(fh, plat::lock_kind::exclusive) == 0) plat::file_layer().remove(leftover.c_str());
+        plat::file_layer().close(fh);
+    }
+}
+
+// A new temporary beside the target, locked for as long as it is open so
+// that another writer's clean-up passes it by. A clean-up that came
+// between the create and the lock took the file: then another is made.
+// On a file system without locks the file is written unlocked (and no
+// clean-up can take it either).
+FILE* open_held(const std::string& target, std::string* temporary) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        *temporary = plat::temporary_beside(target);
+        FILE* out = std::fopen(temporary->c_str(), "wbx");
+        if (!out) return nullptr;
+        const int fh = ::fileno(out);
+        const int locked = plat::try_lock(fh, plat::lock_kind::exclusive);
+        if (locked < 0 || (locked == 0 && plat::handle_is_path(fh, temporary->c_str()))) return out;
+        std::fclose(out);
+    }
+    errno = EAGAIN;
+    return nullptr;
+}
+
+std::string because(const char* what, int error) {
+    return std::string(what) + ": " + std::strerror(error);
+}
+
 } // namespace
 
 FILE* cgm_open(const char* path, int consumer_type, const char* font_folder) {
-    if (!path || !*path) return nullptr;
+    if (!path || !*path) {
+        err_set("cgm_open", ERR_PATH, "", "No metafile name was given");
+        return nullptr;
+    }
     pending_file& p = pending();
-    // One metafile at a time: one still open is dropped, its target kept.
-    if (p.out) cgm_drop(p.out);
-    std::string temporary = plat::temporary_beside(path);
-    FILE* out = std::fopen(temporary.c_str(), "wbx");
-    if (!out) return nullptr;
+    // One metafile at a time: the one being written stays its caller's.
+    if (p.out) {
+        const std::string why = std::string(path) + "\nAnother metafile is still being written (" + p.target +
+                                "); it must be closed first.";
+        err_set("cgm_open", ERR_OPEN, why.c_str(), nullptr);
+        return nullptr;
+    }
+    remove_unheld_temporaries(path);
+    std::string temporary;
+    FILE* out = open_held(path, &temporary);
+    if (!out) {
+        err_set("cgm_open", ERR_CREATE, path, because("The metafile cannot be created in its folder", errno).c_str());
+        return nullptr;
+    }
     p = {out, std::move(temporary), path};
     cgm_state& s = cgm_current();
     // Each file defines its own attributes, patterns and colours: what an
@@ -104,9 +176,15 @@ int cgm_close(FILE* out) {
     if (s.out == out) s.out = nullptr;
     pending_file& p = pending();
     if (p.out != out) return std::fclose(out) == 0 ? 0 : -1;
-    const bool published = plat::publish_stream(out, p.temporary, p.target);
+    const std::string target = p.target;
+    errno = 0;
+    const bool published = plat::publish_stream(out, p.temporary, target);
+    const int error = errno;
     p = {};
-    return published ? 0 : -1;
+    if (published) return 0;
+    err_set("cgm_close", ERR_WRITE, target.c_str(),
+            because("The metafile could not be written whole; the file of that name is as it was", error).c_str());
+    return -1;
 }
 
 void cgm_drop(FILE* out) {

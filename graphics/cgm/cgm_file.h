@@ -15,12 +15,16 @@ void cgm_page_setup(cgm_state* state, double width_in, double height_in, int dpi
 // prologue up to the picture body (the font list from cgmfont.prm in the
 // folder for the consumer type, else "COURIER", "HELVETICA"). The plot is
 // written beside the path and takes its place only at cgm_close, so a plot
-// broken off leaves the file of that name as it was. None when the file
-// cannot be created.
+// broken off leaves the file of that name as it was; what killed writers of
+// the same path left beside it, and no writer holds, is removed first.
+// None, with the reason on the error stack, when the file cannot be
+// created (1000500) or while another metafile is still open (1000501,
+// that one left as it was).
 FILE* cgm_open(const char* path, int consumer_type, const char* font_folder);
 // Ends the picture and the metafile, closes the file and puts it in place;
 // CGM output is off afterwards. 0, or -1 when the file could not be written
-// whole (the file of that name is then left as it was).
+// whole (1000502 on the error stack; the file of that name is then left as
+// it was).
 int cgm_close(FILE* out);
 // Gives up a metafile being written: CGM output is off and the file of
 // that name stays as it was.

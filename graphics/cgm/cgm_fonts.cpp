@@ -128,6 +128,7 @@ int cgm_set_fontlist(int consumer_type, const char* folder) {
         names[size_t(k)] = name.substr(0, 254);
     }
     fonts() = std::move(table);
+    cgm_current().measured.font_index = 0; // matched again in the new table
     std::vector<const char*> list;
     for (const auto& name : names) list.push_back(name.c_str());
     cgm_font_list(cgm_current().out, list.data(), int(list.size()));
@@ -210,7 +211,9 @@ void cgm_text_attributes(cgm_state* state, const plat::logfont* font, plat::hdc 
     state->text_c = int(0.55 * tm.height * v);
     state->text_l = int(tm.external_leading * v);
     state->text_w = int(tm.ave_char_width * h); // no overhang: outline fonts have none
-    cgm_text_font_index(out, cgm_match_font(state, font));
+    cgm_measured_font& measured = state->measured;
+    if (!measured.font_index) measured.font_index = cgm_match_font(state, font);
+    cgm_text_font_index(out, measured.font_index);
     cgm_char_expansion(out, 1.0f);
     cgm_char_height(out, state->text_c);
     cgm_text_colour(out, state->text_colour_index);

@@ -13,13 +13,15 @@
 
 constexpr int cgm_pattern_slots = 512;
 
-// The font text was last measured in, on which context, and its metrics:
-// the texts of one font are measured once, not each on its own.
+// The font text was last measured in, on which context, its metrics and
+// its CGM font index (0 until matched): the texts of one font are measured
+// and matched once, not each on its own.
 struct cgm_measured_font {
     bool known = false;
     plat::hdc dc = nullptr;
     plat::logfont font;
     plat::text_metrics metrics;
+    int font_index = 0;
 };
 
 struct cgm_state {

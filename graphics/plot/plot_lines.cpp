@@ -123,7 +123,9 @@ void cgm_fill(std::vector<point> device) {
     cgm_interior_style(out, 1);
     cgm_fill_colour(out, cgm_colour_of(out, plot_pen(ctx).color));
     std::vector<point> vdc = to_vdc(std::move(device));
-    cgm_polygon(out, vdc.data(), int(vdc.size()));
+    if (cgm_polygon(out, vdc.data(), int(vdc.size())) < 0)
+        err_set("plot_polygon", ERR_WRITE, "The polygon could not be cut into parts small enough for the metafile",
+                nullptr);
 }
 
 clip_box dc_clip_box(plat::hdc dc) {

@@ -18,7 +18,8 @@ void plot_polyline(plat::hdc dc, const plat::point* points, int count, const cli
 void plot_polyline_clip(plat::hdc dc, const plat::point* points, int count, const clip_box* box);
 // Clipped to the context's clip box in a metafile; drawn whole on a device.
 void plot_polyline_dc(plat::hdc dc, const plat::point* points, int count);
-// Filled in the pen's colour.
+// Filled in the pen's colour. In a metafile, a polygon too long for one
+// element that cannot be cut into parts puts 1000502 on the error stack.
 void plot_polygon(plat::hdc dc, const plat::point* points, int count, const clip_box* box);
 void plot_polygon_dc(plat::hdc dc, const plat::point* points, int count);
 // Each visible segment on its own; returns count - 1.

@@ -8,12 +8,27 @@
 #include "platform/ui/window.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
 constexpr const char* box_caption = "User Defined ASCII";
+constexpr const char* line_number_text = "A Line Number is the number of a line of the file: type it in digits.";
+
+// A whole number, blanks around it allowed, in *n; false for any other text.
+bool whole_number(const std::string& text, long* n) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return false;
+    char* end = nullptr;
+    errno = 0;
+    *n = std::strtol(text.c_str() + first, &end, 10);
+    if (end == text.c_str() + first || errno == ERANGE) return false;
+    return std::string_view(end).find_first_not_of(" \t") == std::string_view::npos;
+}
+
 constexpr int ident_read_limit = 256; // at most 255 characters of an edit are read
 
 const char* const start_entries[] = {"Beginning Of File", "Identifier", "Line Number"};
@@ -303,7 +318,14 @@ void dt_page::on_field_leave(int id) {
                     return; // the field stays active
                 }
             } else if (d->kind == DT_LINE) {
-                long n = std::strtol(text.c_str(), nullptr, 10);
+                long n = 0;
+                if (!whole_number(text, &n)) {
+                    // Text that is no number would count as line 1, and the
+                    // section would then start or end on the wrong line.
+                    show_box(line_number_text, plat::mb_iconinformation);
+                    focus_later(id, true);
+                    return; // the field stays active
+                }
                 long last = long(view_.line_count()) - 1;
                 d->line = int32_t(std::max(0L, std::min(n - 1, last)));
                 d->start = d->end = 0;

@@ -91,6 +91,9 @@ QWidget* help_window_widget();
 void on_ui(const std::function<void()>& fn);
 // Makes sure the application-wide event filter is installed.
 void install_event_filter();
+// Gives disabled text the application's readable grey (once, when the
+// application exists).
+void use_readable_disabled_text();
 
 // Delivers a message to the window's procedure on this thread.
 intptr_t deliver(const record_ptr& rec, unsigned msg, uintptr_t wparam, intptr_t lparam);

@@ -198,13 +198,18 @@ hwnd first_tab_stop(hwnd dialog) {
 record_ptr build_dialog(hinstance instance, const dialog_template& t, hwnd owner,
                         dialog_proc proc) {
     install_event_filter();
+    use_readable_disabled_text();
     bool child = t.style & ws_child;
     QWidget* owner_widget = widget_of(owner);
     if (child && !owner_widget) return nullptr;
     if (owner_widget && !child) owner_widget = owner_widget->window();
+    // A dialog keeps the size its template gives: its frame offers no
+    // maximise button (the hints count only with CustomizeWindowHint; the
+    // default frame would have one).
     Qt::WindowFlags flags = child ? Qt::Widget
-                                  : Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                        Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
+                                  : Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                        Qt::WindowMinimizeButtonHint;
     auto* w = new dialog_widget(owner_widget, flags);
     // A dialog widget is made a window whatever flags it gets; a child
     // dialog (a page inside another dialog) must be a plain widget instead.

@@ -306,6 +306,7 @@ hwnd create_window(const char* class_name, const char* title, uint32_t style, in
     hwnd result = 0;
     on_ui([&] {
         install_event_filter();
+        use_readable_disabled_text();
         bool child = style & ws_child;
         QWidget* pw = parent_widget(parent, child);
         if (child && !pw) return;

@@ -74,4 +74,18 @@ bool set_combo_typing(hwnd combo, bool typing) {
     return true;
 }
 
+bool window_offers_maximize(hwnd window) {
+    auto rec = find(window);
+    if (!rec || !rec->widget) return false;
+    bool offers = false;
+    on_ui([&] {
+        if (!rec->widget->isWindow()) return;
+        const Qt::WindowFlags flags = rec->widget->windowFlags();
+        // Without CustomizeWindowHint the frame is the default one, which
+        // has the button.
+        offers = !(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowMaximizeButtonHint);
+    });
+    return offers;
+}
+
 } // namespace plat

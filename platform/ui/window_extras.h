@@ -1,7 +1,7 @@
 // A few window settings beyond the classic calls, for custom windows and
 // top-level dialogs: whether a click gives a window the focus, the cursor
-// shown over it, and the icon a top-level window shows in its title bar
-// and task bar.
+// shown over it, the icon a top-level window shows in its title bar and
+// task bar, and the buttons its frame offers.
 #pragma once
 #include "platform/ui/resources.h"
 
@@ -20,5 +20,7 @@ bool set_window_icon(hwnd window, hinstance instance, res_id name);
 // entry. Typing sends CBN_EDITCHANGE; the window text is what was typed or
 // picked. True when the window is a combo box.
 bool set_combo_typing(hwnd combo, bool typing);
+// True when the frame of a top-level window offers a maximise button.
+bool window_offers_maximize(hwnd window);
 
 } // namespace plat

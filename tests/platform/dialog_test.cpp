@@ -3,8 +3,10 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/window_extras.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -121,6 +123,55 @@ TEST_F(Dialogs, EscapeCloseBoxAndEnterBecomeCommands) {
         t::on_next_dialog(c.act);
         EXPECT_EQ(dialog_box_indirect(nullptr, sample, 0, sample_proc, 0), c.expected) << c.what;
     }
+}
+
+// The contrast of two colours as a reader of the screen sees it (the
+// ratio of their relative luminances, each plus 0.05).
+double contrast(uint32_t a, uint32_t b) {
+    auto luminance = [](uint32_t c) {
+        auto channel = [](unsigned v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c & 0xFF) + 0.7152 * channel((c >> 8) & 0xFF) + 0.0722 * channel((c >> 16) & 0xFF);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(Dialogs, AFixedDialogOffersNoMaximiseAndItsDisabledLabelsStayReadable) {
+    static constexpr control_template labels[] = {
+        ltext(-1, "HHHH enabled", 6, 6, 80, 10),
+        ltext(-1, "HHHH disabled", 6, 26, 80, 10, ws_disabled),
+    };
+    static constexpr dialog_template plain{"LABELS", "Labels", 0, 0, 100, 40, ds_modalframe | ws_caption | ws_sysmenu | ws_visible,
+                                    8, labels};
+    std::string png;
+    bool maximise = true;
+    t::on_next_dialog([&](t::dialog_driver& d) {
+        maximise = window_offers_maximize(d.handle());
+        png = d.save_png("platform-disabled-label");
+        d.press_escape();
+    });
+    dialog_box_indirect(nullptr, plain, 0, sample_proc, 0);
+    EXPECT_FALSE(maximise) << "the dialog keeps its size";
+
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(t::png_pixels(png, &w, &h, &pixels));
+    const uint32_t ground = pixels[0];
+    // The darkest pixel of each label's half of the dialog: its text.
+    auto darkest = [&](int top, int bottom) {
+        uint32_t dark = ground;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < w; ++x)
+                if (contrast(pixels[size_t(y) * size_t(w) + size_t(x)], ground) > contrast(dark, ground))
+                    dark = pixels[size_t(y) * size_t(w) + size_t(x)];
+        return dark;
+    };
+    const uint32_t enabled = darkest(0, h / 2), disabled = darkest(h / 2, h);
+    EXPECT_GE(contrast(disabled, ground), 4.0) << "a disabled label is readable";
+    EXPECT_GT(contrast(enabled, ground), contrast(disabled, ground) + 3) << "and plainly lighter than an enabled one";
 }
 
 TEST_F(Dialogs, MissingTemplateFailsWithMinusOne) {

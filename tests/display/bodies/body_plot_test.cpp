@@ -21,6 +21,7 @@
 #include "tests/support/real_readers.h"
 #include "tests/support/scratch.h"
 #include "tests/support/settings_root.h"
+#include "tests/graphics/support/seeded_fonts.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -151,10 +152,11 @@ void picture(section& s, const std::vector<lith_place>& places, const std::strin
     plat::hdc probe = plat::create_compatible_dc(nullptr);
     plat::hbitmap probe_bitmap = plat::create_compatible_bitmap(probe, page_w, page_h);
     plat::select_object(probe, probe_bitmap);
-    FILE* out = cgm_open(cgm.c_str(), 1, dir.path().c_str());
+    FILE* out = cgm_open(cgm.c_str(), 1, fwtest::seeded_font_folder(dir).c_str());
     ASSERT_NE(out, nullptr);
     draw_section(probe, s, set);
     ASSERT_EQ(cgm_close(out), 0);
+    EXPECT_TRUE(fwtest::has_seeded_font_list(cgm)) << "the font list a settings root is seeded with";
     plat::delete_dc(probe);
     plat::delete_object(probe_bitmap);
     plot_current() = plot_ctx{};

@@ -31,6 +31,7 @@
 #include "tests/store/xsection/xsec_test_support.h"
 #include "tests/support/real_readers.h"
 #include "tests/support/scratch.h"
+#include "tests/graphics/support/seeded_fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -453,10 +454,11 @@ TEST(CurveFillDisplay, GammaRayToABaseLineAndResistivitiesBetweenOnScreenAndMeta
         plot_current().ymax = cgm_current().vdc_y2;
         fwtest::scratch_dir dir;
         plat::hdc probe = plat::create_compatible_dc(nullptr);
-        FILE* out = cgm_open(cgm.c_str(), 1, dir.path().c_str());
+        FILE* out = cgm_open(cgm.c_str(), 1, fwtest::seeded_font_folder(dir).c_str());
         ASSERT_NE(out, nullptr);
         draw_picture(probe, p, false, page_h * 16 / 9);
         ASSERT_EQ(cgm_close(out), 0);
+        EXPECT_TRUE(fwtest::has_seeded_font_list(cgm)) << "the font list a settings root is seeded with";
         plat::delete_dc(probe);
         plot_current() = plot_ctx{};
         EXPECT_EQ(err_code(), 0);

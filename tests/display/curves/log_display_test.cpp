@@ -10,6 +10,7 @@
 // compare.
 #include "tests/display/support/one_pass_page.h"
 #include "tests/display/support/sample_well_fixture.h"
+#include "tests/graphics/support/seeded_fonts.h"
 
 #include "display/curves/curve_draw.h"
 #include "display/curves/curve_headers.h"
@@ -249,13 +250,14 @@ TEST_F(LogDisplay, TheImportedSampleWellOnScreenPrinterAndMetafile) {
     scratch_dir dir;
     plat::hdc probe = plat::create_compatible_dc(nullptr);
     plat::set_device_caps(probe, plat::technology, plat::dt_metafile);
-    FILE* out = cgm_open(cgm.c_str(), 1, dir.path().c_str());
+    FILE* out = cgm_open(cgm.c_str(), 1, fwtest::seeded_font_folder(dir).c_str());
     ASSERT_NE(out, nullptr);
     {
         display_model model(*well, derived);
         draw_display(probe, 1, model, well->tops, patterns);
     }
     ASSERT_EQ(cgm_close(out), 0);
+    EXPECT_TRUE(fwtest::has_seeded_font_list(cgm)) << "the font list a settings root is seeded with";
     plat::delete_dc(probe);
     plot_current() = plot_ctx{};
     EXPECT_EQ(err_code(), 0);

@@ -14,6 +14,7 @@
 #include "store/base/errors.h"
 #include "tests/support/real_readers.h"
 #include "tests/support/scratch.h"
+#include "tests/graphics/support/seeded_fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -112,10 +113,11 @@ TEST_F(DefaultPatterns, APictureOfEveryPatternOnADeviceAndThroughLibreOffice) {
     cgm_page_setup(&cgm_current(), 8, 6, 100);
     plot_current() = plot_ctx{};
     plot_current().ymax = cgm_current().vdc_y2;
-    FILE* out = cgm_open(cgm.c_str(), 1, dir.path().c_str());
+    FILE* out = cgm_open(cgm.c_str(), 1, fwtest::seeded_font_folder(dir).c_str());
     ASSERT_NE(out, nullptr);
     draw_picture(dc, set);
     ASSERT_EQ(cgm_close(out), 0);
+    EXPECT_TRUE(fwtest::has_seeded_font_list(cgm)) << "the font list a settings root is seeded with";
     EXPECT_EQ(err_code(), 0);
     plat::delete_dc(dc);
     plat::delete_object(bitmap);

@@ -21,6 +21,7 @@
 #include "tests/display/support/sample_well_fixture.h"
 #include "tests/support/real_readers.h"
 #include "tests/support/scratch.h"
+#include "tests/graphics/support/seeded_fonts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -233,10 +234,11 @@ TEST(PanelPictures, ASegyioSectionAsWigglesAreaSyntheticAndGathers) {
     plot_current().sx = plot_current().sy = 1000.0 / 960.0;
     plot_current().ymax = cgm_current().vdc_y2;
     plat::hdc probe = plat::create_compatible_dc(nullptr);
-    FILE* out = cgm_open(cgm.c_str(), 1, dir.path().c_str());
+    FILE* out = cgm_open(cgm.c_str(), 1, fwtest::seeded_font_folder(dir).c_str());
     ASSERT_NE(out, nullptr);
     draw(probe, layout{10}, p);
     ASSERT_EQ(cgm_close(out), 0);
+    EXPECT_TRUE(fwtest::has_seeded_font_list(cgm)) << "the font list a settings root is seeded with";
     plat::delete_dc(probe);
     plot_current() = plot_ctx{};
     EXPECT_EQ(err_code(), 0);

@@ -14,6 +14,7 @@
 #include "tests/display/rasters/raster_test_support.h"
 #include "tests/display/seismic/seismic_test_support.h"
 #include "tests/support/real_readers.h"
+#include "tests/graphics/support/seeded_fonts.h"
 #include "display/lists/trace_fields.h"
 
 #include <filesystem>
@@ -117,11 +118,12 @@ class RasterPictures : public RasterFixture {
         ctx = plot_ctx{};
         ctx.sx = ctx.sy = 9;
         ctx.ymax = cgm_current().vdc_y2;
-        FILE* out = cgm_open(cgm.c_str(), 1, dir.path().c_str());
+        FILE* out = cgm_open(cgm.c_str(), 1, fwtest::seeded_font_folder(dir).c_str());
         ASSERT_NE(out, nullptr);
         draw(nullptr);
         EXPECT_EQ(err_code(), 0) << name;
         ASSERT_EQ(cgm_close(out), 0);
+        EXPECT_TRUE(fwtest::has_seeded_font_list(cgm)) << "the font list a settings root is seeded with";
         plot_current() = plot_ctx{};
         ASSERT_TRUE(fwtest::office_convert(FENWOLD_SOFFICE, cgm, "png", plots, dir.path() / "office-profile"));
         const std::string png = (plots / (name + ".png")).string();

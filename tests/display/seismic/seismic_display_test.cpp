@@ -25,6 +25,7 @@
 #include "tests/display/seismic/seismic_test_support.h"
 #include "tests/display/timedepth/td_test_support.h"
 #include "tests/graphics/support/palette_fixture.h"
+#include "tests/graphics/support/seeded_fonts.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -298,10 +299,11 @@ TEST_F(SeismicDisplay, ASegyioSectionLoadedThroughTheDialogsBesideTheSampleWells
     plot_current().ymax = cgm_current().vdc_y2;
     plat::hdc probe = plat::create_compatible_dc(nullptr);
     plat::set_device_caps(probe, plat::technology, plat::dt_metafile);
-    FILE* out = cgm_open(cgm.c_str(), 1, dir.path().c_str());
+    FILE* out = cgm_open(cgm.c_str(), 1, fwtest::seeded_font_folder(dir).c_str());
     ASSERT_NE(out, nullptr);
     draw_display(probe, 1, model);
     ASSERT_EQ(cgm_close(out), 0);
+    EXPECT_TRUE(fwtest::has_seeded_font_list(cgm)) << "the font list a settings root is seeded with";
     plat::delete_dc(probe);
     plot_current() = plot_ctx{};
     EXPECT_EQ(err_code(), 0);

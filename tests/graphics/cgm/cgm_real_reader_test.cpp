@@ -315,9 +315,16 @@ void draw_demanding_plot(plat::hdc dc) {
         band.push_back({360 + int(20 * std::sin(i / 400.0)), 60 + i * 300 / 9999});
     band.push_back({320, 360});
     band.push_back({320, 60});
+    // Filled on the screen as in the metafile: the pen's colour, no edge
+    // of another.
     plat::hpen orange = plat::create_pen(plat::ps_solid, 1, plat::rgb(255, 128, 0));
+    plat::hbrush orange_fill = plat::create_solid_brush(plat::rgb(255, 128, 0));
     ctx.state.pen = orange;
+    plat::hgdiobj old_pen = plat::select_object(dc, orange), old_brush = plat::select_object(dc, orange_fill);
     plot_polygon(dc, band.data(), int(band.size()), &page);
+    plat::select_object(dc, old_pen);
+    plat::select_object(dc, old_brush);
+    plat::delete_object(orange_fill);
     // A line six device units wide.
     plat::hpen wide = plat::create_pen(plat::ps_solid, 6, plat::rgb(0, 0, 0));
     ctx.state.pen = wide;
@@ -341,8 +348,29 @@ void draw_demanding_plot(plat::hdc dc) {
     plat::delete_object(wide);
 }
 
+// How a reader places a text whose point is its top left corner (the file
+// declares left and top alignment). LibreOffice centres the string of a
+// TEXT element on its point whatever the alignment, in files of other
+// writers as in ours (it places the same string as RESTRICTED TEXT
+// right); Scribus puts its baseline on the point, left end there.
+enum class text_place { centred_hanging, left_on_baseline };
+
+// The columns and rows of dark pixels in a device rectangle, in device
+// units: left, top, right, bottom; left -1 when none.
+std::array<double, 4> dark_box(const office_picture& pic, int x1, int y1, int x2, int y2) {
+    std::array<double, 4> b{-1, -1, -1, -1};
+    for (int py = int(pic.ay + pic.by * y1); py <= int(pic.ay + pic.by * y2); ++py)
+        for (int px = int(pic.ax + pic.bx * x1); px <= int(pic.ax + pic.bx * x2); ++px) {
+            if (!dark(pic.at_png(px, py))) continue;
+            const double dx = (px - pic.ax) / pic.bx, dy = (py - pic.ay) / pic.by;
+            if (b[0] < 0) b = {dx, dy, dx, dy};
+            b = {std::min(b[0], dx), std::min(b[1], dy), std::max(b[2], dx), std::max(b[3], dy)};
+        }
+    return b;
+}
+
 // The demanding plot as a reader drew it, against what the screen shows.
-void expect_screen_picture(const std::string& png, const char* reader, bool takes_alignment) {
+void expect_screen_picture(const std::string& png, const char* reader, text_place place) {
     office_picture pic;
     ASSERT_TRUE(plat::testing::png_pixels(png, &pic.width, &pic.height, &pic.pixels)) << reader;
     const auto magenta = pic.box_of(plat::rgb(255, 0, 255)), cyan = pic.box_of(plat::rgb(0, 255, 255));
@@ -369,16 +397,19 @@ void expect_screen_picture(const std::string& png, const char* reader, bool take
     for (int y = int(pic.ay + pic.by * 360); y <= int(pic.ay + pic.by * 400); ++y)
         rows += dark(pic.at_png(int(pic.ax + pic.bx * 560), y)) ? 1 : 0;
     EXPECT_NEAR(rows / pic.by, 6, 2.5) << reader << ": the line's width in device units";
-    // The text hangs from its point: nothing dark above it, its letters
-    // below (for a reader that takes the declared text alignment).
-    if (!takes_alignment) return;
-    int above = 0, below = 0;
-    for (int x = 420; x < 480; ++x) {
-        for (int y = 270; y < 298; ++y) above += dark(pic.at(x, y)) ? 1 : 0;
-        for (int y = 302; y < 330; ++y) below += dark(pic.at(x, y)) ? 1 : 0;
+
+    // The text "HHHH" at (420, 300), about 90 units wide on the screen.
+    const auto text = dark_box(pic, 340, 260, 600, 345);
+    ASSERT_GE(text[0], 0) << reader << ": no text near its point";
+    const double width = text[2] - text[0];
+    EXPECT_NEAR(width, 90, 25) << reader << ": the text's width";
+    if (place == text_place::centred_hanging) {
+        EXPECT_NEAR((text[0] + text[2]) / 2, 420, 6) << reader << ": the text centred on its point";
+        EXPECT_NEAR(text[1], 300, 8) << reader << ": the text's top on its point";
+    } else {
+        EXPECT_NEAR(text[0], 420, 6) << reader << ": the text's left end on its point";
+        EXPECT_NEAR(text[3], 300, 4) << reader << ": the text's baseline on its point";
     }
-    EXPECT_EQ(above, 0) << reader << ": text above its top";
-    EXPECT_GT(below, 20) << reader << ": no text below its top";
 }
 
 TEST_F(CgmRealReader, LibreOfficeDrawsWhatTheScreenShows) {
@@ -408,18 +439,18 @@ TEST_F(CgmRealReader, LibreOfficeDrawsWhatTheScreenShows) {
     EXPECT_TRUE(plat::save_dc_png(screen.dc, (plots / "demanding-device.png").string().c_str()));
 
     ASSERT_TRUE(fwtest::office_convert(FENWOLD_SOFFICE, cgm, "png", plots, dir.path() / "office-profile"));
-    expect_screen_picture((plots / "demanding.png").string(), "LibreOffice", true);
+    expect_screen_picture((plots / "demanding.png").string(), "LibreOffice", text_place::centred_hanging);
 
-    // A second reader where it is installed: Scribus, by way of a pdf. It
-    // puts every text's baseline on its point, whatever alignment the file
-    // declares.
-    if (!fs::exists(FENWOLD_SCRIBUS) || !fs::exists(FENWOLD_PDFTOPPM)) return;
+    // The second reader, Scribus, by way of a pdf. It puts every text's
+    // baseline on its point, whatever alignment the file declares.
+    ASSERT_TRUE(fs::exists(FENWOLD_SCRIBUS)) << "Scribus (" FENWOLD_SCRIBUS ") is a test dependency: ./setup --tests";
+    ASSERT_TRUE(fs::exists(FENWOLD_PDFTOPPM)) << "pdftoppm (" FENWOLD_PDFTOPPM ") is a test dependency: ./setup --tests";
     const std::string pdf = (dir.path() / "demanding-scribus.pdf").string();
     ASSERT_TRUE(fwtest::scribus_to_pdf(FENWOLD_SCRIBUS, cgm, pdf, dir.path()));
     const std::string page = (plots / "demanding-scribus").string();
     ASSERT_TRUE(fwtest::run_program(FENWOLD_PDFTOPPM, {"-png", "-r", "100", "-f", "1", "-l", "1", "-singlefile", pdf, page},
                                     60000));
-    expect_screen_picture(page + ".png", "Scribus", false);
+    expect_screen_picture(page + ".png", "Scribus", text_place::left_on_baseline);
 }
 
 } // namespace

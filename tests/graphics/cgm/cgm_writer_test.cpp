@@ -6,10 +6,17 @@
 #include "graphics/cgm/cgm_state.h"
 #include "tests/graphics/support/box_recorder.h"
 #include "tests/graphics/support/cgm_elements_read.h"
+#include "store/base/errors.h"
 #include "tests/support/cgm_check.h"
 #include "tests/support/scratch.h"
+#include "tests/support/settings_root.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <set>
 #include <signal.h>
@@ -202,6 +209,17 @@ TEST_F(CgmWriter, AColourIsDefinedOnceAndKeepsItsIndex) {
     EXPECT_EQ(after, 6);
 }
 
+// The colours the COLOUR TABLE elements define, by index.
+std::map<int, std::array<int, 3>> defined_colours(const std::vector<fwtest::cgm_element>& parts) {
+    std::map<int, std::array<int, 3>> defined;
+    for (const auto& e : parts) {
+        if (e.cls != 5 || e.id != 34) continue;
+        EXPECT_TRUE(defined.emplace(e.i16(0), std::array<int, 3>{e.i16(2), e.i16(4), e.i16(6)}).second)
+            << "index " << e.i16(0) << " defined again";
+    }
+    return defined;
+}
+
 TEST_F(CgmWriter, ColoursStayWithinTheDeclaredIndexesAndNoIndexIsDefinedTwice) {
     std::vector<int> indexes;
     auto parts = cgm_split(cgm_capture([&](FILE* f) {
@@ -209,22 +227,78 @@ TEST_F(CgmWriter, ColoursStayWithinTheDeclaredIndexesAndNoIndexIsDefinedTwice) {
         // A colour met again keeps its index.
         indexes.push_back(cgm_colour_index(f, 10, 0, 7));
     }));
-    EXPECT_EQ(indexes[154], 255) << "101 .. 255 first";
-    EXPECT_EQ(indexes[155], 1) << "then the indexes no palette holds";
+    EXPECT_EQ(indexes[129], 230) << "101 .. 230 first, the rest kept for the colour cube";
     EXPECT_EQ(indexes.back(), indexes[10]);
-    std::set<int> defined;
-    for (const auto& e : parts) {
-        ASSERT_EQ(e.id, 34);
-        EXPECT_TRUE(defined.insert(e.i16(0)).second) << "index " << e.i16(0) << " defined again";
-    }
+    const auto defined = defined_colours(parts);
     EXPECT_EQ(defined.size(), 255u);
+    EXPECT_EQ(cgm_colour_count(), 255) << "every index counted once";
     for (int index : indexes) {
         EXPECT_GE(index, 1);
         EXPECT_LE(index, 255);
     }
-    // Beyond the table a colour is drawn in the nearest one it holds:
-    // (43, 100, 7) comes after the table is full, and (43, 0, 7) is nearest.
-    EXPECT_EQ(indexes[300 - 1], indexes[43]);
+}
+
+TEST_F(CgmWriter, PastTheTableAColourIsDrawnInANearOne) {
+    // Plots of 1000 colours met in no order, as pens and as shades of a
+    // scale: the first get indexes of their own, every later one is drawn
+    // in a colour no farther than a cube colour is from the corner of its
+    // cell. A scale that came first leaves the cube less room: fewer levels.
+    struct plot_case {
+        const char* what;
+        int scale_first;   // shades of a grey scale before the colours
+        int every_shade;   // every n-th colour is a shade, none for 0
+        int channel_bound; // of the cube it gets
+    } cases[] = {
+        {"pens and shades mixed", 0, 3, cgm_colour_error},
+        {"after a scale of 300 greys", 300, 0, 64},
+    };
+    for (const plot_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cgm_clear_colours();
+        struct asked {
+            int red, green, blue, index;
+        };
+        std::vector<asked> colours;
+        unsigned seed = 12345;
+        auto next = [&] { return int((seed = seed * 1103515245u + 12345u) >> 16) % 256; };
+        auto parts = cgm_split(cgm_capture([&](FILE* f) {
+            for (int k = 0; k < c.scale_first; ++k) {
+                const int grey = k * 255 / (c.scale_first - 1);
+                colours.push_back({grey, grey, grey, cgm_shade_of(f, plat::rgb(unsigned(grey), unsigned(grey), unsigned(grey)))});
+            }
+            for (int k = 0; k < 1000; ++k) {
+                asked a{next(), next(), next(), 0};
+                const bool shade = c.every_shade && k % c.every_shade == 0;
+                a.index = shade ? cgm_shade_of(f, plat::rgb(unsigned(a.red), unsigned(a.green), unsigned(a.blue)))
+                                : cgm_colour_index(f, a.red, a.green, a.blue);
+                colours.push_back(a);
+            }
+        }));
+        const auto defined = defined_colours(parts);
+        EXPECT_EQ(defined.size(), 255u);
+        int exact = 0, worst = 0;
+        for (const asked& a : colours) {
+            auto it = defined.find(a.index);
+            ASSERT_NE(it, defined.end()) << "index " << a.index << " drawn before it is defined";
+            const int dr = it->second[0] - a.red, dg = it->second[1] - a.green, db = it->second[2] - a.blue;
+            const int off = dr * dr + dg * dg + db * db;
+            EXPECT_LE(off, 3 * c.channel_bound * c.channel_bound)
+                << a.red << "," << a.green << "," << a.blue << " drawn as " << it->second[0] << "," << it->second[1]
+                << "," << it->second[2];
+            worst = std::max(worst, off);
+            exact += off == 0;
+        }
+        EXPECT_GT(worst, 0) << "the table never ran out: the test proves nothing";
+        EXPECT_GE(exact, 255 - cgm_cube_colours - cgm_colour_reserve) << "the first colours are exact";
+    }
+    // The full cube's own colours are exact.
+    cgm_clear_colours();
+    cgm_capture([&](FILE* f) {
+        for (int k = 0; k < 300; ++k) cgm_colour_index(f, k % 256, k / 256 * 100, 7);
+        EXPECT_LE(cgm_colour_index(f, 64, 191, 255), 255);
+    });
+    EXPECT_EQ(cgm_cube_level(cgm_cube_levels, 1), 64);
+    EXPECT_EQ(cgm_cube_levels_for(cgm_colour_reserve), 3) << "what a scale leaves holds a cube of three levels";
 }
 
 TEST_F(CgmWriter, AttributesAreWrittenOnlyWhenTheyChange) {
@@ -291,6 +365,90 @@ TEST_F(CgmWriter, AMetafileHasItsPrologueAndEveryFileDefinesItsOwnAttributes) {
     EXPECT_EQ(cgm_open((dir.file("missing") + "/x.cgm").c_str(), 1, ""), nullptr);
 }
 
+// The error stack's top entry: code and message.
+std::pair<int, std::string> reported() {
+    const err_entry* e = err_depth() > 0 ? err_entry_at(0) : nullptr;
+    return e ? std::pair<int, std::string>{e->code, e->message ? e->message : ""} : std::pair<int, std::string>{0, ""};
+}
+
+// Failures read through the message texts of a settings root.
+class CgmFailures : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        err_init(nullptr, 0, "CGM Driver", "fenwold");
+        cgm_page_setup(&cgm_current(), 8, 6, 1000);
+    }
+    void TearDown() override {
+        err_clear();
+        err_free();
+    }
+    fwtest::temp_settings_root root;
+    fwtest::scratch_dir dir;
+    fwtest::box_recorder boxes;
+};
+
+TEST_F(CgmFailures, AMetafileThatCannotBeWrittenSaysWhyOnTheErrorStack) {
+    struct place {
+        const char* why;
+        std::string folder;
+        bool read_only;
+    } places[] = {
+        {"a missing folder", dir.file("missing"), false},
+        {"a read-only folder", dir.file("locked"), true},
+    };
+    for (const place& at : places) {
+        if (at.read_only) {
+            std::filesystem::create_directories(at.folder);
+            std::filesystem::permissions(at.folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+            if (access(at.folder.c_str(), W_OK) == 0) {
+                std::printf("skipped %s: this user writes into read-only folders\n", at.why);
+                continue;
+            }
+        }
+        err_clear();
+        const std::string path = at.folder + "/x.cgm";
+        EXPECT_EQ(cgm_open(path.c_str(), 1, dir.path().c_str()), nullptr) << at.why;
+        const auto [code, message] = reported();
+        EXPECT_EQ(code, ERR_CREATE) << at.why;
+        EXPECT_NE(message.find(path), std::string::npos) << at.why << ": " << message;
+        EXPECT_EQ(cgm_current().out, nullptr) << at.why;
+    }
+    std::filesystem::permissions(dir.file("locked"), std::filesystem::perms::owner_all);
+
+    // Closed after its folder went: the plot is lost, and says so.
+    const std::string gone = dir.file("gone");
+    std::filesystem::create_directories(gone);
+    FILE* f = cgm_open((gone + "/x.cgm").c_str(), 1, dir.path().c_str());
+    ASSERT_NE(f, nullptr);
+    std::filesystem::remove_all(gone);
+    err_clear();
+    EXPECT_EQ(cgm_close(f), -1);
+    EXPECT_EQ(reported().first, ERR_WRITE);
+    EXPECT_NE(reported().second.find(gone + "/x.cgm"), std::string::npos) << reported().second;
+    EXPECT_EQ(cgm_current().out, nullptr);
+}
+
+TEST_F(CgmFailures, ASecondMetafileIsRefusedWhileTheFirstIsOpen) {
+    FILE* first = cgm_open(dir.file("first.cgm").c_str(), 1, dir.path().c_str());
+    ASSERT_NE(first, nullptr);
+    err_clear();
+    EXPECT_EQ(cgm_open(dir.file("second.cgm").c_str(), 1, dir.path().c_str()), nullptr);
+    EXPECT_EQ(reported().first, ERR_OPEN);
+    EXPECT_NE(reported().second.find("first.cgm"), std::string::npos) << reported().second;
+    err_clear();
+    // The first goes on and is published whole.
+    EXPECT_EQ(cgm_current().out, first);
+    const plat::point line[2] = {{0, 0}, {100, 100}};
+    cgm_polyline(first, line, 2);
+    EXPECT_EQ(cgm_close(first), 0);
+    EXPECT_EQ(fwtest::cgm_file_faults(dir.file("first.cgm")), "");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("second.cgm")));
+    // And a metafile opens again once it is closed.
+    FILE* again = cgm_open(dir.file("second.cgm").c_str(), 1, dir.path().c_str());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(cgm_close(again), 0);
+}
+
 } // namespace
 
 namespace {
@@ -310,6 +468,32 @@ void write_plot(const std::string& path, const std::string& font_folder, int sha
     cgm_close(f);
 }
 
+// A child process that runs body with the write end of a pipe, whose read
+// end the parent gets in *from_child; the child ends when body returns.
+pid_t fork_writer(int* from_child, const std::function<void(int)>& body) {
+    int ends[2];
+    if (pipe(ends) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        body(ends[1]);
+        _exit(0);
+    }
+    close(ends[1]);
+    *from_child = ends[0];
+    return child;
+}
+
+// The files beside the target other than the target and its font list.
+std::vector<std::string> others_beside(const fwtest::scratch_dir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name != "plot.cgm" && name != "cgmfont.prm") names.push_back(name);
+    }
+    return names;
+}
+
 TEST(CgmPublish, AKilledPlotLeavesTheOldFileOrTheNewNeverATornOne) {
     fwtest::scratch_dir dir;
     fwtest::write_bytes(dir.file("cgmfont.prm"), "[SDI_MONTAGE]\nNUM_FONTS=1\nAUTO_FONT=Helvetica\n"
@@ -323,26 +507,52 @@ TEST(CgmPublish, AKilledPlotLeavesTheOldFileOrTheNewNeverATornOne) {
     // Eight marks a plot: kills land early in the first plot, at its end,
     // and in the middle of later ones.
     for (int marks = 1; marks <= 20; ++marks) {
-        int pipe_ends[2];
-        ASSERT_EQ(pipe(pipe_ends), 0);
-        const pid_t child = fork();
+        int from_child = -1;
+        const pid_t child = fork_writer(&from_child, [&](int progress) {
+            for (int shade = 2;; ++shade) write_plot(target, dir.path(), shade % 256, progress);
+        });
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipe_ends[0]);
-            for (int shade = 2;; ++shade) write_plot(target, dir.path(), shade % 256, pipe_ends[1]);
-        }
-        close(pipe_ends[1]);
         char mark;
-        for (int seen = 0; seen < marks && read(pipe_ends[0], &mark, 1) == 1;) ++seen;
+        for (int seen = 0; seen < marks && read(from_child, &mark, 1) == 1;) ++seen;
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
-        close(pipe_ends[0]);
+        close(from_child);
         const std::string now = fwtest::read_bytes(target);
         const auto faults = fwtest::cgm_faults(now);
         EXPECT_TRUE(faults.empty()) << "killed after " << marks << " marks: " << faults.front();
         if (now != old) ++renewed;
+        // A killed writer leaves its temporary at most until the next
+        // writer of the target opens it.
+        EXPECT_LE(others_beside(dir).size(), 1u) << "killed after " << marks << " marks";
     }
     EXPECT_GT(renewed, 0) << "no kill came after a finished plot: the test proves nothing";
+
+    // The next open removes what the last killed writer left; a writer
+    // still at work keeps its file, and names that only look alike stay.
+    for (const char* alike : {"plot.cgm.~12.x", "plot.cgm.~notes", "plot.cgm.~1.2.3", "xplot.cgm.~1.2"})
+        fwtest::write_bytes(dir.file(alike), "mine");
+    int from_holder = -1;
+    const pid_t holder = fork_writer(&from_holder, [&](int opened) {
+        if (!cgm_open(target.c_str(), 1, dir.path().c_str()) || write(opened, "o", 1) != 1) return;
+        pause();
+    });
+    ASSERT_GE(holder, 0);
+    char opened;
+    ASSERT_EQ(read(from_holder, &opened, 1), 1);
+    FILE* f = cgm_open(target.c_str(), 1, dir.path().c_str());
+    ASSERT_NE(f, nullptr);
+    // Beside the target: the holder's file, ours, and the look-alikes.
+    EXPECT_EQ(others_beside(dir).size(), 2u + 4u);
+    EXPECT_EQ(cgm_close(f), 0);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    close(from_holder);
+    f = cgm_open(target.c_str(), 1, dir.path().c_str());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(cgm_close(f), 0);
+    std::vector<std::string> left = others_beside(dir);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"plot.cgm.~1.2.3", "plot.cgm.~12.x", "plot.cgm.~notes", "xplot.cgm.~1.2"}));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "graphics/plot/waves.h"
 #include "platform/gdi/gdi.h"
 #include "platform/testing/ui_driver.h"
+#include "store/base/errors.h"
 #include "tests/graphics/support/cgm_elements_read.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,18 @@ TEST_F(Plot, NothingVisibleWritesNothing) {
     clip_box box{0, 10, 0, 10};
     EXPECT_TRUE(cgm_shapes([&] { plot_polyline(nullptr, line, 2, &box); }).empty());
     EXPECT_TRUE(cgm_shapes([&] { plot_polygon(nullptr, line, 2, &box); }, 7).empty());
+}
+
+TEST_F(Plot, AFillTheMetafileCannotHoldIsReported) {
+    // Points heaped on one spot can be cut into no parts small enough for
+    // one element: nothing is drawn, and the error stack says so.
+    std::vector<point> heap(9000, point{5, 5});
+    const clip_box box{0, 100, 0, 100};
+    err_clear();
+    EXPECT_TRUE(cgm_shapes([&] { plot_polygon(nullptr, heap.data(), int(heap.size()), &box); }, 7).empty());
+    EXPECT_EQ(err_code(), ERR_WRITE);
+    EXPECT_STREQ(err_entry_at(0)->name, "plot_polygon");
+    err_clear();
 }
 
 TEST_F(Plot, VdcCoordinatesAreHeldTo16Bits) {

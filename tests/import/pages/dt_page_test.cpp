@@ -46,7 +46,8 @@ TEST_F(Pages, TypedLineNumbersAreKeptWithinTheFile) {
         const char* typed;
         int32_t line;
     };
-    const line_case cases[] = {{"5", 4}, {"0", 0}, {"-3", 0}, {"abc", 0}, {"9999", 46}};
+    // Text that is no number is refused (dt_pages_test).
+    const line_case cases[] = {{"5", 4}, {"0", 0}, {"-3", 0}, {" 7 ", 6}, {"9999", 46}};
     on_tvd([&](dialog_driver& p, dt_page& page, CFenwoldDlg&) {
         p.select(1320, DT_CHOICE_LINE);
         for (const line_case& c : cases) {

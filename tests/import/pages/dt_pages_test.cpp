@@ -25,6 +25,7 @@ constexpr int field_column[] = {2, 10, 17, 22};
 
 const char* const no_ident = "Please enter an identifier that exists within the ASCII file.";
 const char* const range = "Please enter a number from -99999 to 99999.";
+const char* const line_number = "A Line Number is the number of a line of the file: type it in digits.";
 
 struct page_spec {
     dt_tab tab;
@@ -196,9 +197,10 @@ TEST_F(PageClasses, RefusedValuesShowThePagesMessageAndKeepTheFocus) {
     struct bad_case {
         dt_tab tab;
         int edit;
-        int section_combo; // chosen as an identifier first; 0 for a datum
+        int section_combo; // chosen first (an identifier unless said); 0 for a datum
         const char* typed;
         const char* box; // none when the value is taken
+        int choice = DT_CHOICE_IDENT;
     };
     const bad_case cases[] = {
         {TAB_TOPS, 1154, 0, "100000", range},
@@ -213,13 +215,16 @@ TEST_F(PageClasses, RefusedValuesShowThePagesMessageAndKeepTheFocus) {
     for (const page_spec& s : section_pages) {
         all.push_back({s.tab, s.start_edit, s.start_combo, "~NOWHERE", s.start_missing});
         all.push_back({s.tab, s.end_edit, s.end_combo, "~NOWHERE", s.end_missing});
+        // A line number that is no number is refused where it is typed.
+        all.push_back({s.tab, s.start_edit, s.start_combo, "3rd", line_number, DT_CHOICE_LINE});
+        all.push_back({s.tab, s.end_edit, s.end_combo, "~END LOGS", line_number, DT_CHOICE_LINE});
     }
     loaded([&](dialog_driver&, CFenwoldDlg& dlg) {
         for (const bad_case& c : all) {
             SCOPED_TRACE(std::to_string(c.edit) + " " + c.typed);
             dt_page& page = dlg.page(c.tab);
             dialog_driver p = open_page(dlg, c.tab);
-            if (c.section_combo) p.select(c.section_combo, DT_CHOICE_IDENT);
+            if (c.section_combo) p.select(c.section_combo, c.choice);
             size_t before = t::boxes().size();
             const float* datum = page.datum_of(c.edit);
             const float kept = datum ? *datum : 0.0f;
@@ -243,7 +248,7 @@ TEST_F(PageClasses, RefusedValuesShowThePagesMessageAndKeepTheFocus) {
             } else {
                 EXPECT_FALSE(dt_resolved(desc(page, c.edit == page.layout().start_edit ? 0 : 1)));
             }
-            p.type(c.edit, c.section_combo ? "~A" : "0");
+            p.type(c.edit, !c.section_combo ? "0" : c.choice == DT_CHOICE_LINE ? "20" : "~A");
             p.focus(page.layout().start_combo);
         }
     });
