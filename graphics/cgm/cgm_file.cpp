@@ -140,7 +140,7 @@ std::string because(const char* what, int error) {
 
 FILE* cgm_open(const char* path, int consumer_type, const char* font_folder) {
     if (!path || !*path) {
-        err_set("cgm_open", ERR_PATH, "", "No metafile name was given");
+        err_set("cgm_open", ERR_PATH, "(no metafile name was given)", nullptr);
         return nullptr;
     }
     pending_file& p = pending();
