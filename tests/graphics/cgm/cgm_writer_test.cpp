@@ -9,6 +9,7 @@
 #include "store/base/errors.h"
 #include "tests/support/cgm_check.h"
 #include "tests/support/scratch.h"
+#include "tests/support/plain_user.h"
 #include "tests/support/settings_root.h"
 
 #include <algorithm>
@@ -388,32 +389,34 @@ class CgmFailures : public ::testing::Test {
 };
 
 TEST_F(CgmFailures, AMetafileThatCannotBeWrittenSaysWhyOnTheErrorStack) {
-    struct place {
-        const char* why;
-        std::string folder;
-        bool read_only;
-    } places[] = {
-        {"a missing folder", dir.file("missing"), false},
-        {"a read-only folder", dir.file("locked"), true},
-    };
-    for (const place& at : places) {
-        if (at.read_only) {
-            std::filesystem::create_directories(at.folder);
-            std::filesystem::permissions(at.folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-            if (access(at.folder.c_str(), W_OK) == 0) {
-                std::printf("skipped %s: this user writes into read-only folders\n", at.why);
-                continue;
-            }
-        }
+    namespace fs = std::filesystem;
+    // 0 when the open fails with its code on the stack (and the path in its
+    // message, when named) and nothing held.
+    auto refused = [this](const std::string& folder, bool named) {
         err_clear();
-        const std::string path = at.folder + "/x.cgm";
-        EXPECT_EQ(cgm_open(path.c_str(), 1, dir.path().c_str()), nullptr) << at.why;
+        const std::string path = folder + "/x.cgm";
+        if (cgm_open(path.c_str(), 1, dir.path().c_str()) != nullptr) return 1;
         const auto [code, message] = reported();
-        EXPECT_EQ(code, ERR_CREATE) << at.why;
-        EXPECT_NE(message.find(path), std::string::npos) << at.why << ": " << message;
-        EXPECT_EQ(cgm_current().out, nullptr) << at.why;
-    }
-    std::filesystem::permissions(dir.file("locked"), std::filesystem::perms::owner_all);
+        if (code != ERR_CREATE) return 2;
+        if (named && message.find(path) == std::string::npos) return 3;
+        return cgm_current().out == nullptr ? 0 : 4;
+    };
+    EXPECT_EQ(refused(dir.file("missing"), true), 0) << "a missing folder";
+
+    // A read-only folder, tried with an ordinary user's rights: root's
+    // ignore the folder's permissions. That user cannot read the settings
+    // root's message texts, so only the code is looked at.
+    const std::string locked = dir.file("locked");
+    fs::create_directories(locked);
+    fs::permissions(dir.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    const int rc = fwtest::as_plain_user([&] { return refused(locked, false); });
+    fs::permissions(locked, fs::perms::owner_all);
+    if (rc == fwtest::plain_user_unavailable)
+        std::printf("skipped a read-only folder: the test cannot drop root's rights\n");
+    else
+        EXPECT_EQ(rc, 0) << "a read-only folder";
 
     // Closed after its folder went: the plot is lost, and says so.
     const std::string gone = dir.file("gone");
