@@ -40,4 +40,16 @@ inline int run_killed_after_writes(int n, const std::function<int()>& step) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs step killed after its first write, then after its second, and so on,
+// until it runs to its end; after_kill(n) looks at what the kill after the
+// n-th write left (and puts back what the next run starts from). The number
+// of kills, or -1 when the step that ran to its end did not return 0.
+inline int kill_after_each_write(const std::function<int()>& step, const std::function<void(int)>& after_kill) {
+    for (int n = 1;; ++n) {
+        const int rc = run_killed_after_writes(n, step);
+        if (rc >= 0) return rc == 0 ? n - 1 : -1;
+        after_kill(n);
+    }
+}
+
 } // namespace fwtest

@@ -230,17 +230,11 @@ TEST_F(WellSave, AFileThatCannotBeCreatedIsReportedAndLeftPending) {
 TEST_F(WellSave, ANewWellKilledAfterAnyWriteLeavesNothingInTheWayOfTheNextSave) {
     fill_tables();
     const std::filesystem::path folder = files.path();
-    int kills = 0;
-    for (int n = 1;; ++n) {
-        const int rc = run_killed_after_writes(n, [&] {
-            sav_well(*s);
-            return err_code() == 0 ? 0 : 3;
-        });
-        if (rc >= 0) {
-            ASSERT_EQ(rc, 0);
-            break;
-        }
-        ++kills;
+    auto save = [&] {
+        sav_well(*s);
+        return err_code() == 0 ? 0 : 3;
+    };
+    const int kills = kill_after_each_write(save, [&](int n) {
         SCOPED_TRACE("killed after write " + std::to_string(n));
         ASSERT_FALSE(std::filesystem::exists(s->well_path)) << "a well under its name only when whole";
         // A file a user keeps beside the well is no leftover.
@@ -261,7 +255,7 @@ TEST_F(WellSave, ANewWellKilledAfterAnyWriteLeavesNothingInTheWayOfTheNextSave) 
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"new.wr3", "new.wr3.saving-notes"})) << "nothing left behind";
         std::filesystem::remove(s->well_path);
-    }
+    });
     EXPECT_GE(kills, 5);
 }
 
@@ -280,17 +274,11 @@ TEST_F(WellSave, AnUpdateKilledAfterAnyWriteLeavesEveryCurveReadableOnce) {
     ASSERT_EQ(err_code(), 0);
     const std::string before = read_bytes(s->well_path);
     s->curves = curves(100);
-    int kills = 0;
-    for (int n = 1;; ++n) {
-        const int rc = run_killed_after_writes(n, [&] {
-            sav_well(*s);
-            return err_code() == 0 ? 0 : 3;
-        });
-        if (rc >= 0) {
-            ASSERT_EQ(rc, 0);
-            break;
-        }
-        ++kills;
+    auto save = [&] {
+        sav_well(*s);
+        return err_code() == 0 ? 0 : 3;
+    };
+    const int kills = kill_after_each_write(save, [&](int n) {
         SCOPED_TRACE("killed after write " + std::to_string(n));
         for (int mode : {R3_MODE_READ, R3_MODE_READWRITE}) {
             r3_handle h = WELL_OPEN(s->well_path, mode);
@@ -304,7 +292,7 @@ TEST_F(WellSave, AnUpdateKilledAfterAnyWriteLeavesEveryCurveReadableOnce) {
             well_close(h);
         }
         write_bytes(s->well_path, before);
-    }
+    });
     EXPECT_GE(kills, 3 * count);
 }
 

@@ -217,19 +217,13 @@ TEST_F(RecordStoreCrash, ReplacementKilledAfterEachWriteLeavesOneWholeCopy) {
         R3CLOSE(&h);
         const std::string fresh = content(kind, 4, 0, c.size, 2);
         bool seen_twice = false;
-        int kills = 0;
-        for (int n = 1;; ++n) {
-            const std::string before = fwtest::read_bytes(p);
-            const int rc = fwtest::run_killed_after_writes(n, [&] {
-                r3_handle w = 0;
-                if (R3OPEN(p.c_str(), &w, R3_MODE_READWRITE) != 0) return 2;
-                return write_rec(w, kind, 4, 0, header_of(4, 2, fresh), fresh) == 0 ? 0 : 3;
-            });
-            if (rc >= 0) {
-                ASSERT_EQ(rc, 0);
-                break;
-            }
-            ++kills;
+        const std::string before = fwtest::read_bytes(p);
+        auto replace = [&] {
+            r3_handle w = 0;
+            if (R3OPEN(p.c_str(), &w, R3_MODE_READWRITE) != 0) return 2;
+            return write_rec(w, kind, 4, 0, header_of(4, 2, fresh), fresh) == 0 ? 0 : 3;
+        };
+        const int kills = fwtest::kill_after_each_write(replace, [&](int n) {
             seen_twice |= live_on_disk(p, kind, 4) == 2;
             // Read-only first: the older copy is hidden without a write.
             for (int mode : {R3_MODE_READ, R3_MODE_READWRITE, R3_MODE_READ}) {
@@ -247,7 +241,7 @@ TEST_F(RecordStoreCrash, ReplacementKilledAfterEachWriteLeavesOneWholeCopy) {
             EXPECT_EQ(live_on_disk(p, kind, 4), 1) << "a writable open retires the older copy on disk";
             // Start again from the file as it was, so the next kill falls one write later.
             fwtest::write_bytes(p, before);
-        }
+        });
         EXPECT_GE(kills, 4);
         EXPECT_TRUE(seen_twice) << "no kill fell between publishing and retiring";
     }
