@@ -138,23 +138,23 @@ size_t without_end_mark(const char* bytes, size_t size) {
     return cut;
 }
 
-// The line end bytes (CR, LF) and the TABs of a text. Each block of 255
-// bytes is counted in byte-wide sums, which the compiler turns into wide
-// compares of many bytes at a time.
-void count_ends_and_tabs(const char* text, size_t size, size_t& ends, size_t& tabs) {
-    constexpr size_t block = 255;
-    ends = tabs = 0;
-    for (size_t at = 0; at < size; at += block) {
-        const size_t stop = std::min(size, at + block);
-        uint8_t block_ends = 0, block_tabs = 0;
-        for (size_t i = at; i < stop; ++i) {
-            const char c = text[i];
-            block_ends += uint8_t(c == '\r') + uint8_t(c == '\n');
-            block_tabs += uint8_t(c == '\t');
-        }
-        ends += block_ends;
-        tabs += block_tabs;
+// How often a byte occurs in a text: the C library's memchr steps over the
+// text between two of them many bytes at a time.
+size_t count_byte(const char* text, size_t size, char byte) {
+    size_t count = 0;
+    const char* const end = text + size;
+    for (const char* at = text; at < end; ++count) {
+        const void* found = std::memchr(at, byte, size_t(end - at));
+        if (!found) break;
+        at = static_cast<const char*>(found) + 1;
     }
+    return count;
+}
+
+// The line end bytes (CR, LF) and the TABs of a text.
+void count_ends_and_tabs(const char* text, size_t size, size_t& ends, size_t& tabs) {
+    ends = count_byte(text, size, '\n') + count_byte(text, size, '\r');
+    tabs = count_byte(text, size, '\t');
 }
 
 // Cuts the bytes into lines, one pass. A CR ends a line, and so does an LF
