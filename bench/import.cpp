@@ -13,10 +13,14 @@
 // is that of Select ASCII (the file loaded and cut into lines) plus that of
 // the Reformat command (from the button to the result box).
 //
-// Usage: bench_import [lines]. FENWOLD_PYTHON names the interpreter that has
+// Usage: bench_import [lines [well copy]]. Given a path for the copy, the
+// clock is held at one instant for the run and the last well written is
+// copied there, so that two builds' wells can be compared byte for byte.
+// FENWOLD_PYTHON names the interpreter that has
 // pandas (default: the system's /usr/bin/python3, else python3).
 #include "import/dialog/fenwold_dlg.h"
 #include "import/dialog/text_store.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/large_memory.h"
 #include "import/pages/dt_logs.h"
 #include "import/dialog/fenwold_export.h"
@@ -212,6 +216,8 @@ import_times run_import(const fs::path& log, const fs::path& well) {
 
 int main(int argc, char** argv) {
     long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const char* well_copy = argc > 2 ? argv[2] : nullptr;
+    if (well_copy) plat::set_clock_source([]() -> int64_t { return 1767225600; });
     fs::path folder = bench::scratch_folder();
     fs::create_directories(folder / "wa");
     setenv("FENWOLD_HOME", (folder / "home").c_str(), 1);
@@ -256,6 +262,7 @@ int main(int argc, char** argv) {
         if (ours.reformat < 0 || took.total() < ours.total()) ours = took;
     }
     double well_mb = double(fs::file_size(well)) / 1e6;
+    if (well_copy) fs::copy_file(well, well_copy, fs::copy_options::overwrite_existing);
     double theirs = bench::run_pandas(folder, log, lines, columns, runs);
     fs::remove_all(folder);
 

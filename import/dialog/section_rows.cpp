@@ -16,11 +16,15 @@ bool all_blank(std::string_view text) {
 }
 
 // Where the requested fields lie in one line. Fields are found left to
-// right in one walk that stops after the last field asked for.
+// right in one walk that stops after the last field asked for. Where the
+// walk may read numbers (blank-separated words whose number depends on
+// their text alone), a requested word that is a plain decimal is read in
+// the walk that finds its end, so that its bytes are gone through once.
 class line_fields {
   public:
-    explicit line_fields(const std::vector<section_column>& columns)
-        : found_(columns.size()), present_(columns.size()) {
+    line_fields(const std::vector<section_column>& columns, bool read_numbers)
+        : found_(columns.size()), values_(columns.size()), present_(columns.size()),
+          read_numbers_(read_numbers) {
         for (size_t i = 0; i < columns.size(); ++i)
             order_.push_back({columns[i].field, i});
         std::sort(order_.begin(), order_.end(),
@@ -36,8 +40,14 @@ class line_fields {
             locate_separated(line, delimiter);
     }
 
-    bool present(size_t column) const { return present_[column] != 0; }
+    bool present(size_t column) const { return present_[column] != absent; }
     std::string_view text(size_t column) const { return found_[column]; }
+    // The number of a present field, when the walk read it.
+    bool read_number(size_t column, double& value) const {
+        if (present_[column] != number) return false;
+        value = values_[column];
+        return true;
+    }
     // Whether a line has one field only: no delimiter ends a field 0.
     static bool single(std::string_view line, char delimiter) {
         if (delimiter != ' ') return line.find(delimiter) == std::string_view::npos;
@@ -51,10 +61,20 @@ class line_fields {
         size_t column;
     };
 
+    enum : uint8_t { absent, text_only, number };
+
     void take(int32_t n, std::string_view field, size_t& k) {
         for (; k < order_.size() && order_[k].field == n; ++k) {
             found_[order_[k].column] = field;
-            present_[order_[k].column] = 1;
+            present_[order_[k].column] = text_only;
+        }
+    }
+
+    void take_number(int32_t n, std::string_view field, double value, size_t& k) {
+        for (; k < order_.size() && order_[k].field == n; ++k) {
+            found_[order_[k].column] = field;
+            values_[order_[k].column] = value;
+            present_[order_[k].column] = number;
         }
     }
 
@@ -70,7 +90,12 @@ class line_fields {
         while (k < order_.size()) {
             i = text_scan::skip_blanks(line, i);
             if (i == line.size()) break;
-            size_t start = i;
+            const size_t start = i;
+            double value = 0;
+            if (read_numbers_ && order_[k].field == n && text_scan::plain_word(line, start, value, i)) {
+                take_number(n++, line.substr(start, i - start), value, k);
+                continue;
+            }
             i = text_scan::next_blank(line, i);
             take(n++, line.substr(start, i - start), k);
         }
@@ -91,13 +116,16 @@ class line_fields {
 
     std::vector<wanted> order_;
     std::vector<std::string_view> found_;
+    std::vector<double> values_;
     std::vector<uint8_t> present_; // a byte a column: no bit arithmetic per field
+    bool read_numbers_;
 };
 
 class section_reader {
   public:
     section_reader(const text_store& text, const section_request& request, section_rows& out)
-        : text_(text), request_(request), out_(out), fields_(request.columns) {}
+        : text_(text), request_(request), out_(out),
+          fields_(request.columns, request.delimiter == ' ' && !text.dropped_any()) {}
 
     void read(int32_t first, int32_t last) {
         const size_t columns = request_.columns.size();
@@ -124,6 +152,12 @@ class section_reader {
         return request_.delimiter != ' ' && all_blank(field);
     }
 
+    // A present field of line l read as a number (text_store::field_value).
+    bool number_at(int32_t l, size_t column, double& value) const {
+        return fields_.read_number(column, value) ||
+               text_.field_value(uint32_t(l), fields_.text(column), value);
+    }
+
     row_fault fault_at(row_fault_kind kind, int32_t l, size_t column) const {
         return {kind, long(l) + 1, request_.columns[column].field + 1};
     }
@@ -136,7 +170,7 @@ class section_reader {
             if (request_.columns.empty() || !fields_.present(0) || blank_field(fields_.text(0)))
                 return true;
             double key = 0;
-            if (!text_.field_value(uint32_t(l), fields_.text(0), key))
+            if (!number_at(l, 0, key))
                 return fail(row_fault_kind::not_a_number, l, 0);
             out_.numbers[0].push_back(float(key));
             first = 1;
@@ -153,7 +187,7 @@ class section_reader {
             }
             double value = column.null;
             if (has && out_.column_faults[c].kind == row_fault_kind::none &&
-                !text_.field_value(uint32_t(l), fields_.text(c), value)) {
+                !number_at(l, c, value)) {
                 out_.column_faults[c] = fault_at(row_fault_kind::not_a_number, l, c);
                 value = column.null;
             }
@@ -177,7 +211,7 @@ class section_reader {
                 continue;
             }
             double value = 0;
-            if (!text_.field_value(uint32_t(l), fields_.text(c), value))
+            if (!number_at(l, c, value))
                 return fail(row_fault_kind::not_a_number, l, c);
             out_.numbers[c].push_back(float(value));
         }

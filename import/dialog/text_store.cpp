@@ -138,23 +138,23 @@ size_t without_end_mark(const char* bytes, size_t size) {
     return cut;
 }
 
-// The line end bytes (CR, LF) and the TABs of a text. Each block of 255
-// bytes is counted in byte-wide sums, which the compiler turns into wide
-// compares of many bytes at a time.
-void count_ends_and_tabs(const char* text, size_t size, size_t& ends, size_t& tabs) {
-    constexpr size_t block = 255;
-    ends = tabs = 0;
-    for (size_t at = 0; at < size; at += block) {
-        const size_t stop = std::min(size, at + block);
-        uint8_t block_ends = 0, block_tabs = 0;
-        for (size_t i = at; i < stop; ++i) {
-            const char c = text[i];
-            block_ends += uint8_t(c == '\r') + uint8_t(c == '\n');
-            block_tabs += uint8_t(c == '\t');
-        }
-        ends += block_ends;
-        tabs += block_tabs;
+// How often a byte occurs in a text: the C library's memchr steps over the
+// text between two of them many bytes at a time.
+size_t count_byte(const char* text, size_t size, char byte) {
+    size_t count = 0;
+    const char* const end = text + size;
+    for (const char* at = text; at < end; ++count) {
+        const void* found = std::memchr(at, byte, size_t(end - at));
+        if (!found) break;
+        at = static_cast<const char*>(found) + 1;
     }
+    return count;
+}
+
+// The line end bytes (CR, LF) and the TABs of a text.
+void count_ends_and_tabs(const char* text, size_t size, size_t& ends, size_t& tabs) {
+    ends = count_byte(text, size, '\n') + count_byte(text, size, '\r');
+    tabs = count_byte(text, size, '\t');
 }
 
 // Cuts the bytes into lines, one pass. A CR ends a line, and so does an LF
@@ -258,40 +258,15 @@ bool is_digit(char c) {
     return unsigned(c - '0') < 10;
 }
 
-// Plain decimals (digits with at most one point, no exponent) of up to 15
-// significant digits and 22 decimals are read exactly with one division:
-// both operands are exact doubles and the division rounds once.
-bool scan_plain_decimal(const char* p, const char* last, double& value, const char*& end) {
-    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    uint64_t mantissa = 0;
-    int digits = 0, decimals = 0;
-    for (; p < last && is_digit(*p); ++p, ++digits)
-        mantissa = mantissa * 10 + uint64_t(*p - '0');
-    if (p < last && *p == '.') {
-        for (++p; p < last && is_digit(*p); ++p, ++digits, ++decimals)
-            mantissa = mantissa * 10 + uint64_t(*p - '0');
-    }
-    if (digits == 0 || digits > 15 || decimals > 22) return false;
-    if (p < last && (*p == 'e' || *p == 'E')) return false;
-    value = double(mantissa) / powers[decimals];
-    end = p;
-    return true;
-}
-
 // A field that is a plain decimal with its sign and nothing else, the
 // common field of a data file: read as scan_double reads it, without the
 // steps that other fields need.
 bool plain_field(std::string_view field, double& value) {
-    const char* p = field.data();
-    const char* const last = p + field.size();
-    const bool negative = p < last && *p == '-';
-    if (p < last && (*p == '-' || *p == '+')) ++p;
-    double v = 0;
+    const char* const last = field.data() + field.size();
     const char* end = nullptr;
-    if (!scan_plain_decimal(p, last, v, end) || end != last) return false;
-    value = negative ? -v : v;
+    double v = 0;
+    if (!text_scan::signed_plain_decimal(field.data(), last, v, end) || end != last) return false;
+    value = v;
     return true;
 }
 
@@ -376,7 +351,7 @@ size_t scan_double(std::string_view text, double& value) {
     const char* last = text.data() + text.size();
     double v = 0;
     const char* plain_end = nullptr;
-    if (scan_plain_decimal(first, last, v, plain_end)) {
+    if (text_scan::plain_decimal(first, last, v, plain_end)) {
         value = negative ? -v : v;
         return size_t(plain_end - text.data());
     }

@@ -128,6 +128,9 @@ class text_store {
     // A field of line i (a view into that line) read as a number: as
     // field_number, and no byte dropped from the file touches it.
     bool field_value(uint32_t i, std::string_view field, double& value) const;
+    // Whether the cutter dropped bytes from inside any line: where it did
+    // not, a field's number depends on the field's text alone.
+    bool dropped_any() const { return !drops_.empty(); }
 
     // Whether every line from first up to but not including last has field
     // n (-2: the file's first line, the line count). On failure bad_line is
