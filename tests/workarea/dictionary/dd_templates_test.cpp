@@ -2,6 +2,7 @@
 
 #include "platform/ui/message_box.h"
 #include "store/base/errors.h"
+#include "tests/support/plain_user.h"
 #include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
@@ -194,18 +195,22 @@ TEST_F(Templates, OverwriteIsAskedFirst) {
 }
 
 TEST_F(Templates, ReadOnlyFileIsNotOverwritten) {
+    namespace fs = std::filesystem;
     dict_fixture f({{"V:", "wellname"}}, "V:_8_w_1_r_1_3_1", "");
     touch("wellname.wr3");
-    std::filesystem::permissions(dir.file("wellname.wr3"), std::filesystem::perms::owner_read);
-    if (std::FILE* probe = std::fopen(dir.file("wellname.wr3").c_str(), "r+")) {
-        std::fclose(probe);
-        GTEST_SKIP() << "permission bits do not bind this user";
-    }
-    EXPECT_EQ(f.filename(folder()), "");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Newly generated filename  wellname.wr3  CANNOT overwrite old "
-                             "file.\n\nNo Write Permission");
-    EXPECT_EQ(boxes[0].style, plat::mb_ok | plat::mb_taskmodal);
+    fs::permissions(dir.file("wellname.wr3"), fs::perms::owner_read | fs::perms::others_read);
+    fs::permissions(dir.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    // With an ordinary user's rights: root's ignore the file's permissions.
+    const int rc = fwtest::as_plain_user([&] {
+        if (f.filename(folder()) != "") return 1;
+        if (boxes.size() != 1) return 2;
+        if (boxes[0].text != "Newly generated filename  wellname.wr3  CANNOT overwrite old "
+                             "file.\n\nNo Write Permission")
+            return 3;
+        return boxes[0].style == (plat::mb_ok | plat::mb_taskmodal) ? 0 : 4;
+    });
+    if (rc == fwtest::plain_user_unavailable) GTEST_SKIP() << "the test cannot drop root's rights";
+    EXPECT_EQ(rc, 0) << "no name, and one box saying the old file cannot be overwritten";
 }
 
 } // namespace
