@@ -32,6 +32,8 @@
 #include "store/xsection/xsec_correlations.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -83,6 +85,7 @@ struct vertex {
     int corr = -1;                  // a line through it and its point there
     const cor_pts* point = nullptr; // none where two segments cross
     bool arrives = false, leaves = false;
+    int next_near = -1;             // the next vertex in its cell of the tolerances
     std::vector<int> out;           // half edges leaving it, by angle
     // Where segments cross, the one node every outline through the place
     // takes (its line number aside), made when it is first needed.
@@ -90,18 +93,29 @@ struct vertex {
     mutable poly_point node{};
 };
 
+// A place by the bits of its position and effective depth (0 and -0 are one).
+struct place_hash {
+    size_t operator()(const std::pair<float, float>& p) const {
+        const auto bits = [](float v) { return uint64_t{std::bit_cast<uint32_t>(v == 0 ? 0.0f : v)}; };
+        const uint64_t h = (bits(p.first) << 32 | bits(p.second)) * 0x9e3779b97f4a7c15ull;
+        return static_cast<size_t>(h ^ (h >> 32));
+    }
+};
+
 struct plane_graph {
     const xsec_view* view = nullptr;
     std::vector<vertex> vertices;
     std::vector<half_edge> halves;  // twins at 2k and 2k + 1
     std::vector<segment> segments;
-    std::map<std::pair<float, float>, int> index;
+    std::unordered_map<std::pair<float, float>, int, place_hash> index;
 
-    // Vertices by cells of the tolerances, for finding the one near a place.
-    std::unordered_map<uint64_t, std::vector<int>> near;
+    // The first vertex in each cell of the tolerances, for finding the one
+    // near a place; the others of the cell follow by next_near.
+    std::unordered_map<uint64_t, int> near;
 
     static uint64_t cell_key(int64_t cx, int64_t ce) {
-        return (static_cast<uint64_t>(cx) << 32) ^ static_cast<uint64_t>(static_cast<uint32_t>(ce));
+        const uint64_t k = (static_cast<uint64_t>(cx) << 32) ^ static_cast<uint64_t>(static_cast<uint32_t>(ce));
+        return k * 0x9e3779b97f4a7c15ull;
     }
     static int64_t cell_of(double v, double size) { return static_cast<int64_t>(std::floor(v / size)); }
 
@@ -114,8 +128,13 @@ struct plane_graph {
         v.corr = corr;
         v.point = point;
         v.arrives = v.leaves = point == nullptr;
-        vertices.push_back(v);
-        near[cell_key(cell_of(x, same_position), cell_of(e, same_depth))].push_back(it->second);
+        v.out.reserve(4);
+        auto [cell, first] = near.try_emplace(cell_key(cell_of(x, same_position), cell_of(e, same_depth)), it->second);
+        if (!first) {
+            v.next_near = cell->second;
+            cell->second = it->second;
+        }
+        vertices.push_back(std::move(v));
         return it->second;
     }
 
@@ -130,7 +149,7 @@ struct plane_graph {
             for (int64_t k = ce - 1; k <= ce + 1; ++k) {
                 auto it = near.find(cell_key(i, k));
                 if (it == near.end()) continue;
-                for (int w : it->second) {
+                for (int w = it->second; w >= 0; w = vertices[size_t(w)].next_near) {
                     const vertex& v = vertices[size_t(w)];
                     if (std::fabs(v.x - x) <= same_position && std::fabs(v.e - e) <= same_depth && (found < 0 || w < found))
                         found = w;
@@ -190,7 +209,7 @@ bool crossing(const plane_graph& g, const segment& a, const segment& b, double* 
     const double bx = double(s.x) - r.x, be = double(s.e) - r.e;
     if (std::max(p.x, q.x) < std::min(r.x, s.x) || std::max(r.x, s.x) < std::min(p.x, q.x)) return false;
     const double d = ax * be - ae * bx;
-    if (std::fabs(d) <= 1e-12 * std::hypot(ax, ae) * std::hypot(bx, be)) return false;   // parallel
+    if (d * d <= 1e-24 * (ax * ax + ae * ae) * (bx * bx + be * be)) return false;   // parallel
     const double wx = double(r.x) - p.x, we = double(r.e) - p.e;
     *t = (wx * be - we * bx) / d;
     *u = (wx * ae - we * ax) / d;
@@ -571,9 +590,13 @@ void clear_attributes(body_poly* b) {
 // matching of new bodies (poly_best_match2 by lookup instead of a walk).
 struct segment_hash {
     size_t operator()(const poly_segment& s) const {
-        size_t h = 0;
-        for (float v : {s.x0, s.e0, s.x1, s.e1}) h = h * 1000003u ^ std::hash<float>{}(v);
-        return h;
+        uint64_t h = 0;
+        for (float v : {s.x0, s.e0, s.x1, s.e1}) {
+            const float same = v == 0 ? 0.0f : v;   // -0 and 0 are one key
+            h = (h ^ std::bit_cast<uint32_t>(same)) * 0x9e3779b97f4a7c15ull;
+            h ^= h >> 29;
+        }
+        return static_cast<size_t>(h);
     }
 };
 
@@ -603,23 +626,30 @@ struct old_bodies {
     // tree's walk.
     const body_poly* best_match(const body_poly* b, float* best) const {
         const std::vector<poly_segment> mine = poly_boundary_segments(b);
-        std::map<size_t, std::pair<const body_poly*, size_t>> shared;   // by order in the walk
+        struct candidate {
+            size_t order;
+            const body_poly* body;
+            const held* facts;
+        };
+        std::vector<candidate> holders;   // once per shared segment
         for (const poly_segment& s : mine)
             if (auto it = by_segment.find(s); it != by_segment.end())
                 for (const body_poly* holder : it->second) {
-                    auto& [body, count] = shared[bodies.at(holder).order];
-                    body = holder;
-                    ++count;
+                    const held& facts = bodies.at(holder);
+                    holders.push_back({facts.order, holder, &facts});
                 }
+        // By order in the walk; a run of one body is its count of shared segments.
+        std::sort(holders.begin(), holders.end(), [](const candidate& a, const candidate& c) { return a.order < c.order; });
         const body_poly* match = nullptr;
+        size_t match_segments = 0;
         *best = 0;
-        for (const auto& [order, entry] : shared) {
-            const auto& [candidate, count] = entry;
-            const float score = static_cast<float>(count) / static_cast<float>(mine.size());
-            if (poly_better_match(score, bodies.at(candidate).segments, *best,
-                                  match ? bodies.at(match).segments : 0)) {
+        for (size_t i = 0, next = 0; i < holders.size(); i = next) {
+            while (next < holders.size() && holders[next].order == holders[i].order) ++next;
+            const float score = static_cast<float>(next - i) / static_cast<float>(mine.size());
+            if (poly_better_match(score, holders[i].facts->segments, *best, match ? match_segments : 0)) {
                 *best = score;
-                match = candidate;
+                match = holders[i].body;
+                match_segments = holders[i].facts->segments;
             }
         }
         return match;

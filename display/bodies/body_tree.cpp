@@ -133,7 +133,8 @@ corr_data* line_numbered(corr_data* lines, int number) {
 const cor_pts* bounding_point(const poly_point* node, const poly_point* next, corr_data* lines,
                               const body_point_index* points) {
     if (!node) return nullptr;
-    if (!node->point) return segment_under(node->x, eff(node), line_numbered(lines, node->corr_key));
+    if (!node->point)
+        return segment_under(node->x, eff(node), points ? points->line(node->corr_key) : line_numbered(lines, node->corr_key));
     if (!next) return node->point;
     const cor_pts* after_next = nullptr;
     const auto consider = [&](const cor_pts* q) {
@@ -220,8 +221,15 @@ int link_tree(body_poly* first, const line_index& lines) {
 } // namespace
 
 body_point_index::body_point_index(const corr_data* lines) {
-    for (const corr_data* c = lines; c; c = c->next)
+    for (const corr_data* c = lines; c; c = c->next) {
+        by_number.try_emplace(c->values[corr_number_slot], c);
         for (const cor_pts* q = c->points; q; q = q->next) at[{q->x, eff(q)}].push_back(q);
+    }
+}
+
+const corr_data* body_point_index::line(int number) const {
+    auto it = by_number.find(number);
+    return it == by_number.end() ? nullptr : it->second;
 }
 
 void body_relation_codes(body_poly* body, corr_data* lines, const body_point_index* points) {
