@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory_resource>
 #include <new>
 #include <set>
 #include <tuple>
@@ -69,7 +70,7 @@ struct segment {
     const cor_pts* p = nullptr;
     const cor_pts* q = nullptr;
     int u = 0, v = 0;
-    std::vector<std::pair<double, int>> cuts;   // parameter along p..q, vertex
+    std::pmr::vector<std::pair<double, int>> cuts;   // parameter along p..q, vertex
 };
 
 struct half_edge {
@@ -86,7 +87,7 @@ struct vertex {
     const cor_pts* point = nullptr; // none where two segments cross
     bool arrives = false, leaves = false;
     int next_near = -1;             // the next vertex in its cell of the tolerances
-    std::vector<int> out;           // half edges leaving it, by angle
+    std::pmr::vector<int> out;      // half edges leaving it, by angle
     // Where segments cross, the one node every outline through the place
     // takes (its line number aside), made when it is first needed.
     mutable bool made = false;
@@ -104,6 +105,8 @@ struct place_hash {
 
 struct plane_graph {
     const xsec_view* view = nullptr;
+    // The vertices' edge lists and the segments' cuts, given back all at once.
+    std::pmr::monotonic_buffer_resource arena;
     std::vector<vertex> vertices;
     std::vector<half_edge> halves;  // twins at 2k and 2k + 1
     std::vector<segment> segments;
@@ -122,7 +125,7 @@ struct plane_graph {
     int add_vertex(float x, float e, int corr, const cor_pts* point) {
         auto [it, fresh] = index.try_emplace({x, e}, static_cast<int>(vertices.size()));
         if (!fresh) return it->second;
-        vertex v;
+        vertex v{.out = std::pmr::vector<int>(&arena)};
         v.x = x;
         v.e = e;
         v.corr = corr;
@@ -194,7 +197,7 @@ void collect_segments(plane_graph* g, const corr_data* lines, line_choice choice
             int u = g->vertex_of(p, number), v = g->vertex_of(q, number);
             if (p->x < q->x) g->vertices[size_t(u)].leaves = g->vertices[size_t(v)].arrives = true;
             if (p->x > q->x) g->vertices[size_t(v)].leaves = g->vertices[size_t(u)].arrives = true;
-            if (u != v) g->segments.push_back({number, p, q, u, v, {}});
+            if (u != v) g->segments.push_back({number, p, q, u, v, std::pmr::vector<std::pair<double, int>>(&g->arena)});
         }
     }
 }
@@ -602,21 +605,34 @@ struct segment_hash {
 
 struct old_bodies {
     struct held {
-        size_t order;      // place in the old tree's walk
+        const body_poly* body;
         size_t segments;   // its boundary segments
     };
-    std::unordered_map<poly_segment, std::vector<const body_poly*>, segment_hash> by_segment;
-    std::unordered_map<const body_poly*, held> bodies;
+    // The bodies holding a segment, by their place in the old tree's walk;
+    // mostly one or two, kept without an allocation of their own.
+    struct holders {
+        size_t first[2] = {0, 0};
+        size_t count = 0;
+        std::vector<size_t> more;
+        void add(size_t order) {
+            if (count > 0 && last() == order) return;
+            if (count < 2) first[count] = order;
+            else more.push_back(order);
+            ++count;
+        }
+        size_t last() const { return count <= 2 ? first[count - 1] : more.back(); }
+        size_t operator[](size_t i) const { return i < 2 ? first[i] : more[i - 2]; }
+    };
+    std::unordered_map<poly_segment, holders, segment_hash> by_segment;
+    std::vector<held> bodies;   // in the old tree's walk
 
     void add(const body_poly* first) {
         for (const body_poly* b = first; b; b = next_body(b)) {
             if (b->simple) {
                 const std::vector<poly_segment> segments = poly_boundary_segments(b);
-                bodies[b] = {bodies.size(), segments.size()};
-                for (const poly_segment& s : segments) {
-                    auto& holders = by_segment[s];
-                    if (holders.empty() || holders.back() != b) holders.push_back(b);
-                }
+                const size_t order = bodies.size();
+                bodies.push_back({b, segments.size()});
+                for (const poly_segment& s : segments) by_segment[s].add(order);
             }
             add(first_body(&b->children));
         }
@@ -626,33 +642,24 @@ struct old_bodies {
     // tree's walk.
     const body_poly* best_match(const body_poly* b, float* best) const {
         const std::vector<poly_segment> mine = poly_boundary_segments(b);
-        struct candidate {
-            size_t order;
-            const body_poly* body;
-            const held* facts;
-        };
-        std::vector<candidate> holders;   // once per shared segment
+        std::vector<size_t> orders;   // once per shared segment
         for (const poly_segment& s : mine)
             if (auto it = by_segment.find(s); it != by_segment.end())
-                for (const body_poly* holder : it->second) {
-                    const held& facts = bodies.at(holder);
-                    holders.push_back({facts.order, holder, &facts});
-                }
-        // By order in the walk; a run of one body is its count of shared segments.
-        std::sort(holders.begin(), holders.end(), [](const candidate& a, const candidate& c) { return a.order < c.order; });
-        const body_poly* match = nullptr;
-        size_t match_segments = 0;
+                for (size_t i = 0; i < it->second.count; ++i) orders.push_back(it->second[i]);
+        // A run of one body is its count of shared segments.
+        std::sort(orders.begin(), orders.end());
+        const held* match = nullptr;
         *best = 0;
-        for (size_t i = 0, next = 0; i < holders.size(); i = next) {
-            while (next < holders.size() && holders[next].order == holders[i].order) ++next;
+        for (size_t i = 0, next = 0; i < orders.size(); i = next) {
+            while (next < orders.size() && orders[next] == orders[i]) ++next;
+            const held& candidate = bodies[orders[i]];
             const float score = static_cast<float>(next - i) / static_cast<float>(mine.size());
-            if (poly_better_match(score, holders[i].facts->segments, *best, match ? match_segments : 0)) {
+            if (poly_better_match(score, candidate.segments, *best, match ? match->segments : 0)) {
                 *best = score;
-                match = holders[i].body;
-                match_segments = holders[i].facts->segments;
+                match = &candidate;
             }
         }
-        return match;
+        return match ? match->body : nullptr;
     }
 };
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -178,7 +179,7 @@ const poly_point* line_node_at(const plist* line, float position) {
 
 // The lines by their numbers, for looking up the line of every node.
 struct line_index {
-    std::map<int, corr_data*> by_number;
+    std::unordered_map<int, corr_data*> by_number;
     explicit line_index(corr_data* lines) {
         for (corr_data* c = lines; c; c = c->next) by_number.try_emplace(c->values[corr_number_slot], c);
     }
