@@ -193,8 +193,12 @@ int main(int argc, char** argv) {
 #ifdef FENWOLD_BENCH_GEOS
         size_t faces = 0;
         if (with_peer) peer = seconds_of([&] { faces = geos_faces(geos, lines); });
-        std::printf("  %5d %8zu %8d %10.1f %10.1f %10.1f %10.1f   (peer's faces: %zu)\n", n, crossings, bodies,
-                    build * 1e3, rebuild * 1e3, peer * 1e3, limit * 1e3, faces);
+        if (with_peer)
+            std::printf("  %5d %8zu %8d %10.1f %10.1f %10.1f %10.1f   (peer's faces: %zu)\n", n, crossings, bodies,
+                        build * 1e3, rebuild * 1e3, peer * 1e3, limit * 1e3, faces);
+        else
+            std::printf("  %5d %8zu %8d %10.1f %10.1f %10s %10.1f\n", n, crossings, bodies, build * 1e3, rebuild * 1e3,
+                        "(left out)", limit * 1e3);
 #else
         std::printf("  %5d %8zu %8d %10.1f %10.1f %10s %10.1f\n", n, crossings, bodies, build * 1e3, rebuild * 1e3,
                     "(no GEOS)", limit * 1e3);

@@ -73,6 +73,17 @@ struct segment {
     std::pmr::vector<std::pair<double, int>> cuts;   // parameter along p..q, vertex
 };
 
+// A number in (-2, 2] that orders directions as their angle from the
+// position axis in (-pi, pi] does, without a trigonometric call: the share
+// of depth in the direction, folded back on the side of falling positions.
+double pseudo_angle(double dx, double de) {
+    const double sum = std::fabs(dx) + std::fabs(de);
+    if (sum == 0) return 0;
+    const double p = de / sum;
+    if (dx >= 0) return p;
+    return de >= 0 ? 2 - p : -2 - p;
+}
+
 struct half_edge {
     int from = 0, to = 0;
     int corr = -1;                  // line number, -1 along a well
@@ -173,7 +184,7 @@ struct plane_graph {
             h.seg = seg;
             const vertex& a = vertices[static_cast<size_t>(h.from)];
             const vertex& b = vertices[static_cast<size_t>(h.to)];
-            h.angle = std::atan2(static_cast<double>(b.e) - a.e, static_cast<double>(b.x) - a.x);
+            h.angle = pseudo_angle(static_cast<double>(b.x) - a.x, static_cast<double>(b.e) - a.e);
             vertices[static_cast<size_t>(h.from)].out.push_back(static_cast<int>(halves.size()));
             halves.push_back(h);
         }
