@@ -246,6 +246,22 @@ void* plist_move(void* element, int mode, void* target, plist* list) {
     return element;
 }
 
+void* plist_transfer(plist* from, void* element, plist* to) {
+    if (!from || !to || !element || !from->pool || from->pool != to->pool) {
+        err_set("plist_transfer", ERR_ARGUMENT, "Missing element or list, or lists of different pools", nullptr);
+        return nullptr;
+    }
+    plist_link* link = link_of(element);
+    const plist_block* block = plist_pool_block_of(from->pool, link);
+    if (!block || block->use_count == 0) {
+        report_foreign("plist_transfer");
+        return nullptr;
+    }
+    plist_unlink(link, from->head, from->tail);
+    plist_link_tail(link, to->head, to->tail);
+    return element;
+}
+
 int plist_count(const plist* list) {
     int count = 0;
     for (plist_link* link = list ? list->head : nullptr; link; link = link->next) ++count;

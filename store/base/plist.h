@@ -96,6 +96,12 @@ inline void* plist_step(int direction, void* element) {
 // argument or another mode.
 void* plist_move(void* element, int mode, void* target, plist* list);
 
+// Moves an element of one list to the tail of another list of the same pool,
+// keeping its bytes and its place in the pool. Returns the element; none
+// (1000004) with both lists unchanged when an argument is missing, the lists
+// draw from different pools or the element is not in use in that pool.
+void* plist_transfer(plist* from, void* element, plist* to);
+
 int plist_count(const plist* list);
 // The count plus 1, or 0 for an empty list.
 int plist_count_plus_one(const plist* list);
