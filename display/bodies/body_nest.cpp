@@ -23,59 +23,43 @@ struct place {
     double x, e;
 };
 
-// A ring: a stretch of one store of places shared by every outline.
-struct ring_view {
-    const place* at = nullptr;
-    size_t size = 0;
-    const place& operator[](size_t i) const { return at[i]; }
-};
-
-// The outline as a ring appended to the store: the top line forward, the
-// bottom line backward. Returns where it starts.
-size_t add_ring(const body_poly* b, std::vector<place>* store) {
-    const size_t start = store->size();
-    for (const poly_point* p = first_node(&b->top); p; p = step(p, PLIST_NEXT)) store->push_back({p->x, eff(p)});
-    for (const poly_point* p = last_node(&b->bottom); p; p = step(p, PLIST_PREV)) store->push_back({p->x, eff(p)});
-    return start;
+// The outline as a ring: the top line forward, the bottom line backward.
+std::vector<place> ring_of(const body_poly* b) {
+    std::vector<place> ring;
+    for (const poly_point* p = first_node(&b->top); p; p = step(p, PLIST_NEXT)) ring.push_back({p->x, eff(p)});
+    for (const poly_point* p = last_node(&b->bottom); p; p = step(p, PLIST_PREV)) ring.push_back({p->x, eff(p)});
+    return ring;
 }
 
-double ring_area(ring_view ring) {
+double ring_area(const std::vector<place>& ring) {
     double twice = 0;
-    for (size_t i = 0; i < ring.size; ++i) {
+    for (size_t i = 0; i < ring.size(); ++i) {
         const place& a = ring[i];
-        const place& b = ring[(i + 1) % ring.size];
+        const place& b = ring[(i + 1) % ring.size()];
         twice += a.x * b.e - b.x * a.e;
     }
     return std::fabs(twice) / 2;
 }
 
-// The two smallest depths where the ring crosses the vertical line at x;
-// false when it crosses fewer than twice.
-bool first_crossings_at(ring_view ring, double x, double* first, double* second) {
-    size_t found = 0;
-    for (size_t i = 0; i < ring.size; ++i) {
+// The depths where the ring crosses the vertical line at x, ascending.
+std::vector<double> crossings_at(const std::vector<place>& ring, double x) {
+    std::vector<double> at;
+    for (size_t i = 0; i < ring.size(); ++i) {
         const place& a = ring[i];
-        const place& b = ring[(i + 1) % ring.size];
+        const place& b = ring[(i + 1) % ring.size()];
         if ((a.x < x) == (b.x < x)) continue;
-        const double e = a.e + (x - a.x) / (b.x - a.x) * (b.e - a.e);
-        if (found == 0 || e < *first) {
-            if (found) *second = *first;
-            *first = e;
-        } else if (found == 1 || e < *second) {
-            *second = e;
-        }
-        ++found;
+        at.push_back(a.e + (x - a.x) / (b.x - a.x) * (b.e - a.e));
     }
-    return found >= 2;
+    std::sort(at.begin(), at.end());
+    return at;
 }
 
 // A point strictly inside the ring: on the vertical line halfway between
 // its two smallest positions, halfway between the first two crossings there.
-bool inner_point(ring_view ring, place* out) {
+bool inner_point(const std::vector<place>& ring, place* out) {
     double x0 = 0, x1 = 0;
     bool one = false, two = false;
-    for (size_t i = 0; i < ring.size; ++i) {
-        const place& p = ring[i];
+    for (const place& p : ring) {
         if (!one || p.x < x0) {
             if (one && x0 != p.x) x1 = x0, two = true;
             x0 = p.x;
@@ -87,15 +71,15 @@ bool inner_point(ring_view ring, place* out) {
     }
     if (!two) return false;
     const double x = (x0 + x1) / 2;
-    double first = 0, second = 0;
-    if (!first_crossings_at(ring, x, &first, &second)) return false;
-    *out = {x, (first + second) / 2};
+    const std::vector<double> at = crossings_at(ring, x);
+    if (at.size() < 2) return false;
+    *out = {x, (at[0] + at[1]) / 2};
     return true;
 }
 
-bool ring_holds(ring_view ring, place p) {
+bool ring_holds(const std::vector<place>& ring, place p) {
     bool inside = false;
-    for (size_t i = 0, j = ring.size - 1; i < ring.size; j = i++) {
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
         const place& a = ring[i];
         const place& b = ring[j];
         if ((a.x > p.x) != (b.x > p.x) && p.e < (b.e - a.e) * (p.x - a.x) / (b.x - a.x) + a.e) inside = !inside;
@@ -105,7 +89,7 @@ bool ring_holds(ring_view ring, place p) {
 
 struct outline {
     body_poly* body = nullptr;
-    ring_view ring;
+    std::vector<place> ring;
     double area = 0;
     double pmin = 0, pmax = 0, emin = 0, emax = 0;
     place inner{};
@@ -115,22 +99,23 @@ struct outline {
     body_poly* placed = nullptr;
 };
 
-// Called once every ring is in the store (the store no longer moves).
-void measure(outline* o) {
-    const ring_view ring = o->ring;
-    o->area = ring_area(ring);
-    for (size_t i = 0; i < ring.size; ++i) {
-        const place& p = ring[i];
-        o->pmin = i ? std::min(o->pmin, p.x) : p.x;
-        o->pmax = i ? std::max(o->pmax, p.x) : p.x;
-        o->emin = i ? std::min(o->emin, p.e) : p.e;
-        o->emax = i ? std::max(o->emax, p.e) : p.e;
+outline outline_of(body_poly* b) {
+    outline o;
+    o.body = b;
+    o.ring = ring_of(b);
+    o.area = ring_area(o.ring);
+    for (size_t i = 0; i < o.ring.size(); ++i) {
+        const place& p = o.ring[i];
+        o.pmin = i ? std::min(o.pmin, p.x) : p.x;
+        o.pmax = i ? std::max(o.pmax, p.x) : p.x;
+        o.emin = i ? std::min(o.emin, p.e) : p.e;
+        o.emax = i ? std::max(o.emax, p.e) : p.e;
     }
-    o->has_inner = ring.size >= 3 && inner_point(ring, &o->inner);
+    o.has_inner = o.ring.size() >= 3 && inner_point(o.ring, &o.inner);
+    return o;
 }
 
-// Outlines by the cells of a grid their bounding boxes cover: the outlines
-// of cell c are members_[starts_[c]] up to members_[starts_[c + 1]].
+// Outlines by the cells of a grid their bounding boxes cover.
 class box_grid {
 public:
     explicit box_grid(const std::vector<outline>& all) : all_(all) {
@@ -141,12 +126,13 @@ public:
             x0_ = std::min(x0_, o.pmin), x1_ = std::max(x1_, o.pmax);
             e0_ = std::min(e0_, o.emin), e1_ = std::max(e1_, o.emax);
         }
-        starts_.assign(side_ * side_ + 1, 0);
-        each_cell([this](size_t c, size_t) { ++starts_[c + 1]; });
-        for (size_t c = 0; c < side_ * side_; ++c) starts_[c + 1] += starts_[c];
-        members_.resize(starts_.back());
-        std::vector<size_t> filled(starts_.begin(), starts_.end() - 1);
-        each_cell([&](size_t c, size_t i) { members_[filled[c]++] = static_cast<int>(i); });
+        cells_.resize(side_ * side_);
+        for (size_t i = 0; i < all.size(); ++i) {
+            const outline& o = all[i];
+            for (size_t cx = cell(o.pmin, x0_, x1_); cx <= cell(o.pmax, x0_, x1_); ++cx)
+                for (size_t ce = cell(o.emin, e0_, e1_); ce <= cell(o.emax, e0_, e1_); ++ce)
+                    cells_[cx * side_ + ce].push_back(static_cast<int>(i));
+        }
     }
 
     // The smallest outline larger than the one given whose inside holds its inner point.
@@ -155,14 +141,11 @@ public:
         if (!o.has_inner) return -1;
         const place p = o.inner;
         int best = -1;
-        const size_t c = cell(p.x, x0_, x1_) * side_ + cell(p.e, e0_, e1_);
-        for (size_t m = starts_[c]; m < starts_[c + 1]; ++m) {
-            const int k = members_[m];
-            const outline& candidate = all_[size_t(k)];
-            if (k == index || candidate.area <= o.area || (best >= 0 && candidate.area >= all_[size_t(best)].area))
-                continue;
-            if (p.x < candidate.pmin || p.x > candidate.pmax || p.e < candidate.emin || p.e > candidate.emax) continue;
-            if (ring_holds(candidate.ring, p)) best = k;
+        for (int k : cells_[cell(p.x, x0_, x1_) * side_ + cell(p.e, e0_, e1_)]) {
+            const outline& c = all_[size_t(k)];
+            if (k == index || c.area <= o.area || (best >= 0 && c.area >= all_[size_t(best)].area)) continue;
+            if (p.x < c.pmin || p.x > c.pmax || p.e < c.emin || p.e > c.emax) continue;
+            if (ring_holds(c.ring, p)) best = k;
         }
         return best;
     }
@@ -174,23 +157,10 @@ private:
         return std::min(side_ - 1, static_cast<size_t>(std::clamp(f, 0.0, double(side_))));
     }
 
-    // Calls fn(cell, outline) for every cell each outline's box covers, in
-    // order of the outlines.
-    template <class Fn>
-    void each_cell(Fn fn) const {
-        for (size_t i = 0; i < all_.size(); ++i) {
-            const outline& o = all_[i];
-            const size_t ce0 = cell(o.emin, e0_, e1_), ce1 = cell(o.emax, e0_, e1_);
-            for (size_t cx = cell(o.pmin, x0_, x1_); cx <= cell(o.pmax, x0_, x1_); ++cx)
-                for (size_t ce = ce0; ce <= ce1; ++ce) fn(cx * side_ + ce, i);
-        }
-    }
-
     const std::vector<outline>& all_;
     size_t side_ = 1;
     double x0_ = 0, x1_ = 0, e0_ = 0, e1_ = 0;
-    std::vector<size_t> starts_;
-    std::vector<int> members_;
+    std::vector<std::vector<int>> cells_;
 };
 
 } // namespace
@@ -200,18 +170,8 @@ private:
 // same position the outline reaching the greater depth comes first.
 void nest_bodies(plist* outlines, plist* bodies) {
     std::vector<outline> all;
-    std::vector<place> store;
-    std::vector<size_t> starts;
-    for (body_poly* b = first_body(outlines); b; b = next_body(b)) {
-        starts.push_back(add_ring(b, &store));
-        all.push_back({});
-        all.back().body = b;
-    }
-    starts.push_back(store.size());
-    for (size_t i = 0; i < all.size(); ++i) {
-        all[i].ring = {store.data() + starts[i], starts[i + 1] - starts[i]};
-        measure(&all[i]);
-    }
+    all.reserve(static_cast<size_t>(plist_count(outlines)));
+    for (body_poly* b = first_body(outlines); b; b = next_body(b)) all.push_back(outline_of(b));
     const box_grid grid(all);
     for (size_t i = 0; i < all.size(); ++i) all[i].parent = grid.parent_of(static_cast<int>(i));
     for (outline& o : all)
