@@ -12,7 +12,8 @@
 //     the same segments, and nothing else: no build can do less.
 // Each time is the best of three; the number of bodies and faces is printed.
 //
-// Usage: bench_bodies [line counts...].
+// Usage: bench_bodies [--no-peer] [line counts...]; --no-peer leaves GEOS out
+// (for profiling the builder alone).
 #include "bench/best_of.h"
 #include "display/bodies/body_build.h"
 #include "display/bodies/xsec_geometry.h"
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -159,7 +161,11 @@ size_t geos_faces(GEOSContextHandle_t h, const std::vector<line>& lines) {
 
 int main(int argc, char** argv) {
     std::vector<int> counts;
-    for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+    bool with_peer = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--no-peer") with_peer = false;
+        else counts.push_back(std::atoi(argv[i]));
+    }
     if (counts.empty()) counts = {100, 200, 400};
     xsec_geometry_register();
     err_init(nullptr, 0, "Edit Cross Section", "fenwold");
@@ -186,14 +192,19 @@ int main(int argc, char** argv) {
         double peer = -1;
 #ifdef FENWOLD_BENCH_GEOS
         size_t faces = 0;
-        peer = seconds_of([&] { faces = geos_faces(geos, lines); });
-        std::printf("  %5d %8zu %8d %10.1f %10.1f %10.1f %10.1f   (peer's faces: %zu)\n", n, crossings, bodies,
-                    build * 1e3, rebuild * 1e3, peer * 1e3, limit * 1e3, faces);
+        if (with_peer) peer = seconds_of([&] { faces = geos_faces(geos, lines); });
+        if (with_peer)
+            std::printf("  %5d %8zu %8d %10.1f %10.1f %10.1f %10.1f   (peer's faces: %zu)\n", n, crossings, bodies,
+                        build * 1e3, rebuild * 1e3, peer * 1e3, limit * 1e3, faces);
+        else
+            std::printf("  %5d %8zu %8d %10.1f %10.1f %10s %10.1f\n", n, crossings, bodies, build * 1e3, rebuild * 1e3,
+                        "(left out)", limit * 1e3);
 #else
         std::printf("  %5d %8zu %8d %10.1f %10.1f %10s %10.1f\n", n, crossings, bodies, build * 1e3, rebuild * 1e3,
                     "(no GEOS)", limit * 1e3);
 #endif
         (void)peer;
+        (void)with_peer;
     }
 #ifdef FENWOLD_BENCH_GEOS
     GEOS_finish_r(geos);

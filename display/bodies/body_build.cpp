@@ -32,9 +32,12 @@
 #include "store/xsection/xsec_correlations.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory_resource>
 #include <new>
 #include <set>
 #include <tuple>
@@ -67,8 +70,19 @@ struct segment {
     const cor_pts* p = nullptr;
     const cor_pts* q = nullptr;
     int u = 0, v = 0;
-    std::vector<std::pair<double, int>> cuts;   // parameter along p..q, vertex
+    std::pmr::vector<std::pair<double, int>> cuts;   // parameter along p..q, vertex
 };
+
+// A number in (-2, 2] that orders directions as their angle from the
+// position axis in (-pi, pi] does, without a trigonometric call: the share
+// of depth in the direction, folded back on the side of falling positions.
+double pseudo_angle(double dx, double de) {
+    const double sum = std::fabs(dx) + std::fabs(de);
+    if (sum == 0) return 0;
+    const double p = de / sum;
+    if (dx >= 0) return p;
+    return de >= 0 ? 2 - p : -2 - p;
+}
 
 struct half_edge {
     int from = 0, to = 0;
@@ -83,39 +97,58 @@ struct vertex {
     int corr = -1;                  // a line through it and its point there
     const cor_pts* point = nullptr; // none where two segments cross
     bool arrives = false, leaves = false;
-    std::vector<int> out;           // half edges leaving it, by angle
+    int next_near = -1;             // the next vertex in its cell of the tolerances
+    std::pmr::vector<int> out;      // half edges leaving it, by angle
     // Where segments cross, the one node every outline through the place
     // takes (its line number aside), made when it is first needed.
     mutable bool made = false;
     mutable poly_point node{};
 };
 
+// A place by the bits of its position and effective depth (0 and -0 are one).
+struct place_hash {
+    size_t operator()(const std::pair<float, float>& p) const {
+        const auto bits = [](float v) { return uint64_t{std::bit_cast<uint32_t>(v == 0 ? 0.0f : v)}; };
+        const uint64_t h = (bits(p.first) << 32 | bits(p.second)) * 0x9e3779b97f4a7c15ull;
+        return static_cast<size_t>(h ^ (h >> 32));
+    }
+};
+
 struct plane_graph {
     const xsec_view* view = nullptr;
+    // The vertices' edge lists and the segments' cuts, given back all at once.
+    std::pmr::monotonic_buffer_resource arena;
     std::vector<vertex> vertices;
     std::vector<half_edge> halves;  // twins at 2k and 2k + 1
     std::vector<segment> segments;
-    std::map<std::pair<float, float>, int> index;
+    std::unordered_map<std::pair<float, float>, int, place_hash> index;
 
-    // Vertices by cells of the tolerances, for finding the one near a place.
-    std::unordered_map<uint64_t, std::vector<int>> near;
+    // The first vertex in each cell of the tolerances, for finding the one
+    // near a place; the others of the cell follow by next_near.
+    std::unordered_map<uint64_t, int> near;
 
     static uint64_t cell_key(int64_t cx, int64_t ce) {
-        return (static_cast<uint64_t>(cx) << 32) ^ static_cast<uint64_t>(static_cast<uint32_t>(ce));
+        const uint64_t k = (static_cast<uint64_t>(cx) << 32) ^ static_cast<uint64_t>(static_cast<uint32_t>(ce));
+        return k * 0x9e3779b97f4a7c15ull;
     }
     static int64_t cell_of(double v, double size) { return static_cast<int64_t>(std::floor(v / size)); }
 
     int add_vertex(float x, float e, int corr, const cor_pts* point) {
         auto [it, fresh] = index.try_emplace({x, e}, static_cast<int>(vertices.size()));
         if (!fresh) return it->second;
-        vertex v;
+        vertex v{.out = std::pmr::vector<int>(&arena)};
         v.x = x;
         v.e = e;
         v.corr = corr;
         v.point = point;
         v.arrives = v.leaves = point == nullptr;
-        vertices.push_back(v);
-        near[cell_key(cell_of(x, same_position), cell_of(e, same_depth))].push_back(it->second);
+        v.out.reserve(4);
+        auto [cell, first] = near.try_emplace(cell_key(cell_of(x, same_position), cell_of(e, same_depth)), it->second);
+        if (!first) {
+            v.next_near = cell->second;
+            cell->second = it->second;
+        }
+        vertices.push_back(std::move(v));
         return it->second;
     }
 
@@ -130,7 +163,7 @@ struct plane_graph {
             for (int64_t k = ce - 1; k <= ce + 1; ++k) {
                 auto it = near.find(cell_key(i, k));
                 if (it == near.end()) continue;
-                for (int w : it->second) {
+                for (int w = it->second; w >= 0; w = vertices[size_t(w)].next_near) {
                     const vertex& v = vertices[size_t(w)];
                     if (std::fabs(v.x - x) <= same_position && std::fabs(v.e - e) <= same_depth && (found < 0 || w < found))
                         found = w;
@@ -151,7 +184,7 @@ struct plane_graph {
             h.seg = seg;
             const vertex& a = vertices[static_cast<size_t>(h.from)];
             const vertex& b = vertices[static_cast<size_t>(h.to)];
-            h.angle = std::atan2(static_cast<double>(b.e) - a.e, static_cast<double>(b.x) - a.x);
+            h.angle = pseudo_angle(static_cast<double>(b.x) - a.x, static_cast<double>(b.e) - a.e);
             vertices[static_cast<size_t>(h.from)].out.push_back(static_cast<int>(halves.size()));
             halves.push_back(h);
         }
@@ -175,7 +208,7 @@ void collect_segments(plane_graph* g, const corr_data* lines, line_choice choice
             int u = g->vertex_of(p, number), v = g->vertex_of(q, number);
             if (p->x < q->x) g->vertices[size_t(u)].leaves = g->vertices[size_t(v)].arrives = true;
             if (p->x > q->x) g->vertices[size_t(v)].leaves = g->vertices[size_t(u)].arrives = true;
-            if (u != v) g->segments.push_back({number, p, q, u, v, {}});
+            if (u != v) g->segments.push_back({number, p, q, u, v, std::pmr::vector<std::pair<double, int>>(&g->arena)});
         }
     }
 }
@@ -190,7 +223,7 @@ bool crossing(const plane_graph& g, const segment& a, const segment& b, double* 
     const double bx = double(s.x) - r.x, be = double(s.e) - r.e;
     if (std::max(p.x, q.x) < std::min(r.x, s.x) || std::max(r.x, s.x) < std::min(p.x, q.x)) return false;
     const double d = ax * be - ae * bx;
-    if (std::fabs(d) <= 1e-12 * std::hypot(ax, ae) * std::hypot(bx, be)) return false;   // parallel
+    if (d * d <= 1e-24 * (ax * ax + ae * ae) * (bx * bx + be * be)) return false;   // parallel
     const double wx = double(r.x) - p.x, we = double(r.e) - p.e;
     *t = (wx * be - we * bx) / d;
     *u = (wx * ae - we * ax) / d;
@@ -571,29 +604,46 @@ void clear_attributes(body_poly* b) {
 // matching of new bodies (poly_best_match2 by lookup instead of a walk).
 struct segment_hash {
     size_t operator()(const poly_segment& s) const {
-        size_t h = 0;
-        for (float v : {s.x0, s.e0, s.x1, s.e1}) h = h * 1000003u ^ std::hash<float>{}(v);
-        return h;
+        uint64_t h = 0;
+        for (float v : {s.x0, s.e0, s.x1, s.e1}) {
+            const float same = v == 0 ? 0.0f : v;   // -0 and 0 are one key
+            h = (h ^ std::bit_cast<uint32_t>(same)) * 0x9e3779b97f4a7c15ull;
+            h ^= h >> 29;
+        }
+        return static_cast<size_t>(h);
     }
 };
 
 struct old_bodies {
     struct held {
-        size_t order;      // place in the old tree's walk
+        const body_poly* body;
         size_t segments;   // its boundary segments
     };
-    std::unordered_map<poly_segment, std::vector<const body_poly*>, segment_hash> by_segment;
-    std::unordered_map<const body_poly*, held> bodies;
+    // The bodies holding a segment, by their place in the old tree's walk;
+    // mostly one or two, kept without an allocation of their own.
+    struct holders {
+        size_t first[2] = {0, 0};
+        size_t count = 0;
+        std::vector<size_t> more;
+        void add(size_t order) {
+            if (count > 0 && last() == order) return;
+            if (count < 2) first[count] = order;
+            else more.push_back(order);
+            ++count;
+        }
+        size_t last() const { return count <= 2 ? first[count - 1] : more.back(); }
+        size_t operator[](size_t i) const { return i < 2 ? first[i] : more[i - 2]; }
+    };
+    std::unordered_map<poly_segment, holders, segment_hash> by_segment;
+    std::vector<held> bodies;   // in the old tree's walk
 
     void add(const body_poly* first) {
         for (const body_poly* b = first; b; b = next_body(b)) {
             if (b->simple) {
                 const std::vector<poly_segment> segments = poly_boundary_segments(b);
-                bodies[b] = {bodies.size(), segments.size()};
-                for (const poly_segment& s : segments) {
-                    auto& holders = by_segment[s];
-                    if (holders.empty() || holders.back() != b) holders.push_back(b);
-                }
+                const size_t order = bodies.size();
+                bodies.push_back({b, segments.size()});
+                for (const poly_segment& s : segments) by_segment[s].add(order);
             }
             add(first_body(&b->children));
         }
@@ -603,26 +653,24 @@ struct old_bodies {
     // tree's walk.
     const body_poly* best_match(const body_poly* b, float* best) const {
         const std::vector<poly_segment> mine = poly_boundary_segments(b);
-        std::map<size_t, std::pair<const body_poly*, size_t>> shared;   // by order in the walk
+        std::vector<size_t> orders;   // once per shared segment
         for (const poly_segment& s : mine)
             if (auto it = by_segment.find(s); it != by_segment.end())
-                for (const body_poly* holder : it->second) {
-                    auto& [body, count] = shared[bodies.at(holder).order];
-                    body = holder;
-                    ++count;
-                }
-        const body_poly* match = nullptr;
+                for (size_t i = 0; i < it->second.count; ++i) orders.push_back(it->second[i]);
+        // A run of one body is its count of shared segments.
+        std::sort(orders.begin(), orders.end());
+        const held* match = nullptr;
         *best = 0;
-        for (const auto& [order, entry] : shared) {
-            const auto& [candidate, count] = entry;
-            const float score = static_cast<float>(count) / static_cast<float>(mine.size());
-            if (poly_better_match(score, bodies.at(candidate).segments, *best,
-                                  match ? bodies.at(match).segments : 0)) {
+        for (size_t i = 0, next = 0; i < orders.size(); i = next) {
+            while (next < orders.size() && orders[next] == orders[i]) ++next;
+            const held& candidate = bodies[orders[i]];
+            const float score = static_cast<float>(next - i) / static_cast<float>(mine.size());
+            if (poly_better_match(score, candidate.segments, *best, match ? match->segments : 0)) {
                 *best = score;
-                match = candidate;
+                match = &candidate;
             }
         }
-        return match;
+        return match ? match->body : nullptr;
     }
 };
 

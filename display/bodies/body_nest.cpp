@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <tuple>
 #include <vector>
 
@@ -164,15 +163,6 @@ private:
     std::vector<std::vector<int>> cells_;
 };
 
-body_poly* move_body(plist* from, body_poly* b, plist* to) {
-    void* mem = plist_add(to);
-    if (!mem) return nullptr;
-    auto* copy = new (mem) body_poly(*b);
-    plist_init(b->children.pool, &copy->children);
-    plist_remove(from, b);
-    return copy;
-}
-
 } // namespace
 
 // An outline goes into the children of the smallest outline that holds it,
@@ -196,7 +186,7 @@ void nest_bodies(plist* outlines, plist* bodies) {
     for (size_t i : order) {
         outline& o = all[i];
         plist* level = o.parent >= 0 && all[size_t(o.parent)].placed ? &all[size_t(o.parent)].placed->children : bodies;
-        o.placed = move_body(outlines, o.body, level);
+        o.placed = static_cast<body_poly*>(plist_transfer(outlines, o.body, level));
         if (!o.placed) return;
     }
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -133,7 +134,8 @@ corr_data* line_numbered(corr_data* lines, int number) {
 const cor_pts* bounding_point(const poly_point* node, const poly_point* next, corr_data* lines,
                               const body_point_index* points) {
     if (!node) return nullptr;
-    if (!node->point) return segment_under(node->x, eff(node), line_numbered(lines, node->corr_key));
+    if (!node->point)
+        return segment_under(node->x, eff(node), points ? points->line(node->corr_key) : line_numbered(lines, node->corr_key));
     if (!next) return node->point;
     const cor_pts* after_next = nullptr;
     const auto consider = [&](const cor_pts* q) {
@@ -177,7 +179,7 @@ const poly_point* line_node_at(const plist* line, float position) {
 
 // The lines by their numbers, for looking up the line of every node.
 struct line_index {
-    std::map<int, corr_data*> by_number;
+    std::unordered_map<int, corr_data*> by_number;
     explicit line_index(corr_data* lines) {
         for (corr_data* c = lines; c; c = c->next) by_number.try_emplace(c->values[corr_number_slot], c);
     }
@@ -220,8 +222,15 @@ int link_tree(body_poly* first, const line_index& lines) {
 } // namespace
 
 body_point_index::body_point_index(const corr_data* lines) {
-    for (const corr_data* c = lines; c; c = c->next)
+    for (const corr_data* c = lines; c; c = c->next) {
+        by_number.try_emplace(c->values[corr_number_slot], c);
         for (const cor_pts* q = c->points; q; q = q->next) at[{q->x, eff(q)}].push_back(q);
+    }
+}
+
+const corr_data* body_point_index::line(int number) const {
+    auto it = by_number.find(number);
+    return it == by_number.end() ? nullptr : it->second;
 }
 
 void body_relation_codes(body_poly* body, corr_data* lines, const body_point_index* points) {

@@ -10,6 +10,7 @@
 #include "display/bodies/xsec_view.h"
 
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,7 +20,9 @@ constexpr int body_single_gap_slot = 0;   // body_poly::attr_ints
 // finding the points where several lines meet without walking every line.
 struct body_point_index {
     std::map<std::pair<float, float>, std::vector<const cor_pts*>> at;
+    std::unordered_map<int, const corr_data*> by_number;   // the first line of each number
     explicit body_point_index(const corr_data* lines);
+    const corr_data* line(int number) const;
 };
 
 // Relation arrays and single-gap flags of the tree from first (with single

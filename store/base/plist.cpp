@@ -22,6 +22,7 @@ constexpr std::size_t round_up(std::size_t n) { return (n + data_align - 1) / da
 // The data of an element starts this far after its links; blocks keep their
 // elements on the same alignment.
 constexpr std::size_t link_room = round_up(sizeof(plist_link));
+static_assert(link_room == plist_link_room);
 constexpr std::size_t block_room = round_up(sizeof(plist_block));
 
 void* data_of(plist_link* element) {
@@ -107,16 +108,24 @@ bool plist_pool_grow(plist_pool* pool) {
     return true;
 }
 
-plist_block* plist_pool_block_of(const plist_pool* pool, const plist_link* element) {
+bool block_holds(const plist_pool* pool, plist_link* link, std::uintptr_t address) {
+    auto* block = reinterpret_cast<plist_block*>(link);
+    auto start = reinterpret_cast<std::uintptr_t>(first_element(block));
+    auto end = reinterpret_cast<std::uintptr_t>(block) + block_bytes(pool);
+    return address >= start && address < end && (address - start) % element_stride(pool) == 0;
+}
+
+// The block the last element was found in is tried first: elements are
+// mostly added and removed in runs from one block.
+plist_block* plist_pool_block_of(plist_pool* pool, const plist_link* element) {
     auto address = reinterpret_cast<std::uintptr_t>(element);
-    std::size_t bytes = block_bytes(pool);
-    std::size_t stride = element_stride(pool);
-    for (plist_link* link = pool->block_head; link; link = link->next) {
-        auto* block = reinterpret_cast<plist_block*>(link);
-        auto start = reinterpret_cast<std::uintptr_t>(first_element(block));
-        auto end = reinterpret_cast<std::uintptr_t>(block) + bytes;
-        if (address >= start && address < end && (address - start) % stride == 0) return block;
-    }
+    if (pool->last_block && block_holds(pool, pool->last_block, address))
+        return reinterpret_cast<plist_block*>(pool->last_block);
+    for (plist_link* link = pool->block_head; link; link = link->next)
+        if (block_holds(pool, link, address)) {
+            pool->last_block = link;
+            return reinterpret_cast<plist_block*>(link);
+        }
     return nullptr;
 }
 
@@ -128,6 +137,7 @@ void plist_pool_free_block(plist_pool* pool, plist_block* block) {
             plist_unlink(reinterpret_cast<plist_link*>(element), pool->free_head, pool->free_tail);
     }
     plist_unlink(&block->link, pool->block_head, pool->block_tail);
+    if (pool->last_block == &block->link) pool->last_block = nullptr;
     std::free(block);
 }
 
@@ -224,20 +234,6 @@ void plist_remove_all(plist* list) {
         if (!take_back(list, link_of(element), &block)) return report_foreign("plist_remove_all");
 }
 
-void* plist_first(const plist*, plist_link* head) { return data_of(head); }
-
-void* plist_last(const plist*, plist_link* tail) { return data_of(tail); }
-
-void* plist_first(const plist* list) { return list ? data_of(list->head) : nullptr; }
-
-void* plist_last(const plist* list) { return list ? data_of(list->tail) : nullptr; }
-
-void* plist_step(int direction, void* element) {
-    if (!element) return nullptr;
-    plist_link* link = link_of(element);
-    return data_of(direction == PLIST_NEXT ? link->next : link->prev);
-}
-
 void* plist_move(void* element, int mode, void* target, plist* list) {
     if (!element || !target || !list || (mode != PLIST_BEFORE && mode != PLIST_AFTER)) {
         err_set("plist_move", ERR_ARGUMENT, "Missing element or list, or unknown mode", nullptr);
@@ -247,6 +243,22 @@ void* plist_move(void* element, int mode, void* target, plist* list) {
     plist_link* link = link_of(element);
     plist_unlink(link, list->head, list->tail);
     plist_link_at(link, mode, link_of(target), list->head, list->tail);
+    return element;
+}
+
+void* plist_transfer(plist* from, void* element, plist* to) {
+    if (!from || !to || !element || !from->pool || from->pool != to->pool) {
+        err_set("plist_transfer", ERR_ARGUMENT, "Missing element or list, or lists of different pools", nullptr);
+        return nullptr;
+    }
+    plist_link* link = link_of(element);
+    const plist_block* block = plist_pool_block_of(from->pool, link);
+    if (!block || block->use_count == 0) {
+        report_foreign("plist_transfer");
+        return nullptr;
+    }
+    plist_unlink(link, from->head, from->tail);
+    plist_link_tail(link, to->head, to->tail);
     return element;
 }
 

@@ -27,6 +27,7 @@ struct plist_block;
 struct plist_pool {
     plist_link* block_head = nullptr;
     plist_link* block_tail = nullptr;
+    plist_link* last_block = nullptr;  // the block an element was last found in
     plist_link* free_head = nullptr;   // elements in no list
     plist_link* free_tail = nullptr;
     std::size_t data_size = 0;         // bytes of data per element
@@ -67,20 +68,39 @@ plist_block* plist_remove(plist* list, void* element);
 void plist_clear(plist* list);
 void plist_remove_all(plist* list);
 
+// The data of an element starts this far after its links.
+constexpr std::size_t plist_link_room =
+    (sizeof(plist_link) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+
+inline void* plist_data_of(plist_link* element) {
+    return element ? reinterpret_cast<unsigned char*>(element) + plist_link_room : nullptr;
+}
+
 // Data of the element a link names (the list's head or tail link), none for none.
-void* plist_first(const plist* list, plist_link* head);
-void* plist_last(const plist* list, plist_link* tail);
-void* plist_first(const plist* list);   // the same with the list's own links
-void* plist_last(const plist* list);
+inline void* plist_first(const plist*, plist_link* head) { return plist_data_of(head); }
+inline void* plist_last(const plist*, plist_link* tail) { return plist_data_of(tail); }
+// The same with the list's own links.
+inline void* plist_first(const plist* list) { return list ? plist_data_of(list->head) : nullptr; }
+inline void* plist_last(const plist* list) { return list ? plist_data_of(list->tail) : nullptr; }
 // Data of the next element (direction PLIST_NEXT) or the previous one (any
 // other direction); none at the end or for no element.
-void* plist_step(int direction, void* element);
+inline void* plist_step(int direction, void* element) {
+    if (!element) return nullptr;
+    auto* link = reinterpret_cast<plist_link*>(static_cast<unsigned char*>(element) - plist_link_room);
+    return plist_data_of(direction == PLIST_NEXT ? link->next : link->prev);
+}
 
 // Moves an element of the list before (PLIST_BEFORE) or after (PLIST_AFTER)
 // another element of the same list. Nothing happens when both are the same.
 // Returns the element; none (1000004) with the list unchanged for a missing
 // argument or another mode.
 void* plist_move(void* element, int mode, void* target, plist* list);
+
+// Moves an element of one list to the tail of another list of the same pool,
+// keeping its bytes and its place in the pool. Returns the element; none
+// (1000004) with both lists unchanged when an argument is missing, the lists
+// draw from different pools or the element is not in use in that pool.
+void* plist_transfer(plist* from, void* element, plist* to);
 
 int plist_count(const plist* list);
 // The count plus 1, or 0 for an empty list.

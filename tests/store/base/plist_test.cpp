@@ -164,6 +164,41 @@ TEST_F(PooledList, ListsSharingAPoolKeepEachOthersBlocks) {
     EXPECT_EQ(block_count(pool), 0);
 }
 
+TEST_F(PooledList, TransferMovesAnElementToAnotherListOfThePool) {
+    plist other;
+    plist_init(&pool, &other);
+    int* one = add(1);
+    add(2);
+    int* three = add(3);
+    *static_cast<int*>(plist_add(&other)) = 10;
+    EXPECT_EQ(plist_transfer(&list, three, &other), three);
+    EXPECT_EQ(plist_transfer(&list, one, &other), one);
+    EXPECT_EQ(forward(list), (std::vector<int>{2}));
+    EXPECT_EQ(backward(other), (std::vector<int>{1, 3, 10}));
+    EXPECT_EQ(block_count(pool), 1);
+    plist_clear(&list);
+    EXPECT_EQ(block_count(pool), 1) << "the moved elements still hold the block";
+    plist_clear(&other);
+    EXPECT_EQ(block_count(pool), 0);
+
+    plist_pool elsewhere;
+    plist_pool_init(&elsewhere, sizeof(int), 4);
+    plist foreign;
+    plist_init(&elsewhere, &foreign);
+    int* kept = add(4);
+    err_clear();
+    EXPECT_EQ(plist_transfer(&list, kept, &foreign), nullptr) << "lists of different pools";
+    EXPECT_EQ(err_code(), ERR_ARGUMENT);
+    EXPECT_EQ(forward(list), (std::vector<int>{4}));
+    err_clear();
+    void* stranger = plist_add(&foreign);
+    EXPECT_EQ(plist_transfer(&list, stranger, &other), nullptr) << "an element of another pool";
+    EXPECT_EQ(err_code(), ERR_ARGUMENT);
+    EXPECT_EQ(plist_count(&foreign), 1);
+    EXPECT_EQ(plist_count(&other), 0);
+    plist_pool_free(&elsewhere);
+}
+
 TEST_F(PooledList, FreeingOrReinitialisingThePoolReleasesBlocksInUse) {
     for (int i = 0; i < 9; ++i) add(i);
     ASSERT_EQ(block_count(pool), 3);
