@@ -200,6 +200,8 @@ TEST_F(ImportUtility, AnImportRemovesWhatAKilledOneLeft) {
     fwtest::write_bytes(wa_dir + "waimport-2-0.jnl", "live.wr3\t\n");
     int live = plat::file_layer().open((wa_dir + "waimport-2-0.jnl").c_str(), plat::f_readwrite);
     ASSERT_EQ(plat::try_lock(live, plat::lock_kind::exclusive), 0);
+    // A user's file that only looks like a journal, naming a user's file.
+    fwtest::write_bytes(wa_dir + "waimport-notes.jnl", "mine.txt\t\n");
 
     make_source_well("new1.wr3", "NEW-1");
     choose_in_dialog();
@@ -211,10 +213,10 @@ TEST_F(ImportUtility, AnImportRemovesWhatAKilledOneLeft) {
     for (auto& f : std::filesystem::directory_iterator(wa_dir)) names.insert(f.path().filename().string());
     for (const char* gone : {"cut1.wr3", "cut2.wr3.cpy", "cutx.xsc", "xptx.xsc", "waimport-1-0.jnl"})
         EXPECT_FALSE(names.contains(gone)) << gone;
-    for (const char* kept : {"mine.txt", "live.wr3", "waimport-2-0.jnl", "alpha1.wr3", "new1.wr3"})
+    for (const char* kept : {"mine.txt", "live.wr3", "waimport-2-0.jnl", "waimport-notes.jnl", "alpha1.wr3", "new1.wr3"})
         EXPECT_TRUE(names.contains(kept)) << kept;
     EXPECT_EQ(fwtest::read_bytes(wa_dir + "alpha1.wr3"), listed) << "a listed file stays whatever a journal says";
-    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.ends_with(".jnl"); }), 1)
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.ends_with(".jnl"); }), 2)
         << "the import's own journal goes when it ends";
 }
 
