@@ -27,7 +27,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -382,7 +381,7 @@ void settle_pair(const pattern_paths& at) {
         plat::file_layer().remove(previous.c_str());
 }
 
-bool leftover_name(const std::string& name, const pattern_paths& at) {
+bool leftover_name(std::string_view name, const pattern_paths& at) {
     const std::string fll = std::filesystem::path(at.fll).filename().string();
     const std::string dat = std::filesystem::path(at.dat).filename().string();
     if (is_numbered_name(name, fll + saving_infix) || is_numbered_name(name, dat + saving_infix)) return true;
@@ -396,14 +395,7 @@ bool leftover_name(const std::string& name, const pattern_paths& at) {
 // Removes the new files that killed saves of this set left: files named as
 // a save names them that no running save holds locked.
 void remove_leftovers(const pattern_paths& at) {
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(plat::resolve_path(at.folder), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        if (!leftover_name(it->path().filename().string(), at)) continue;
-        handle f(plat::file_layer().open(it->path().c_str(), plat::f_readwrite));
-        if (f.ok() && plat::try_lock(f.get(), plat::lock_kind::exclusive) == 0)
-            plat::file_layer().remove(it->path().c_str());
-    }
+    plat::remove_unheld_files(at.folder, [&at](std::string_view name) { return leftover_name(name, at); });
 }
 
 // Renames the new pair into place, the old pattern.dat kept beside it until

@@ -3,7 +3,6 @@
 #include "graphics/cgm/cgm_colours.h"
 #include "graphics/cgm/cgm_elements.h"
 #include "graphics/cgm/cgm_fonts.h"
-#include "platform/sys/file_io.h"
 #include "platform/sys/file_lock.h"
 #include "platform/sys/files.h"
 #include "store/base/errors.h"
@@ -14,7 +13,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 void cgm_page_setup(cgm_state* state, double width_in, double height_in, int dpi) {
     if (!state) return;
@@ -84,33 +82,13 @@ void write_prologue(FILE* out, const cgm_state& s, int consumer_type, const char
     cgm_edge_visibility(out, 0);
 }
 
-// The names plots are written under before they are published
-// (plat::temporary_beside): the target's name, ".~", the writer's process
-// id, "." and a counter. Nothing else beside the target matches.
-bool temporary_of(std::string_view name, std::string_view target_name) {
-    if (!name.starts_with(target_name) || !name.substr(target_name.size()).starts_with(".~")) return false;
-    name.remove_prefix(target_name.size() + 2);
-    const size_t dot = name.find('.');
-    auto digits = [](std::string_view d) { return !d.empty() && d.find_first_not_of("0123456789") == d.npos; };
-    return dot != name.npos && digits(name.substr(0, dot)) && digits(name.substr(dot + 1));
-}
-
 // Removes what killed writers of this target left: its temporaries that no
 // writer holds. A running writer holds a lock on its own.
 void remove_unheld_temporaries(const std::string& target) {
-    namespace fs = std::filesystem;
-    const fs::path at(target);
+    const std::filesystem::path at(target);
     const std::string name = at.filename().string();
-    const fs::path folder = at.has_parent_path() ? at.parent_path() : fs::path(".");
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!temporary_of(it->path().filename().string(), name)) continue;
-        const std::string leftover = it->path().string();
-        const int fh = plat::file_layer().open(leftover.c_str(), plat::f_readwrite);
-        if (fh < 0) continue;
-        if (plat::try_lock(fh, plat::lock_kind::exclusive) == 0) plat::file_layer().remove(leftover.c_str());
-        plat::file_layer().close(fh);
-    }
+    plat::remove_unheld_files(at.has_parent_path() ? at.parent_path().string() : std::string("."),
+                              [&name](std::string_view file) { return plat::is_temporary_beside(file, name); });
 }
 
 // A new temporary beside the target, locked for as long as it is open so

@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -75,15 +74,8 @@ private:
 void remove_killed_saves(const std::string& target) {
     const std::filesystem::path resolved(plat::resolve_path(target));
     const std::string prefix = resolved.filename().string() + saving_infix;
-    std::error_code ec;
-    const std::filesystem::path folder = resolved.has_parent_path() ? resolved.parent_path() : ".";
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!is_numbered_name(it->path().filename().string(), prefix)) continue;
-        const int fh = plat::file_layer().open(it->path().c_str(), plat::f_readwrite);
-        if (fh < 0) continue;
-        if (plat::try_lock(fh, plat::lock_kind::exclusive) == 0) plat::file_layer().remove(it->path().c_str());
-        plat::file_layer().close(fh);
-    }
+    plat::remove_unheld_files(resolved.has_parent_path() ? resolved.parent_path().string() : std::string("."),
+                              [&prefix](std::string_view file) { return is_numbered_name(file, prefix); });
 }
 
 // Open, then the info record; the handle or -1 with the code to report.

@@ -3,13 +3,16 @@
 // locks would not), and publishing renames.
 #include "platform/sys/file_lock.h"
 
+#include "platform/sys/file_io.h"
 #include "platform/sys/paths.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace plat {
@@ -54,6 +57,17 @@ bool handle_is_path(int fh, const char* path) {
     std::string p = resolve_path(path);
     if (::stat(p.c_str(), &path_st) != 0) return false;
     return open_st.st_dev == path_st.st_dev && open_st.st_ino == path_st.st_ino;
+}
+
+void remove_unheld_files(std::string_view folder, const std::function<bool(std::string_view)>& leftover) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(resolve_path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        if (!leftover(it->path().filename().string())) continue;
+        const int fh = file_layer().open(it->path().c_str(), f_readwrite);
+        if (fh < 0) continue;
+        if (try_lock(fh, lock_kind::exclusive) == 0) file_layer().remove(it->path().c_str());
+        file_layer().close(fh);
+    }
 }
 
 int rename_noreplace(const char* from, const char* to) {

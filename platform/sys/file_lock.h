@@ -9,6 +9,8 @@
 // the path names (handle_is_path): a writer that waited on the old copy
 // would otherwise change a file nobody reads any more.
 #pragma once
+#include <functional>
+#include <string_view>
 
 namespace plat {
 
@@ -30,6 +32,11 @@ int try_lock_through_read(int fh);
 // True when the file open under the handle is the one that the path names
 // now: it has not been replaced or removed since the handle was opened.
 bool handle_is_path(int fh, const char* path);
+
+// Removes the files of a folder that writers killed before publishing left
+// behind: those whose names `leftover` accepts (a name without its folder)
+// and that no open holds locked, as a running writer holds its own.
+void remove_unheld_files(std::string_view folder, const std::function<bool(std::string_view)>& leftover);
 
 // Renames `from` to `to` only when `to` does not exist: 0 done, 1 when `to`
 // exists (nothing changed), -1 on any other failure.

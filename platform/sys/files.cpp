@@ -31,6 +31,14 @@ std::string temporary_beside(std::string_view path) {
     return std::string(path) + ".~" + std::to_string(::getpid()) + "." + std::to_string(++counter);
 }
 
+bool is_temporary_beside(std::string_view name, std::string_view target_name) {
+    if (!name.starts_with(target_name) || !name.substr(target_name.size()).starts_with(".~")) return false;
+    name.remove_prefix(target_name.size() + 2);
+    const size_t dot = name.find('.');
+    auto digits = [](std::string_view d) { return !d.empty() && d.find_first_not_of("0123456789") == d.npos; };
+    return dot != name.npos && digits(name.substr(0, dot)) && digits(name.substr(dot + 1));
+}
+
 namespace {
 
 // Syncs a file, or a folder's entries, through a handle of its own.

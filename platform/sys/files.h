@@ -53,6 +53,9 @@ bool replace_file(std::string_view path, std::string_view content);
 // permissions. On any failure it removes the temporary file, leaves the
 // target as it was and answers false; drop_stream closes and removes it.
 std::string temporary_beside(std::string_view path);
+// Whether a file name (no folder) is one temporary_beside makes for a file
+// named target_name, and nothing else.
+bool is_temporary_beside(std::string_view name, std::string_view target_name);
 bool publish_stream(std::FILE* stream, const std::string& temporary, std::string_view target);
 void drop_stream(std::FILE* stream, const std::string& temporary);
 
