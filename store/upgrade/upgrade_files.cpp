@@ -89,6 +89,19 @@ std::string kept_name(const std::string& base, int k) {
     return k == 1 ? base : base + "." + std::to_string(k);
 }
 
+// Which kept copy a name's ending after "<file>.rev0" marks: "" the first,
+// ".<k>" the k-th; 0 for anything else.
+int kept_number(std::string_view rest) {
+    if (rest.empty()) return 1;
+    if (rest.size() < 2 || rest.size() > 4 || rest[0] != '.') return 0;
+    int k = 0;
+    for (char c : rest.substr(1)) {
+        if (c < '0' || c > '9') return 0;
+        k = k * 10 + (c - '0');
+    }
+    return k <= max_kept_copies ? k : 0;
+}
+
 // Whether two files hold the same bytes.
 bool same_bytes(const std::string& a, const std::string& b) {
     std::error_code ec1, ec2;
@@ -233,12 +246,8 @@ std::vector<std::string> kept_originals(const char* path) {
         for (int code : {ERR_OLD_REVISION_0, ERR_OLD_REVISION_1}) {
             const std::string base = file_name + revision_suffix(code);
             if (!name.starts_with(base)) continue;
-            const std::string rest = name.substr(base.size());
-            const int k = rest.empty() ? 1 : rest.size() > 1 && rest.size() <= 4 && rest[0] == '.' &&
-                                                       rest.find_first_not_of("0123456789", 1) == std::string::npos
-                                                 ? std::stoi(rest.substr(1))
-                                                 : 0;
-            if (k >= 1 && k <= max_kept_copies && name == kept_name(base, k))
+            const int k = kept_number(std::string_view(name).substr(base.size()));
+            if (k >= 1 && name == kept_name(base, k))
                 found.push_back(std::string(path) + name.substr(file_name.size()));
         }
     }
