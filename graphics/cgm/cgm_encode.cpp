@@ -11,6 +11,17 @@ void put_i16(char* to, int v) {
     to[1] = char(u & 0xFF);
 }
 
+// A point: x then y, each as put_i16 puts it. The four bytes are built as
+// one word and stored high byte first, which the compiler does in one
+// swap and one store.
+void put_point(char* to, plat::point p) {
+    const uint32_t word = uint32_t(uint16_t(p.x)) << 16 | uint16_t(p.y);
+    to[0] = char(word >> 24);
+    to[1] = char(word >> 16);
+    to[2] = char(word >> 8);
+    to[3] = char(word);
+}
+
 // The element header: one word, or the long form's two.
 size_t put_header(char* to, int cls, int id, size_t n, bool long_form) {
     const unsigned head = unsigned(cls & 0xF) << 12 | unsigned(id & 0x7F) << 5;
@@ -52,10 +63,7 @@ cgm_params& cgm_params::points(const plat::point* p, int n) {
     const size_t at = bytes_.size();
     bytes_.resize(at + 4 * size_t(n));
     char* to = bytes_.data() + at;
-    for (int i = 0; i < n; ++i, to += 4) {
-        put_i16(to, p[i].x);
-        put_i16(to + 2, p[i].y);
-    }
+    for (int i = 0; i < n; ++i, to += 4) put_point(to, p[i]);
     return *this;
 }
 

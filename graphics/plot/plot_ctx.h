@@ -29,14 +29,24 @@ FILE* plot_cgm_output();
 
 // A VDC value: truncated toward zero and held to the 16 bits a VDC
 // coordinate has instead of wrapping. Held first, then truncated: the same
-// whole number, in a form the compiler keeps to a few instructions.
+// whole number, in a form the compiler keeps to a few instructions with no
+// branch (a minimum and a maximum).
 inline int vdc_clamp(double v) {
-    return int(std::clamp(v, -32768.0, 32767.0));
+    return int(std::min(std::max(v, -32768.0), 32767.0));
 }
 // Device point to VDC: (trunc(x sx), trunc(ymax - y sy)), held to 16 bits.
 inline plat::point plot_to_vdc(const plot_ctx& ctx, int x, int y) {
     return {vdc_clamp(x * ctx.sx), vdc_clamp(ctx.ymax - y * ctx.sy)};
 }
+// The same for n device points, into `vdc`.
+void plot_to_vdc(const plot_ctx& ctx, const plat::point* device, plat::point* vdc, size_t n);
+// Whether every device point with xmin <= x <= xmax and ymin <= y <= ymax
+// lands inside the 16 bits unheld: the mapping only grows or only shrinks
+// along each axis, so the corners tell.
+bool plot_vdc_within(const plot_ctx& ctx, int xmin, int xmax, int ymin, int ymax);
+// plot_to_vdc for points inside such bounds: the same points, with no
+// holding to do.
+void plot_to_vdc_within(const plot_ctx& ctx, const plat::point* device, plat::point* vdc, size_t n);
 
 // The pen the drawing code set: style, width and colour.
 plat::logpen plot_pen(const plot_ctx& ctx);
