@@ -26,9 +26,17 @@ bool plot_vdc_within(const plot_ctx& ctx, int xmin, int xmax, int ymin, int ymax
            !held(ctx.ymax - ymax * ctx.sy);
 }
 
+// Both coordinates are worked out alike, x as 0 + x sx and y as
+// ymax + y (-sy), which truncate to the same whole numbers as x sx and
+// ymax - y sy: the compiler then turns the points in pairs of lanes.
 void plot_to_vdc_within(const plot_ctx& ctx, const plat::point* device, plat::point* vdc, size_t n) {
-    const double sx = ctx.sx, sy = ctx.sy, top = ctx.ymax;
-    for (size_t i = 0; i < n; ++i) vdc[i] = {int(device[i].x * sx), int(top - device[i].y * sy)};
+    const double scale[2] = {ctx.sx, -ctx.sy}, shift[2] = {0, double(ctx.ymax)};
+    for (size_t i = 0; i < n; ++i) {
+        const plat::point p = device[i];
+        const double x = shift[0] + p.x * scale[0];
+        const double y = shift[1] + p.y * scale[1];
+        vdc[i] = {int(x), int(y)};
+    }
 }
 
 plat::logpen plot_pen(const plot_ctx& ctx) {
