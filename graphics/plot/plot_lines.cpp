@@ -95,7 +95,7 @@ std::vector<point> to_vdc(std::vector<point> points) {
     return points;
 }
 
-// Visible points turned into VDC at a time.
+// Visible points turned into VDC together.
 constexpr size_t line_block = 4096;
 
 // The visible line goes out as VDC while it is clipped, after the pen's
