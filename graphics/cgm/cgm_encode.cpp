@@ -1,5 +1,6 @@
 #include "graphics/cgm/cgm_encode.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -12,14 +13,14 @@ void put_i16(char* to, int v) {
 }
 
 // A point: x then y, each as put_i16 puts it. The four bytes are built as
-// one word and stored high byte first, which the compiler does in one
-// swap and one store.
+// one word, turned high byte first on a host that keeps words low byte
+// first, and stored whole: a form the compiler turns into one swap and
+// one store, or into vector lanes for a run of points.
 void put_point(char* to, plat::point p) {
-    const uint32_t word = uint32_t(uint16_t(p.x)) << 16 | uint16_t(p.y);
-    to[0] = char(word >> 24);
-    to[1] = char(word >> 16);
-    to[2] = char(word >> 8);
-    to[3] = char(word);
+    uint32_t word = uint32_t(uint16_t(p.x)) << 16 | uint16_t(p.y);
+    if constexpr (std::endian::native == std::endian::little)
+        word = word >> 24 | (word >> 8 & 0xFF00) | (word << 8 & 0xFF0000) | word << 24;
+    std::memcpy(to, &word, 4);
 }
 
 // The element header: one word, or the long form's two.
