@@ -29,10 +29,9 @@ FILE* plot_cgm_output();
 
 // A VDC value: truncated toward zero and held to the 16 bits a VDC
 // coordinate has instead of wrapping. Held first, then truncated: the same
-// whole number, in a form the compiler keeps to a few instructions with no
-// branch (a minimum and a maximum).
+// whole number, in a form the compiler keeps to a few instructions.
 inline int vdc_clamp(double v) {
-    return int(std::min(std::max(v, -32768.0), 32767.0));
+    return int(std::clamp(v, -32768.0, 32767.0));
 }
 // Device point to VDC: (trunc(x sx), trunc(ymax - y sy)), held to 16 bits.
 inline plat::point plot_to_vdc(const plot_ctx& ctx, int x, int y) {
