@@ -1,5 +1,6 @@
 #include "graphics/cgm/cgm_encode.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -9,6 +10,17 @@ void put_i16(char* to, int v) {
     const auto u = uint16_t(int16_t(v));
     to[0] = char(u >> 8);
     to[1] = char(u & 0xFF);
+}
+
+// A point: x then y, each as put_i16 puts it. The four bytes are built as
+// one word, turned high byte first on a host that keeps words low byte
+// first, and stored whole: a form the compiler turns into one swap and
+// one store, or into vector lanes for a run of points.
+void put_point(char* to, plat::point p) {
+    uint32_t word = uint32_t(uint16_t(p.x)) << 16 | uint16_t(p.y);
+    if constexpr (std::endian::native == std::endian::little)
+        word = word >> 24 | (word >> 8 & 0xFF00) | (word << 8 & 0xFF0000) | word << 24;
+    std::memcpy(to, &word, 4);
 }
 
 // The element header: one word, or the long form's two.
@@ -52,10 +64,7 @@ cgm_params& cgm_params::points(const plat::point* p, int n) {
     const size_t at = bytes_.size();
     bytes_.resize(at + 4 * size_t(n));
     char* to = bytes_.data() + at;
-    for (int i = 0; i < n; ++i, to += 4) {
-        put_i16(to, p[i].x);
-        put_i16(to + 2, p[i].y);
-    }
+    for (int i = 0; i < n; ++i, to += 4) put_point(to, p[i]);
     return *this;
 }
 

@@ -37,6 +37,15 @@ inline int vdc_clamp(double v) {
 inline plat::point plot_to_vdc(const plot_ctx& ctx, int x, int y) {
     return {vdc_clamp(x * ctx.sx), vdc_clamp(ctx.ymax - y * ctx.sy)};
 }
+// The same for n device points, into `vdc`.
+void plot_to_vdc(const plot_ctx& ctx, const plat::point* device, plat::point* vdc, size_t n);
+// Whether every device point with xmin <= x <= xmax and ymin <= y <= ymax
+// lands inside the 16 bits unheld: the mapping only grows or only shrinks
+// along each axis, so the corners tell.
+bool plot_vdc_within(const plot_ctx& ctx, int xmin, int xmax, int ymin, int ymax);
+// plot_to_vdc for points inside such bounds: the same points, with no
+// holding to do.
+void plot_to_vdc_within(const plot_ctx& ctx, const plat::point* device, plat::point* vdc, size_t n);
 
 // The pen the drawing code set: style, width and colour.
 plat::logpen plot_pen(const plot_ctx& ctx);

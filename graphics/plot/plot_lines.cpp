@@ -28,11 +28,15 @@ bool inside(point p, const clip_box& box) {
     return p.x >= box.xmin && p.x <= box.xmax && p.y >= box.ymin && p.y <= box.ymax;
 }
 
-// The first point from `from` on outside the box, or count.
-int run_end(const point* points, int from, int count, const clip_box& box) {
-    while (from < count && inside(points[from], box)) ++from;
+// The first point from `from` on outside the box, or `to`.
+int run_end(const point* points, int from, int to, const clip_box& box) {
+    while (from < to && inside(points[from], box)) ++from;
     return from;
 }
+
+// Points of a run inside the box looked at and handed on together: few
+// enough that they are still in the cache when they are handed on.
+constexpr int run_piece = 4096;
 
 // Segments are clipped keeping their direction, so that the joined parts
 // run the way the line does; a segment with both ends inside the box is its
@@ -60,13 +64,18 @@ void visible_points(const point* points, int count, const clip_box& box, join ho
         if (!b_inside) continue;
         // An end inside the box is the line's own point, and so is each
         // point of the run inside that follows it: the run goes out as it
-        // is, and its last point is held.
-        const int end = run_end(points, i + 2, count, box);
-        if (end > i + 2) {
-            put(points + i + 1, size_t(end - i - 2));
-            held = points[end - 1];
-            i = end - 2;
+        // is, a piece at a time, and its last point is held.
+        int last = i + 1;
+        for (;;) {
+            const int to = std::min(count, last + 1 + run_piece);
+            const int end = run_end(points, last + 1, to, box);
+            if (end == last + 1) break;
+            put(points + last, size_t(end - last - 1));
+            last = end - 1;
+            if (end < to) break;
         }
+        held = points[last];
+        i = last - 1;
     }
     if (any) put(&held, 1);
 }
@@ -86,32 +95,30 @@ std::vector<point> to_vdc(std::vector<point> points) {
     return points;
 }
 
-// Visible points gathered before they are turned into VDC together.
+// Visible points turned into VDC together.
 constexpr size_t line_block = 4096;
 
-// The visible line goes out as VDC while it is clipped, a block of points
-// at a time, after the pen's attributes; a line with nothing visible
-// writes nothing.
+// The visible line goes out as VDC while it is clipped, after the pen's
+// attributes; a line with nothing visible writes nothing. Every visible
+// point lies in the box, so a box that lands inside the VDC range spares
+// each point the holding to it.
 void cgm_line(const point* points, int count, const clip_box& box, join how) {
     const plot_ctx& ctx = plot_current();
+    const bool within = plot_vdc_within(ctx, box.xmin, box.xmax, box.ymin, box.ymax);
     cgm_polyline_writer line(plot_cgm_output());
-    std::vector<point> block;
-    block.reserve(std::min(size_t(count), line_block));
-    auto pass_on = [&] {
-        if (line.empty()) plot_cgm_line_attributes(ctx);
-        for (point& p : block) p = plot_to_vdc(ctx, p.x, p.y);
-        line.add(block.data(), block.size());
-        block.clear();
-    };
+    point vdc[line_block];
     visible_points(points, count, box, how, [&](const point* first, size_t n) {
+        if (line.empty()) plot_cgm_line_attributes(ctx);
         while (n > 0) {
-            if (block.size() == line_block) pass_on();
-            const size_t take = std::min(n, line_block - block.size());
-            block.insert(block.end(), first, first + take);
+            const size_t take = std::min(n, line_block);
+            if (within)
+                plot_to_vdc_within(ctx, first, vdc, take);
+            else
+                plot_to_vdc(ctx, first, vdc, take);
+            line.add(vdc, take);
             first += take, n -= take;
         }
     });
-    if (!block.empty()) pass_on();
     line.finish();
 }
 

@@ -159,6 +159,64 @@ TEST_F(Plot, VdcCoordinatesAreHeldTo16Bits) {
     EXPECT_EQ(p.y, -32768);
 }
 
+TEST_F(Plot, ABoxLandsInsideTheVdcRangeOnlyWhenEveryCornerDoes) {
+    plot_ctx& ctx = plot_current();
+    ctx.ymax = 0;
+    struct bounds {
+        int xmin, xmax, ymin, ymax;
+        bool within;
+    } cases[] = {{-32768, 32767, -32767, 32768, true},
+                 {-32768, 32768, 0, 0, false},
+                 {-32769, 0, 0, 0, false},
+                 {0, 0, -32768, 0, false}, // y -32768 lands on 32768
+                 {0, 0, 0, 32769, false}};
+    for (const bounds& b : cases)
+        EXPECT_EQ(plot_vdc_within(ctx, b.xmin, b.xmax, b.ymin, b.ymax), b.within)
+            << b.xmin << ".." << b.xmax << ", " << b.ymin << ".." << b.ymax;
+    ctx.sx = 10.0;
+    EXPECT_TRUE(plot_vdc_within(ctx, 0, 3276, 0, 0));
+    EXPECT_FALSE(plot_vdc_within(ctx, 0, 3277, 0, 0));
+}
+
+// A long line inside the box but for one point beyond its right side, at
+// scales that keep the box inside the VDC range and at one that does not:
+// every point lands where plot_to_vdc puts it, over pieces of the line and
+// elements alike, and the excursion leaves one point on the box's side.
+TEST_F(Plot, ALongLineGoesOutPointForPointAtAnyScale) {
+    struct scale {
+        double sx, sy;
+        int ymax;
+        clip_box box;
+    } scales[] = {{1, 1, 8500, {0, 11000, 0, 8500}},
+                  {1000.0 / 96, 1000.0 / 96, 31000, {0, 3100, 0, 2900}},
+                  {3.1, 0.7, 8000, {0, 11000, 0, 8500}}}; // x beyond 16 bits
+    for (const scale& s : scales) {
+        plot_ctx& ctx = plot_current();
+        ctx.sx = s.sx, ctx.sy = s.sy, ctx.ymax = s.ymax;
+        const clip_box& box = s.box;
+        std::vector<point> line;
+        for (int i = 0; i < 20000; ++i)
+            line.push_back({box.xmin + i * 7 % (box.xmax - box.xmin + 1), box.ymin + i * 13 % (box.ymax - box.ymin + 1)});
+        const int beyond = 9001;
+        line[beyond - 1].y = line[beyond + 1].y = line[beyond].y;
+        line[beyond].x = box.xmax + 500;
+        std::vector<point> expected;
+        for (int i = 0; i < int(line.size()); ++i) {
+            const point p = i == beyond ? point{box.xmax, line[beyond].y} : line[size_t(i)];
+            expected.push_back(plot_to_vdc(ctx, p.x, p.y));
+        }
+        const auto elements = cgm_shapes([&] { plot_polyline(nullptr, line.data(), int(line.size()), &box); });
+        std::vector<point> written;
+        for (const auto& element : elements)
+            written.insert(written.end(), element.begin() + (written.empty() ? 0 : 1), element.end());
+        ASSERT_EQ(written.size(), expected.size()) << "sx " << s.sx;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(written[i].x, expected[i].x) << "sx " << s.sx << ", point " << i;
+            ASSERT_EQ(written[i].y, expected[i].y) << "sx " << s.sx << ", point " << i;
+        }
+    }
+}
+
 TEST_F(Plot, TheBoxIsHeldToThePrintableArea) {
     canvas c(10, 10);
     clip_box in{-10, 500, -20, 500}, out;
