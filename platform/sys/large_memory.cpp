@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace plat {
@@ -17,10 +18,14 @@ size_t page_size() {
     return size;
 }
 
-// The mapped length of an array: whole pages.
+// The mapped length of an array: whole huge pages. A part of a huge page
+// at the end would be mapped page by page, and on a virtual machine each of
+// those faults costs more than filling the rest of the huge page: the last
+// 1.8 MiB of a 4 MB array took 466 faults and twenty times as long as the
+// whole 4 MiB in two.
 size_t mapped_length(size_t bytes) {
-    const size_t page = page_size();
-    return (bytes + page - 1) / page * page;
+    const size_t unit = std::max(page_size(), size_t(huge_page));
+    return (bytes + unit - 1) / unit * unit;
 }
 
 // A mapping of `length` bytes that starts on a huge-page boundary, so that
