@@ -1,14 +1,18 @@
 // Memory for arrays of many megabytes that are filled once and then read
 // through: a whole text file held in memory, the columns of numbers read
-// from it. Such an array gets a mapping of its own, backed by huge pages
-// where the host offers them, so that filling it costs the host one page
-// fault per 2 MiB instead of one per 4 KiB page (on a virtual machine each
-// of those faults is dear). Smaller arrays come from the ordinary heap.
+// from it, the curves made of them. Such an array gets a mapping of its
+// own, in whole huge pages where the host offers them, so that filling it
+// costs the host one page fault per 2 MiB instead of one per 4 KiB page (on
+// a virtual machine each of those faults is dear). Smaller arrays come from
+// the ordinary heap.
 //
 // What stays true:
 // - large_allocate(n) memory is released by large_release(p, n) with the
 //   same n; which of the two kinds it is follows from n alone.
-// - The bytes of fresh memory are unspecified until written.
+// - The bytes of fresh memory are unspecified until written; a vector over
+//   large_value_allocator still value-initialises what it makes, as a
+//   std::vector does.
+// - A mapped array may use up to 2 MiB more than it asked for.
 #pragma once
 #include <cstddef>
 #include <new>
