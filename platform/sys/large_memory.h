@@ -12,7 +12,7 @@
 // - The bytes of fresh memory are unspecified until written; a vector over
 //   large_value_allocator still value-initialises what it makes, as a
 //   std::vector does.
-// - A mapped array may use up to 2 MiB more than it asked for.
+// - A mapped array may take up to an eighth more than it asked for.
 #pragma once
 #include <cstddef>
 #include <new>
