@@ -63,7 +63,7 @@ inline int sample_count(const well_log* c) {
 }
 
 // Resizes without throwing: false when the memory is not there.
-template <class T> bool try_assign(std::vector<T>* v, size_t n, const T& value) {
+template <class Vector> bool try_assign(Vector* v, size_t n, const typename Vector::value_type& value) {
     try {
         v->assign(n, value);
         return true;

@@ -8,6 +8,7 @@
 #include "store/well/view_coords.h"
 
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -26,7 +27,7 @@ struct table {
 
 // Depth step of the table at its top and bottom, brought into the log's
 // unit; 0 where the table is too short to tell.
-float table_step(const std::vector<float>& z, int from, int to, int u_t, int u_s) {
+float table_step(std::span<const float> z, int from, int to, int u_t, int u_s) {
     if (from < 0 || to < 0 || from >= static_cast<int>(z.size()) || to >= static_cast<int>(z.size())) return 0;
     return conv_depth_units(u_t, z[to] - z[from], u_s);
 }
@@ -41,7 +42,7 @@ int64_t extension_count(float distance, float q) {
 // Builds the working table for a source running from z_s to z_e (unit u_s).
 // False when the memory is not there.
 bool working_table(const well_log* Z, float z_s, float z_e, int u_s, table* out) {
-    const std::vector<float>& z = Z->samples;
+    std::span<const float> z = Z->samples;
     const int m0 = td::sample_count(Z);
     const int u_t = Z->desc.unit_system;
     const float top = conv_depth_units(u_t, z[0], u_s);
@@ -119,7 +120,7 @@ float weighted_average(const float* s, int from, int to, std::vector<float>* wts
     return total > 0 ? static_cast<float>(sum / total) : null_value;
 }
 
-int leading_nulls(const std::vector<float>& out) {
+int leading_nulls(std::span<const float> out) {
     int k = 0;
     while (k < static_cast<int>(out.size()) && out[k] == null_value) ++k;
     return k;
@@ -157,7 +158,7 @@ walk start_walk(const table* t, int u_t, int u_s, float z_s, float dz, int n) {
 }
 
 // Above the log's first depth a sonic takes the slowness the table implies.
-void slowness_fill(const well_log* S, const table& t, int u_t, int u_s, float z_s, float dt, std::vector<float>* out) {
+void slowness_fill(const well_log* S, const table& t, int u_t, int u_s, float z_s, float dt, std::span<float> out) {
     const auto& w = t.w;
     int k = 0;
     while (k < static_cast<int>(w.size()) && conv_depth_units(u_t, w[k], u_s) < z_s) ++k;
@@ -166,7 +167,7 @@ void slowness_fill(const well_log* S, const table& t, int u_t, int u_s, float z_
         if (!(span > 0)) continue;
         float v = (dt / 2) / span;
         if (S->desc.unit_system != u_t) v = S->desc.unit_system != 0 ? static_cast<float>(v * 3.28084) : static_cast<float>(v / 3.28084);
-        (*out)[j] = v;
+        out[j] = v;
     }
 }
 
@@ -260,7 +261,7 @@ void td_dlog_2_tlog(const well_log* S, float a, float b, well_log* T, const well
     const float base = t.g < 0 ? t.g : lead > 0 ? static_cast<float>(lead) * dt : t.g;
     td::time_start(T) = t.g;
     td::time_end(T) = base + static_cast<float>(G) * dt;
-    if (wants_slowness_fill(S)) slowness_fill(S, t, u_t, u_s, z_s, dt, &T->samples);
+    if (wants_slowness_fill(S)) slowness_fill(S, t, u_t, u_s, z_s, dt, T->samples);
 }
 
 std::unique_ptr<well_log> td_make_time_log(const well_log* S, float a, float, const well_log* Z, float dt) {

@@ -207,7 +207,7 @@ float metres_of_feet(float step) {
 }
 } // namespace
 
-int tz_comp(const float* sonic, std::vector<float>* out, int count, float step, int value_unit, int depth_unit) {
+int tz_comp(const float* sonic, curve_samples* out, int count, float step, int value_unit, int depth_unit) {
     if (!sonic || !out || !out->empty() || count <= 0) {
         err_set("tz_comp", ERR_ARGUMENT, nullptr, nullptr);
         return -1;

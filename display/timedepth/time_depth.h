@@ -57,7 +57,7 @@ float td_get_depth_from_time(float time, const well_log* curve);
 // The steps of td_create, each reporting under its own name.
 void gaprmv(int count, float* samples);
 void clip_curve_range(int count, float* samples, float low, float high);
-int tz_comp(const float* sonic, std::vector<float>* out, int count, float step, int value_unit, int depth_unit);
+int tz_comp(const float* sonic, curve_samples* out, int count, float step, int value_unit, int depth_unit);
 int do_chkst(well_log* function, float ref_elevation, int32_t ref_unit, const cshot_set* cshot, float* z0);
 int do_align(well_log* function, float ref_elevation, int32_t ref_unit, const align_data* align, float* z0);
 // Removes, in stored order, every sample whose time is below the time of

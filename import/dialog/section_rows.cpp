@@ -130,12 +130,12 @@ class section_reader {
     void read(int32_t first, int32_t last) {
         const size_t columns = request_.columns.size();
         const size_t most = size_t(last - first) + 1;
-        plat::reserve_large(out_.lines, most);
+        out_.lines.reserve(most);
         for (size_t c = 0; c < columns; ++c) {
             if (request_.columns[c].label)
                 out_.labels[c].reserve(most);
             else
-                plat::reserve_large(out_.numbers[c], most);
+                out_.numbers[c].reserve(most);
         }
         for (int32_t l = first; l <= last; ++l) {
             std::string_view line = text_.line(uint32_t(l));

@@ -14,6 +14,7 @@
 // lacks the first column that asks for another field.
 #pragma once
 #include "import/dialog/text_store.h"
+#include "platform/sys/large_memory.h"
 
 #include <cstdint>
 #include <string>
@@ -49,9 +50,11 @@ struct section_request {
 
 struct section_rows {
     // Per requested column, in request order: its numbers, or its texts.
-    std::vector<std::vector<float>> numbers;
+    // A column of numbers is in large memory, so that a log curve can take
+    // it over (see curve_samples).
+    std::vector<plat::large_value_vector<float>> numbers;
     std::vector<std::vector<std::string>> labels;
-    std::vector<int32_t> lines; // each row's line, counted from 0
+    plat::large_value_vector<int32_t> lines; // each row's line, counted from 0
     // Per requested column, the fault that ended its read; the column
     // holds its null from there on. By key and by line the other columns
     // are read on; a fault of the key, or any fault of a whole section, ends

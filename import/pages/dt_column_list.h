@@ -1,14 +1,16 @@
 // The column lists of the data-type pages: a combo box per column field
 // that offers the field numbers "1", "2", ... of the section's first data
-// line. A list offers the first dt_column_list_limit fields only, so that a
-// line of millions of fields costs no more than the line itself; a field
-// past them is reached by typing its number into the list's field.
+// line. A list offers every field up to dt_column_list_limit, as many as
+// the cross-reference takes and more than any real log file holds (array
+// logs have hundreds of curves); a line of millions of fields still costs
+// no more than the line itself, and a field past the limit is reached by
+// typing its number into the list's field.
 #pragma once
 #include "platform/types.h"
 
 #include <cstdint>
 
-constexpr int32_t dt_column_list_limit = 300;
+constexpr int32_t dt_column_list_limit = 10000;
 
 // Empties the list and offers fields 1 .. field_count (at most the limit);
 // typing is taken when there are more.

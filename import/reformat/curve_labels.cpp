@@ -4,6 +4,7 @@
 #include "store/dialogs/dialogs.h"
 #include "store/base/strings.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -15,18 +16,51 @@ void copy_label(char* out, const char* text) {
     std::snprintf(out, curve_label_size, "%.*s", int(curve_label_limit), text ? text : "");
 }
 
-bool same_label(const char* a, const char* b) {
-    return str_cmp_trim_nocase(a, b) == 0;
+// Renames new curve j to "%s%d" of `label` and `number` and tells the
+// index. `label` may be the curve's own.
+void number_label(curve_label_set& set, new_label_index& index, size_t j, const char* label,
+                  int number) {
+    new_curve_label& c = set.incoming[j];
+    char before[curve_label_size];
+    copy_label(before, c.label);
+    char base[curve_label_size];
+    copy_label(base, label);
+    c.instance = number;
+    numbered_label(c.label, base, number);
+    index.relabel(j, before, c.label);
 }
 
-// The number an existing curve's clashing labels count from: its instance,
-// plus one, plus the other existing curves of its type.
-int first_free_number(const curve_label_set& set, size_t i) {
-    const existing_curve_label& e = set.existing[i];
-    int b = e.instance + 1;
-    for (size_t k = 0; k < set.existing.size(); ++k)
-        if (k != i && set.existing[k].type == e.type) ++b;
-    return b;
+// New curves that repeat an existing curve's label are numbered on from
+// that curve's instance, plus one, plus the other existing curves of its
+// type. True when one was.
+bool number_against_existing(curve_label_set& set, new_label_index& index) {
+    std::unordered_map<int32_t, int> of_type;
+    for (const existing_curve_label& e : set.existing)
+        ++of_type[e.type];
+    bool changed = false;
+    for (const existing_curve_label& e : set.existing) {
+        int b = e.instance + of_type[e.type];
+        for (size_t j : index.holders(e.label)) {
+            number_label(set, index, j, e.label, b++);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// Each new curve in turn: every other new curve that reads as it does then
+// is numbered from 2, in set order. True when one was.
+bool number_among_new(curve_label_set& set, new_label_index& index) {
+    bool changed = false;
+    for (size_t i = 0; i < set.incoming.size(); ++i) {
+        int counter = 2;
+        for (size_t j : index.holders(set.incoming[i].label)) {
+            if (j == i) continue;
+            number_label(set, index, j, set.incoming[j].label, counter++);
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 } // namespace
@@ -64,36 +98,47 @@ void build_label_set(curve_label_set& set, int existing_count, const well_log* e
     }
 }
 
+new_label_index::new_label_index(const std::vector<new_curve_label>& incoming) {
+    for (size_t j = 0; j < incoming.size(); ++j)
+        by_key_[str_key_trim_nocase(incoming[j].label)].insert(j);
+}
+
+std::vector<size_t> new_label_index::holders(const char* label) const {
+    auto it = by_key_.find(str_key_trim_nocase(label));
+    if (it == by_key_.end()) return {};
+    return {it->second.begin(), it->second.end()};
+}
+
+void new_label_index::relabel(size_t j, const char* before, const char* after) {
+    std::string from = str_key_trim_nocase(before), to = str_key_trim_nocase(after);
+    if (from == to) return;
+    auto it = by_key_.find(from);
+    if (it != by_key_.end() && it->second.erase(j) && it->second.empty()) by_key_.erase(it);
+    by_key_[to].insert(j);
+}
+
 bool rename_clashing_labels(curve_label_set& set) {
-    bool changed = false, matched_existing = false;
     for (new_curve_label& c : set.incoming)
         c.instance = 1;
-    for (size_t i = 0; i < set.existing.size(); ++i) {
-        const existing_curve_label& e = set.existing[i];
-        int b = first_free_number(set, i);
-        for (new_curve_label& c : set.incoming) {
-            if (!same_label(c.label, e.label)) continue;
-            c.instance = b;
-            numbered_label(c.label, e.label, b);
-            ++b;
-            changed = matched_existing = true;
+    new_label_index index(set.incoming);
+    // A clash with the well is settled against the well alone.
+    if (number_against_existing(set, index)) return true;
+    return number_among_new(set, index);
+}
+
+const char* first_repeated_label(const curve_label_set& set) {
+    std::unordered_map<std::string, size_t> first_of;
+    size_t first = set.incoming.size(), second = 0;
+    for (size_t j = 0; j < set.incoming.size(); ++j) {
+        auto [it, fresh] = first_of.try_emplace(str_key_trim_nocase(set.incoming[j].label), j);
+        if (fresh || it->second == SIZE_MAX) continue;
+        if (it->second < first) {
+            first = it->second;
+            second = j;
         }
+        it->second = SIZE_MAX; // later repeats of this label name no earlier pair
     }
-    if (matched_existing) return changed;
-    for (size_t i = 0; i < set.incoming.size(); ++i) {
-        int counter = 2;
-        for (size_t j = 0; j < set.incoming.size(); ++j) {
-            new_curve_label& c = set.incoming[j];
-            if (j == i || !same_label(c.label, set.incoming[i].label)) continue;
-            char base[curve_label_size];
-            copy_label(base, c.label);
-            c.instance = counter;
-            numbered_label(c.label, base, counter);
-            ++counter;
-            changed = true;
-        }
-    }
-    return changed;
+    return first < set.incoming.size() ? set.incoming[second].label : nullptr;
 }
 
 int resolve_curve_labels(plat::hwnd window, curve_label_set& set) {

@@ -27,7 +27,10 @@
 #include "store/well/curve_records.h"
 
 #include <cstdint>
+#include <set>
 #include <span>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 constexpr size_t curve_label_size = 41;
@@ -58,6 +61,22 @@ struct curve_label_set {
     std::vector<new_curve_label> incoming;
 };
 
+// The new curves of a set by label: which ones read the same as a given
+// label (trimmed, case-blind), in set order. A section may have thousands
+// of columns, so a label is found by its key instead of by comparing it
+// with every other; whoever renames a new curve tells the index.
+class new_label_index {
+  public:
+    explicit new_label_index(const std::vector<new_curve_label>& incoming);
+    // The new curves whose label reads as `label`, in set order.
+    std::vector<size_t> holders(const char* label) const;
+    // New curve j, which read as `before`, now reads as `after`.
+    void relabel(size_t j, const char* before, const char* after);
+
+  private:
+    std::unordered_map<std::string, std::set<size_t>> by_key_;
+};
+
 // True for a cross-reference row that makes a new curve.
 bool xref_row_imported(const xref_entry& row);
 
@@ -70,6 +89,11 @@ void build_label_set(curve_label_set& set, int existing_count, const well_log* e
 // curves, else among the new ones. Sets every new instance (1 unless
 // renamed). True when a label changed.
 bool rename_clashing_labels(curve_label_set& set);
+
+// The label the review names when new labels repeat one another: of all
+// pairs of equal labels, the pair whose first label comes first, then whose
+// second does; the second one, in its own spelling. None when all differ.
+const char* first_repeated_label(const curve_label_set& set);
 
 // rename_clashing_labels, then the review dialog when a label changed: the
 // update dialog when the well has curves, else the new-well dialog. 1 when

@@ -133,23 +133,18 @@ bool same_label(const char* a, const char* b) {
     return str_cmp_trim_nocase(a, b) == 0;
 }
 
-// The first new label that another new label repeats, or none.
-const char* repeated_label(const curve_label_set& set) {
-    for (size_t i = 0; i < set.incoming.size(); ++i)
-        for (size_t j = i + 1; j < set.incoming.size(); ++j)
-            if (same_label(set.incoming[i].label, set.incoming[j].label))
-                return set.incoming[j].label;
-    return nullptr;
-}
-
-// Asks about every new curve whose label is a label of the well. False when
-// the user cancelled one of the questions; the set is then as before.
+// Asks about every new curve whose label is a label of the well, well curve
+// by well curve, new curves in order. False when the user cancelled one of
+// the questions; the set is then as before. A question may rename the new
+// curve or leave it out, never another one.
 bool settle_clashes(hwnd dialog, curve_label_set& set) {
     const curve_label_set before = set;
+    new_label_index index(set.incoming);
     for (size_t a = 0; a < set.existing.size(); ++a)
-        for (size_t j = 0; j < set.incoming.size(); ++j) {
-            if (set.incoming[j].import != 1 || !same_label(set.existing[a].label, set.incoming[j].label))
-                continue;
+        for (size_t j : index.holders(set.existing[a].label)) {
+            if (set.incoming[j].import != 1) continue;
+            char asked[curve_label_size];
+            std::snprintf(asked, sizeof asked, "%s", set.incoming[j].label);
             duplicate_label_params d{&set, int32_t(a), int32_t(j)};
             if (modal_parm_dialog(DuplicateLabelDlgProc, IDD_DUPLICATE_LABEL, dialog,
                                   reinterpret_cast<intptr_t>(&d)) != idc_ok) {
@@ -157,6 +152,7 @@ bool settle_clashes(hwnd dialog, curve_label_set& set) {
                 set = before;
                 return false;
             }
+            index.relabel(j, asked, set.incoming[j].label);
         }
     return true;
 }
@@ -177,7 +173,7 @@ void remove_hook(label_dialog_params& p) {
 void on_ok(hwnd dialog, const review_kind& k, label_dialog_params& p) {
     for (int r = 0; r < LABEL_ROWS; ++r)
         save_row(dialog, k, p, r);
-    if (const char* label = repeated_label(*p.set)) {
+    if (const char* label = first_repeated_label(*p.set)) {
         char text[160];
         std::snprintf(text, sizeof text,
                       "Please enter unique names for your curve labels.\n%s must be renamed!", label);

@@ -26,8 +26,8 @@ int check_even_sampling(long count, const float* depths, double& mean_step) {
     return 1;
 }
 
-std::vector<float> generate_depths(long count, float start, float interval) {
-    std::vector<float> depths(size_t(std::max(count, 0L)));
+curve_samples generate_depths(long count, float start, float interval) {
+    curve_samples depths(size_t(std::max(count, 0L)));
     for (long i = 0; i < count; ++i)
         depths[size_t(i)] = float(i) * interval + start;
     return depths;
@@ -60,7 +60,7 @@ class resampler {
     long last() const { return n_ == 0 ? -1 : prev_of(n_ - 1); }
 
     // The samples, in `out`'s memory when it has room.
-    std::vector<float> run(std::vector<float> out) {
+    curve_samples run(curve_samples out) {
         const long j = first(), e = last();
         out.clear();
         if (e <= j) return out;
@@ -69,7 +69,7 @@ class resampler {
         const double deepest = *std::max_element(d_ + j, d_ + e + 1);
         const double windows = (deepest - lowest) / s_ + double(e - j) + 2;
         if (!(windows < double(INT32_MAX))) throw std::bad_alloc();
-        plat::reserve_large(out, size_t((double(d_[size_t(e)]) - lowest) / s_) + 2);
+        out.reserve(size_t((double(d_[size_t(e)]) - lowest) / s_) + 2);
 
         double f = lowest, a = lowest, b = lowest + s_ / 2, w = s_ / 2;
         long at = j;
@@ -168,7 +168,7 @@ class resampler {
 
 resampled_curve resample_curve(const float* depths, long depth_count, const float* values,
                                long value_count, double step, float input_null, bool fill_gaps,
-                               std::vector<float> buffer) {
+                               curve_samples buffer) {
     resampled_curve result;
     const long n = std::min(depth_count, value_count);
     const double s = std::fabs(step);

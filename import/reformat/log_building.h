@@ -4,6 +4,8 @@
 // automatic display range of a "GENERAL" curve. Plain arrays in and out;
 // the reformat wraps them around the well's curve records.
 #pragma once
+#include "store/well/curve_records.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -21,10 +23,10 @@ constexpr double depth_tolerance = 0.001;
 int check_even_sampling(long count, const float* depths, double& mean_step);
 
 // Depth i = i * interval + start, in float.
-std::vector<float> generate_depths(long count, float start, float interval);
+curve_samples generate_depths(long count, float start, float interval);
 
 struct resampled_curve {
-    std::vector<float> samples; // none when nothing could be resampled
+    curve_samples samples; // none when nothing could be resampled
     long first = 0;             // the first non-null input sample, in increasing depth order
     float start_depth = 0;      // depth of the first sample
     float end_depth = 0;        // depth of the last sample
@@ -42,7 +44,7 @@ struct resampled_curve {
 // two read) where it has room.
 resampled_curve resample_curve(const float* depths, long depth_count, const float* values,
                                long value_count, double step, float input_null, bool fill_gaps,
-                               std::vector<float> buffer = {});
+                               curve_samples buffer = {});
 
 // The lowest and highest non-null sample of a curve, the start of the
 // automatic scale of a "GENERAL" curve; false when every sample is null

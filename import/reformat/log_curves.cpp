@@ -59,7 +59,7 @@ bool step_in(const std::string& text, double& value) {
 
 // The first row whose depth repeats the one before it or turns back
 // against the direction of the first step; -1 when the depths run one way.
-long turning_row(const std::vector<float>& depths) {
+long turning_row(const curve_samples& depths) {
     if (depths.size() < 2) return -1;
     const bool increasing = depths[1] > depths[0];
     for (size_t i = 1; i < depths.size(); ++i) {
@@ -72,7 +72,7 @@ long turning_row(const std::vector<float>& depths) {
 // The depths of the depth column and the resampling step. False when the run
 // must end at once (the report says why).
 bool column_depths(const text_store& text, section_rows& rows, const logs_page_input& page,
-                   reformat_state& s, std::vector<float>& depths, double& step) {
+                   reformat_state& s, curve_samples& depths, double& step) {
     if (rows.fault.kind == row_fault_kind::no_memory || err_code()) {
         err_show_clear("ReformatNew()", ERR_PASS, "retrieve logs colnum", nullptr);
         add_problem(s, "[LOGS] FATAL, cannot read depth column\n");
@@ -111,7 +111,7 @@ bool column_depths(const text_store& text, section_rows& rows, const logs_page_i
 
 // Depths from the start depth and the sample interval, for `count` values.
 bool parameter_depths(const logs_page_input& page, reformat_state& s, long count,
-                      std::vector<float>& depths, double& step) {
+                      curve_samples& depths, double& step) {
     double start = 0, interval = 0;
     const bool start_ok = !blank(page.start_depth) && number_in(page.start_depth, start);
     const bool interval_ok = !blank(page.sample_interval) && step_in(page.sample_interval, interval);
@@ -179,7 +179,7 @@ void describe_curve(well_log& log, const xref_entry& row, resampled_curve& r, do
 
 struct curve_inputs {
     const text_store& text;
-    const std::vector<float>* column_depths; // none in parameter mode
+    const curve_samples* column_depths; // none in parameter mode
     double step;
     float null;
 };
@@ -187,7 +187,7 @@ struct curve_inputs {
 // A column that gave no curve: every value is the null, or a single one
 // is not (a curve needs two samples to have a step). The column and its
 // label say which one; many columns share a curve type.
-void report_unsampled(reformat_state& s, const xref_entry& row, const std::vector<float>& values,
+void report_unsampled(reformat_state& s, const xref_entry& row, const curve_samples& values,
                       float null) {
     const long kept = long(std::count_if(values.begin(), values.end(),
                                          [null](float v) { return v != null; }));
@@ -204,9 +204,9 @@ void report_unsampled(reformat_state& s, const xref_entry& row, const std::vecto
 // One row's values, read with the section, resampled into `log`, whose
 // samples take the memory of `spare` where it has room. False after a
 // problem.
-bool build_curve(const logs_page_input& page, const xref_entry& row, const std::vector<float>& values,
+bool build_curve(const logs_page_input& page, const xref_entry& row, const curve_samples& values,
                  const row_fault& fault, const curve_inputs& in, reformat_state& s,
-                 std::vector<float>&& spare, well_log& log) {
+                 curve_samples&& spare, well_log& log) {
     const char* name = row.curve_type.name;
     if (err_code() || fault.kind != row_fault_kind::none) {
         err_clear();
@@ -215,11 +215,11 @@ bool build_curve(const logs_page_input& page, const xref_entry& row, const std::
         note_decimal_comma(s, in.text, fault.line);
         return false;
     }
-    std::vector<float> own_depths;
+    curve_samples own_depths;
     double step = in.step;
     if (!in.column_depths && !parameter_depths(page, s, long(values.size()), own_depths, step))
         return false;
-    const std::vector<float>& depths = in.column_depths ? *in.column_depths : own_depths;
+    const curve_samples& depths = in.column_depths ? *in.column_depths : own_depths;
     resampled_curve r = resample_curve(depths.data(), long(depths.size()), values.data(),
                                        long(values.size()), step, in.null, page.fill_gaps,
                                        std::move(spare));
@@ -286,11 +286,11 @@ std::vector<well_log> build_curves(const logs_page_input& page, std::span<const 
     size_t column = in.column_depths ? 1 : 0;
     // Each column, once resampled, lends its memory to the next curve's
     // samples, so that the curves mostly fill memory already in use.
-    std::vector<float> spent;
+    curve_samples spent;
     for (const xref_entry& row : rows) {
         if (!xref_row_imported(row)) continue;
         curves.emplace_back();
-        std::vector<float> values = std::move(read.numbers[column]);
+        curve_samples values = std::move(read.numbers[column]);
         bool built = build_curve(page, row, values, read.column_faults[column], in, s,
                                  std::move(spent), curves.back());
         spent = std::move(values);
@@ -342,7 +342,7 @@ int reformat_logs(const text_store& text, const logs_page_input& page,
         float null = ascii_null_default;
         const bool null_ok = input_null(page, null);
         section_rows read = read_log_rows(text, page, rows, null);
-        std::vector<float> depths;
+        curve_samples depths;
         curve_inputs in{text, nullptr, 0, null};
         if (page.depth_from_column) {
             if (!column_depths(text, read, page, s, depths, in.step)) return 0;

@@ -171,7 +171,7 @@ int ReformatTops(CFenwoldDlg& dlg, tops_set& tops, int32_t unit_flag, float kb,
     section_rows rows;
     if (!read_page_rows(dlg, page, {{1155, false}, {1156, true}}, rows, failing))
         return REFORMAT_READ_FAILED;
-    const std::vector<float>& depths = rows.numbers[0];
+    const curve_samples& depths = rows.numbers[0];
     const std::vector<std::string>& labels = rows.labels[1];
     try {
         tops = {};
@@ -222,8 +222,8 @@ int ReformatCheckShots(CFenwoldDlg& dlg, cshot_list& list, int32_t unit_flag, fl
     section_rows rows;
     if (!read_page_rows(dlg, page, {{1308, false}, {1307, false}}, rows, failing))
         return REFORMAT_READ_FAILED;
-    const std::vector<float>& depths = rows.numbers[0];
-    const std::vector<float>& times = rows.numbers[1];
+    const curve_samples& depths = rows.numbers[0];
+    const curve_samples& times = rows.numbers[1];
     const size_t n = rows.row_count();
     try {
         set.samples.assign(n, cshot_sample{});
@@ -249,8 +249,8 @@ int ReformatTVD(CFenwoldDlg& dlg, tvd_data& tvd, int32_t unit_flag, float kb,
     section_rows rows;
     if (!read_page_rows(dlg, page, {{1322, false}, {1323, false}}, rows, failing))
         return REFORMAT_READ_FAILED;
-    const std::vector<float>& md = rows.numbers[0];
-    const std::vector<float>& tv = rows.numbers[1];
+    const curve_samples& md = rows.numbers[0];
+    const curve_samples& tv = rows.numbers[1];
     const size_t n = rows.row_count();
     tvd = {};
     tvd.units = unit_flag;
@@ -283,7 +283,7 @@ int ReformatDeviation(CFenwoldDlg& dlg, int mode, deviation& survey, int32_t uni
                          {angles ? 1257 : 1207, false}},
                         rows, failing))
         return REFORMAT_READ_FAILED;
-    const std::vector<float>* columns = rows.numbers.data();
+    const curve_samples* columns = rows.numbers.data();
     const size_t n = rows.row_count();
 
     survey = {};

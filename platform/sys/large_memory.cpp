@@ -17,9 +17,16 @@ size_t page_size() {
     return size;
 }
 
-// The mapped length of an array: whole pages.
+// The mapped length of an array: whole huge pages where that wastes at
+// most an eighth of it, else whole pages. A part of a huge page at the end
+// is mapped page by page, and on a virtual machine each of those faults
+// costs more than filling the rest of the huge page: the last 1.8 MiB of a
+// 4 MB array took 466 faults and twenty times as long as the whole 4 MiB in
+// two. An array just past 2 MiB keeps its small pages rather than double.
 size_t mapped_length(size_t bytes) {
-    const size_t page = page_size();
+    const size_t page = page_size(), huge = size_t(huge_page);
+    const size_t whole = (bytes + huge - 1) / huge * huge;
+    if (whole - bytes <= bytes / 8) return whole;
     return (bytes + page - 1) / page * page;
 }
 

@@ -50,6 +50,10 @@ int str_cmp_trim_nocase(const char* a, const char* b) {
     return trimmed_upper(a).compare(trimmed_upper(b));
 }
 
+std::string str_key_trim_nocase(const char* text) {
+    return text ? trimmed_upper(text) : std::string();
+}
+
 char* str_replace_all(char* buffer, int length, const char* from, const char* to) {
     if (!buffer || !from || !*from || !to || length < 0) return buffer;
     const size_t from_len = std::strlen(from);

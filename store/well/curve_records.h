@@ -12,6 +12,7 @@
 #pragma once
 #include "store/records/field_layout.h"
 #include "store/records/record_store.h"
+#include "platform/sys/large_memory.h"
 
 #include <array>
 #include <cstdint>
@@ -95,6 +96,11 @@ struct trace_number_arrays {
     std::vector<int32_t> trace_in_record;  // header byte 20
 };
 
+// A curve's samples. A log of a million depths holds megabytes of them:
+// such an array gets memory of its own in huge pages, so that filling it
+// costs few page faults.
+using curve_samples = plat::large_value_vector<float>;
+
 // One curve in memory.
 struct well_log {
     int32_t type = 0;            // curve type code (record kind)
@@ -105,7 +111,7 @@ struct well_log {
     // 1D: number of samples; 2D: samples per trace; text: length of the
     // stored item area in 4-byte words.
     int32_t sample_count = 0;
-    std::vector<float> samples;              // 1D, at least sample_count
+    curve_samples samples;                   // 1D, at least sample_count
     std::vector<crv_text_item> text_items;   // text curves
     int32_t spare = 0;
     // Two-dimensional curves. Each per-trace array, when present, holds

@@ -68,10 +68,10 @@ TEST(EarlierBuild, TzCompSumsAsItsBuildDoes) {
     const std::vector<float> earlier = travel_times<long double>(sonic, static_cast<float>(feet * 0.3048));
     ASSERT_NE(current, earlier) << "the log must tell the two arithmetics apart";
 
-    std::vector<float> out;
+    curve_samples out;
     ASSERT_EQ(tz_comp(sonic.data(), &out, static_cast<int>(sonic.size()), feet, 1, 0),
               static_cast<int>(sonic.size()) + 1);
-    EXPECT_EQ(out, in_this_build(current, earlier));
+    EXPECT_EQ(std::vector<float>(out.begin(), out.end()), in_this_build(current, earlier));
 }
 
 class EarlierSegy : public ::testing::Test {

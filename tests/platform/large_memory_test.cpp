@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -38,6 +40,29 @@ TEST(LargeMemory, VectorsKeepTheirElementsAsTheyGrowIntoMappings) {
     buffer.back() = 'x';
     buffer.resize(size_t(9) << 20);
     EXPECT_EQ(buffer[(size_t(3) << 20) - 1], 'x') << "a resize keeps what was written";
+}
+
+// A vector that stands in for std::vector makes its elements as that does:
+// what a resize adds is zero, also in heap memory a buffer left dirty.
+TEST(LargeMemory, ValueVectorsZeroWhatTheyAdd) {
+    const size_t counts[] = {size_t(4096), (size_t(5) << 20) / sizeof(float) + 7};
+    for (size_t count : counts) {
+        {
+            plat::large_vector<float> dirty(count);
+            std::fill(dirty.begin(), dirty.end(), -999.25f);
+        }
+        plat::large_value_vector<float> samples;
+        samples.reserve(count);
+        samples.push_back(1.5f);
+        samples.resize(count);
+        ASSERT_EQ(samples[0], 1.5f);
+        EXPECT_EQ(std::count(samples.begin() + 1, samples.end(), 0.0f), ptrdiff_t(count - 1))
+            << count << " floats";
+        // Moved, the memory goes with it: a curve takes over a column.
+        const float* memory = samples.data();
+        plat::large_value_vector<float> taken = std::move(samples);
+        EXPECT_EQ(taken.data(), memory);
+    }
 }
 
 TEST(LargeMemory, HugePageAdviceLeavesAVectorAsItWas) {

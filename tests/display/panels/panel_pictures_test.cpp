@@ -185,7 +185,7 @@ TEST(PanelPictures, ASegyioSectionAsWigglesAreaSyntheticAndGathers) {
     p.synth.type = 5002;
     p.synth.index_kind = 1;
     td::time_step(&p.synth) = td::time_step(&p.section);
-    p.synth.samples = p.section.traces[24];
+    p.synth.samples.assign(p.section.traces[24].begin(), p.section.traces[24].end());
     p.synth.sample_count = int(p.synth.samples.size());
     p.synth.trace_int1 = 1;
 

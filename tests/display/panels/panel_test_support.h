@@ -33,7 +33,7 @@ inline well_log trace_curve(int type, std::vector<std::vector<float>> traces) {
 inline well_log single_trace(int type, std::vector<float> samples) {
     well_log c = trace_curve(type, {});
     c.sample_count = static_cast<int>(samples.size());
-    c.samples = std::move(samples);
+    c.samples.assign(samples.begin(), samples.end());
     td::time_end(&c) = step_us * static_cast<float>(c.sample_count);
     return c;
 }

@@ -388,7 +388,8 @@ TEST_F(ColourRasters, PanelCopiesRunOnAndSyntheticCopiesKeepToTheirBand) {
     synthetic.index_kind = td::index_depth;
     synthetic.desc.top_depth = 1000;
     synthetic.desc.step = 1;
-    synthetic.samples = ramp(100, -500, 10);
+    const std::vector<float> values = ramp(100, -500, 10);
+    synthetic.samples.assign(values.begin(), values.end());
     synthetic.sample_count = 100;
     call s;
     s.cgm = 1;

@@ -235,7 +235,8 @@ TEST_F(TdConvert, TimeTracesOnlyForSeismicTypes) {
     well_log seis = ramp_log(1100, 0.5f, 400);
     seis.type = CRV_SEISMIC;
     seis.trace_count = 2;
-    seis.traces = {seis.samples, seis.samples};
+    const std::vector<float> trace(seis.samples.begin(), seis.samples.end());
+    seis.traces = {trace, trace};
     seis.samples.clear();
     t = td_make_time_trace(&seis, Z(), 2000);
     ASSERT_TRUE(t);

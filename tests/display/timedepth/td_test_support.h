@@ -21,7 +21,7 @@ inline well_log depth_log(int type, float start, float step, std::vector<float> 
     c.desc.step = step;
     c.desc.bottom_depth = start + step * static_cast<float>(samples.size() - 1);
     c.sample_count = static_cast<int>(samples.size());
-    c.samples = std::move(samples);
+    c.samples.assign(samples.begin(), samples.end());
     return c;
 }
 
@@ -49,7 +49,7 @@ inline well_log time_log(int type, float start, float step, std::vector<float> s
     td::time_step(&c) = step;
     td::time_end(&c) = start + step * static_cast<float>(samples.size() - 1);
     c.sample_count = static_cast<int>(samples.size());
-    c.samples = std::move(samples);
+    c.samples.assign(samples.begin(), samples.end());
     return c;
 }
 

@@ -57,11 +57,11 @@ TEST_F(TimeDepth, IntegrationRoundsToWholeMicroseconds) {
     };
     const std::vector<float> sonic{100, 100, 100};
     for (auto& c : cases) {
-        std::vector<float> out;
+        curve_samples out;
         EXPECT_EQ(tz_comp(sonic.data(), &out, 3, 0.5f, c.value_unit, c.depth_unit), 4);
-        EXPECT_EQ(out, c.want) << c.value_unit << "/" << c.depth_unit;
+        EXPECT_EQ(std::vector<float>(out.begin(), out.end()), c.want) << c.value_unit << "/" << c.depth_unit;
     }
-    std::vector<float> present{1};
+    curve_samples present{1};
     EXPECT_EQ(tz_comp(sonic.data(), &present, 3, 0.5f, 0, 0), -1);
     EXPECT_EQ(err_code(), ERR_ARGUMENT);
 }
@@ -189,7 +189,7 @@ TEST_F(TimeDepth, CheckShotsAtOneModelTimeDoNotDivideByZero) {
     shots.samples = {{1, 150, 0, 0}, {3, 250, 0, 0}};
     float z0 = -1;
     EXPECT_EQ(do_chkst(&f, 0, 0, &shots, &z0), 1);
-    EXPECT_EQ(f.samples, (std::vector<float>{50, 150, 250, 250, 350, 450}));
+    EXPECT_EQ(f.samples, (curve_samples{50, 150, 250, 250, 350, 450}));
 }
 
 TEST_F(TimeDepth, AlignmentReportsOnlyWhatItApplied) {
@@ -274,7 +274,7 @@ TEST_F(TimeDepth, ANegativeTopIsTaperedToZero) {
     shots.samples = {{2, 100, 0, 0}};
     float z0 = -1;
     EXPECT_EQ(do_chkst(&f, 0, 0, &shots, &z0), 1);
-    EXPECT_EQ(f.samples, (std::vector<float>{0, 50, 100, 200, 300, 400}));
+    EXPECT_EQ(f.samples, (curve_samples{0, 50, 100, 200, 300, 400}));
     EXPECT_EQ(z0, 0);
 }
 
@@ -288,7 +288,7 @@ TEST_F(TimeDepth, AnAlignmentRampsItsShiftsByIndexBetweenPoints) {
     table.rows = {{0, 30}, {4, 480}, {8, 760}};
     float z0 = -1;
     EXPECT_EQ(do_align(&f, 0, 0, &table, &z0), 1);
-    EXPECT_EQ(f.samples, (std::vector<float>{30, 130, 246, 363, 480, 550, 620, 690, 760, 860, 960}));
+    EXPECT_EQ(f.samples, (curve_samples{30, 130, 246, 363, 480, 550, 620, 690, 760, 860, 960}));
     EXPECT_EQ(z0, 0);
 }
 

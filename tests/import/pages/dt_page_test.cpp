@@ -237,26 +237,26 @@ TEST_F(Pages, ANewFileResetsEveryPage) {
     });
 }
 
-// A line of 5000 fields: the lists offer the first few hundred, and any
+// A line of 12000 fields: the lists offer the first ten thousand, and any
 // field is reached by typing its number.
 TEST_F(Pages, ColumnListsAreBoundedAndFarFieldsAreTyped) {
     std::string row;
-    for (int i = 1; i <= 5000; ++i)
-        row += std::to_string(i) + (i < 5000 ? " " : "\r\n");
+    for (int i = 1; i <= 12000; ++i)
+        row += std::to_string(i) + (i < 12000 ? " " : "\r\n");
     path = write_file("wide.txt", "WIDE\r\n" + row + row + row);
     on_tvd([&](dialog_driver& p, dt_page& page, CFenwoldDlg&) {
         p.select(1320, DT_CHOICE_LINE);
         p.type(1324, "2");
         p.focus(1326);
         p.select(1321, DT_CHOICE_EDGE);
-        EXPECT_EQ(page.field_count(), 5000);
+        EXPECT_EQ(page.field_count(), 12000);
         ASSERT_EQ(p.count(1323), dt_column_list_limit);
         EXPECT_EQ(p.item_text(1323, dt_column_list_limit - 1),
                   std::to_string(dt_column_list_limit));
         struct {
             const char* typed;
             int32_t field;
-        } cases[] = {{"4321", 4320}, {"5000", 4999}, {"12", 11}, {"5001", dt_unset},
+        } cases[] = {{"11321", 11320}, {"12000", 11999}, {"12", 11}, {"12001", dt_unset},
                      {"0", dt_unset}, {"x", dt_unset}};
         for (const auto& c : cases) {
             SCOPED_TRACE(c.typed);
@@ -270,12 +270,12 @@ TEST_F(Pages, ColumnListsAreBoundedAndFarFieldsAreTyped) {
         std::vector<dt_descriptor>& desc = page.descriptors();
         desc[0].line = 1;
         desc[2].start = 0;
-        desc[3].start = 3999;
+        desc[3].start = 10999;
         std::string report;
         EXPECT_EQ(page.apply_section(report, DT_CHOICE_LINE, DT_CHOICE_EDGE, "", ""), 1) << report;
         EXPECT_EQ(p.count(1323), dt_column_list_limit);
-        EXPECT_EQ(p.text(1323), "4000");
-        EXPECT_EQ(desc[3].start, 3999);
+        EXPECT_EQ(p.text(1323), "11000");
+        EXPECT_EQ(desc[3].start, 10999);
     });
 }
 

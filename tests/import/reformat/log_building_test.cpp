@@ -40,8 +40,8 @@ TEST(LogBuilding, EvenSampling) {
 }
 
 TEST(LogBuilding, DepthsFromStartAndInterval) {
-    EXPECT_EQ(generate_depths(4, 100, 0.5f), (std::vector<float>{100, 100.5f, 101, 101.5f}));
-    EXPECT_EQ(generate_depths(3, 2000, -0.25f), (std::vector<float>{2000, 1999.75f, 1999.5f}));
+    EXPECT_EQ(generate_depths(4, 100, 0.5f), (curve_samples{100, 100.5f, 101, 101.5f}));
+    EXPECT_EQ(generate_depths(3, 2000, -0.25f), (curve_samples{2000, 1999.75f, 1999.5f}));
     EXPECT_TRUE(generate_depths(0, 1, 1).empty());
 }
 

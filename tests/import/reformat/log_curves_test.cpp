@@ -506,7 +506,7 @@ TEST_F(LogCurves, UpdateAsksAboutLabelsTheWellHasAndOverwritesOnlyOnSave) {
     WELL_GETALLCURVE(h, CRV_GET_ALL, &stored, WELL_DATA_SET);
     well_close(h);
     EXPECT_EQ(keys(stored), (std::vector<std::pair<int, int>>{{5510, 1}, {5520, 1}}));
-    EXPECT_EQ(stored[0].samples, (std::vector<float>{7, 8, 9}));
+    EXPECT_EQ(stored[0].samples, (curve_samples{7, 8, 9}));
 
     // Create New (against the saved well): the label must be new to the well.
     reformat_state_reset(state);

@@ -43,7 +43,7 @@ well_log log_curve(int type, int instance, std::vector<float> samples) {
     log.desc.step = 0.5f;
     log.desc.bottom_depth = 1000 + 0.5f * float(samples.size() - 1);
     log.sample_count = int32_t(samples.size());
-    log.samples = std::move(samples);
+    log.samples.assign(samples.begin(), samples.end());
     return log;
 }
 
@@ -139,7 +139,7 @@ TEST_F(WellSave, EveryRecordReadsBack) {
     std::vector<well_log> logs;
     ASSERT_EQ(WELL_GETALLCURVE(h, CRV_GET_ALL, &logs, 0), 1) << "5005 is not written";
     EXPECT_EQ(logs[0].type, 5500);
-    EXPECT_EQ(logs[0].samples, (std::vector<float>{10, 20, 30}));
+    EXPECT_EQ(logs[0].samples, (curve_samples{10, 20, 30}));
     auto cshots = well_getallcshot(h, 0, nullptr);
     ASSERT_TRUE(cshots);
     ASSERT_EQ(cshots->sets.size(), 1u);
@@ -207,7 +207,7 @@ TEST_F(WellSave, OverwrittenCurvesGiveWayToTheCurvesThatReplaceThem) {
     ASSERT_EQ(WELL_GETALLCURVE(h, CRV_GET_ALL, &logs, 0), 2);
     well_close(h);
     EXPECT_EQ(logs[0].type, 5500);
-    EXPECT_EQ(logs[0].samples, (std::vector<float>{7, 8, 9})) << "replaced, not deleted";
+    EXPECT_EQ(logs[0].samples, (curve_samples{7, 8, 9})) << "replaced, not deleted";
     EXPECT_EQ(logs[1].type, 5700);
 }
 

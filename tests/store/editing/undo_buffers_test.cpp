@@ -199,7 +199,7 @@ TEST(UndoBuffers, OtherCurvesAreSavedThemselvesAndMissingCurvesAreSkipped) {
     undo_backup_crv(&node);
     node.curve->samples[0] = 99;
     ASSERT_EQ(undo_crv(&node), 1);
-    EXPECT_EQ(node.curve->samples, (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(node.curve->samples, (curve_samples{1, 2, 3, 4}));
 
     // A trace kind whose converted copy is missing has nothing to save.
     curve_node seismic{};

@@ -48,7 +48,7 @@ well_log curve(int type, int instance, const char* name, std::vector<float> samp
     log.desc.step = 0.5f;
     for (int i = 6; i <= 9; ++i) log.desc.display[i] = i - 1;   // stored at descriptor offsets 124-136
     log.sample_count = static_cast<int>(samples.size());
-    log.samples = std::move(samples);
+    log.samples.assign(samples.begin(), samples.end());
     return log;
 }
 

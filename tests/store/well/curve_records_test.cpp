@@ -183,7 +183,7 @@ TEST_F(CurveRecords, TailRuleNullsALastSampleThatFollowsANull) {
     for (const auto& c : cases) {
         well_log log = log_1d(5502, instance, 0);
         log.index_kind = c.index_kind;
-        log.samples = c.samples;
+        log.samples.assign(c.samples.begin(), c.samples.end());
         log.sample_count = static_cast<int32_t>(c.samples.size());
         well_putcurve(handle, CRV_PUT_ALL, &log, 0);
         auto logs = read(5502, instance);
@@ -453,13 +453,13 @@ TEST_F(CurveRecords, SinglePartModesKeepTheOtherPart) {
     logs = read(5550, 1);
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_STREQ(logs[0].desc.name, "RENAMED") << "a data write keeps the descriptor";
-    EXPECT_EQ(logs[0].samples, (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(logs[0].samples, (curve_samples{1, 2, 3}));
 
     std::vector<well_log> only_data(1);
     only_data[0].type = 5550;
     only_data[0].instance = 1;
     ASSERT_EQ(WELL_GETCURVE(handle, CRV_GET_DATA, 5550, 1, &only_data, 0), 1);
-    EXPECT_EQ(only_data[0].samples, (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(only_data[0].samples, (curve_samples{1, 2, 3}));
     EXPECT_STREQ(only_data[0].desc.name, "") << "GET_DATA leaves the descriptor alone";
 }
 
