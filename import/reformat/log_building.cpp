@@ -185,10 +185,6 @@ class resampler {
     long i2_ = 0; // last non-null before the window's end, kept while a window has none
 };
 
-} // namespace
-
-namespace {
-
 resampled_curve resample(const float* depths, long depth_count, const float* values,
                          long value_count, double step, float input_null, bool fill_gaps,
                          curve_samples buffer, bool shortcut) {

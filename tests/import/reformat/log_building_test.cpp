@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -260,9 +261,10 @@ TEST(LogBuilding, LoneSampleShortcutAgreesWithTheGeneralRule) {
             resample_curve_by_rule(depth.data(), long(n), value.data(), long(n), step, N, fill);
         SCOPED_TRACE("trial " + std::to_string(trial));
         ASSERT_EQ(fast.samples.size(), rule.samples.size());
-        EXPECT_EQ(std::memcmp(fast.samples.data(), rule.samples.data(),
-                              fast.samples.size() * sizeof(float)),
-                  0);
+        for (size_t i = 0; i < fast.samples.size(); ++i)
+            ASSERT_EQ(std::bit_cast<uint32_t>(fast.samples[i]),
+                      std::bit_cast<uint32_t>(rule.samples[i]))
+                << "sample " << i;
         EXPECT_EQ(fast.first, rule.first);
         EXPECT_EQ(fast.start_depth, rule.start_depth);
         EXPECT_EQ(fast.end_depth, rule.end_depth);
