@@ -40,8 +40,9 @@ namespace {
 // the window's start. The arrays are the caller's and outlive the run.
 class resampler {
   public:
-    resampler(const float* d, const float* v, long n, double step, float null, bool fill)
-        : d_(d), v_(v), n_(n), s_(step), null_(null), fill_(fill) {
+    resampler(const float* d, const float* v, long n, double step, float null, bool fill,
+              bool shortcut)
+        : d_(d), v_(v), n_(n), s_(step), null_(null), fill_(fill), shortcut_(shortcut) {
         // Where no value is null, every sample is its own neighbour and the
         // tables are not needed.
         if (std::find(v_, v_ + n_, null_) == v_ + n_) return;
@@ -76,7 +77,10 @@ class resampler {
         i2_ = j;
         for (long k = 0; at < e && k < long(windows); ++k) {
             long stop = 0;
-            out.push_back(float(window_value(k, f, a, b, w, at, stop)));
+            if (shortcut_ && lone_sample(f, a, b, at, e, stop))
+                out.push_back(float(value(at + 1)));
+            else
+                out.push_back(float(window_value(k, f, a, b, w, at, stop)));
             at = stop;
             if (at <= e && d_[size_t(at)] > b + depth_tolerance) --at;
             f += s_;
@@ -98,6 +102,22 @@ class resampler {
     long double interpolate(long p, long q, double x) const {
         if (depth(q) == depth(p)) return value(p);
         return value(p) + (value(q) - value(p)) * (x - depth(p)) / (depth(q) - depth(p));
+    }
+
+    // Whether the window's only sample is the one after the cursor, not
+    // null and on the output depth f, with the next sample at or past the
+    // window's end b. Then the window's value is that sample's, as
+    // window_value finds it, and this sets what window_value would.
+    bool lone_sample(double f, double a, double b, long at, long e, long& stop) {
+        const long p = at + 1;
+        const double x = depth(p);
+        if (is_null(p) || !(x - a > depth_tolerance && b - x > depth_tolerance) ||
+            !(x < b - depth_tolerance) || std::fabs(x - f) > depth_tolerance)
+            return false;
+        if (p < e && depth(p + 1) < b) return false;
+        i2_ = p;
+        stop = p + 1;
+        return true;
     }
 
     // The value of window k; stop receives where the window's scan ended.
@@ -161,14 +181,13 @@ class resampler {
     double s_;
     float null_;
     bool fill_;
+    bool shortcut_; // lone samples on the output depth taken without the window scans
     long i2_ = 0; // last non-null before the window's end, kept while a window has none
 };
 
-} // namespace
-
-resampled_curve resample_curve(const float* depths, long depth_count, const float* values,
-                               long value_count, double step, float input_null, bool fill_gaps,
-                               curve_samples buffer) {
+resampled_curve resample(const float* depths, long depth_count, const float* values,
+                         long value_count, double step, float input_null, bool fill_gaps,
+                         curve_samples buffer, bool shortcut) {
     resampled_curve result;
     const long n = std::min(depth_count, value_count);
     const double s = std::fabs(step);
@@ -185,7 +204,7 @@ resampled_curve resample_curve(const float* depths, long depth_count, const floa
             dp = d.data();
             vp = v.data();
         }
-        resampler r(dp, vp, n, s, input_null, fill_gaps);
+        resampler r(dp, vp, n, s, input_null, fill_gaps, shortcut);
         result.samples = r.run(std::move(buffer));
         if (result.samples.empty()) return result;
         result.first = r.first();
@@ -200,6 +219,22 @@ resampled_curve resample_curve(const float* depths, long depth_count, const floa
         result = {};
     }
     return result;
+}
+
+} // namespace
+
+resampled_curve resample_curve(const float* depths, long depth_count, const float* values,
+                               long value_count, double step, float input_null, bool fill_gaps,
+                               curve_samples buffer) {
+    return resample(depths, depth_count, values, value_count, step, input_null, fill_gaps,
+                    std::move(buffer), true);
+}
+
+resampled_curve resample_curve_by_rule(const float* depths, long depth_count, const float* values,
+                                       long value_count, double step, float input_null,
+                                       bool fill_gaps) {
+    return resample(depths, depth_count, values, value_count, step, input_null, fill_gaps, {},
+                    false);
 }
 
 bool general_curve_range(const float* samples, long count, double& left, double& right) {

@@ -45,6 +45,12 @@ struct resampled_curve {
 resampled_curve resample_curve(const float* depths, long depth_count, const float* values,
                                long value_count, double step, float input_null, bool fill_gaps,
                                curve_samples buffer = {});
+// The same, every window through the general rule: a window holding one
+// sample on its output depth is scanned as any other. The two agree on
+// every input; this one is the check of the other.
+resampled_curve resample_curve_by_rule(const float* depths, long depth_count, const float* values,
+                                       long value_count, double step, float input_null,
+                                       bool fill_gaps);
 
 // The lowest and highest non-null sample of a curve, the start of the
 // automatic scale of a "GENERAL" curve; false when every sample is null

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -211,6 +215,62 @@ TEST(LogBuilding, LongCurveIsResampledInOnePass) {
     EXPECT_EQ(r.samples[99999], 99.0f);
     EXPECT_NEAR(r.samples[125000], 99 - 99.0 * 25001 / 50001, 1e-3);
     EXPECT_FLOAT_EQ(r.end_depth, 1000 + float(n - 1) * 0.125f);
+}
+
+TEST(LogBuilding, LoneSampleShortcutAgreesWithTheGeneralRule) {
+    // Random curves whose depth steps are mostly the output step, some off
+    // by about the depth tolerance, some repeated, halved, doubled or
+    // random, with nulls (first and last samples included), in both depth
+    // orders, with and without gap filling: the two paths agree bit for bit.
+    std::mt19937 random(49);
+    const double steps[] = {0.125, 0.5, 0.1, 1.0 / 3};
+    const double nudges[] = {0, 0.0005, -0.0005, 0.001, -0.001, 0.0011, -0.0011, 0.002};
+    long windows = 0;
+    for (int trial = 0; trial < 4000; ++trial) {
+        const double step = steps[random() % 4];
+        const size_t n = 2 + random() % 60;
+        const double null_share = (random() % 3) * 0.25;
+        std::uniform_real_distribution<double> unit(0, 1);
+        std::vector<float> depth(n), value(n);
+        double d = std::floor(unit(random) * 2000);
+        for (size_t i = 0; i < n; ++i) {
+            depth[i] = float(d);
+            value[i] = unit(random) < null_share ? N : float(unit(random) * 200 - 100);
+            const double pick = unit(random);
+            if (pick < 0.6)
+                d += step;
+            else if (pick < 0.8)
+                d += step + nudges[random() % 8];
+            else if (pick < 0.85)
+                d += 0;
+            else if (pick < 0.9)
+                d += step / 2;
+            else if (pick < 0.95)
+                d += step * 2;
+            else
+                d += unit(random) * 3 * step;
+        }
+        if (random() % 4 == 0) {
+            std::reverse(depth.begin(), depth.end());
+            std::reverse(value.begin(), value.end());
+        }
+        const bool fill = random() % 2 == 0;
+        resampled_curve fast =
+            resample_curve(depth.data(), long(n), value.data(), long(n), step, N, fill);
+        resampled_curve rule =
+            resample_curve_by_rule(depth.data(), long(n), value.data(), long(n), step, N, fill);
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        ASSERT_EQ(fast.samples.size(), rule.samples.size());
+        for (size_t i = 0; i < fast.samples.size(); ++i)
+            ASSERT_EQ(std::bit_cast<uint32_t>(fast.samples[i]),
+                      std::bit_cast<uint32_t>(rule.samples[i]))
+                << "sample " << i;
+        EXPECT_EQ(fast.first, rule.first);
+        EXPECT_EQ(fast.start_depth, rule.start_depth);
+        EXPECT_EQ(fast.end_depth, rule.end_depth);
+        windows += long(fast.samples.size());
+    }
+    EXPECT_GT(windows, 4000);
 }
 
 TEST(LogBuilding, GeneralRangeLeavesNullsOut) {
