@@ -37,7 +37,7 @@ inline int vdc_clamp(double v) {
 inline plat::point plot_to_vdc(const plot_ctx& ctx, int x, int y) {
     return {vdc_clamp(x * ctx.sx), vdc_clamp(ctx.ymax - y * ctx.sy)};
 }
-// The same for n device points, into `vdc`.
+// The same for n device points, into `vdc` (which may be `device`).
 void plot_to_vdc(const plot_ctx& ctx, const plat::point* device, plat::point* vdc, size_t n);
 // Whether every device point with xmin <= x <= xmax and ymin <= y <= ymax
 // lands inside the 16 bits unheld: the mapping only grows or only shrinks

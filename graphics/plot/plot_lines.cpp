@@ -90,8 +90,7 @@ std::vector<point> visible_line(const point* points, int count, const clip_box& 
 
 // Device points to VDC in place: the visible line is the caller's own copy.
 std::vector<point> to_vdc(std::vector<point> points) {
-    const plot_ctx& ctx = plot_current();
-    for (point& p : points) p = plot_to_vdc(ctx, p.x, p.y);
+    plot_to_vdc(plot_current(), points.data(), points.data(), points.size());
     return points;
 }
 

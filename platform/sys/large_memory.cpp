@@ -60,13 +60,6 @@ void* large_allocate(size_t bytes) {
     return memory;
 }
 
-void advise_huge_pages(void* data, size_t bytes) noexcept {
-    const uintptr_t first = reinterpret_cast<uintptr_t>(data);
-    const uintptr_t start = (first + huge_page - 1) & ~(huge_page - 1);
-    const uintptr_t end = (first + bytes) & ~(huge_page - 1);
-    if (end > start) ::madvise(reinterpret_cast<void*>(start), size_t(end - start), MADV_HUGEPAGE);
-}
-
 void large_release(void* memory, size_t bytes) noexcept {
     if (!memory) return;
     if (bytes < large_memory_threshold) {

@@ -77,18 +77,6 @@ struct large_allocator : large_value_allocator<T> {
     }
 };
 
-// For an array whose allocator is not ours, made but not yet filled: asks
-// that the whole 2 MiB stretches inside it be huge pages. Only advice; the
-// contents are not touched.
-void advise_huge_pages(void* data, size_t bytes) noexcept;
-
-// Room for n elements in such a vector, advised as above.
-template <class T, class A>
-void reserve_large(std::vector<T, A>& v, size_t n) {
-    v.reserve(n);
-    advise_huge_pages(v.data(), v.capacity() * sizeof(T));
-}
-
 // Vectors over that memory: a buffer, and an array kept with values.
 template <class T>
 using large_vector = std::vector<T, large_allocator<T>>;

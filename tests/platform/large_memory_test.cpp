@@ -65,15 +65,4 @@ TEST(LargeMemory, ValueVectorsZeroWhatTheyAdd) {
     }
 }
 
-TEST(LargeMemory, HugePageAdviceLeavesAVectorAsItWas) {
-    std::vector<int> filled(size_t(3) << 20, 7);
-    plat::advise_huge_pages(filled.data(), filled.size() * sizeof(int));
-    EXPECT_EQ(filled.front(), 7);
-    EXPECT_EQ(filled.back(), 7);
-    std::vector<float> reserved = {1.5f};
-    plat::reserve_large(reserved, size_t(4) << 20);
-    EXPECT_GE(reserved.capacity(), size_t(4) << 20);
-    EXPECT_EQ(reserved, std::vector<float>{1.5f});
-}
-
 } // namespace
