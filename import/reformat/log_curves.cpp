@@ -182,6 +182,7 @@ struct curve_inputs {
     const curve_samples* column_depths; // none in parameter mode
     double step;
     float null;
+    depth_grid_memo* grid = nullptr; // shared by the curves on the column depths
 };
 
 // A column that gave no curve: every value is the null, or a single one
@@ -222,7 +223,7 @@ bool build_curve(const logs_page_input& page, const xref_entry& row, const curve
     const curve_samples& depths = in.column_depths ? *in.column_depths : own_depths;
     resampled_curve r = resample_curve(depths.data(), long(depths.size()), values.data(),
                                        long(values.size()), step, in.null, page.fill_gaps,
-                                       std::move(spare));
+                                       std::move(spare), in.column_depths ? in.grid : nullptr);
     if (err_code()) err_show_clear("ReformatNew()", ERR_PASS, "retrieve logs curve", nullptr);
     if (r.samples.empty()) {
         report_unsampled(s, row, values, in.null);
@@ -343,7 +344,8 @@ int reformat_logs(const text_store& text, const logs_page_input& page,
         const bool null_ok = input_null(page, null);
         section_rows read = read_log_rows(text, page, rows, null);
         curve_samples depths;
-        curve_inputs in{text, nullptr, 0, null};
+        depth_grid_memo grid;
+        curve_inputs in{text, nullptr, 0, null, &grid};
         if (page.depth_from_column) {
             if (!column_depths(text, read, page, s, depths, in.step)) return 0;
             in.column_depths = &depths;

@@ -3,6 +3,7 @@
 #include "store/well/curve_records.h"
 
 #include "store/base/errors.h"
+#include "store/records/byte_order.h"
 #include "store/well/well_file.h"
 #include "store/well/well_record_io.h"
 
@@ -258,9 +259,10 @@ int encode_1d(well_log& log, std::span<uint8_t> header, std::vector<uint8_t>& da
     int32_t flag = log.link_ext ? 1 : 0;
     w(crv_rec::ext_flag, flag);
     if (log.link_ext) ext_fields(w, *log.link_ext);
-    data.assign(n * 4, 0);
-    seq_writer out(data, 0);
-    for (size_t i = 0; i < n; ++i) out.f32(log.samples[i]);
+    // One block copy of the samples, then put in the file's byte order.
+    const auto* samples = reinterpret_cast<const uint8_t*>(log.samples.data());
+    data.assign(samples, samples + n * sizeof(float));
+    swap_inplace_floats(data.data(), n);
     return 0;
 }
 
@@ -275,9 +277,10 @@ void decode_1d(std::span<const uint8_t> header, std::span<const uint8_t> data, w
         log.link_ext.emplace();
         ext_fields(r, *log.link_ext);
     }
-    seq_reader in(data);
-    log.samples.resize(data.size() / 4);
-    for (float& v : log.samples) v = in.f32();
+    const size_t n = data.size() / sizeof(float);
+    log.samples.resize(n);
+    if (n > 0) std::memcpy(log.samples.data(), data.data(), n * sizeof(float));
+    swap_inplace_floats(log.samples.data(), n);
 }
 
 // ---- two-dimensional curves --------------------------------------------------------
