@@ -48,6 +48,34 @@ class line_fields {
         value = values_[column];
         return true;
     }
+    // Whether the walk reads numbers and every column asks for a field.
+    bool numbers_possible() const {
+        return read_numbers_ && (order_.empty() || order_.front().field >= 0);
+    }
+
+    // Every requested word of a line, when each is a plain decimal: the
+    // numbers by column in `values`, and true. False for any other line,
+    // which is then located field by field; `values` is then spoilt.
+    bool numbers_only(std::string_view line, double* values) const {
+        size_t i = 0, k = 0;
+        int32_t n = 0;
+        while (k < order_.size()) {
+            i = text_scan::skip_blanks(line, i);
+            if (i == line.size()) return false;
+            if (order_[k].field != n) {
+                i = text_scan::next_blank(line, i);
+                ++n;
+                continue;
+            }
+            double value = 0;
+            if (!text_scan::plain_word(line, i, value, i)) return false;
+            for (; k < order_.size() && order_[k].field == n; ++k)
+                values[order_[k].column] = value;
+            ++n;
+        }
+        return true;
+    }
+
     // Whether a line has one field only: no delimiter ends a field 0.
     static bool single(std::string_view line, char delimiter) {
         if (delimiter != ' ') return line.find(delimiter) == std::string_view::npos;
@@ -125,7 +153,8 @@ class section_reader {
   public:
     section_reader(const text_store& text, const section_request& request, section_rows& out)
         : text_(text), request_(request), out_(out),
-          fields_(request.columns, request.delimiter == ' ' && !text.dropped_any()) {}
+          fields_(request.columns, request.delimiter == ' ' && !text.dropped_any()),
+          row_values_(request.columns.size()), numbers_first_(numbers_first(request, fields_)) {}
 
     void read(int32_t first, int32_t last) {
         const size_t columns = request_.columns.size();
@@ -139,6 +168,10 @@ class section_reader {
         }
         for (int32_t l = first; l <= last; ++l) {
             std::string_view line = text_.line(uint32_t(l));
+            if (numbers_first_ && fields_.numbers_only(line, row_values_.data())) {
+                numbers_row(l);
+                continue;
+            }
             fields_.locate(line, request_.delimiter);
             bool go_on = request_.rule == row_rule::whole ? whole_row(l, line) : lenient_row(l, line);
             if (!go_on) return;
@@ -146,6 +179,27 @@ class section_reader {
     }
 
   private:
+    // Whether a line whose requested fields are all plain decimals may be
+    // taken as a row of numbers straight away: a log read by its key or by
+    // line, with no column of text. Other lines take the general way.
+    static bool numbers_first(const section_request& request, const line_fields& fields) {
+        return request.rule != row_rule::whole && !request.columns.empty() &&
+               fields.numbers_possible() &&
+               std::none_of(request.columns.begin(), request.columns.end(),
+                            [](const section_column& c) { return c.label; });
+    }
+
+    // The row of a line whose requested fields are plain decimals, as
+    // lenient_row makes it: a column whose read ended at a fault keeps its
+    // null.
+    void numbers_row(int32_t l) {
+        for (size_t c = 0; c < row_values_.size(); ++c) {
+            const bool ended = out_.column_faults[c].kind != row_fault_kind::none;
+            out_.numbers[c].push_back(float(ended ? request_.columns[c].null : row_values_[c]));
+        }
+        out_.lines.push_back(l);
+    }
+
     // A word of a blank-separated line is never blank; a field between
     // commas may be.
     bool blank_field(std::string_view field) const {
@@ -238,6 +292,8 @@ class section_reader {
     const section_request& request_;
     section_rows& out_;
     line_fields fields_;
+    std::vector<double> row_values_; // the numbers of a line of numbers, by column
+    bool numbers_first_;
 };
 
 // The lines a request covers, both ends included; false when none.
