@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <new>
+#include <utility>
 
 int check_even_sampling(long count, const float* depths, double& mean_step) {
     mean_step = 0;
@@ -61,12 +62,15 @@ class resampler {
     long first() const { return next_of(0); }
     long last() const { return n_ == 0 ? -1 : prev_of(n_ - 1); }
 
-    // The samples, in `out`'s memory when it has room.
-    curve_samples run(curve_samples out) {
+    // The samples, in `out`'s memory when it has room. Where they are the
+    // values unchanged and `whole` (the array of the values, when the
+    // caller hands it) holds no other, `whole` itself is taken.
+    curve_samples run(curve_samples out, curve_samples* whole) {
         const long j = first(), e = last();
         out.clear();
         if (e <= j) return out;
         if (shortcut_ && no_null_between(j, e) && grid_of_lone_samples(j, e)) {
+            if (whole && j == 0 && size_t(e) + 1 == whole->size()) return std::exchange(*whole, {});
             out.assign(v_ + j, v_ + e + 1);
             return out;
         }
@@ -233,7 +237,8 @@ class resampler {
 
 resampled_curve resample(const float* depths, long depth_count, const float* values,
                          long value_count, double step, float input_null, bool fill_gaps,
-                         curve_samples buffer, bool shortcut, depth_grid_memo* memo) {
+                         curve_samples buffer, bool shortcut, depth_grid_memo* memo,
+                         curve_samples* column) {
     resampled_curve result;
     const long n = std::min(depth_count, value_count);
     const double s = std::fabs(step);
@@ -250,9 +255,11 @@ resampled_curve resample(const float* depths, long depth_count, const float* val
             dp = d.data();
             vp = v.data();
         }
-        // Reversed copies are made anew for each curve: no memo for them.
-        resampler r(dp, vp, n, s, input_null, fill_gaps, shortcut, dp == depths ? memo : nullptr);
-        result.samples = r.run(std::move(buffer));
+        // Reversed copies are made anew for each curve: no memo for them,
+        // and their samples are never the caller's column.
+        const bool reversed = dp != depths;
+        resampler r(dp, vp, n, s, input_null, fill_gaps, shortcut, reversed ? nullptr : memo);
+        result.samples = r.run(std::move(buffer), reversed ? nullptr : column);
         if (result.samples.empty()) return result;
         result.first = r.first();
         // The grid starts at the first non-null depth of the increasing
@@ -274,14 +281,21 @@ resampled_curve resample_curve(const float* depths, long depth_count, const floa
                                long value_count, double step, float input_null, bool fill_gaps,
                                curve_samples buffer, depth_grid_memo* memo) {
     return resample(depths, depth_count, values, value_count, step, input_null, fill_gaps,
-                    std::move(buffer), true, memo);
+                    std::move(buffer), true, memo, nullptr);
+}
+
+resampled_curve resample_column(const float* depths, long depth_count, curve_samples& column,
+                                double step, float input_null, bool fill_gaps,
+                                curve_samples buffer, depth_grid_memo* memo) {
+    return resample(depths, depth_count, column.data(), long(column.size()), step, input_null,
+                    fill_gaps, std::move(buffer), true, memo, &column);
 }
 
 resampled_curve resample_curve_by_rule(const float* depths, long depth_count, const float* values,
                                        long value_count, double step, float input_null,
                                        bool fill_gaps) {
     return resample(depths, depth_count, values, value_count, step, input_null, fill_gaps, {},
-                    false, nullptr);
+                    false, nullptr, nullptr);
 }
 
 bool general_curve_range(const float* samples, long count, double& left, double& right) {

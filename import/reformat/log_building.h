@@ -59,6 +59,12 @@ struct depth_grid_memo {
 resampled_curve resample_curve(const float* depths, long depth_count, const float* values,
                                long value_count, double step, float input_null, bool fill_gaps,
                                curve_samples buffer = {}, depth_grid_memo* memo = nullptr);
+// The same over a column of values the caller owns: where the samples are
+// the whole column unchanged (a log sampled at the step without nulls), the
+// column itself becomes the samples and is left empty, instead of copied.
+resampled_curve resample_column(const float* depths, long depth_count, curve_samples& column,
+                                double step, float input_null, bool fill_gaps,
+                                curve_samples buffer = {}, depth_grid_memo* memo = nullptr);
 // The same, every window through the general rule: a window holding one
 // sample on its output depth is scanned as any other. The two agree on
 // every input; this one is the check of the other.

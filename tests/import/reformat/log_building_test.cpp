@@ -306,6 +306,38 @@ TEST(LogBuilding, LoneSampleShortcutAgreesWithTheGeneralRule) {
     EXPECT_GT(taken_whole, 300);
 }
 
+TEST(LogBuilding, AColumnThatIsItsCurveIsHandedOverNotCopied) {
+    // Only a column whose samples are all of it, unchanged and in its own
+    // order, is taken; any other keeps its values and gives the same
+    // samples as resample_curve.
+    struct {
+        const char* name;
+        std::vector<float> depths, values;
+        bool taken;
+    } cases[] = {
+        {"sampled at the step", {10, 10.5f, 11, 11.5f}, {1, 2, 3, 4}, true},
+        {"a null first", {10, 10.5f, 11, 11.5f}, {N, 2, 3, 4}, false},
+        {"a null last", {10, 10.5f, 11, 11.5f}, {1, 2, 3, N}, false},
+        {"depths decreasing", {11.5f, 11, 10.5f, 10}, {1, 2, 3, 4}, false},
+        {"a step off the grid", {10, 10.5f, 11.2f, 11.5f}, {1, 2, 3, 4}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long n = long(c.depths.size());
+        resampled_curve copied =
+            resample_curve(c.depths.data(), n, c.values.data(), n, 0.5, N, false);
+        curve_samples column(c.values.begin(), c.values.end());
+        const float* memory = column.data();
+        resampled_curve r = resample_column(c.depths.data(), n, column, 0.5, N, false);
+        EXPECT_EQ(r.samples.data() == memory, c.taken);
+        EXPECT_EQ(column.empty(), c.taken);
+        if (!c.taken) {
+            EXPECT_TRUE(std::equal(column.begin(), column.end(), c.values.begin()));
+        }
+        expect_same_samples(r, copied);
+    }
+}
+
 TEST(LogBuilding, GeneralRangeLeavesNullsOut) {
     std::vector<float> samples{3, G, 87, 50, G};
     double left = 0, right = 0;
