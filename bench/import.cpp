@@ -276,7 +276,9 @@ int main(int argc, char** argv) {
         std::printf("pandas read_csv: could not run (install python3-pandas)\n");
     else
         std::printf("pandas read_csv (whitespace separator): %.3f s\n", theirs);
-    std::printf("ratio fenwold / fair limit: %.2f (the goal: at most 2)\n", ours.total() / least);
+    std::printf("ratio fenwold / fair limit: %.2f (the goal: at most 1.5, the well's bytes "
+                "unchanged)\n",
+                ours.total() / least);
     if (theirs < 0) return 1;
     std::printf("ratio pandas / fenwold: %.2f (above 1: the import is faster than pandas "
                 "reading alone)\n",

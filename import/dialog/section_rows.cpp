@@ -6,6 +6,7 @@
 #include "store/base/errors.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -48,6 +49,35 @@ class line_fields {
         value = values_[column];
         return true;
     }
+    // Whether the walk reads numbers and every column asks for a field.
+    bool numbers_possible() const {
+        return read_numbers_ && (order_.empty() || order_.front().field >= 0);
+    }
+
+    // Every requested word of a line, when each is a plain decimal: the
+    // float of each column's number at values[column * stride], and true.
+    // False for any other line, which is then located field by field; the
+    // values are then spoilt.
+    bool numbers_only(std::string_view line, float* values, size_t stride) const {
+        size_t i = 0, k = 0;
+        int32_t n = 0;
+        while (k < order_.size()) {
+            i = text_scan::skip_blanks(line, i);
+            if (i == line.size()) return false;
+            if (order_[k].field != n) {
+                i = text_scan::next_blank(line, i);
+                ++n;
+                continue;
+            }
+            double value = 0;
+            if (!text_scan::plain_word(line, i, value, i)) return false;
+            for (; k < order_.size() && order_[k].field == n; ++k)
+                values[order_[k].column * stride] = float(value);
+            ++n;
+        }
+        return true;
+    }
+
     // Whether a line has one field only: no delimiter ends a field 0.
     static bool single(std::string_view line, char delimiter) {
         if (delimiter != ' ') return line.find(delimiter) == std::string_view::npos;
@@ -125,7 +155,10 @@ class section_reader {
   public:
     section_reader(const text_store& text, const section_request& request, section_rows& out)
         : text_(text), request_(request), out_(out),
-          fields_(request.columns, request.delimiter == ' ' && !text.dropped_any()) {}
+          fields_(request.columns, request.delimiter == ' ' && !text.dropped_any()),
+          numbers_first_(numbers_first(request, fields_)) {
+        if (numbers_first_) batch_.resize(request.columns.size() * batch_rows);
+    }
 
     void read(int32_t first, int32_t last) {
         const size_t columns = request_.columns.size();
@@ -139,13 +172,50 @@ class section_reader {
         }
         for (int32_t l = first; l <= last; ++l) {
             std::string_view line = text_.line(uint32_t(l));
+            if (numbers_first_ && fields_.numbers_only(line, &batch_[batched_], batch_rows)) {
+                batch_lines_[batched_++] = l;
+                if (batched_ == batch_rows) flush_batch();
+                continue;
+            }
+            flush_batch();
             fields_.locate(line, request_.delimiter);
             bool go_on = request_.rule == row_rule::whole ? whole_row(l, line) : lenient_row(l, line);
             if (!go_on) return;
         }
+        flush_batch();
     }
 
   private:
+    // Whether a line whose requested fields are all plain decimals may be
+    // taken as a row of numbers straight away: a log read by its key or by
+    // line, with no column of text. Other lines take the general way.
+    static bool numbers_first(const section_request& request, const line_fields& fields) {
+        return request.rule != row_rule::whole && !request.columns.empty() &&
+               fields.numbers_possible() &&
+               std::none_of(request.columns.begin(), request.columns.end(),
+                            [](const section_column& c) { return c.label; });
+    }
+
+    // The batched rows of lines whose requested fields are plain decimals,
+    // made as lenient_row makes them (a column whose read ended at a fault
+    // keeps its null), appended to their columns. Done before any other
+    // line is read, so that rows stay in line order.
+    void flush_batch() {
+        if (batched_ == 0) return;
+        for (size_t c = 0; c < out_.numbers.size(); ++c) {
+            auto& column = out_.numbers[c];
+            if (out_.column_faults[c].kind != row_fault_kind::none) {
+                column.insert(column.end(), batched_, request_.columns[c].null);
+                continue;
+            }
+            const auto first = batch_.begin() + ptrdiff_t(c * batch_rows);
+            column.insert(column.end(), first, first + ptrdiff_t(batched_));
+        }
+        out_.lines.insert(out_.lines.end(), batch_lines_.begin(),
+                          batch_lines_.begin() + ptrdiff_t(batched_));
+        batched_ = 0;
+    }
+
     // A word of a blank-separated line is never blank; a field between
     // commas may be.
     bool blank_field(std::string_view field) const {
@@ -238,6 +308,13 @@ class section_reader {
     const section_request& request_;
     section_rows& out_;
     line_fields fields_;
+    bool numbers_first_;
+    // Rows of numbers wait here, column after column, until a batch is
+    // full, so that each column takes them in one append.
+    static constexpr size_t batch_rows = 256;
+    std::vector<float> batch_;
+    std::array<int32_t, batch_rows> batch_lines_{};
+    size_t batched_ = 0;
 };
 
 // The lines a request covers, both ends included; false when none.

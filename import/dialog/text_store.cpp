@@ -138,23 +138,34 @@ size_t without_end_mark(const char* bytes, size_t size) {
     return cut;
 }
 
-// How often a byte occurs in a text: the C library's memchr steps over the
-// text between two of them many bytes at a time.
-size_t count_byte(const char* text, size_t size, char byte) {
-    size_t count = 0;
-    const char* const end = text + size;
-    for (const char* at = text; at < end; ++count) {
-        const void* found = std::memchr(at, byte, size_t(end - at));
-        if (!found) break;
-        at = static_cast<const char*>(found) + 1;
+// The line end bytes (CR, LF) and the TABs of a text, in one pass. The
+// counts of a block of 255 bytes fit a byte each, so that the compiler
+// counts many bytes of a block at once.
+void count_ends_and_tabs(const char* text, size_t size, size_t& ends, size_t& tabs) {
+    ends = tabs = 0;
+    for (size_t at = 0; at < size;) {
+        const size_t block = std::min<size_t>(size - at, 255);
+        uint8_t block_ends = 0, block_tabs = 0;
+        for (size_t i = at; i < at + block; ++i) {
+            block_ends += uint8_t((text[i] == '\n') + (text[i] == '\r'));
+            block_tabs += uint8_t(text[i] == '\t');
+        }
+        ends += block_ends;
+        tabs += block_tabs;
+        at += block;
     }
-    return count;
 }
 
-// The line end bytes (CR, LF) and the TABs of a text.
-void count_ends_and_tabs(const char* text, size_t size, size_t& ends, size_t& tabs) {
-    ends = count_byte(text, size, '\n') + count_byte(text, size, '\r');
-    tabs = count_byte(text, size, '\t');
+// How many bytes from i on are copied as they stand (0x20..0x7E), eight at
+// a time where they can be.
+size_t plain_run(const unsigned char* in, size_t i, size_t size) {
+    const size_t from = i;
+    uint64_t word;
+    while (i + 8 <= size && (std::memcpy(&word, in + i, 8), all_plain(word)))
+        i += 8;
+    while (i < size && in[i] >= 0x20 && in[i] <= 0x7E)
+        ++i;
+    return i - from;
 }
 
 // Cuts the bytes into lines, one pass. A CR ends a line, and so does an LF
@@ -163,7 +174,8 @@ void count_ends_and_tabs(const char* text, size_t size, size_t& ends, size_t& ta
 // with two empty lines, and line numbers kept in templates count them. Once
 // no accepted byte follows a line end, the pass stops; a last line without
 // a line end is kept. The output may be the input itself when it holds no
-// TAB: a line never grows then, so writing never overtakes reading.
+// TAB: a line never grows then, so writing never overtakes reading, and
+// plain runs that have not moved are not copied.
 // Dropped bytes inside a line leave a mark in `drops`, except a UTF-8
 // byte-order mark at the start of the file.
 void cut_lines(const unsigned char* in, size_t size, char* out_base,
@@ -200,13 +212,14 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
         uint32_t count = 0;
         uint8_t k = b_drop;
         while (i < size) {
-            uint64_t word;
-            if (i + 8 <= size && (std::memcpy(&word, in + i, 8), all_plain(word))) {
-                std::memcpy(out, &word, 8); // read before written: safe in place
-                out += 8;
-                i += 8;
-                count += 8;
-                continue;
+            if (const size_t run = plain_run(in, i, size)) {
+                // Where the output is the input and nothing has moved yet,
+                // the run is already in place.
+                if (out != reinterpret_cast<const char*>(in) + i) std::memmove(out, in + i, run);
+                out += run;
+                i += run;
+                count += uint32_t(run);
+                if (i == size) break;
             }
             unsigned char c = in[i];
             k = byte_kinds[c];

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <new>
+#include <utility>
 
 int check_even_sampling(long count, const float* depths, double& mean_step) {
     mean_step = 0;
@@ -41,8 +42,9 @@ namespace {
 class resampler {
   public:
     resampler(const float* d, const float* v, long n, double step, float null, bool fill,
-              bool shortcut)
-        : d_(d), v_(v), n_(n), s_(step), null_(null), fill_(fill), shortcut_(shortcut) {
+              bool shortcut, depth_grid_memo* memo)
+        : d_(d), v_(v), n_(n), s_(step), null_(null), fill_(fill), shortcut_(shortcut),
+          memo_(memo) {
         // Where no value is null, every sample is its own neighbour and the
         // tables are not needed.
         if (std::find(v_, v_ + n_, null_) == v_ + n_) return;
@@ -60,11 +62,18 @@ class resampler {
     long first() const { return next_of(0); }
     long last() const { return n_ == 0 ? -1 : prev_of(n_ - 1); }
 
-    // The samples, in `out`'s memory when it has room.
-    curve_samples run(curve_samples out) {
+    // The samples, in `out`'s memory when it has room. Where they are the
+    // values unchanged and `whole` (the array of the values, when the
+    // caller hands it) holds no other, `whole` itself is taken.
+    curve_samples run(curve_samples out, curve_samples* whole) {
         const long j = first(), e = last();
         out.clear();
         if (e <= j) return out;
+        if (shortcut_ && no_null_between(j, e) && grid_of_lone_samples(j, e)) {
+            if (whole && j == 0 && size_t(e) + 1 == whole->size()) return std::exchange(*whole, {});
+            out.assign(v_ + j, v_ + e + 1);
+            return out;
+        }
         // More windows than depth span over step plus samples cannot occur.
         const double lowest = d_[size_t(j)];
         const double deepest = *std::max_element(d_ + j, d_ + e + 1);
@@ -117,6 +126,46 @@ class resampler {
         if (p < e && depth(p + 1) < b) return false;
         i2_ = p;
         stop = p + 1;
+        return true;
+    }
+
+    bool no_null_between(long j, long e) const {
+        return prev_.empty() || std::find(v_ + j, v_ + e + 1, null_) == v_ + e + 1;
+    }
+
+    // one_sample_per_window, taken from the memo when it holds these depths.
+    bool grid_of_lone_samples(long j, long e) const {
+        if (!memo_) return one_sample_per_window(j, e);
+        depth_grid_memo& m = *memo_;
+        if (m.depths != d_ || m.count != n_ || m.step != s_ || m.first != j || m.last != e)
+            m = {d_, n_, s_, j, e, one_sample_per_window(j, e)};
+        return m.one_per_window;
+    }
+
+    // Whether, from j to e, window k holds sample j + k alone, on its output
+    // depth: a log sampled at the step. Where no sample between is null, the
+    // samples are then the values themselves. The windows are walked with
+    // run's arithmetic and tested as run's rules test them: window 0 holds
+    // no sample strictly inside it (it takes sample j), and every later one
+    // passes lone_sample, its next sample lying past the window so that the
+    // cursor stops on the sample taken.
+    bool one_sample_per_window(long j, long e) const {
+        const double lowest = depth(j);
+        double f = lowest, a = lowest, b = lowest + s_ / 2;
+        const double next = depth(j + 1);
+        if ((next - a > depth_tolerance && b - next > depth_tolerance) ||
+            !(next > b + depth_tolerance))
+            return false;
+        for (long p = j + 1; p <= e; ++p) {
+            f += s_;
+            a = b;
+            b = a + s_;
+            const double x = depth(p);
+            if (!(x - a > depth_tolerance && b - x > depth_tolerance) ||
+                !(x < b - depth_tolerance) || std::fabs(x - f) > depth_tolerance)
+                return false;
+            if (p < e && !(depth(p + 1) > b + depth_tolerance)) return false;
+        }
         return true;
     }
 
@@ -182,12 +231,14 @@ class resampler {
     float null_;
     bool fill_;
     bool shortcut_; // lone samples on the output depth taken without the window scans
+    depth_grid_memo* memo_; // what an earlier curve found of these depths, or none
     long i2_ = 0; // last non-null before the window's end, kept while a window has none
 };
 
 resampled_curve resample(const float* depths, long depth_count, const float* values,
                          long value_count, double step, float input_null, bool fill_gaps,
-                         curve_samples buffer, bool shortcut) {
+                         curve_samples buffer, bool shortcut, depth_grid_memo* memo,
+                         curve_samples* column) {
     resampled_curve result;
     const long n = std::min(depth_count, value_count);
     const double s = std::fabs(step);
@@ -204,8 +255,11 @@ resampled_curve resample(const float* depths, long depth_count, const float* val
             dp = d.data();
             vp = v.data();
         }
-        resampler r(dp, vp, n, s, input_null, fill_gaps, shortcut);
-        result.samples = r.run(std::move(buffer));
+        // Reversed copies are made anew for each curve: no memo for them,
+        // and their samples are never the caller's column.
+        const bool reversed = dp != depths;
+        resampler r(dp, vp, n, s, input_null, fill_gaps, shortcut, reversed ? nullptr : memo);
+        result.samples = r.run(std::move(buffer), reversed ? nullptr : column);
         if (result.samples.empty()) return result;
         result.first = r.first();
         // The grid starts at the first non-null depth of the increasing
@@ -225,16 +279,23 @@ resampled_curve resample(const float* depths, long depth_count, const float* val
 
 resampled_curve resample_curve(const float* depths, long depth_count, const float* values,
                                long value_count, double step, float input_null, bool fill_gaps,
-                               curve_samples buffer) {
+                               curve_samples buffer, depth_grid_memo* memo) {
     return resample(depths, depth_count, values, value_count, step, input_null, fill_gaps,
-                    std::move(buffer), true);
+                    std::move(buffer), true, memo, nullptr);
+}
+
+resampled_curve resample_column(const float* depths, long depth_count, curve_samples& column,
+                                double step, float input_null, bool fill_gaps,
+                                curve_samples buffer, depth_grid_memo* memo) {
+    return resample(depths, depth_count, column.data(), long(column.size()), step, input_null,
+                    fill_gaps, std::move(buffer), true, memo, &column);
 }
 
 resampled_curve resample_curve_by_rule(const float* depths, long depth_count, const float* values,
                                        long value_count, double step, float input_null,
                                        bool fill_gaps) {
     return resample(depths, depth_count, values, value_count, step, input_null, fill_gaps, {},
-                    false);
+                    false, nullptr, nullptr);
 }
 
 bool general_curve_range(const float* samples, long count, double& left, double& right) {

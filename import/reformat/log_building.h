@@ -32,6 +32,19 @@ struct resampled_curve {
     float end_depth = 0;        // depth of the last sample
 };
 
+// What resampling found of a run of depths, for the next curve on the same
+// depths: whether, from sample `first` to `last` in increasing order, every
+// window holds one sample on its output depth. The curves of one depth
+// column share one; it is valid while the depths stay as they are.
+struct depth_grid_memo {
+    const float* depths = nullptr;
+    long count = 0;
+    double step = 0;
+    long first = -1;
+    long last = -1;
+    bool one_per_window = false;
+};
+
 // Resamples values at depths (ascending or descending; the shorter of the
 // two counts is used) onto an even grid of |step| from the first non-null
 // sample to the last. Each output sample stands for a window centred on its
@@ -41,10 +54,17 @@ struct resampled_curve {
 // unless fill_gaps interpolates across them. No samples come back when all
 // values are null, only one is not, or the step is not a usable length.
 // The samples take the memory of `buffer` (a spent array, neither of the
-// two read) where it has room.
+// two read) where it has room; `memo`, when given, spares later curves on
+// the same depths the walk over them.
 resampled_curve resample_curve(const float* depths, long depth_count, const float* values,
                                long value_count, double step, float input_null, bool fill_gaps,
-                               curve_samples buffer = {});
+                               curve_samples buffer = {}, depth_grid_memo* memo = nullptr);
+// The same over a column of values the caller owns: where the samples are
+// the whole column unchanged (a log sampled at the step without nulls), the
+// column itself becomes the samples and is left empty, instead of copied.
+resampled_curve resample_column(const float* depths, long depth_count, curve_samples& column,
+                                double step, float input_null, bool fill_gaps,
+                                curve_samples buffer = {}, depth_grid_memo* memo = nullptr);
 // The same, every window through the general rule: a window holding one
 // sample on its output depth is scanned as any other. The two agree on
 // every input; this one is the check of the other.

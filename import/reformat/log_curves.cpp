@@ -182,6 +182,7 @@ struct curve_inputs {
     const curve_samples* column_depths; // none in parameter mode
     double step;
     float null;
+    depth_grid_memo* grid = nullptr; // shared by the curves on the column depths
 };
 
 // A column that gave no curve: every value is the null, or a single one
@@ -202,9 +203,10 @@ void report_unsampled(reformat_state& s, const xref_entry& row, const curve_samp
 }
 
 // One row's values, read with the section, resampled into `log`, whose
-// samples take the memory of `spare` where it has room. False after a
-// problem.
-bool build_curve(const logs_page_input& page, const xref_entry& row, const curve_samples& values,
+// samples take the memory of `spare` where it has room, or are the column
+// itself (then left empty) where they are its values unchanged. False
+// after a problem.
+bool build_curve(const logs_page_input& page, const xref_entry& row, curve_samples& values,
                  const row_fault& fault, const curve_inputs& in, reformat_state& s,
                  curve_samples&& spare, well_log& log) {
     const char* name = row.curve_type.name;
@@ -220,9 +222,9 @@ bool build_curve(const logs_page_input& page, const xref_entry& row, const curve
     if (!in.column_depths && !parameter_depths(page, s, long(values.size()), own_depths, step))
         return false;
     const curve_samples& depths = in.column_depths ? *in.column_depths : own_depths;
-    resampled_curve r = resample_curve(depths.data(), long(depths.size()), values.data(),
-                                       long(values.size()), step, in.null, page.fill_gaps,
-                                       std::move(spare));
+    resampled_curve r = resample_column(depths.data(), long(depths.size()), values, step, in.null,
+                                        page.fill_gaps, std::move(spare),
+                                        in.column_depths ? in.grid : nullptr);
     if (err_code()) err_show_clear("ReformatNew()", ERR_PASS, "retrieve logs curve", nullptr);
     if (r.samples.empty()) {
         report_unsampled(s, row, values, in.null);
@@ -285,7 +287,8 @@ std::vector<well_log> build_curves(const logs_page_input& page, std::span<const 
     if (s.abort) return curves;
     size_t column = in.column_depths ? 1 : 0;
     // Each column, once resampled, lends its memory to the next curve's
-    // samples, so that the curves mostly fill memory already in use.
+    // samples, so that the curves mostly fill memory already in use; a
+    // column that became its curve's samples lends none.
     curve_samples spent;
     for (const xref_entry& row : rows) {
         if (!xref_row_imported(row)) continue;
@@ -343,7 +346,8 @@ int reformat_logs(const text_store& text, const logs_page_input& page,
         const bool null_ok = input_null(page, null);
         section_rows read = read_log_rows(text, page, rows, null);
         curve_samples depths;
-        curve_inputs in{text, nullptr, 0, null};
+        depth_grid_memo grid;
+        curve_inputs in{text, nullptr, 0, null, &grid};
         if (page.depth_from_column) {
             if (!column_depths(text, read, page, s, depths, in.step)) return 0;
             in.column_depths = &depths;

@@ -63,6 +63,13 @@ FW_BYTE_ORDER_FAMILY(ushort, uint16_t)
 FW_BYTE_ORDER_FAMILY(ulong, uint32_t)
 #undef FW_BYTE_ORDER_FAMILY
 
+void swap_inplace_floats(void* values, size_t count) {
+    if (!swap_flag.load(std::memory_order_relaxed)) return;
+    auto* at = static_cast<unsigned char*>(values);
+    for (size_t i = 0; i < count; ++i, at += sizeof(float))
+        std::reverse(at, at + sizeof(float));
+}
+
 long bigread(int fh, void* buffer, long size) {
     auto* at = static_cast<unsigned char*>(buffer);
     long total = 0;

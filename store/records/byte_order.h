@@ -4,6 +4,7 @@
 // only when the process-wide swap flag says the host is big-endian (or a
 // test forces the flag to exercise the reversed paths).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 int byte_order_detect();
@@ -33,6 +34,9 @@ void swap_inplace_float(float* value);
 void swap_inplace_double(double* value);
 void swap_inplace_ushort(uint16_t* value);
 void swap_inplace_ulong(uint32_t* value);
+// Reverse each of `count` floats lying one after another in a buffer; a
+// block copied whole in the host's order is then in the file's.
+void swap_inplace_floats(void* values, size_t count);
 
 // Read exactly the width from a file handle: 0, or 1 when fewer bytes came
 // (the destination is then left as it was).

@@ -3,6 +3,7 @@
 #include "store/well/curve_records.h"
 
 #include "store/base/errors.h"
+#include "store/records/byte_order.h"
 #include "store/well/well_file.h"
 #include "store/well/well_record_io.h"
 
@@ -249,7 +250,9 @@ template <class Io, class Ext> void ext_fields(Io& io, Ext& e) {
     io(ext_int6, e.int6);
 }
 
-int encode_1d(well_log& log, std::span<uint8_t> header, std::vector<uint8_t>& data) {
+// The header part of a one-dimensional curve, and its data part unless the
+// samples are lent (written from where they lie: see lends_samples).
+int encode_1d(well_log& log, std::span<uint8_t> header, std::vector<uint8_t>& data, bool lent) {
     size_t n = static_cast<size_t>(log.sample_count);
     if (log.samples.size() < n) return ERR_ARGUMENT;
     layout::writer w(header);
@@ -258,9 +261,11 @@ int encode_1d(well_log& log, std::span<uint8_t> header, std::vector<uint8_t>& da
     int32_t flag = log.link_ext ? 1 : 0;
     w(crv_rec::ext_flag, flag);
     if (log.link_ext) ext_fields(w, *log.link_ext);
-    data.assign(n * 4, 0);
-    seq_writer out(data, 0);
-    for (size_t i = 0; i < n; ++i) out.f32(log.samples[i]);
+    if (lent) return 0;
+    // One block copy of the samples, then put in the file's byte order.
+    const auto* samples = reinterpret_cast<const uint8_t*>(log.samples.data());
+    data.assign(samples, samples + n * sizeof(float));
+    swap_inplace_floats(data.data(), n);
     return 0;
 }
 
@@ -275,9 +280,10 @@ void decode_1d(std::span<const uint8_t> header, std::span<const uint8_t> data, w
         log.link_ext.emplace();
         ext_fields(r, *log.link_ext);
     }
-    seq_reader in(data);
-    log.samples.resize(data.size() / 4);
-    for (float& v : log.samples) v = in.f32();
+    const size_t n = data.size() / sizeof(float);
+    log.samples.resize(n);
+    if (n > 0) std::memcpy(log.samples.data(), data.data(), n * sizeof(float));
+    swap_inplace_floats(log.samples.data(), n);
 }
 
 // ---- two-dimensional curves --------------------------------------------------------
@@ -455,7 +461,22 @@ int decode_text(std::span<const uint8_t> data, well_log& log) {
 
 } // namespace
 
-int crv_encode(well_log* log, int mode, crv_parts* out) {
+namespace {
+
+// Whether a curve's data part is its samples as they lie in memory: a
+// one-dimensional curve with samples, on a host whose byte order is the
+// file's.
+bool lends_samples(const well_log& log) {
+    return !crv_is_2d(log.type) && log.type != CRV_TEXT && !byte_order_swap() &&
+           log.sample_count > 0 && log.samples.size() >= static_cast<size_t>(log.sample_count);
+}
+
+std::span<const uint8_t> sample_bytes(const well_log& log) {
+    return {reinterpret_cast<const uint8_t*>(log.samples.data()),
+            static_cast<size_t>(log.sample_count) * sizeof(float)};
+}
+
+int encode(well_log* log, int mode, crv_parts* out, bool lent) {
     bool data_too = mode == CRV_PUT_DATA || (mode == CRV_PUT_ALL && log->sample_count > 0);
     int64_t header_size = crv_rec::header_size + (crv_is_2d(log->type) ? block_size_2d(*log) : 0);
     if (header_size > INT32_MAX / 2) return ERR_ARGUMENT;
@@ -466,7 +487,13 @@ int crv_encode(well_log* log, int mode, crv_parts* out) {
     if (log->sample_count < 0) return ERR_ARGUMENT;
     if (crv_is_2d(log->type)) return encode_2d(*log, out->header, out->data);
     if (log->type == CRV_TEXT) return encode_text(*log, out->data);
-    return encode_1d(*log, out->header, out->data);
+    return encode_1d(*log, out->header, out->data, lent);
+}
+
+} // namespace
+
+int crv_encode(well_log* log, int mode, crv_parts* out) {
+    return encode(log, mode, out, false);
 }
 
 int crv_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, int mode, well_log* log) {
@@ -671,14 +698,19 @@ void putcurve(r3_handle handle, int mode, well_log* log, int subkey) {
         err_set(name, ERR_WELL_RECORD, nullptr, nullptr);
         return;
     }
+    // A whole record's samples are written from where they lie when they
+    // are in the file's order already.
+    const bool lent = mode == CRV_PUT_ALL && lends_samples(*log);
     crv_parts parts;
-    if (int bad = crv_encode(log, mode, &parts)) {
+    if (int bad = encode(log, mode, &parts, lent)) {
         err_set(name, bad, "Curve arrays do not match their counts", nullptr);
         return;
     }
     if (mode == CRV_PUT_ALL) {
         // A curve without samples replaces the stored samples too.
-        well_io::replace(handle, log->type, log->instance, subkey, parts.header, parts.data, name, failed);
+        well_io::replace(handle, log->type, log->instance, subkey, parts.header,
+                         lent ? sample_bytes(*log) : std::span<const uint8_t>(parts.data), name,
+                         failed);
         return;
     }
     // The single-part modes keep what the other mode owns: the descriptor

@@ -50,8 +50,8 @@ found read_one(r3_handle handle, int kind, int key, int subkey, const char* name
     return found::one;
 }
 
-int write(r3_handle handle, int kind, int key, int subkey, const std::vector<uint8_t>& header,
-          const std::vector<uint8_t>& data, const char* name, const char* text) {
+int write(r3_handle handle, int kind, int key, int subkey, std::span<const uint8_t> header,
+          std::span<const uint8_t> data, const char* name, const char* text) {
     if (header.size() > INT_MAX / 2 || data.size() > INT_MAX / 2) {
         err_set(name, ERR_ARGUMENT, text, nullptr);
         return ERR_ARGUMENT;
@@ -66,8 +66,8 @@ int write(r3_handle handle, int kind, int key, int subkey, const std::vector<uin
     return 0;
 }
 
-int replace(r3_handle handle, int kind, int key, int subkey, const std::vector<uint8_t>& header,
-            const std::vector<uint8_t>& data, const char* name, const char* text) {
+int replace(r3_handle handle, int kind, int key, int subkey, std::span<const uint8_t> header,
+            std::span<const uint8_t> data, const char* name, const char* text) {
     if (data.empty() && remove(handle, kind, key, subkey) != 0) {
         err_trace(name, "%s", text);
         return err_code();

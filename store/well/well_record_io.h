@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 namespace well_io {
@@ -27,14 +28,14 @@ enum class found { none, one, fault };
 found read_one(r3_handle handle, int kind, int key, int subkey, const char* name, parts* out);
 
 // Writes a record; a fault is traced under name with text. An empty data
-// vector gives no data part, so a stored data part stays.
-int write(r3_handle handle, int kind, int key, int subkey, const std::vector<uint8_t>& header,
-          const std::vector<uint8_t>& data, const char* name, const char* text);
+// part gives no data part, so a stored data part stays.
+int write(r3_handle handle, int kind, int key, int subkey, std::span<const uint8_t> header,
+          std::span<const uint8_t> data, const char* name, const char* text);
 
 // Writes a record whose data part is replaced whole: with an empty data
-// vector the stored record is deleted first, so old rows never come back.
-int replace(r3_handle handle, int kind, int key, int subkey, const std::vector<uint8_t>& header,
-            const std::vector<uint8_t>& data, const char* name, const char* text);
+// part the stored record is deleted first, so old rows never come back.
+int replace(r3_handle handle, int kind, int key, int subkey, std::span<const uint8_t> header,
+            std::span<const uint8_t> data, const char* name, const char* text);
 
 // Deletes a record; a missing record is no fault. Returns 0 or the code.
 int remove(r3_handle handle, int kind, int key, int subkey);

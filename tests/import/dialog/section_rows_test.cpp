@@ -77,6 +77,40 @@ TEST(SectionRows, FieldsReadAsTheFloatOfTheDecimalTheyWrite) {
     }
 }
 
+TEST(SectionRows, FieldsAskedInAnyOrderOrTwiceFillTheirOwnColumns) {
+    // Lines of plain decimals, one with a number in exponent form, one
+    // empty and one short of fields: each column holds the number of its
+    // own field whatever the order of the request, and a field asked for
+    // twice fills both columns.
+    loaded_text text("10 1.5 -2 30\n11 2.5e0 -3 31\n\n12 3.5\n13 4.5 -5 33\n");
+    const float n = -999.25f;
+    struct reading {
+        row_rule rule;
+        std::vector<int32_t> fields;
+        std::vector<std::vector<float>> numbers;
+    };
+    const reading readings[] = {
+        {row_rule::by_key,
+         {0, 3, 1, 3},
+         {{10, 11, 12, 13}, {30, 31, n, 33}, {1.5f, 2.5f, 3.5f, 4.5f}, {30, 31, n, 33}}},
+        {row_rule::every_line, {3, 1}, {{30, 31, n, 33}, {1.5f, 2.5f, 3.5f, 4.5f}}},
+    };
+    for (const reading& r : readings) {
+        section_request request = every_column(dt_file_edge, dt_file_edge, ' ', r.rule, 0);
+        for (int32_t field : r.fields)
+            request.columns.push_back({field, false, n});
+        section_rows rows = read_section_rows(text.store, request);
+        EXPECT_EQ(rows.fault.kind, row_fault_kind::none);
+        EXPECT_EQ(std::vector<int32_t>(rows.lines.begin(), rows.lines.end()),
+                  (std::vector<int32_t>{0, 1, 3, 4}));
+        ASSERT_EQ(rows.numbers.size(), r.numbers.size());
+        for (size_t c = 0; c < r.numbers.size(); ++c)
+            EXPECT_EQ(std::vector<float>(rows.numbers[c].begin(), rows.numbers[c].end()),
+                      r.numbers[c])
+                << "column " << c << " (field " << r.fields[c] << ")";
+    }
+}
+
 // A small generator of our own, so that the log is the same everywhere.
 class sequence {
   public:

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -217,27 +218,50 @@ TEST(LogBuilding, LongCurveIsResampledInOnePass) {
     EXPECT_FLOAT_EQ(r.end_depth, 1000 + float(n - 1) * 0.125f);
 }
 
+void expect_same_samples(const resampled_curve& fast, const resampled_curve& rule) {
+    ASSERT_EQ(fast.samples.size(), rule.samples.size());
+    for (size_t i = 0; i < fast.samples.size(); ++i)
+        ASSERT_EQ(std::bit_cast<uint32_t>(fast.samples[i]), std::bit_cast<uint32_t>(rule.samples[i]))
+            << "sample " << i;
+    EXPECT_EQ(fast.first, rule.first);
+    EXPECT_EQ(fast.start_depth, rule.start_depth);
+    EXPECT_EQ(fast.end_depth, rule.end_depth);
+}
+
 TEST(LogBuilding, LoneSampleShortcutAgreesWithTheGeneralRule) {
     // Random curves whose depth steps are mostly the output step, some off
     // by about the depth tolerance, some repeated, halved, doubled or
     // random, with nulls (first and last samples included), in both depth
-    // orders, with and without gap filling: the two paths agree bit for bit.
+    // orders, with and without gap filling: the two paths agree bit for bit,
+    // with a memo of the depths and without. A third of the curves are logs sampled at the step, nulls only at
+    // their ends, a few steps nudged, now and then one odd step: most take
+    // their values whole.
     std::mt19937 random(49);
     const double steps[] = {0.125, 0.5, 0.1, 1.0 / 3};
     const double nudges[] = {0, 0.0005, -0.0005, 0.001, -0.001, 0.0011, -0.0011, 0.002};
-    long windows = 0;
+    long windows = 0, taken_whole = 0;
     for (int trial = 0; trial < 4000; ++trial) {
         const double step = steps[random() % 4];
         const size_t n = 2 + random() % 60;
         const double null_share = (random() % 3) * 0.25;
+        const bool on_grid = random() % 3 == 0;
+        const size_t lead = random() % 3, tail = random() % 3;
+        // A third of those have one odd step: none, a half or part step, two steps.
+        const double odd_steps[] = {0, step / 2, step * 0.6, step / 2 + 0.0005, step * 2};
+        const size_t odd = on_grid && random() % 3 == 0 ? random() % n : n;
         std::uniform_real_distribution<double> unit(0, 1);
         std::vector<float> depth(n), value(n);
         double d = std::floor(unit(random) * 2000);
         for (size_t i = 0; i < n; ++i) {
             depth[i] = float(d);
-            value[i] = unit(random) < null_share ? N : float(unit(random) * 200 - 100);
+            const bool null = on_grid ? i < lead || i + tail >= n : unit(random) < null_share;
+            value[i] = null ? N : float(unit(random) * 200 - 100);
             const double pick = unit(random);
-            if (pick < 0.6)
+            if (i == odd)
+                d += odd_steps[random() % 5];
+            else if (on_grid)
+                d += step + (pick < 0.05 ? nudges[random() % 8] : 0);
+            else if (pick < 0.6)
                 d += step;
             else if (pick < 0.8)
                 d += step + nudges[random() % 8];
@@ -255,22 +279,63 @@ TEST(LogBuilding, LoneSampleShortcutAgreesWithTheGeneralRule) {
             std::reverse(value.begin(), value.end());
         }
         const bool fill = random() % 2 == 0;
-        resampled_curve fast =
-            resample_curve(depth.data(), long(n), value.data(), long(n), step, N, fill);
-        resampled_curve rule =
-            resample_curve_by_rule(depth.data(), long(n), value.data(), long(n), step, N, fill);
         SCOPED_TRACE("trial " + std::to_string(trial));
-        ASSERT_EQ(fast.samples.size(), rule.samples.size());
-        for (size_t i = 0; i < fast.samples.size(); ++i)
-            ASSERT_EQ(std::bit_cast<uint32_t>(fast.samples[i]),
-                      std::bit_cast<uint32_t>(rule.samples[i]))
-                << "sample " << i;
-        EXPECT_EQ(fast.first, rule.first);
-        EXPECT_EQ(fast.start_depth, rule.start_depth);
-        EXPECT_EQ(fast.end_depth, rule.end_depth);
-        windows += long(fast.samples.size());
+        // A second curve on the same depths, its first or last sample now
+        // null, shares the first one's memo of the depths.
+        std::vector<float> second = value;
+        second[random() % 2 ? 0 : n - 1] = N;
+        depth_grid_memo memo;
+        for (const std::vector<float>* v : {&value, &second}) {
+            resampled_curve fast = resample_curve(depth.data(), long(n), v->data(), long(n), step,
+                                                  N, fill, {}, &memo);
+            resampled_curve rule =
+                resample_curve_by_rule(depth.data(), long(n), v->data(), long(n), step, N, fill);
+            expect_same_samples(fast, rule);
+            if (v == &value) windows += long(fast.samples.size());
+        }
+        const resampled_curve fast =
+            resample_curve(depth.data(), long(n), value.data(), long(n), step, N, fill);
+        std::vector<float> kept;
+        std::copy_if(value.begin(), value.end(), std::back_inserter(kept),
+                     [](float v) { return v != N; });
+        if (depth.front() > depth.back()) std::reverse(kept.begin(), kept.end());
+        taken_whole += on_grid && std::equal(kept.begin(), kept.end(), fast.samples.begin(),
+                                             fast.samples.end());
     }
     EXPECT_GT(windows, 4000);
+    EXPECT_GT(taken_whole, 300);
+}
+
+TEST(LogBuilding, AColumnThatIsItsCurveIsHandedOverNotCopied) {
+    // Only a column whose samples are all of it, unchanged and in its own
+    // order, is taken; any other keeps its values and gives the same
+    // samples as resample_curve.
+    struct {
+        const char* name;
+        std::vector<float> depths, values;
+        bool taken;
+    } cases[] = {
+        {"sampled at the step", {10, 10.5f, 11, 11.5f}, {1, 2, 3, 4}, true},
+        {"a null first", {10, 10.5f, 11, 11.5f}, {N, 2, 3, 4}, false},
+        {"a null last", {10, 10.5f, 11, 11.5f}, {1, 2, 3, N}, false},
+        {"depths decreasing", {11.5f, 11, 10.5f, 10}, {1, 2, 3, 4}, false},
+        {"a step off the grid", {10, 10.5f, 11.2f, 11.5f}, {1, 2, 3, 4}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long n = long(c.depths.size());
+        resampled_curve copied =
+            resample_curve(c.depths.data(), n, c.values.data(), n, 0.5, N, false);
+        curve_samples column(c.values.begin(), c.values.end());
+        const float* memory = column.data();
+        resampled_curve r = resample_column(c.depths.data(), n, column, 0.5, N, false);
+        EXPECT_EQ(r.samples.data() == memory, c.taken);
+        EXPECT_EQ(column.empty(), c.taken);
+        if (!c.taken) {
+            EXPECT_TRUE(std::equal(column.begin(), column.end(), c.values.begin()));
+        }
+        expect_same_samples(r, copied);
+    }
 }
 
 TEST(LogBuilding, GeneralRangeLeavesNullsOut) {

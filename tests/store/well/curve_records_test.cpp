@@ -2,10 +2,12 @@
 // lookups, and damaged records refused without reading past them.
 #include "store/well/curve_records.h"
 
+#include "store/records/byte_order.h"
 #include "tests/store/well/well_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -469,6 +471,32 @@ bytes header_of(well_log log) {
     crv_parts parts;
     EXPECT_EQ(crv_encode(&log, CRV_PUT_ALL, &parts), 0);
     return parts.header;
+}
+
+TEST(CurveDecode, SamplesAreStoredLittleEndianWhateverTheHostOrder) {
+    // A host of the other order is played by forcing the swap flag: its
+    // samples must reach the record reversed, and come back as they were.
+    well_log log = log_1d(5501, 1, 3);
+    log.samples = {-9999.25f, 1.5f, 0.25f};
+    const bytes little = {0x00, 0x3D, 0x1C, 0xC6, 0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x80, 0x3E};
+    struct order {
+        int swap;
+        bytes stored;
+    };
+    bytes big = little;
+    for (size_t i = 0; i < big.size(); i += 4)
+        std::reverse(big.begin() + long(i), big.begin() + long(i) + 4);
+    for (const order& o : {order{0, little}, order{1, big}}) {
+        byte_order_force(o.swap);
+        crv_parts parts;
+        ASSERT_EQ(crv_encode(&log, CRV_PUT_ALL, &parts), 0);
+        EXPECT_EQ(parts.data, o.stored) << "swap " << o.swap;
+        well_log back;
+        back.type = log.type;
+        ASSERT_EQ(crv_decode(parts.header, parts.data, CRV_GET_ALL, &back), 0);
+        EXPECT_EQ(back.samples, log.samples) << "swap " << o.swap;
+    }
+    byte_order_detect();
 }
 
 TEST(CurveDecode, DamagedCountsAreRefusedNotFollowed) {
