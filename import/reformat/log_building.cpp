@@ -279,9 +279,9 @@ resampled_curve resample(const float* depths, long depth_count, const float* val
 
 resampled_curve resample_curve(const float* depths, long depth_count, const float* values,
                                long value_count, double step, float input_null, bool fill_gaps,
-                               curve_samples buffer, depth_grid_memo* memo) {
+                               curve_samples buffer) {
     return resample(depths, depth_count, values, value_count, step, input_null, fill_gaps,
-                    std::move(buffer), true, memo, nullptr);
+                    std::move(buffer), true, nullptr, nullptr);
 }
 
 resampled_curve resample_column(const float* depths, long depth_count, curve_samples& column,

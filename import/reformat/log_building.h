@@ -54,14 +54,15 @@ struct depth_grid_memo {
 // unless fill_gaps interpolates across them. No samples come back when all
 // values are null, only one is not, or the step is not a usable length.
 // The samples take the memory of `buffer` (a spent array, neither of the
-// two read) where it has room; `memo`, when given, spares later curves on
-// the same depths the walk over them.
+// two read) where it has room.
 resampled_curve resample_curve(const float* depths, long depth_count, const float* values,
                                long value_count, double step, float input_null, bool fill_gaps,
-                               curve_samples buffer = {}, depth_grid_memo* memo = nullptr);
+                               curve_samples buffer = {});
 // The same over a column of values the caller owns: where the samples are
 // the whole column unchanged (a log sampled at the step without nulls), the
-// column itself becomes the samples and is left empty, instead of copied.
+// column itself becomes the samples and is left empty, instead of copied;
+// `memo`, when given, spares later columns on the same depths the walk over
+// them.
 resampled_curve resample_column(const float* depths, long depth_count, curve_samples& column,
                                 double step, float input_null, bool fill_gaps,
                                 curve_samples buffer = {}, depth_grid_memo* memo = nullptr);

@@ -233,9 +233,10 @@ TEST(LogBuilding, LoneSampleShortcutAgreesWithTheGeneralRule) {
     // by about the depth tolerance, some repeated, halved, doubled or
     // random, with nulls (first and last samples included), in both depth
     // orders, with and without gap filling: the two paths agree bit for bit,
-    // with a memo of the depths and without. A third of the curves are logs sampled at the step, nulls only at
-    // their ends, a few steps nudged, now and then one odd step: most take
-    // their values whole.
+    // each curve read as a column that shares a memo of the depths with a
+    // second one. A third of the curves are logs sampled at the step, nulls
+    // only at their ends, a few steps nudged, now and then one odd step:
+    // most take their values whole.
     std::mt19937 random(49);
     const double steps[] = {0.125, 0.5, 0.1, 1.0 / 3};
     const double nudges[] = {0, 0.0005, -0.0005, 0.001, -0.001, 0.0011, -0.0011, 0.002};
@@ -281,20 +282,19 @@ TEST(LogBuilding, LoneSampleShortcutAgreesWithTheGeneralRule) {
         const bool fill = random() % 2 == 0;
         SCOPED_TRACE("trial " + std::to_string(trial));
         // A second curve on the same depths, its first or last sample now
-        // null, shares the first one's memo of the depths.
+        // null, is read first and leaves its memo of the depths to it.
         std::vector<float> second = value;
         second[random() % 2 ? 0 : n - 1] = N;
         depth_grid_memo memo;
-        for (const std::vector<float>* v : {&value, &second}) {
-            resampled_curve fast = resample_curve(depth.data(), long(n), v->data(), long(n), step,
-                                                  N, fill, {}, &memo);
+        resampled_curve fast;
+        for (const std::vector<float>* v : {&second, &value}) {
+            curve_samples column(v->begin(), v->end());
+            fast = resample_column(depth.data(), long(n), column, step, N, fill, {}, &memo);
             resampled_curve rule =
                 resample_curve_by_rule(depth.data(), long(n), v->data(), long(n), step, N, fill);
             expect_same_samples(fast, rule);
-            if (v == &value) windows += long(fast.samples.size());
         }
-        const resampled_curve fast =
-            resample_curve(depth.data(), long(n), value.data(), long(n), step, N, fill);
+        windows += long(fast.samples.size());
         std::vector<float> kept;
         std::copy_if(value.begin(), value.end(), std::back_inserter(kept),
                      [](float v) { return v != N; });
