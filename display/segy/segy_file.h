@@ -33,7 +33,8 @@ namespace segy_layout {
 using layout::field;
 using layout::ftype;
 inline constexpr int text_header = 0;
-inline constexpr int text_read = 120;       // only the first cards are looked at
+inline constexpr int text_read = 120;       // the least a file must hold of its text header
+inline constexpr int text_size = 3200;
 inline constexpr int binary_header = 3200;
 inline constexpr int binary_size = 400;
 inline constexpr int first_trace = 3600;
@@ -44,6 +45,7 @@ inline constexpr field interval{16, 2, ftype::i16, "sample interval"};
 inline constexpr field samples{20, 2, ftype::i16, "samples per trace"};
 inline constexpr field format{24, 2, ftype::i16, "sample format code"};
 inline constexpr field revision{300, 2, ftype::i16, "SEG-Y revision"};   // major, minor byte
+inline constexpr field fixed_length{302, 2, ftype::i16, "fixed length trace flag"};
 inline constexpr field extended_texts{304, 2, ftype::i16, "extended textual headers"};
 // Revision 2: fields read where the older ones give 0, and further layouts.
 inline constexpr field ext_samples{68, 4, ftype::i32, "extended samples per trace"};
@@ -72,8 +74,10 @@ inline constexpr field tr_samples{114, 2, ftype::i16, "samples of this trace"};
 enum segy_format_basis : int32_t {
     SEGY_FORMAT_STATED = 0,   // the format code alone says it
     SEGY_FORMAT_CARDS = 1,    // code 1, big-endian, EBCDIC cards: IBM
-    SEGY_FORMAT_SAMPLES = 2,  // code 1 otherwise: the samples showed IBM or IEEE beyond doubt
-    SEGY_FORMAT_ASSUMED = 3,  // code 1 otherwise, the samples could not tell: IEEE assumed
+    SEGY_FORMAT_SAMPLES = 2,  // code 1: the samples showed IBM or IEEE beyond doubt
+    SEGY_FORMAT_ASSUMED = 3,  // code 1, the samples could not tell, no EBCDIC cards: IEEE assumed
+    SEGY_FORMAT_ASSUMED_IBM = 4,   // code 1, big-endian, a blank text header, no telling samples: IBM assumed
+    SEGY_FORMAT_CONTRADICTED = 5,  // code 1, big-endian, EBCDIC cards over samples that show IEEE beyond doubt
 };
 
 // Where the traces lie and how the format was settled, besides readsegy's

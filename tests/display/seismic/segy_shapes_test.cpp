@@ -117,9 +117,10 @@ std::vector<float> read_all(const opened& f, int32_t type) {
     return ours;
 }
 
-TEST_F(SegyShapes, FormatCodeOneIsIbmByEbcdicCardsElseIeeeUnlessTheSamplesShowIbmBeyondDoubt) {
+TEST_F(SegyShapes, FormatCodeOneFollowsSamplesThatDecideElseTheCards) {
     constexpr int ibm = SEGY_IBM_BIG, ieee = SEGY_IEEE_BIG;
-    constexpr auto cards = SEGY_FORMAT_CARDS, samples = SEGY_FORMAT_SAMPLES, assumed = SEGY_FORMAT_ASSUMED;
+    constexpr auto cards = SEGY_FORMAT_CARDS, samples = SEGY_FORMAT_SAMPLES, assumed = SEGY_FORMAT_ASSUMED,
+                   contradicted = SEGY_FORMAT_CONTRADICTED;
     // Each file read equal to segyio in its true format once that is chosen.
     const struct {
         const char* name;
@@ -130,9 +131,11 @@ TEST_F(SegyShapes, FormatCodeOneIsIbmByEbcdicCardsElseIeeeUnlessTheSamplesShowIb
         {"velocity_ieee_ascii_big", ieee, ieee, assumed},      {"velocity_ieee_ascii_little", ieee, ieee, assumed},
         {"density_ieee_ascii_big", ieee, ieee, assumed},       {"density_ieee_ascii_little", ieee, ieee, assumed},
         {"vpvs_ieee_ascii_big", ieee, ieee, assumed},          {"vpvs_ieee_ascii_little", ieee, ieee, assumed},
-        // The card rule of big-endian files; little-endian code 1 is IEEE as a rule.
+        // The card rule of big-endian files where the samples cannot tell,
+        // and samples that decide over the cards, the user told; little-endian
+        // code 1 is IEEE as a rule.
         {"velocity_ieee_ebcdic_big", ieee, ibm, cards},        {"velocity_ieee_ebcdic_little", ieee, ieee, assumed},
-        {"ieee_code1_ebcdic", ieee, ibm, cards},               {"ieee_code1_ascii", ieee, ieee, samples},
+        {"ieee_code1_ebcdic", ieee, ieee, contradicted},       {"ieee_code1_ascii", ieee, ieee, samples},
         // IBM under ASCII cards, found past dead traces and long mutes.
         {"dead_first_ibm_ascii_big", ibm, ibm, samples},       {"dead_first_ibm_ascii_little", ibm, ibm, samples},
         {"deep_mute_ibm_ascii_big", ibm, ibm, samples},        {"deep_mute_ibm_ascii_little", ibm, ibm, samples},
@@ -158,7 +161,8 @@ TEST_F(SegyShapes, FormatCodeOneIsIbmByEbcdicCardsElseIeeeUnlessTheSamplesShowIb
         ASSERT_GE(f.fh, 0) << c.name << ": " << (boxes.empty() ? "" : boxes.back());
         EXPECT_EQ(f.type == SEGY_IBM_BIG ? ibm : ieee, c.read_as) << c.name;
         EXPECT_EQ(f.at.basis, c.basis) << c.name;
-        EXPECT_EQ(std::string(segy_format_note(f.at.basis)).empty(), c.basis != assumed) << c.name;
+        EXPECT_EQ(std::string(segy_format_note(f.at.basis)).empty(), c.basis != assumed && c.basis != contradicted)
+            << c.name;
         const std::vector<float> ours = read_all(f, segy_apply_float_choice(f.type, f.swap, c.truth));
         plat::file_layer().close(f.fh);
         const std::vector<float> theirs = segyio_samples(folder->path().string(), c.name);
