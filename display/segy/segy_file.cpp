@@ -324,8 +324,10 @@ constexpr int walk_confirm = 8;
 
 bool counts_elsewhere(int fh, const header_reading& h, const trace_geometry& g) {
     const int64_t count = g.count();
+    // The first traces, then places spread across the file.
+    constexpr int64_t half = header_places / 2;
     for (int64_t p = 0; p < std::min(count, header_places); ++p) {
-        const int64_t k = p < header_places / 2 ? p : (count - 1) * p / (header_places - 1);
+        const int64_t k = p < half ? p : (count - 1) * (p - half) / (half - 1);
         const int n = trace_samples_at(fh, g.start + k * g.trace_size(), h.big);
         if (n > 0 && n != g.samples) return true;
     }
@@ -391,7 +393,8 @@ std::string extended_misfit(const header_reading& h, int two_byte, const trace_g
     if (two_byte <= 0 || two_byte == h.samples || g.room % g.trace_size() == 0) return {};
     if (g.room % (g.header_bytes() + int64_t{two_byte} * g.bytes) != 0) return {};
     return std::string(L::ext_samples.name) + " " + std::to_string(h.samples) + " leaves part of a trace, " +
-           L::samples.name + " " + std::to_string(two_byte) + " would fit the file's length; revision 2 reads the extended count";
+           L::samples.name + " " + std::to_string(two_byte) +
+           " would fit the file's length; revision 2 reads the extended count";
 }
 
 } // namespace
@@ -483,7 +486,7 @@ const char* segy_format_note(segy_format_basis basis) {
     switch (basis) {
     case SEGY_FORMAT_ASSUMED: return "IEEE assumed: choose IBM if the traces look wrong";
     case SEGY_FORMAT_ASSUMED_IBM: return "IBM assumed: choose IEEE if the traces look wrong";
-    case SEGY_FORMAT_CONTRADICTED: return "IEEE samples under a header that says IBM: choose IBM to read them as IBM";
+    case SEGY_FORMAT_CONTRADICTED: return "IEEE samples under a header that says IBM";   // the IBM choice beside it
     default: return "";
     }
 }

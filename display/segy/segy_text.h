@@ -7,7 +7,7 @@
 enum segy_text_kind : int {
     SEGY_TEXT_EBCDIC = 0,
     SEGY_TEXT_ASCII = 1,
-    SEGY_TEXT_BLANK = 2,   // NUL bytes and ASCII spaces only
+    SEGY_TEXT_BLANK = 2, // NUL bytes and ASCII spaces only
 };
 
 // The encoding of a text header by most of its bytes: EBCDIC when EBCDIC

@@ -26,12 +26,17 @@
 namespace {
 
 class SegyKinds : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         folder = new fwtest::scratch_dir;
-        const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-        const std::string script = std::string(FENWOLD_TEST_DATA) + "/../display/segy/make_segy_kinds.py";
-        made = std::system(("'" + python + "' '" + script + "' '" + folder->path().string() + "'").c_str()) == 0;
+        const std::string python =
+            std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+        const std::string script =
+            std::string(FENWOLD_TEST_DATA) + "/../display/segy/make_segy_kinds.py";
+        made =
+            std::system(
+                ("'" + python + "' '" + script + "' '" + folder->path().string() + "'").c_str()) ==
+            0;
     }
     static void TearDownTestSuite() {
         delete folder;
@@ -50,7 +55,9 @@ protected:
         plat::set_message_box_handler({});
         err_clear();
     }
-    static std::string path(const std::string& name) { return folder->path().string() + "/" + name + ".sgy"; }
+    static std::string path(const std::string& name) {
+        return folder->path().string() + "/" + name + ".sgy";
+    }
 
     static inline fwtest::scratch_dir* folder = nullptr;
     static inline bool made = false;
@@ -65,16 +72,18 @@ struct opened {
 
 opened open_file(const std::string& path) {
     opened o;
-    o.fh = readsegy(path.c_str(), &o.type, &o.traces, &o.samples, &o.interval, &o.bytes, &o.swap, &o.at);
+    o.fh = readsegy(path.c_str(), &o.type, &o.traces, &o.samples, &o.interval, &o.bytes, &o.swap,
+                    &o.at);
     return o;
 }
 
 // The file read as the type, compared bit for bit with its true samples;
 // the number of samples that differ.
-int differences(const opened& f, int32_t type, const std::string& ref_path, const std::string& what) {
+int differences(const opened& f, int32_t type, const std::string& ref_path,
+                const std::string& what) {
     std::vector<float> ours(size_t(f.traces) * size_t(f.samples));
-    EXPECT_EQ(segy_read_traces(f.fh, 1, f.traces, f.samples, f.bytes, type, f.swap, ours.data(), nullptr,
-                               f.at.data_start, f.at.trace_headers),
+    EXPECT_EQ(segy_read_traces(f.fh, 1, f.traces, f.samples, f.bytes, type, f.swap, ours.data(),
+                               nullptr, f.at.data_start, f.at.trace_headers),
               0)
         << what;
     const std::string ref = fwtest::read_bytes(ref_path);
@@ -89,8 +98,9 @@ int differences(const opened& f, int32_t type, const std::string& ref_path, cons
 constexpr int ibm = SEGY_IBM_BIG, ieee = SEGY_IEEE_BIG;
 
 TEST_F(SegyKinds, EveryTextHeaderOverEverySampleKindReadsAsTheRuleSays) {
-    constexpr auto cards = SEGY_FORMAT_CARDS, samples = SEGY_FORMAT_SAMPLES, assumed = SEGY_FORMAT_ASSUMED,
-                   assumed_ibm = SEGY_FORMAT_ASSUMED_IBM, contradicted = SEGY_FORMAT_CONTRADICTED;
+    constexpr auto cards = SEGY_FORMAT_CARDS, samples = SEGY_FORMAT_SAMPLES,
+                   assumed = SEGY_FORMAT_ASSUMED, assumed_ibm = SEGY_FORMAT_ASSUMED_IBM,
+                   contradicted = SEGY_FORMAT_CONTRADICTED;
     // What each kind of samples is truly (ramp and narrow IEEE, wave and
     // levels IBM) and how a big-endian file of each header reads it.
     const struct {
@@ -132,7 +142,9 @@ TEST_F(SegyKinds, EveryTextHeaderOverEverySampleKindReadsAsTheRuleSays) {
                     << name;
                 EXPECT_EQ(f.traces, 20) << name;
                 const std::string ref = folder->path().string() + "/" + name + ".ref";
-                EXPECT_EQ(differences(f, segy_apply_float_choice(f.type, f.swap, truth[k]), ref, name), 0) << name;
+                EXPECT_EQ(
+                    differences(f, segy_apply_float_choice(f.type, f.swap, truth[k]), ref, name), 0)
+                    << name;
                 plat::file_layer().close(f.fh);
             }
         }
@@ -145,17 +157,17 @@ TEST_F(SegyKinds, PaddedStanzasLongCountsAndOneLengthUnderTheFlagReadAsWritten) 
         int traces, samples, interval;
         int64_t start;
     } cases[] = {
-        {"rev0_padded_ascii", 100, 200, 4000, 6800},        // a revision-0 stanza padded with NUL bytes
+        {"rev0_padded_ascii", 100, 200, 4000, 6800}, // a revision-0 stanza padded with NUL bytes
         {"rev0_padded_ebcdic", 100, 200, 4000, 6800},
-        {"rev0_padded_whole_ascii", 20, 100, 4000, 6800},   // ... exactly five traces long
+        {"rev0_padded_whole_ascii", 20, 100, 4000, 6800}, // ... exactly five traces long
         {"rev0_padded_whole_ebcdic", 20, 100, 4000, 6800},
-        {"endtext_padded_ascii", 30, 200, 4000, 10000},     // count -1, NUL-padded stanzas
+        {"endtext_padded_ascii", 30, 200, 4000, 10000}, // count -1, NUL-padded stanzas
         {"endtext_padded_ebcdic", 30, 200, 4000, 10000},
-        {"endtext_line_fed_ascii", 30, 200, 4000, 10000},   // count -1, cards ending in line feeds
+        {"endtext_line_fed_ascii", 30, 200, 4000, 10000}, // count -1, cards ending in line feeds
         {"endtext_line_fed_ebcdic", 30, 200, 4000, 10000},
-        {"rev2_long", 6, 70000, 4000, 3600},                // 70000 samples, 4464 in the two-byte field
-        {"rev2_interval", 6, 200, 2000, 3600},              // the extended interval over the two-byte one
-        {"flag0_fixed", 8, 500, 4000, 3600},                // flag 0, traces all of one length
+        {"rev2_long", 6, 70000, 4000, 3600},   // 70000 samples, 4464 in the two-byte field
+        {"rev2_interval", 6, 200, 2000, 3600}, // the extended interval over the two-byte one
+        {"flag0_fixed", 8, 500, 4000, 3600},   // flag 0, traces all of one length
     };
     for (const auto& c : cases)
         for (const char* order : {"_big", "_little"}) {
@@ -166,7 +178,9 @@ TEST_F(SegyKinds, PaddedStanzasLongCountsAndOneLengthUnderTheFlagReadAsWritten) 
             EXPECT_EQ(f.samples, c.samples) << name;
             EXPECT_EQ(f.interval, c.interval) << name;
             EXPECT_EQ(f.at.data_start, c.start) << name;
-            EXPECT_EQ(differences(f, f.type, folder->path().string() + "/" + name + ".ref", name), 0) << name;
+            EXPECT_EQ(differences(f, f.type, folder->path().string() + "/" + name + ".ref", name),
+                      0)
+                << name;
             plat::file_layer().close(f.fh);
         }
     EXPECT_TRUE(boxes.empty());
@@ -183,9 +197,12 @@ TEST_F(SegyKinds, VaryingTracesAndALengthThatFitsTheOtherCountAreRefusedByName) 
         const char* name;
         const char* text;
     } cases[] = {
-        {"varying_big", "trace 2 holds 420 samples, the binary header 500; traces of varying length are not read"},
-        {"varying_little", "trace 2 holds 420 samples, the binary header 500; traces of varying length are not read"},
-        {"rev2_count_misfit", "extended samples per trace 65836 leaves part of a trace, samples per trace 300 would fit"},
+        {"varying_big",
+         "trace 2 holds 420 samples, the binary header 500; traces of varying length are not read"},
+        {"varying_little",
+         "trace 2 holds 420 samples, the binary header 500; traces of varying length are not read"},
+        {"rev2_count_misfit", "extended samples per trace 65836 leaves part of a trace, samples "
+                              "per trace 300 would fit"},
     };
     for (const auto& c : cases) {
         boxes.clear();
