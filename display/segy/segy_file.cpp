@@ -249,8 +249,11 @@ std::string geometry_fault(int fh, const header_reading& h, const trace_geometry
 }
 
 // The evidence for IBM or IEEE: whole live traces from several places
-// across the file, within a bounded read.
+// across the file, within a bounded read. Under EBCDIC cards, which decide
+// unless the samples contradict them beyond doubt, a smaller read does:
+// samples that contradict the cards do so in any part of the file.
 constexpr int64_t evidence_bytes = 4 << 20;
+constexpr int64_t evidence_against_cards = 512 << 10;
 constexpr int64_t evidence_places = 16;
 
 // The sample words of the live traces of a run read at once: dead traces
@@ -268,13 +271,14 @@ void take_live_words(const uint8_t* run, int64_t size, const trace_geometry& g, 
     }
 }
 
-std::vector<uint8_t> evidence_words(int fh, const trace_geometry& g, bool big) {
+std::vector<uint8_t> evidence_words(int fh, const trace_geometry& g, bool big, int64_t budget) {
     const int64_t count = g.count(), trace = g.trace_size();
-    const int64_t places = count * trace <= evidence_bytes ? 1 : std::min(evidence_places, count);
-    const int64_t per_place = std::max(trace, evidence_bytes / places);
+    const int64_t places = count * trace <= budget ? 1 : std::min(evidence_places, count);
+    const int64_t per_place = std::max(trace, budget / places);
     const int64_t run = std::clamp<int64_t>(per_place / trace, 1, count);
-    const int64_t read = std::min({run * trace, per_place, evidence_bytes});
+    const int64_t read = std::min({run * trace, per_place, budget});
     std::vector<uint8_t> raw(static_cast<size_t>(read)), words;
+    words.reserve(static_cast<size_t>(read * places));
     for (int64_t p = 0; p < places; ++p) {
         const int64_t first = places > 1 ? (count - run) * p / (places - 1) : 0;
         if (read_exact(fh, raw.data(), raw.size(), g.start + first * trace))
@@ -288,9 +292,10 @@ std::vector<uint8_t> evidence_words(int fh, const trace_geometry& g, bool big) {
 // big-endian file mean IBM, a blank header of a big-endian file IBM
 // assumed, anything else IEEE assumed.
 int float_type(int fh, const header_reading& h, const trace_geometry& g, segy_text_kind text, segy_format_basis* basis) {
-    const std::vector<uint8_t> words = evidence_words(fh, g, h.big);
-    const segy_float_kind kind = segy_guess_float_kind(words.data(), static_cast<int64_t>(words.size() / 4), h.big);
     const bool cards_say_ibm = h.type == SEGY_IBM_BIG && text == SEGY_TEXT_EBCDIC;
+    const std::vector<uint8_t> words =
+        evidence_words(fh, g, h.big, cards_say_ibm ? evidence_against_cards : evidence_bytes);
+    const segy_float_kind kind = segy_guess_float_kind(words.data(), static_cast<int64_t>(words.size() / 4), h.big);
     if (kind == SEGY_FLOATS_IEEE) {
         *basis = cards_say_ibm ? SEGY_FORMAT_CONTRADICTED : SEGY_FORMAT_SAMPLES;
         return h.big ? SEGY_IEEE_BIG : SEGY_IEEE_LITTLE;
