@@ -7,13 +7,12 @@
 #include "display/segy/segy_file.h"
 #include "display/segy/segy_traces.h"
 #include "platform/sys/file_io.h"
-#include "platform/sys/profile.h"
 #include "platform/ui/message_box.h"
 #include "store/base/errors.h"
 #include "store/records/byte_order.h"
 
 #include "tests/support/scratch.h"
-#include "tests/support/settings_root.h"
+#include "tests/display/segy/segy_open_support.h"
 
 #include <gtest/gtest.h>
 
@@ -46,36 +45,19 @@ class SegyKinds : public ::testing::Test {
         ASSERT_TRUE(made) << "python3 with numpy is needed";
         byte_order_detect();
         err_clear();
-        plat::set_message_box_handler([this](const plat::message_box_request& q) {
-            boxes.push_back(q.text);
-            return plat::id_ok;
-        });
     }
-    void TearDown() override {
-        plat::set_message_box_handler({});
-        err_clear();
-    }
+    void TearDown() override { err_clear(); }
     static std::string path(const std::string& name) {
         return folder->path().string() + "/" + name + ".sgy";
     }
 
     static inline fwtest::scratch_dir* folder = nullptr;
     static inline bool made = false;
-    std::vector<std::string> boxes;
+    segytest::shown_boxes boxes;
 };
 
-struct opened {
-    int fh = -1;
-    int32_t type = -1, traces = -1, samples = -1, interval = -1, bytes = -1, swap = -1;
-    segy_file_info at;
-};
-
-opened open_file(const std::string& path) {
-    opened o;
-    o.fh = readsegy(path.c_str(), &o.type, &o.traces, &o.samples, &o.interval, &o.bytes, &o.swap,
-                    &o.at);
-    return o;
-}
+using opened = segytest::opened_file;
+using segytest::open_segy;
 
 // The file read as the type, compared bit for bit with its true samples;
 // the number of samples that differ.
@@ -128,7 +110,7 @@ TEST_F(SegyKinds, EveryTextHeaderOverEverySampleKindReadsAsTheRuleSays) {
             const segy_format_basis basis[] = {c.ramp, c.wave, c.narrow, c.levels};
             for (int k = 0; k < 4; ++k) {
                 const std::string name = std::string(c.header) + "_" + kinds[k] + "_" + order;
-                opened f = open_file(path(name));
+                opened f = open_segy(path(name));
                 ASSERT_GE(f.fh, 0) << name;
                 // Little-endian files know no card rule: the samples where they
                 // decide (all but the narrow values), else IEEE assumed.
@@ -172,7 +154,7 @@ TEST_F(SegyKinds, PaddedStanzasLongCountsAndOneLengthUnderTheFlagReadAsWritten) 
     for (const auto& c : cases)
         for (const char* order : {"_big", "_little"}) {
             const std::string name = c.name + std::string(order);
-            opened f = open_file(path(name));
+            opened f = open_segy(path(name));
             ASSERT_GE(f.fh, 0) << name << ": " << (boxes.empty() ? "" : boxes.back());
             EXPECT_EQ(f.traces, c.traces) << name;
             EXPECT_EQ(f.samples, c.samples) << name;
@@ -188,11 +170,7 @@ TEST_F(SegyKinds, PaddedStanzasLongCountsAndOneLengthUnderTheFlagReadAsWritten) 
 
 TEST_F(SegyKinds, VaryingTracesAndALengthThatFitsTheOtherCountAreRefusedByName) {
     fwtest::temp_settings_root root;
-    const std::string messages = root.message_file();
-    const std::string section = std::to_string(ERR_CONTENT);
-    plat::write_profile_string(section.c_str(), "COUNT", "1", messages.c_str());
-    plat::write_profile_string(section.c_str(), "STR_0", "[%s][%s]", messages.c_str());
-    err_init(nullptr, 0, "SEG-Y", "fenwold");
+    segytest::show_report_texts(root);
     const struct {
         const char* name;
         const char* text;
@@ -206,7 +184,7 @@ TEST_F(SegyKinds, VaryingTracesAndALengthThatFitsTheOtherCountAreRefusedByName) 
     };
     for (const auto& c : cases) {
         boxes.clear();
-        const opened f = open_file(path(c.name));
+        const opened f = open_segy(path(c.name));
         EXPECT_EQ(f.fh, SEGY_NO_HANDLE) << c.name;
         ASSERT_EQ(boxes.size(), 1u) << c.name;
         EXPECT_NE(boxes[0].find(c.text), std::string::npos) << c.name << ": " << boxes[0];

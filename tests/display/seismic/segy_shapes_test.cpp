@@ -14,8 +14,7 @@
 #include "platform/ui/message_box.h"
 #include "tests/display/seismic/display_test_support.h"
 #include "tests/display/seismic/seismic_test_support.h"
-#include "platform/sys/profile.h"
-#include "tests/support/settings_root.h"
+#include "tests/display/segy/segy_open_support.h"
 
 #include <cmath>
 
@@ -29,31 +28,15 @@ protected:
         byte_order_detect();
         err_clear();
         ASSERT_TRUE(made) << "segyio (python3-segyio) is needed";
-        plat::set_message_box_handler([this](const plat::message_box_request& q) {
-            boxes.push_back(q.text);
-            return plat::id_ok;
-        });
     }
-    void TearDown() override {
-        plat::set_message_box_handler({});
-        err_clear();
-    }
+    void TearDown() override { err_clear(); }
     static std::string file(const std::string& name) { return folder->path().string() + "/" + name + ".sgy"; }
 
-    std::vector<std::string> boxes;
+    segytest::shown_boxes boxes;
 };
 
-struct opened {
-    int fh = -1;
-    int32_t type = -1, traces = -1, samples = -1, interval = -1, bytes = -1, swap = -1;
-    segy_file_info at;
-};
-
-opened open_file(const std::string& path) {
-    opened o;
-    o.fh = readsegy(path.c_str(), &o.type, &o.traces, &o.samples, &o.interval, &o.bytes, &o.swap, &o.at);
-    return o;
-}
+using opened = segytest::opened_file;
+using segytest::open_segy;
 
 // Counts the samples that differ from theirs bit for bit, naming the first few.
 int differences(const std::vector<float>& ours, const std::vector<float>& theirs, const std::string& what) {
@@ -85,7 +68,7 @@ TEST_F(SegyShapes, EveryShapeReadsAsSegyioReadsIt) {
         {"long_traces_little", SEGY_INT32_LITTLE, false, 3, 32767, 3600},
     };
     for (const auto& c : cases) {
-        const opened f = open_file(file(c.name));
+        const opened f = open_segy(file(c.name));
         ASSERT_GE(f.fh, 0) << c.name << ": " << (boxes.empty() ? "" : boxes.back());
         EXPECT_EQ(f.type, c.type) << c.name;
         EXPECT_EQ(segy_samples_big_endian(f.swap), c.big) << c.name;
@@ -157,7 +140,7 @@ TEST_F(SegyShapes, FormatCodeOneFollowsSamplesThatDecideElseTheCards) {
         {"map_ibm_ebcdic_big", ibm, ibm, cards},               {"map_ibm_ebcdic_little", ibm, ieee, assumed},
     };
     for (const auto& c : cases) {
-        opened f = open_file(file(c.name));
+        opened f = open_segy(file(c.name));
         ASSERT_GE(f.fh, 0) << c.name << ": " << (boxes.empty() ? "" : boxes.back());
         EXPECT_EQ(f.type == SEGY_IBM_BIG ? ibm : ieee, c.read_as) << c.name;
         EXPECT_EQ(f.at.basis, c.basis) << c.name;
@@ -191,7 +174,7 @@ TEST_F(SegyShapes, LayoutsAroundTheTracesAreSkippedAsTheHeadersCountThem) {
     for (const auto& c : cases)
         for (const char* variant : {"_big", "_little", "_ascii_big", "_ascii_little"}) {
             const std::string name = c.name + std::string(variant);
-            opened f = open_file(file(name));
+            opened f = open_segy(file(name));
             ASSERT_GE(f.fh, 0) << name << ": " << (boxes.empty() ? "" : boxes.back());
             EXPECT_EQ(f.traces, 60) << name;
             EXPECT_EQ(f.samples, file_samples) << name;
@@ -208,13 +191,8 @@ TEST_F(SegyShapes, LayoutsAroundTheTracesAreSkippedAsTheHeadersCountThem) {
 }
 
 TEST_F(SegyShapes, HeadersThatContradictTheirTracesAreRefusedNamingWhatTheyMet) {
-    // A message file that shows the report's two texts.
     fwtest::temp_settings_root root;
-    const std::string messages = root.message_file();
-    const std::string section = std::to_string(ERR_CONTENT);
-    plat::write_profile_string(section.c_str(), "COUNT", "1", messages.c_str());
-    plat::write_profile_string(section.c_str(), "STR_0", "[%s][%s]", messages.c_str());
-    err_init(nullptr, 0, "SEG-Y", "fenwold");
+    segytest::show_report_texts(root);
     const struct {
         const char* name;
         std::vector<std::string> named;
@@ -231,7 +209,7 @@ TEST_F(SegyShapes, HeadersThatContradictTheirTracesAreRefusedNamingWhatTheyMet) 
     };
     for (const auto& c : cases) {
         boxes.clear();
-        const opened f = open_file(file(c.name));
+        const opened f = open_segy(file(c.name));
         EXPECT_EQ(f.fh, SEGY_NO_HANDLE) << c.name;
         EXPECT_EQ(f.traces, -1) << c.name;
         ASSERT_EQ(boxes.size(), 1u) << c.name;
@@ -243,7 +221,7 @@ TEST_F(SegyShapes, HeadersThatContradictTheirTracesAreRefusedNamingWhatTheyMet) 
 }
 
 TEST_F(SegyShapes, AFileCutInsideItsLastTraceReadsItsWholeTraces) {
-    const opened f = open_file(file("cut_short"));
+    const opened f = open_segy(file("cut_short"));
     ASSERT_GE(f.fh, 0);
     EXPECT_EQ(f.traces, 6);
     std::vector<float> ours(6 * size_t(file_samples));
