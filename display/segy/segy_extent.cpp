@@ -2,6 +2,7 @@
 #include "display/segy/segy_extent.h"
 
 #include "display/segy/segy_file.h"
+#include "display/segy/segy_text.h"
 #include "platform/sys/file_io.h"
 
 #include <algorithm>
@@ -22,26 +23,14 @@ uint64_t bytes_in(const uint8_t* p, int n, bool big) {
     return v;
 }
 
-bool ascii_text(uint8_t b) { return b >= 0x20 && b <= 0x7E; }
-
-// The printable EBCDIC characters: letters, digits, blank and punctuation.
-bool ebcdic_text(uint8_t b) {
-    return b == 0x40 || (b >= 0x4A && b <= 0x50) || (b >= 0x5A && b <= 0x61) || (b >= 0x6A && b <= 0x6F) ||
-           (b >= 0x79 && b <= 0x7F) || (b >= 0x81 && b <= 0x89) || (b >= 0x91 && b <= 0x99) ||
-           (b >= 0xA1 && b <= 0xA9) || (b >= 0xC0 && b <= 0xC9) || (b >= 0xD0 && b <= 0xD9) || b == 0xE0 ||
-           (b >= 0xE2 && b <= 0xE9) || (b >= 0xF0 && b <= 0xF9);
-}
-
 using stanza = std::array<uint8_t, L::extended_text>;
 
 bool read_stanza(int fh, int64_t offset, stanza* s) {
     return plat::file_layer().read_at(fh, s->data(), s->size(), offset) == static_cast<long>(s->size());
 }
 
-// 3200 bytes of text cards, ASCII or EBCDIC.
-bool is_text(const stanza& s) {
-    return std::all_of(s.begin(), s.end(), ascii_text) || std::all_of(s.begin(), s.end(), ebcdic_text);
-}
+// 3200 bytes of text cards, ASCII or EBCDIC, padded or not.
+bool is_text(const stanza& s) { return segy_is_text_stanza(s.data(), s.size()); }
 
 // The stanza that ends the extended textual headers, in either encoding.
 bool is_end_stanza(const stanza& s) {
@@ -71,13 +60,31 @@ int64_t stanzas_to_end(int fh, int64_t size) {
     return -1;
 }
 
+// A revision-0 layout whose first trace header agrees with the binary
+// header: its sample count, and a whole number of traces to the end.
+bool layout_agrees(int fh, const segy_trace_shape& t, int64_t start) {
+    const int64_t trace = L::trace_header + int64_t{t.samples} * t.bytes;
+    uint8_t raw[2];
+    if (start + L::trace_header > t.size || (t.size - start) % trace != 0) return false;
+    if (plat::file_layer().read_at(fh, raw, 2, start + L::tr_samples.offset) != 2) return false;
+    return segy_i16_in(raw, t.big) == t.samples;
+}
+
 // The count of extended textual headers, taken where the file has them; -1
-// with the fault set.
-int64_t extended_texts(int fh, const uint8_t* bin, bool big, int revision, int64_t size, std::string* why) {
-    const int16_t raw = segy_i16_in(bin + L::extended_texts.offset, big);
+// with the fault set. A revision-0 count is the unassigned bytes' unless
+// text cards follow; where only the other layout's first trace header
+// agrees with the binary header, that layout is taken.
+int64_t extended_texts(int fh, const uint8_t* bin, const segy_trace_shape& t, int revision, std::string* why) {
+    const int16_t raw = segy_i16_in(bin + L::extended_texts.offset, t.big);
     stanza s{};
+    const int64_t size = t.size;
     const bool cards_follow = size >= L::first_trace + L::extended_text && read_stanza(fh, L::first_trace, &s) && is_text(s);
-    if (revision == 0 && !cards_follow) return 0;   // unassigned bytes of a revision-0 file
+    const bool in_file = raw > 0 && L::first_trace + int64_t{raw} * L::extended_text <= size;
+    if (revision == 0 && !cards_follow) {
+        const bool counted = in_file && !layout_agrees(fh, t, L::first_trace) &&
+                             layout_agrees(fh, t, L::first_trace + int64_t{raw} * L::extended_text);
+        return counted ? raw : 0;
+    }
     if (raw == -1) {
         const int64_t n = stanzas_to_end(fh, size);
         if (n < 0) *why = fault(L::extended_texts.name, raw, "no ((SEG: EndText)) stanza follows");
@@ -87,6 +94,9 @@ int64_t extended_texts(int fh, const uint8_t* bin, bool big, int revision, int64
         *why = fault(L::extended_texts.name, raw);
         return -1;
     }
+    if (revision == 0 && raw > 0 && !layout_agrees(fh, t, L::first_trace + int64_t{raw} * L::extended_text) &&
+        layout_agrees(fh, t, L::first_trace))
+        return 0;
     return raw;
 }
 
@@ -119,9 +129,11 @@ int segy_order_from_constant(const uint8_t* bin) {
     return -1;
 }
 
-std::string segy_read_extent(int fh, const uint8_t* bin, bool big, int revision, int64_t size, segy_extent* e) {
+std::string segy_read_extent(int fh, const uint8_t* bin, const segy_trace_shape& t, int revision, segy_extent* e) {
     std::string why;
-    const int64_t texts = extended_texts(fh, bin, big, revision, size, &why);
+    const bool big = t.big;
+    const int64_t size = t.size;
+    const int64_t texts = extended_texts(fh, bin, t, revision, &why);
     if (texts < 0) return why;
     e->start = L::first_trace + texts * L::extended_text;
     if (revision < 2) return {};

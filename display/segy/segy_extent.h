@@ -24,6 +24,14 @@ struct segy_extent {
     int64_t trailer_bytes = 0;    // after the last trace
 };
 
-// The extent of a file of the revision and size; empty, or the fault naming
-// the field whose count cannot be read.
-std::string segy_read_extent(int fh, const uint8_t* bin, bool big, int revision, int64_t size, segy_extent* e);
+// What the binary header says of the file: its byte order and size, and
+// the samples of a trace and their width.
+struct segy_trace_shape {
+    bool big = true;
+    int64_t size = 0;
+    int samples = 0, bytes = 4;
+};
+
+// The extent of a file of the revision; empty, or the fault naming the
+// field whose count cannot be read.
+std::string segy_read_extent(int fh, const uint8_t* bin, const segy_trace_shape& t, int revision, segy_extent* e);

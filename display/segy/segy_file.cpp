@@ -4,6 +4,7 @@
 
 #include "display/segy/segy_extent.h"
 #include "display/segy/segy_float_guess.h"
+#include "display/segy/segy_text.h"
 
 #include "platform/sys/file_io.h"
 #include "store/base/build_variant.h"
@@ -37,8 +38,6 @@ int32_t host_i32(const uint8_t* p) {
 }
 
 void exchange2(uint8_t* p) { std::swap(p[0], p[1]); }
-
-bool is_c(uint8_t b) { return b == 'C' || b == 'c'; }
 
 // The type of a format code read on a little-endian host; -1 for a code
 // that is not known.
@@ -250,8 +249,11 @@ std::string geometry_fault(int fh, const header_reading& h, const trace_geometry
 }
 
 // The evidence for IBM or IEEE: whole live traces from several places
-// across the file, within a bounded read.
+// across the file, within a bounded read. Under EBCDIC cards, which decide
+// unless the samples contradict them beyond doubt, a smaller read does:
+// samples that contradict the cards do so in any part of the file.
 constexpr int64_t evidence_bytes = 4 << 20;
+constexpr int64_t evidence_against_cards = 512 << 10;
 constexpr int64_t evidence_places = 16;
 
 // The sample words of the live traces of a run read at once: dead traces
@@ -269,13 +271,14 @@ void take_live_words(const uint8_t* run, int64_t size, const trace_geometry& g, 
     }
 }
 
-std::vector<uint8_t> evidence_words(int fh, const trace_geometry& g, bool big) {
+std::vector<uint8_t> evidence_words(int fh, const trace_geometry& g, bool big, int64_t budget) {
     const int64_t count = g.count(), trace = g.trace_size();
-    const int64_t places = count * trace <= evidence_bytes ? 1 : std::min(evidence_places, count);
-    const int64_t per_place = std::max(trace, evidence_bytes / places);
+    const int64_t places = count * trace <= budget ? 1 : std::min(evidence_places, count);
+    const int64_t per_place = std::max(trace, budget / places);
     const int64_t run = std::clamp<int64_t>(per_place / trace, 1, count);
-    const int64_t read = std::min({run * trace, per_place, evidence_bytes});
+    const int64_t read = std::min({run * trace, per_place, budget});
     std::vector<uint8_t> raw(static_cast<size_t>(read)), words;
+    words.reserve(static_cast<size_t>(read * places));
     for (int64_t p = 0; p < places; ++p) {
         const int64_t first = places > 1 ? (count - run) * p / (places - 1) : 0;
         if (read_exact(fh, raw.data(), raw.size(), g.start + first * trace))
@@ -284,36 +287,119 @@ std::vector<uint8_t> evidence_words(int fh, const trace_geometry& g, bool big) {
     return words;
 }
 
-// Format code 1: IBM under EBCDIC cards of a big-endian file; otherwise IEEE
-// unless the samples show IBM beyond doubt.
-int float_type(int fh, const header_reading& h, const trace_geometry& g, segy_format_basis* basis) {
-    if (h.type == SEGY_IBM_BIG) {
-        *basis = SEGY_FORMAT_CARDS;
-        return h.type;
-    }
-    const std::vector<uint8_t> words = evidence_words(fh, g, h.big);
+// Format code 1. Samples that decide beyond doubt are read as they show,
+// whatever the header says. Otherwise the header rules: EBCDIC cards of a
+// big-endian file mean IBM, a blank header of a big-endian file IBM
+// assumed, anything else IEEE assumed.
+int float_type(int fh, const header_reading& h, const trace_geometry& g, segy_text_kind text, segy_format_basis* basis) {
+    const bool cards_say_ibm = h.type == SEGY_IBM_BIG && text == SEGY_TEXT_EBCDIC;
+    const std::vector<uint8_t> words =
+        evidence_words(fh, g, h.big, cards_say_ibm ? evidence_against_cards : evidence_bytes);
     const segy_float_kind kind = segy_guess_float_kind(words.data(), static_cast<int64_t>(words.size() / 4), h.big);
-    *basis = kind == SEGY_FLOATS_UNSURE ? SEGY_FORMAT_ASSUMED : SEGY_FORMAT_SAMPLES;
-    return kind == SEGY_FLOATS_IBM ? SEGY_IBM_BIG : h.type;
+    if (kind == SEGY_FLOATS_IEEE) {
+        *basis = cards_say_ibm ? SEGY_FORMAT_CONTRADICTED : SEGY_FORMAT_SAMPLES;
+        return h.big ? SEGY_IEEE_BIG : SEGY_IEEE_LITTLE;
+    }
+    if (cards_say_ibm) {
+        *basis = SEGY_FORMAT_CARDS;
+        return SEGY_IBM_BIG;
+    }
+    if (kind == SEGY_FLOATS_IBM) {
+        *basis = SEGY_FORMAT_SAMPLES;
+        return SEGY_IBM_BIG;
+    }
+    if (h.type == SEGY_IBM_BIG) {   // a blank header
+        *basis = SEGY_FORMAT_ASSUMED_IBM;
+        return SEGY_IBM_BIG;
+    }
+    *basis = SEGY_FORMAT_ASSUMED;
+    return h.type;
 }
 
-// The sample interval: the binary header's, else revision 2's extended one,
-// else the first trace header's (0 when none gives one). False when the
-// extended interval is no number of microseconds.
+// Traces of varying length. Trace headers at their fixed places across the
+// file that name another count make the file suspect, and so does a
+// fixed-length flag of 0 in revision 1 or more; a walk from the first trace
+// by each header's own count then finds the first trace of another length.
+// Only a walk that goes on through plausible headers (to the end of the
+// traces or for several traces more) counts: a stray value in a file of
+// one length does not. Empty, or the fault naming the trace.
+constexpr int64_t header_places = 64;
+constexpr int64_t walk_limit = 4096;
+constexpr int walk_confirm = 8;
+
+bool counts_elsewhere(int fh, const header_reading& h, const trace_geometry& g) {
+    const int64_t count = g.count();
+    // The first traces, then places spread across the file.
+    constexpr int64_t half = header_places / 2;
+    for (int64_t p = 0; p < std::min(count, header_places); ++p) {
+        const int64_t k = p < half ? p : (count - 1) * (p - half) / (half - 1);
+        const int n = trace_samples_at(fh, g.start + k * g.trace_size(), h.big);
+        if (n > 0 && n != g.samples) return true;
+    }
+    return false;
+}
+
+// The walk from a trace at the offset goes on through headers of plausible
+// counts: to the end of the traces, or for several traces.
+bool walk_goes_on(int fh, const header_reading& h, const trace_geometry& g, int64_t at, int64_t end) {
+    for (int more = 0; more < walk_confirm; ++more) {
+        if (at == end) return true;
+        const int m = at + g.header_bytes() <= end ? trace_samples_at(fh, at, h.big) : 0;
+        if (m <= 0) return false;
+        at += g.header_bytes() + int64_t{m} * g.bytes;
+    }
+    return at <= end;
+}
+
+std::string varying_fault(int fh, const header_reading& h, const trace_geometry& g, bool may_vary) {
+    // A trace header's two bytes cannot hold a longer count.
+    if (g.samples > INT16_MAX || (!may_vary && !counts_elsewhere(fh, h, g))) return {};
+    const int64_t end = g.start + g.room;
+    int64_t at = g.start;
+    for (int64_t k = 1; k <= walk_limit && at + g.header_bytes() <= end; ++k) {
+        const int n = trace_samples_at(fh, at, h.big);
+        if (n <= 0) return {};
+        const int64_t next = at + g.header_bytes() + int64_t{n} * g.bytes;
+        if (n != g.samples) {
+            if (!walk_goes_on(fh, h, g, next, end)) return {};
+            return "trace " + std::to_string(k) + " holds " + std::to_string(n) + " samples, the binary header " +
+                   std::to_string(g.samples) + "; traces of varying length are not read";
+        }
+        at = next;
+    }
+    return {};
+}
+
+// The sample interval: revision 2's extended one where it is given and a
+// number of microseconds, else the binary header's, else the first trace
+// header's (0 when none gives one). False when the extended interval is no
+// number of microseconds and nothing else gives one.
 bool sample_interval(int fh, const uint8_t* bin, const header_reading& h, int revision, int64_t start, int32_t* step) {
     *step = host_i16(bin + L::interval.offset);
-    if (*step != 0) return true;
     if (revision >= 2) {
         const double extended = segy_f64_in(bin + L::ext_interval.offset, h.big);
-        if (extended != 0) {
-            if (!std::isfinite(extended) || extended < 0.5 || extended >= INT32_MAX) return false;
+        const bool valid = std::isfinite(extended) && extended >= 0.5 && extended < INT32_MAX;
+        if (extended != 0 && valid) {
             *step = static_cast<int32_t>(std::lround(extended));
             return true;
         }
+        if (extended != 0 && *step == 0) return false;
     }
+    if (*step != 0) return true;
     uint8_t raw[2];
     if (read_exact(fh, raw, 2, start + L::tr_interval.offset)) *step = std::max<int32_t>(0, i16_in(raw, h.big));
     return true;
+}
+
+// Revision 2: a non-zero extended sample count overrides the two-byte one.
+// Where the length leaves part of a trace with it and whole traces with
+// the two-byte count, the refusal says so.
+std::string extended_misfit(const header_reading& h, int two_byte, const trace_geometry& g) {
+    if (two_byte <= 0 || two_byte == h.samples || g.room % g.trace_size() == 0) return {};
+    if (g.room % (g.header_bytes() + int64_t{two_byte} * g.bytes) != 0) return {};
+    return std::string(L::ext_samples.name) + " " + std::to_string(h.samples) + " leaves part of a trace, " +
+           L::samples.name + " " + std::to_string(two_byte) +
+           " would fit the file's length; revision 2 reads the extended count";
 }
 
 } // namespace
@@ -344,38 +430,48 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
         if constexpr (earlier_build) err_warn_clear("readsegy", ERR_OPEN, path, nullptr);
         return SEGY_INVALID_HANDLE;
     }
-    std::array<uint8_t, L::text_read> text{};
-    if (!read_exact(fh, text.data(), text.size(), L::text_header)) return refuse(fh, path, "Error reading ASCII Header");
-    const bool ascii = is_c(text[0]) && is_c(text[80]);
+    std::array<uint8_t, L::text_size> text{};
+    if (!read_exact(fh, text.data(), L::text_read, L::text_header)) return refuse(fh, path, "Error reading ASCII Header");
+    read_exact(fh, text.data() + L::text_read, text.size() - L::text_read, L::text_header + L::text_read);
+    const segy_text_kind text_kind = segy_text_encoding(text.data(), text.size());
+    const bool ascii = text_kind == SEGY_TEXT_ASCII;
     std::array<uint8_t, L::binary_size> bin{};
     if (!read_exact(fh, bin.data(), bin.size(), L::binary_header)) return refuse(fh, path, "Error reading BINARY Header");
 
     header_reading h = read_binary_header(bin.data(), ascii);
     if (h.type < 0 || !known_to_this_build(h.code)) return refuse(fh, path, format_fault("sample format code", h.code));
     const int revision = segy_revision(bin.data(), h.big);
-    if (h.samples == 0 && revision >= 2) {
-        h.samples = segy_i32_in(bin.data() + L::ext_samples.offset, h.big);
-        if (h.samples <= 0) return refuse(fh, path, format_fault(L::ext_samples.name, h.samples));
+    const int two_byte = h.samples;
+    if (revision >= 2) {
+        const int32_t extended = segy_i32_in(bin.data() + L::ext_samples.offset, h.big);
+        if (extended > 0) h.samples = extended;
+        if (h.samples == 0) return refuse(fh, path, format_fault(L::ext_samples.name, extended));
     }
     if (h.samples <= 0) return refuse(fh, path, format_fault(L::samples.name, h.samples));
     const int64_t size = file_size(fh);
     if (size < 0) return refuse(fh, path, "Error reading SEGY format: the file's size is not known");
     segy_extent extent;
-    if (const std::string fault = segy_read_extent(fh, bin.data(), h.big, revision, size, &extent); !fault.empty())
+    const segy_trace_shape shape{h.big, size, h.samples, segy_bytes_per_sample(h.type)};
+    if (const std::string fault = segy_read_extent(fh, bin.data(), shape, revision, &extent); !fault.empty())
         return refuse(fh, path, "Error reading SEGY format: " + fault);
     trace_geometry g;
     g.start = extent.start;
     g.headers = extent.headers;
     g.samples = h.samples;
-    g.bytes = segy_bytes_per_sample(h.type);
+    g.bytes = shape.bytes;
     g.room = size - extent.start - extent.trailer_bytes;
     g.trailers = extent.trailer_bytes / L::extended_text;
+    if (const std::string fault = extended_misfit(h, two_byte, g); !fault.empty())
+        return refuse(fh, path, "Error reading SEGY format: " + fault);
     if (const std::string fault = geometry_fault(fh, h, g); !fault.empty())
         return refuse(fh, path, "Error reading SEGY format: " + fault);
     const int64_t count = g.count();
     if (count <= 0) return refuse(fh, path, "SEGY file holds no complete trace");
+    const bool may_vary = revision >= 1 && segy_i16_in(bin.data() + L::fixed_length.offset, h.big) == 0;
+    if (const std::string fault = varying_fault(fh, h, g, may_vary); !fault.empty())
+        return refuse(fh, path, "Error reading SEGY format: " + fault);
     segy_format_basis basis = SEGY_FORMAT_STATED;
-    if (h.code == 1) h.type = float_type(fh, h, g, &basis);
+    if (h.code == 1) h.type = float_type(fh, h, g, text_kind, &basis);
     int32_t step = 0;
     if (!sample_interval(fh, bin.data(), h, revision, g.start, &step))
         return refuse(fh, path, "Error reading SEGY format: " + std::string(L::ext_interval.name) + " " +
@@ -392,7 +488,12 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
 }
 
 const char* segy_format_note(segy_format_basis basis) {
-    return basis == SEGY_FORMAT_ASSUMED ? "IEEE assumed: choose IBM if the traces look wrong" : "";
+    switch (basis) {
+    case SEGY_FORMAT_ASSUMED: return "IEEE assumed: choose IBM if the traces look wrong";
+    case SEGY_FORMAT_ASSUMED_IBM: return "IBM assumed: choose IEEE if the traces look wrong";
+    case SEGY_FORMAT_CONTRADICTED: return "IEEE samples under a header that says IBM";   // the IBM choice beside it
+    default: return "";
+    }
 }
 
 int valid_start_time(int fh, const char* path, int32_t swap, int32_t, int32_t samples, float* scalar, int32_t bytes) {

@@ -33,7 +33,8 @@ namespace segy_layout {
 using layout::field;
 using layout::ftype;
 inline constexpr int text_header = 0;
-inline constexpr int text_read = 120;       // only the first cards are looked at
+inline constexpr int text_read = 120;       // the least a file must hold of its text header
+inline constexpr int text_size = 3200;
 inline constexpr int binary_header = 3200;
 inline constexpr int binary_size = 400;
 inline constexpr int first_trace = 3600;
@@ -44,6 +45,7 @@ inline constexpr field interval{16, 2, ftype::i16, "sample interval"};
 inline constexpr field samples{20, 2, ftype::i16, "samples per trace"};
 inline constexpr field format{24, 2, ftype::i16, "sample format code"};
 inline constexpr field revision{300, 2, ftype::i16, "SEG-Y revision"};   // major, minor byte
+inline constexpr field fixed_length{302, 2, ftype::i16, "fixed length trace flag"};
 inline constexpr field extended_texts{304, 2, ftype::i16, "extended textual headers"};
 // Revision 2: fields read where the older ones give 0, and further layouts.
 inline constexpr field ext_samples{68, 4, ftype::i32, "extended samples per trace"};
@@ -72,8 +74,10 @@ inline constexpr field tr_samples{114, 2, ftype::i16, "samples of this trace"};
 enum segy_format_basis : int32_t {
     SEGY_FORMAT_STATED = 0,   // the format code alone says it
     SEGY_FORMAT_CARDS = 1,    // code 1, big-endian, EBCDIC cards: IBM
-    SEGY_FORMAT_SAMPLES = 2,  // code 1 otherwise: the samples showed IBM or IEEE beyond doubt
-    SEGY_FORMAT_ASSUMED = 3,  // code 1 otherwise, the samples could not tell: IEEE assumed
+    SEGY_FORMAT_SAMPLES = 2,  // code 1: the samples showed IBM or IEEE beyond doubt
+    SEGY_FORMAT_ASSUMED = 3,  // code 1, the samples could not tell, no EBCDIC cards: IEEE assumed
+    SEGY_FORMAT_ASSUMED_IBM = 4,   // code 1, big-endian, a blank text header, no telling samples: IBM assumed
+    SEGY_FORMAT_CONTRADICTED = 5,  // code 1, big-endian, EBCDIC cards over samples that show IEEE beyond doubt
 };
 
 // Where the traces lie and how the format was settled, besides readsegy's
@@ -96,24 +100,30 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 //
 // The byte order is the one the revision-2 constant gives, else the one in
 // which the format code, the samples per trace and the interval all make
-// sense together. Under format code 1, EBCDIC cards of a big-endian file
-// mean IBM; otherwise IEEE stands unless whole live traces from across the
-// file show IBM beyond doubt, and where they cannot tell info->basis says
-// that IEEE was assumed.
+// sense together. The text header is EBCDIC, ASCII or blank by most of its
+// bytes. Under format code 1, whole live traces from across the file that
+// show IBM or IEEE beyond doubt are read so; where they contradict EBCDIC
+// cards of a big-endian file info->basis says that. Where they cannot tell,
+// EBCDIC cards of a big-endian file mean IBM, a blank header of one IBM
+// assumed, and anything else IEEE assumed.
 //
 // Extended textual headers are skipped where the file has them (a revision
-// of 1 or more, or text cards at 3600; a count of -1 reads stanzas up to the
-// ((SEG: EndText)) one); revision 2's additional trace headers and trailer
-// stanzas are skipped, its extended sample count and interval read where the
-// two-byte fields are 0, and an interval of 0 is taken from the first trace
-// header. A count that cannot be read, a length that does not add up after
-// every counted layout (a file cut inside its last trace still reads its
-// whole traces) and a binary header whose samples per trace or format code
-// the trace headers contradict are refused, naming the field.
+// of 1 or more, or text cards at 3600, padded with NUL bytes or line ends
+// or not; a count of -1 reads stanzas up to the ((SEG: EndText)) one; a
+// revision-0 count goes with the layout whose first trace header agrees
+// with the binary header); revision 2's additional trace headers and
+// trailer stanzas are skipped, and its extended sample count and interval
+// override the two-byte fields where they are given; an interval of 0 is
+// taken from the first trace header. A count that cannot be read, a length
+// that does not add up after every counted layout (a file cut inside its
+// last trace still reads its whole traces), a binary header whose samples
+// per trace or format code the trace headers contradict, and traces of
+// varying length (trace headers walked by their own counts) are refused,
+// naming the field or the trace.
 int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples, int32_t* interval, int32_t* bytes,
              int32_t* swap, segy_file_info* info = nullptr);
 // What the dialogs offering the IBM / IEEE choice show beside the format
-// when it was assumed; empty otherwise.
+// when it was assumed or contradicts the header; empty otherwise.
 const char* segy_format_note(segy_format_basis basis);
 // Whether a file read with the swap flag is big-endian (a type-0 file may
 // hold little-endian IBM floats: the swap flag tells, not the type).

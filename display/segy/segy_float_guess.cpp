@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -40,6 +41,44 @@ band_counts count_bands(std::vector<uint32_t>& words) {
     return c;
 }
 
+// The IBM reading of a word is a whole number in -127..127: value =
+// fraction x 2^(4 x (exponent - 64) - 24), whole when the bits below the
+// point are clear.
+bool ibm_small_whole(uint32_t w) {
+    const uint32_t fraction = w & 0x00FFFFFFu;
+    const int below_point = 24 - 4 * (static_cast<int>((w >> 24) & 0x7F) - 64);
+    if (fraction == 0 || below_point <= 0 || below_point >= 24) return false;
+    return (fraction & ((1u << below_point) - 1)) == 0 && (fraction >> below_point) <= 127;
+}
+
+bool ieee_whole(uint32_t w) {
+    float f;
+    std::memcpy(&f, &w, sizeof f);
+    return std::isfinite(f) && f == std::trunc(f);
+}
+
+// Whole numbers of eight bits stored as IBM (levels of a quantised trace):
+// every word read as IBM is a whole number in -127..127, while read as
+// IEEE many are not whole. IEEE samples give such a word only as a stray,
+// so where nearly all words are IBM whole numbers, each distinct word that
+// only the IBM reading makes whole counts as the band test's stray does.
+// Words that both readings make whole (levels up to 15) tell nothing.
+double whole_number_odds(const uint8_t* words, int64_t count, bool big) {
+    int64_t filled = 0;
+    std::vector<uint32_t> whole;
+    for (int64_t i = 0; i < count; ++i) {
+        const uint32_t w = word_at(words + 4 * i, big);
+        if ((w & 0x00FFFFFFu) == 0) continue;
+        ++filled;
+        if (ibm_small_whole(w)) whole.push_back(w);
+    }
+    if (whole.empty() || static_cast<double>(whole.size()) < (1.0 - stray_ibm) * static_cast<double>(filled)) return 0;
+    std::sort(whole.begin(), whole.end());
+    whole.erase(std::unique(whole.begin(), whole.end()), whole.end());
+    const auto only_ibm = std::count_if(whole.begin(), whole.end(), [](uint32_t w) { return !ieee_whole(w); });
+    return -static_cast<double>(only_ibm) * std::log(stray_ibm);
+}
+
 } // namespace
 
 double segy_float_log_odds(const uint8_t* words, int64_t count, bool big) {
@@ -56,7 +95,7 @@ double segy_float_log_odds(const uint8_t* words, int64_t count, bool big) {
         const auto expected = static_cast<double>(std::min(c.above[key], c.below[key]));
         odds += expected * (1.0 - stray_ibm) + static_cast<double>(c.in[key]) * std::log(stray_ibm);
     }
-    return odds;
+    return odds + whole_number_odds(words, count, big);
 }
 
 segy_float_kind segy_guess_float_kind(const uint8_t* words, int64_t count, bool big) {

@@ -11,6 +11,11 @@
 // is no evidence at all. Distinct words count, not samples, so quantised
 // data and repeated values weigh no more than their few levels. Words with
 // a zero fraction are zero under IBM and count for nothing.
+//
+// Quantised data of 8-bit levels touch too few bands; there the words
+// themselves tell: when nearly all read as IBM whole numbers in -127..127,
+// each distinct one that read as IEEE is no whole number is evidence for
+// IBM (IEEE samples give such words only as strays).
 #pragma once
 #include <cstdint>
 

@@ -117,8 +117,9 @@ int32_t sonic_unit(const well_display* display) {
     return display->sonic && *display->sonic && (*display->sonic)->desc.depth_units ? 1 : 0;
 }
 
-// A format that was assumed is shown so beside the label, with how to
-// change it; the label then reaches to the dialog's right margin.
+// A format that was assumed, or that the samples showed against the
+// header, is shown so beside the label; the label then reaches to the
+// dialog's right margin.
 void show_format_note(plat::hwnd d, int32_t type, segy_format_basis basis) {
     const std::string note = segy_format_note(basis);
     if (note.empty()) return;

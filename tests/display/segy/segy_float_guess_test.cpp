@@ -106,6 +106,17 @@ TEST(SegyFloatGuess, BitLevelCases) {
     // A few levels repeated many times weigh as the few levels they are.
     std::vector<uint32_t> levels;
     for (int k = 0; k < 4000; ++k) levels.push_back(ieee(static_cast<float>(k % 31 - 15)));
+    // Whole numbers of eight bits: as IBM every word reads whole, as IEEE
+    // many do not (IBM 17 reads 36.25). Up to 15 both readings are whole.
+    std::vector<uint32_t> ibm_bytes, ieee_bytes, ibm_nibbles, ibm_bytes_in_wave = wave;
+    for (int k = 0; k < 4000; ++k) {
+        const int v = k % 255 - 127;
+        ibm_bytes.push_back(ibm(v));
+        ieee_bytes.push_back(ieee(static_cast<float>(v)));
+        ibm_nibbles.push_back(ibm(k % 31 - 15));
+    }
+    // A few such words among a wave's are no levels.
+    ibm_bytes_in_wave.insert(ibm_bytes_in_wave.end(), ibm_bytes.begin(), ibm_bytes.begin() + 255);
     const guess_case cases[] = {
         {"IBM wave with dirty zeros", dirty, SEGY_FLOATS_IBM},
         {"dirty zeros alone", only_dirty, SEGY_FLOATS_UNSURE},
@@ -115,6 +126,10 @@ TEST(SegyFloatGuess, BitLevelCases) {
         {"IBM across the same band", ibm_across, SEGY_FLOATS_IBM},
         {"IEEE inside one band", inside, SEGY_FLOATS_IEEE},
         {"IEEE integers -15..15", levels, SEGY_FLOATS_UNSURE},
+        {"IBM integers -127..127", ibm_bytes, SEGY_FLOATS_IBM},
+        {"IBM integers -15..15", ibm_nibbles, SEGY_FLOATS_UNSURE},
+        {"IEEE integers -127..127", ieee_bytes, SEGY_FLOATS_IEEE},
+        {"IBM wave with some integers", ibm_bytes_in_wave, SEGY_FLOATS_IBM},
     };
     expect_kinds(cases);
 }

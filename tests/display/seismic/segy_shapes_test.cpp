@@ -14,8 +14,7 @@
 #include "platform/ui/message_box.h"
 #include "tests/display/seismic/display_test_support.h"
 #include "tests/display/seismic/seismic_test_support.h"
-#include "platform/sys/profile.h"
-#include "tests/support/settings_root.h"
+#include "tests/display/segy/segy_open_support.h"
 
 #include <cmath>
 
@@ -29,31 +28,15 @@ protected:
         byte_order_detect();
         err_clear();
         ASSERT_TRUE(made) << "segyio (python3-segyio) is needed";
-        plat::set_message_box_handler([this](const plat::message_box_request& q) {
-            boxes.push_back(q.text);
-            return plat::id_ok;
-        });
     }
-    void TearDown() override {
-        plat::set_message_box_handler({});
-        err_clear();
-    }
+    void TearDown() override { err_clear(); }
     static std::string file(const std::string& name) { return folder->path().string() + "/" + name + ".sgy"; }
 
-    std::vector<std::string> boxes;
+    segytest::shown_boxes boxes;
 };
 
-struct opened {
-    int fh = -1;
-    int32_t type = -1, traces = -1, samples = -1, interval = -1, bytes = -1, swap = -1;
-    segy_file_info at;
-};
-
-opened open_file(const std::string& path) {
-    opened o;
-    o.fh = readsegy(path.c_str(), &o.type, &o.traces, &o.samples, &o.interval, &o.bytes, &o.swap, &o.at);
-    return o;
-}
+using opened = segytest::opened_file;
+using segytest::open_segy;
 
 // Counts the samples that differ from theirs bit for bit, naming the first few.
 int differences(const std::vector<float>& ours, const std::vector<float>& theirs, const std::string& what) {
@@ -85,7 +68,7 @@ TEST_F(SegyShapes, EveryShapeReadsAsSegyioReadsIt) {
         {"long_traces_little", SEGY_INT32_LITTLE, false, 3, 32767, 3600},
     };
     for (const auto& c : cases) {
-        const opened f = open_file(file(c.name));
+        const opened f = open_segy(file(c.name));
         ASSERT_GE(f.fh, 0) << c.name << ": " << (boxes.empty() ? "" : boxes.back());
         EXPECT_EQ(f.type, c.type) << c.name;
         EXPECT_EQ(segy_samples_big_endian(f.swap), c.big) << c.name;
@@ -117,9 +100,10 @@ std::vector<float> read_all(const opened& f, int32_t type) {
     return ours;
 }
 
-TEST_F(SegyShapes, FormatCodeOneIsIbmByEbcdicCardsElseIeeeUnlessTheSamplesShowIbmBeyondDoubt) {
+TEST_F(SegyShapes, FormatCodeOneFollowsSamplesThatDecideElseTheCards) {
     constexpr int ibm = SEGY_IBM_BIG, ieee = SEGY_IEEE_BIG;
-    constexpr auto cards = SEGY_FORMAT_CARDS, samples = SEGY_FORMAT_SAMPLES, assumed = SEGY_FORMAT_ASSUMED;
+    constexpr auto cards = SEGY_FORMAT_CARDS, samples = SEGY_FORMAT_SAMPLES, assumed = SEGY_FORMAT_ASSUMED,
+                   contradicted = SEGY_FORMAT_CONTRADICTED;
     // Each file read equal to segyio in its true format once that is chosen.
     const struct {
         const char* name;
@@ -130,9 +114,11 @@ TEST_F(SegyShapes, FormatCodeOneIsIbmByEbcdicCardsElseIeeeUnlessTheSamplesShowIb
         {"velocity_ieee_ascii_big", ieee, ieee, assumed},      {"velocity_ieee_ascii_little", ieee, ieee, assumed},
         {"density_ieee_ascii_big", ieee, ieee, assumed},       {"density_ieee_ascii_little", ieee, ieee, assumed},
         {"vpvs_ieee_ascii_big", ieee, ieee, assumed},          {"vpvs_ieee_ascii_little", ieee, ieee, assumed},
-        // The card rule of big-endian files; little-endian code 1 is IEEE as a rule.
+        // The card rule of big-endian files where the samples cannot tell,
+        // and samples that decide over the cards, the user told; little-endian
+        // code 1 is IEEE as a rule.
         {"velocity_ieee_ebcdic_big", ieee, ibm, cards},        {"velocity_ieee_ebcdic_little", ieee, ieee, assumed},
-        {"ieee_code1_ebcdic", ieee, ibm, cards},               {"ieee_code1_ascii", ieee, ieee, samples},
+        {"ieee_code1_ebcdic", ieee, ieee, contradicted},       {"ieee_code1_ascii", ieee, ieee, samples},
         // IBM under ASCII cards, found past dead traces and long mutes.
         {"dead_first_ibm_ascii_big", ibm, ibm, samples},       {"dead_first_ibm_ascii_little", ibm, ibm, samples},
         {"deep_mute_ibm_ascii_big", ibm, ibm, samples},        {"deep_mute_ibm_ascii_little", ibm, ibm, samples},
@@ -154,11 +140,12 @@ TEST_F(SegyShapes, FormatCodeOneIsIbmByEbcdicCardsElseIeeeUnlessTheSamplesShowIb
         {"map_ibm_ebcdic_big", ibm, ibm, cards},               {"map_ibm_ebcdic_little", ibm, ieee, assumed},
     };
     for (const auto& c : cases) {
-        opened f = open_file(file(c.name));
+        opened f = open_segy(file(c.name));
         ASSERT_GE(f.fh, 0) << c.name << ": " << (boxes.empty() ? "" : boxes.back());
         EXPECT_EQ(f.type == SEGY_IBM_BIG ? ibm : ieee, c.read_as) << c.name;
         EXPECT_EQ(f.at.basis, c.basis) << c.name;
-        EXPECT_EQ(std::string(segy_format_note(f.at.basis)).empty(), c.basis != assumed) << c.name;
+        EXPECT_EQ(std::string(segy_format_note(f.at.basis)).empty(), c.basis != assumed && c.basis != contradicted)
+            << c.name;
         const std::vector<float> ours = read_all(f, segy_apply_float_choice(f.type, f.swap, c.truth));
         plat::file_layer().close(f.fh);
         const std::vector<float> theirs = segyio_samples(folder->path().string(), c.name);
@@ -187,7 +174,7 @@ TEST_F(SegyShapes, LayoutsAroundTheTracesAreSkippedAsTheHeadersCountThem) {
     for (const auto& c : cases)
         for (const char* variant : {"_big", "_little", "_ascii_big", "_ascii_little"}) {
             const std::string name = c.name + std::string(variant);
-            opened f = open_file(file(name));
+            opened f = open_segy(file(name));
             ASSERT_GE(f.fh, 0) << name << ": " << (boxes.empty() ? "" : boxes.back());
             EXPECT_EQ(f.traces, 60) << name;
             EXPECT_EQ(f.samples, file_samples) << name;
@@ -204,13 +191,8 @@ TEST_F(SegyShapes, LayoutsAroundTheTracesAreSkippedAsTheHeadersCountThem) {
 }
 
 TEST_F(SegyShapes, HeadersThatContradictTheirTracesAreRefusedNamingWhatTheyMet) {
-    // A message file that shows the report's two texts.
     fwtest::temp_settings_root root;
-    const std::string messages = root.message_file();
-    const std::string section = std::to_string(ERR_CONTENT);
-    plat::write_profile_string(section.c_str(), "COUNT", "1", messages.c_str());
-    plat::write_profile_string(section.c_str(), "STR_0", "[%s][%s]", messages.c_str());
-    err_init(nullptr, 0, "SEG-Y", "fenwold");
+    segytest::show_report_texts(root);
     const struct {
         const char* name;
         std::vector<std::string> named;
@@ -227,7 +209,7 @@ TEST_F(SegyShapes, HeadersThatContradictTheirTracesAreRefusedNamingWhatTheyMet) 
     };
     for (const auto& c : cases) {
         boxes.clear();
-        const opened f = open_file(file(c.name));
+        const opened f = open_segy(file(c.name));
         EXPECT_EQ(f.fh, SEGY_NO_HANDLE) << c.name;
         EXPECT_EQ(f.traces, -1) << c.name;
         ASSERT_EQ(boxes.size(), 1u) << c.name;
@@ -239,7 +221,7 @@ TEST_F(SegyShapes, HeadersThatContradictTheirTracesAreRefusedNamingWhatTheyMet) 
 }
 
 TEST_F(SegyShapes, AFileCutInsideItsLastTraceReadsItsWholeTraces) {
-    const opened f = open_file(file("cut_short"));
+    const opened f = open_segy(file("cut_short"));
     ASSERT_GE(f.fh, 0);
     EXPECT_EQ(f.traces, 6);
     std::vector<float> ours(6 * size_t(file_samples));

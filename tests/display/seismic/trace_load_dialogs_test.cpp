@@ -288,6 +288,31 @@ TEST_F(TraceLoadDialogs, AnAssumedFormatIsShownWithHowToChangeItAndIbmChosenRead
     EXPECT_EQ(format, "Workstation, 4-byte Float");
 }
 
+TEST_F(TraceLoadDialogs, SamplesThatContradictTheCardsAreShownSoAndTheUserMayOverrule) {
+    // IEEE samples under code 1 and EBCDIC cards: the samples decide, and
+    // the dialog says that the header said otherwise.
+    std::string format;
+    int rc = load(file("ieee_code1_ebcdic"), [&](driver& d) {
+        format = d.text(RT_FORMAT);
+        EXPECT_TRUE(d.checked(RT_IEEE));
+        EXPECT_TRUE(d.enabled(RT_IBM)) << "the choice to overrule the samples";
+        keep_dialog_png(d.save_png("read-trace-contradicted"));
+        d.click(plat::idc_ok);
+    });
+    ASSERT_EQ(rc, 1);
+    EXPECT_EQ(format, "Workstation, 4-byte Float (IEEE samples under a header that says IBM)");
+    ASSERT_EQ(td.count(), 1);
+    EXPECT_EQ(td.last()->sample_type, SEGY_IEEE_BIG) << "read as the samples show";
+
+    rc = load(file("ieee_code1_ebcdic"), [&](driver& d) {
+        d.click(RT_IBM);
+        d.click(plat::idc_ok);
+    });
+    ASSERT_EQ(rc, 1);
+    ASSERT_EQ(td.count(), 2);
+    EXPECT_EQ(td.last()->sample_type, SEGY_IBM_BIG) << "the user's choice overrules the samples";
+}
+
 TEST_F(TraceLoadDialogs, WithoutAFolderSetTheFileDialogStartsInTheCommonDataFolder) {
     write_sys_ini_key("K47", "IMPORT_PATH", "", nullptr);
     fwtest::scratch_dir common;

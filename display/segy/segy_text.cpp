@@ -1,0 +1,80 @@
+// Text headers and stanzas: encodings told by their bytes.
+#include "display/segy/segy_text.h"
+
+#include <algorithm>
+
+namespace {
+
+bool ascii_text(uint8_t b) {
+    return b >= 0x20 && b <= 0x7E;
+}
+bool ascii_line_end(uint8_t b) {
+    return b == '\n' || b == '\r' || b == '\t';
+}
+// EBCDIC line feed, new line and carriage return.
+bool ebcdic_line_end(uint8_t b) {
+    return b == 0x25 || b == 0x15 || b == 0x0D || b == 0x05;
+}
+bool is_c(uint8_t b) {
+    return b == 'C' || b == 'c';
+}
+
+// Bytes that only one of the encodings reads as text. The EBCDIC blank
+// (0x40) is '@' in ASCII, rare there and the most common EBCDIC byte.
+struct text_counts {
+    size_t ascii_only = 0, ebcdic_only = 0, ascii = 0, ebcdic = 0, filled = 0;
+};
+
+text_counts count_text(const uint8_t* text, size_t size) {
+    text_counts c;
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t b = text[i];
+        if (b == 0) continue;
+        ++c.filled;
+        const bool a = ascii_text(b) || ascii_line_end(b),
+                   e = segy_ebcdic_text(b) || ebcdic_line_end(b);
+        c.ascii += a;
+        c.ebcdic += e;
+        if (b == 0x40 || (e && !a))
+            ++c.ebcdic_only;
+        else if (a && !e)
+            ++c.ascii_only;
+    }
+    return c;
+}
+
+} // namespace
+
+bool segy_ebcdic_text(uint8_t b) {
+    return b == 0x40 || (b >= 0x4A && b <= 0x50) || (b >= 0x5A && b <= 0x61) ||
+           (b >= 0x6A && b <= 0x6F) || (b >= 0x79 && b <= 0x7F) || (b >= 0x81 && b <= 0x89) ||
+           (b >= 0x91 && b <= 0x99) || (b >= 0xA1 && b <= 0xA9) || (b >= 0xC0 && b <= 0xC9) ||
+           (b >= 0xD0 && b <= 0xD9) || b == 0xE0 || (b >= 0xE2 && b <= 0xE9) ||
+           (b >= 0xF0 && b <= 0xF9);
+}
+
+segy_text_kind segy_text_encoding(const uint8_t* text, size_t size) {
+    if (std::all_of(text, text + size, [](uint8_t b) { return b == 0 || b == ' '; }))
+        return SEGY_TEXT_BLANK;
+    const text_counts c = count_text(text, size);
+    if (c.ebcdic_only > c.ascii_only && 2 * c.ebcdic >= c.filled) return SEGY_TEXT_EBCDIC;
+    if (c.ascii_only > c.ebcdic_only && 2 * c.ascii >= c.filled) return SEGY_TEXT_ASCII;
+    return size > 80 && is_c(text[0]) && is_c(text[80]) ? SEGY_TEXT_ASCII : SEGY_TEXT_EBCDIC;
+}
+
+bool segy_is_text_stanza(const uint8_t* text, size_t size) {
+    const uint8_t* end = text + size;
+    const auto pad = [](uint8_t b) { return b == 0 || ascii_line_end(b) || ebcdic_line_end(b); };
+    const auto in_ascii = [](uint8_t b) { return ascii_text(b) || b == 0 || ascii_line_end(b); };
+    const auto in_ebcdic = [](uint8_t b) {
+        return segy_ebcdic_text(b) || b == 0 || ebcdic_line_end(b);
+    };
+    // Cards alone may be blank; padded ones hold some text.
+    if (std::none_of(text, end, pad))
+        return std::all_of(text, end, ascii_text) || std::all_of(text, end, segy_ebcdic_text);
+    if (std::all_of(text, end, in_ascii))
+        return std::any_of(text, end, [](uint8_t b) { return b > ' ' && ascii_text(b); });
+    if (std::all_of(text, end, in_ebcdic))
+        return std::any_of(text, end, [](uint8_t b) { return b != 0x40 && segy_ebcdic_text(b); });
+    return false;
+}

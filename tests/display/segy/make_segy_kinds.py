@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""Writes SEG-Y files byte by byte, as small writers make them, with their
+true samples.
+
+usage: make_segy_kinds.py FOLDER
+
+For each case NAME it writes FOLDER/NAME.sgy and FOLDER/NAME.ref, the true
+samples (float32, little-endian, trace after trace; IBM words converted
+exactly). Every file carries format code 1 where it holds floats.
+
+Text headers of every kind (EBCDIC and ASCII cards, ASCII free text and
+lines without a "C", blank ones of NUL bytes or spaces) over samples that
+decide (an IEEE velocity ramp, an IBM wave) and samples that cannot
+(narrow IEEE values, IBM whole numbers of 8 bits), in both byte orders; and
+the layouts around the traces: NUL-padded and line-fed stanzas, revision 2
+sample counts beyond 16 bits, traces of varying length.
+"""
+import os
+import struct
+import sys
+
+import numpy as np
+
+INTERVAL = 4000
+
+
+def ibm_words(values):
+    """IBM single words of float64 values, the fraction truncated to 24 bits."""
+    v = np.asarray(values, dtype=np.float64)
+    mag = np.abs(v)
+    safe = np.where(mag > 0, mag, 1.0)
+    e = np.floor(np.log2(safe) / 4).astype(np.int64) + 1   # 16^(e-1) <= mag < 16^e
+    frac = np.ldexp(safe, -4 * e)
+    e = np.where(frac >= 1, e + 1, np.where(frac < 1 / 16, e - 1, e))
+    frac = np.ldexp(safe, -4 * e)
+    words = (np.where(v < 0, 0x80000000, 0) | (e + 64) << 24 | np.floor(frac * (1 << 24)).astype(np.int64))
+    return np.where(mag > 0, words, 0).astype(np.uint32)
+
+
+def ibm_exact(words):
+    frac = (words.astype(np.uint64) & 0xFFFFFF).astype(np.float64)
+    exp = ((words.astype(np.uint64) >> 24) & 0x7F).astype(np.int64)
+    sign = np.where(words >> 31, -1.0, 1.0)
+    return (sign * np.ldexp(frac, 4 * (exp - 64) - 24)).astype(np.float32)
+
+
+# Samples a trace: the kind's values, and whether they are stored as IBM.
+def values(kind, trace, samples):
+    k = np.arange(samples, dtype=np.float64)
+    if kind == "ramp":   # an IEEE velocity ramp: 2000, 2040, 2080 ...
+        return 2000.0 + 40.0 * k + trace, False
+    if kind == "wave":
+        return np.sin(k * 0.21 + trace) * np.exp(-(k % 1000) / 150.0) * 1234.5 + trace * 0.125 + 0.0625, True
+    if kind == "narrow":   # IEEE velocities from a band's upper edge: no evidence
+        return np.random.default_rng(trace + 3).uniform(2304, 8191, samples), False
+    if kind == "levels":   # IBM whole numbers of 8 bits
+        return np.round(np.sin(k * 0.13 + trace * 0.7) * 127), True
+    raise ValueError(kind)
+
+
+def sample_bytes(kind, trace, samples, big):
+    v, ibm = values(kind, trace, samples)
+    if ibm:
+        words = ibm_words(v)
+        return words.astype(">u4" if big else "<u4").tobytes(), ibm_exact(words)
+    f = v.astype(np.float32)
+    return f.astype(">f4" if big else "<f4").tobytes(), f
+
+
+def cards(text, ebcdic):
+    return text.encode("cp037" if ebcdic else "ascii")
+
+
+def card_lines(lead, line_end=""):
+    lines = ["%s%2d %s" % (lead, i + 1, "SEISMIC LINE 12 SURVEY DATA" if i < 3 else "") for i in range(40)]
+    return "".join(("%-" + str(80 - len(line_end)) + "s") % l + line_end for l in lines)
+
+
+FREE = "Velocity model exported from the interpretation project on 2024-03-11 by the model builder.\n"
+
+# The 3200 bytes of each kind of text header.
+HEADERS = {
+    "ebcdic": cards(card_lines("C"), True),
+    "ascii": cards(card_lines("C"), False),
+    "free": FREE.encode("ascii").ljust(3200, b"\0"),
+    "free_spaces": (FREE * 3).encode("ascii").ljust(3200, b" "),
+    "lines": cards(card_lines("Line", "\n")[:3200], False),
+    "nul": b"\0" * 3200,
+    "spaces": b" " * 3200,
+}
+
+
+def binary_header(big, samples, fmt=1, fields=()):
+    e = ">" if big else "<"
+    b = bytearray(400)
+    b[16:18] = struct.pack(e + "h", INTERVAL)
+    b[20:22] = struct.pack(e + "H", samples & 0xFFFF)
+    b[24:26] = struct.pack(e + "h", fmt)
+    for offset, f, value in fields:
+        b[offset:offset + struct.calcsize(e + f)] = struct.pack(e + f, value)
+    return bytes(b)
+
+
+def trace_header(big, samples, number):
+    e = ">" if big else "<"
+    h = bytearray(240)
+    h[0:4] = struct.pack(e + "i", number)
+    h[28:30] = struct.pack(e + "h", 1)
+    h[114:116] = struct.pack(e + "H", samples & 0xFFFF)
+    h[116:118] = struct.pack(e + "h", INTERVAL)
+    return bytes(h)
+
+
+def write(folder, name, text, big, kind, traces, samples, fields=(), stanzas=(), lengths=None):
+    """lengths: the samples of each trace where they vary."""
+    out, ref = [text, binary_header(big, samples, 1, fields)] + list(stanzas), []
+    for t in range(traces):
+        n = lengths[t] if lengths else samples
+        data, true = sample_bytes(kind, t, n, big)
+        out += [trace_header(big, n, t + 1), data]
+        ref.append(true)
+    with open(os.path.join(folder, name + ".sgy"), "wb") as f:
+        f.write(b"".join(out))
+    np.concatenate(ref).astype("<f4").tofile(os.path.join(folder, name + ".ref"))
+
+
+def stanza(line, ebcdic):
+    """A card padded with NUL bytes to 3200."""
+    return cards(line, ebcdic).ljust(3200, b"\0")
+
+
+def line_fed(lines, ebcdic):
+    """Cards of 79 characters and a line feed each, then blanks."""
+    return cards("".join("%-79s\n" % l for l in lines).ljust(3200), ebcdic)
+
+
+def write_headers(folder):
+    for header, text in HEADERS.items():
+        for kind in ("ramp", "wave", "narrow", "levels"):
+            for big in (True, False):
+                name = "%s_%s_%s" % (header, kind, "big" if big else "little")
+                write(folder, name, text, big, kind, 20, 200)
+
+
+def write_layouts(folder):
+    for big in (True, False):
+        end = "big" if big else "little"
+        for enc in ("ascii", "ebcdic"):
+            ebcdic = enc == "ebcdic"
+            text = HEADERS[enc]
+            # Revision 0 with one stanza padded with NUL bytes.
+            write(folder, "rev0_padded_%s_%s" % (enc, end), text, big, "wave", 100, 200,
+                  fields=[(304, "h", 1)], stanzas=[stanza("C EXTENDED TEXT OF THE SURVEY", ebcdic)])
+            # The same stanza exactly five traces long.
+            write(folder, "rev0_padded_whole_%s_%s" % (enc, end), text, big, "wave", 20, 100,
+                  fields=[(304, "h", 1)], stanzas=[stanza("C EXTENDED TEXT OF THE SURVEY", ebcdic)])
+            # Count -1: NUL-padded stanzas, and cards ending in line feeds.
+            rev1 = [(300, "H", 0x0100), (302, "h", 1), (304, "h", -1)]
+            write(folder, "endtext_padded_%s_%s" % (enc, end), text, big, "wave", 30, 200, fields=rev1,
+                  stanzas=[stanza("C EXTENDED TEXT", ebcdic), stanza("((SEG: EndText))", ebcdic)])
+            write(folder, "endtext_line_fed_%s_%s" % (enc, end), text, big, "wave", 30, 200, fields=rev1,
+                  stanzas=[line_fed(["C EXTENDED TEXT", "C MORE TEXT"], ebcdic), line_fed(["((SEG: EndText))"], ebcdic)])
+        # Revision 2: 70000 samples a trace, the 2-byte field holding its low 16 bits.
+        rev2 = [(300, "H", 0x0200), (302, "h", 1), (68, "i", 70000), (96, "I", 0x01020304)]
+        write(folder, "rev2_long_%s" % end, HEADERS["ebcdic"], big, "wave", 6, 70000, fields=rev2)
+        # The extended interval overrides the 2-byte one.
+        write(folder, "rev2_interval_%s" % end, HEADERS["ebcdic"], big, "wave", 6, 200,
+              fields=[(300, "H", 0x0200), (302, "h", 1), (96, "I", 0x01020304), (72, "d", 2000.0)])
+        # Traces of 420 to 580 samples under a binary header of 500.
+        lengths = [500, 420, 580, 450, 500, 560, 480, 520]
+        write(folder, "varying_%s" % end, HEADERS["ebcdic"], big, "wave", 8, 500,
+              fields=[(300, "H", 0x0100), (302, "h", 0)], lengths=lengths)
+        # The flag says varying, the traces are all of one length.
+        write(folder, "flag0_fixed_%s" % end, HEADERS["ebcdic"], big, "wave", 8, 500,
+              fields=[(300, "H", 0x0100), (302, "h", 0)])
+
+
+def write_refused(folder):
+    # Revision 2 whose extended count the length does not fit, while the
+    # 2-byte field does.
+    write(folder, "rev2_count_misfit", HEADERS["ebcdic"], True, "wave", 10, 300,
+          fields=[(300, "H", 0x0200), (302, "h", 1), (68, "i", 65836), (96, "I", 0x01020304)])
+
+
+def main():
+    folder = sys.argv[1]
+    write_headers(folder)
+    write_layouts(folder)
+    write_refused(folder)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,52 @@
+// Opening SEG-Y files in the tests: readsegy's outputs in one place, the
+// boxes shown, and a message file that shows a refusal's two texts.
+#pragma once
+#include "display/segy/segy_file.h"
+#include "platform/sys/profile.h"
+#include "platform/ui/message_box.h"
+#include "store/base/errors.h"
+
+#include "tests/support/settings_root.h"
+
+#include <string>
+#include <vector>
+
+namespace segytest {
+
+struct opened_file {
+    int fh = -1;
+    int32_t type = -1, traces = -1, samples = -1, interval = -1, bytes = -1, swap = -1;
+    segy_file_info at;
+};
+
+inline opened_file open_segy(const std::string& path) {
+    opened_file o;
+    o.fh = readsegy(path.c_str(), &o.type, &o.traces, &o.samples, &o.interval, &o.bytes, &o.swap,
+                    &o.at);
+    return o;
+}
+
+// The texts of the message boxes shown while it lives, in order; each box
+// is answered OK.
+struct shown_boxes : std::vector<std::string> {
+    shown_boxes() {
+        plat::set_message_box_handler([this](const plat::message_box_request& q) {
+            push_back(q.text);
+            return plat::id_ok;
+        });
+    }
+    ~shown_boxes() { plat::set_message_box_handler({}); }
+    shown_boxes(const shown_boxes&) = delete;
+    shown_boxes& operator=(const shown_boxes&) = delete;
+};
+
+// Reports of faults in content show "[text][text]" in the root's message file.
+inline void show_report_texts(const fwtest::temp_settings_root& root) {
+    const std::string messages = root.message_file();
+    const std::string section = std::to_string(ERR_CONTENT);
+    plat::write_profile_string(section.c_str(), "COUNT", "1", messages.c_str());
+    plat::write_profile_string(section.c_str(), "STR_0", "[%s][%s]", messages.c_str());
+    err_init(nullptr, 0, "SEG-Y", "fenwold");
+}
+
+} // namespace segytest

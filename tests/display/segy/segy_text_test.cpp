@@ -1,0 +1,131 @@
+// The encoding of a text header told by most of its bytes, and stanzas of
+// text cards padded with NUL bytes or ending in line feeds.
+#include "display/segy/segy_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// EBCDIC of letters, digits, blanks, points and line feeds.
+std::string ebcdic(const std::string& s) {
+    std::string out;
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        int e = 0x40;
+        if (c >= 'A' && c <= 'I')
+            e = 0xC1 + (c - 'A');
+        else if (c >= 'J' && c <= 'R')
+            e = 0xD1 + (c - 'J');
+        else if (c >= 'S' && c <= 'Z')
+            e = 0xE2 + (c - 'S');
+        else if (c >= 'a' && c <= 'i')
+            e = 0x81 + (c - 'a');
+        else if (c >= 'j' && c <= 'r')
+            e = 0x91 + (c - 'j');
+        else if (c >= 's' && c <= 'z')
+            e = 0xA2 + (c - 's');
+        else if (c >= '0' && c <= '9')
+            e = 0xF0 + (c - '0');
+        else if (c == '.')
+            e = 0x4B;
+        else if (c == '\n')
+            e = 0x25;
+        else if (c == '\0')
+            e = 0;
+        out += static_cast<char>(e);
+    }
+    return out;
+}
+
+// Forty cards of 80 characters, each starting with the lead.
+std::string cards(const std::string& lead, const std::string& end = "") {
+    std::string s;
+    for (int i = 0; i < 40; ++i) {
+        std::string line =
+            lead + std::to_string(i + 1) + (i < 3 ? " SEISMIC LINE 12 SURVEY DATA" : "");
+        line.resize(80 - end.size(), ' ');
+        s += line + end;
+    }
+    return s;
+}
+
+std::string padded(const std::string& text, char pad, size_t size = 3200) {
+    std::string s = text;
+    s.resize(size, pad);
+    return s;
+}
+
+std::string junk(bool c_cards) {
+    std::string s(3200, '\0');
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = static_cast<char>((i * 151 + 7) % 256);
+    if (c_cards) s[0] = s[80] = 'C';
+    return s;
+}
+
+const uint8_t* bytes(const std::string& s) {
+    return reinterpret_cast<const uint8_t*>(s.data());
+}
+
+TEST(SegyText, AHeaderIsEbcdicAsciiOrBlankByMostOfItsBytes) {
+    const std::string prose =
+        "Velocity model exported from the interpretation project by the model builder.\n";
+    const struct {
+        const char* what;
+        std::string text;
+        segy_text_kind kind;
+    } cases[] = {
+        {"EBCDIC cards", ebcdic(cards("C")), SEGY_TEXT_EBCDIC},
+        {"EBCDIC blanks alone", std::string(3200, '\x40'), SEGY_TEXT_EBCDIC},
+        {"EBCDIC cards padded with NUL", padded(ebcdic(cards("C").substr(0, 400)), '\0'),
+         SEGY_TEXT_EBCDIC},
+        {"EBCDIC lines without a C", ebcdic(cards("Line ", "\n")), SEGY_TEXT_EBCDIC},
+        {"ASCII cards", cards("C"), SEGY_TEXT_ASCII},
+        {"ASCII cards in lower case", cards("c"), SEGY_TEXT_ASCII},
+        {"ASCII lines without a C, line-fed", cards("Line ", "\n"), SEGY_TEXT_ASCII},
+        {"ASCII free text padded with NUL", padded(prose, '\0'), SEGY_TEXT_ASCII},
+        {"ASCII free text padded with spaces", padded(prose + prose, ' '), SEGY_TEXT_ASCII},
+        {"ASCII letters EBCDIC reads as punctuation", padded(std::string(200, 'k') + "jolly", ' '),
+         SEGY_TEXT_ASCII},
+        {"ASCII at-signs over spaces", padded(std::string(100, '@'), ' '), SEGY_TEXT_ASCII},
+        {"all NUL", std::string(3200, '\0'), SEGY_TEXT_BLANK},
+        {"all ASCII spaces", std::string(3200, ' '), SEGY_TEXT_BLANK},
+        {"NUL and spaces", padded(std::string(1000, ' '), '\0'), SEGY_TEXT_BLANK},
+        {"junk: the cards decide, C at 0 and 80", junk(true), SEGY_TEXT_ASCII},
+        {"junk without them", junk(false), SEGY_TEXT_EBCDIC},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.text.size(), 3200u) << c.what;
+        EXPECT_EQ(segy_text_encoding(bytes(c.text), c.text.size()), c.kind) << c.what;
+    }
+}
+
+TEST(SegyText, StanzasAreTextPaddedOrNotButNeverEmptyPadding) {
+    const struct {
+        const char* what;
+        std::string text;
+        bool is_text;
+    } cases[] = {
+        {"ASCII cards", cards("C"), true},
+        {"EBCDIC cards", ebcdic(cards("C")), true},
+        {"blank ASCII cards", std::string(3200, ' '), true},
+        {"blank EBCDIC cards", std::string(3200, '\x40'), true},
+        {"ASCII padded with NUL", padded("((SEG: EndText))", '\0'), true},
+        {"EBCDIC padded with NUL", padded(ebcdic("C EXTENDED TEXT"), '\0'), true},
+        {"ASCII cards ending in line feeds", cards("C ", "\n"), true},
+        {"ASCII cards ending in CR LF", cards("C ", "\r\n"), true},
+        {"EBCDIC cards ending in line feeds", ebcdic(cards("C ", "\n")), true},
+        {"NUL alone", std::string(3200, '\0'), false},
+        {"blanks padded with NUL", padded(std::string(80, ' '), '\0'), false},
+        {"a trace header and zeros", padded(std::string("\0\0\0\1", 4), '\0'), false},
+        {"ASCII and EBCDIC letters mixed", padded("C TEXT" + ebcdic("C TEXT"), '\0'), false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.text.size(), 3200u) << c.what;
+        EXPECT_EQ(segy_is_text_stanza(bytes(c.text), c.text.size()), c.is_text) << c.what;
+    }
+}
+
+} // namespace
