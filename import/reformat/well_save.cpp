@@ -35,37 +35,49 @@ constexpr const char* saving_infix = ".saving-";
 
 // A new well is written beside its name and takes that name only when it
 // is whole, so a save cut short leaves no file in the way of the next. The
-// file is locked while it is written: a later save removes the ones nobody
-// holds, which killed saves left.
+// file is held (its keeper mark locked) from the moment it is made until it
+// is published: a later save removes the ones nobody holds, which killed
+// saves left. A clean-up that came between the create and the lock took the
+// file; then another is made, as the metafile writer does. On a file system
+// without locks the file is written unheld.
 class new_well_file {
 public:
-    explicit new_well_file(const std::string& target)
-        : target_(target),
-          path_(numbered_name(target + saving_infix)) {}
+    explicit new_well_file(const std::string& target) : target_(target) {}
     ~new_well_file() {
-        if (lock_ >= 0) plat::file_layer().close(lock_);
-        if (!published_) plat::file_layer().remove(path_.c_str());
+        if (hold_ >= 0) plat::file_layer().close(hold_);
+        if (!published_ && !path_.empty()) plat::file_layer().remove(path_.c_str());
     }
     new_well_file(const new_well_file&) = delete;
     new_well_file& operator=(const new_well_file&) = delete;
 
-    const char* path() const { return path_.c_str(); }
-    // Locks the file well_create made.
-    void hold() {
-        lock_ = plat::file_layer().open(path_.c_str(), plat::f_readwrite);
-        if (lock_ >= 0) plat::try_lock(lock_, plat::lock_kind::exclusive);
+    // Makes and holds an empty work file; false when none can be made.
+    bool make() {
+        plat::file_ops& fs = plat::file_layer();
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            path_ = numbered_name(target_ + saving_infix);
+            hold_ = fs.open(path_.c_str(), plat::f_readwrite | plat::f_create | plat::f_exclusive);
+            if (hold_ < 0) break;
+            const int r = plat::try_lock(hold_, plat::lock_kind::exclusive, plat::lock_part::keeper_mark);
+            if (r != plat::lock_taken && r != plat::lock_busy) return true;
+            if (r == plat::lock_taken && plat::handle_is_path(hold_, path_.c_str())) return true;
+            fs.close(hold_);
+            hold_ = -1;
+        }
+        path_.clear();
+        return false;
     }
+    const char* path() const { return path_.c_str(); }
     // Syncs the closed file and gives it the target's name, unless a file
     // of that name appeared meanwhile. False with the file left to go.
     bool publish() {
-        if (lock_ < 0 || plat::publish_new_file(path_, target_) != 0) return false;
+        if (plat::publish_new_file(path_, target_) != 0) return false;
         published_ = true;
         return true;
     }
 
 private:
     std::string target_, path_;
-    int lock_ = -1;
+    int hold_ = -1;
     bool published_ = false;
 };
 
@@ -157,20 +169,35 @@ bool write_records(r3_handle h, reformat_state& s) {
     return write_description(h, s) && write_curves(h, s) && write_tables(h, s);
 }
 
-// A new well: written whole beside its name, then published.
+// A new well: written whole beside its name, then published. Only faults
+// of the save itself count: a report already on the stack is set aside
+// and dropped, as the open of an existing well drops it.
 void save_new_well(reformat_state& s) {
+    held_report earlier;
     remove_killed_saves(s.well_path);
     new_well_file file(s.well_path);
-    r3_handle h = well_create(file.path(), &s.info);
+    r3_handle h = file.make() ? well_create(file.path(), &s.info) : -1;
     if (h <= 0) {
         err_warn("sav_well", ERR_CREATE, s.well_path, nullptr);
         return;
     }
-    file.hold();
     // A fault an untested write left on the stack counts as a failed write.
     const bool saved = write_records(h, s) && err_code() == 0;
     well_close(h);
     if (!saved || !file.publish()) err_warn("sav_well", saved ? ERR_CREATE : ERR_WRITE, s.well_path, nullptr);
+}
+
+// The warning of an existing well that cannot be opened: one that another
+// program is writing is named as busy.
+void warn_not_opened(reformat_state& s, int code) {
+    if (code != ERR_OPEN || !r3_writer_busy(s.well_path)) {
+        err_warn("sav_well", code, s.well_path, nullptr);
+        return;
+    }
+    const std::string text = std::string(s.well_path) +
+                             "\nThe well is busy: another program is writing to it. Nothing was saved; "
+                             "import again when it has finished.";
+    err_warn("sav_well", code, text.c_str(), nullptr);
 }
 
 } // namespace
@@ -180,7 +207,7 @@ void sav_well(reformat_state& s) {
     int code = 0;
     r3_handle h = open_for_save(s, code);
     if (h <= 0) {
-        err_warn("sav_well", code, s.well_path, nullptr);
+        warn_not_opened(s, code);
         return;
     }
     const bool saved = write_records(h, s);

@@ -1,29 +1,54 @@
-// Whole-file locks over open-file-description record locks, which conflict
-// between two opens of one file also within one process (classic process
-// locks would not), and publishing renames.
+// Locks over open-file-description record locks, which conflict between two
+// opens of one file also within one process (classic process locks would
+// not), and publishing renames.
 #include "platform/sys/file_lock.h"
 
 #include "platform/sys/file_io.h"
 #include "platform/sys/paths.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace plat {
 namespace {
 
-int set_lock(int fh, short type) {
+// The marks lie past the largest record file (offsets are 32-bit there),
+// yet within the range every network lock protocol can name.
+constexpr off_t writer_mark_at = 0x7ffffff0;
+constexpr off_t keeper_mark_at = 0x7ffffff1;
+
+std::atomic<bool> refuse_hard_links{false};
+std::atomic<bool> refuse_noreplace{false};
+std::atomic<bool> refuse_record_locks{false};
+std::atomic<bool> refuse_locks_through_read{false};
+
+// Whether a lock call's failure means the file system keeps no such locks,
+// rather than that another open holds one.
+bool refused_by_file_system(int error) {
+    return error == EBADF || error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS ||
+           error == EINVAL;
+}
+
+int set_lock(int fh, short type, lock_part part) {
+    if (type != F_UNLCK && refuse_record_locks.load()) {
+        errno = ENOLCK;
+        return -1;
+    }
     struct flock fl {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0; // to the end, however the file grows
+    fl.l_start = part == lock_part::writer_mark ? writer_mark_at : part == lock_part::keeper_mark ? keeper_mark_at : 0;
+    fl.l_len = part == lock_part::whole_file ? 0 : 1; // 0: to the end, however the file grows
     int r;
     do {
         r = ::fcntl(fh, F_OFD_SETLK, &fl);
@@ -31,24 +56,80 @@ int set_lock(int fh, short type) {
     return r;
 }
 
+int lock_answer(int error) {
+    if (error == EAGAIN || error == EACCES || error == EWOULDBLOCK) return lock_busy;
+    return refused_by_file_system(error) ? lock_refused : lock_failed;
+}
+
+// Whether a link or rename that failed with error was refused as a call the
+// file system does not make, rather than failing on these files.
+bool call_refused(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS || error == EINVAL;
+}
+
+// Holds an exclusive lock on a folder for a publisher that must look and
+// then rename; other publishers into the folder wait a while. Where the
+// folder cannot be locked the rename goes on unguarded, as it must.
+class folder_lock {
+public:
+    explicit folder_lock(const std::string& folder) {
+        fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (try_lock_through_read(fd_) == lock_busy && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~folder_lock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    folder_lock(const folder_lock&) = delete;
+    folder_lock& operator=(const folder_lock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+int rename_if_absent(const std::string& source, const std::string& target) {
+    folder_lock guard(std::filesystem::path(target).parent_path().string());
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0) return 1;
+    if (errno != ENOENT) return -1;
+    return ::rename(source.c_str(), target.c_str()) == 0 ? 0 : -1;
+}
+
+int rename_refusing_to_replace(const std::string& source, const std::string& target) {
+    int r = -1;
+    if (refuse_noreplace.load()) errno = EINVAL;
+    else r = ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    if (r == 0) return 0;
+    if (errno == EEXIST) return 1;
+    return call_refused(errno) ? rename_if_absent(source, target) : -1;
+}
+
 } // namespace
 
-int try_lock(int fh, lock_kind kind) {
-    if (set_lock(fh, kind == lock_kind::exclusive ? F_WRLCK : F_RDLCK) == 0) return 0;
-    return (errno == EAGAIN || errno == EACCES) ? 1 : -1;
+int try_lock(int fh, lock_kind kind, lock_part part) {
+    if (set_lock(fh, kind == lock_kind::exclusive ? F_WRLCK : F_RDLCK, part) == 0) return lock_taken;
+    return lock_answer(errno);
 }
 
 void unlock(int fh) {
-    set_lock(fh, F_UNLCK);
+    set_lock(fh, F_UNLCK, lock_part::whole_file);
 }
 
 int try_lock_through_read(int fh) {
+    if (refuse_locks_through_read.load()) {
+        struct stat st;
+        const int mode = ::fcntl(fh, F_GETFL);
+        if (mode >= 0 && (mode & O_ACCMODE) == O_RDONLY && ::fstat(fh, &st) == 0 && !S_ISDIR(st.st_mode))
+            return lock_refused;
+    }
     int r;
     do {
         r = ::flock(fh, LOCK_EX | LOCK_NB);
     } while (r < 0 && errno == EINTR);
-    if (r == 0) return 0;
-    return errno == EWOULDBLOCK ? 1 : -1;
+    if (r == 0) return lock_taken;
+    return errno == EWOULDBLOCK ? lock_busy : lock_answer(errno);
 }
 
 bool handle_is_path(int fh, const char* path) {
@@ -65,7 +146,7 @@ void remove_unheld_files(std::string_view folder, const std::function<bool(std::
         if (!leftover(it->path().filename().string())) continue;
         const int fh = file_layer().open(it->path().c_str(), f_readwrite);
         if (fh < 0) continue;
-        if (try_lock(fh, lock_kind::exclusive) == 0) file_layer().remove(it->path().c_str());
+        if (try_lock(fh, lock_kind::exclusive) == lock_taken) file_layer().remove(it->path().c_str());
         file_layer().close(fh);
     }
 }
@@ -75,9 +156,22 @@ int rename_noreplace(const char* from, const char* to) {
     std::string target = resolve_for_create(to);
     // A hard link fails when the target exists, so two publishers of a new
     // file never overwrite each other's.
-    if (::link(source.c_str(), target.c_str()) != 0) return errno == EEXIST ? 1 : -1;
-    ::unlink(source.c_str());
-    return 0;
+    int r = -1;
+    if (refuse_hard_links.load()) errno = EPERM;
+    else r = ::link(source.c_str(), target.c_str());
+    if (r == 0) {
+        ::unlink(source.c_str());
+        return 0;
+    }
+    if (errno == EEXIST) return 1;
+    return call_refused(errno) ? rename_refusing_to_replace(source, target) : -1;
+}
+
+void set_fs_refusals(const fs_refusals& refused) {
+    refuse_hard_links.store(refused.hard_links);
+    refuse_noreplace.store(refused.noreplace_renames);
+    refuse_record_locks.store(refused.record_locks);
+    refuse_locks_through_read.store(refused.locks_through_read);
 }
 
 } // namespace plat

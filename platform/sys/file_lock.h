@@ -1,13 +1,13 @@
 // Exclusive and shared access to files that several processes rewrite, and
 // the atomic steps that publish a rewritten file.
 //
-// A lock here is an advisory lock on the whole file, held by one open of it
-// (an open file description): it conflicts with a lock taken through any
-// other open of the same file, in this process or another, and it goes away
-// when that open is closed. Writers that replace a file by renaming a new
-// copy over it must check, after locking, that the open still names the file
-// the path names (handle_is_path): a writer that waited on the old copy
-// would otherwise change a file nobody reads any more.
+// A lock here is an advisory lock held by one open of a file (an open file
+// description): it conflicts with a lock taken through any other open of
+// the same file, in this process or another, and it goes away when that
+// open is closed. Writers that replace a file by renaming a new copy over
+// it must check, after locking, that the open still names the file the
+// path names (handle_is_path): a writer that waited on the old copy would
+// otherwise change a file nobody reads any more.
 #pragma once
 #include <functional>
 #include <string_view>
@@ -16,17 +16,29 @@ namespace plat {
 
 enum class lock_kind { shared, exclusive };
 
-// Tries once, without waiting: 0 when the lock was taken, 1 when another
-// open holds a conflicting lock, -1 on any other failure (a handle that is
-// not a host file).
-int try_lock(int fh, lock_kind kind);
+// What a lock covers. A whole-file lock conflicts with every other lock on
+// the file; the two marks are single bytes far past any data of their own,
+// so a lock on one mark leaves the other free: a file's one writer holds
+// the writer mark, while a conversion, or a writer that keeps a new file
+// until it is published, holds the keeper mark.
+enum class lock_part { whole_file, writer_mark, keeper_mark };
+
+// Answers of the lock calls.
+enum : int {
+    lock_taken = 0,
+    lock_busy = 1,       // another open holds a conflicting lock
+    lock_failed = -1,    // any other failure (a handle that is not a host file)
+    lock_refused = -2,   // the file system keeps no such locks (FAT, some network mounts)
+};
+
+// Tries once, without waiting.
+int try_lock(int fh, lock_kind kind, lock_part part = lock_part::whole_file);
 void unlock(int fh);
 
 // An exclusive lock taken through a handle that may be open for reading
 // only, so a file nobody may write can still be guarded while a new copy
 // is made beside it. It belongs to the open, as the locks above do, but is
 // a lock of its own kind: it excludes only other locks taken this way.
-// 0 taken, 1 held by another open, -1 on any other failure.
 int try_lock_through_read(int fh);
 
 // True when the file open under the handle is the one that the path names
@@ -39,7 +51,32 @@ bool handle_is_path(int fh, const char* path);
 void remove_unheld_files(std::string_view folder, const std::function<bool(std::string_view)>& leftover);
 
 // Renames `from` to `to` only when `to` does not exist: 0 done, 1 when `to`
-// exists (nothing changed), -1 on any other failure.
+// exists (nothing changed), -1 on any other failure. A hard link is made
+// where the file system allows one; else a rename that refuses to replace;
+// else, where the file system has neither, a plain rename made under a lock
+// on the folder after finding that no file has the name.
 int rename_noreplace(const char* from, const char* to);
+
+// What the file system is made to refuse, so that tests can take the roads
+// of file systems the machine has no mount of: hard links (FAT, exFAT, some
+// network and FUSE file systems answer EPERM), renames that refuse to
+// replace (EINVAL), record locks (ENOLCK) and whole-file locks through a
+// handle open for reading (EBADF, as over NFS). Nothing is refused unless a
+// test says so; the setting is the process's and survives a fork.
+struct fs_refusals {
+    bool hard_links = false;
+    bool noreplace_renames = false;
+    bool record_locks = false;
+    bool locks_through_read = false;
+};
+void set_fs_refusals(const fs_refusals& refused);
+
+class scoped_fs_refusals {
+public:
+    explicit scoped_fs_refusals(const fs_refusals& refused) { set_fs_refusals(refused); }
+    ~scoped_fs_refusals() { set_fs_refusals({}); }
+    scoped_fs_refusals(const scoped_fs_refusals&) = delete;
+    scoped_fs_refusals& operator=(const scoped_fs_refusals&) = delete;
+};
 
 } // namespace plat

@@ -101,3 +101,18 @@ const err_entry* err_entry_at(int index) {
     const stack& s = this_thread_stack();
     return index >= 0 && index < s.count ? &s.entries[index] : nullptr;
 }
+
+held_report::held_report() {
+    for (int i = 0; i < err_depth(); ++i) {
+        const err_entry* e = err_entry_at(i);
+        entries_.push_back({e->name, e->code, e->message ? std::optional<std::string>(e->message) : std::nullopt,
+                            e->help});
+    }
+    err_clear();
+}
+
+int held_report::restore() {
+    err_clear();
+    for (const entry& e : entries_) err_detail::push(e.name.c_str(), e.code, e.message, e.help);
+    return err_code();
+}

@@ -6,6 +6,10 @@
 #pragma once
 #include "platform/types.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 // Codes of the library's own faults; 3000001 and above take their texts
 // from the message file only.
 enum err_codes : int {
@@ -64,3 +68,21 @@ int err_show_retry(const char* name, int code, const char* text1, const char* te
 int err_ask(const char* name, int code, const char* text1, const char* text2, int kind);
 int err_ask_clear(const char* name, int code, const char* text1, const char* text2, int kind);
 void err_log_clear(const char* name, int code, const char* text1, const char* text2);
+
+// The calling thread's report, taken off the stack while a step that must
+// judge only its own faults runs, and put back by restore (which returns
+// the code then first on the stack). A held report not restored is dropped.
+class held_report {
+public:
+    held_report();
+    int restore();
+
+private:
+    struct entry {
+        std::string name;
+        int code;
+        std::optional<std::string> message;
+        int help;
+    };
+    std::vector<entry> entries_;
+};

@@ -3,18 +3,23 @@
 #include "store/records/record_store.h"
 
 #include "platform/sys/file_io.h"
+#include "platform/sys/file_lock.h"
 #include "store/records/byte_order.h"
 #include "store/base/errors.h"
 #include "store/records/record_store_internal.h"
 #include "store/records/record_store_layout.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace r3_detail {
@@ -88,6 +93,35 @@ int read_header(open_file& f, const char* path) {
     if (h.entry_count < 1 || h.entry_size != r3_entry_bytes || h.index_offset < 128)
         return fail("OPEN_R3", R3_ERR_HEADER, path);
     return 0;
+}
+
+// How long an open for writing waits for another writer of the file to
+// close it before it gives up.
+constexpr auto writer_wait = std::chrono::seconds(3);
+constexpr auto writer_retry = std::chrono::milliseconds(10);
+
+// Makes f's open the file's one writer: it takes the writer mark, waiting
+// a while for another open that holds it. A writer that waited while the
+// file was replaced (a compaction renames its copy over it) opens the new
+// file and tries again. 0, or the fault with f's handle closed.
+int hold_for_writing(open_file& f, const char* path) {
+    const auto until = std::chrono::steady_clock::now() + writer_wait;
+    for (;;) {
+        const int r = plat::try_lock(f.fh, plat::lock_kind::exclusive, plat::lock_part::writer_mark);
+        if (r == plat::lock_refused) r3_note_no_locks("OPEN_R3", path);
+        if (r == plat::lock_refused || r == plat::lock_failed) return 0;
+        if (r == plat::lock_taken && plat::handle_is_path(f.fh, path)) return 0;
+        if (r == plat::lock_busy) {
+            if (std::chrono::steady_clock::now() >= until) break;
+            std::this_thread::sleep_for(writer_retry);
+            continue;
+        }
+        files().close(f.fh);
+        if ((f.fh = files().open(path, plat::f_readwrite)) < 0) return fail("OPEN_R3", ERR_OPEN, path);
+    }
+    files().close(f.fh);
+    f.fh = -1;
+    return fail("OPEN_R3", ERR_OPEN, (std::string(path) + r3_busy_text).c_str());
 }
 
 } // namespace
@@ -174,13 +208,15 @@ void release_slot(int number) {
     slot_at(number).taken = false;
 }
 
-int open_r3(const char* path, int mode, open_file& out, bool report_revision, r3_index* known) {
+int open_r3(const char* path, int mode, open_file& out, bool report_revision, r3_index* known, int held_fh) {
     open_file f;
     f.mode = mode;
     // A write-only handle could not read its own header and index.
-    f.fh = files().open(path, mode == R3_MODE_READ ? plat::f_read : plat::f_readwrite);
+    f.fh = held_fh >= 0 ? held_fh : files().open(path, mode == R3_MODE_READ ? plat::f_read : plat::f_readwrite);
     if (f.fh < 0) return fail("OPEN_R3", ERR_OPEN, path);
-    int rc = read_header(f, path);
+    int rc = 0;
+    if (mode != R3_MODE_READ && held_fh < 0 && (rc = hold_for_writing(f, path)) != 0) return rc;
+    rc = read_header(f, path);
     if (rc == 0 && known && known->size() == f.header->entry_count &&
         known->index_end() == f.header->index_offset + int64_t{r3_entry_bytes} * f.header->entry_count)
         f.index = std::move(*known);
@@ -188,7 +224,7 @@ int open_r3(const char* path, int mode, open_file& out, bool report_revision, r3
         rc = read_index(f);
     if (rc == 0) rc = settle_copies(f);
     if (rc != 0) {
-        files().close(f.fh);
+        if (f.fh >= 0) files().close(f.fh);
         return rc;
     }
     f.tails.reset(f.index.size(), file_size(f.fh), false);
@@ -442,6 +478,24 @@ int R3READ(r3_handle handle, int type, int key, int subkey, unsigned char** head
     int number = s->file.index.first_match(type, key, subkey);
     if (number < 0) return fail("R3READ", R3_ERR_NO_RECORD);
     return read_record(s->file, s->file.index.at(number), header, header_length, data, data_length);
+}
+
+void r3_note_no_locks(const char* name, const char* path) {
+    static std::atomic<bool> said{false};
+    if (said.exchange(true)) return;
+    held_report caller;
+    err_log_clear(name, ERR_INTERNAL, path,
+                  "The file system keeps no locks: two programs writing one file are not kept apart.");
+    caller.restore();
+}
+
+int r3_writer_busy(const char* path) {
+    if (!path) return 0;
+    const int fh = plat::file_layer().open(path, plat::f_readwrite);
+    if (fh < 0) return 0;
+    const bool busy = plat::try_lock(fh, plat::lock_kind::exclusive, plat::lock_part::writer_mark) == plat::lock_busy;
+    plat::file_layer().close(fh);
+    return busy ? 1 : 0;
 }
 
 int r3_check_magic(const char* path, char* type_name) {

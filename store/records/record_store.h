@@ -63,8 +63,20 @@ enum r3_codes : int {
     R3_OLD_REVISION_1 = 3005156,
 };
 
-// Open modes.
+// Open modes. A file has one writer at a time: an open for writing waits a
+// few seconds for another one (in this process or another) to close, then
+// fails with ERR_OPEN and a text naming the file that ends in r3_busy_text.
+// Opens for reading neither wait nor keep a writer out.
 enum r3_mode : int { R3_MODE_READ = 0, R3_MODE_WRITE = 1, R3_MODE_READWRITE = 2 };
+inline constexpr const char* r3_busy_text = " is being written by another program";
+
+// 1 when another open holds the file for writing now (an open for writing
+// of it would wait), else 0.
+int r3_writer_busy(const char* path);
+// Says in the log, once in the life of the process, that a file system
+// refused a lock (it keeps none), so that writers go on unguarded; the
+// report on the stack stays as it was.
+void r3_note_no_locks(const char* name, const char* path);
 
 // One index entry as the file holds it, plus where it lies in the file.
 struct r3_index_entry {

@@ -7,6 +7,7 @@
 #include "store/records/record_store.h"
 
 #include "platform/sys/file_io.h"
+#include "platform/sys/file_lock.h"
 #include "store/records/byte_order.h"
 #include "store/base/errors.h"
 #include "store/records/record_store_internal.h"
@@ -212,10 +213,14 @@ int write_copy(const open_file& f, int tfh, int32_t count, const std::string& te
 }
 
 // Writes the compacted copy to temp, and its in-memory index to index; on
-// failure removes it.
-int make_copy(const open_file& f, int32_t count, const std::string& temp, scratch_buffer& buffer, r3_index& index) {
+// failure removes it. The copy stays open under held_fh as the file's
+// writer, so that once it has the file's name no other writer can come
+// between the rename and this one's next write.
+int make_copy(const open_file& f, int32_t count, const std::string& temp, scratch_buffer& buffer, r3_index& index,
+              int& held_fh) {
     int tfh = files().open(temp.c_str(), plat::f_readwrite | plat::f_create | plat::f_truncate);
     if (tfh < 0) return fail("R3COMPACT", ERR_CREATE, temp.c_str(), "Temporary file for r3compact()");
+    plat::try_lock(tfh, plat::lock_kind::exclusive, plat::lock_part::writer_mark);
     int rc = 0;
     try {
         rc = write_copy(f, tfh, count, temp, buffer, index);
@@ -224,8 +229,12 @@ int make_copy(const open_file& f, int32_t count, const std::string& temp, scratc
     }
     // The copy must be on disk before it replaces the original.
     if (rc == 0 && files().sync(tfh) != 0) rc = fail("R3COMPACT", ERR_WRITE, temp.c_str());
-    if (files().close(tfh) != 0 && rc == 0) rc = fail("R3COMPACT", ERR_CLOSE, temp.c_str());
-    if (rc != 0) files().remove(temp.c_str());
+    if (rc == 0) {
+        held_fh = tfh;
+        return 0;
+    }
+    files().close(tfh);
+    files().remove(temp.c_str());
     return rc;
 }
 
@@ -243,18 +252,21 @@ int compact(slot& s, int number, int add, bool& closed) {
     const std::string path = f.path();
     const std::string temp = temp_path(path);
     r3_index index;
-    int rc = make_copy(f, static_cast<int32_t>(count), temp, f.scratch, index);
+    int copy_fh = -1;
+    int rc = make_copy(f, static_cast<int32_t>(count), temp, f.scratch, index, copy_fh);
     // The copy's buffer serves the next writes, unless a large record grew it.
     if (f.scratch.capacity() > static_cast<size_t>(one_piece_limit)) f.scratch = scratch_buffer{};
     if (rc != 0) return rc;
     if (files().rename(temp.c_str(), path.c_str()) != 0) {
+        files().close(copy_fh);
         files().remove(temp.c_str());
         return fail("R3COMPACT", ERR_WRITE, path.c_str(), "The compacted copy could not replace the file.");
     }
-    // The path now holds the compacted file; the old handle reads the old one.
+    // The path now holds the compacted file, open under the copy's handle;
+    // the old handle reads the old one.
     files().close(f.fh);
     open_file fresh;
-    if ((rc = open_r3(path.c_str(), R3_MODE_READWRITE, fresh, false, &index)) != 0) {
+    if ((rc = open_r3(path.c_str(), R3_MODE_READWRITE, fresh, false, &index, copy_fh)) != 0) {
         s.file = open_file{};
         s.open = false;
         release_slot(number);

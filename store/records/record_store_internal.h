@@ -112,8 +112,12 @@ void release_slot(int number);
 // OPEN_R3: opens and reads a file into out. The revision of an old well or
 // cross-section file is reported only when report_revision is set. A known
 // index (one just written) that fits the header is taken instead of reading
-// the file's.
-int open_r3(const char* path, int mode, open_file& out, bool report_revision, r3_index* known = nullptr);
+// the file's. An open for writing makes itself the file's one writer
+// (plat::lock_part::writer_mark) or fails with ERR_OPEN and r3_busy_text;
+// held_fh, when given, is an open of the path that holds that already and
+// is taken as the file's (closed on failure).
+int open_r3(const char* path, int mode, open_file& out, bool report_revision, r3_index* known = nullptr,
+            int held_fh = -1);
 
 // The reserved bytes of a live entry whose record is being replaced, written
 // before the new copy is published: a move cut off between publishing the
@@ -124,10 +128,13 @@ inline bool is_replaced(const r3_index_entry& e) {
     return std::memcmp(e.reserved, replaced_mark, sizeof replaced_mark) == 0;
 }
 
-// Retires all but the newest live entry of every key held more than once:
-// the unmarked one, or the first in index order when none or all are
-// marked. On disk too when the file is open for writing; a read-only open
-// only hides the older copies.
+// Settles the keys held by more than one live entry. Where exactly one of
+// them is unmarked (a replacement cut off before it retired the old copy)
+// the marked ones are retired: on disk when the file is open for writing,
+// only hidden by a read-only open. Any other such key is damage: a
+// read-only open shows the first in index order (the one R3READ gives) and
+// hides the others, changing nothing on disk; an open for writing fails
+// with R3_ERR_DAMAGED naming the key.
 int settle_copies(open_file& f);
 
 // UPDATE_INDEX: writes entry number of f's index with e's fields, and takes

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace r3_detail {
@@ -40,9 +41,18 @@ int settle_copies(open_file& f) {
         const r3_index_entry& e = f.index.at(n);
         if (e.type == r3_type_deleted) continue;  // retired as an older copy of an earlier one
         std::vector<int> copies = f.index.matches(e.type, e.key, e.subkey);
-        auto newest = std::find_if(copies.begin(), copies.end(),
-                                   [&](int c) { return !is_replaced(f.index.at(c)); });
-        const int keep = newest == copies.end() ? copies.front() : *newest;
+        const auto unmarked = [&](int c) { return !is_replaced(f.index.at(c)); };
+        // A replacement cut off between publishing its copy and retiring
+        // the old one leaves exactly one unmarked copy. Anything else is
+        // damage, which a writer must not guess at.
+        const bool cut_off = std::count_if(copies.begin(), copies.end(), unmarked) == 1;
+        if (!cut_off && f.mode != R3_MODE_READ) {
+            const std::string text = std::string(f.path()) + "\nTwo records claim type " + std::to_string(e.type) +
+                                     ", key " + std::to_string(e.key) + ", subkey " + std::to_string(e.subkey) +
+                                     "; the file is left as it is.";
+            return fail("OPEN_R3", R3_ERR_DAMAGED, text.c_str());
+        }
+        const int keep = cut_off ? *std::find_if(copies.begin(), copies.end(), unmarked) : copies.front();
         for (int c : copies) {
             if (c == keep) continue;
             r3_index_entry older = f.index.at(c);

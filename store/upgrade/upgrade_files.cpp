@@ -58,22 +58,33 @@ int stamp_failed(int code, const char* path) {
 // -1 a fault (on the stack).
 int try_take(const char* path, int* held) {
     plat::file_ops& fs = plat::file_layer();
-    int fh = fs.open(path, plat::f_read);
+    // Through an open for writing where the file may be written, since a
+    // network file system locks only what such an open could change; a
+    // file the user may not write is locked through an open for reading,
+    // as a conversion writes to a work file and renames it, which needs the
+    // folder's permission, never the file's.
+    const bool writable = plat::access_path(path, plat::access_write) == 0;
+    int fh = fs.open(path, writable ? plat::f_readwrite : plat::f_read);
     if (fh < 0) {
         err_set("upgrade_lock", ERR_OPEN, path, nullptr);
         return -1;
     }
-    // Through a read-only open: a conversion writes to a work file and
-    // renames it, which needs the folder's permission, never the file's.
-    int r = plat::try_lock_through_read(fh);
+    int r = writable ? plat::try_lock(fh, plat::lock_kind::exclusive, plat::lock_part::keeper_mark)
+                     : plat::try_lock_through_read(fh);
+    // A file system that keeps no such locks converts unguarded, as it
+    // would with none at all, rather than refusing every old file.
+    if (r == plat::lock_refused) {
+        r3_note_no_locks("upgrade_lock", path);
+        r = plat::lock_taken;
+    }
     // A converter that held the lock before us has renamed its work file
     // over the path: the lock on the file it replaced guards nothing.
-    if (r == 0 && plat::handle_is_path(fh, path)) {
+    if (r == plat::lock_taken && plat::handle_is_path(fh, path)) {
         *held = fh;
         return 0;
     }
     fs.close(fh);
-    if (r < 0) {
+    if (r == plat::lock_failed) {
         err_set("upgrade_lock", ERR_INTERNAL, path, "The file cannot be locked");
         return -1;
     }

@@ -10,8 +10,11 @@
 
 // Holds the conversion lock of a file: an exclusive advisory lock on the
 // file that the path names, taken by every conversion for its whole length
-// through an open for reading, so a file the user may not write converts
-// wherever its folder may be written.
+// through an open for writing where the file may be written (network file
+// systems lock only such opens), else through an open for reading, so a file
+// the user may not write converts wherever its folder may be written. It
+// leaves the file's writer mark free. Where the file system refuses the
+// lock the conversion goes on unguarded, said once in the log.
 // A second converter waits; once it holds the lock, the file it sees is the
 // one the first converter left. Released when the object goes.
 class upgrade_lock {

@@ -3,7 +3,6 @@
 #include "store/well/well_cshot_upgrade.h"
 
 #include "store/base/dates.h"
-#include "store/base/error_stack.h"
 #include "store/base/errors.h"
 #include "store/well/view_coords.h"
 #include "store/well/well_align_record.h"
@@ -30,36 +29,6 @@ struct open_file {
     ~open_file() {
         if (handle) R3CLOSE(&handle);
     }
-};
-
-// The report on the stack, held aside while the upgrade undoes its changes
-// and put back afterwards.
-class held_report {
-  public:
-    held_report() {
-        for (int i = 0; i < err_depth(); ++i) {
-            const err_entry* e = err_entry_at(i);
-            entries_.push_back({e->name, e->code,
-                                e->message ? std::optional<std::string>(e->message) : std::nullopt,
-                                e->help});
-        }
-        err_clear();
-    }
-    int restore() {
-        err_clear();
-        for (const entry& e : entries_)
-            err_detail::push(e.name.c_str(), e.code, e.message, e.help);
-        return err_code();
-    }
-
-  private:
-    struct entry {
-        std::string name;
-        int code;
-        std::optional<std::string> message;
-        int help;
-    };
-    std::vector<entry> entries_;
 };
 
 int failed(const char* text) {
@@ -178,7 +147,27 @@ int commit(r3_handle handle, int subkey, std::vector<well_log>& curves,
     return report.restore();
 }
 
+// Whether a look through an open for reading finds nothing to upgrade:
+// sets already there, or no old table with samples or rows. A file it
+// cannot read is left to the open for writing, which reports what fails.
+bool nothing_to_upgrade(const char* path, int subkey) {
+    open_file f;
+    R3OPEN(path, &f.handle, R3_MODE_READ);
+    bool nothing = err_code() != 0;  // unreadable or of an old revision: the caller's open decides
+    if (!nothing) {
+        const int sets = R3FIND(f.handle, REC_CSHOT, 1, subkey, nullptr);
+        std::unique_ptr<cshot_set> old = err_code() || sets > 0 ? nullptr : well_getcshot(f.handle, subkey);
+        std::unique_ptr<align_data> align = err_code() || sets > 0 ? nullptr : well_getalign(f.handle, subkey);
+        nothing = !err_code() && (sets > 0 || ((!old || old->samples.empty()) && (!align || align->rows.empty())));
+    }
+    err_clear();
+    return nothing;
+}
+
 int upgrade(const char* path, int subkey) {
+    // Opens for reading change nothing, so a file that needs no upgrade is
+    // never opened for writing here.
+    if (nothing_to_upgrade(path, subkey)) return 0;
     open_file f;
     R3OPEN(path, &f.handle, R3_MODE_READWRITE);
     if (err_code()) {

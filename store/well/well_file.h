@@ -131,8 +131,9 @@ void well_info_unpack(std::span<const uint8_t> header, well_info* info);
 // Creates a new well file with its info record; the handle, or -1 with the
 // fault on the stack and nothing left on disk.
 r3_handle well_create(const char* path, well_info* info);
-// Opens an existing well file (mode as for R3OPEN); -1 on failure with
-// nothing left open.
+// Opens an existing well file (mode as for R3OPEN: one writer at a time);
+// -1 on failure with nothing left open. An open for reading changes the
+// file only where an upgrade below has something to convert.
 r3_handle WELL_OPEN(const char* path, int mode);
 void well_close(r3_handle handle);
 

@@ -4,6 +4,7 @@
 #include "graphics/cgm/cgm_elements.h"
 #include "graphics/cgm/cgm_file.h"
 #include "graphics/cgm/cgm_state.h"
+#include "platform/sys/file_lock.h"
 #include "tests/graphics/support/box_recorder.h"
 #include "tests/graphics/support/cgm_elements_read.h"
 #include "store/base/errors.h"
@@ -450,6 +451,31 @@ TEST_F(CgmFailures, ASecondMetafileIsRefusedWhileTheFirstIsOpen) {
     FILE* again = cgm_open(dir.file("second.cgm").c_str(), 1, dir.path().c_str());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(cgm_close(again), 0);
+}
+
+// On file systems without hard links or locks (FAT and exFAT drives, network
+// mounts) a metafile replaces the old one whole all the same, and leaves no
+// temporary behind.
+TEST_F(CgmFailures, AMetafileIsPublishedWhereLinksOrLocksAreRefused) {
+    const plat::fs_refusals cases[] = {
+        {.hard_links = true, .noreplace_renames = true},
+        {.record_locks = true, .locks_through_read = true},
+    };
+    const std::string path = dir.file("plot.cgm");
+    for (const plat::fs_refusals& refused : cases) {
+        fwtest::write_bytes(path, "the old plot");
+        plat::scoped_fs_refusals refuse(refused);
+        FILE* f = cgm_open(path.c_str(), 1, dir.path().c_str());
+        ASSERT_NE(f, nullptr);
+        const plat::point line[2] = {{0, 0}, {100, 100}};
+        cgm_polyline(f, line, 2);
+        EXPECT_EQ(cgm_close(f), 0);
+        EXPECT_EQ(fwtest::cgm_file_faults(path), "");
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, std::vector<std::string>{"plot.cgm"}) << "no temporary left";
+    }
 }
 
 } // namespace

@@ -4,11 +4,13 @@
 #include "import/reformat/new_well_header.h"
 #include "import/reformat/reformat_steps.h"
 #include "platform/sys/file_io.h"
+#include "platform/sys/file_lock.h"
 #include "platform/testing/ui_driver.h"
 #include "store/base/errors.h"
 #include "store/base/settings.h"
 #include "store/well/well_dd_records.h"
 #include "store/well/well_header_records.h"
+#include "tests/support/fs_refusals.h"
 #include "tests/support/kill_layer.h"
 #include "tests/support/scratch.h"
 #include "tests/support/settings_root.h"
@@ -94,6 +96,25 @@ class WellSave : public ::testing::Test {
         s->survey.kind = 1;
         s->survey.value2 = 1000;
         s->survey.stations = {{{0, 0, 0}}, {{30, 45, 100}}};
+    }
+
+    // The well fill_tables gives reads back whole: its one written curve
+    // and both tops.
+    void expect_whole_well() {
+        r3_handle h = WELL_OPEN(s->well_path, R3_MODE_READ);
+        ASSERT_GT(h, 0);
+        std::vector<well_log> logs;
+        EXPECT_EQ(WELL_GETALLCURVE(h, CRV_GET_ALL, &logs, 0), 1);
+        auto tops = well_gettops(h, 0);
+        EXPECT_TRUE(tops && tops->tops.size() == 2u);
+        well_close(h);
+    }
+    std::vector<std::string> names_in_folder() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(files.path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     scratch_dir files;
@@ -224,6 +245,56 @@ TEST_F(WellSave, AFileThatCannotBeCreatedIsReportedAndLeftPending) {
     EXPECT_FALSE(std::filesystem::exists(s->well_path));
 }
 
+// A new well on a drive without hard links or without locks (FAT, exFAT,
+// network and FUSE mounts) is saved whole and published all the same.
+TEST_F(WellSave, ANewWellIsPublishedWhereLinksOrLocksAreRefused) {
+    fill_tables();
+    for (const auto& c : fs_refusal_cases) {
+        SCOPED_TRACE(c.what);
+        plat::scoped_fs_refusals refuse(c.refused);
+        sav_well(*s);
+        ASSERT_EQ(err_code(), 0);
+        expect_whole_well();
+        EXPECT_EQ(names_in_folder(), std::vector<std::string>{"new.wr3"}) << "no work file left";
+        std::filesystem::remove(s->well_path);
+    }
+}
+
+// A report already on the stack when the save starts is not the save's:
+// the new well is saved and published, and nothing fails.
+TEST_F(WellSave, ANewWellIsSavedWhateverWasOnTheStackBefore) {
+    fill_tables();
+    err_set("an earlier step", ERR_INTERNAL, "left over", nullptr);
+    sav_well(*s);
+    EXPECT_EQ(err_code(), 0);
+    EXPECT_TRUE(t::boxes().empty());
+    expect_whole_well();
+}
+
+// An update of a well another program is writing waits a few seconds for
+// it, then says the well is busy and changes nothing.
+TEST_F(WellSave, AnUpdateOfAWellAnotherProgramWritesSaysTheWellIsBusy) {
+    temp_settings_root root;  // the message file says in words what failed
+    err_init(nullptr, 0, "Reformat", "fenwold");
+    fill_tables();
+    sav_well(*s);
+    ASSERT_EQ(err_code(), 0);
+    const std::string before = read_bytes(s->well_path);
+    r3_handle other = WELL_OPEN(s->well_path, R3_MODE_READWRITE);
+    ASSERT_GT(other, 0);
+    s->curves = {log_curve(5600, 1, {1, 2, 3})};
+    sav_well(*s);
+    well_close(other);
+    EXPECT_EQ(err_code(), ERR_OPEN);
+    ASSERT_EQ(t::boxes().size(), 1u);
+    EXPECT_NE(t::boxes()[0].text.find("The well is busy"), std::string::npos) << t::boxes()[0].text;
+    EXPECT_NE(t::boxes()[0].text.find("is being written by another program"), std::string::npos)
+        << t::boxes()[0].text;
+    EXPECT_EQ(read_bytes(s->well_path), before);
+    err_clear();
+    err_free();
+}
+
 // A save of a new well killed after each of its writes leaves no file
 // under the well's name, and the next save under that name makes the whole
 // well and removes what the killed one left.
@@ -242,18 +313,9 @@ TEST_F(WellSave, ANewWellKilledAfterAnyWriteLeavesNothingInTheWayOfTheNextSave) 
 
         sav_well(*s);
         ASSERT_EQ(err_code(), 0);
-        r3_handle h = WELL_OPEN(s->well_path, R3_MODE_READ);
-        ASSERT_GT(h, 0);
-        std::vector<well_log> logs;
-        EXPECT_EQ(WELL_GETALLCURVE(h, CRV_GET_ALL, &logs, 0), 1);
-        auto tops = well_gettops(h, 0);
-        ASSERT_TRUE(tops);
-        EXPECT_EQ(tops->tops.size(), 2u);
-        well_close(h);
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"new.wr3", "new.wr3.saving-notes"})) << "nothing left behind";
+        expect_whole_well();
+        EXPECT_EQ(names_in_folder(), (std::vector<std::string>{"new.wr3", "new.wr3.saving-notes"}))
+            << "nothing left behind";
         std::filesystem::remove(s->well_path);
     });
     EXPECT_GE(kills, 5);

@@ -115,22 +115,25 @@ TEST_F(RecordStoreFaults, FailedCompactionLeavesTheFileWholeAndOpen) {
     }
 }
 
-TEST_F(RecordStoreFaults, CompactedFileThatCannotBeReopenedClosesTheHandle) {
+// The compacted copy stays open as the file once it has the file's name, so
+// no other writer can come between the rename and this writer's next write,
+// and no second open of the path is needed.
+TEST_F(RecordStoreFaults, CompactedFileStaysOpenThroughTheCopysOwnHandle) {
     r3_handle h = filled(4);
-    int opens = 0;
     {
         plat::scoped_file_layer layer(ops);
-        ops.fail_open = [&](const char* p) { return !std::strstr(p, ".r3t") && ++opens >= 1; };
-        EXPECT_EQ(R3COMPACT(&h, 4), ERR_OPEN);
+        ops.fail_open = [&](const char* p) { return !std::strstr(p, ".r3t"); };
+        EXPECT_EQ(R3COMPACT(&h, 4), 0);
+        EXPECT_EQ(err_code(), 0);
     }
-    EXPECT_EQ(h, 0);
-    EXPECT_EQ(last_trace(), "Trying to open file after compact");
-    // The path holds the compacted file, and the slot is free again.
-    expect_intact(4);
+    ASSERT_EQ(h, 1);
+    EXPECT_EQ(read_rec(h, 90, 3, 0).data, content(90, 3, 0, 20));
+    EXPECT_EQ(write_rec(h, 90, 5, 0, "h", content(90, 5, 0, 20)), 0);
+    EXPECT_EQ(r3_writer_busy(path().c_str()), 1) << "the copy's handle is the file's writer";
+    R3CLOSE(&h);
+    EXPECT_EQ(r3_writer_busy(path().c_str()), 0);
+    expect_intact(5);
     EXPECT_EQ(r3test::le32(fwtest::read_bytes(path()), 28), 20);
-    r3_handle again = 0;
-    ASSERT_EQ(R3OPEN(path().c_str(), &again, R3_MODE_READ), 0);
-    EXPECT_EQ(again, 1);
 }
 
 TEST_F(RecordStoreFaults, FailedCreateLeavesNoFileAndNoSlot) {

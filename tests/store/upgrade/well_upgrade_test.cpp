@@ -5,12 +5,14 @@
 // error log come from there, never from the user's.
 #include "store/upgrade/revision_upgrade.h"
 
+#include "platform/sys/file_lock.h"
 #include "platform/ui/message_box.h"
 #include "store/synthetics/p9_records.h"
 #include "store/well/curve_records.h"
 #include "store/well/well_records.h"
 #include "tests/store/well/well_fault_layer.h"
 #include "tests/store/well/well_test_support.h"
+#include "tests/support/fs_refusals.h"
 #include "tests/support/sync_recorder.h"
 #include "tests/support/plain_user.h"
 #include "tests/support/settings_root.h"
@@ -569,6 +571,45 @@ TEST_F(WellUpgrade, AFileWithoutWritePermissionConvertsInAWritableFolder) {
     });
     if (rc == fwtest::plain_user_unavailable) GTEST_SKIP() << "the test cannot drop root's rights, which ignore permissions";
     EXPECT_EQ(rc, 0) << "the open converts the file through the folder";
+    EXPECT_EQ(fwtest::read_bytes(path)[24], 2);
+    EXPECT_EQ(files_beside(path), std::vector<std::string>{"old.wel.rev0"});
+}
+
+// Drives without hard links (FAT, exFAT, some network and FUSE mounts) and
+// network mounts whose locks need an open for writing, or keep none: the
+// file converts once, its original kept beside it.
+TEST_F(WellUpgrade, AConversionGoesThroughWhereLinksOrLocksAreRefused) {
+    for (const auto& c : fwtest::fs_refusal_cases) {
+        SCOPED_TRACE(c.what);
+        make_old_well(0);
+        const std::string before = fwtest::read_bytes(path);
+        plat::scoped_fs_refusals refuse(c.refused);
+        std::vector<well_log> logs = open_and_read();
+        EXPECT_TRUE(named(logs, "gr2"));
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(fwtest::read_bytes(path)[24], 2);
+        EXPECT_EQ(files_beside(path), std::vector<std::string>{"old.wel.rev0"});
+        EXPECT_EQ(fwtest::read_bytes(path + ".rev0"), before);
+        std::filesystem::remove(path + ".rev0");
+        std::filesystem::remove(path);
+    }
+}
+
+// A file the user may not write is locked through an open for reading; a
+// network mount that refuses that lock converts it unguarded rather than
+// refusing it.
+TEST_F(WellUpgrade, AFileWithoutWritePermissionConvertsWhereItsLockIsRefused) {
+    make_old_well(0);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    plat::scoped_fs_refusals refuse({.locks_through_read = true});
+    int rc = as_plain_user([&] {
+        r3_handle h = WELL_OPEN(path.c_str(), R3_MODE_READ);
+        return h > 0 ? 0 : 1;
+    });
+    if (rc == fwtest::plain_user_unavailable) GTEST_SKIP() << "the test cannot drop root's rights, which ignore permissions";
+    EXPECT_EQ(rc, 0);
     EXPECT_EQ(fwtest::read_bytes(path)[24], 2);
     EXPECT_EQ(files_beside(path), std::vector<std::string>{"old.wel.rev0"});
 }

@@ -1,0 +1,147 @@
+// One writer per record file, and keys held twice: an open for writing
+// keeps a second one out for a while and then names the file as busy,
+// opens for reading pass; a key held by two live entries is settled on
+// disk only where a replacement was cut off, and only by a writer.
+#include "store/records/record_store.h"
+
+#include "platform/sys/file_lock.h"
+#include "tests/store/records/record_store_support.h"
+#include "tests/support/settings_root.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+using namespace r3test;
+
+namespace {
+
+class RecordStoreWriters : public ::testing::Test {
+protected:
+    // The message file names what failed in words.
+    void SetUp() override {
+        err_clear();
+        err_init(nullptr, 0, "Record store", "fenwold");
+    }
+    void TearDown() override {
+        err_clear();
+        err_free();
+    }
+    std::string path(const char* name = "one.dat") const { return dir.file(name); }
+    void make() {
+        r3_handle h = 0;
+        ASSERT_EQ(R3CREATE(path().c_str(), &h, "TEST", 16, nullptr), 0);
+        ASSERT_EQ(write_rec(h, 90, 1, 0, "", "first"), 0);
+        R3CLOSE(&h);
+    }
+    fwtest::temp_settings_root root;
+    fwtest::scratch_dir dir;
+};
+
+TEST_F(RecordStoreWriters, ASecondWriterWaitsThenIsToldTheFileIsBusyWhileReadersPass) {
+    make();
+    r3_handle writer = 0;
+    ASSERT_EQ(R3OPEN(path().c_str(), &writer, R3_MODE_READWRITE), 0);
+
+    r3_handle reader = 0;
+    ASSERT_EQ(R3OPEN(path().c_str(), &reader, R3_MODE_READ), 0) << "readers are not kept out";
+    EXPECT_EQ(read_rec(reader, 90, 1, 0).data, "first");
+    R3CLOSE(&reader);
+
+    EXPECT_EQ(r3_writer_busy(path().c_str()), 1);
+    r3_handle second = 0;
+    EXPECT_EQ(R3OPEN(path().c_str(), &second, R3_MODE_READWRITE), ERR_OPEN);
+    EXPECT_EQ(second, 0);
+    ASSERT_GT(err_depth(), 0);
+    EXPECT_STREQ(err_entry_at(0)->name, "OPEN_R3");
+    ASSERT_NE(err_entry_at(0)->message, nullptr);
+    EXPECT_NE(std::string(err_entry_at(0)->message).find(path() + " is being written by another program"),
+              std::string::npos)
+        << err_entry_at(0)->message;
+    err_clear();
+
+    // A writer that asks while the first still writes gets the file once
+    // the first has closed it.
+    int waited_rc = -1;
+    r3_handle waited = 0;
+    std::thread next([&] { waited_rc = R3OPEN(path().c_str(), &waited, R3_MODE_READWRITE); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(write_rec(writer, 90, 2, 0, "", "by the first"), 0);
+    R3CLOSE(&writer);
+    next.join();
+    ASSERT_EQ(waited_rc, 0);
+    EXPECT_EQ(read_rec(waited, 90, 2, 0).data, "by the first");
+    R3CLOSE(&waited);
+    EXPECT_EQ(r3_writer_busy(path().c_str()), 0);
+}
+
+TEST_F(RecordStoreWriters, WhereTheFileSystemKeepsNoLocksWritersGoOnAsBefore) {
+    make();
+    plat::scoped_fs_refusals no_locks({.record_locks = true});
+    r3_handle a = 0, b = 0;
+    ASSERT_EQ(R3OPEN(path().c_str(), &a, R3_MODE_READWRITE), 0);
+    ASSERT_EQ(R3OPEN(path().c_str(), &b, R3_MODE_READWRITE), 0);
+    EXPECT_EQ(err_code(), 0) << "said in the log, not on the caller's stack";
+    R3CLOSE(&a);
+    R3CLOSE(&b);
+}
+
+// A file of two live entries of key 90/1/0: "AAAA" at 768, "BBBB" at 896,
+// either or both marked as being replaced.
+std::string pair_file(bool first_marked, bool second_marked) {
+    std::string f = raw_file(16, {{90, 1, 768, 128, 8, 0}, {90, 1, 896, 128, 8, 0}}, 1024);
+    f.replace(768, 8, std::string("\0\0\0\0AAAA", 8));
+    f.replace(896, 8, std::string("\0\0\0\0BBBB", 8));
+    const std::string mark("r3old\0\0\0", 8);
+    if (first_marked) f.replace(256 + 24, 8, mark);
+    if (second_marked) f.replace(256 + 32 + 24, 8, mark);
+    return f;
+}
+
+TEST_F(RecordStoreWriters, AKeyHeldTwiceIsSettledOnDiskOnlyByAWriterAndOnlyAfterACutOffReplacement) {
+    struct {
+        const char* what;
+        bool first_marked, second_marked;
+        const char* shown;  // what R3READ gives
+        bool writer_settles;
+    } cases[] = {
+        {"damage: neither marked", false, false, "AAAA", false},
+        {"damage: both marked", true, true, "AAAA", false},
+        {"cut-off replacement: the older marked", true, false, "BBBB", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = pair_file(c.first_marked, c.second_marked);
+        fwtest::write_bytes(path(), before);
+
+        r3_handle h = 0;
+        ASSERT_EQ(R3OPEN(path().c_str(), &h, R3_MODE_READ), 0);
+        EXPECT_EQ(read_rec(h, 90, 1, 0).data, c.shown);
+        EXPECT_EQ(R3LIST(h, nullptr), 1);
+        R3CLOSE(&h);
+        EXPECT_EQ(fwtest::read_bytes(path()), before) << "a read changes no byte";
+
+        const int rc = R3OPEN(path().c_str(), &h, R3_MODE_READWRITE);
+        if (!c.writer_settles) {
+            EXPECT_EQ(rc, R3_ERR_DAMAGED);
+            EXPECT_EQ(h, 0);
+            ASSERT_NE(err_entry_at(0), nullptr);
+            EXPECT_NE(std::string(err_entry_at(0)->message).find("type 90, key 1, subkey 0"), std::string::npos)
+                << err_entry_at(0)->message;
+            EXPECT_EQ(fwtest::read_bytes(path()), before) << "a writer does not guess";
+            err_clear();
+            continue;
+        }
+        ASSERT_EQ(rc, 0);
+        EXPECT_EQ(read_rec(h, 90, 1, 0).data, c.shown);
+        R3CLOSE(&h);
+        const std::string after = fwtest::read_bytes(path());
+        EXPECT_EQ(le32(after, 256), r3_type_deleted) << "the older copy retired on disk";
+        EXPECT_EQ(after.substr(256 + 24, 8), std::string(8, '\0')) << "and its mark cleared";
+        EXPECT_EQ(le32(after, 256 + 32), 90);
+    }
+}
+
+} // namespace
