@@ -534,8 +534,26 @@ int root_of(std::map<int, int>* parent, int k) {
     return k;
 }
 
+// Whether line k meets line m at the vertex from one side: m runs on through
+// it (two edges there), and both of k's edges there lie between the same two
+// of m's (k touches m there and does not cross it).
+bool touches_from_one_side(const plane_graph& g, int v, int k, int m) {
+    std::vector<double> mine, theirs;
+    for (int h : g.vertices[size_t(v)].out) {
+        const half_edge& e = g.halves[size_t(h)];
+        if (e.corr == k) mine.push_back(e.angle);
+        if (e.corr == m) theirs.push_back(e.angle);
+    }
+    if (theirs.size() != 2 || mine.size() != 2) return false;
+    const double lo = std::min(theirs[0], theirs[1]), hi = std::max(theirs[0], theirs[1]);
+    const auto between = [lo, hi](double a) { return a > lo && a < hi; };
+    for (double a : mine)
+        if (a == lo || a == hi) return false;
+    return between(mine[0]) == between(mine[1]);
+}
+
 // A lens whose lines lie in one gap and touch the lines around them only at
-// their ends can still cut the layer around it into outlines that are no
+// their ends or from one side can still cut the layer around it into outlines that are no
 // bodies (a lens from the layer's upper line to its lower one leaves an
 // outline on either side that turns back). Such lenses are lifted out: the
 // layer is built without them and the lenses on their own, to be nested in
@@ -572,7 +590,7 @@ std::set<int> lenses_to_lift(const plane_graph& g, const corr_data* lines, const
             const bool end = ends[k].first == int(v) || ends[k].second == int(v);
             for (int m : through) {
                 if (lens_lines.count(m)) parent[root_of(&parent, k)] = root_of(&parent, m);
-                else if (!end) blocked.insert(k);
+                else if (!end && !touches_from_one_side(g, int(v), k, m)) blocked.insert(k);
             }
         }
     }
@@ -679,7 +697,8 @@ struct old_bodies {
         for (size_t i = 0, next = 0; i < orders.size(); i = next) {
             while (next < orders.size() && orders[next] == orders[i]) ++next;
             const held& candidate = bodies[orders[i]];
-            const float score = static_cast<float>(next - i) / static_cast<float>(mine.size());
+            const float score =
+                static_cast<float>(next - i) / static_cast<float>(std::max(mine.size(), candidate.segments));
             if (poly_better_match(score, candidate.segments, *best, match ? match->segments : 0)) {
                 *tied = score == *best;
                 *best = score;
