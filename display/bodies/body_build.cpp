@@ -648,9 +648,18 @@ struct old_bodies {
     std::unordered_map<uint64_t, std::vector<entry>> by_cell;   // by the cell of the segment's first end
     std::vector<held> bodies;                                   // in the old tree's walk
 
+    // Cells four tolerances wide: a segment's end needs the cells beside its
+    // own only where it lies within the tolerance of their border.
+    static constexpr double cell_tolerances = 4;
     uint64_t key(float x, float e, int64_t dx = 0, int64_t de = 0) const {
-        return plane_graph::cell_key(plane_graph::cell_of(x, near_by.position) + dx,
-                                     plane_graph::cell_of(e, near_by.depth) + de);
+        return plane_graph::cell_key(plane_graph::cell_of(x, cell_tolerances * near_by.position) + dx,
+                                     plane_graph::cell_of(e, cell_tolerances * near_by.depth) + de);
+    }
+    // The cells beside the value's own (-1, 0, 1) that lie within the tolerance.
+    static std::pair<int64_t, int64_t> reach(double v, double tolerance) {
+        const double size = cell_tolerances * tolerance;
+        const double in = v / size - std::floor(v / size);
+        return {in * size <= tolerance ? -1 : 0, (1 - in) * size <= tolerance ? 1 : 0};
     }
     bool same(const poly_segment& a, const poly_segment& b) const {
         return std::fabs(double(a.x0) - b.x0) <= near_by.position && std::fabs(double(a.x1) - b.x1) <= near_by.position &&
@@ -672,8 +681,10 @@ struct old_bodies {
     // The bodies holding a segment like this one, each once, added to orders.
     void holders(const poly_segment& s, std::vector<size_t>* orders) const {
         const size_t from = orders->size();
-        for (int64_t dx = -1; dx <= 1; ++dx)
-            for (int64_t de = -1; de <= 1; ++de) {
+        const auto [x0, x1] = reach(s.x0, near_by.position);
+        const auto [e0, e1] = reach(s.e0, near_by.depth);
+        for (int64_t dx = x0; dx <= x1; ++dx)
+            for (int64_t de = e0; de <= e1; ++de) {
                 auto it = by_cell.find(key(s.x0, s.e0, dx, de));
                 if (it == by_cell.end()) continue;
                 for (const entry& e : it->second)
