@@ -116,6 +116,9 @@ struct plane_graph {
     const xsec_view* view = nullptr;
     // Two places closer than this in position and effective depth are one.
     body_tolerance near_by;
+    // Lenses built apart: a face may start or end on two vertices at one
+    // position in a gap (see outline_of_face).
+    bool lenses_apart = false;
     // The vertices' edge lists and the segments' cuts, given back all at once.
     std::pmr::monotonic_buffer_resource arena;
     std::vector<vertex> vertices;
@@ -422,9 +425,10 @@ bool append_node(plist* line, const poly_point& n) {
 }
 
 // Walks the face from index start in the direction given until the
-// rightmost position; appends the nodes to the line.
+// rightmost position, or until the vertex end when there is one; appends
+// the nodes to the line and gives the vertex it ended on.
 bool chain_to_line(const plane_graph& g, const std::vector<int>& faces, size_t start, int direction, float xmax,
-                   plist* line) {
+                   int end, plist* line, int* reached) {
     const size_t m = faces.size();
     size_t i = start;
     for (size_t count = 0; count <= m; ++count) {
@@ -432,15 +436,22 @@ bool chain_to_line(const plane_graph& g, const std::vector<int>& faces, size_t s
         const size_t j = (i + m + size_t(direction)) % m;
         // The edge between this node and the next one of the chain (the
         // one before it for the last node).
-        const bool last = g.vertices[size_t(v)].x == xmax;
+        const bool last = end >= 0 ? v == end : g.vertices[size_t(v)].x == xmax;
         const int along = direction > 0 ? faces[last ? (i + m - 1) % m : i] : faces[last ? i : j];
         if (!append_node(line, node_of(g, v, g.halves[size_t(along)]))) return false;
+        *reached = v;
         if (last) return true;
         i = j;
     }
     return true;
 }
 
+// A face's outline: its lower chain from the leftmost vertex to the
+// rightmost, and its upper chain. Among lenses built apart, where two
+// vertices in a gap share the leftmost or the rightmost position (two lenses
+// cross as often above as below the other's middle), both chains start at
+// the lower one and end where the lower chain ends, so the outline closes
+// there. Around a layer such a face is no body, and its lenses are lifted.
 void outline_of_face(const plane_graph& g, const std::vector<int>& face, plist* outlines, xsec_view* view) {
     float xmin = 0, xmax = 0;
     size_t bottom_start = 0, top_start = 0;
@@ -458,10 +469,13 @@ void outline_of_face(const plane_graph& g, const std::vector<int>& face, plist* 
         if (!seen || v.e > e_of(top_start)) top_start = i;
         seen = true;
     }
+    const bool close_in_gap = g.lenses_apart;
+    if (close_in_gap && !whole(xmin)) top_start = bottom_start;
     body_poly* body = init_poly(&view->xs->point_pool, &view->xs->poly_pool, outlines, &view->next_body_id);
     if (!body) return;
-    if (!chain_to_line(g, face, top_start, -1, xmax, &body->top) ||
-        !chain_to_line(g, face, bottom_start, 1, xmax, &body->bottom))
+    int end = -1, top_end = -1;
+    if (!chain_to_line(g, face, bottom_start, 1, xmax, -1, &body->bottom, &end) ||
+        !chain_to_line(g, face, top_start, -1, xmax, close_in_gap && !whole(xmax) ? end : -1, &body->top, &top_end))
         err_set("trace_bodies", ERR_MEMORY, "", nullptr);
 }
 
@@ -961,6 +975,7 @@ void trace_bodies(const corr_data* lines, plist* bodies, xsec_view* view) {
             poly_free_tree(&outlines, first_body(&outlines));
             view->next_body_id = first_id;
             plane_graph around, inner;
+            inner.lenses_apart = true;
             outlines_of_lines(&around, lines, {&lenses, false}, &outlines, view, near_by);
             outlines_of_lines(&inner, lines, {&lenses, true}, &outlines, view, near_by);
         }

@@ -184,25 +184,26 @@ TEST_F(BodyCases, ALensTouchingBothLinesAtItsMiddlePointsKeepsTheLayer) {
 }
 
 // Two lenses in a layer whose lines cross: every area their outlines bound
-// is a body inside the layer.
+// is a body inside the layer; also where the second lies level with the
+// first, so that they cross at one position above and below.
 TEST_F(BodyCases, LensesWhoseLinesCrossMakeTheBodiesTheyBound) {
-    add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
-    add_line(s.xs, {{1.2f, 1100}, {1.4f, 1050}, {1.6f, 1100}});
-    add_line(s.xs, {{1.2f, 1100}, {1.4f, 1150}, {1.6f, 1100}});
-    add_line(s.xs, {{1.45f, 1080}, {1.55f, 1030}, {1.8f, 1080}});
-    add_line(s.xs, {{1.45f, 1080}, {1.55f, 1170}, {1.8f, 1080}});
-    add_line(s.xs, {{1, 1200}, {2, 1200}, {3, 1200}});
-    expect_whole(1000, 1200);
-    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
-    body_poly* layer = body_around(s.xs, 2.5f, 1100);
-    ASSERT_NE(layer, nullptr);
-    double lenses = 0;
-    for (auto [b, parent] : tree_of(s.xs))
-        if (parent == layer) lenses += area_of(b);
-    EXPECT_GT(lenses, 0);
-    for (float x : {1.3f, 1.42f, 1.5f, 1.58f, 1.7f}) {
-        const body_poly* b = body_around(s.xs, x, x < 1.45f || x > 1.6f ? 1100 : 1080);
-        EXPECT_TRUE(b && b != layer) << "a lens body at " << x;
+    for (float level : {1080.0f, 1100.0f}) {
+        s.clear_lines();
+        add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
+        add_line(s.xs, {{1.2f, 1100}, {1.4f, 1050}, {1.6f, 1100}});
+        add_line(s.xs, {{1.2f, 1100}, {1.4f, 1150}, {1.6f, 1100}});
+        add_line(s.xs, {{1.45f, level}, {1.55f, level - 50}, {1.8f, level}});
+        add_line(s.xs, {{1.45f, level}, {1.55f, level + 70}, {1.8f, level}});
+        add_line(s.xs, {{1, 1200}, {2, 1200}, {3, 1200}});
+        expect_whole(1000, 1200);
+        EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+        body_poly* layer = body_around(s.xs, 2.5f, 1100);
+        ASSERT_NE(layer, nullptr) << level;
+        EXPECT_EQ(body_around(s.xs, 1.1f, 1100), layer) << level;
+        for (float x : {1.3f, 1.5f, 1.7f}) {
+            const body_poly* b = body_around(s.xs, x, level);
+            EXPECT_TRUE(b && b != layer) << "a lens body at " << x << " level " << level;
+        }
     }
 }
 

@@ -146,10 +146,7 @@ struct maker {
         const float x = float(gap) + std::round(uniform(0.25f, 0.55f) * 100) / 100, w = 0.12f;
         const float top = depth_on(upper, x), bottom = depth_on(lower, x), mid = (top + bottom) / 2;
         const float reach = (bottom - top) / 3;
-        // Lenses one above the other's middle would cross at one position
-        // twice, which leaves their crescents no end to close on.
-        const float dx = std::round(uniform(0.03f, 0.2f) * 100) / 100;
-        const float de = (coin() ? 1 : -1) * std::max(2.0f, std::round(uniform(0, 0.3f) * reach));
+        const float dx = std::round(uniform(0.03f, 0.2f) * 100) / 100, de = std::round(uniform(-0.3f, 0.3f) * reach);
         for (auto [at, e, r] : {std::tuple{x, mid, reach}, std::tuple{x + dx, mid + de, reach * uniform(0.5f, 1.2f)}}) {
             r = std::min(r, std::min(e - top, bottom - e) * 0.9f);
             lines->push_back({{at - w, e, 0}, {at, e - r, 0}, {at + w, e, 0}});
