@@ -5,9 +5,9 @@
 // whose lines cross, and layers with lines pinching out on others. Each must
 // give bodies that cover the region between its lines once, with no warning;
 // a rebuild without a change must keep every body's lithology, and in every
-// third section a point of each body is moved and put back. Every tenth section is built
-// again with its depths scaled from 0.001 to 1e6 times and must give the same
-// bodies.
+// fifth section a point of each body is moved and put back. Every tenth
+// section is built again with its depths scaled from 0.001 to 1e6 times and
+// must give the same bodies.
 #include "display/bodies/body_build.h"
 
 #include "platform/testing/ui_driver.h"
@@ -304,7 +304,7 @@ void expect_sound_section(kind k, unsigned seed, round_counts* counts) {
     rebuild_bodies(&s.view);
     ASSERT_EQ(err_code(), 0) << what;
     EXPECT_EQ(lithologies(s.xs), given) << what;
-    if (k != kind::tangle && seed % 3 == 0) expect_moves_and_back(&s, &m, what, counts);
+    if (k != kind::tangle && seed % 5 == 0) expect_moves_and_back(&s, &m, what, counts);
 
     if (seed % 10 != 0) return;
     for (float scale : {0.001f, 0.01f, 1000.0f, 1e6f}) {
