@@ -24,6 +24,7 @@
 // that are no bodies are built apart and nested in the whole layer.
 #include "display/bodies/body_build.h"
 
+#include "display/bodies/body_tolerance.h"
 #include "display/bodies/body_tree.h"
 #include "display/bodies/body_walk.h"
 #include "display/bodies/corr_copies.h"
@@ -57,9 +58,6 @@ bool whole(float x) { return std::floor(x) == x; }
 
 // ---- the graph -----------------------------------------------------------------------
 
-// Two places closer than this in position and effective depth are one.
-constexpr double same_position = 1e-5;
-constexpr double same_depth = 1e-3;
 // Parameters along a segment this close to its ends are its ends.
 constexpr double end_margin = 1e-6;
 
@@ -116,6 +114,11 @@ struct place_hash {
 
 struct plane_graph {
     const xsec_view* view = nullptr;
+    // Two places closer than this in position and effective depth are one.
+    body_tolerance near_by;
+    // Lenses built apart: a face may start or end on two vertices at one
+    // position in a gap (see outline_of_face).
+    bool lenses_apart = false;
     // The vertices' edge lists and the segments' cuts, given back all at once.
     std::pmr::monotonic_buffer_resource arena;
     std::vector<vertex> vertices;
@@ -131,7 +134,13 @@ struct plane_graph {
         const uint64_t k = (static_cast<uint64_t>(cx) << 32) ^ static_cast<uint64_t>(static_cast<uint32_t>(ce));
         return k * 0x9e3779b97f4a7c15ull;
     }
-    static int64_t cell_of(double v, double size) { return static_cast<int64_t>(std::floor(v / size)); }
+    // The tolerance is a share of the section's extent, so the cells of its
+    // places are few; a place beyond them all shares the outermost cell.
+    static int64_t cell_of(double v, double size) {
+        const double cell = std::floor(v / size);
+        constexpr double bound = 0x1p60;
+        return std::fabs(cell) < bound ? static_cast<int64_t>(cell) : cell > 0 ? int64_t{1} << 60 : -(int64_t{1} << 60);
+    }
 
     int add_vertex(float x, float e, int corr, const cor_pts* point) {
         auto [it, fresh] = index.try_emplace({x, e}, static_cast<int>(vertices.size()));
@@ -143,7 +152,7 @@ struct plane_graph {
         v.point = point;
         v.arrives = v.leaves = point == nullptr;
         v.out.reserve(4);
-        auto [cell, first] = near.try_emplace(cell_key(cell_of(x, same_position), cell_of(e, same_depth)), it->second);
+        auto [cell, first] = near.try_emplace(cell_key(cell_of(x, near_by.position), cell_of(e, near_by.depth)), it->second);
         if (!first) {
             v.next_near = cell->second;
             cell->second = it->second;
@@ -157,7 +166,7 @@ struct plane_graph {
     // The vertex at a crossing; a crossing next to a vertex already there
     // (three lines through one place, a point just off a line) is that one.
     int crossing_at(double x, double e) {
-        const int64_t cx = cell_of(x, same_position), ce = cell_of(e, same_depth);
+        const int64_t cx = cell_of(x, near_by.position), ce = cell_of(e, near_by.depth);
         int found = -1;
         for (int64_t i = cx - 1; i <= cx + 1; ++i)
             for (int64_t k = ce - 1; k <= ce + 1; ++k) {
@@ -165,7 +174,8 @@ struct plane_graph {
                 if (it == near.end()) continue;
                 for (int w = it->second; w >= 0; w = vertices[size_t(w)].next_near) {
                     const vertex& v = vertices[size_t(w)];
-                    if (std::fabs(v.x - x) <= same_position && std::fabs(v.e - e) <= same_depth && (found < 0 || w < found))
+                    if (std::fabs(v.x - x) <= near_by.position && std::fabs(v.e - e) <= near_by.depth &&
+                        (found < 0 || w < found))
                         found = w;
                 }
             }
@@ -277,7 +287,7 @@ double on_segment(const plane_graph& g, const segment& s, int w) {
     const double t = segment_parameter(p.x, p.e, q.x, q.e, v.x, v.e);
     if (t <= end_margin || t >= 1 - end_margin) return -1;
     const double x = p.x + t * (double(q.x) - p.x), e = p.e + t * (double(q.e) - p.e);
-    return std::fabs(x - v.x) <= same_position && std::fabs(e - v.e) <= same_depth ? t : -1;
+    return std::fabs(x - v.x) <= g.near_by.position && std::fabs(e - v.e) <= g.near_by.depth ? t : -1;
 }
 
 // The points of lines that lie on a segment between its ends: the points
@@ -289,8 +299,8 @@ void cut_at_touching_points(plane_graph* g) {
     const auto x_of = [g](int w) { return g->vertices[size_t(w)].x; };
     std::sort(points.begin(), points.end(), [&](int a, int b) { return std::pair(x_of(a), a) < std::pair(x_of(b), b); });
     for (segment& s : g->segments) {
-        const float lo = std::min(x_of(s.u), x_of(s.v)) - float(same_position);
-        const float hi = std::max(x_of(s.u), x_of(s.v)) + float(same_position);
+        const float lo = std::min(x_of(s.u), x_of(s.v)) - float(g->near_by.position);
+        const float hi = std::max(x_of(s.u), x_of(s.v)) + float(g->near_by.position);
         auto from = std::lower_bound(points.begin(), points.end(), lo, [&](int w, float x) { return x_of(w) < x; });
         for (auto it = from; it != points.end() && x_of(*it) <= hi; ++it) {
             if (*it == s.u || *it == s.v) continue;
@@ -415,9 +425,10 @@ bool append_node(plist* line, const poly_point& n) {
 }
 
 // Walks the face from index start in the direction given until the
-// rightmost position; appends the nodes to the line.
+// rightmost position, or until the vertex end when there is one; appends
+// the nodes to the line and gives the vertex it ended on.
 bool chain_to_line(const plane_graph& g, const std::vector<int>& faces, size_t start, int direction, float xmax,
-                   plist* line) {
+                   int end, plist* line, int* reached) {
     const size_t m = faces.size();
     size_t i = start;
     for (size_t count = 0; count <= m; ++count) {
@@ -425,15 +436,22 @@ bool chain_to_line(const plane_graph& g, const std::vector<int>& faces, size_t s
         const size_t j = (i + m + size_t(direction)) % m;
         // The edge between this node and the next one of the chain (the
         // one before it for the last node).
-        const bool last = g.vertices[size_t(v)].x == xmax;
+        const bool last = end >= 0 ? v == end : g.vertices[size_t(v)].x == xmax;
         const int along = direction > 0 ? faces[last ? (i + m - 1) % m : i] : faces[last ? i : j];
         if (!append_node(line, node_of(g, v, g.halves[size_t(along)]))) return false;
+        *reached = v;
         if (last) return true;
         i = j;
     }
     return true;
 }
 
+// A face's outline: its lower chain from the leftmost vertex to the
+// rightmost, and its upper chain. Among lenses built apart, where two
+// vertices in a gap share the leftmost or the rightmost position (two lenses
+// cross as often above as below the other's middle), both chains start at
+// the lower one and end where the lower chain ends, so the outline closes
+// there. Around a layer such a face is no body, and its lenses are lifted.
 void outline_of_face(const plane_graph& g, const std::vector<int>& face, plist* outlines, xsec_view* view) {
     float xmin = 0, xmax = 0;
     size_t bottom_start = 0, top_start = 0;
@@ -451,10 +469,13 @@ void outline_of_face(const plane_graph& g, const std::vector<int>& face, plist* 
         if (!seen || v.e > e_of(top_start)) top_start = i;
         seen = true;
     }
+    const bool close_in_gap = g.lenses_apart;
+    if (close_in_gap && !whole(xmin)) top_start = bottom_start;
     body_poly* body = init_poly(&view->xs->point_pool, &view->xs->poly_pool, outlines, &view->next_body_id);
     if (!body) return;
-    if (!chain_to_line(g, face, top_start, -1, xmax, &body->top) ||
-        !chain_to_line(g, face, bottom_start, 1, xmax, &body->bottom))
+    int end = -1, top_end = -1;
+    if (!chain_to_line(g, face, bottom_start, 1, xmax, -1, &body->bottom, &end) ||
+        !chain_to_line(g, face, top_start, -1, xmax, close_in_gap && !whole(xmax) ? end : -1, &body->top, &top_end))
         err_set("trace_bodies", ERR_MEMORY, "", nullptr);
 }
 
@@ -489,10 +510,13 @@ void drop_body(plist* list, body_poly* b) {
     plist_remove(list, b);
 }
 
-void classify_outlines(plist* outlines) {
+// Lines leaving one place must part by a slope of 0.001 in a section whose
+// tolerances are 1e-5 in position and 1e-3 in depth, and in proportion.
+void classify_outlines(plist* outlines, const body_tolerance& near_by) {
+    const double slope = 1e-5 * near_by.depth / near_by.position;
     for (body_poly* b = first_body(outlines); b;) {
         body_poly* next = next_body(b);
-        if (poly_is_simple_body(b)) b->simple = 1;
+        if (poly_is_simple_body(b, slope)) b->simple = 1;
         else if (poly_is_flat(b)) drop_body(outlines, b);
         else b->simple = 0;
         b = next;
@@ -502,13 +526,15 @@ void classify_outlines(plist* outlines) {
 // ---- lenses ----------------------------------------------------------------------------
 
 // The outlines of the faces the chosen lines make, cleaned and classified.
-void outlines_of_lines(plane_graph* g, const corr_data* lines, line_choice choice, plist* outlines, xsec_view* view) {
+void outlines_of_lines(plane_graph* g, const corr_data* lines, line_choice choice, plist* outlines, xsec_view* view,
+                       const body_tolerance& near_by) {
     g->view = view;
+    g->near_by = near_by;
     add_lines(g, lines, choice);
     add_well_edges(g);
     trace_faces(g, outlines, view);
     poly_remove_loops(outlines);
-    classify_outlines(outlines);
+    classify_outlines(outlines, near_by);
 }
 
 bool in_gap(const corr_data* c) {
@@ -522,8 +548,26 @@ int root_of(std::map<int, int>* parent, int k) {
     return k;
 }
 
+// Whether line k meets line m at the vertex from one side: m runs on through
+// it (two edges there), and both of k's edges there lie between the same two
+// of m's (k touches m there and does not cross it).
+bool touches_from_one_side(const plane_graph& g, int v, int k, int m) {
+    std::vector<double> mine, theirs;
+    for (int h : g.vertices[size_t(v)].out) {
+        const half_edge& e = g.halves[size_t(h)];
+        if (e.corr == k) mine.push_back(e.angle);
+        if (e.corr == m) theirs.push_back(e.angle);
+    }
+    if (theirs.size() != 2 || mine.size() != 2) return false;
+    const double lo = std::min(theirs[0], theirs[1]), hi = std::max(theirs[0], theirs[1]);
+    const auto between = [lo, hi](double a) { return a > lo && a < hi; };
+    for (double a : mine)
+        if (a == lo || a == hi) return false;
+    return between(mine[0]) == between(mine[1]);
+}
+
 // A lens whose lines lie in one gap and touch the lines around them only at
-// their ends can still cut the layer around it into outlines that are no
+// their ends or from one side can still cut the layer around it into outlines that are no
 // bodies (a lens from the layer's upper line to its lower one leaves an
 // outline on either side that turns back). Such lenses are lifted out: the
 // layer is built without them and the lenses on their own, to be nested in
@@ -560,7 +604,7 @@ std::set<int> lenses_to_lift(const plane_graph& g, const corr_data* lines, const
             const bool end = ends[k].first == int(v) || ends[k].second == int(v);
             for (int m : through) {
                 if (lens_lines.count(m)) parent[root_of(&parent, k)] = root_of(&parent, m);
-                else if (!end) blocked.insert(k);
+                else if (!end && !touches_from_one_side(g, int(v), k, m)) blocked.insert(k);
             }
         }
     }
@@ -601,41 +645,40 @@ void clear_attributes(body_poly* b) {
 }
 
 // The old tree's simple bodies by the boundary segments they have, for the
-// matching of new bodies (poly_best_match2 by lookup instead of a walk).
-struct segment_hash {
-    size_t operator()(const poly_segment& s) const {
-        uint64_t h = 0;
-        for (float v : {s.x0, s.e0, s.x1, s.e1}) {
-            const float same = v == 0 ? 0.0f : v;   // -0 and 0 are one key
-            h = (h ^ std::bit_cast<uint32_t>(same)) * 0x9e3779b97f4a7c15ull;
-            h ^= h >> 29;
-        }
-        return static_cast<size_t>(h);
-    }
-};
-
+// matching of new bodies (poly_best_match2 by lookup instead of a walk). Two
+// segments are one when both ends lie within the section's tolerance, the
+// one its crossings are merged with: a crossing worked out again after a
+// point moved and came back may lie a float's step from where it was.
 struct old_bodies {
     struct held {
         const body_poly* body;
         size_t segments;   // its boundary segments
     };
-    // The bodies holding a segment, by their place in the old tree's walk;
-    // mostly one or two, kept without an allocation of their own.
-    struct holders {
-        size_t first[2] = {0, 0};
-        size_t count = 0;
-        std::vector<size_t> more;
-        void add(size_t order) {
-            if (count > 0 && last() == order) return;
-            if (count < 2) first[count] = order;
-            else more.push_back(order);
-            ++count;
-        }
-        size_t last() const { return count <= 2 ? first[count - 1] : more.back(); }
-        size_t operator[](size_t i) const { return i < 2 ? first[i] : more[i - 2]; }
+    struct entry {
+        poly_segment segment;
+        size_t order;   // of its body in the old tree's walk
     };
-    std::unordered_map<poly_segment, holders, segment_hash> by_segment;
-    std::vector<held> bodies;   // in the old tree's walk
+    body_tolerance near_by;
+    std::unordered_map<uint64_t, std::vector<entry>> by_cell;   // by the cell of the segment's first end
+    std::vector<held> bodies;                                   // in the old tree's walk
+
+    // Cells four tolerances wide: a segment's end needs the cells beside its
+    // own only where it lies within the tolerance of their border.
+    static constexpr double cell_tolerances = 4;
+    uint64_t key(float x, float e, int64_t dx = 0, int64_t de = 0) const {
+        return plane_graph::cell_key(plane_graph::cell_of(x, cell_tolerances * near_by.position) + dx,
+                                     plane_graph::cell_of(e, cell_tolerances * near_by.depth) + de);
+    }
+    // The cells beside the value's own (-1, 0, 1) that lie within the tolerance.
+    static std::pair<int64_t, int64_t> reach(double v, double tolerance) {
+        const double size = cell_tolerances * tolerance;
+        const double in = v / size - std::floor(v / size);
+        return {in * size <= tolerance ? -1 : 0, (1 - in) * size <= tolerance ? 1 : 0};
+    }
+    bool same(const poly_segment& a, const poly_segment& b) const {
+        return std::fabs(double(a.x0) - b.x0) <= near_by.position && std::fabs(double(a.x1) - b.x1) <= near_by.position &&
+               std::fabs(double(a.e0) - b.e0) <= near_by.depth && std::fabs(double(a.e1) - b.e1) <= near_by.depth;
+    }
 
     void add(const body_poly* first) {
         for (const body_poly* b = first; b; b = next_body(b)) {
@@ -643,43 +686,68 @@ struct old_bodies {
                 const std::vector<poly_segment> segments = poly_boundary_segments(b);
                 const size_t order = bodies.size();
                 bodies.push_back({b, segments.size()});
-                for (const poly_segment& s : segments) by_segment[s].add(order);
+                for (const poly_segment& s : segments) by_cell[key(s.x0, s.e0)].push_back({s, order});
             }
             add(first_body(&b->children));
         }
     }
 
-    // The old body that matches best; of equal matches the first in the old
-    // tree's walk.
-    const body_poly* best_match(const body_poly* b, float* best) const {
+    // The bodies holding a segment like this one, each once, added to orders.
+    void holders(const poly_segment& s, std::vector<size_t>* orders) const {
+        const size_t from = orders->size();
+        const auto [x0, x1] = reach(s.x0, near_by.position);
+        const auto [e0, e1] = reach(s.e0, near_by.depth);
+        for (int64_t dx = x0; dx <= x1; ++dx)
+            for (int64_t de = e0; de <= e1; ++de) {
+                auto it = by_cell.find(key(s.x0, s.e0, dx, de));
+                if (it == by_cell.end()) continue;
+                for (const entry& e : it->second)
+                    if (same(e.segment, s) && std::find(orders->begin() + long(from), orders->end(), e.order) == orders->end())
+                        orders->push_back(e.order);
+            }
+    }
+
+    // The old body that matches best, of equal matches the first in the old
+    // tree's walk; with the share of the new body's segments it holds, and
+    // whether another body holds as many.
+    const body_poly* best_match(const body_poly* b, float* best, bool* tied) const {
         const std::vector<poly_segment> mine = poly_boundary_segments(b);
         std::vector<size_t> orders;   // once per shared segment
-        for (const poly_segment& s : mine)
-            if (auto it = by_segment.find(s); it != by_segment.end())
-                for (size_t i = 0; i < it->second.count; ++i) orders.push_back(it->second[i]);
+        for (const poly_segment& s : mine) holders(s, &orders);
         // A run of one body is its count of shared segments.
         std::sort(orders.begin(), orders.end());
         const held* match = nullptr;
         *best = 0;
+        *tied = false;
         for (size_t i = 0, next = 0; i < orders.size(); i = next) {
             while (next < orders.size() && orders[next] == orders[i]) ++next;
             const held& candidate = bodies[orders[i]];
-            const float score = static_cast<float>(next - i) / static_cast<float>(mine.size());
+            const float score =
+                static_cast<float>(next - i) / static_cast<float>(std::max(mine.size(), candidate.segments));
             if (poly_better_match(score, candidate.segments, *best, match ? match->segments : 0)) {
+                *tied = score == *best;
                 *best = score;
                 match = &candidate;
+            } else if (score == *best) {
+                *tied = true;
             }
         }
         return match ? match->body : nullptr;
     }
 };
 
+// A body keeps what the old one had when it holds more than half of its
+// segments, or exactly half and no other old body holds as many (a point
+// moved across a line leaves the body on its other side half its outline).
+bool keeps_attributes(float share, bool tied) { return share > 0.5f || (share == 0.5f && !tied); }
+
 bool transfer_walk(body_poly* first, const old_bodies& old, const xsec_view* view, const body_point_index* points) {
     for (body_poly* b = first; b; b = next_body(b)) {
         if (b->simple == 1) {
             float best = 0;
-            const body_poly* match = old.best_match(b, &best);
-            if (best > 0.5f && match) take_over(b, match, view, points);
+            bool tied = false;
+            const body_poly* match = old.best_match(b, &best, &tied);
+            if (match && keeps_attributes(best, tied)) take_over(b, match, view, points);
             else clear_attributes(b);
             if (err_code()) return false;
         }
@@ -710,7 +778,7 @@ bool same_place(const cor_pts* a, const cor_pts* b) { return a->x == b->x && a->
 
 // The segment of the line (its left point) that the point lies on between
 // the segment's ends, or none; a line that has a point there is not touched.
-cor_pts* touched_segment(const cor_pts* end, corr_data* line) {
+cor_pts* touched_segment(const cor_pts* end, corr_data* line, double same_depth) {
     for (cor_pts* a = line->points; a; a = a->next)
         if (same_place(a, end)) return nullptr;
     for (cor_pts* a = line->points; a && a->next; a = a->next) {
@@ -725,11 +793,11 @@ cor_pts* touched_segment(const cor_pts* end, corr_data* line) {
 // A line that ends in a gap on another line touches it there: the copy of
 // the other line gets a point at that place, so that the end is kept as a
 // junction. False when memory runs out.
-bool pin_end(cor_pts* end, corr_data* own, corr_data* lines) {
+bool pin_end(cor_pts* end, corr_data* own, corr_data* lines, double same_depth) {
     if (whole(end->x)) return true;
     for (corr_data* c = lines; c; c = c->next) {
         if (c == own) continue;
-        cor_pts* a = touched_segment(end, c);
+        cor_pts* a = touched_segment(end, c, same_depth);
         if (!a) continue;
         auto* pin = static_cast<cor_pts*>(std::malloc(sizeof(cor_pts)));
         if (!pin) return false;
@@ -745,12 +813,12 @@ bool pin_end(cor_pts* end, corr_data* own, corr_data* lines) {
     return true;
 }
 
-bool pin_touching_ends(corr_data* lines) {
+bool pin_touching_ends(corr_data* lines, double same_depth) {
     for (corr_data* c = lines; c; c = c->next) {
         cor_pts* last = c->points;
         while (last && last->next) last = last->next;
         if (!last || last == c->points) continue;
-        if (!pin_end(c->points, c, lines) || !pin_end(last, c, lines)) {
+        if (!pin_end(c->points, c, lines, same_depth) || !pin_end(last, c, lines, same_depth)) {
             err_set("trace_bodies", ERR_MEMORY, "", nullptr);
             return false;
         }
@@ -772,6 +840,13 @@ bool goes_back_and_forth(const corr_data* c) {
     return turns >= 2;
 }
 
+// The warning that a line, or a part of it, is left out of the bodies.
+void warn_left_out(const corr_data* c, int place, const char* why) {
+    const std::string name(c->name, strnlen(c->name, sizeof c->name));
+    const std::string text = "Correlation " + std::to_string(place) + (name.empty() ? "" : " (" + name + ")") + why;
+    err_warn_clear("Edit Cross Section", 3005073, text.c_str(), "Build Bodies");
+}
+
 // A line that goes back and forth encloses nothing a body can be made of:
 // the copy loses its points and the user is told which line it is.
 void leave_out_lines_going_back_and_forth(corr_data* copy) {
@@ -780,10 +855,29 @@ void leave_out_lines_going_back_and_forth(corr_data* copy) {
         if (!goes_back_and_forth(c)) continue;
         free_cor_pts(c->points);
         c->points = nullptr;
-        const std::string name(c->name, strnlen(c->name, sizeof c->name));
-        const std::string text = "Correlation " + std::to_string(place) + (name.empty() ? "" : " (" + name + ")") +
-                                 " goes back and forth; it bounds no body";
-        err_warn_clear("Edit Cross Section", 3005073, text.c_str(), "Build Bodies");
+        warn_left_out(c, place, " goes back and forth; it bounds no body");
+    }
+}
+
+// A point whose position or depth is no number (or an infinite one) cannot
+// be placed: the copy of its line goes on without it, and the user is told
+// which line lost points.
+void leave_out_points_without_depth(corr_data* copy) {
+    int place = 1;
+    for (corr_data* c = copy; c; c = c->next, ++place) {
+        bool lost = false;
+        for (cor_pts* p = c->points; p;) {
+            cor_pts* next = p->next;
+            if (!body_point_finite(p)) {
+                (p->prev ? p->prev->next : c->points) = next;
+                if (next) next->prev = p->prev;
+                std::free(p);
+                --c->values[corr_point_count_index];
+                lost = true;
+            }
+            p = next;
+        }
+        if (lost) warn_left_out(c, place, " has points without a depth; they bound no body");
     }
 }
 
@@ -825,8 +919,9 @@ bool new_tree(xsec_view* view, plist* list) {
     number_correlations(xs->correlations);
     corr_data* copy = dup_correlations(xs);
     if (err_code()) return false;
+    leave_out_points_without_depth(copy);
     leave_out_lines_going_back_and_forth(copy);
-    if (!pin_touching_ends(copy)) {
+    if (!pin_touching_ends(copy, body_tolerance_of(copy).depth)) {
         free_correlations(copy);
         return false;
     }
@@ -872,15 +967,17 @@ void trace_bodies(const corr_data* lines, plist* bodies, xsec_view* view) {
         plist outlines{};
         plist_init(&view->xs->poly_pool, &outlines);
         const int32_t first_id = view->next_body_id;
+        const body_tolerance near_by = body_tolerance_of(lines);
         plane_graph all;
-        outlines_of_lines(&all, lines, {}, &outlines, view);
+        outlines_of_lines(&all, lines, {}, &outlines, view, near_by);
         const std::set<int> lenses = lenses_to_lift(all, lines, &outlines);
         if (!lenses.empty() && !err_code()) {
             poly_free_tree(&outlines, first_body(&outlines));
             view->next_body_id = first_id;
             plane_graph around, inner;
-            outlines_of_lines(&around, lines, {&lenses, false}, &outlines, view);
-            outlines_of_lines(&inner, lines, {&lenses, true}, &outlines, view);
+            inner.lenses_apart = true;
+            outlines_of_lines(&around, lines, {&lenses, false}, &outlines, view, near_by);
+            outlines_of_lines(&inner, lines, {&lenses, true}, &outlines, view, near_by);
         }
         nest_bodies(&outlines, bodies);
     } catch (const std::bad_alloc&) {
@@ -891,6 +988,7 @@ void trace_bodies(const corr_data* lines, plist* bodies, xsec_view* view) {
 void transfer_body_attrs(body_poly* new_first, body_poly* old_first, const xsec_view* view) {
     try {
         old_bodies old;
+        old.near_by = body_tolerance_of(view && view->xs ? view->xs->correlations : nullptr);
         old.add(old_first);
         const body_point_index points(view && view->xs ? view->xs->correlations : nullptr);
         transfer_walk(new_first, old, view, &points);

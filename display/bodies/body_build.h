@@ -4,8 +4,11 @@
 // depths) and a bottom line, both running with increasing position, nodes at
 // wells carrying the well position, and bodies nested inside another in its
 // children. A rebuild carries lithology and display attributes over from
-// the old body whose boundary holds the largest share (above one half) of
-// the new one's boundary segments. A line that goes back and forth (turns
+// the old body that shares the largest part of the boundary segments
+// (counted against the more segments of the two bodies, ends matched within
+// the section's tolerance): above one half, or one half when no other old
+// body shares as much. Lenses that touch the lines of their layer only at
+// their ends or from one side are bodies of their own inside the layer. A line that goes back and forth (turns
 // twice) is left out, with a warning that names it.
 #pragma once
 #include "display/bodies/xsec_view.h"
@@ -24,7 +27,8 @@ void nest_bodies(plist* outlines, plist* bodies);
 
 // 1 when the node lies inside the body, -1 when on its outline, else 0.
 int point_in_body(const poly_point* node, const body_poly* body);
-// For each closed new body, the old body it matches best: above one half,
+// For each closed new body, the old body it matches best: above one half
+// (or one half with no other as good),
 // its lithology, single-gap flag, display attributes and relation codes come
 // over; otherwise the body is undefined (lithology -2, no relations, display
 // attributes 2 to 4 cleared). Stops at the first fault on the stack.

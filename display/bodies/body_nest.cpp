@@ -183,6 +183,8 @@ void nest_bodies(plist* outlines, plist* bodies) {
         const outline& q = all[b];
         return std::tie(p.depth, p.pmin, q.emax, a) < std::tie(q.depth, q.pmin, p.emax, b);
     });
+    // In that order in their list first, so that each leaves it from the head.
+    for (size_t i : order) plist_move(all[i].body, PLIST_AFTER, plist_last(outlines), outlines);
     for (size_t i : order) {
         outline& o = all[i];
         plist* level = o.parent >= 0 && all[size_t(o.parent)].placed ? &all[size_t(o.parent)].placed->children : bodies;

@@ -17,16 +17,15 @@ namespace {
 using namespace body_walk;
 
 // How far a node where lines cross may lie off its line: the builder takes
-// places this close (1e-5 in position, 1e-3 in depth) for one, so a node
-// where three lines nearly meet may lie that far off one of them, and a
-// float's step more; twice the distance leaves room for both.
-constexpr double crossing_depth_tolerance = 2e-3;
-constexpr double crossing_position_tolerance = 2e-5;
+// places within the section's tolerance for one, so a node where three lines
+// nearly meet may lie that far off one of them, and a float's step more;
+// twice the distance leaves room for both.
+constexpr double crossing_margin = 2;
 
 // Whether the segment p..q passes through the box of the tolerances around
 // (x, e) somewhere strictly between its ends: the stretch of the segment's
 // parameter inside the box in position, cut with the one in depth.
-bool passes_near(const cor_pts* p, const cor_pts* q, double x, double e) {
+bool passes_near(const cor_pts* p, const cor_pts* q, double x, double e, const body_tolerance& near_by) {
     double lo = 0, hi = 1;
     const auto clip = [&lo, &hi](double from, double to, double at, double tolerance) {
         const double d = to - from;
@@ -37,8 +36,8 @@ bool passes_near(const cor_pts* p, const cor_pts* q, double x, double e) {
         hi = std::min(hi, b);
         return lo <= hi;
     };
-    return clip(p->x, q->x, x, crossing_position_tolerance) &&
-           clip(p->y - p->shift, q->y - q->shift, e, crossing_depth_tolerance) && hi > 0 && lo < 1;
+    const body_tolerance box = near_by.times(crossing_margin);
+    return clip(p->x, q->x, x, box.position) && clip(p->y - p->shift, q->y - q->shift, e, box.depth) && hi > 0 && lo < 1;
 }
 
 float eff(const cor_pts* p) { return p->y - p->shift; }
@@ -135,7 +134,8 @@ const cor_pts* bounding_point(const poly_point* node, const poly_point* next, co
                               const body_point_index* points) {
     if (!node) return nullptr;
     if (!node->point)
-        return segment_under(node->x, eff(node), points ? points->line(node->corr_key) : line_numbered(lines, node->corr_key));
+        return points ? segment_under(node->x, eff(node), points->line(node->corr_key), points->near_by)
+                      : segment_under(node->x, eff(node), line_numbered(lines, node->corr_key), body_tolerance_of(lines));
     if (!next) return node->point;
     const cor_pts* after_next = nullptr;
     const auto consider = [&](const cor_pts* q) {
@@ -180,7 +180,8 @@ const poly_point* line_node_at(const plist* line, float position) {
 // The lines by their numbers, for looking up the line of every node.
 struct line_index {
     std::unordered_map<int, corr_data*> by_number;
-    explicit line_index(corr_data* lines) {
+    body_tolerance near_by;
+    explicit line_index(corr_data* lines) : near_by(body_tolerance_of(lines)) {
         for (corr_data* c = lines; c; c = c->next) by_number.try_emplace(c->values[corr_number_slot], c);
     }
     corr_data* find(int number) const {
@@ -197,7 +198,7 @@ bool link_node(poly_point* node, const line_index& lines) {
             node->point = q;
             return true;
         }
-    return segment_under(node->x, eff(node), line) != nullptr;
+    return segment_under(node->x, eff(node), line, lines.near_by) != nullptr;
 }
 
 bool link_body(body_poly* body, const line_index& lines) {
@@ -221,7 +222,7 @@ int link_tree(body_poly* first, const line_index& lines) {
 
 } // namespace
 
-body_point_index::body_point_index(const corr_data* lines) {
+body_point_index::body_point_index(const corr_data* lines) : near_by(body_tolerance_of(lines)) {
     for (const corr_data* c = lines; c; c = c->next) {
         by_number.try_emplace(c->values[corr_number_slot], c);
         for (const cor_pts* q = c->points; q; q = q->next) at[{q->x, eff(q)}].push_back(q);
@@ -298,11 +299,11 @@ double segment_parameter(const cor_pts* p, const cor_pts* q, double x, double e)
     return segment_parameter(p->x, eff(p), q->x, eff(q), x, e);
 }
 
-const cor_pts* segment_under(float x, float e, const corr_data* line) {
+const cor_pts* segment_under(float x, float e, const corr_data* line, const body_tolerance& near_by) {
     for (const cor_pts* p = line ? line->points : nullptr; p && p->next; p = p->next) {
         const cor_pts* q = p->next;
         if (p->x == q->x && eff(p) == eff(q)) continue;
-        if (passes_near(p, q, x, e)) return p;
+        if (passes_near(p, q, x, e, near_by)) return p;
     }
     return nullptr;
 }
@@ -320,7 +321,8 @@ namespace {
 // there to be placed fixes it for every other node at the same place.
 using place_key = std::pair<float, float>;
 
-void refresh_tree(body_poly* first, const xsec_view* view, std::map<place_key, std::pair<int32_t, int32_t>>* placed) {
+void refresh_tree(body_poly* first, const xsec_view* view, const body_tolerance& near_by,
+                  std::map<place_key, std::pair<int32_t, int32_t>>* placed) {
     for (body_poly* b = first; b; b = next_body(b)) {
         each_node(b, [&](poly_point* p) {
             if (p->point) {
@@ -335,12 +337,12 @@ void refresh_tree(body_poly* first, const xsec_view* view, std::map<place_key, s
                 return;
             }
             const corr_data* line = view && view->xs ? line_numbered(view->xs->correlations, p->corr_key) : nullptr;
-            if (const cor_pts* left = segment_under(p->x, eff(p), line)) {
+            if (const cor_pts* left = segment_under(p->x, eff(p), line, near_by)) {
                 body_place_crossing(p, left, left->next, view);
                 placed->emplace(key, std::pair{p->i1, p->i2});
             }
         });
-        refresh_tree(first_body(&b->children), view, placed);
+        refresh_tree(first_body(&b->children), view, near_by, placed);
     }
 }
 
@@ -348,7 +350,7 @@ void refresh_tree(body_poly* first, const xsec_view* view, std::map<place_key, s
 
 void body_refresh_device_points(body_poly* first, const xsec_view* view) {
     std::map<place_key, std::pair<int32_t, int32_t>> placed;
-    refresh_tree(first, view, &placed);
+    refresh_tree(first, view, body_tolerance_of(view && view->xs ? view->xs->correlations : nullptr), &placed);
 }
 
 int body_link_points(body_poly* first, corr_data* lines) { return link_tree(first, line_index(lines)); }

@@ -7,6 +7,7 @@
 // attr_floats[0..2]; a node (poly_point) keeps the correlation number it
 // lies on in corr_key and its device x and y in i1 and i2.
 #pragma once
+#include "display/bodies/body_tolerance.h"
 #include "display/bodies/xsec_view.h"
 
 #include <map>
@@ -21,6 +22,7 @@ constexpr int body_single_gap_slot = 0;   // body_poly::attr_ints
 struct body_point_index {
     std::map<std::pair<float, float>, std::vector<const cor_pts*>> at;
     std::unordered_map<int, const corr_data*> by_number;   // the first line of each number
+    body_tolerance near_by;                                 // of the section
     explicit body_point_index(const corr_data* lines);
     const corr_data* line(int number) const;
 };
@@ -54,9 +56,9 @@ void body_place_crossing(poly_point* node, const cor_pts* p, const cor_pts* q, c
 double segment_parameter(const cor_pts* p, const cor_pts* q, double x, double e);
 // The same for the segment from (px, pe) to (qx, qe).
 double segment_parameter(double px, double pe, double qx, double qe, double x, double e);
-// The left point of the line's segment that passes within 0.00002 in
-// position and 0.002 in depth of the place, between its ends; or none.
-const cor_pts* segment_under(float x, float e, const corr_data* line);
+// The left point of the line's segment that passes within twice the
+// section's tolerance of the place, between its ends; or none.
+const cor_pts* segment_under(float x, float e, const corr_data* line, const body_tolerance& near_by);
 
 // Links every node to the point of its correlation at its position and
 // effective depth; a node where its line crosses another has no point and

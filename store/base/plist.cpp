@@ -160,6 +160,24 @@ void report_foreign(const char* name) {
     err_set(name, ERR_ARGUMENT, "Element is not in use in this list's pool", nullptr);
 }
 
+// Whether the element is one of the list's: its chain, walked both ways at
+// once, ends at the list's head or tail (an element near either end is
+// found in a few steps).
+bool in_list(const plist* list, const plist_link* element) {
+    const plist_link* back = element;
+    const plist_link* ahead = element;
+    while (back && ahead) {
+        if (back == list->head || ahead == list->tail) return true;
+        back = back->prev;
+        ahead = ahead->next;
+    }
+    for (; back; back = back->prev)
+        if (back == list->head) return true;
+    for (; ahead; ahead = ahead->next)
+        if (ahead == list->tail) return true;
+    return false;
+}
+
 void release_blocks(plist_pool* pool) {
     plist_link* link = pool->block_head;
     while (link) {
@@ -255,6 +273,10 @@ void* plist_transfer(plist* from, void* element, plist* to) {
     const plist_block* block = plist_pool_block_of(from->pool, link);
     if (!block || block->use_count == 0) {
         report_foreign("plist_transfer");
+        return nullptr;
+    }
+    if (!in_list(from, link)) {
+        err_set("plist_transfer", ERR_ARGUMENT, "Element is not in the list it leaves", nullptr);
         return nullptr;
     }
     plist_unlink(link, from->head, from->tail);

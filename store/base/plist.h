@@ -99,7 +99,9 @@ void* plist_move(void* element, int mode, void* target, plist* list);
 // Moves an element of one list to the tail of another list of the same pool,
 // keeping its bytes and its place in the pool. Returns the element; none
 // (1000004) with both lists unchanged when an argument is missing, the lists
-// draw from different pools or the element is not in use in that pool.
+// draw from different pools, the element is not in use in that pool or it is
+// not an element of the list it leaves. Finding it there walks the list from
+// the element towards both ends.
 void* plist_transfer(plist* from, void* element, plist* to);
 
 int plist_count(const plist* list);

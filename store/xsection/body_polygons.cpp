@@ -146,19 +146,20 @@ bool best_match_walk(const body_poly* poly, body_poly* cand, float* best, body_p
 }
 
 // Every simple candidate of the walk is scored; the better match wins.
-void segment_match_walk(const body_poly* poly, const std::vector<poly_segment>& mine, body_poly* cand, float* best,
-                        body_poly** out) {
+// held is the segment count of the best candidate so far.
+void segment_match_walk(const std::vector<poly_segment>& mine, body_poly* cand, float* best, body_poly** out,
+                        size_t* held) {
     for (body_poly* c = cand; c; c = next_poly(c)) {
         if (c->simple) {
             const std::vector<poly_segment> theirs = poly_boundary_segments(c);
             const float s = poly_segment_share(mine, theirs);
-            const size_t held = *out ? poly_boundary_segments(*out).size() : 0;
-            if (poly_better_match(s, theirs.size(), *best, *out ? held : 0)) {
+            if (poly_better_match(s, theirs.size(), *best, *out ? *held : 0)) {
                 *best = s;
                 *out = c;
+                *held = theirs.size();
             }
         }
-        segment_match_walk(poly, mine, first_poly(&c->children), best, out);
+        segment_match_walk(mine, first_poly(&c->children), best, out, held);
     }
 }
 
@@ -443,7 +444,9 @@ int poly_is_flat(const body_poly* poly) {
     return 1;
 }
 
-int poly_is_simple_body(const body_poly* poly) {
+int poly_is_simple_body(const body_poly* poly) { return poly_is_simple_body(poly, slope_tolerance); }
+
+int poly_is_simple_body(const body_poly* poly, double slope_tolerance) {
     const poly_point* t0 = first_pt(&poly->top);
     const poly_point* b0 = first_pt(&poly->bottom);
     if (!t0 || !b0) return 0;
@@ -566,7 +569,8 @@ void poly_best_match(const body_poly* poly, body_poly* candidate, float* best, b
 }
 
 void poly_best_match2(const body_poly* poly, body_poly* candidate, float* best, body_poly** out) {
-    segment_match_walk(poly, poly_boundary_segments(poly), candidate, best, out);
+    size_t held = *out ? poly_boundary_segments(*out).size() : 0;
+    segment_match_walk(poly_boundary_segments(poly), candidate, best, out, &held);
 }
 
 void trim_corr_ends(corr_data* first) {

@@ -108,6 +108,10 @@ void poly_refresh_points(plist* list);
 void poly_remove_loops(plist* list);
 int poly_is_flat(const body_poly* poly);
 int poly_is_simple_body(const body_poly* poly);
+// The same where the first segments of its top and bottom lines leaving one
+// place must differ in slope (effective depth per position) by this much;
+// 0.001 above.
+int poly_is_simple_body(const body_poly* poly, double slope_tolerance);
 int poly_starts_closed(const plist* line);
 int poly_same_point(const poly_point* a, const poly_point* b);
 int point_above_line(const poly_point* a, const poly_point* b, const poly_point* c, int flag);

@@ -193,9 +193,15 @@ TEST(BodyBuild, RebuildKeepsWhatMatchingBodiesHad) {
         EXPECT_EQ(b->attr_ints[1], 40);
         EXPECT_EQ(b->attr_floats[2], 2.5f);
     }
-    // The deepest line moves whole: the body above it shares only half of
-    // its outline with the old one, which is not enough.
+    // The deepest line moves whole: the body above it keeps half of its
+    // outline, and no other body as much of it.
     for (cor_pts* p = s.d->points; p; p = p->next) p->y += 5;
+    rebuild_bodies(&s.view);
+    EXPECT_EQ(body_around(s.xs, 1.5f, 1420)->attribute, 4);
+    // Then it moves again, and the line above it at well 3: a quarter is
+    // not enough.
+    for (cor_pts* p = s.d->points; p; p = p->next) p->y += 5;
+    point_at(s.c, 3)->y = 1375;
     rebuild_bodies(&s.view);
     body_poly* lost = body_around(s.xs, 1.5f, 1420);
     EXPECT_EQ(lost->attribute, poly_no_attribute);

@@ -2,7 +2,8 @@
 // offsets crossing, a small body on its neighbour's outline, a lens in a
 // body cut by a crossing, a line without a point at a well it passes over,
 // a steep segment crossed near its end, a lens from a layer's upper line to
-// its lower one, and a line that goes back and forth.
+// its lower one or touching both at its middle points, lenses whose lines
+// cross, a line that goes back and forth, and points without a depth.
 #include "display/bodies/body_build.h"
 #include "display/bodies/body_tree.h"
 
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,69 @@ TEST_F(BodyCases, ALineThatGoesBackAndForthIsNamed) {
     EXPECT_EQ(err_code(), 0) << "a warning leaves the stack clear";
     EXPECT_EQ(s.xs->body_count, 1) << "the other lines still make their body";
     EXPECT_NEAR(covered_area(s.xs), 600, 1e-3);
+}
+
+// The lens's upper curve touches the layer's upper line at one point, its
+// lower curve the lower line: the layer is whole on both sides of it.
+TEST_F(BodyCases, ALensTouchingBothLinesAtItsMiddlePointsKeepsTheLayer) {
+    add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
+    add_line(s.xs, {{1.1f, 1100}, {1.5f, 1000}, {1.9f, 1100}});
+    add_line(s.xs, {{1.1f, 1100}, {1.5f, 1200}, {1.9f, 1100}});
+    add_line(s.xs, {{1, 1200}, {2, 1200}, {3, 1200}});
+    ASSERT_EQ(build_bodies(&s.view), 1);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    EXPECT_NEAR(covered_area(s.xs), 400, 1e-3);
+    body_poly* lens = body_around(s.xs, 1.5f, 1100);
+    body_poly* layer = body_around(s.xs, 1.05f, 1100);
+    ASSERT_TRUE(lens && layer && lens != layer);
+    EXPECT_EQ(body_around(s.xs, 2.5f, 1100), layer) << "one layer on both sides";
+    EXPECT_NEAR(area_of(lens), 80, 1e-3);
+    EXPECT_EQ(first_body(&layer->children), lens);
+    for (const std::string& f : section_faults(s.xs, grid(1000, 1200))) ADD_FAILURE() << f;
+}
+
+// Two lenses in a layer whose lines cross: every area their outlines bound
+// is a body inside the layer; also where the second lies level with the
+// first, so that they cross at one position above and below.
+TEST_F(BodyCases, LensesWhoseLinesCrossMakeTheBodiesTheyBound) {
+    for (float level : {1080.0f, 1100.0f}) {
+        s.clear_lines();
+        add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
+        add_line(s.xs, {{1.2f, 1100}, {1.4f, 1050}, {1.6f, 1100}});
+        add_line(s.xs, {{1.2f, 1100}, {1.4f, 1150}, {1.6f, 1100}});
+        add_line(s.xs, {{1.45f, level}, {1.55f, level - 50}, {1.8f, level}});
+        add_line(s.xs, {{1.45f, level}, {1.55f, level + 70}, {1.8f, level}});
+        add_line(s.xs, {{1, 1200}, {2, 1200}, {3, 1200}});
+        expect_whole(1000, 1200);
+        EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+        body_poly* layer = body_around(s.xs, 2.5f, 1100);
+        ASSERT_NE(layer, nullptr) << level;
+        EXPECT_EQ(body_around(s.xs, 1.1f, 1100), layer) << level;
+        for (float x : {1.3f, 1.5f, 1.7f}) {
+            const body_poly* b = body_around(s.xs, x, level);
+            EXPECT_TRUE(b && b != layer) << "a lens body at " << x << " level " << level;
+        }
+    }
+}
+
+// A point whose depth is no number is left out of the build, and the user
+// is told which line it belongs to; the rest of the line still bounds bodies.
+TEST_F(BodyCases, PointsWithoutADepthAreLeftOut) {
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity()}) {
+        s.clear_lines();
+        boxes.boxes.clear();
+        add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
+        std::strncpy(add_line(s.xs, {{1, 1100}, {1.5f, bad}, {2, 1100}, {3, 1100}})->name, "Faulty", 27);
+        add_line(s.xs, {{1, 1300}, {2, 1300}, {3, 1300}});
+        ASSERT_EQ(build_bodies(&s.view), 1) << bad;
+        ASSERT_EQ(boxes.boxes.size(), 1u) << bad;
+        EXPECT_NE(boxes.boxes[0].text.find("Correlation 2 (Faulty) has points without a depth"), std::string::npos)
+            << boxes.boxes[0].text;
+        EXPECT_EQ(err_code(), 0) << "a warning leaves the stack clear";
+        EXPECT_EQ(s.xs->body_count, 2) << bad;
+        EXPECT_NEAR(covered_area(s.xs), 600, 1e-3) << bad;
+    }
 }
 
 } // namespace

@@ -191,9 +191,9 @@ TEST(BodyCrossingRebuild, APointMovedAcrossALineAndBack) {
     } after[] = {
         {1.5f, 1150, 11}, {1.5f, 1300, 12}, {1.3f, 1250, 13}, {1.5f, 1420, 14},
         {2.3f, 1225, 15},
-        // Its upper line now runs down to the crossing and on along the
-        // third line: it keeps two of its four segments, not more than half.
-        {2.8f, 1150, poly_no_attribute},
+        // The line below it now runs down to the crossing and on along the
+        // third line: it keeps half its segments, and no other body as many.
+        {2.8f, 1150, 16},
         {2.99f, 1390, poly_no_attribute},   // between the crossing and well 3: new
     };
     for (const auto& a : after) {
@@ -202,8 +202,7 @@ TEST(BodyCrossingRebuild, APointMovedAcrossALineAndBack) {
         EXPECT_EQ(b->attribute, a.lith) << a.position << "/" << a.depth;
     }
 
-    // Given again, it comes back with the body that keeps two of its three.
-    body_around(s.xs, 2.8f, 1150)->attribute = 16;
+    // Moved back, every body is as it was, its lithology with it.
     moved->y = 1220;
     moved->ints[cor_device_y_slot] = y_of(1220);
     rebuild_bodies(&s.view);

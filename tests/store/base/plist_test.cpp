@@ -199,6 +199,38 @@ TEST_F(PooledList, TransferMovesAnElementToAnotherListOfThePool) {
     plist_pool_free(&elsewhere);
 }
 
+// An element in use in the pool but held by another list of it, or lying
+// free, is no element of the list it would leave: both lists stay as they were.
+TEST_F(PooledList, TransferRefusesAnElementOfAnotherList) {
+    plist other;
+    plist_init(&pool, &other);
+    add(1);
+    add(2);
+    add(3);
+    int* theirs[3];
+    for (int i = 0; i < 3; ++i) *(theirs[i] = static_cast<int*>(plist_add(&other))) = 10 + i;
+    int* freed = add(4);
+    plist_remove(&list, freed);
+    plist third;
+    plist_init(&pool, &third);
+    for (void* element : {static_cast<void*>(theirs[0]), static_cast<void*>(theirs[1]), static_cast<void*>(theirs[2])}) {
+        err_clear();
+        EXPECT_EQ(plist_transfer(&list, element, &third), nullptr);
+        EXPECT_EQ(err_code(), ERR_ARGUMENT);
+    }
+    err_clear();
+    EXPECT_EQ(plist_transfer(&other, freed, &third), nullptr) << "a free element";
+    EXPECT_EQ(err_code(), ERR_ARGUMENT);
+    EXPECT_EQ(forward(list), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(forward(other), (std::vector<int>{10, 11, 12}));
+    EXPECT_EQ(plist_count(&third), 0);
+    err_clear();
+    EXPECT_EQ(plist_transfer(&other, theirs[1], &third), theirs[1]) << "its own list lets it go";
+    EXPECT_EQ(err_code(), 0);
+    plist_clear(&other);
+    plist_clear(&third);
+}
+
 TEST_F(PooledList, FreeingOrReinitialisingThePoolReleasesBlocksInUse) {
     for (int i = 0; i < 9; ++i) add(i);
     ASSERT_EQ(block_count(pool), 3);
