@@ -448,8 +448,7 @@ TEST_F(CgmRealReader, LibreOfficeDrawsWhatTheScreenShows) {
     const std::string pdf = (dir.path() / "demanding-scribus.pdf").string();
     ASSERT_TRUE(fwtest::scribus_to_pdf(FENWOLD_SCRIBUS, cgm, pdf, dir.path()));
     const std::string page = (plots / "demanding-scribus").string();
-    ASSERT_TRUE(fwtest::run_program(FENWOLD_PDFTOPPM, {"-png", "-r", "100", "-f", "1", "-l", "1", "-singlefile", pdf, page},
-                                    60000));
+    ASSERT_TRUE(fwtest::run_program(FENWOLD_PDFTOPPM, {"-png", "-r", "100", "-f", "1", "-l", "1", "-singlefile", pdf, page}));
     expect_screen_picture(page + ".png", "Scribus", text_place::left_on_baseline);
 }
 
