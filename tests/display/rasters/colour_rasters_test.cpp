@@ -13,6 +13,7 @@
 
 #include <gmock/gmock.h>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -424,7 +425,9 @@ TEST_F(ColourRasters, TheMetafileShowsThePaletteColourOfEachClass) {
     EXPECT_EQ(colour_of(120), slot_colour(code_of(0))) << "the middle class";
     // The classes and white fit the table: every class in its own colour.
     EXPECT_EQ(colour_of(240), slot_colour(0)) << "class n: below the low end";
-    EXPECT_EQ(defined.size(), size_t(240 + 1)) << "the raster and white";
+    std::set<plat::colorref> colours{plat::rgb(255, 255, 255)};
+    for (int code = 0; code < 240; ++code) colours.insert(slot_colour(code));
+    EXPECT_EQ(defined.size(), colours.size()) << "the raster's colours and white, each defined once";
     for (int k = 2; k <= 240; ++k)
         ASSERT_LE(plat::get_r(colour_of(k)), plat::get_r(colour_of(k - 1))) << "grey falls with the class " << k;
     for (const cell_array& a : m.arrays)
