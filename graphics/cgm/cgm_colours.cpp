@@ -4,22 +4,74 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
-struct colour_entry {
+struct rgb_colour {
     int red = 0, green = 0, blue = 0;
+    bool operator==(const rgb_colour&) const = default;
+};
+
+uint32_t key_of(rgb_colour c) {
+    return uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | uint32_t(c.blue);
+}
+
+// Stand-ins are the values above the table up to the largest a 16-bit
+// index field holds, one for each colour met once the table was full. The
+// last of them are kept for the full cube's colours: once every other one
+// is taken, a new colour is drawn in its nearest cube colour.
+constexpr int first_stand_in = cgm_colour_limit + 1;
+constexpr int last_stand_in = 32767;
+constexpr size_t ordinary_stand_ins = size_t(last_stand_in - first_stand_in + 1 - cgm_cube_colours);
+
+struct colour_entry {
+    rgb_colour colour;
     bool used = false;
+    long slot = -1; // where its COLOUR TABLE element starts, -1 when not written
+    int drawn = -1; // its place among the colours met while drawing, -1 for a palette's
+};
+
+struct stand_in {
+    rgb_colour colour;
+    int standing = 1; // the index written for it until the table is settled
+};
+
+// Where moving indexes stand in the file.
+struct index_note {
+    long offset;
+    int value;
+};
+struct cells_note {
+    long offset;
+    int nx, ny, stride, width;
+    size_t first, last; // its stand-ins in cell_stand_ins
+};
+struct cell_stand_in {
+    int cell; // row * nx + column
+    int value;
 };
 
 struct colour_table {
     std::array<colour_entry, cgm_colour_limit + 1> entries{}; // by index; 0 unused
-    int palette = 0;            // indexes 1 .. palette hold a logical palette
+    int palette = 0;           // indexes 1 .. palette hold a logical palette
     int next = cgm_palette_colours + 1;
-    bool cube = false;          // the colour cube is defined
-    // The index the last search found, 0 for none; forgotten whenever an
-    // index is defined, so that it is always the lowest index of its colour.
-    int last_found = 0;
+    std::vector<int> drawn;    // the indexes of colours met while drawing, in the order given
+    int fixed = -1;            // how many of the first drawn colours keep their indexes in any case
+    std::unordered_map<uint32_t, int> known; // colour: its lowest index, or its stand-in
+    std::vector<stand_in> stand_ins;
+    // The last colour asked for and its value: a plot asks for the same
+    // colour many times over.
+    uint32_t last_key = 0;
+    int last_value = 0;
+    bool may_move = false;
+    std::vector<index_note> index_notes;
+    std::vector<cells_note> cells_notes;
+    std::vector<cell_stand_in> cell_stand_ins;
 };
 
 colour_table& table() {
@@ -27,25 +79,23 @@ colour_table& table() {
     return t;
 }
 
-bool holds(const colour_table& t, int index, int red, int green, int blue) {
-    const colour_entry& e = t.entries[size_t(index)];
-    return e.used && e.red == red && e.green == green && e.blue == blue;
+// How far apart two colours are: the worst channel, then the sum of
+// squares between colours equally far in their worst channel.
+std::pair<int, int> distance(rgb_colour a, rgb_colour b) {
+    const int dr = a.red - b.red, dg = a.green - b.green, db = a.blue - b.blue;
+    return {std::max({std::abs(dr), std::abs(dg), std::abs(db)}), dr * dr + dg * dg + db * db};
 }
 
-// The lowest index of the colour, 0 when none holds it; a plot asks for
-// the same colour many times over, so the last index found is tried first.
-int find(colour_table& t, int red, int green, int blue) {
-    if (t.last_found && holds(t, t.last_found, red, green, blue)) return t.last_found;
-    for (int i = 1; i <= cgm_colour_limit; ++i)
-        if (holds(t, i, red, green, blue)) return t.last_found = i;
-    return 0;
-}
-
-int free_count(const colour_table& t) {
-    int n = 0;
-    for (int i = 1; i <= cgm_colour_limit; ++i)
-        if (!t.entries[size_t(i)].used && (i > t.palette)) ++n;
-    return n;
+// The lowest index of the nearest colour the indexes hold.
+int nearest(const std::array<colour_entry, cgm_colour_limit + 1>& entries, rgb_colour c) {
+    int best = 1;
+    std::pair<int, int> best_distance{INT_MAX, INT_MAX};
+    for (int i = 1; i <= cgm_colour_limit; ++i) {
+        if (!entries[size_t(i)].used) continue;
+        const auto d = distance(entries[size_t(i)].colour, c);
+        if (d < best_distance) best = i, best_distance = d;
+    }
+    return best;
 }
 
 // The next index no colour holds: 101 up, then from above the palette.
@@ -57,23 +107,61 @@ int free_index(colour_table& t) {
     return 0;
 }
 
-int nearest(const colour_table& t, int red, int green, int blue) {
-    int best = 1;
-    long best_distance = -1;
-    for (int i = 1; i <= cgm_colour_limit; ++i) {
-        const colour_entry& e = t.entries[size_t(i)];
-        if (!e.used) continue;
-        const long dr = e.red - red, dg = e.green - green, db = e.blue - blue;
-        const long distance = dr * dr + dg * dg + db * db;
-        if (best_distance < 0 || distance < best_distance) best = i, best_distance = distance;
-    }
-    return best;
+void define(FILE* out, colour_table& t, int index, rgb_colour c) {
+    colour_entry& e = t.entries[size_t(index)];
+    e.colour = c;
+    e.used = true;
+    e.slot = out ? std::ftell(out) : -1;
+    cgm_colour_table(out, index, c.red, c.green, c.blue);
+    const auto [at, added] = t.known.emplace(key_of(c), index);
+    if (!added && index < at->second) at->second = index;
+    t.last_value = 0;
 }
 
-void define(FILE* out, colour_table& t, int index, int red, int green, int blue) {
-    t.entries[size_t(index)] = {red, green, blue, true};
-    t.last_found = 0;
-    cgm_colour_table(out, index, red, green, blue);
+// A colour met while drawing takes the next free index. The first of them
+// keep it whatever comes after: as many as leave the cube its room.
+int define_drawn(FILE* out, colour_table& t, int index, rgb_colour c) {
+    define(out, t, index, c);
+    if (t.fixed < 0) t.fixed = std::max(0, cgm_colour_limit - t.palette - cgm_cube_colours);
+    t.entries[size_t(index)].drawn = int(t.drawn.size());
+    t.may_move = t.may_move || int(t.drawn.size()) >= t.fixed;
+    t.drawn.push_back(index);
+    return index;
+}
+
+rgb_colour nearest_cube_colour(rgb_colour c) {
+    auto level = [](int v) { return cgm_cube_level(cgm_cube_levels, (v * (cgm_cube_levels - 1) + 127) / 255); };
+    return {level(c.red), level(c.green), level(c.blue)};
+}
+
+int value_of(FILE* out, rgb_colour c);
+
+int new_stand_in(FILE* out, colour_table& t, rgb_colour c) {
+    if (t.stand_ins.size() >= ordinary_stand_ins) {
+        const rgb_colour cube = nearest_cube_colour(c);
+        if (!(cube == c)) return value_of(out, cube);
+    }
+    t.stand_ins.push_back({c, nearest(t.entries, c)});
+    t.may_move = true;
+    return first_stand_in + int(t.stand_ins.size()) - 1;
+}
+
+int value_of(FILE* out, rgb_colour c) {
+    colour_table& t = table();
+    c = {std::clamp(c.red, 0, 255), std::clamp(c.green, 0, 255), std::clamp(c.blue, 0, 255)};
+    const uint32_t key = key_of(c);
+    if (t.last_value && t.last_key == key) return t.last_value;
+    int value = 0;
+    if (const auto at = t.known.find(key); at != t.known.end()) {
+        value = at->second;
+    } else if (const int index = free_index(t)) {
+        value = define_drawn(out, t, index, c);
+    } else {
+        value = new_stand_in(out, t, c);
+        t.known.emplace(key, value);
+    }
+    t.last_key = key, t.last_value = value;
+    return value;
 }
 
 } // namespace
@@ -96,71 +184,224 @@ int cgm_cube_level(int levels, int k) {
     return (255 * k + (levels - 1) / 2) / (levels - 1);
 }
 
-int cgm_cube_levels_for(int free_indexes) {
-    int levels = cgm_cube_levels;
-    while (levels > 2 && levels * levels * levels > free_indexes) --levels;
-    return levels;
-}
-
-namespace {
-
-// Defines the colours of the largest cube the free indexes hold that the
-// table does not hold yet.
-void define_cube(FILE* out, colour_table& t) {
-    t.cube = true;
-    const int levels = cgm_cube_levels_for(free_count(t));
-    for (int r = 0; r < levels; ++r)
-        for (int g = 0; g < levels; ++g)
-            for (int b = 0; b < levels; ++b) {
-                const int red = cgm_cube_level(levels, r), green = cgm_cube_level(levels, g),
-                          blue = cgm_cube_level(levels, b);
-                if (find(t, red, green, blue)) continue;
-                const int index = free_index(t);
-                if (!index) return;
-                define(out, t, index, red, green, blue);
-            }
-}
-
-// The colour's index. A shade takes a free index while more than the
-// reserve stays free, else the nearest colour held. Any other colour takes
-// one while the cube keeps its room, else the nearest colour held once the
-// cube is in.
-int index_of(FILE* out, int red, int green, int blue, bool shade) {
-    colour_table& t = table();
-    red = std::clamp(red, 0, 255), green = std::clamp(green, 0, 255), blue = std::clamp(blue, 0, 255);
-    if (int found = find(t, red, green, blue)) return found;
-    const int free = free_count(t);
-    const bool room = shade ? free > cgm_colour_reserve : free > (t.cube ? 0 : cgm_cube_colours);
-    if (room) {
-        const int index = free_index(t);
-        define(out, t, index, red, green, blue);
-        return index;
-    }
-    if (!shade && !t.cube) define_cube(out, t);
-    return nearest(t, red, green, blue);
-}
-
-} // namespace
-
 int cgm_colour_index(FILE* out, int red, int green, int blue) {
-    return index_of(out, red, green, blue, false);
+    return value_of(out, {red, green, blue});
 }
 
 int cgm_shade_of(FILE* out, plat::colorref colour) {
-    return index_of(out, int(plat::get_r(colour)), int(plat::get_g(colour)), int(plat::get_b(colour)), true);
+    return cgm_colour_of(out, colour);
 }
 
 int cgm_colour_of(FILE* out, plat::colorref colour) {
-    return cgm_colour_index(out, int(plat::get_r(colour)), int(plat::get_g(colour)),
-                            int(plat::get_b(colour)));
+    return cgm_colour_index(out, int(plat::get_r(colour)), int(plat::get_g(colour)), int(plat::get_b(colour)));
 }
 
 void cgm_palsetup(FILE* out, const plat::colorref* palette, int n) {
     if (!palette || n <= 0) return;
     colour_table& t = table();
     n = std::min(n, cgm_palette_colours);
-    for (int i = 0; i < n; ++i)
-        define(out, t, i + 1, int(plat::get_r(palette[i])), int(plat::get_g(palette[i])),
-               int(plat::get_b(palette[i])));
+    for (int i = 0; i < n; ++i) {
+        colour_entry& e = t.entries[size_t(i + 1)];
+        if (e.used && e.drawn >= 0) {
+            // A colour of the plot had the index: it is looked up afresh.
+            std::erase(t.drawn, i + 1);
+            if (const auto at = t.known.find(key_of(e.colour)); at != t.known.end() && at->second == i + 1)
+                t.known.erase(at);
+            e.drawn = -1;
+        }
+        define(out, t, i + 1,
+               {int(plat::get_r(palette[i])), int(plat::get_g(palette[i])), int(plat::get_b(palette[i]))});
+    }
     t.palette = std::max(t.palette, n);
+}
+
+bool cgm_colours_may_move() {
+    return table().may_move;
+}
+
+bool cgm_index_moves(int index) {
+    const colour_table& t = table();
+    if (!t.may_move || index < 1) return false;
+    if (index >= first_stand_in) return size_t(index - first_stand_in) < t.stand_ins.size();
+    const colour_entry& e = t.entries[size_t(index)];
+    return e.used && e.drawn >= t.fixed;
+}
+
+int cgm_index_standing(int index) {
+    const colour_table& t = table();
+    if (index < first_stand_in || size_t(index - first_stand_in) >= t.stand_ins.size()) return index;
+    return t.stand_ins[size_t(index - first_stand_in)].standing;
+}
+
+void cgm_note_index(long offset, int index) {
+    if (offset >= 0) table().index_notes.push_back({offset, index});
+}
+
+void cgm_note_cells(long offset, int nx, int ny, int stride, int width, const int16_t* cells) {
+    colour_table& t = table();
+    if (offset < 0) return;
+    const size_t first = t.cell_stand_ins.size();
+    if (cells)
+        for (int i = 0; i < nx * ny; ++i)
+            if (cells[i] >= first_stand_in) t.cell_stand_ins.push_back({i, cells[i]});
+    t.cells_notes.push_back({offset, nx, ny, stride, width, first, t.cell_stand_ins.size()});
+}
+
+namespace {
+
+// The settled table: the colour each index ends with, and for every value
+// given (index or stand-in) the index it is drawn in.
+struct settled_table {
+    std::array<colour_entry, cgm_colour_limit + 1> entries{};
+    std::vector<int> drawn_in;
+    int index_of(int value) const {
+        return value >= 0 && size_t(value) < drawn_in.size() ? drawn_in[size_t(value)] : value;
+    }
+};
+
+bool on_cube(int levels, rgb_colour c) {
+    auto on = [levels](int v) { return cgm_cube_level(levels, (v * (levels - 1) + 127) / 255) == v; };
+    return on(c.red) && on(c.green) && on(c.blue);
+}
+
+std::vector<rgb_colour> cube_colours(int levels) {
+    std::vector<rgb_colour> cube;
+    for (int r = 0; r < levels; ++r)
+        for (int g = 0; g < levels; ++g)
+            for (int b = 0; b < levels; ++b)
+                cube.push_back({cgm_cube_level(levels, r), cgm_cube_level(levels, g), cgm_cube_level(levels, b)});
+    return cube;
+}
+
+// Which drawn colours keep their indexes and which indexes become the
+// cube's colours. The fixed colours (and any never written) keep theirs;
+// the cube has the most levels (up to five) that the other indexes hold
+// with them; then the later colours keep theirs in the order met while
+// the cube keeps its room, a colour of the cube always.
+settled_table settle(const colour_table& t) {
+    settled_table s;
+    s.entries = t.entries;
+    const int room = int(t.drawn.size());
+    std::vector<bool> keep(cgm_colour_limit + 1, false);
+    std::unordered_set<uint32_t> held;
+    int kept = 0;
+    for (int i = 1; i <= cgm_colour_limit; ++i) {
+        const colour_entry& e = t.entries[size_t(i)];
+        if (!e.used) continue;
+        const bool forced = e.drawn < 0 || e.drawn < t.fixed || e.slot < 0;
+        if (!forced) continue;
+        held.insert(key_of(e.colour));
+        if (e.drawn >= 0) keep[size_t(i)] = true, ++kept;
+    }
+    int levels = cgm_cube_levels;
+    auto missing_of = [&](int l) {
+        int missing = 0;
+        for (rgb_colour c : cube_colours(l)) missing += !held.count(key_of(c));
+        return missing;
+    };
+    while (levels > 2 && kept + missing_of(levels) > room) --levels;
+    int missing = missing_of(levels);
+    for (int index : t.drawn) {
+        if (keep[size_t(index)]) continue;
+        const rgb_colour c = t.entries[size_t(index)].colour;
+        if (on_cube(levels, c) && held.insert(key_of(c)).second) {
+            keep[size_t(index)] = true, ++kept, --missing;
+        } else if (kept + 1 + missing <= room) {
+            keep[size_t(index)] = true, ++kept;
+            held.insert(key_of(c));
+        }
+    }
+    std::vector<rgb_colour> cube;
+    for (rgb_colour c : cube_colours(levels))
+        if (!held.count(key_of(c))) cube.push_back(c);
+    size_t next = 0;
+    for (int index : t.drawn)
+        if (!keep[size_t(index)] && next < cube.size()) s.entries[size_t(index)].colour = cube[next++];
+
+    s.drawn_in.resize(size_t(first_stand_in) + t.stand_ins.size());
+    for (size_t v = 0; v < s.drawn_in.size(); ++v) s.drawn_in[v] = int(v);
+    for (int index : t.drawn)
+        if (!(s.entries[size_t(index)].colour == t.entries[size_t(index)].colour))
+            s.drawn_in[size_t(index)] = nearest(s.entries, t.entries[size_t(index)].colour);
+    for (size_t k = 0; k < t.stand_ins.size(); ++k)
+        s.drawn_in[size_t(first_stand_in) + k] = nearest(s.entries, t.stand_ins[k].colour);
+    return s;
+}
+
+bool write_at(FILE* out, long at, const std::string& bytes) {
+    return std::fseek(out, at, SEEK_SET) == 0 && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+}
+
+bool read_at(FILE* out, long at, std::string* bytes) {
+    return std::fseek(out, at, SEEK_SET) == 0 && std::fread(bytes->data(), 1, bytes->size(), out) == bytes->size();
+}
+
+std::string be16(int v) {
+    return {char(uint16_t(v) >> 8), char(uint16_t(v) & 0xFF)};
+}
+
+// The COLOUR TABLE elements written while drawing, rewritten in place: each
+// index that moved is defined where the first colour drawn in it was met,
+// at the latest. Taken in the order they stand, the elements define the
+// indexes in the order of those first uses: a colour met first was given
+// its element first, so no index comes too late.
+bool rewrite_definitions(FILE* out, const colour_table& t, const settled_table& s) {
+    std::vector<int> written; // drawn indexes whose elements stand in this file, in file order
+    for (int index : t.drawn)
+        if (t.entries[size_t(index)].slot >= 0) written.push_back(index);
+    std::vector<long> first_use(cgm_colour_limit + 1, LONG_MAX);
+    for (int index : written) {
+        const int drawn_in = s.index_of(index);
+        long& use = first_use[size_t(drawn_in)];
+        use = std::min(use, t.entries[size_t(index)].slot);
+    }
+    std::vector<int> order = written;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return first_use[size_t(a)] < first_use[size_t(b)]; });
+    for (size_t k = 0; k < written.size(); ++k) {
+        const colour_entry& was = t.entries[size_t(written[k])];
+        const int index = order[k];
+        const rgb_colour c = s.entries[size_t(index)].colour;
+        if (index == written[k] && c == was.colour) continue;
+        // The element's header is one word; its parameters follow.
+        if (!write_at(out, was.slot + 2, be16(index) + be16(c.red) + be16(c.green) + be16(c.blue))) return false;
+    }
+    return true;
+}
+
+bool rewrite_uses(FILE* out, const colour_table& t, const settled_table& s) {
+    for (const index_note& n : t.index_notes) {
+        const int index = s.index_of(n.value);
+        if (index != cgm_index_standing(n.value) && !write_at(out, n.offset, be16(index))) return false;
+    }
+    for (const cells_note& n : t.cells_notes) {
+        std::string bytes(size_t(n.stride) * size_t(n.ny), '\0');
+        if (!read_at(out, n.offset, &bytes)) return false;
+        const std::string was = bytes;
+        size_t next = n.first;
+        for (int y = 0; y < n.ny; ++y)
+            for (int x = 0; x < n.nx; ++x) {
+                const size_t at = size_t(y) * size_t(n.stride) + size_t(x) * size_t(n.width);
+                const int cell = y * n.nx + x;
+                int value = n.width == 1 ? int(uint8_t(bytes[at])) : (uint8_t(bytes[at]) << 8 | uint8_t(bytes[at + 1]));
+                if (next < n.last && t.cell_stand_ins[next].cell == cell) value = t.cell_stand_ins[next++].value;
+                const int index = s.index_of(value);
+                if (n.width == 1) bytes[at] = char(index);
+                else bytes.replace(at, 2, be16(index));
+            }
+        if (bytes != was && !write_at(out, n.offset, bytes)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int cgm_settle_colours(FILE* out) {
+    const colour_table& t = table();
+    // Without stand-ins every colour has an index of its own already.
+    if (!out || t.stand_ins.empty()) return 0;
+    const settled_table s = settle(t);
+    std::fflush(out);
+    const bool ok = rewrite_definitions(out, t, s) && rewrite_uses(out, t, s);
+    return std::fseek(out, 0, SEEK_END) == 0 && ok ? 0 : -1;
 }

@@ -1,42 +1,42 @@
 // The colour table of the metafile: RGB colours and the colour indexes
 // they were given. The file declares indexes up to 255, the most that
-// metafile readers take, and defines each index once: readers keep the
-// first definition of an index, so an index never changes its colour
-// within a file. Indexes 1 to 100 belong to a logical palette
-// (cgm_palsetup); colours met while drawing get 101 and up, then the
-// indexes of 1 to 100 that no palette holds.
+// metafile readers take, and defines each index once, before its first
+// use: readers keep the first definition of an index, so an index never
+// changes its colour within a file. Indexes 1 to 100 belong to a logical
+// palette (cgm_palsetup); colours met while drawing get 101 and up, then
+// the indexes of 1 to 100 that no palette holds, each defined where it is
+// first asked for.
 //
-// Past the table a colour is drawn in the nearest colour the table holds,
-// and a uniform colour cube keeps that near. A pen, text or fill colour
-// takes a free index while 125 stay free, the room of a cube of five
-// levels a channel (0, 64, 128, 191, 255); the first such colour that finds
-// no index defines the cube in the free indexes, and from then on every
-// new colour is drawn no farther away than the nearest cube colour: at most
-// 32 off in each channel (55 apart). When shades have left less room, the
-// cube has the most levels that fit (at least three: 64 off at most).
-//
-// The shades of a colour scale (a raster's classes) leave the last 32 free
-// indexes to the colours that must stay exact: past that a shade is drawn
-// in the nearest colour held, which on a scale is a neighbouring shade
-// (or, once the cube is in, no farther than a cube colour).
+// While the plot's colours fit the table every colour is drawn exactly.
+// A colour met once the table is full gets a stand-in value above 255
+// (which the element writers accept wherever an index goes), and the table
+// is settled when the metafile is closed, with every colour of the plot
+// known: the first colours keep their indexes (130 without a palette), the
+// others become the colours of a cube of five levels a channel (0, 64,
+// 128, 191, 255), and every colour without an index of its own is drawn in
+// the colour of the settled table nearest to it, the one whose worst
+// channel is least off: at most 32 off in each channel. The COLOUR TABLE
+// elements already written are rewritten in place, each index still
+// defined once and before its first use, and so is every index that moved
+// where it stands in the file.
 #pragma once
 #include "platform/gdi/gdi.h"
 
+#include <cstdint>
 #include <cstdio>
 
 constexpr int cgm_colour_limit = 255;
 constexpr int cgm_palette_colours = 100;
-constexpr int cgm_colour_reserve = 32;
 constexpr int cgm_cube_levels = 5;
 constexpr int cgm_cube_colours = cgm_cube_levels * cgm_cube_levels * cgm_cube_levels;
 // The most a colour is off its nearest colour of the full cube in one channel.
 constexpr int cgm_colour_error = 32;
+// The most drawn colours whose indexes stay whatever comes after them:
+// the table less the cube.
+constexpr int cgm_fixed_colours = cgm_colour_limit - cgm_cube_colours;
 
 // The value of level k (0 .. levels - 1) of a cube in a channel.
 int cgm_cube_level(int levels, int k);
-// The levels a channel of the largest cube that fits the free indexes has
-// (at most cgm_cube_levels, at least 2).
-int cgm_cube_levels_for(int free_indexes);
 
 // Empties the table: every index free, the next new colour gets 101.
 void cgm_clear_colours();
@@ -44,10 +44,33 @@ void cgm_clear_colours();
 // when every index holds a colour.
 int cgm_colour_count();
 
+// The colour's index, defined in the file when the colour is new; a value
+// above 255 for a colour met once the table is full (see above).
 int cgm_colour_index(FILE* out, int red, int green, int blue);
 int cgm_colour_of(FILE* out, plat::colorref colour);
-// The index of a shade of a colour scale.
+// The index of a shade of a colour scale (a raster's class), given as any
+// other colour's.
 int cgm_shade_of(FILE* out, plat::colorref colour);
 // Writes the first n colours of a logical palette (at most 100) as indexes
 // 1 to n; later lookups of these colours find them.
 void cgm_palsetup(FILE* out, const plat::colorref* palette, int n);
+
+// For the element writers. Whether any index given so far may still move
+// when the table is settled: while none may, nothing needs noting.
+bool cgm_colours_may_move();
+// Whether this index (or stand-in) may move.
+bool cgm_index_moves(int index);
+// What stands in the file for an index until the table is settled: the
+// index itself, or for a stand-in the nearest colour held when it was met.
+int cgm_index_standing(int index);
+// Notes where a 16-bit index field stands in the stream (the offset of its
+// first byte) and the index it was given.
+void cgm_note_index(long offset, int index);
+// Notes a block of cells at offset: ny rows of nx cells, stride bytes a
+// row, width (1 or 2) bytes a cell. cells, when given, are the nx x ny
+// indexes as handed to the writer (stand-ins among them), row by row.
+void cgm_note_cells(long offset, int nx, int ny, int stride, int width, const int16_t* cells);
+// Settles the table of the plot written to out, now that all its colours
+// are known, and rewrites what moved; out must be open for reading and
+// writing. 0, or -1 when the stream could not be read or rewritten.
+int cgm_settle_colours(FILE* out);

@@ -1,5 +1,6 @@
 #include "graphics/cgm/cgm_elements.h"
 
+#include "graphics/cgm/cgm_colours.h"
 #include "graphics/cgm/cgm_encode.h"
 #include "graphics/cgm/cgm_state.h"
 
@@ -39,6 +40,53 @@ void cached_int(FILE* out, int id, int& cache, int v) {
     if (!out || cache == v) return;
     put_int(out, attribute, id, v);
     cache = v;
+}
+
+// A colour index attribute, written when it differs from its cache. The
+// cache keeps the value given: two colours that stand in the file as one
+// index until the colour table is settled are told apart. An index that
+// may still move is noted where it stands.
+void cached_colour(FILE* out, int id, int& cache, int v) {
+    if (!out || cache == v) return;
+    const long at = cgm_index_moves(v) ? std::ftell(out) : -1;
+    put_int(out, attribute, id, cgm_index_standing(v));
+    if (at >= 0) cgm_note_index(at + long(cgm_header_size(2)), v);
+    cache = v;
+}
+
+// Whether any of n cells (bytes, or the values given) may still move.
+template <typename Cell>
+bool cells_move(FILE* out, const Cell* cells, long n) {
+    return out && cgm_colours_may_move() && std::any_of(cells, cells + n, [](Cell c) { return cgm_index_moves(c); });
+}
+
+// Writes a cell array or pattern table whose parameters hold cells from
+// byte `cells_at` on; when they may still move (moving), they are noted
+// where they stand. given: the values handed to the writer, when they are
+// not the bytes themselves.
+int put_cells(FILE* out, int cls, int id, const cgm_params& p, bool long_form, size_t cells_at, bool moving,
+              int nx, int ny, int stride, int width, const int16_t* given) {
+    const long at = moving ? std::ftell(out) : -1;
+    const int written = cgm_put(out, cls, id, p, long_form);
+    if (written == 0 && at >= 0)
+        cgm_note_cells(at + long(cgm_header_size(p.size(), long_form) + cells_at), nx, ny, stride, width, given);
+    return written;
+}
+
+// A cell array of one byte a cell; given as for put_cells.
+int cell_array8(FILE* out, plat::point p, plat::point q, plat::point r, int nx, int ny, const uint8_t* cells,
+                const int16_t* given) {
+    if (nx < 0 || ny < 0 || (!cells && nx * ny > 0)) return -1;
+    const long row = long(nx) + (nx % 2);
+    if (row * ny + 20 > cgm_max_params) return -1;
+    cgm_params params;
+    params.point(p.x, p.y).point(q.x, q.y).point(r.x, r.y).i16(nx).i16(ny).i16(8).i16(1);
+    for (long y = 0; y < ny; ++y) {
+        for (long x = 0; x < nx; ++x) params.u8(cells[y * nx + x]);
+        if (nx % 2) params.u8(0);
+    }
+    const bool moving = given ? cells_move(out, given, long(nx) * ny) : cells_move(out, cells, long(nx) * ny);
+    return put_cells(out, primitive, 9, params, false, 20, moving, nx, ny, int(row), 1, given);
 }
 
 cgm_params points_params(const plat::point* points, int n) {
@@ -271,31 +319,30 @@ int cgm_cell_array(FILE* out, plat::point p, plat::point q, plat::point r, int n
                    const int16_t* cells) {
     if (nx < 0 || ny < 0 || (!cells && nx * ny > 0)) return -1;
     // Indexes that all fit a byte go out one byte a cell: the precision
-    // readers take (some draw nothing of 16-bit cells).
+    // readers take (some draw nothing of 16-bit cells). A colour met once
+    // the table was full fits one too, as the index that stands for it.
     const long n = long(nx) * ny;
-    if (std::all_of(cells, cells + n, [](int16_t c) { return c >= 0 && c < 256; })) {
-        const std::vector<uint8_t> small(cells, cells + n);
-        return cgm_cell_array8(out, p, q, r, nx, ny, small.data());
+    std::vector<int16_t> standing;
+    const int16_t* values = cells;
+    if (cgm_colours_may_move()) {
+        standing.assign(cells, cells + n);
+        for (int16_t& c : standing) c = int16_t(cgm_index_standing(c));
+        values = standing.data();
+    }
+    if (std::all_of(values, values + n, [](int16_t c) { return c >= 0 && c < 256; })) {
+        const std::vector<uint8_t> small(values, values + n);
+        return cell_array8(out, p, q, r, nx, ny, small.data(), cells);
     }
     if (n * 2 + 20 > cgm_max_params) return -1;
     cgm_params params;
     params.point(p.x, p.y).point(q.x, q.y).point(r.x, r.y).i16(nx).i16(ny).i16(16).i16(1);
-    for (long i = 0; i < n; ++i) params.i16(cells[i]);
-    return cgm_put(out, primitive, 9, params);
+    for (long i = 0; i < n; ++i) params.i16(values[i]);
+    return put_cells(out, primitive, 9, params, false, 20, cells_move(out, cells, n), nx, ny, 2 * nx, 2, cells);
 }
 
 int cgm_cell_array8(FILE* out, plat::point p, plat::point q, plat::point r, int nx, int ny,
                     const uint8_t* cells) {
-    if (nx < 0 || ny < 0 || (!cells && nx * ny > 0)) return -1;
-    const long row = long(nx) + (nx % 2);
-    if (row * ny + 20 > cgm_max_params) return -1;
-    cgm_params params;
-    params.point(p.x, p.y).point(q.x, q.y).point(r.x, r.y).i16(nx).i16(ny).i16(8).i16(1);
-    for (long y = 0; y < ny; ++y) {
-        for (long x = 0; x < nx; ++x) params.u8(cells[y * nx + x]);
-        if (nx % 2) params.u8(0);
-    }
-    return cgm_put(out, primitive, 9, params);
+    return cell_array8(out, p, q, r, nx, ny, cells, nullptr);
 }
 
 void cgm_arc_3point(FILE* out, plat::point a, plat::point b, plat::point c) {
@@ -320,7 +367,7 @@ void cgm_line_width(FILE* out, int width) {
 }
 
 void cgm_line_colour(FILE* out, int index) {
-    cached_int(out, 4, st().line_colour, index);
+    cached_colour(out, 4, st().line_colour, index);
 }
 void cgm_text_font_index(FILE* out, int index) {
     cached_int(out, 10, st().text_font, index);
@@ -342,7 +389,7 @@ void cgm_char_spacing(FILE* out, float spacing) {
 }
 
 void cgm_text_colour(FILE* out, int index) {
-    cached_int(out, 14, st().text_colour, index);
+    cached_colour(out, 14, st().text_colour, index);
 }
 void cgm_char_height(FILE* out, int height) {
     cached_int(out, 15, st().char_height, height);
@@ -385,7 +432,7 @@ void cgm_interior_style(FILE* out, int style) {
     cached_int(out, 22, st().interior_style, style);
 }
 void cgm_fill_colour(FILE* out, int index) {
-    cached_int(out, 23, st().fill_colour, index);
+    cached_colour(out, 23, st().fill_colour, index);
 }
 void cgm_edge_visibility(FILE* out, int on) {
     put_int(out, attribute, 30, on);
@@ -396,14 +443,22 @@ void cgm_pattern_index(FILE* out, int index) {
 
 void cgm_pattern_table(FILE* out, int index, int nx, int ny, const int16_t* cells) {
     if (!out || nx < 0 || ny < 0 || (!cells && nx * ny > 0)) return;
-    cgm_params p;
-    p.i16(index).i16(nx).i16(ny).i16(16);
-    for (long i = 0; i < long(nx) * ny; ++i) p.i16(cells[i]);
+    const long n = long(nx) * ny;
+    cgm_params given;
+    given.i16(index).i16(nx).i16(ny).i16(16);
+    for (long i = 0; i < n; ++i) given.i16(cells[i]);
     // An index whose colours moved since it was sent is sent again.
     const bool slot = index >= 1 && index <= cgm_pattern_slots;
     std::string* sent = slot ? &st().pattern_sent[size_t(index - 1)] : nullptr;
-    if (sent && *sent == p.bytes()) return;
-    if (cgm_put(out, attribute, 32, p, true) == 0 && sent) *sent = p.bytes();
+    if (sent && *sent == given.bytes()) return;
+    const bool moving = cells_move(out, cells, n);
+    cgm_params p;
+    if (moving) {
+        p.i16(index).i16(nx).i16(ny).i16(16);
+        for (long i = 0; i < n; ++i) p.i16(cgm_index_standing(cells[i]));
+    }
+    const int written = put_cells(out, attribute, 32, moving ? p : given, true, 8, moving, nx, ny, 2 * nx, 2, cells);
+    if (written == 0 && sent) *sent = given.bytes();
 }
 
 void cgm_pattern_size(FILE* out, int hx, int hy, int wx, int wy) {

@@ -26,7 +26,7 @@ void put_point(char* to, plat::point p) {
 // The element header: one word, or the long form's two.
 size_t put_header(char* to, int cls, int id, size_t n, bool long_form) {
     const unsigned head = unsigned(cls & 0xF) << 12 | unsigned(id & 0x7F) << 5;
-    if (n < 31 && !long_form) {
+    if (cgm_header_size(n, long_form) == 2) {
         put_i16(to, int(head | unsigned(n)));
         return 2;
     }
@@ -36,6 +36,10 @@ size_t put_header(char* to, int cls, int id, size_t n, bool long_form) {
 }
 
 } // namespace
+
+size_t cgm_header_size(size_t n, bool long_form) {
+    return n < 31 && !long_form ? 2 : 4;
+}
 
 void cgm_write_be(FILE* out, const void* values, int s, int n) {
     if (!out || !values || s <= 0 || n <= 0) return;

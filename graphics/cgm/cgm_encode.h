@@ -36,6 +36,9 @@ class cgm_params {
     std::string bytes_;
 };
 
+// The bytes of an element's header before a parameter list of n bytes.
+size_t cgm_header_size(size_t n, bool long_form = false);
+
 // Writes one element; returns 0, or -1 when the list is too long for one
 // element (nothing is written then).
 int cgm_put(FILE* out, int cls, int id, const cgm_params& p, bool long_form = false);

@@ -99,7 +99,9 @@ void remove_unheld_temporaries(const std::string& target) {
 FILE* open_held(const std::string& target, std::string* temporary) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         *temporary = plat::temporary_beside(target);
-        FILE* out = std::fopen(temporary->c_str(), "wbx");
+        // Read as well as written: the colour table is settled in place at
+        // the close.
+        FILE* out = std::fopen(temporary->c_str(), "w+bx");
         if (!out) return nullptr;
         const int fh = ::fileno(out);
         const int locked = plat::try_lock(fh, plat::lock_kind::exclusive);
@@ -150,14 +152,24 @@ int cgm_close(FILE* out) {
     if (!out) return -1;
     cgm_end_picture(out);
     cgm_end_metafile(out);
+    // With every colour of the plot known, the colour table takes its last
+    // form in the file.
+    errno = 0;
+    const bool settled = cgm_settle_colours(out) == 0;
+    int error = errno;
     cgm_state& s = cgm_current();
     if (s.out == out) s.out = nullptr;
     pending_file& p = pending();
-    if (p.out != out) return std::fclose(out) == 0 ? 0 : -1;
+    if (p.out != out) return std::fclose(out) == 0 && settled ? 0 : -1;
     const std::string target = p.target;
-    errno = 0;
-    const bool published = plat::publish_stream(out, p.temporary, target);
-    const int error = errno;
+    bool published = false;
+    if (!settled) {
+        plat::drop_stream(out, p.temporary);
+    } else {
+        errno = 0;
+        published = plat::publish_stream(out, p.temporary, target);
+        error = errno;
+    }
     p = {};
     if (published) return 0;
     err_set("cgm_close", ERR_WRITE, target.c_str(),

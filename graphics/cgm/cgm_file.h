@@ -21,8 +21,9 @@ void cgm_page_setup(cgm_state* state, double width_in, double height_in, int dpi
 // created (1000500) or while another metafile is still open (1000501,
 // that one left as it was).
 FILE* cgm_open(const char* path, int consumer_type, const char* font_folder);
-// Ends the picture and the metafile, closes the file and puts it in place;
-// CGM output is off afterwards. 0, or -1 when the file could not be written
+// Ends the picture and the metafile, settles its colour table
+// (cgm_settle_colours), closes the file and puts it in place; CGM output
+// is off afterwards. 0, or -1 when the file could not be written
 // whole (1000502 on the error stack; the file of that name is then left as
 // it was).
 int cgm_close(FILE* out);

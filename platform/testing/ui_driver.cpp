@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <unistd.h>
@@ -238,10 +239,30 @@ std::string save_widget(QWidget* w, const std::string& name) {
     return w->grab().save(path) ? path.toStdString() : std::string();
 }
 
+// Qt keeps settings of its own (the file dialog's last folders and view)
+// in QtProject.conf under XDG_CONFIG_HOME. A test run gives them a scratch
+// folder of its own, removed when the run ends, so that no test writes
+// under the user's ~/.config.
+void keep_qt_settings_in_scratch() {
+    struct scratch_config {
+        QString path;
+        ~scratch_config() {
+            if (!path.isEmpty()) QDir(path).removeRecursively();
+        }
+    };
+    static scratch_config config;
+    if (!config.path.isEmpty()) return;
+    QByteArray folder = (QDir::tempPath() + "/fenwold-config-XXXXXX").toLocal8Bit();
+    if (!::mkdtemp(folder.data())) return;
+    config.path = QString::fromLocal8Bit(folder);
+    qputenv("XDG_CONFIG_HOME", folder);
+}
+
 } // namespace
 
 void start_ui() {
     if (!QCoreApplication::instance()) {
+        keep_qt_settings_in_scratch();
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
             QString runtime = QDir::tempPath() + "/fenwold-runtime-" + QString::number(getuid());

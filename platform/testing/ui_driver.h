@@ -27,8 +27,10 @@
 
 namespace plat::testing {
 
-// Creates the application once and installs the recorders; closes the
-// dialogs earlier tests left open and resets what they queued and recorded.
+// Creates the application once, with Qt's own settings (QtProject.conf)
+// in a scratch folder of the run rather than the user's ~/.config, and
+// installs the recorders; closes the dialogs earlier tests left open and
+// resets what they queued and recorded.
 void start_ui();
 // Forgets the queued answers and what was recorded.
 void reset();

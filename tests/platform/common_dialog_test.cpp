@@ -5,6 +5,7 @@
 #include "platform/ui/window.h"
 #include "tests/support/scratch.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -82,6 +83,12 @@ TEST_F(FileDialogs, ExplorerOpenReportsEveryFolderToItsHook) {
     ASSERT_GE(folders_seen.size(), 2u);
     EXPECT_EQ(folders_seen.front(), a);
     EXPECT_EQ(folders_seen.back(), b);
+    // The dialog's own settings went to the run's scratch folder, not the
+    // user's.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(fs::path(config).parent_path(), fs::temp_directory_path());
+    EXPECT_TRUE(fs::exists(fs::path(config) / "QtProject.conf"));
 }
 
 TEST_F(FileDialogs, ExplorerSaveKeepsTheNameAndTellsTheType) {

@@ -441,7 +441,7 @@ TEST(CurveFillDisplay, GammaRayToABaseLineAndResistivitiesBetweenOnScreenAndMeta
         EXPECT_EQ(err_code(), 0);
         ASSERT_TRUE(fs::exists(FENWOLD_PDFTOTEXT)) << "poppler-utils is a test dependency";
         const std::string text = (plots / "curve-fills-printer.txt").string();
-        ASSERT_TRUE(fwtest::run_program(FENWOLD_PDFTOTEXT, {pdf, text}, 60000));
+        ASSERT_TRUE(fwtest::run_program(FENWOLD_PDFTOTEXT, {pdf, text}));
         EXPECT_NE(fwtest::read_bytes(text).find("0.2 - 200 ohm.m"), std::string::npos);
     }
     {

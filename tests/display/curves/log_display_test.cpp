@@ -267,7 +267,7 @@ TEST_F(LogDisplay, TheImportedSampleWellOnScreenPrinterAndMetafile) {
     // LibreOffice draws the metafile.
     ASSERT_TRUE(fs::exists(FENWOLD_PDFTOTEXT)) << "poppler-utils is a test dependency";
     const std::string text = (plots / "log-display-printer.txt").string();
-    ASSERT_TRUE(run_program(FENWOLD_PDFTOTEXT, {pdf, text}, 60000));
+    ASSERT_TRUE(run_program(FENWOLD_PDFTOTEXT, {pdf, text}));
     const std::string printed = read_bytes(text);
     for (const char* name : {"Colorado Shale", "Viking Sandstone", "Joli Fou", "Mannville", "Core 1", "GAMMA RAY", "NEUTRON POROSITY",
                              "1520"})

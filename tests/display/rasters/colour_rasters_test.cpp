@@ -13,6 +13,7 @@
 
 #include <gmock/gmock.h>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -422,11 +423,11 @@ TEST_F(ColourRasters, TheMetafileShowsThePaletteColourOfEachClass) {
     const auto colour_of = [&](int k) { return defined[classes.indexes[size_t(k)]]; };
     EXPECT_EQ(colour_of(1), slot_colour(239)) << "class 1: above the high end";
     EXPECT_EQ(colour_of(120), slot_colour(code_of(0))) << "the middle class";
-    // The last classes share a neighbour's shade: 32 indexes stay free for
-    // the colours that must be exact.
-    EXPECT_NEAR(int(plat::get_r(colour_of(240))), int(plat::get_r(slot_colour(0))), 24)
-        << "class n: below the low end";
-    EXPECT_LE(defined.size(), size_t(255 - cgm_colour_reserve + 1)) << "the raster and white";
+    // The classes and white fit the table: every class in its own colour.
+    EXPECT_EQ(colour_of(240), slot_colour(0)) << "class n: below the low end";
+    std::set<plat::colorref> colours{plat::rgb(255, 255, 255)};
+    for (int code = 0; code < 240; ++code) colours.insert(slot_colour(code));
+    EXPECT_EQ(defined.size(), colours.size()) << "the raster's colours and white, each defined once";
     for (int k = 2; k <= 240; ++k)
         ASSERT_LE(plat::get_r(colour_of(k)), plat::get_r(colour_of(k - 1))) << "grey falls with the class " << k;
     for (const cell_array& a : m.arrays)

@@ -2,9 +2,9 @@
 // writes (1, 4, 8 and 24 bits, a core header, pixels after a gap), we read;
 // damaged files are refused without reading past the buffer.
 #include "graphics/bitmap/bmp_files.h"
-#include "platform/sys/process.h"
 #include "platform/testing/ui_driver.h"
 #include "store/base/errors.h"
+#include "tests/support/real_readers.h"
 #include "tests/support/scratch.h"
 #include "tests/support/settings_root.h"
 
@@ -102,9 +102,8 @@ TEST_F(BmpFiles, FilesImageMagickWritesAreReadAsQtReadsThem) {
         std::vector<std::string> args = r.args;
         args.insert(args.end(), {"-compress", "None"}); // run-length files are not read
         args.push_back(std::string(r.header == 12 ? "BMP2:" : "BMP3:") + path);
-        long pid = plat::start_program(FENWOLD_IMAGEMAGICK, args);
-        ASSERT_GT(pid, 0) << "ImageMagick (" FENWOLD_IMAGEMAGICK ") is a test dependency: ./setup --tests";
-        ASSERT_EQ(plat::wait_program(pid, 60000), 0) << r.name;
+        ASSERT_TRUE(fwtest::run_program(FENWOLD_IMAGEMAGICK, args))
+            << r.name << ": ImageMagick (" FENWOLD_IMAGEMAGICK ") is a test dependency: ./setup --tests";
         uint8_t* dib = DIBitmap_read_bmp(path.c_str());
         ASSERT_NE(dib, nullptr) << r.name << ": " << (err_depth() ? err_entry_at(0)->message : "");
         EXPECT_EQ(dib_header_size(dib), r.header) << r.name;
@@ -121,10 +120,8 @@ TEST_F(BmpFiles, FilesImageMagickWritesAreReadAsQtReadsThem) {
 
 TEST_F(BmpFiles, PixelsAfterAGapAreFoundAtTheirOffset) {
     std::string path = dir_.file("gap.bmp");
-    long pid = plat::start_program(FENWOLD_IMAGEMAGICK,
-                                   {"-size", "20x20", "gradient:red-blue", "-colors", "60", "-type",
-                                    "Palette", "-compress", "None", "BMP3:" + path});
-    ASSERT_EQ(plat::wait_program(pid, 60000), 0);
+    ASSERT_TRUE(fwtest::run_program(FENWOLD_IMAGEMAGICK, {"-size", "20x20", "gradient:red-blue", "-colors", "60",
+                                                          "-type", "Palette", "-compress", "None", "BMP3:" + path}));
     std::string bytes = fwtest::read_bytes(path);
     uint32_t offset = le32(bytes, 10);
     bytes.insert(offset, 16, '\x5A');

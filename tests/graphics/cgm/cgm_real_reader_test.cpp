@@ -16,6 +16,7 @@
 #include "platform/sys/process.h"
 #include "platform/testing/ui_driver.h"
 #include "tests/graphics/support/box_recorder.h"
+#include "tests/graphics/support/colour_plots.h"
 #include "tests/graphics/support/palette_fixture.h"
 #include "tests/support/real_readers.h"
 #include "tests/support/scratch.h"
@@ -243,10 +244,11 @@ struct office_picture {
         return pixels[size_t(y) * size_t(width) + size_t(x)];
     }
     uint32_t at(double dx, double dy) const { return at_png(int(ax + bx * dx), int(ay + by * dy)); }
-    // The bounding box of a colour: left, top, right, bottom in PNG pixels.
-    std::array<int, 4> box_of(uint32_t colour) const {
+    // The bounding box of a colour: left, top, right, bottom in PNG pixels;
+    // of the rows from `from` up to `to` only, when given.
+    std::array<int, 4> box_of(uint32_t colour, int from = 0, int to = -1) const {
         std::array<int, 4> b{width, height, -1, -1};
-        for (int y = 0; y < height; ++y)
+        for (int y = from; y < (to < 0 ? height : to); ++y)
             for (int x = 0; x < width; ++x)
                 if (at_png(x, y) == colour)
                     b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
@@ -384,8 +386,9 @@ void expect_screen_picture(const std::string& png, const char* reader, text_plac
 
     EXPECT_EQ(pic.at(600, 150), plat::rgb(255, 255, 255)) << reader << ": the unpainted page is white";
     // The shades, written bottom row first (a reader smooths the cells into
-    // one another): those that got an index of their own near their colour,
-    // the top rows, met once 32 indexes were left, in the nearest shade held.
+    // one another): those that kept an index of their own near their colour,
+    // the top rows, met once the table was full, in the nearest colour of
+    // the settled table.
     EXPECT_TRUE(near_colour(pic.at(105, 245), grid_colour(280), 30)) << reader << ": the first shade";
     EXPECT_TRUE(near_colour(pic.at(185, 205), grid_colour(208), 30)) << reader << ": a shade with an index of its own";
     EXPECT_TRUE(near_colour(pic.at(105, 105), grid_colour(0), 50)) << reader << ": a late shade, drawn in a neighbour";
@@ -448,9 +451,130 @@ TEST_F(CgmRealReader, LibreOfficeDrawsWhatTheScreenShows) {
     const std::string pdf = (dir.path() / "demanding-scribus.pdf").string();
     ASSERT_TRUE(fwtest::scribus_to_pdf(FENWOLD_SCRIBUS, cgm, pdf, dir.path()));
     const std::string page = (plots / "demanding-scribus").string();
-    ASSERT_TRUE(fwtest::run_program(FENWOLD_PDFTOPPM, {"-png", "-r", "100", "-f", "1", "-l", "1", "-singlefile", pdf, page},
-                                    60000));
+    ASSERT_TRUE(fwtest::run_program(FENWOLD_PDFTOPPM, {"-png", "-r", "100", "-f", "1", "-l", "1", "-singlefile", pdf, page}));
     expect_screen_picture(page + ".png", "Scribus", text_place::left_on_baseline);
+}
+
+// A plot of many colours as swatches: two markers of known place, then
+// `shades` shades as one cell array across the top, then every colour a
+// filled square of a grid below.
+// The page is 8 x 4.5 inches, as the demanding plot's.
+constexpr int swatch_left = 1000, swatch_right = 7800, swatch_bottom = 800, swatch_top = 3700;
+
+int grid_columns(size_t n) {
+    return std::max(10, int(std::ceil(std::sqrt(double(n) * (swatch_right - swatch_left) / (swatch_top - swatch_bottom)))));
+}
+
+void write_swatches(FILE* out, const std::vector<fwtest::rgb>& colours, int shades) {
+    cgm_interior_style(out, 1);
+    cgm_fill_colour(out, cgm_colour_index(out, 255, 0, 255));
+    cgm_rectangle_polygon(out, 200, 200, 600, 600);
+    cgm_fill_colour(out, cgm_colour_index(out, 0, 255, 255));
+    cgm_rectangle_polygon(out, 7400, 3900, 7800, 4300);
+    std::vector<int16_t> cells;
+    for (int k = 0; k < shades; ++k) {
+        const fwtest::rgb& c = colours[size_t(k)];
+        cells.push_back(int16_t(cgm_shade_of(out, plat::rgb(unsigned(c[0]), unsigned(c[1]), unsigned(c[2])))));
+    }
+    if (shades) cgm_cell_array(out, {swatch_left, 3800}, {7000, 4300}, {7000, 3800}, shades, 1, cells.data());
+    const size_t n = colours.size() - size_t(shades);
+    const int columns = grid_columns(n), rows = int((n + size_t(columns) - 1) / size_t(columns));
+    const int w = (swatch_right - swatch_left) / columns, h = (swatch_top - swatch_bottom) / rows;
+    for (size_t k = 0; k < n; ++k) {
+        const fwtest::rgb& c = colours[size_t(shades) + k];
+        const int x = swatch_left + int(k % size_t(columns)) * w, y = swatch_bottom + int(k / size_t(columns)) * h;
+        cgm_fill_colour(out, cgm_colour_index(out, c[0], c[1], c[2]));
+        cgm_rectangle_polygon(out, x, y, x + w, y + h);
+    }
+}
+
+// A marker among swatches that may be drawn in its colour too: the rows
+// of the colour from the picture's top (or bottom) edge on, up to the
+// first row without it. The markers stand apart from the swatches, above
+// and below them.
+std::array<int, 4> marker_box(const office_picture& pic, uint32_t colour, bool from_bottom) {
+    auto has = [&](int y) {
+        for (int x = 0; x < pic.width; ++x)
+            if (pic.at_png(x, y) == colour) return true;
+        return false;
+    };
+    const int step = from_bottom ? -1 : 1;
+    int y = from_bottom ? pic.height - 1 : 0;
+    while (y >= 0 && y < pic.height && !has(y)) y += step;
+    const int first = y;
+    while (y >= 0 && y < pic.height && has(y)) y += step;
+    return from_bottom ? pic.box_of(colour, y + 1, first + 1) : pic.box_of(colour, first, y);
+}
+
+// The swatches as a reader drew them: how many are off the colour asked
+// for by more than `bound` in a channel, and the worst channel of all.
+struct swatch_count {
+    int off = 0, worst = 0, seen = 0;
+};
+
+swatch_count count_swatches(const std::string& png, const std::vector<fwtest::rgb>& colours, int shades, int bound) {
+    office_picture pic;
+    swatch_count count;
+    EXPECT_TRUE(plat::testing::png_pixels(png, &pic.width, &pic.height, &pic.pixels)) << png;
+    const auto magenta = marker_box(pic, plat::rgb(255, 0, 255), true), cyan = marker_box(pic, plat::rgb(0, 255, 255), false);
+    if (magenta[2] < 0 || cyan[2] < 0) {
+        ADD_FAILURE() << png << ": the markers are not in the picture";
+        return count;
+    }
+    // The markers' centres stand at (400, 400) and (7600, 4100).
+    pic.bx = ((cyan[0] + cyan[2]) / 2.0 - (magenta[0] + magenta[2]) / 2.0) / 7200;
+    pic.by = ((cyan[1] + cyan[3]) / 2.0 - (magenta[1] + magenta[3]) / 2.0) / 3700;
+    pic.ax = (magenta[0] + magenta[2]) / 2.0 - 400 * pic.bx;
+    pic.ay = (magenta[1] + magenta[3]) / 2.0 - 400 * pic.by;
+    const size_t n = colours.size() - size_t(shades);
+    const int columns = grid_columns(n), rows = int((n + size_t(columns) - 1) / size_t(columns));
+    const int w = (swatch_right - swatch_left) / columns, h = (swatch_top - swatch_bottom) / rows;
+    for (size_t k = 0; k < n; ++k) {
+        const fwtest::rgb& c = colours[size_t(shades) + k];
+        const double x = swatch_left + int(k % size_t(columns)) * w + w / 2.0;
+        const double y = swatch_bottom + int(k / size_t(columns)) * h + h / 2.0;
+        const uint32_t p = pic.at(x, y);
+        const fwtest::rgb got{int(p & 0xFF), int(p >> 8 & 0xFF), int(p >> 16 & 0xFF)};
+        const int off = fwtest::worst_channel(got, c);
+        count.off += off > bound;
+        count.worst = std::max(count.worst, off);
+        ++count.seen;
+    }
+    return count;
+}
+
+TEST_F(CgmRealReader, ReadersDrawEveryColourExactWhileTheyFitAndNearOnceTheyDoNot) {
+    ASSERT_TRUE(fs::exists(FENWOLD_SCRIBUS)) << "Scribus (" FENWOLD_SCRIBUS ") is a test dependency: ./setup --tests";
+    ASSERT_TRUE(fs::exists(FENWOLD_PDFTOPPM)) << "pdftoppm (" FENWOLD_PDFTOPPM ") is a test dependency: ./setup --tests";
+    struct plot_case {
+        int shades, colours;
+    } cases[] = {{0, 128}, {0, 129}, {0, 198}, {0, 253}, {0, 298}, {0, 998}, {0, 4998}, {200, 298}};
+    for (const plot_case& c : cases) {
+        // With the two markers: 130, 131, 200, 255, 300, 1000, 5000 colours.
+        const std::string name = "colours-" + std::to_string(c.shades) + "-" + std::to_string(c.colours + 2);
+        SCOPED_TRACE(name);
+        const std::vector<fwtest::rgb> colours = fwtest::plot_colours(c.shades, c.colours);
+        const std::string cgm = (plots / (name + ".cgm")).string();
+        cgm_page_setup(&cgm_current(), 8, 4.5, 1000);
+        FILE* out = cgm_open(cgm.c_str(), 1, dir.path().c_str());
+        ASSERT_NE(out, nullptr);
+        write_swatches(out, colours, c.shades);
+        ASSERT_EQ(cgm_close(out), 0);
+        const bool fit = fwtest::distinct(colours) + 2 <= size_t(cgm_colour_limit);
+        const int bound = fit ? 0 : cgm_colour_error;
+
+        ASSERT_TRUE(fwtest::office_convert(FENWOLD_SOFFICE, cgm, "png", plots, dir.path() / "office-profile"));
+        const swatch_count office = count_swatches((plots / (name + ".png")).string(), colours, c.shades, bound);
+        const std::string pdf = (dir.path() / (name + ".pdf")).string(), page = (plots / (name + "-scribus")).string();
+        ASSERT_TRUE(fwtest::scribus_to_pdf(FENWOLD_SCRIBUS, cgm, pdf, dir.path()));
+        ASSERT_TRUE(fwtest::run_program(FENWOLD_PDFTOPPM, {"-png", "-r", "100", "-f", "1", "-l", "1", "-singlefile", pdf, page}));
+        const swatch_count scribus = count_swatches(page + ".png", colours, c.shades, bound);
+        std::printf("  %-18s LibreOffice: %4d of %4d swatches off, worst channel %2d; "
+                    "Scribus: %4d off, worst channel %2d\n",
+                    name.c_str(), office.off, office.seen, office.worst, scribus.off, scribus.worst);
+        EXPECT_EQ(office.off, 0) << "LibreOffice";
+        EXPECT_EQ(scribus.off, 0) << "Scribus";
+    }
 }
 
 } // namespace

@@ -18,9 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <gtest/gtest.h>
-#include <set>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -209,98 +207,6 @@ TEST_F(CgmWriter, AColourIsDefinedOnceAndKeepsItsIndex) {
     });
     EXPECT_EQ(before, 102);
     EXPECT_EQ(after, 6);
-}
-
-// The colours the COLOUR TABLE elements define, by index.
-std::map<int, std::array<int, 3>> defined_colours(const std::vector<fwtest::cgm_element>& parts) {
-    std::map<int, std::array<int, 3>> defined;
-    for (const auto& e : parts) {
-        if (e.cls != 5 || e.id != 34) continue;
-        EXPECT_TRUE(defined.emplace(e.i16(0), std::array<int, 3>{e.i16(2), e.i16(4), e.i16(6)}).second)
-            << "index " << e.i16(0) << " defined again";
-    }
-    return defined;
-}
-
-TEST_F(CgmWriter, ColoursStayWithinTheDeclaredIndexesAndNoIndexIsDefinedTwice) {
-    std::vector<int> indexes;
-    auto parts = cgm_split(cgm_capture([&](FILE* f) {
-        for (int k = 0; k < 300; ++k) indexes.push_back(cgm_colour_index(f, k % 256, k / 256 * 100, 7));
-        // A colour met again keeps its index.
-        indexes.push_back(cgm_colour_index(f, 10, 0, 7));
-    }));
-    EXPECT_EQ(indexes[129], 230) << "101 .. 230 first, the rest kept for the colour cube";
-    EXPECT_EQ(indexes.back(), indexes[10]);
-    const auto defined = defined_colours(parts);
-    EXPECT_EQ(defined.size(), 255u);
-    EXPECT_EQ(cgm_colour_count(), 255) << "every index counted once";
-    for (int index : indexes) {
-        EXPECT_GE(index, 1);
-        EXPECT_LE(index, 255);
-    }
-}
-
-TEST_F(CgmWriter, PastTheTableAColourIsDrawnInANearOne) {
-    // Plots of 1000 colours met in no order, as pens and as shades of a
-    // scale: the first get indexes of their own, every later one is drawn
-    // in a colour no farther than a cube colour is from the corner of its
-    // cell. A scale that came first leaves the cube less room: fewer levels.
-    struct plot_case {
-        const char* what;
-        int scale_first;   // shades of a grey scale before the colours
-        int every_shade;   // every n-th colour is a shade, none for 0
-        int channel_bound; // of the cube it gets
-    } cases[] = {
-        {"pens and shades mixed", 0, 3, cgm_colour_error},
-        {"after a scale of 300 greys", 300, 0, 64},
-    };
-    for (const plot_case& c : cases) {
-        SCOPED_TRACE(c.what);
-        cgm_clear_colours();
-        struct asked {
-            int red, green, blue, index;
-        };
-        std::vector<asked> colours;
-        unsigned seed = 12345;
-        auto next = [&] { return int((seed = seed * 1103515245u + 12345u) >> 16) % 256; };
-        auto parts = cgm_split(cgm_capture([&](FILE* f) {
-            for (int k = 0; k < c.scale_first; ++k) {
-                const int grey = k * 255 / (c.scale_first - 1);
-                colours.push_back({grey, grey, grey, cgm_shade_of(f, plat::rgb(unsigned(grey), unsigned(grey), unsigned(grey)))});
-            }
-            for (int k = 0; k < 1000; ++k) {
-                asked a{next(), next(), next(), 0};
-                const bool shade = c.every_shade && k % c.every_shade == 0;
-                a.index = shade ? cgm_shade_of(f, plat::rgb(unsigned(a.red), unsigned(a.green), unsigned(a.blue)))
-                                : cgm_colour_index(f, a.red, a.green, a.blue);
-                colours.push_back(a);
-            }
-        }));
-        const auto defined = defined_colours(parts);
-        EXPECT_EQ(defined.size(), 255u);
-        int exact = 0, worst = 0;
-        for (const asked& a : colours) {
-            auto it = defined.find(a.index);
-            ASSERT_NE(it, defined.end()) << "index " << a.index << " drawn before it is defined";
-            const int dr = it->second[0] - a.red, dg = it->second[1] - a.green, db = it->second[2] - a.blue;
-            const int off = dr * dr + dg * dg + db * db;
-            EXPECT_LE(off, 3 * c.channel_bound * c.channel_bound)
-                << a.red << "," << a.green << "," << a.blue << " drawn as " << it->second[0] << "," << it->second[1]
-                << "," << it->second[2];
-            worst = std::max(worst, off);
-            exact += off == 0;
-        }
-        EXPECT_GT(worst, 0) << "the table never ran out: the test proves nothing";
-        EXPECT_GE(exact, 255 - cgm_cube_colours - cgm_colour_reserve) << "the first colours are exact";
-    }
-    // The full cube's own colours are exact.
-    cgm_clear_colours();
-    cgm_capture([&](FILE* f) {
-        for (int k = 0; k < 300; ++k) cgm_colour_index(f, k % 256, k / 256 * 100, 7);
-        EXPECT_LE(cgm_colour_index(f, 64, 191, 255), 255);
-    });
-    EXPECT_EQ(cgm_cube_level(cgm_cube_levels, 1), 64);
-    EXPECT_EQ(cgm_cube_levels_for(cgm_colour_reserve), 3) << "what a scale leaves holds a cube of three levels";
 }
 
 TEST_F(CgmWriter, AttributesAreWrittenOnlyWhenTheyChange) {

@@ -1,6 +1,6 @@
 // The selector's Sort, Delete and Print buttons, the well pickers of modes
 // 16 and 1024, and a selector opened from inside another.
-#include "platform/sys/process.h"
+#include "tests/support/real_readers.h"
 #include "tests/workarea/selector/selector_fixture.h"
 #include "workarea/selector/wa_dialogs.h"
 #include "workarea/selector/wa_print.h"
@@ -114,8 +114,7 @@ TEST(DeleteQuestion, AnswersDecideWhichNamesStay) {
 
 // The text of a PDF, through the poppler tools when they are installed.
 std::string pdf_text(const std::string& pdf, const std::string& out) {
-    long pid = start_program("pdftotext", {"-layout", pdf, out});
-    if (pid < 0 || wait_program(pid, 20000) != 0) return {};
+    if (!fwtest::run_program("pdftotext", {"-layout", pdf, out})) return {};
     return fwtest::read_bytes(out);
 }
 
