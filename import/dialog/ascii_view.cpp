@@ -192,7 +192,7 @@ bool AsciiView::marked_range(uint32_t index, std::string_view line, size_t& firs
         if (d->line == dt_unset || d->end == dt_unset || d->start < 0) return false;
         if (int64_t(index) < from || int64_t(index) > to) return false;
         size_t start = 0, end = 0;
-        if (!locate_field(line, start, end, d->start)) return false;
+        if (!locate_field(index, start, end, d->start)) return false;
         // A field that starts out of sight leaves the line plain.
         if (start < left_column_ || start >= size_t(left_column_) + visible_columns_) return false;
         if (end <= start) return false;

@@ -116,7 +116,8 @@ bool utf8_mark_at(const unsigned char* in, size_t i, size_t size) {
     return i + 3 <= size && in[i] == 0xEF && in[i + 1] == 0xBB && in[i + 2] == 0xBF;
 }
 
-// Remembers that bytes were dropped at a column of the line being cut.
+// Remembers a place (dropped bytes, an empty cell) at a column of the line
+// being cut.
 void mark_drop(std::vector<text_drop>& drops, size_t line, size_t column) {
     const text_drop mark{uint32_t(line), uint32_t(std::min<size_t>(column, UINT32_MAX))};
     if (!drops.empty() && drops.back().line == mark.line && drops.back().column == mark.column)
@@ -177,10 +178,12 @@ size_t plain_run(const unsigned char* in, size_t i, size_t size) {
 // TAB: a line never grows then, so writing never overtakes reading, and
 // plain runs that have not moved are not copied.
 // Dropped bytes inside a line leave a mark in `drops`, except a UTF-8
-// byte-order mark at the start of the file.
+// byte-order mark at the start of the file; a TAB right after a TAB inside a
+// line leaves the place of the empty cell between them in `cells`, at the
+// start of its four blanks.
 void cut_lines(const unsigned char* in, size_t size, char* out_base,
-               plat::large_vector<size_t>& offsets,
-               uint32_t& longest, std::vector<text_drop>& drops) {
+               plat::large_vector<size_t>& offsets, uint32_t& longest,
+               std::vector<text_drop>& drops, std::vector<text_drop>& cells) {
     ptrdiff_t last_accepted = ptrdiff_t(size) - 1;
     // A form feed after the last text starts no line of its own.
     while (last_accepted >= 0 && (!accepted(in[last_accepted]) || in[last_accepted] == '\f'))
@@ -242,6 +245,10 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
                 *out++ = char(c);
                 ++count;
             } else if (k == b_tab) {
+                // Leading TABs never reach here, so a TAB before this one
+                // belongs to the line.
+                if (in[i - 1] == '\t')
+                    mark_drop(cells, offsets.size() - 1, size_t(out - out_base) - offsets.back());
                 // The line is as long as it is drawn: the scroll range
                 // rests on it, so a TAB counts its four blanks.
                 std::memcpy(out, "    ", 4);
@@ -314,6 +321,33 @@ bool locate_separated(std::string_view line, char delimiter, int32_t n, size_t& 
     return true;
 }
 
+// The range of the n-th field of a blank-delimited line whose empty cells
+// (between two TABs) stand at the given columns: each cell comes before the
+// word that follows its place.
+bool locate_word_or_cell(std::string_view line, std::span<const text_drop> cells, int32_t n,
+                         size_t& start, size_t& end) {
+    size_t i = 0, m = 0;
+    for (int32_t field = 0;; ++field) {
+        i = text_scan::skip_blanks(line, i);
+        if (m < cells.size() && cells[m].column <= i) {
+            if (field == n) {
+                start = end = cells[m].column;
+                return true;
+            }
+            ++m;
+            continue;
+        }
+        if (i == line.size()) return false;
+        size_t word_start = i;
+        i = text_scan::next_blank(line, i);
+        if (field == n) {
+            start = word_start;
+            end = i;
+            return true;
+        }
+    }
+}
+
 // Field n of a text that may be the tail of a line, from a field's start on.
 bool locate_within(std::string_view text, char delimiter, int32_t n, size_t& start, size_t& end) {
     if (delimiter == ' ') return locate_word(text, n, start, end);
@@ -344,8 +378,10 @@ char line_delimiter(std::string_view line, int32_t& field_count) {
     return count == 1 ? '\r' : delimiter;
 }
 
-bool locate_field(std::string_view line, char delimiter, int32_t n, size_t& start, size_t& end) {
+bool locate_field(std::string_view line, char delimiter, int32_t n, size_t& start, size_t& end,
+                  std::span<const text_drop> cells) {
     if (n < 0 || line.empty()) return false;
+    if (delimiter == ' ' && !cells.empty()) return locate_word_or_cell(line, cells, n, start, end);
     return locate_within(line, delimiter, n, start, end);
 }
 
@@ -528,13 +564,14 @@ void text_store::TranslateAscii() {
         }
     }
     cut_lines(reinterpret_cast<const unsigned char*>(first), size, text_.data(), offsets_, longest_,
-              drops_);
+              drops_, cells_);
     text_size_ = offsets_.back();
 }
 
 void text_store::release_text() {
     hints_ = {};
     drops_ = {};
+    cells_ = {};
     text_ = {};
     text_size_ = 0;
     offsets_ = {};
@@ -542,6 +579,42 @@ void text_store::release_text() {
     raw_size_ = 0;
     raw_loaded_ = false;
     longest_ = 0;
+}
+
+char text_store::line_delimiter(uint32_t i, int32_t& field_count) const {
+    if (i >= line_count()) {
+        field_count = 1;
+        return ' ';
+    }
+    const char delimiter = ::line_delimiter(line(i), field_count);
+    if (delimiter == ',') return delimiter;
+    field_count += int32_t(empty_cells(i).size());
+    return field_count == 1 ? '\r' : ' ';
+}
+
+int32_t text_store::most_fields(char delimiter, uint32_t first, uint32_t last) const {
+    int32_t most = 1;
+    last = std::min(last, line_count() == 0 ? 0 : line_count() - 1);
+    for (uint32_t l = first; l <= last && l < line_count(); ++l) {
+        std::string_view text = line(l);
+        int32_t count = 1;
+        if (delimiter == ',') {
+            count += int32_t(std::count(text.begin(), text.end(), ','));
+        } else if (delimiter == ' ') {
+            count = int32_t(empty_cells(l).size());
+            for (size_t i = text_scan::skip_blanks(text, 0); i < text.size();
+                 i = text_scan::skip_blanks(text, text_scan::next_blank(text, i)))
+                ++count;
+        }
+        most = std::max(most, count);
+    }
+    return most;
+}
+
+std::span<const text_drop> text_store::cells_of(uint32_t l) const {
+    auto by_line = [](const text_drop& a, const text_drop& b) { return a.line < b.line; };
+    auto [from, to] = std::equal_range(cells_.begin(), cells_.end(), text_drop{l, 0}, by_line);
+    return {from, to};
 }
 
 std::string_view text_store::line(uint32_t i) const {
@@ -565,7 +638,7 @@ bool text_store::check_column(int32_t n, int32_t& bad_line, int32_t first_line,
     int32_t last = last_line == dt_file_edge ? lines : std::min(last_line, lines);
     size_t start = 0, end = 0;
     for (int32_t l = first; l < last; ++l) {
-        if (!locate_field(line(uint32_t(l)), start, end, n)) {
+        if (!locate_field(uint32_t(l), start, end, n)) {
             bad_line = l;
             return false;
         }
@@ -617,6 +690,12 @@ bool text_store::column_field(uint32_t l, char delimiter, int32_t n,
     }
     std::string_view text = line(l);
     if (n < 0 || text.empty()) return false;
+    if (delimiter == ' ' && !empty_cells(l).empty()) {
+        size_t start = 0, end = 0;
+        if (!::locate_field(text, delimiter, n, start, end, empty_cells(l))) return false;
+        field = text.substr(start, end - start);
+        return true;
+    }
     uint32_t hint = hints_[l];
     int32_t from_field = int32_t(hint >> offset_bits);
     size_t from = hint & offset_mask;
@@ -664,7 +743,7 @@ std::vector<float> text_store::return_value_col(long& count, const dt_descriptor
         for (int32_t l = range.first; l <= range.last; ++l) {
             std::string_view field;
             if (!column_field(uint32_t(l), delimiter, desc.start, field)) continue;
-            if (delimiter != ' ' && all_blank(field)) {
+            if ((delimiter != ' ' || field.empty()) && all_blank(field)) {
                 values.push_back(missing);
                 continue;
             }

@@ -274,6 +274,35 @@ TEST_F(ReformatCurves, ANewWellHoldsTheMappedColumnsAsTheTextHasThem) {
          {{"GR", 5510, 1000.5f, 1001.5f, 0.5f, {41, 42, 43}},
           {"DENSITY", 5520, 1000, 1002, 0.5f, {2.30f, 2.31f, G, 2.33f, 2.34f}},
           {"Column 5", GENERAL_CURVE_TYPE, 1000.5f, 1002, 0.5f, {-51, -52, -53, -54}}}},
+        // Two TABs in a row hold an empty cell, in the first data line and
+        // in a later one: the curve takes its null there, the others keep
+        // their columns.
+        {"TABs with empty cells",
+         "WELL NAME: E2E CURVES\n"
+         "~A DEPTH GR RHOB NPHI SP\n"
+         "1000.0\t40\t\t0.25\t-50\n"
+         "1000.5\t\t2.31\t0.26\t-51\n"
+         "1001.0\t42\t2.32\t0.27\t-52\n"
+         "1001.5\t43\t2.33\t0.28\t-53\n"
+         "~END\n",
+         {3, 6, 0, nullptr, nullptr, nullptr},
+         {{"GR", 5510, 1000, 1001.5f, 0.5f, {40, G, 42, 43}},
+          {"DENSITY", 5520, 1000.5f, 1001.5f, 0.5f, {2.31f, 2.32f, 2.33f}},
+          {"Column 5", GENERAL_CURVE_TYPE, 1000, 1001.5f, 0.5f, {-50, -51, -52, -53}}}},
+        // The last column only from the third data line on: it has its
+        // grid row, and nulls where the lines are short.
+        {"a column from the third line on",
+         "WELL NAME: E2E CURVES\n"
+         "~A DEPTH GR RHOB NPHI SP\n"
+         "1000.0  40  2.30  0.25\n"
+         "1000.5  41  2.31  0.26\n"
+         "1001.0  42  2.32  0.27  -52\n"
+         "1001.5  43  2.33  0.28  -53\n"
+         "~END\n",
+         {3, 6, 0, nullptr, nullptr, nullptr},
+         {{"GR", 5510, 1000, 1001.5f, 0.5f, {40, 41, 42, 43}},
+          {"DENSITY", 5520, 1000, 1001.5f, 0.5f, {2.30f, 2.31f, 2.32f, 2.33f}},
+          {"Column 5", GENERAL_CURVE_TYPE, 1001, 1001.5f, 0.5f, {-52, -53}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
