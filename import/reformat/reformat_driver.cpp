@@ -345,6 +345,11 @@ bool run_reformat(CFenwoldDlg& dlg, reformat_state& s) {
     report_append(s, problems_title);
     bool have_well = dlg.update_flag == 1 ? read_update_well(dlg, s) : describe_new_well(dlg, s);
     if (!have_well) return false;
+    // A datum that took the KB follows it, also when the KB was changed
+    // after its page was last shown.
+    if (dlg.exchange_well_info(true))
+        for (dt_tab tab : {TAB_TOPS, TAB_CHECK_SHOTS, TAB_TVD, TAB_DEV_XYZ, TAB_DEV_IAD})
+            dlg.page(tab).take_kb(dlg.kb_elevation, dlg.kb_units);
     run_end end = build_records(dlg, s);
     if (s.cancelled) {
         show_info(dlg, "Reformat was cancelled in the curve labels dialog.\nNothing has been written.");

@@ -8,6 +8,7 @@
 #include "store/well/well_file.h"
 #include "store/well/well_header_records.h"
 #include "store/well/well_records.h"
+#include "workarea/list/workarea_list.h"
 
 #include <cmath>
 
@@ -55,6 +56,11 @@ class ReformatWell : public ImportDialog {
         std::filesystem::create_directories(settings.root() + "datadict");
         std::filesystem::copy_file(defaults / "dd" / "wcdn_twp.ddx",
                                    settings.root() + "datadict/wcdn_twp.ddx");
+        wa_dd_folder_reset(); // the dictionaries of this test's settings
+    }
+    void TearDown() override {
+        wa_dd_folder_reset();
+        ImportDialog::TearDown();
     }
     static void column(dialog_driver& p, int combo, int field) {
         p.select(combo, field);
@@ -240,6 +246,53 @@ TEST_F(ReformatWell, AnUpdateAddsToTheWellOnlyWhenItsRunSucceeds) {
     EXPECT_FALSE(well_gettops(h, WELL_DATA_SET));
     well_close(h);
     EXPECT_FALSE(std::filesystem::exists(work_area.file("workarea.lst")));
+}
+
+// Two files in a row, the tops' datum never typed: each file's tops lie
+// below its own well's KB, and a KB changed after the tops page was shown
+// carries the datum with it.
+TEST_F(ReformatWell, EachFileTakesItsOwnKbAsTheUntypedDatum) {
+    const std::string first = write_file("first.txt", well_text);
+    const std::string second = write_file("second.txt", well_text);
+    std::vector<std::string> wells;
+    auto reformat = [&](dialog_driver& d, CFenwoldDlg& dlg, const char* name, const char* kb,
+                        const char* kb_after) {
+        t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
+        dialog_driver winfo(dlg.page(TAB_WELL_INFO).handle());
+        winfo.type(WINFO_NAME, name);
+        winfo.type(WINFO_KB, kb);
+        dialog_driver tops = line_section(dlg, TAB_TOPS, 4, 5);
+        column(tops, 1156, 1);
+        if (!dlg.page(TAB_TOPS).imported()) tick(dlg, TAB_TOPS, IMPORT_TOPS);
+        t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
+        winfo.type(WINFO_KB, kb_after);
+        accept_editor(name, kb_after);
+        d.click(plat::idc_ok);
+        ASSERT_NE(last_box(), nullptr);
+        const std::string& text = last_box()->text;
+        ASSERT_NE(text.find("has been reformated to:\n"), std::string::npos) << text;
+        wells.push_back(work_area.file(text.substr(text.rfind('\n') + 1)));
+    };
+    run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+        load(d, first);
+        reformat(d, dlg, "FIRST", "412.75", "412.75");
+        load(d, second);
+        reformat(d, dlg, "SECOND", "0", "50");
+    });
+    ASSERT_EQ(wells.size(), 2u);
+    const float kbs[] = {412.75f, 50.0f};
+    for (size_t w = 0; w < wells.size(); ++w) {
+        SCOPED_TRACE(wells[w]);
+        r3_handle h = WELL_OPEN(wells[w].c_str(), R3_MODE_READ);
+        ASSERT_GT(h, 0);
+        auto tops = well_gettops(h, WELL_DATA_SET);
+        well_close(h);
+        ASSERT_TRUE(tops);
+        ASSERT_EQ(tops->tops.size(), 2u);
+        EXPECT_FLOAT_EQ(tops->tops[0].depth, 1000.5f) << "the depth as written, below the KB";
+        EXPECT_FLOAT_EQ(tops->tops[0].elevation, kbs[w] - 1000.5f);
+        EXPECT_FLOAT_EQ(tops->tops[1].depth, 1010.0f);
+    }
 }
 
 } // namespace
