@@ -267,7 +267,7 @@ void CFenwoldDlg::OnSelectAscii() {
     for (dt_tab tab : reset_order) {
         plat::enable_window(page(tab).handle(), true);
         page(tab).reset_page();
-        page(tab).reset_datums();
+        if (tab != TAB_WELL_INFO) page(tab).reset_datums(); // its datum is the KB, reset above
     }
     plat::set_dlg_item_text(handle(), IDC_ASCII_PATH, chosen);
     preview_.set_top_line(0);
