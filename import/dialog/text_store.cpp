@@ -85,31 +85,104 @@ bool all_plain(uint64_t x) {
     return (below | above) == 0;
 }
 
-// The length of a dash character at i, 0 for any other byte. Word
-// processors, PDF text and report tables write dashes this way: a minus sign
+// Windows-1252 characters of the bytes 0x80..0x9F; 0 where the code page
+// has none. The bytes 0xA0..0xFF are U+00A0..U+00FF.
+constexpr char32_t cp1252_high[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The length of a valid UTF-8 character of two or more bytes at i, and the
+// character; 0 when the bytes there are no such character.
+size_t utf8_char(const unsigned char* in, size_t i, size_t size, char32_t& c) {
+    const unsigned char b = in[i];
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the second byte's range
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        low = b == 0xE0 ? 0xA0 : 0x80;
+        high = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        low = b == 0xF0 ? 0x90 : 0x80;
+        high = b == 0xF4 ? 0x8F : 0xBF;
+    }
+    if (length == 0 || i + length > size || in[i + 1] < low || in[i + 1] > high) return 0;
+    c = b & (0xFF >> (length + 1));
+    for (size_t k = 1; k < length; ++k) {
+        if ((in[i + k] & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (in[i + k] & 0x3F);
+    }
+    return length;
+}
+
+// What a character above ASCII becomes in a stored line.
+enum class wide_kind {
+    dash,  // stored as '-'
+    blank, // a space or an invisible mark: dropped, its place remembered
+    text,  // stored as its UTF-8 bytes
+};
+
+// Dashes of word processors, PDF text and report tables: a minus sign
 // before a number, a lone dash for "no value", a dash inside a name. Each is
 // stored as an ASCII '-', so that it stays what it was: the sign of a
-// number, a field of its own, a letter of a name. A dash byte of
-// Windows-1252 right after a byte above 0x7F is the tail of a UTF-8
-// character ("\xC3\x96" is a letter), never a dash.
-size_t dash_length(const unsigned char* in, size_t i, size_t size) {
-    static constexpr std::string_view utf8_dashes[] = {
-        "\xE2\x80\x90", // U+2010 hyphen
-        "\xE2\x80\x91", // U+2011 non-breaking hyphen
-        "\xE2\x80\x92", // U+2012 figure dash
-        "\xE2\x80\x93", // U+2013 en dash
-        "\xE2\x80\x94", // U+2014 em dash
-        "\xE2\x88\x92", // U+2212 minus sign
-        "\xEF\xB9\xA3", // U+FE63 small hyphen-minus
-        "\xEF\xBC\x8D", // U+FF0D full-width hyphen-minus
-    };
-    if (in[i] == 0x96 || in[i] == 0x97) // Windows-1252 en and em dash
-        return i == 0 || in[i - 1] <= 0x7F ? 1 : 0;
-    if (in[i] != 0xE2 && in[i] != 0xEF) return 0;
-    std::string_view rest(reinterpret_cast<const char*>(in) + i, size - i);
-    for (std::string_view dash : utf8_dashes)
-        if (rest.starts_with(dash)) return dash.size();
-    return 0;
+// number, a field of its own, a letter of a name. No-break and other
+// spaces, soft hyphens and marks that take no room are dropped as any other
+// byte a line cannot hold is, so that "1<no-break space>500" stays no number.
+wide_kind wide_kind_of(char32_t c) {
+    if ((c >= 0x2010 && c <= 0x2014) || c == 0x2212 || c == 0xFE63 || c == 0xFF0D)
+        return wide_kind::dash;
+    if (c == 0 || c <= 0xA0 || c == 0xAD || (c >= 0x2000 && c <= 0x200F) ||
+        (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0x3000 ||
+        c == 0xFEFF || (c >= 0xFFF0 && c <= 0xFFFF))
+        return wide_kind::blank;
+    return wide_kind::text;
+}
+
+// The character at i of a byte above 0x7F: valid UTF-8 as it stands, any
+// other byte a character of Windows-1252. `length` is the bytes it takes.
+char32_t wide_char(const unsigned char* in, size_t i, size_t size, size_t& length) {
+    char32_t c = 0;
+    length = utf8_char(in, i, size, c);
+    if (length > 0) return c;
+    length = 1;
+    return in[i] < 0xA0 ? cp1252_high[in[i] - 0x80] : char32_t(in[i]);
+}
+
+// Writes a character as UTF-8; the bytes written.
+size_t put_utf8(char* out, char32_t c) {
+    if (c < 0x800) {
+        out[0] = char(0xC0 | (c >> 6));
+        out[1] = char(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = char(0xE0 | (c >> 12));
+        out[1] = char(0x80 | ((c >> 6) & 0x3F));
+        out[2] = char(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = char(0xF0 | (c >> 18));
+    out[1] = char(0x80 | ((c >> 12) & 0x3F));
+    out[2] = char(0x80 | ((c >> 6) & 0x3F));
+    out[3] = char(0x80 | (c & 0x3F));
+    return 4;
+}
+
+// Whether the byte at p is part of text a line keeps: a kept or blank byte,
+// or a byte of a character above ASCII that is neither a space nor a mark
+// that takes no room.
+bool text_byte(const unsigned char* in, size_t p, size_t size) {
+    if (in[p] <= 0x7F) return accepted(in[p]);
+    size_t lead = p;
+    while (lead > 0 && p - lead < 3 && (in[lead] & 0xC0) == 0x80)
+        --lead;
+    size_t length = 0;
+    char32_t c = wide_char(in, lead, size, length);
+    if (lead + length <= p) c = wide_char(in, p, size, length);
+    return wide_kind_of(c) != wide_kind::blank;
 }
 
 bool utf8_mark_at(const unsigned char* in, size_t i, size_t size) {
@@ -139,20 +212,23 @@ size_t without_end_mark(const char* bytes, size_t size) {
     return cut;
 }
 
-// The line end bytes (CR, LF) and the TABs of a text, in one pass. The
-// counts of a block of 255 bytes fit a byte each, so that the compiler
-// counts many bytes of a block at once.
-void count_ends_and_tabs(const char* text, size_t size, size_t& ends, size_t& tabs) {
-    ends = tabs = 0;
+// The line end bytes (CR, LF), the TABs and the bytes above 0x7F of a
+// text, in one pass. The counts of a block of 255 bytes fit a byte each, so
+// that the compiler counts many bytes of a block at once.
+void count_ends_and_tabs(const char* text, size_t size, size_t& ends, size_t& tabs,
+                         size_t& highs) {
+    ends = tabs = highs = 0;
     for (size_t at = 0; at < size;) {
         const size_t block = std::min<size_t>(size - at, 255);
-        uint8_t block_ends = 0, block_tabs = 0;
+        uint8_t block_ends = 0, block_tabs = 0, block_highs = 0;
         for (size_t i = at; i < at + block; ++i) {
             block_ends += uint8_t((text[i] == '\n') + (text[i] == '\r'));
             block_tabs += uint8_t(text[i] == '\t');
+            block_highs += uint8_t(uint8_t(text[i]) >> 7);
         }
         ends += block_ends;
         tabs += block_tabs;
+        highs += block_highs;
         at += block;
     }
 }
@@ -175,8 +251,9 @@ size_t plain_run(const unsigned char* in, size_t i, size_t size) {
 // with two empty lines, and line numbers kept in templates count them. Once
 // no accepted byte follows a line end, the pass stops; a last line without
 // a line end is kept. The output may be the input itself when it holds no
-// TAB: a line never grows then, so writing never overtakes reading, and
-// plain runs that have not moved are not copied.
+// TAB and no byte above 0x7F: a line never grows then, so writing never
+// overtakes reading, and plain runs that have not moved are not copied. A
+// line's count is of its characters, as drawn.
 // Dropped bytes inside a line leave a mark in `drops`, except a UTF-8
 // byte-order mark at the start of the file; a TAB right after a TAB inside a
 // line leaves the place of the empty cell between them in `cells`, at the
@@ -186,7 +263,8 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
                std::vector<text_drop>& drops, std::vector<text_drop>& cells) {
     ptrdiff_t last_accepted = ptrdiff_t(size) - 1;
     // A form feed after the last text starts no line of its own.
-    while (last_accepted >= 0 && (!accepted(in[last_accepted]) || in[last_accepted] == '\f'))
+    while (last_accepted >= 0 &&
+           (!text_byte(in, size_t(last_accepted), size) || in[last_accepted] == '\f'))
         --last_accepted;
 
     char* out = out_base;
@@ -202,13 +280,16 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
     while (i < size) {
         bool dropped_before = false;
         while (i < size) { // leading blanks and TABs, and dropped bytes
-            uint8_t k = byte_kinds[in[i]];
-            if (k == b_drop && dash_length(in, i, size) > 0) break;
-            if (k != b_blank && k != b_tab && k != b_drop) break;
+            const uint8_t k = byte_kinds[in[i]];
+            size_t length = 1;
+            if (in[i] > 0x7F) {
+                if (wide_kind_of(wide_char(in, i, size, length)) != wide_kind::blank) break;
+            } else if (k != b_blank && k != b_tab && k != b_drop) {
+                break;
+            }
             const bool byte_order_mark = i == 0 && utf8_mark_at(in, i, size);
-            if (byte_order_mark) i += 2;
             dropped_before = k == b_drop && !byte_order_mark;
-            ++i;
+            i += length;
         }
         if (dropped_before && i < size && byte_kinds[in[i]] == b_keep)
             mark_drop(drops, offsets.size() - 1, 0);
@@ -227,15 +308,20 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
             unsigned char c = in[i];
             k = byte_kinds[c];
             if (k == b_drop) {
-                if (size_t dash = dash_length(in, i, size)) {
-                    *out++ = '-';
-                    ++count;
-                    i += dash;
+                size_t length = 1;
+                const char32_t wide = c > 0x7F ? wide_char(in, i, size, length) : 0;
+                const wide_kind kind = c > 0x7F ? wide_kind_of(wide) : wide_kind::blank;
+                if (kind == wide_kind::blank) {
+                    mark_drop(drops, offsets.size() - 1, size_t(out - out_base) - offsets.back());
                 } else {
-                    mark_drop(drops, offsets.size() - 1,
-                              size_t(out - out_base) - offsets.back());
-                    ++i;
+                    // Valid UTF-8 is written back as it stood.
+                    if (kind == wide_kind::dash)
+                        *out++ = '-';
+                    else
+                        out += put_utf8(out, wide);
+                    ++count;
                 }
+                i += length;
                 continue;
             }
             if (k == b_blank) {
@@ -359,6 +445,25 @@ bool all_blank(std::string_view text) {
 }
 
 } // namespace
+
+std::string_view text_prefix(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return text;
+    while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80)
+        --limit;
+    return text.substr(0, limit);
+}
+
+size_t text_characters(std::string_view text) {
+    return size_t(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+size_t character_start(std::string_view text, size_t n) {
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && n-- == 0) return i;
+    return text.size();
+}
 
 char line_delimiter(std::string_view line, int32_t& field_count) {
     char delimiter = ' ';
@@ -541,8 +646,8 @@ void text_store::TranslateAscii() {
     raw_loaded_ = false;
 
     // At most one line per line end byte, and one after the last.
-    size_t ends = 0, tabs = 0;
-    count_ends_and_tabs(first, size, ends, tabs);
+    size_t ends = 0, tabs = 0, highs = 0;
+    count_ends_and_tabs(first, size, ends, tabs, highs);
     try {
         offsets_.reserve(ends + 2);
     } catch (const std::bad_alloc&) {
@@ -551,12 +656,13 @@ void text_store::TranslateAscii() {
     }
     // Every line's zero takes the place of its line end, and the spare bytes
     // after the file hold the zero of a last line without one; so without
-    // TABs no line grows and the lines are cut where the file's bytes lie.
-    if (tabs == 0) {
+    // TABs and bytes above 0x7F no line grows and the lines are cut where the
+    // file's bytes lie. A byte of Windows-1252 grows to at most three bytes.
+    if (tabs == 0 && highs == 0) {
         text_ = std::move(raw);
     } else {
         try {
-            text_.resize(size + 3 * tabs + 1);
+            text_.resize(size + 3 * tabs + 2 * highs + 1);
         } catch (const std::bad_alloc&) {
             offsets_ = {};
             show_memory_fault("TranslateAscii()", "Cannot allocate translated ASCII data");
@@ -774,7 +880,7 @@ std::vector<std::string> text_store::return_label_col(long& count, const dt_desc
         for (int32_t l = range.first; l <= range.last; ++l) {
             std::string_view field;
             if (!column_field(uint32_t(l), delimiter, desc.start, field)) continue;
-            labels.emplace_back(field.substr(0, text_field_limit));
+            labels.emplace_back(text_prefix(field, text_field_limit));
         }
     } catch (const std::bad_alloc&) {
         err_set("return_label_col()", ERR_MEMORY, "Cannot allocate label column", nullptr);

@@ -5,9 +5,11 @@
 //
 // What stays true:
 // - Lines are numbered from 0 here; the pages show them numbered from 1.
-// - A stored line holds only TAB-free printable text: bytes 0x14..0x7E, no
-//   leading blanks, each TAB of the file expanded to four blanks and each
-//   form feed read as a blank. Where two TABs stand in a row between a
+// - A stored line holds only TAB-free printable text: bytes 0x14..0x7E and
+//   the letters outside ASCII as UTF-8 (valid UTF-8 as the file wrote it,
+//   any other byte above 0x7F read as Windows-1252), no leading blanks, each
+//   TAB of the file expanded to four blanks and each form feed read as a
+//   blank. No-break and other spaces above ASCII are dropped. Where two TABs stand in a row between a
 //   line's fields, the store remembers the place of the empty cell they hold
 //   (see empty_cells). A dash character (U+2212, a hyphen, an en or
 //   em dash in UTF-8 or Windows-1252) is stored as '-' wherever it stands:
@@ -38,8 +40,16 @@
 // The value a column reads for an empty field of comma-separated text.
 constexpr float text_missing_value = -9999.25f;
 
-// Longest part of a field that a column read looks at.
+// Longest part of a field that a column read looks at, in bytes.
 constexpr size_t text_field_limit = 34;
+
+// The longest start of a text of at most `limit` bytes that ends on a
+// character boundary: a UTF-8 character is kept whole or not at all.
+std::string_view text_prefix(std::string_view text, size_t limit);
+// The characters of a stored text (its bytes less UTF-8 continuations), and
+// the byte where character n starts (the text's size past its last).
+size_t text_characters(std::string_view text);
+size_t character_start(std::string_view text, size_t n);
 
 // A place in a stored line: where the file held bytes the line cannot hold,
 // or where an empty cell stands between two TABs.
@@ -109,7 +119,7 @@ class text_store {
 
     uint32_t line_count() const { return offsets_.empty() ? 0 : uint32_t(offsets_.size() - 1); }
     // Characters of the longest stored line, as drawn: a TAB counts the
-    // four blanks it became.
+    // four blanks it became, a UTF-8 character one.
     uint32_t longest_line() const { return longest_; }
     size_t raw_length() const { return raw_size_; }
     bool has_raw() const { return raw_loaded_; }

@@ -98,8 +98,10 @@ bool read_page_rows(CFenwoldDlg& dlg, dt_page& page, std::initializer_list<page_
     return false;
 }
 
+// A text into a field of `size` bytes, cut on a character boundary.
 void put_text(char* field, size_t size, const char* text) {
-    std::snprintf(field, size, "%s", text);
+    const std::string_view kept = text_prefix(text, size - 1);
+    std::snprintf(field, size, "%.*s", int(kept.size()), kept.data());
 }
 
 // Microseconds of one-way time, as an integer; out-of-range values are

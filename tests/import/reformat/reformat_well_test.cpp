@@ -248,6 +248,47 @@ TEST_F(ReformatWell, AnUpdateAddsToTheWellOnlyWhenItsRunSucceeds) {
     EXPECT_FALSE(std::filesystem::exists(work_area.file("workarea.lst")));
 }
 
+// Tops named outside ASCII, in UTF-8 and in Windows-1252, are stored in
+// UTF-8; a name longer than its field is cut on a character boundary.
+TEST_F(ReformatWell, TopsKeepTheirLettersInUtf8) {
+    const std::string utf8 = "~TOPS\n1000.5,\xC3\x98rn\xC3\xB8y Skifer\n"
+                             "1010.0,\xC3\x86sir Sandstein\n"
+                             "1020.0,Mannville Upper Sandstone \xC3\xB8\n~END\n";
+    const std::string cp1252 = "~TOPS\n1000.5,\xD8rn\xF8y Skifer\n"
+                               "1010.0,\xC6sir Sandstein\n"
+                               "1020.0,Mannville Upper Sandstone \xF8\n~END\n";
+    for (const std::string& text : {utf8, cp1252}) {
+        const std::string path = write_file("tops.txt", text);
+        std::string well;
+        run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+            load(d, path);
+            dialog_driver tops = line_section(dlg, TAB_TOPS, 2, 4);
+            column(tops, 1156, 1);
+            if (!dlg.page(TAB_TOPS).imported()) tick(dlg, TAB_TOPS, IMPORT_TOPS);
+            t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
+            dialog_driver(dlg.page(TAB_WELL_INFO).handle()).type(WINFO_NAME, "TOPS");
+            accept_editor("TOPS", "0");
+            d.click(plat::idc_ok);
+            ASSERT_NE(last_box(), nullptr);
+            const std::string& box = last_box()->text;
+            ASSERT_NE(box.find("has been reformated to:\n"), std::string::npos) << box;
+            well = work_area.file(box.substr(box.rfind('\n') + 1));
+        });
+        r3_handle h = WELL_OPEN(well.c_str(), R3_MODE_READ);
+        ASSERT_GT(h, 0);
+        auto tops = well_gettops(h, WELL_DATA_SET);
+        well_close(h);
+        ASSERT_TRUE(tops);
+        ASSERT_EQ(tops->tops.size(), 3u);
+        EXPECT_STREQ(tops->tops[0].name, "\xC3\x98rn\xC3\xB8y Skifer");
+        EXPECT_STREQ(tops->tops[1].name, "\xC3\x86sir Sandstein");
+        EXPECT_STREQ(tops->tops[2].name, "Mannville Upper Sandstone")
+            << "27 bytes hold no whole '\xC3\xB8', and the blank before it goes";
+        std::filesystem::remove(well);
+        std::filesystem::remove(work_area.file("workarea.lst"));
+    }
+}
+
 // Two files in a row, the tops' datum never typed: each file's tops lie
 // below its own well's KB, and a KB changed after the tops page was shown
 // carries the datum with it.
