@@ -307,10 +307,19 @@ void show_abort(CFenwoldDlg& dlg, reformat_state& s) {
     show_info(dlg, s.report);
 }
 
+// One box for a failed save: the well's file and the system's reason.
+void show_save_failure(CFenwoldDlg& dlg, const reformat_state& s) {
+    err_clear();
+    std::string text = std::string("The well could not be saved to:\n") + s.well_path;
+    if (s.save_error != 0) text += std::string("\n") + std::strerror(s.save_error) + ".";
+    plat::message_box(dlg.handle(), text.c_str(), fenwold_box_caption,
+                      plat::mb_ok | plat::mb_iconerror);
+}
+
 void save_and_register(CFenwoldDlg& dlg, reformat_state& s) {
     sav_well(s);
     if (err_code() != 0) {
-        err_show_clear("SAVEFILE()", ERR_PASS, nullptr, nullptr);
+        show_save_failure(dlg, s);
         return;
     }
     char text[fenwold_path_size + 128];

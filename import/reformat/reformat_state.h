@@ -38,6 +38,7 @@ struct reformat_state {
     char report[reformat_report_size];
     int32_t abort;               // 1 once a problem has been met
     int32_t cancelled;           // 1 when the user cancelled the run in one of its dialogs
+    int save_error;              // the system's reason (an errno) a save failed for, or 0
 };
 
 // The module's one state; empty until the first run.

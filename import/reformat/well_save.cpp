@@ -19,6 +19,7 @@
 #include "store/well/well_header_records.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -76,6 +77,13 @@ void remove_killed_saves(const std::string& target) {
     const std::string prefix = resolved.filename().string() + saving_infix;
     plat::remove_unheld_files(resolved.has_parent_path() ? resolved.parent_path().string() : std::string("."),
                               [&prefix](std::string_view file) { return is_numbered_name(file, prefix); });
+}
+
+// A save that failed: the system's reason kept for the one box the run
+// shows, and the well's own file on the stack.
+void save_failed(reformat_state& s, int code) {
+    s.save_error = errno;
+    err_set("sav_well", code, s.well_path, nullptr);
 }
 
 // Open, then the info record; the handle or -1 with the code to report.
@@ -163,14 +171,14 @@ void save_new_well(reformat_state& s) {
     new_well_file file(s.well_path);
     r3_handle h = well_create(file.path(), &s.info);
     if (h <= 0) {
-        err_warn("sav_well", ERR_CREATE, s.well_path, nullptr);
+        save_failed(s, ERR_CREATE);
         return;
     }
     file.hold();
     // A fault an untested write left on the stack counts as a failed write.
     const bool saved = write_records(h, s) && err_code() == 0;
     well_close(h);
-    if (!saved || !file.publish()) err_warn("sav_well", saved ? ERR_CREATE : ERR_WRITE, s.well_path, nullptr);
+    if (!saved || !file.publish()) save_failed(s, saved ? ERR_CREATE : ERR_WRITE);
 }
 
 } // namespace
@@ -180,10 +188,10 @@ void sav_well(reformat_state& s) {
     int code = 0;
     r3_handle h = open_for_save(s, code);
     if (h <= 0) {
-        err_warn("sav_well", code, s.well_path, nullptr);
+        save_failed(s, code);
         return;
     }
     const bool saved = write_records(h, s);
     well_close(h);
-    if (!saved) err_warn("sav_well", ERR_WRITE, s.well_path, nullptr);
+    if (!saved) save_failed(s, ERR_WRITE);
 }

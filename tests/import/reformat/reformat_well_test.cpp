@@ -11,6 +11,8 @@
 #include "workarea/list/workarea_list.h"
 
 #include <cmath>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 using namespace fwtest;
@@ -286,6 +288,66 @@ TEST_F(ReformatWell, TopsKeepTheirLettersInUtf8) {
             << "27 bytes hold no whole '\xC3\xB8', and the blank before it goes";
         std::filesystem::remove(well);
         std::filesystem::remove(work_area.file("workarea.lst"));
+    }
+}
+
+// A work area the new well cannot be written into: one box, with the error
+// icon, naming the well's file and the system's reason; nothing is written
+// and nothing listed. A folder without write permission does not stop the
+// superuser; a folder that became a plain file stops everyone.
+TEST_F(ReformatWell, AFailedSaveShowsOneBoxThatSaysWhy) {
+    struct {
+        const char* name;
+        bool read_only; // else the folder is replaced by a file
+        const char* reason;
+    } cases[] = {
+        {"read-only work area", true, "Permission denied."},
+        {"work area replaced by a file", false, "Not a directory."},
+    };
+    const std::string path = write_file("well.txt", well_text);
+    namespace fs = std::filesystem;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.read_only && geteuid() == 0) {
+            std::printf("skipped \"%s\": file permissions do not bind the superuser\n", c.name);
+            continue;
+        }
+        scratch_dir area;
+        const fs::path folder = area.path() / "wells";
+        fs::create_directories(folder);
+        const size_t boxes = t::boxes().size();
+        run(
+            [&](dialog_driver& d, CFenwoldDlg& dlg) {
+                load(d, path);
+                fill_pages(dlg, "120.5");
+                t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
+                dialog_driver(dlg.page(TAB_WELL_INFO).handle()).type(WINFO_NAME, "E2E ONE");
+                // The folder becomes unwritable once the header editor has
+                // named the well's file in it.
+                t::on_next_dialog([&](dialog_driver& e) {
+                    e.type(EDITOR_IDENT, "100/06-12-045-22W4/00");
+                    e.type(EDITOR_FIRST_LOCATION, "06");
+                    e.click(plat::idc_ok);
+                    if (c.read_only) {
+                        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+                    } else {
+                        fs::rename(folder, area.path() / "moved");
+                        write_bytes(folder.string(), "not a folder");
+                    }
+                });
+                d.click(plat::idc_ok);
+            },
+            folder.string());
+        if (c.read_only) fs::permissions(folder, fs::perms::owner_all);
+        ASSERT_EQ(t::boxes().size(), boxes + 1) << "one box";
+        const plat::message_box_request& box = t::boxes().back();
+        EXPECT_EQ(box.style, plat::mb_ok | plat::mb_iconerror);
+        const std::string head = "The well could not be saved to:\n" + folder.string() + "/";
+        EXPECT_EQ(box.text.rfind(head, 0), 0u) << box.text;
+        EXPECT_TRUE(box.text.ends_with(std::string(".wr3\n") + c.reason)) << box.text;
+        EXPECT_EQ(box.text.find(".saving-"), std::string::npos) << "never the work file";
+        const fs::path left = c.read_only ? folder : area.path() / "moved";
+        EXPECT_TRUE(fs::is_empty(left)) << "nothing written, nothing listed";
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -219,8 +220,8 @@ TEST_F(WellSave, AFileThatCannotBeCreatedIsReportedAndLeftPending) {
     ASSERT_GT(err_depth(), 0);
     EXPECT_EQ(err_entry_at(err_depth() - 1)->code, ERR_CREATE);
     EXPECT_STREQ(err_entry_at(err_depth() - 1)->name, "sav_well");
-    ASSERT_EQ(t::boxes().size(), 1u);
-    EXPECT_TRUE(t::boxes()[0].style & plat::mb_iconwarning);
+    EXPECT_TRUE(t::boxes().empty()) << "the run shows the one box";
+    EXPECT_EQ(s->save_error, ENOENT) << "the system's reason is kept for it";
     EXPECT_FALSE(std::filesystem::exists(s->well_path));
 }
 
