@@ -179,6 +179,9 @@ bool describe_new_well(CFenwoldDlg& dlg, reformat_state& s) {
     if (!dlg.exchange_well_info(true)) return false;
     plat::get_dlg_item_text(dlg.page(TAB_WELL_INFO).handle(), WINFO_NAME, s.well_name,
                             well_header_name_size);
+    s.cuts += cut_note("[WELL] Well name",
+                       plat::dlg_item_text(dlg.page(TAB_WELL_INFO).handle(), WINFO_NAME),
+                       s.well_name);
     s.kb = dlg.kb_elevation;
     s.units = dlg.kb_units == 0 ? 1 : 0;
 
@@ -202,6 +205,8 @@ bool describe_new_well(CFenwoldDlg& dlg, reformat_state& s) {
     if (accepted == 0 || s.well_path[0] == '\0') return false; // cancelled
 
     header_to_wellinfo(s.header, &s.info);
+    s.cuts += cut_note("[WELL] Well name", s.header->name, s.info.name);
+    s.cuts += cut_note("[WELL] Well identifier", s.header->well_id, s.info.identifier);
     std::memset(&s.dict, 0, sizeof s.dict);
     char file_name[dd_filename_size] = "";
     s.entries = build_well_ddinfo(s.header, &s.info, &s.dict, &s.entry_count,
@@ -277,7 +282,7 @@ run_end build_records(CFenwoldDlg& dlg, reformat_state& s) {
     // Each builder runs before its failing count is read.
     read_failure failing;
     if (dlg.page(TAB_TOPS).imported()) {
-        int result = ReformatTops(dlg, s.tops, s.units, s.kb, failing);
+        int result = ReformatTops(dlg, s.tops, s.units, s.kb, failing, &s.cuts);
         builder_result(s, dlg.preview(), result, failing, tops_texts);
     }
     if (dlg.page(TAB_CHECK_SHOTS).imported()) {
@@ -322,11 +327,13 @@ void save_and_register(CFenwoldDlg& dlg, reformat_state& s) {
         show_save_failure(dlg, s);
         return;
     }
+    // What was cut to fit follows the result, a line a name.
+    const std::string cuts = s.cuts.empty() ? "" : "\n\n" + s.cuts;
     char text[fenwold_path_size + 128];
     if (dlg.update_flag == 1) {
         std::snprintf(text, sizeof text, "The well :\n%s \nhas been updated with ASCII Data.",
                       dlg.well_identifier);
-        show_warning(dlg, text);
+        show_warning(dlg, (text + cuts).c_str());
         return;
     }
     char drive[3], folder[fenwold_path_size], name[256], ext[256];
@@ -340,7 +347,7 @@ void save_and_register(CFenwoldDlg& dlg, reformat_state& s) {
     }
     std::snprintf(text, sizeof text, "The well :\n%s\nhas been reformated to:\n%s%s",
                   s.info.identifier, name, ext);
-    show_warning(dlg, text);
+    show_warning(dlg, (text + cuts).c_str());
 }
 
 // Runs one Reformat over a reset state; true when it reached the save.

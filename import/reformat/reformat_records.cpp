@@ -162,8 +162,21 @@ int count_top_duplicates(const tops_set& tops, size_t index) {
     return occurrence;
 }
 
+std::string cut_note(const char* field, std::string_view whole, std::string_view kept) {
+    auto trimmed = [](std::string_view text) {
+        const size_t first = text.find_first_not_of(' ');
+        if (first == std::string_view::npos) return std::string_view();
+        return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    };
+    whole = trimmed(whole);
+    kept = trimmed(kept);
+    if (kept == whole) return "";
+    return std::string(field) + " \"" + std::string(whole) + "\" cut to fit, kept: \"" +
+           std::string(kept) + "\"\n";
+}
+
 int ReformatTops(CFenwoldDlg& dlg, tops_set& tops, int32_t unit_flag, float kb,
-                 read_failure& failing) {
+                 read_failure& failing, std::string* cuts) {
     failing = {};
     dt_page& page = dlg.page(TAB_TOPS);
     int32_t flag = 0;
@@ -190,6 +203,7 @@ int ReformatTops(CFenwoldDlg& dlg, tops_set& tops, int32_t unit_flag, float kb,
         top.elevation = kb - top.depth;
         top.state = 1;
         trim_blanks(top.name);
+        if (cuts) *cuts += cut_note("[TOPS] Top name", labels[i], top.name);
         top.occurrence = count_top_duplicates(tops, i);
     }
     time_now(&tops.time_stamp);

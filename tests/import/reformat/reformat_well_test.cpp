@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -273,8 +274,10 @@ TEST_F(ReformatWell, TopsKeepTheirLettersInUtf8) {
             d.click(plat::idc_ok);
             ASSERT_NE(last_box(), nullptr);
             const std::string& box = last_box()->text;
-            ASSERT_NE(box.find("has been reformated to:\n"), std::string::npos) << box;
-            well = work_area.file(box.substr(box.rfind('\n') + 1));
+            const size_t at = box.find("has been reformated to:\n");
+            ASSERT_NE(at, std::string::npos) << box;
+            const size_t file = at + std::strlen("has been reformated to:\n");
+            well = work_area.file(box.substr(file, box.find('\n', file) - file));
         });
         r3_handle h = WELL_OPEN(well.c_str(), R3_MODE_READ);
         ASSERT_GT(h, 0);
@@ -289,6 +292,34 @@ TEST_F(ReformatWell, TopsKeepTheirLettersInUtf8) {
         std::filesystem::remove(well);
         std::filesystem::remove(work_area.file("workarea.lst"));
     }
+}
+
+// Names longer than their fields are cut, and the box that ends the run
+// says which and what was kept.
+TEST_F(ReformatWell, NamesCutToFitAreReported) {
+    const std::string name = "BRONNOY DEEP EXPLORATION WELL NUMBER ONE SIDETRACK TWO 20245";
+    ASSERT_EQ(name.size(), 60u);
+    const std::string kept = name.substr(0, 39); // what the header editor is handed
+    const std::string path = write_file("long.txt", "~TOPS\n1000.5,Upper Mannville Glauconitic Sand\n"
+                                                    "1010.0,Lower Shale\n~END\n");
+    run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+        load(d, path);
+        dialog_driver tops = line_section(dlg, TAB_TOPS, 2, 3);
+        column(tops, 1156, 1);
+        tick(dlg, TAB_TOPS, IMPORT_TOPS);
+        t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
+        dialog_driver(dlg.page(TAB_WELL_INFO).handle()).type(WINFO_NAME, name);
+        accept_editor(kept.c_str(), "0");
+        d.click(plat::idc_ok);
+    });
+    ASSERT_NE(last_box(), nullptr);
+    const std::string& text = last_box()->text;
+    ASSERT_NE(text.find("has been reformated to:\n"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with(
+        "\n\n[WELL] Well name \"" + name + "\" cut to fit, kept: \"" + kept + "\"\n"
+        "[TOPS] Top name \"Upper Mannville Glauconitic Sand\" cut to fit, kept: "
+        "\"Upper Mannville Glauconitic\"\n"))
+        << text;
 }
 
 // A work area the new well cannot be written into: one box, with the error
