@@ -561,18 +561,32 @@ comma_kind comma_kind_of(std::string_view word) {
 
 } // namespace
 
+namespace {
+
+// What the first comma between two digits of a word is; none without one.
+comma_kind comma_in(std::string_view word) {
+    for (size_t at = word.find(','); at != std::string_view::npos; at = word.find(',', at + 1)) {
+        if (at == 0 || at + 1 == word.size() || !is_digit(word[at - 1]) || !is_digit(word[at + 1]))
+            continue;
+        return comma_kind_of(word);
+    }
+    return comma_kind::none;
+}
+
+} // namespace
+
 comma_word find_comma_word(std::string_view line) {
     size_t end = 0;
     for (size_t start = 0; (start = text_scan::skip_blanks(line, end)) < line.size();) {
         end = text_scan::next_blank(line, start);
         std::string_view word = line.substr(start, end - start);
-        for (size_t at = word.find(','); at != std::string_view::npos; at = word.find(',', at + 1)) {
-            if (at == 0 || at + 1 == word.size() || !is_digit(word[at - 1]) ||
-                !is_digit(word[at + 1]))
-                continue;
-            const comma_kind kind = comma_kind_of(word);
-            if (kind != comma_kind::none) return {word, kind};
-            break;
+        // Semicolons part the values of a line as blanks do: "1000,5;40,2".
+        for (size_t from = 0; from <= word.size();) {
+            const size_t to = std::min(word.find(';', from), word.size());
+            std::string_view value = word.substr(from, to - from);
+            if (const comma_kind kind = comma_in(value); kind != comma_kind::none)
+                return {value, kind};
+            from = to + 1;
         }
     }
     return {};

@@ -94,8 +94,8 @@ struct comma_word {
     comma_kind kind = comma_kind::none;
 };
 
-// The first blank-separated word of a line that holds a comma between two
-// digits, and what that comma is; none when there is no such word, or
+// The first blank- or semicolon-separated word of a line that holds a comma
+// between two digits, and what that comma is; none when there is no such word, or
 // only words of several comma-separated values (a row of comma-separated
 // text). Problems met on such a line name it.
 comma_word find_comma_word(std::string_view line);

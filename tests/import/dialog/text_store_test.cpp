@@ -225,6 +225,9 @@ TEST(TextStoreFields, CommasBetweenDigitsAreNamedForWhatTheyAre) {
         {"1,000,000 2", "1,000,000", k::thousands},
         {"-12,345.5", "-12,345.5", k::thousands},
         {"1234,567.5", "1234,567.5", k::between_fields},
+        {"1000,5;40,2;2,3", "1000,5", k::decimal}, // semicolons part values too
+        {"1000.5;1,234.5", "1,234.5", k::thousands},
+        {"a;b,c;1,2,3", "", k::none},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
