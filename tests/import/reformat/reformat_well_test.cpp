@@ -251,6 +251,15 @@ TEST_F(ReformatWell, AnUpdateAddsToTheWellOnlyWhenItsRunSucceeds) {
     EXPECT_FALSE(std::filesystem::exists(work_area.file("workarea.lst")));
 }
 
+// The tops of a well file; none when it cannot be opened or holds none.
+std::unique_ptr<tops_set> well_tops(const std::string& well) {
+    r3_handle h = WELL_OPEN(well.c_str(), R3_MODE_READ);
+    if (h <= 0) return nullptr;
+    std::unique_ptr<tops_set> tops = well_gettops(h, WELL_DATA_SET);
+    well_close(h);
+    return tops;
+}
+
 // Tops named outside ASCII, in UTF-8 and in Windows-1252, are stored in
 // UTF-8; a name longer than its field is cut on a character boundary.
 TEST_F(ReformatWell, TopsKeepTheirLettersInUtf8) {
@@ -279,10 +288,7 @@ TEST_F(ReformatWell, TopsKeepTheirLettersInUtf8) {
             const size_t file = at + std::strlen("has been reformated to:\n");
             well = work_area.file(box.substr(file, box.find('\n', file) - file));
         });
-        r3_handle h = WELL_OPEN(well.c_str(), R3_MODE_READ);
-        ASSERT_GT(h, 0);
-        auto tops = well_gettops(h, WELL_DATA_SET);
-        well_close(h);
+        std::unique_ptr<tops_set> tops = well_tops(well);
         ASSERT_TRUE(tops);
         ASSERT_EQ(tops->tops.size(), 3u);
         EXPECT_STREQ(tops->tops[0].name, "\xC3\x98rn\xC3\xB8y Skifer");
@@ -417,10 +423,7 @@ TEST_F(ReformatWell, EachFileTakesItsOwnKbAsTheUntypedDatum) {
     const float kbs[] = {412.75f, 50.0f};
     for (size_t w = 0; w < wells.size(); ++w) {
         SCOPED_TRACE(wells[w]);
-        r3_handle h = WELL_OPEN(wells[w].c_str(), R3_MODE_READ);
-        ASSERT_GT(h, 0);
-        auto tops = well_gettops(h, WELL_DATA_SET);
-        well_close(h);
+        std::unique_ptr<tops_set> tops = well_tops(wells[w]);
         ASSERT_TRUE(tops);
         ASSERT_EQ(tops->tops.size(), 2u);
         EXPECT_FLOAT_EQ(tops->tops[0].depth, 1000.5f) << "the depth as written, below the KB";
