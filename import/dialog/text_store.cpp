@@ -179,9 +179,11 @@ bool text_byte(const unsigned char* in, size_t p, size_t size) {
     size_t lead = p;
     while (lead > 0 && p - lead < 3 && (in[lead] & 0xC0) == 0x80)
         --lead;
-    size_t length = 0;
-    char32_t c = wide_char(in, lead, size, length);
-    if (lead + length <= p) c = wide_char(in, p, size, length);
+    // The UTF-8 character p is part of, else the byte alone as Windows-1252.
+    char32_t c = 0;
+    const size_t length = utf8_char(in, lead, size, c);
+    size_t alone = 0;
+    if (length == 0 || lead + length <= p) c = wide_char(in, p, size, alone);
     return wide_kind_of(c) != wide_kind::blank;
 }
 
