@@ -1,7 +1,8 @@
 // Arbitrary bytes as the ASCII file of the import dialog: loaded, cut into
 // lines, and read by the column reader the pages and the reformat use.
-// Every stored line keeps the store's promises (printable bytes only, no
-// leading blank), and every field located lies inside its line.
+// Every stored line keeps the store's promises (printable bytes and whole
+// UTF-8 characters only, no leading blank), and every field located lies
+// inside its line.
 #include "fuzz/fuzz_env.h"
 #include "fuzz/memory_file.h"
 #include "import/dialog/text_store.h"
@@ -14,9 +15,25 @@
 
 namespace {
 
+// Printable bytes and whole UTF-8 characters of two to four bytes only.
+void check_text(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c < 0x14 || c == 0x7F) std::abort();
+            ++i;
+            continue;
+        }
+        const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        if (length == 0 || c > 0xF4 || i + length > text.size()) std::abort();
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) std::abort();
+        i += length;
+    }
+}
+
 void check_line(std::string_view line) {
-    for (unsigned char c : line)
-        if (c < 0x14 || c > 0x7E) std::abort();
+    check_text(line);
     if (!line.empty() && line.front() == ' ') std::abort();
 }
 
@@ -40,7 +57,7 @@ void check_fields(const text_store& store, uint32_t i) {
     // The fields of a line with very many of them are spot-checked.
     for (int32_t n = 0; n < std::min(fields, 64); ++n) {
         size_t start = 0, end = 0;
-        if (!locate_field(line, delimiter, n, start, end)) continue;
+        if (!locate_field(line, delimiter, n, start, end, store.empty_cells(i))) continue;
         if (start > end || end > line.size()) std::abort();
         check_number(line.substr(start, end - start));
     }
@@ -55,8 +72,10 @@ void read_column(const text_store& store, int32_t first, int32_t n, int32_t last
     if (!nan_flag && count != long(values.size())) std::abort();
     long labels = 0;
     std::vector<std::string> texts = store.return_label_col(labels, desc, delimiter);
-    for (const std::string& t : texts)
+    for (const std::string& t : texts) {
         if (t.size() > text_field_limit) std::abort();
+        check_text(t);
+    }
     int32_t bad = 0;
     store.check_column(n, bad, first, last);
 }

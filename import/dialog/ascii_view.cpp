@@ -20,6 +20,11 @@
 
 namespace {
 
+// The character column of a byte of a stored line.
+size_t column_of(std::string_view line, size_t byte) {
+    return text_characters(line.substr(0, std::min(byte, line.size())));
+}
+
 constexpr const char* view_class = "FenwoldAsciiView";
 constexpr int popup_menu_id = 1207;
 constexpr int cmd_set_font = 5003;
@@ -164,7 +169,8 @@ void AsciiView::paint() {
 }
 
 // Columns first..last (included) of line `index` that the active descriptor
-// or the pick in progress marks; false when nothing is marked there.
+// or the pick in progress marks; false when nothing is marked there. The
+// view's columns are characters; descriptors hold bytes of the line.
 bool AsciiView::marked_range(uint32_t index, std::string_view line, size_t& first,
                              size_t& last) const {
     if (feedback_ && picking() && int32_t(index) == drag_line_) {
@@ -178,13 +184,13 @@ bool AsciiView::marked_range(uint32_t index, std::string_view line, size_t& firs
     case DT_LINE:
         if (!dt_resolved(*d) || int32_t(index) != d->line) return false;
         first = 0;
-        last = line.empty() ? 0 : line.size() - 1;
+        last = line.empty() ? 0 : text_characters(line) - 1;
         return !line.empty();
     case DT_IDENT:
     case DT_VALUE:
         if (!dt_resolved(*d) || int64_t(index) != int64_t(d->line) - 1) return false;
-        first = size_t(std::max(0, d->start));
-        last = size_t(std::max(0, d->end));
+        first = column_of(line, size_t(std::max(0, d->start)));
+        last = std::max(first, column_of(line, size_t(std::max(0, d->end)) + 1) - 1);
         return true;
     case DT_COLUMN: {
         int64_t from = d->line == dt_file_edge ? 0 : d->line;
@@ -192,7 +198,9 @@ bool AsciiView::marked_range(uint32_t index, std::string_view line, size_t& firs
         if (d->line == dt_unset || d->end == dt_unset || d->start < 0) return false;
         if (int64_t(index) < from || int64_t(index) > to) return false;
         size_t start = 0, end = 0;
-        if (!locate_field(line, start, end, d->start)) return false;
+        if (!locate_field(index, start, end, d->start)) return false;
+        start = column_of(line, start);
+        end = column_of(line, end);
         // A field that starts out of sight leaves the line plain.
         if (start < left_column_ || start >= size_t(left_column_) + visible_columns_) return false;
         if (end <= start) return false;
@@ -215,14 +223,16 @@ void AsciiView::draw_run(plat::hdc dc, std::string_view line, size_t from, size_
     // that what is drawn, what is marked and what a drag picks line up.
     int x = int(from - left_column_) * char_width_;
     std::vector<int> cells(to - from, char_width_);
-    ext_text_out(dc, x, y, line.data() + from, int(to - from), cells.data());
+    const size_t first = character_start(line, from), end = character_start(line, to);
+    ext_text_out(dc, x, y, line.data() + first, int(end - first), cells.data());
 }
 
 void AsciiView::draw_line(plat::hdc dc, uint32_t index, int y) {
     std::string_view line = this->line(index);
-    if (line.size() <= left_column_) return;
+    const size_t characters = text_characters(line);
+    if (characters <= left_column_) return;
     size_t from = left_column_;
-    size_t to = std::min(line.size(), size_t(left_column_) + visible_columns_);
+    size_t to = std::min(characters, size_t(left_column_) + visible_columns_);
     size_t first = 0, last = 0;
     if (!marked_range(index, line, first, last) || last < from || first >= to) {
         draw_run(dc, line, from, to, false, y);
@@ -247,7 +257,8 @@ int32_t AsciiView::delimiters_before(std::string_view line, int32_t column) cons
     char delim = delimiter();
     int32_t count = 0;
     bool in_run = false;
-    for (size_t i = 0; i < line.size() && int32_t(i) < column; ++i) {
+    const size_t end = character_start(line, size_t(std::max(column, 0)));
+    for (size_t i = 0; i < end; ++i) {
         bool hit = line[i] == delim;
         if (hit && (delim != ' ' || !in_run)) ++count;
         in_run = hit;
@@ -266,7 +277,7 @@ void AsciiView::on_left_down(int x, int y) {
     int32_t column = column_at(x);
     int64_t line = int64_t(y / char_height_) + top_line_;
     if (line >= int64_t(line_count()) || column < 0) return;
-    if (size_t(column) >= this->line(uint32_t(line)).size() || picking()) return;
+    if (size_t(column) >= text_characters(this->line(uint32_t(line))) || picking()) return;
     drag_start_ = active_->kind == DT_LINE ? 0 : column;
     drag_line_ = int32_t(line);
     // The toolkit keeps the pointer's events with this window until the
@@ -276,8 +287,9 @@ void AsciiView::on_left_down(int x, int y) {
 void AsciiView::on_mouse_move(int x, int) {
     if (!active_ || !picking()) return;
     std::string_view line = this->line(uint32_t(drag_line_));
+    const size_t characters = text_characters(line);
     int32_t column = column_at(x);
-    if (column < 0 || size_t(column) >= line.size()) return;
+    if (column < 0 || size_t(column) >= characters) return;
     dt_descriptor& d = *active_;
     if (d.kind != DT_COLUMN) {
         feedback_ = false;
@@ -289,7 +301,7 @@ void AsciiView::on_mouse_move(int x, int) {
         plat::set_window_text(d.control, std::to_string(long(drag_line_) + 1).c_str());
         feedback_ = true;
         feedback_first_ = int32_t(left_column_);
-        feedback_last_ = int32_t(std::min(line.size(), size_t(left_column_) + visible_columns_)) - 1;
+        feedback_last_ = int32_t(std::min(characters, size_t(left_column_) + visible_columns_)) - 1;
         break;
     case DT_COLUMN:
         dt_show_column(d.control, delimiters_before(line, column));
@@ -297,7 +309,8 @@ void AsciiView::on_mouse_move(int x, int) {
     case DT_IDENT:
     case DT_VALUE: {
         int32_t first = std::min(drag_start_, column), last = std::max(drag_start_, column);
-        std::string text(line.substr(size_t(first), size_t(last - first + 1)));
+        const size_t start = character_start(line, size_t(first));
+        std::string text(line.substr(start, character_start(line, size_t(last) + 1) - start));
         plat::set_window_text(d.control, text.c_str());
         feedback_ = true;
         feedback_first_ = first;
@@ -319,7 +332,7 @@ void AsciiView::on_left_up(int x, int) {
     }
     std::string_view line = this->line(uint32_t(drag_line_));
     int32_t column = column_at(std::max(0, x));
-    int32_t last_char = int32_t(line.size()) - 1;
+    int32_t last_char = int32_t(text_characters(line)) - 1;
     if (column > last_char) column = last_char;
     feedback_ = false;
     drag_end_ = column;
@@ -344,9 +357,10 @@ void AsciiView::on_left_up(int x, int) {
     }
     case DT_IDENT:
     case DT_VALUE:
+        // The bytes of the characters picked: the first's first, the last's last.
         d.line = drag_line_ + 1;
-        d.start = first;
-        d.end = last;
+        d.start = int32_t(character_start(line, size_t(first)));
+        d.end = int32_t(character_start(line, size_t(last) + 1)) - 1;
         break;
     default:
         break;

@@ -260,12 +260,14 @@ void CFenwoldDlg::OnSelectAscii() {
     std::string where = std::string(drive) + folder;
     where.resize(std::min(where.size(), sizeof import_folder - 1));
     std::memcpy(import_folder, where.c_str(), where.size() + 1);
-    plat::set_dlg_item_text(page(TAB_TOPS).handle(), TOPS_DATUM, "");
     plat::set_dlg_item_text(page(TAB_WELL_INFO).handle(), WINFO_KB, "0.0");
     kb_elevation = 0.0f;
+    // No datum of the last file's well is left: each page takes the new
+    // well's KB when it is shown.
     for (dt_tab tab : reset_order) {
         plat::enable_window(page(tab).handle(), true);
         page(tab).reset_page();
+        if (tab != TAB_WELL_INFO) page(tab).reset_datums(); // its datum is the KB, reset above
     }
     plat::set_dlg_item_text(handle(), IDC_ASCII_PATH, chosen);
     preview_.set_top_line(0);

@@ -32,11 +32,12 @@ class line_fields {
                   [](const wanted& a, const wanted& b) { return a.field < b.field; });
     }
 
-    void locate(std::string_view line, char delimiter) {
+    // `cells`: the line's empty cells between two TABs (text_store).
+    void locate(std::string_view line, char delimiter, std::span<const text_drop> cells) {
         std::fill(present_.begin(), present_.end(), uint8_t(0));
         if (line.empty()) return;
         if (delimiter == ' ')
-            locate_words(line);
+            locate_words(line, cells);
         else
             locate_separated(line, delimiter);
     }
@@ -113,12 +114,17 @@ class line_fields {
             ++k;
     }
 
-    void locate_words(std::string_view line) {
-        size_t i = 0, k = 0;
+    // An empty cell is a field before the word that follows its place.
+    void locate_words(std::string_view line, std::span<const text_drop> cells) {
+        size_t i = 0, k = 0, m = 0;
         int32_t n = 0;
         skip_negative(k);
         while (k < order_.size()) {
             i = text_scan::skip_blanks(line, i);
+            if (m < cells.size() && cells[m].column <= i) {
+                take(n++, line.substr(cells[m++].column, 0), k);
+                continue;
+            }
             if (i == line.size()) break;
             const size_t start = i;
             double value = 0;
@@ -172,13 +178,15 @@ class section_reader {
         }
         for (int32_t l = first; l <= last; ++l) {
             std::string_view line = text_.line(uint32_t(l));
-            if (numbers_first_ && fields_.numbers_only(line, &batch_[batched_], batch_rows)) {
+            const std::span<const text_drop> cells = text_.empty_cells(uint32_t(l));
+            if (numbers_first_ && cells.empty() &&
+                fields_.numbers_only(line, &batch_[batched_], batch_rows)) {
                 batch_lines_[batched_++] = l;
                 if (batched_ == batch_rows) flush_batch();
                 continue;
             }
             flush_batch();
-            fields_.locate(line, request_.delimiter);
+            fields_.locate(line, request_.delimiter, cells);
             bool go_on = request_.rule == row_rule::whole ? whole_row(l, line) : lenient_row(l, line);
             if (!go_on) return;
         }
@@ -216,10 +224,10 @@ class section_reader {
         batched_ = 0;
     }
 
-    // A word of a blank-separated line is never blank; a field between
-    // commas may be.
+    // A word of a blank-separated line is never blank, though an empty cell
+    // between two TABs is empty; a field between commas may be blank.
     bool blank_field(std::string_view field) const {
-        return request_.delimiter != ' ' && all_blank(field);
+        return field.empty() || (request_.delimiter != ' ' && all_blank(field));
     }
 
     // A present field of line l read as a number (text_store::field_value).
@@ -251,7 +259,7 @@ class section_reader {
             const section_column& column = request_.columns[c];
             const bool has = fields_.present(c) && !blank_field(fields_.text(c));
             if (column.label) {
-                out_.labels[c].emplace_back(has ? fields_.text(c).substr(0, text_field_limit)
+                out_.labels[c].emplace_back(has ? text_prefix(fields_.text(c), text_field_limit)
                                                 : std::string_view());
                 continue;
             }
@@ -277,7 +285,7 @@ class section_reader {
                 return fail(row_fault_kind::missing_field, l, c);
         for (size_t c = 0; c < request_.columns.size(); ++c) {
             if (request_.columns[c].label) {
-                out_.labels[c].emplace_back(fields_.text(c).substr(0, text_field_limit));
+                out_.labels[c].emplace_back(text_prefix(fields_.text(c), text_field_limit));
                 continue;
             }
             double value = 0;

@@ -85,38 +85,114 @@ bool all_plain(uint64_t x) {
     return (below | above) == 0;
 }
 
-// The length of a dash character at i, 0 for any other byte. Word
-// processors, PDF text and report tables write dashes this way: a minus sign
+// Windows-1252 characters of the bytes 0x80..0x9F; 0 where the code page
+// has none. The bytes 0xA0..0xFF are U+00A0..U+00FF.
+constexpr char32_t cp1252_high[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The length of a valid UTF-8 character of two or more bytes at i, and the
+// character; 0 when the bytes there are no such character.
+size_t utf8_char(const unsigned char* in, size_t i, size_t size, char32_t& c) {
+    const unsigned char b = in[i];
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the second byte's range
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        low = b == 0xE0 ? 0xA0 : 0x80;
+        high = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        low = b == 0xF0 ? 0x90 : 0x80;
+        high = b == 0xF4 ? 0x8F : 0xBF;
+    }
+    if (length == 0 || i + length > size || in[i + 1] < low || in[i + 1] > high) return 0;
+    c = b & (0xFF >> (length + 1));
+    for (size_t k = 1; k < length; ++k) {
+        if ((in[i + k] & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (in[i + k] & 0x3F);
+    }
+    return length;
+}
+
+// What a character above ASCII becomes in a stored line.
+enum class wide_kind {
+    dash,  // stored as '-'
+    blank, // a space or an invisible mark: dropped, its place remembered
+    text,  // stored as its UTF-8 bytes
+};
+
+// Dashes of word processors, PDF text and report tables: a minus sign
 // before a number, a lone dash for "no value", a dash inside a name. Each is
 // stored as an ASCII '-', so that it stays what it was: the sign of a
-// number, a field of its own, a letter of a name. A dash byte of
-// Windows-1252 right after a byte above 0x7F is the tail of a UTF-8
-// character ("\xC3\x96" is a letter), never a dash.
-size_t dash_length(const unsigned char* in, size_t i, size_t size) {
-    static constexpr std::string_view utf8_dashes[] = {
-        "\xE2\x80\x90", // U+2010 hyphen
-        "\xE2\x80\x91", // U+2011 non-breaking hyphen
-        "\xE2\x80\x92", // U+2012 figure dash
-        "\xE2\x80\x93", // U+2013 en dash
-        "\xE2\x80\x94", // U+2014 em dash
-        "\xE2\x88\x92", // U+2212 minus sign
-        "\xEF\xB9\xA3", // U+FE63 small hyphen-minus
-        "\xEF\xBC\x8D", // U+FF0D full-width hyphen-minus
-    };
-    if (in[i] == 0x96 || in[i] == 0x97) // Windows-1252 en and em dash
-        return i == 0 || in[i - 1] <= 0x7F ? 1 : 0;
-    if (in[i] != 0xE2 && in[i] != 0xEF) return 0;
-    std::string_view rest(reinterpret_cast<const char*>(in) + i, size - i);
-    for (std::string_view dash : utf8_dashes)
-        if (rest.starts_with(dash)) return dash.size();
-    return 0;
+// number, a field of its own, a letter of a name. No-break and other
+// spaces, soft hyphens and marks that take no room are dropped as any other
+// byte a line cannot hold is, so that "1<no-break space>500" stays no number.
+wide_kind wide_kind_of(char32_t c) {
+    if ((c >= 0x2010 && c <= 0x2014) || c == 0x2212 || c == 0xFE63 || c == 0xFF0D)
+        return wide_kind::dash;
+    if (c == 0 || c <= 0xA0 || c == 0xAD || (c >= 0x2000 && c <= 0x200F) ||
+        (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0x3000 ||
+        c == 0xFEFF || (c >= 0xFFF0 && c <= 0xFFFF))
+        return wide_kind::blank;
+    return wide_kind::text;
+}
+
+// The character at i of a byte above 0x7F: valid UTF-8 as it stands, any
+// other byte a character of Windows-1252. `length` is the bytes it takes.
+char32_t wide_char(const unsigned char* in, size_t i, size_t size, size_t& length) {
+    char32_t c = 0;
+    length = utf8_char(in, i, size, c);
+    if (length > 0) return c;
+    length = 1;
+    return in[i] < 0xA0 ? cp1252_high[in[i] - 0x80] : char32_t(in[i]);
+}
+
+// Writes a character as UTF-8; the bytes written.
+size_t put_utf8(char* out, char32_t c) {
+    if (c < 0x800) {
+        out[0] = char(0xC0 | (c >> 6));
+        out[1] = char(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = char(0xE0 | (c >> 12));
+        out[1] = char(0x80 | ((c >> 6) & 0x3F));
+        out[2] = char(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = char(0xF0 | (c >> 18));
+    out[1] = char(0x80 | ((c >> 12) & 0x3F));
+    out[2] = char(0x80 | ((c >> 6) & 0x3F));
+    out[3] = char(0x80 | (c & 0x3F));
+    return 4;
+}
+
+// Whether the byte at p is part of text a line keeps: a kept or blank byte,
+// or a byte of a character above ASCII that is neither a space nor a mark
+// that takes no room.
+bool text_byte(const unsigned char* in, size_t p, size_t size) {
+    if (in[p] <= 0x7F) return accepted(in[p]);
+    size_t lead = p;
+    while (lead > 0 && p - lead < 3 && (in[lead] & 0xC0) == 0x80)
+        --lead;
+    // The UTF-8 character p is part of, else the byte alone as Windows-1252.
+    char32_t c = 0;
+    const size_t length = utf8_char(in, lead, size, c);
+    size_t alone = 0;
+    if (length == 0 || lead + length <= p) c = wide_char(in, p, size, alone);
+    return wide_kind_of(c) != wide_kind::blank;
 }
 
 bool utf8_mark_at(const unsigned char* in, size_t i, size_t size) {
     return i + 3 <= size && in[i] == 0xEF && in[i + 1] == 0xBB && in[i + 2] == 0xBF;
 }
 
-// Remembers that bytes were dropped at a column of the line being cut.
+// Remembers a place (dropped bytes, an empty cell) at a column of the line
+// being cut.
 void mark_drop(std::vector<text_drop>& drops, size_t line, size_t column) {
     const text_drop mark{uint32_t(line), uint32_t(std::min<size_t>(column, UINT32_MAX))};
     if (!drops.empty() && drops.back().line == mark.line && drops.back().column == mark.column)
@@ -138,20 +214,23 @@ size_t without_end_mark(const char* bytes, size_t size) {
     return cut;
 }
 
-// The line end bytes (CR, LF) and the TABs of a text, in one pass. The
-// counts of a block of 255 bytes fit a byte each, so that the compiler
-// counts many bytes of a block at once.
-void count_ends_and_tabs(const char* text, size_t size, size_t& ends, size_t& tabs) {
-    ends = tabs = 0;
+// The line end bytes (CR, LF), the TABs and the bytes above 0x7F of a
+// text, in one pass. The counts of a block of 255 bytes fit a byte each, so
+// that the compiler counts many bytes of a block at once.
+void count_ends_and_tabs(const char* text, size_t size, size_t& ends, size_t& tabs,
+                         size_t& highs) {
+    ends = tabs = highs = 0;
     for (size_t at = 0; at < size;) {
         const size_t block = std::min<size_t>(size - at, 255);
-        uint8_t block_ends = 0, block_tabs = 0;
+        uint8_t block_ends = 0, block_tabs = 0, block_highs = 0;
         for (size_t i = at; i < at + block; ++i) {
             block_ends += uint8_t((text[i] == '\n') + (text[i] == '\r'));
             block_tabs += uint8_t(text[i] == '\t');
+            block_highs += uint8_t(uint8_t(text[i]) >> 7);
         }
         ends += block_ends;
         tabs += block_tabs;
+        highs += block_highs;
         at += block;
     }
 }
@@ -174,16 +253,20 @@ size_t plain_run(const unsigned char* in, size_t i, size_t size) {
 // with two empty lines, and line numbers kept in templates count them. Once
 // no accepted byte follows a line end, the pass stops; a last line without
 // a line end is kept. The output may be the input itself when it holds no
-// TAB: a line never grows then, so writing never overtakes reading, and
-// plain runs that have not moved are not copied.
+// TAB and no byte above 0x7F: a line never grows then, so writing never
+// overtakes reading, and plain runs that have not moved are not copied. A
+// line's count is of its characters, as drawn.
 // Dropped bytes inside a line leave a mark in `drops`, except a UTF-8
-// byte-order mark at the start of the file.
+// byte-order mark at the start of the file; a TAB right after a TAB inside a
+// line leaves the place of the empty cell between them in `cells`, at the
+// start of its four blanks.
 void cut_lines(const unsigned char* in, size_t size, char* out_base,
-               plat::large_vector<size_t>& offsets,
-               uint32_t& longest, std::vector<text_drop>& drops) {
+               plat::large_vector<size_t>& offsets, uint32_t& longest,
+               std::vector<text_drop>& drops, std::vector<text_drop>& cells) {
     ptrdiff_t last_accepted = ptrdiff_t(size) - 1;
     // A form feed after the last text starts no line of its own.
-    while (last_accepted >= 0 && (!accepted(in[last_accepted]) || in[last_accepted] == '\f'))
+    while (last_accepted >= 0 &&
+           (!text_byte(in, size_t(last_accepted), size) || in[last_accepted] == '\f'))
         --last_accepted;
 
     char* out = out_base;
@@ -199,13 +282,16 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
     while (i < size) {
         bool dropped_before = false;
         while (i < size) { // leading blanks and TABs, and dropped bytes
-            uint8_t k = byte_kinds[in[i]];
-            if (k == b_drop && dash_length(in, i, size) > 0) break;
-            if (k != b_blank && k != b_tab && k != b_drop) break;
+            const uint8_t k = byte_kinds[in[i]];
+            size_t length = 1;
+            if (in[i] > 0x7F) {
+                if (wide_kind_of(wide_char(in, i, size, length)) != wide_kind::blank) break;
+            } else if (k != b_blank && k != b_tab && k != b_drop) {
+                break;
+            }
             const bool byte_order_mark = i == 0 && utf8_mark_at(in, i, size);
-            if (byte_order_mark) i += 2;
             dropped_before = k == b_drop && !byte_order_mark;
-            ++i;
+            i += length;
         }
         if (dropped_before && i < size && byte_kinds[in[i]] == b_keep)
             mark_drop(drops, offsets.size() - 1, 0);
@@ -224,15 +310,20 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
             unsigned char c = in[i];
             k = byte_kinds[c];
             if (k == b_drop) {
-                if (size_t dash = dash_length(in, i, size)) {
-                    *out++ = '-';
-                    ++count;
-                    i += dash;
+                size_t length = 1;
+                const char32_t wide = c > 0x7F ? wide_char(in, i, size, length) : 0;
+                const wide_kind kind = c > 0x7F ? wide_kind_of(wide) : wide_kind::blank;
+                if (kind == wide_kind::blank) {
+                    mark_drop(drops, offsets.size() - 1, size_t(out - out_base) - offsets.back());
                 } else {
-                    mark_drop(drops, offsets.size() - 1,
-                              size_t(out - out_base) - offsets.back());
-                    ++i;
+                    // Valid UTF-8 is written back as it stood.
+                    if (kind == wide_kind::dash)
+                        *out++ = '-';
+                    else
+                        out += put_utf8(out, wide);
+                    ++count;
                 }
+                i += length;
                 continue;
             }
             if (k == b_blank) {
@@ -242,6 +333,10 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
                 *out++ = char(c);
                 ++count;
             } else if (k == b_tab) {
+                // Leading TABs never reach here, so a TAB before this one
+                // belongs to the line.
+                if (in[i - 1] == '\t')
+                    mark_drop(cells, offsets.size() - 1, size_t(out - out_base) - offsets.back());
                 // The line is as long as it is drawn: the scroll range
                 // rests on it, so a TAB counts its four blanks.
                 std::memcpy(out, "    ", 4);
@@ -314,6 +409,33 @@ bool locate_separated(std::string_view line, char delimiter, int32_t n, size_t& 
     return true;
 }
 
+// The range of the n-th field of a blank-delimited line whose empty cells
+// (between two TABs) stand at the given columns: each cell comes before the
+// word that follows its place.
+bool locate_word_or_cell(std::string_view line, std::span<const text_drop> cells, int32_t n,
+                         size_t& start, size_t& end) {
+    size_t i = 0, m = 0;
+    for (int32_t field = 0;; ++field) {
+        i = text_scan::skip_blanks(line, i);
+        if (m < cells.size() && cells[m].column <= i) {
+            if (field == n) {
+                start = end = cells[m].column;
+                return true;
+            }
+            ++m;
+            continue;
+        }
+        if (i == line.size()) return false;
+        size_t word_start = i;
+        i = text_scan::next_blank(line, i);
+        if (field == n) {
+            start = word_start;
+            end = i;
+            return true;
+        }
+    }
+}
+
 // Field n of a text that may be the tail of a line, from a field's start on.
 bool locate_within(std::string_view text, char delimiter, int32_t n, size_t& start, size_t& end) {
     if (delimiter == ' ') return locate_word(text, n, start, end);
@@ -325,6 +447,25 @@ bool all_blank(std::string_view text) {
 }
 
 } // namespace
+
+std::string_view text_prefix(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return text;
+    while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80)
+        --limit;
+    return text.substr(0, limit);
+}
+
+size_t text_characters(std::string_view text) {
+    return size_t(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+size_t character_start(std::string_view text, size_t n) {
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && n-- == 0) return i;
+    return text.size();
+}
 
 char line_delimiter(std::string_view line, int32_t& field_count) {
     char delimiter = ' ';
@@ -344,8 +485,10 @@ char line_delimiter(std::string_view line, int32_t& field_count) {
     return count == 1 ? '\r' : delimiter;
 }
 
-bool locate_field(std::string_view line, char delimiter, int32_t n, size_t& start, size_t& end) {
+bool locate_field(std::string_view line, char delimiter, int32_t n, size_t& start, size_t& end,
+                  std::span<const text_drop> cells) {
     if (n < 0 || line.empty()) return false;
+    if (delimiter == ' ' && !cells.empty()) return locate_word_or_cell(line, cells, n, start, end);
     return locate_within(line, delimiter, n, start, end);
 }
 
@@ -420,18 +563,32 @@ comma_kind comma_kind_of(std::string_view word) {
 
 } // namespace
 
+namespace {
+
+// What the first comma between two digits of a word is; none without one.
+comma_kind comma_in(std::string_view word) {
+    for (size_t at = word.find(','); at != std::string_view::npos; at = word.find(',', at + 1)) {
+        if (at == 0 || at + 1 == word.size() || !is_digit(word[at - 1]) || !is_digit(word[at + 1]))
+            continue;
+        return comma_kind_of(word);
+    }
+    return comma_kind::none;
+}
+
+} // namespace
+
 comma_word find_comma_word(std::string_view line) {
     size_t end = 0;
     for (size_t start = 0; (start = text_scan::skip_blanks(line, end)) < line.size();) {
         end = text_scan::next_blank(line, start);
         std::string_view word = line.substr(start, end - start);
-        for (size_t at = word.find(','); at != std::string_view::npos; at = word.find(',', at + 1)) {
-            if (at == 0 || at + 1 == word.size() || !is_digit(word[at - 1]) ||
-                !is_digit(word[at + 1]))
-                continue;
-            const comma_kind kind = comma_kind_of(word);
-            if (kind != comma_kind::none) return {word, kind};
-            break;
+        // Semicolons part the values of a line as blanks do: "1000,5;40,2".
+        for (size_t from = 0; from <= word.size();) {
+            const size_t to = std::min(word.find(';', from), word.size());
+            std::string_view value = word.substr(from, to - from);
+            if (const comma_kind kind = comma_in(value); kind != comma_kind::none)
+                return {value, kind};
+            from = to + 1;
         }
     }
     return {};
@@ -505,8 +662,8 @@ void text_store::TranslateAscii() {
     raw_loaded_ = false;
 
     // At most one line per line end byte, and one after the last.
-    size_t ends = 0, tabs = 0;
-    count_ends_and_tabs(first, size, ends, tabs);
+    size_t ends = 0, tabs = 0, highs = 0;
+    count_ends_and_tabs(first, size, ends, tabs, highs);
     try {
         offsets_.reserve(ends + 2);
     } catch (const std::bad_alloc&) {
@@ -515,12 +672,13 @@ void text_store::TranslateAscii() {
     }
     // Every line's zero takes the place of its line end, and the spare bytes
     // after the file hold the zero of a last line without one; so without
-    // TABs no line grows and the lines are cut where the file's bytes lie.
-    if (tabs == 0) {
+    // TABs and bytes above 0x7F no line grows and the lines are cut where the
+    // file's bytes lie. A byte of Windows-1252 grows to at most three bytes.
+    if (tabs == 0 && highs == 0) {
         text_ = std::move(raw);
     } else {
         try {
-            text_.resize(size + 3 * tabs + 1);
+            text_.resize(size + 3 * tabs + 2 * highs + 1);
         } catch (const std::bad_alloc&) {
             offsets_ = {};
             show_memory_fault("TranslateAscii()", "Cannot allocate translated ASCII data");
@@ -528,13 +686,14 @@ void text_store::TranslateAscii() {
         }
     }
     cut_lines(reinterpret_cast<const unsigned char*>(first), size, text_.data(), offsets_, longest_,
-              drops_);
+              drops_, cells_);
     text_size_ = offsets_.back();
 }
 
 void text_store::release_text() {
     hints_ = {};
     drops_ = {};
+    cells_ = {};
     text_ = {};
     text_size_ = 0;
     offsets_ = {};
@@ -542,6 +701,42 @@ void text_store::release_text() {
     raw_size_ = 0;
     raw_loaded_ = false;
     longest_ = 0;
+}
+
+char text_store::line_delimiter(uint32_t i, int32_t& field_count) const {
+    if (i >= line_count()) {
+        field_count = 1;
+        return ' ';
+    }
+    const char delimiter = ::line_delimiter(line(i), field_count);
+    if (delimiter == ',') return delimiter;
+    field_count += int32_t(empty_cells(i).size());
+    return field_count == 1 ? '\r' : ' ';
+}
+
+int32_t text_store::most_fields(char delimiter, uint32_t first, uint32_t last) const {
+    int32_t most = 1;
+    last = std::min(last, line_count() == 0 ? 0 : line_count() - 1);
+    for (uint32_t l = first; l <= last && l < line_count(); ++l) {
+        std::string_view text = line(l);
+        int32_t count = 1;
+        if (delimiter == ',') {
+            count += int32_t(std::count(text.begin(), text.end(), ','));
+        } else if (delimiter == ' ') {
+            count = int32_t(empty_cells(l).size());
+            for (size_t i = text_scan::skip_blanks(text, 0); i < text.size();
+                 i = text_scan::skip_blanks(text, text_scan::next_blank(text, i)))
+                ++count;
+        }
+        most = std::max(most, count);
+    }
+    return most;
+}
+
+std::span<const text_drop> text_store::cells_of(uint32_t l) const {
+    auto by_line = [](const text_drop& a, const text_drop& b) { return a.line < b.line; };
+    auto [from, to] = std::equal_range(cells_.begin(), cells_.end(), text_drop{l, 0}, by_line);
+    return {from, to};
 }
 
 std::string_view text_store::line(uint32_t i) const {
@@ -565,7 +760,7 @@ bool text_store::check_column(int32_t n, int32_t& bad_line, int32_t first_line,
     int32_t last = last_line == dt_file_edge ? lines : std::min(last_line, lines);
     size_t start = 0, end = 0;
     for (int32_t l = first; l < last; ++l) {
-        if (!locate_field(line(uint32_t(l)), start, end, n)) {
+        if (!locate_field(uint32_t(l), start, end, n)) {
             bad_line = l;
             return false;
         }
@@ -617,6 +812,12 @@ bool text_store::column_field(uint32_t l, char delimiter, int32_t n,
     }
     std::string_view text = line(l);
     if (n < 0 || text.empty()) return false;
+    if (delimiter == ' ' && !empty_cells(l).empty()) {
+        size_t start = 0, end = 0;
+        if (!::locate_field(text, delimiter, n, start, end, empty_cells(l))) return false;
+        field = text.substr(start, end - start);
+        return true;
+    }
     uint32_t hint = hints_[l];
     int32_t from_field = int32_t(hint >> offset_bits);
     size_t from = hint & offset_mask;
@@ -664,7 +865,7 @@ std::vector<float> text_store::return_value_col(long& count, const dt_descriptor
         for (int32_t l = range.first; l <= range.last; ++l) {
             std::string_view field;
             if (!column_field(uint32_t(l), delimiter, desc.start, field)) continue;
-            if (delimiter != ' ' && all_blank(field)) {
+            if ((delimiter != ' ' || field.empty()) && all_blank(field)) {
                 values.push_back(missing);
                 continue;
             }
@@ -695,7 +896,7 @@ std::vector<std::string> text_store::return_label_col(long& count, const dt_desc
         for (int32_t l = range.first; l <= range.last; ++l) {
             std::string_view field;
             if (!column_field(uint32_t(l), delimiter, desc.start, field)) continue;
-            labels.emplace_back(field.substr(0, text_field_limit));
+            labels.emplace_back(text_prefix(field, text_field_limit));
         }
     } catch (const std::bad_alloc&) {
         err_set("return_label_col()", ERR_MEMORY, "Cannot allocate label column", nullptr);

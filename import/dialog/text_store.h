@@ -5,9 +5,13 @@
 //
 // What stays true:
 // - Lines are numbered from 0 here; the pages show them numbered from 1.
-// - A stored line holds only TAB-free printable text: bytes 0x14..0x7E, no
-//   leading blanks, each TAB of the file expanded to four blanks and each
-//   form feed read as a blank. A dash character (U+2212, a hyphen, an en or
+// - A stored line holds only TAB-free printable text: bytes 0x14..0x7E and
+//   the letters outside ASCII as UTF-8 (valid UTF-8 as the file wrote it,
+//   any other byte above 0x7F read as Windows-1252), no leading blanks, each
+//   TAB of the file expanded to four blanks and each form feed read as a
+//   blank. No-break and other spaces above ASCII are dropped. Where two TABs stand in a row between a
+//   line's fields, the store remembers the place of the empty cell they hold
+//   (see empty_cells). A dash character (U+2212, a hyphen, an en or
 //   em dash in UTF-8 or Windows-1252) is stored as '-' wherever it stands:
 //   before a number it is the number's sign, alone it is a field of its
 //   own ("no value" in a report table), inside a name a letter of it.
@@ -18,8 +22,9 @@
 // - A DOS end-of-file mark (0x1A) after the last text ends the file.
 // - A field is located by one delimiter: a comma separates every field (an
 //   empty field between two commas is a field of its own), a blank run
-//   separates the words of a blank-delimited line, any other delimiter (CR
-//   for a one-field line) leaves the whole line as field 0.
+//   separates the words of a blank-delimited line (an empty cell between two
+//   TABs is a field of its own there), any other delimiter (CR for a
+//   one-field line) leaves the whole line as field 0.
 #pragma once
 #include "import/pages/dt_descriptor.h"
 #include "platform/sys/large_memory.h"
@@ -27,6 +32,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +40,23 @@
 // The value a column reads for an empty field of comma-separated text.
 constexpr float text_missing_value = -9999.25f;
 
-// Longest part of a field that a column read looks at.
+// Longest part of a field that a column read looks at, in bytes.
 constexpr size_t text_field_limit = 34;
+
+// The longest start of a text of at most `limit` bytes that ends on a
+// character boundary: a UTF-8 character is kept whole or not at all.
+std::string_view text_prefix(std::string_view text, size_t limit);
+// The characters of a stored text (its bytes less UTF-8 continuations), and
+// the byte where character n starts (the text's size past its last).
+size_t text_characters(std::string_view text);
+size_t character_start(std::string_view text, size_t n);
+
+// A place in a stored line: where the file held bytes the line cannot hold,
+// or where an empty cell stands between two TABs.
+struct text_drop {
+    uint32_t line;
+    uint32_t column;
+};
 
 // The delimiter of one line and its number of fields: the comma when the
 // line holds one (fields = commas + 1), else the blank (fields = words);
@@ -43,8 +64,11 @@ constexpr size_t text_field_limit = 34;
 char line_delimiter(std::string_view line, int32_t& field_count);
 
 // Where field n (from 0) of a line lies by the given delimiter, as the
-// half-open range [start, end). An empty line has no field.
-bool locate_field(std::string_view line, char delimiter, int32_t n, size_t& start, size_t& end);
+// half-open range [start, end). An empty line has no field. With the blank
+// as delimiter, `cells` are the columns of the line's empty cells between
+// two TABs, in column order: each is a field of its own, empty, at its place.
+bool locate_field(std::string_view line, char delimiter, int32_t n, size_t& start, size_t& end,
+                  std::span<const text_drop> cells = {});
 
 // Reads a number from the start of a text the way the C library's
 // string-to-double does (leading white space, a sign, decimal digits with a
@@ -70,17 +94,12 @@ struct comma_word {
     comma_kind kind = comma_kind::none;
 };
 
-// The first blank-separated word of a line that holds a comma between two
-// digits, and what that comma is; none when there is no such word, or
+// The first blank- or semicolon-separated word of a line that holds a comma
+// between two digits, and what that comma is; none when there is no such word, or
 // only words of several comma-separated values (a row of comma-separated
 // text). Problems met on such a line name it.
 comma_word find_comma_word(std::string_view line);
 
-// A place in a stored line where the file held bytes the line cannot hold.
-struct text_drop {
-    uint32_t line;
-    uint32_t column;
-};
 
 class text_store {
   public:
@@ -100,7 +119,7 @@ class text_store {
 
     uint32_t line_count() const { return offsets_.empty() ? 0 : uint32_t(offsets_.size() - 1); }
     // Characters of the longest stored line, as drawn: a TAB counts the
-    // four blanks it became.
+    // four blanks it became, a UTF-8 character one.
     uint32_t longest_line() const { return longest_; }
     size_t raw_length() const { return raw_size_; }
     bool has_raw() const { return raw_loaded_; }
@@ -110,19 +129,28 @@ class text_store {
     const char* line_text(uint32_t i) const;
 
     // The delimiter and field count of line i; a blank and 1 past the last
-    // line.
-    char line_delimiter(uint32_t i, int32_t& field_count) const {
-        if (i < line_count()) return ::line_delimiter(line(i), field_count);
-        field_count = 1;
-        return ' ';
+    // line. A blank-separated line counts its empty cells as fields.
+    char line_delimiter(uint32_t i, int32_t& field_count) const;
+
+    // The most fields a line from first to last (both included, counted
+    // from 0) holds by the given delimiter: commas + 1 by the comma, words
+    // and empty cells by the blank, 1 by any other; 1 for no line.
+    int32_t most_fields(char delimiter, uint32_t first, uint32_t last) const;
+
+    // The empty cells of line i, each held between two TABs in a row, in
+    // column order; none for most lines. They are fields of the line where it
+    // is read by the blank.
+    std::span<const text_drop> empty_cells(uint32_t i) const {
+        return cells_.empty() ? std::span<const text_drop>() : cells_of(i);
     }
 
     // The delimiter field location uses; the pages set it to their section's.
     char delimiter() const { return delimiter_; }
     void set_delimiter(char d) { delimiter_ = d; }
 
-    bool locate_field(std::string_view line, size_t& start, size_t& end, int32_t n) const {
-        return ::locate_field(line, delimiter_, n, start, end);
+    // Field n of line i by the store's delimiter.
+    bool locate_field(uint32_t i, size_t& start, size_t& end, int32_t n) const {
+        return ::locate_field(line(i), delimiter_, n, start, end, empty_cells(i));
     }
 
     // A field of line i (a view into that line) read as a number: as
@@ -163,6 +191,7 @@ class text_store {
     bool column_lines(const dt_descriptor& desc, line_range& range) const;
     bool column_field(uint32_t line, char delimiter, int32_t n, std::string_view& field) const;
     bool dropped_within(uint32_t line, size_t first, size_t last) const;
+    std::span<const text_drop> cells_of(uint32_t line) const;
 
     std::string file_path_;
     plat::hwnd owner_ = 0;
@@ -178,6 +207,8 @@ class text_store {
     uint32_t longest_ = 0;
     // Where bytes were dropped from inside a line, in line and column order.
     std::vector<text_drop> drops_;
+    // Where an empty cell stands between two TABs, in line and column order.
+    std::vector<text_drop> cells_;
     char delimiter_ = ' ';
     // Per line, the last field a column read found in it (field << 24 |
     // start column), for the delimiter it was found by.

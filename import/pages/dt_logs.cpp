@@ -127,7 +127,7 @@ void DTlogs::OnXref() {
     if (field_count() > xref_column_limit) {
         char text[160];
         std::snprintf(text, sizeof text,
-                      "The data section's first line holds %ld columns.\nAt most %ld columns "
+                      "A line of the data section holds %ld columns.\nAt most %ld columns "
                       "can be cross referenced.",
                       long(field_count()), long(xref_column_limit));
         show_box(text, plat::mb_iconwarning);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -54,6 +55,7 @@ dt_page::dt_page(const dt_page_layout& layout, AsciiView& view)
       choice_values_(layout.choices.size(), -1) {
     for (const dt_datum_field& d : layout.datums)
         datum_values_.push_back(d.initial);
+    datum_follows_kb_.assign(layout.datums.size(), 0);
     for (const dt_field_row& f : layout.fields)
         desc_.push_back(dt_make(f.key, 0, 0, f.kind));
 }
@@ -122,7 +124,13 @@ void dt_page::do_data_exchange(plat::data_exchange& dx) {
         float value = datum_values_[i];
         plat::ddx_text(dx, d.edit, value);
         plat::ddv_min_max(dx, value, d.minimum, d.maximum);
-        if (dx.saving() && !dx.failed()) datum_values_[i] = value;
+        if (!dx.saving() || dx.failed()) continue;
+        // The edit shows a value to six digits: reading it back gives the
+        // value itself, or one as near as that.
+        const float shown = std::fabs(value - datum_values_[i]);
+        if (shown > 1e-6f * std::max(1.0f, std::fabs(datum_values_[i])))
+            datum_follows_kb_[i] = 0;
+        datum_values_[i] = value;
     }
 }
 
@@ -143,11 +151,21 @@ void dt_page::reset_page() {
     update_data(false);
 }
 
+void dt_page::reset_datums() {
+    for (size_t i = 0; i < layout_.datums.size(); ++i) {
+        datum_values_[i] = layout_.datums[i].initial;
+        datum_follows_kb_[i] = 0;
+    }
+    update_data(false);
+}
+
 void dt_page::take_kb(float kb, int32_t kb_units) {
     bool changed = false;
     for (size_t i = 0; i < layout_.datums.size(); ++i) {
-        if (datum_values_[i] != dt_datum_unset) continue;
+        const bool moved_kb = datum_follows_kb_[i] && datum_values_[i] != kb;
+        if (datum_values_[i] != dt_datum_unset && !moved_kb) continue;
         datum_values_[i] = kb;
+        datum_follows_kb_[i] = 1;
         for (size_t c = 0; c < layout_.choices.size(); ++c)
             if (layout_.datums[i].units_combo && layout_.choices[c].combo == layout_.datums[i].units_combo)
                 choice_values_[c] = kb_units;
@@ -211,14 +229,25 @@ int32_t dt_page::last_data_line() const {
     return end.line;
 }
 
-// The delimiter and field count of the section's first data line, when
-// that line exists; otherwise both stay as they were.
+// The delimiter of the section's first data line (of the first line of
+// more than one field, when that line has one only), and the most fields a
+// line of the section holds by it, when that line exists; otherwise both
+// stay as they were. A column that only later lines hold is a column too.
 void dt_page::take_delimiter_from(int32_t line) {
     int32_t first = line == dt_file_edge ? 0 : line;
     if (first < 0 || uint32_t(first) >= view_.line_count()) return;
+    const int32_t end = last_data_line();
+    const uint32_t last = end == dt_file_edge ? view_.line_count() - 1
+                          : end == dt_unset || end < first ? uint32_t(first)
+                                                           : uint32_t(end);
     int32_t count = 0;
     delimiter_ = view_.line_delimiter(uint32_t(first), count);
-    field_count_ = count;
+    for (uint32_t l = uint32_t(first) + 1; delimiter_ == '\r' && l <= last; ++l)
+        if (!view_.line(l).empty()) {
+            const char next = view_.line_delimiter(l, count);
+            if (next != '\r') delimiter_ = next;
+        }
+    field_count_ = view_.most_fields(delimiter_, uint32_t(first), last);
 }
 
 void dt_page::fill_column_lists() {

@@ -93,6 +93,9 @@ class dt_page : public plat::dialog_base {
     // section chosen, the first unit of every list, the section edits empty
     // and disabled, no column selected. Datums stay as they are.
     virtual void reset_page();
+    // Every datum back to its first value, unset on the datum pages, as a
+    // new file finds them: each then takes the new well's KB.
+    void reset_datums();
     // Fills the section from a template after the template code has put
     // each descriptor's positions into the page; problems go to `report` as
     // lines naming the page. 1, or 0 when a problem was found.
@@ -128,7 +131,9 @@ class dt_page : public plat::dialog_base {
     int32_t first_data_line() const;
     int32_t last_data_line() const;
 
-    // Puts the KB elevation and its units into every datum still unset.
+    // Puts the KB elevation and its units into every datum still unset, and
+    // into every datum that holds a KB it was given before and that nobody
+    // has typed or picked over since.
     void take_kb(float kb, int32_t kb_units);
 
     // What the logs page takes from the dialog for its curve
@@ -156,7 +161,7 @@ class dt_page : public plat::dialog_base {
     virtual void on_column_choice(int id);
     virtual void on_column_enter(int id);
 
-    // Refills the column lists from the section's first data line; with
+    // Refills the column lists from the section's widest line; with
     // `reset_fields` every column goes back to the first field.
     void rebuild_columns(bool reset_fields);
     void fill_column_lists();
@@ -187,5 +192,8 @@ class dt_page : public plat::dialog_base {
     bool refusal_pending_ = false;
     int32_t start_choice_ = -1, end_choice_ = -1;
     std::vector<float> datum_values_;
+    // Per datum: it holds the KB it was given, not a value typed or picked
+    // since, so that it follows the KB when the KB changes.
+    std::vector<uint8_t> datum_follows_kb_;
     std::vector<int32_t> choice_values_;
 };

@@ -8,9 +8,13 @@
 #include <climits>
 #include <cmath>
 #include <new>
+#include <type_traits>
 #include <utility>
 
-int check_even_sampling(long count, const float* depths, double& mean_step) {
+namespace {
+
+template <class Depth>
+int even_sampling(long count, const Depth* depths, double& mean_step) {
     mean_step = 0;
     if (count < 2) return 1;
     double sum = 0, previous = 0;
@@ -27,6 +31,16 @@ int check_even_sampling(long count, const float* depths, double& mean_step) {
     return 1;
 }
 
+} // namespace
+
+int check_even_sampling(long count, const float* depths, double& mean_step) {
+    return even_sampling(count, depths, mean_step);
+}
+
+int check_even_sampling(long count, const double* depths, double& mean_step) {
+    return even_sampling(count, depths, mean_step);
+}
+
 curve_samples generate_depths(long count, float start, float interval) {
     curve_samples depths(size_t(std::max(count, 0L)));
     for (long i = 0; i < count; ++i)
@@ -36,15 +50,53 @@ curve_samples generate_depths(long count, float start, float interval) {
 
 namespace {
 
+// The tolerance windows are judged by: the depth tolerance, or for depths
+// read in double a quarter of the step where that is finer (a step of a few
+// millimetres).
+template <class Depth> double window_tolerance(double step) {
+    if constexpr (std::is_same_v<Depth, double>) return std::min(depth_tolerance, step / 4);
+    return depth_tolerance;
+}
+
+// Whether, from j to e of depths that increase, window k of the grid of
+// `step` from depth j holds sample j + k alone, on its output depth: a log
+// sampled at the step. The windows are walked with the resampler's
+// arithmetic and tested as its rules test them: window 0 holds no sample
+// strictly inside it (it takes sample j), and every later one holds its
+// sample strictly inside, within the tolerance of its output depth, its
+// next sample lying past the window.
+template <class Depth>
+bool lone_sample_grid(const Depth* d, long j, long e, double step) {
+    const double tol = window_tolerance<Depth>(step);
+    auto depth = [d](long i) { return double(d[size_t(i)]); };
+    const double lowest = depth(j);
+    double f = lowest, a = lowest, b = lowest + step / 2;
+    const double next = depth(j + 1);
+    if ((next - a > tol && b - next > tol) ||
+        !(next > b + tol))
+        return false;
+    for (long p = j + 1; p <= e; ++p) {
+        f += step;
+        a = b;
+        b = a + step;
+        const double x = depth(p);
+        if (!(x - a > tol && b - x > tol) ||
+            !(x < b - tol) || std::fabs(x - f) > tol)
+            return false;
+        if (p < e && !(depth(p + 1) > b + tol)) return false;
+    }
+    return true;
+}
+
 // One resampling run over depths that increase. Windows are [a, b] around
 // the output depth f; the cursor `at` is the last input sample at or before
 // the window's start. The arrays are the caller's and outlive the run.
-class resampler {
+template <class Depth> class resampler {
   public:
-    resampler(const float* d, const float* v, long n, double step, float null, bool fill,
+    resampler(const Depth* d, const float* v, long n, double step, float null, bool fill,
               bool shortcut, depth_grid_memo* memo)
-        : d_(d), v_(v), n_(n), s_(step), null_(null), fill_(fill), shortcut_(shortcut),
-          memo_(memo) {
+        : d_(d), v_(v), n_(n), s_(step), tol_(window_tolerance<Depth>(step)), null_(null),
+          fill_(fill), shortcut_(shortcut), memo_(memo) {
         // Where no value is null, every sample is its own neighbour and the
         // tables are not needed.
         if (std::find(v_, v_ + n_, null_) == v_ + n_) return;
@@ -91,7 +143,7 @@ class resampler {
             else
                 out.push_back(float(window_value(k, f, a, b, w, at, stop)));
             at = stop;
-            if (at <= e && d_[size_t(at)] > b + depth_tolerance) --at;
+            if (at <= e && d_[size_t(at)] > b + tol_) --at;
             f += s_;
             a = b;
             b = a + s_;
@@ -120,8 +172,8 @@ class resampler {
     bool lone_sample(double f, double a, double b, long at, long e, long& stop) {
         const long p = at + 1;
         const double x = depth(p);
-        if (is_null(p) || !(x - a > depth_tolerance && b - x > depth_tolerance) ||
-            !(x < b - depth_tolerance) || std::fabs(x - f) > depth_tolerance)
+        if (is_null(p) || !(x - a > tol_ && b - x > tol_) ||
+            !(x < b - tol_) || std::fabs(x - f) > tol_)
             return false;
         if (p < e && depth(p + 1) < b) return false;
         i2_ = p;
@@ -133,40 +185,17 @@ class resampler {
         return prev_.empty() || std::find(v_ + j, v_ + e + 1, null_) == v_ + e + 1;
     }
 
-    // one_sample_per_window, taken from the memo when it holds these depths.
+    // lone_sample_grid, taken from the memo when it holds these depths.
     bool grid_of_lone_samples(long j, long e) const {
-        if (!memo_) return one_sample_per_window(j, e);
-        depth_grid_memo& m = *memo_;
-        if (m.depths != d_ || m.count != n_ || m.step != s_ || m.first != j || m.last != e)
-            m = {d_, n_, s_, j, e, one_sample_per_window(j, e)};
-        return m.one_per_window;
-    }
-
-    // Whether, from j to e, window k holds sample j + k alone, on its output
-    // depth: a log sampled at the step. Where no sample between is null, the
-    // samples are then the values themselves. The windows are walked with
-    // run's arithmetic and tested as run's rules test them: window 0 holds
-    // no sample strictly inside it (it takes sample j), and every later one
-    // passes lone_sample, its next sample lying past the window so that the
-    // cursor stops on the sample taken.
-    bool one_sample_per_window(long j, long e) const {
-        const double lowest = depth(j);
-        double f = lowest, a = lowest, b = lowest + s_ / 2;
-        const double next = depth(j + 1);
-        if ((next - a > depth_tolerance && b - next > depth_tolerance) ||
-            !(next > b + depth_tolerance))
-            return false;
-        for (long p = j + 1; p <= e; ++p) {
-            f += s_;
-            a = b;
-            b = a + s_;
-            const double x = depth(p);
-            if (!(x - a > depth_tolerance && b - x > depth_tolerance) ||
-                !(x < b - depth_tolerance) || std::fabs(x - f) > depth_tolerance)
-                return false;
-            if (p < e && !(depth(p + 1) > b + depth_tolerance)) return false;
+        if constexpr (std::is_same_v<Depth, float>) {
+            if (memo_) {
+                depth_grid_memo& m = *memo_;
+                if (m.depths != d_ || m.count != n_ || m.step != s_ || m.first != j || m.last != e)
+                    m = {d_, n_, s_, j, e, lone_sample_grid(d_, j, e, s_)};
+                return m.one_per_window;
+            }
         }
-        return true;
+        return lone_sample_grid(d_, j, e, s_);
     }
 
     // The value of window k; stop receives where the window's scan ended.
@@ -181,20 +210,20 @@ class resampler {
         const long o = beyond <= e ? next_of(beyond) : e;
 
         const double next_depth = depth(at + 1);
-        if (!(next_depth - a > depth_tolerance && b - next_depth > depth_tolerance)) {
+        if (!(next_depth - a > tol_ && b - next_depth > tol_)) {
             // No input sample strictly inside the window.
             stop = at + 1;
-            if (k == 0 || std::fabs(f - depth(e)) <= depth_tolerance)
+            if (k == 0 || std::fabs(f - depth(e)) <= tol_)
                 return is_null(at) ? curve_null_sample : value(at);
             if (fill_ || (!is_null(at) && !is_null(at + 1))) return interpolate(h, o, f);
             return curve_null_sample;
         }
 
         long nulls = 0, others = 0, hit = -1, t = at + 1;
-        for (; t <= e && depth(t) < b - depth_tolerance; ++t) {
+        for (; t <= e && depth(t) < b - tol_; ++t) {
             if (is_null(t))
                 ++nulls;
-            else if (std::fabs(depth(t) - f) <= depth_tolerance)
+            else if (std::fabs(depth(t) - f) <= tol_)
                 hit = t;
             else
                 ++others;
@@ -205,7 +234,7 @@ class resampler {
         if (others == 0) return interpolate(h, o, f);
 
         // The window's mean: trapezoids through its non-null samples.
-        const bool start_on_sample = std::fabs(depth(at) - a) <= depth_tolerance && !is_null(at);
+        const bool start_on_sample = std::fabs(depth(at) - a) <= tol_ && !is_null(at);
         long double x = a, y = start_on_sample ? value(at) : interpolate(h, c, a), area = 0;
         const long through = depth(e) >= b ? stop - 1 : e;
         for (long i = at + 1; i <= through; ++i) {
@@ -216,18 +245,19 @@ class resampler {
         }
         if (depth(e) < b) return area / (depth(e) - a);
         const bool end_on_sample =
-            stop <= e && std::fabs(depth(stop) - b) <= depth_tolerance && !is_null(stop);
+            stop <= e && std::fabs(depth(stop) - b) <= tol_ && !is_null(stop);
         long double end_value = end_on_sample ? value(stop) : interpolate(i2_, o, b);
         area += (b - x) * (end_value + y) / 2;
         return area / w;
     }
 
-    const float* d_;
+    const Depth* d_;
     const float* v_;
     long n_;
     std::vector<long> prev_; // last non-null index at or before i, -1 when none
     std::vector<long> next_; // first non-null index at or after i, n when none
     double s_;
+    double tol_; // the window tolerance
     float null_;
     bool fill_;
     bool shortcut_; // lone samples on the output depth taken without the window scans
@@ -235,7 +265,17 @@ class resampler {
     long i2_ = 0; // last non-null before the window's end, kept while a window has none
 };
 
-resampled_curve resample(const float* depths, long depth_count, const float* values,
+// lone_sample_grid over a whole depth column, in either order.
+template <class Depth> bool rows_on_grid(const Depth* depths, long count, double step) {
+    const double s = std::fabs(step);
+    if (count < 2 || !(s > 0) || !std::isfinite(s)) return false;
+    if (depths[count - 1] >= depths[0]) return lone_sample_grid(depths, 0, count - 1, s);
+    std::vector<Depth> rising(std::reverse_iterator(depths + count), std::reverse_iterator(depths));
+    return lone_sample_grid(rising.data(), 0, count - 1, s);
+}
+
+template <class Depth>
+resampled_curve resample(const Depth* depths, long depth_count, const float* values,
                          long value_count, double step, float input_null, bool fill_gaps,
                          curve_samples buffer, bool shortcut, depth_grid_memo* memo,
                          curve_samples* column) {
@@ -246,8 +286,9 @@ resampled_curve resample(const float* depths, long depth_count, const float* val
     try {
         // Depths that decrease are resampled in increasing order, from
         // reversed copies; the caller's arrays stay as they came.
-        std::vector<float> d, v;
-        const float* dp = depths;
+        std::vector<Depth> d;
+        std::vector<float> v;
+        const Depth* dp = depths;
         const float* vp = values;
         if (depths[n - 1] < depths[0]) {
             d.assign(std::reverse_iterator(depths + n), std::reverse_iterator(depths));
@@ -258,7 +299,7 @@ resampled_curve resample(const float* depths, long depth_count, const float* val
         // Reversed copies are made anew for each curve: no memo for them,
         // and their samples are never the caller's column.
         const bool reversed = dp != depths;
-        resampler r(dp, vp, n, s, input_null, fill_gaps, shortcut, reversed ? nullptr : memo);
+        resampler<Depth> r(dp, vp, n, s, input_null, fill_gaps, shortcut, reversed ? nullptr : memo);
         result.samples = r.run(std::move(buffer), reversed ? nullptr : column);
         if (result.samples.empty()) return result;
         result.first = r.first();
@@ -289,6 +330,21 @@ resampled_curve resample_column(const float* depths, long depth_count, curve_sam
                                 curve_samples buffer, depth_grid_memo* memo) {
     return resample(depths, depth_count, column.data(), long(column.size()), step, input_null,
                     fill_gaps, std::move(buffer), true, memo, &column);
+}
+
+resampled_curve resample_column(const double* depths, long depth_count, curve_samples& column,
+                                double step, float input_null, bool fill_gaps,
+                                curve_samples buffer) {
+    return resample(depths, depth_count, column.data(), long(column.size()), step, input_null,
+                    fill_gaps, std::move(buffer), true, nullptr, &column);
+}
+
+bool sampled_at_step(const double* depths, long count, double step) {
+    return rows_on_grid(depths, count, step);
+}
+
+bool sampled_at_step(const float* depths, long count, double step) {
+    return rows_on_grid(depths, count, step);
 }
 
 resampled_curve resample_curve_by_rule(const float* depths, long depth_count, const float* values,

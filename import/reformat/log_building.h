@@ -13,7 +13,8 @@
 constexpr float curve_null_sample = -9999.25f;
 // The null of log columns in an ASCII file when the page names none.
 constexpr float ascii_null_default = -999.25f;
-// Depths closer than this are the same depth.
+// Depths closer than this are the same depth (in resampling depths read in
+// double, a quarter of the step where that is finer).
 constexpr double depth_tolerance = 0.001;
 
 // 1 when every depth step agrees with the one before it within the depth
@@ -21,6 +22,13 @@ constexpr double depth_tolerance = 0.001;
 // steps before the first that disagrees. Steps are d[i] - d[i+1], so
 // increasing depths give a negative step. Fewer than two depths: 1, mean 0.
 int check_even_sampling(long count, const float* depths, double& mean_step);
+int check_even_sampling(long count, const double* depths, double& mean_step);
+
+// Whether a depth column (either order) holds one row per step of `step`,
+// each within the depth tolerance of its place on the grid from the first:
+// resampling then keeps every value where it stands.
+bool sampled_at_step(const float* depths, long count, double step);
+bool sampled_at_step(const double* depths, long count, double step);
 
 // Depth i = i * interval + start, in float.
 curve_samples generate_depths(long count, float start, float interval);
@@ -66,6 +74,11 @@ resampled_curve resample_curve(const float* depths, long depth_count, const floa
 resampled_curve resample_column(const float* depths, long depth_count, curve_samples& column,
                                 double step, float input_null, bool fill_gaps,
                                 curve_samples buffer = {}, depth_grid_memo* memo = nullptr);
+// The same over depths read in double, for columns whose rows lie on their
+// grid only at that precision (fine steps deep in the hole).
+resampled_curve resample_column(const double* depths, long depth_count, curve_samples& column,
+                                double step, float input_null, bool fill_gaps,
+                                curve_samples buffer = {});
 // The same, every window through the general rule: a window holding one
 // sample on its output depth is scanned as any other. The two agree on
 // every input; this one is the check of the other.

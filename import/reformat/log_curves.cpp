@@ -69,10 +69,46 @@ long turning_row(const curve_samples& depths) {
     return -1;
 }
 
-// The depths of the depth column and the resampling step. False when the run
-// must end at once (the report says why).
+// The depth of every row once more, as the text writes it, in double; false
+// when one does not read.
+bool exact_depths(const text_store& text, const section_rows& rows, const logs_page_input& page,
+                  std::vector<double>& out) {
+    out.resize(rows.lines.size());
+    for (size_t i = 0; i < rows.lines.size(); ++i) {
+        const uint32_t l = uint32_t(rows.lines[i]);
+        const std::string_view line = text.line(l);
+        size_t start = 0, end = 0;
+        if (!locate_field(line, page.delimiter, page.depth_column.start, start, end,
+                          text.empty_cells(l)) ||
+            !text.field_value(l, line.substr(start, end - start), out[i]))
+            return false;
+    }
+    return true;
+}
+
+// Where the depths in float lie off the grid of the step (or are uneven in
+// float, the step taken from the file), the depths as written may lie on it:
+// a fine step deep in the hole. Then `exact` holds them and the step is
+// theirs; otherwise `exact` stays empty.
+void depths_as_written(const text_store& text, const section_rows& rows,
+                       const logs_page_input& page, bool step_typed, double& step,
+                       std::vector<double>& exact) {
+    std::vector<double> written;
+    if (!exact_depths(text, rows, page, written)) return;
+    double written_step = step;
+    if (!step_typed && !check_even_sampling(long(written.size()), written.data(), written_step))
+        return;
+    if (!sampled_at_step(written.data(), long(written.size()), written_step)) return;
+    step = written_step;
+    exact = std::move(written);
+}
+
+// The depths of the depth column and the resampling step, and the depths as
+// written where only they lie on the step's grid. False when the run must end
+// at once (the report says why).
 bool column_depths(const text_store& text, section_rows& rows, const logs_page_input& page,
-                   reformat_state& s, curve_samples& depths, double& step) {
+                   reformat_state& s, curve_samples& depths, double& step,
+                   std::vector<double>& exact, depth_grid_memo& grid) {
     if (rows.fault.kind == row_fault_kind::no_memory || err_code()) {
         err_show_clear("ReformatNew()", ERR_PASS, "retrieve logs colnum", nullptr);
         add_problem(s, "[LOGS] FATAL, cannot read depth column\n");
@@ -94,17 +130,22 @@ bool column_depths(const text_store& text, section_rows& rows, const logs_page_i
     }
     double mean = 0;
     int even = check_even_sampling(long(depths.size()), depths.data(), mean);
-    if (!blank(page.resample_to)) {
-        if (!step_in(page.resample_to, step)) {
-            add_problem(s, "[LOGS] Invalid Resample To Interval\n");
-            return false;
-        }
-    } else if (!even) {
+    const bool typed = !blank(page.resample_to);
+    if (typed && !step_in(page.resample_to, step)) {
+        add_problem(s, "[LOGS] Invalid Resample To Interval\n");
+        return false;
+    }
+    if (!typed) step = mean;
+    const long n = long(depths.size());
+    const bool on_grid = (typed || even) && sampled_at_step(depths.data(), n, step);
+    // What the grid test found spares the resampling the same walk.
+    if (on_grid && n >= 2 && depths[0] <= depths[size_t(n) - 1])
+        grid = {depths.data(), n, std::fabs(step), 0, n - 1, true};
+    if (!on_grid) depths_as_written(text, rows, page, typed, step, exact);
+    if (!typed && !even && exact.empty()) {
         add_problem(s, "[LOGS] Unevenly sampled depth data, approximate sample interval is: %.4f\n",
                     std::fabs(mean));
         return false;
-    } else {
-        step = mean;
     }
     return true;
 }
@@ -181,6 +222,9 @@ struct curve_inputs {
     const text_store& text;
     const curve_samples* column_depths; // none in parameter mode
     double step;
+    // The column's depths as written, where only they lie on the step's
+    // grid; empty otherwise.
+    const std::vector<double>* exact_depths;
     float null;
     depth_grid_memo* grid = nullptr; // shared by the curves on the column depths
 };
@@ -222,9 +266,13 @@ bool build_curve(const logs_page_input& page, const xref_entry& row, curve_sampl
     if (!in.column_depths && !parameter_depths(page, s, long(values.size()), own_depths, step))
         return false;
     const curve_samples& depths = in.column_depths ? *in.column_depths : own_depths;
-    resampled_curve r = resample_column(depths.data(), long(depths.size()), values, step, in.null,
-                                        page.fill_gaps, std::move(spare),
-                                        in.column_depths ? in.grid : nullptr);
+    const std::vector<double>& exact = *in.exact_depths;
+    resampled_curve r =
+        in.column_depths && !exact.empty()
+            ? resample_column(exact.data(), long(exact.size()), values, step, in.null,
+                              page.fill_gaps, std::move(spare))
+            : resample_column(depths.data(), long(depths.size()), values, step, in.null,
+                              page.fill_gaps, std::move(spare), in.column_depths ? in.grid : nullptr);
     if (err_code()) err_show_clear("ReformatNew()", ERR_PASS, "retrieve logs curve", nullptr);
     if (r.samples.empty()) {
         report_unsampled(s, row, values, in.null);
@@ -346,10 +394,11 @@ int reformat_logs(const text_store& text, const logs_page_input& page,
         const bool null_ok = input_null(page, null);
         section_rows read = read_log_rows(text, page, rows, null);
         curve_samples depths;
+        std::vector<double> exact;
         depth_grid_memo grid;
-        curve_inputs in{text, nullptr, 0, null, &grid};
+        curve_inputs in{text, nullptr, 0, &exact, null, &grid};
         if (page.depth_from_column) {
-            if (!column_depths(text, read, page, s, depths, in.step)) return 0;
+            if (!column_depths(text, read, page, s, depths, in.step, exact, grid)) return 0;
             in.column_depths = &depths;
         }
         if (!null_ok) add_problem(s, "[LOGS] Curve Data Null Value invalid\n");

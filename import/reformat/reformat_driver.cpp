@@ -179,6 +179,9 @@ bool describe_new_well(CFenwoldDlg& dlg, reformat_state& s) {
     if (!dlg.exchange_well_info(true)) return false;
     plat::get_dlg_item_text(dlg.page(TAB_WELL_INFO).handle(), WINFO_NAME, s.well_name,
                             well_header_name_size);
+    s.cuts += cut_note("[WELL] Well name",
+                       plat::dlg_item_text(dlg.page(TAB_WELL_INFO).handle(), WINFO_NAME),
+                       s.well_name);
     s.kb = dlg.kb_elevation;
     s.units = dlg.kb_units == 0 ? 1 : 0;
 
@@ -202,6 +205,8 @@ bool describe_new_well(CFenwoldDlg& dlg, reformat_state& s) {
     if (accepted == 0 || s.well_path[0] == '\0') return false; // cancelled
 
     header_to_wellinfo(s.header, &s.info);
+    s.cuts += cut_note("[WELL] Well name", s.header->name, s.info.name);
+    s.cuts += cut_note("[WELL] Well identifier", s.header->well_id, s.info.identifier);
     std::memset(&s.dict, 0, sizeof s.dict);
     char file_name[dd_filename_size] = "";
     s.entries = build_well_ddinfo(s.header, &s.info, &s.dict, &s.entry_count,
@@ -277,7 +282,7 @@ run_end build_records(CFenwoldDlg& dlg, reformat_state& s) {
     // Each builder runs before its failing count is read.
     read_failure failing;
     if (dlg.page(TAB_TOPS).imported()) {
-        int result = ReformatTops(dlg, s.tops, s.units, s.kb, failing);
+        int result = ReformatTops(dlg, s.tops, s.units, s.kb, failing, &s.cuts);
         builder_result(s, dlg.preview(), result, failing, tops_texts);
     }
     if (dlg.page(TAB_CHECK_SHOTS).imported()) {
@@ -307,17 +312,27 @@ void show_abort(CFenwoldDlg& dlg, reformat_state& s) {
     show_info(dlg, s.report);
 }
 
+// One box for a failed save: the well's file and the system's reason.
+void show_save_failure(CFenwoldDlg& dlg, const reformat_state& s) {
+    err_clear();
+    const std::string text = save_failure_text(s);
+    plat::message_box(dlg.handle(), text.c_str(), fenwold_box_caption,
+                      plat::mb_ok | plat::mb_iconerror);
+}
+
 void save_and_register(CFenwoldDlg& dlg, reformat_state& s) {
     sav_well(s);
     if (err_code() != 0) {
-        err_show_clear("SAVEFILE()", ERR_PASS, nullptr, nullptr);
+        show_save_failure(dlg, s);
         return;
     }
+    // What was cut to fit follows the result, a line a name.
+    const std::string cuts = s.cuts.empty() ? "" : "\n\n" + s.cuts;
     char text[fenwold_path_size + 128];
     if (dlg.update_flag == 1) {
         std::snprintf(text, sizeof text, "The well :\n%s \nhas been updated with ASCII Data.",
                       dlg.well_identifier);
-        show_warning(dlg, text);
+        show_warning(dlg, (text + cuts).c_str());
         return;
     }
     char drive[3], folder[fenwold_path_size], name[256], ext[256];
@@ -331,7 +346,7 @@ void save_and_register(CFenwoldDlg& dlg, reformat_state& s) {
     }
     std::snprintf(text, sizeof text, "The well :\n%s\nhas been reformated to:\n%s%s",
                   s.info.identifier, name, ext);
-    show_warning(dlg, text);
+    show_warning(dlg, (text + cuts).c_str());
 }
 
 // Runs one Reformat over a reset state; true when it reached the save.
@@ -345,6 +360,11 @@ bool run_reformat(CFenwoldDlg& dlg, reformat_state& s) {
     report_append(s, problems_title);
     bool have_well = dlg.update_flag == 1 ? read_update_well(dlg, s) : describe_new_well(dlg, s);
     if (!have_well) return false;
+    // A datum that took the KB follows it, also when the KB was changed
+    // after its page was last shown.
+    if (dlg.exchange_well_info(true))
+        for (dt_tab tab : {TAB_TOPS, TAB_CHECK_SHOTS, TAB_TVD, TAB_DEV_XYZ, TAB_DEV_IAD})
+            dlg.page(tab).take_kb(dlg.kb_elevation, dlg.kb_units);
     run_end end = build_records(dlg, s);
     if (s.cancelled) {
         show_info(dlg, "Reformat was cancelled in the curve labels dialog.\nNothing has been written.");

@@ -98,8 +98,10 @@ bool read_page_rows(CFenwoldDlg& dlg, dt_page& page, std::initializer_list<page_
     return false;
 }
 
+// A text into a field of `size` bytes, cut on a character boundary.
 void put_text(char* field, size_t size, const char* text) {
-    std::snprintf(field, size, "%s", text);
+    const std::string_view kept = text_prefix(text, size - 1);
+    std::snprintf(field, size, "%.*s", int(kept.size()), kept.data());
 }
 
 // Microseconds of one-way time, as an integer; out-of-range values are
@@ -160,8 +162,21 @@ int count_top_duplicates(const tops_set& tops, size_t index) {
     return occurrence;
 }
 
+std::string cut_note(const char* field, std::string_view whole, std::string_view kept) {
+    auto trimmed = [](std::string_view text) {
+        const size_t first = text.find_first_not_of(' ');
+        if (first == std::string_view::npos) return std::string_view();
+        return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    };
+    whole = trimmed(whole);
+    kept = trimmed(kept);
+    if (kept == whole) return "";
+    return std::string(field) + " \"" + std::string(whole) + "\" cut to fit, kept: \"" +
+           std::string(kept) + "\"\n";
+}
+
 int ReformatTops(CFenwoldDlg& dlg, tops_set& tops, int32_t unit_flag, float kb,
-                 read_failure& failing) {
+                 read_failure& failing, std::string* cuts) {
     failing = {};
     dt_page& page = dlg.page(TAB_TOPS);
     int32_t flag = 0;
@@ -188,6 +203,7 @@ int ReformatTops(CFenwoldDlg& dlg, tops_set& tops, int32_t unit_flag, float kb,
         top.elevation = kb - top.depth;
         top.state = 1;
         trim_blanks(top.name);
+        if (cuts) *cuts += cut_note("[TOPS] Top name", labels[i], top.name);
         top.occurrence = count_top_duplicates(tops, i);
     }
     time_now(&tops.time_stamp);

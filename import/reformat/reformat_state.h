@@ -11,6 +11,7 @@
 #include "store/well/well_records.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr size_t reformat_path_size = 1024;
@@ -38,6 +39,9 @@ struct reformat_state {
     char report[reformat_report_size];
     int32_t abort;               // 1 once a problem has been met
     int32_t cancelled;           // 1 when the user cancelled the run in one of its dialogs
+    int save_error;              // the system's reason (an errno) a save failed for, or 0
+    bool well_busy;              // the save found another program writing the well
+    std::string cuts;            // a line for each name cut to fit its field
 };
 
 // The module's one state; empty until the first run.

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class CFenwoldDlg;
 class text_store;
@@ -48,8 +49,14 @@ struct read_failure {
     int32_t field = 0;
 };
 
+// A name cut to fit its field, as a line of the run's result naming the
+// field and what was kept ("" when the name fits): `whole` is the name
+// as given, `kept` what the field holds of it, blanks around both aside.
+std::string cut_note(const char* field, std::string_view whole, std::string_view kept);
+
+// `cuts`, when given, receives a cut_note for each top name cut to fit.
 int ReformatTops(CFenwoldDlg& dlg, tops_set& tops, int32_t unit_flag, float kb,
-                 read_failure& failing);
+                 read_failure& failing, std::string* cuts = nullptr);
 int ReformatCheckShots(CFenwoldDlg& dlg, cshot_list& list, int32_t unit_flag, float kb,
                        read_failure& failing);
 int ReformatTVD(CFenwoldDlg& dlg, tvd_data& tvd, int32_t unit_flag, float kb,
@@ -63,3 +70,6 @@ int reformat_dev_2_tvd(int32_t unit_flag, tvd_data& tvd, const deviation& survey
 // Writes every record of the run into the well file; a fault is left on
 // the error stack.
 void sav_well(reformat_state& state);
+// The text of the one box a failed save shows: the well's own file and why
+// it could not be written.
+std::string save_failure_text(const reformat_state& state);

@@ -19,6 +19,8 @@
 #include "store/well/well_header_records.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -88,6 +90,13 @@ void remove_killed_saves(const std::string& target) {
     const std::string prefix = resolved.filename().string() + saving_infix;
     plat::remove_unheld_files(resolved.has_parent_path() ? resolved.parent_path().string() : std::string("."),
                               [&prefix](std::string_view file) { return is_numbered_name(file, prefix); });
+}
+
+// A save that failed: the system's reason kept for the one box the run
+// shows, and the well's own file on the stack.
+void save_failed(reformat_state& s, int code) {
+    s.save_error = errno;
+    err_set("sav_well", code, s.well_path, nullptr);
 }
 
 // Open, then the info record; the handle or -1 with the code to report.
@@ -178,26 +187,13 @@ void save_new_well(reformat_state& s) {
     new_well_file file(s.well_path);
     r3_handle h = file.make() ? well_create(file.path(), &s.info) : -1;
     if (h <= 0) {
-        err_warn("sav_well", ERR_CREATE, s.well_path, nullptr);
+        save_failed(s, ERR_CREATE);
         return;
     }
     // A fault an untested write left on the stack counts as a failed write.
     const bool saved = write_records(h, s) && err_code() == 0;
     well_close(h);
-    if (!saved || !file.publish()) err_warn("sav_well", saved ? ERR_CREATE : ERR_WRITE, s.well_path, nullptr);
-}
-
-// The warning of an existing well that cannot be opened: one that another
-// program is writing is named as busy.
-void warn_not_opened(reformat_state& s, int code) {
-    if (code != ERR_OPEN || !r3_writer_busy(s.well_path)) {
-        err_warn("sav_well", code, s.well_path, nullptr);
-        return;
-    }
-    const std::string text = std::string(s.well_path) +
-                             "\nThe well is busy: another program is writing to it. Nothing was saved; "
-                             "import again when it has finished.";
-    err_warn("sav_well", code, text.c_str(), nullptr);
+    if (!saved || !file.publish()) save_failed(s, saved ? ERR_CREATE : ERR_WRITE);
 }
 
 } // namespace
@@ -207,10 +203,21 @@ void sav_well(reformat_state& s) {
     int code = 0;
     r3_handle h = open_for_save(s, code);
     if (h <= 0) {
-        warn_not_opened(s, code);
+        save_failed(s, code);
+        s.well_busy = code == ERR_OPEN && r3_writer_busy(s.well_path);
         return;
     }
     const bool saved = write_records(h, s);
     well_close(h);
-    if (!saved) err_warn("sav_well", ERR_WRITE, s.well_path, nullptr);
+    if (!saved) save_failed(s, ERR_WRITE);
+}
+
+std::string save_failure_text(const reformat_state& s) {
+    std::string text = std::string("The well could not be saved to:\n") + s.well_path;
+    if (s.well_busy)
+        text += "\nThe well is busy: another program is writing to it. Nothing was saved; "
+                "import again when it has finished.";
+    else if (s.save_error != 0)
+        text += std::string("\n") + std::strerror(s.save_error) + ".";
+    return text;
 }

@@ -562,17 +562,31 @@ bool text_out(hdc dc, int x, int y, const char* text, int length) {
     });
 }
 
+// The characters of UTF-8 text: its bytes less the continuation bytes.
+static int utf8_characters(const char* text, int length) {
+    int n = 0;
+    for (int i = 0; i < length; ++i)
+        n += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    return n;
+}
+
 bool ext_text_out(hdc dc, int x, int y, const char* text, int length, const int* dx) {
     if (!text || !dx || length < 0) return false;
     return draw(dc, [&](QPainter& p) {
         QFontMetrics fm(p.font());
         int width = 0;
-        for (int i = 0; i < length; ++i)
+        for (int i = 0, n = utf8_characters(text, length); i < n; ++i)
             width += dx[i];
         if (dc->bk_mode == bk_opaque) p.fillRect(QRect(x, y, width, fm.height()), qcolor(dc->bk_color));
         p.setPen(qcolor(dc->text_color));
-        for (int i = 0, at = x; i < length; at += dx[i], ++i)
-            p.drawText(at, y + fm.ascent(), QString(QLatin1Char(text[i])));
+        // One cell per character of the UTF-8 text.
+        const QString s = QString::fromUtf8(text, length);
+        int i = 0, at = x;
+        for (auto c = s.cbegin(); c != s.cend(); at += dx[i], ++i) {
+            const int units = c->isHighSurrogate() && c + 1 != s.cend() ? 2 : 1;
+            p.drawText(at, y + fm.ascent(), QString(c, units));
+            c += units;
+        }
     });
 }
 

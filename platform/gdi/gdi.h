@@ -133,8 +133,9 @@ bool rectangle(hdc dc, int left, int top, int right, int bottom);
 bool move_to(hdc dc, int x, int y, point* previous);
 bool line_to(hdc dc, int x, int y);
 bool text_out(hdc dc, int x, int y, const char* text, int length);
-// Text whose character i is placed dx[i] pixels after character i - 1 (the
-// first at x), each in its own cell; an opaque background covers the cells.
+// UTF-8 text of `length` bytes whose character i is placed dx[i] pixels
+// after character i - 1 (the first at x), each in its own cell; dx holds one
+// entry per character. An opaque background covers the cells.
 bool ext_text_out(hdc dc, int x, int y, const char* text, int length, const int* dx);
 
 struct text_metrics {

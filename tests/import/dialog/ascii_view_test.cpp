@@ -92,6 +92,43 @@ TEST_F(Preview, APickedIdentifierFillsTheEditWhicheverWayItIsDragged) {
     });
 }
 
+// A name outside ASCII, in UTF-8 or in Windows-1252, is drawn a character a
+// cell; a drag over its characters picks it whole, as UTF-8, and the mark
+// covers exactly its cells.
+TEST_F(Preview, LettersOutsideAsciiAreDrawnAndPickedAsCharacters) {
+    const std::string utf8 = write_file("utf8.txt", "WELL NAME: Br\xC3\xB8nn\xC3\xB8y 7\r\nKB: 1\r\n");
+    const std::string cp1252 = write_file("cp1252.txt", "WELL NAME: Br\xF8nn\xF8y 7\r\nKB: 1\r\n");
+    for (const std::string& file : {utf8, cp1252}) {
+        SCOPED_TRACE(file);
+        run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+            load(d, file);
+            settle(dlg);
+            AsciiView& view = dlg.preview();
+            const int cw = view.char_width(), ch = view.char_height();
+            std::string png = t::save_png(view.handle(), "import-preview-utf8");
+            auto [left, right] = t::png_ink_span(png, 0, 40 * cw, 0, ch, plat::rgb(255, 255, 255));
+            ASSERT_GE(left, 0) << "nothing drawn";
+            EXPECT_LT(right, 20 * cw) << "\"WELL NAME: Br\xC3\xB8nn\xC3\xB8y 7\" takes 20 cells";
+            EXPECT_GE(right, 19 * cw);
+
+            dialog_driver w(dlg.page(TAB_WELL_INFO).handle());
+            w.focus(WINFO_NAME);
+            t::drag(view.handle(), px(dlg, 11), py(dlg, 0), px(dlg, 19), py(dlg, 0));
+            EXPECT_EQ(w.text(WINFO_NAME), "Br\xC3\xB8nn\xC3\xB8y 7");
+            const dt_descriptor& name = dlg.page(TAB_WELL_INFO).descriptors()[0];
+            EXPECT_EQ(name.start, 11);
+            EXPECT_EQ(name.end, 21) << "the last byte of the '7'";
+            w.focus(WINFO_NAME);
+            settle(dlg);
+            png = t::save_png(view.handle(), "import-preview-utf8-marked");
+            plat::colorref mark = plat::get_sys_color(plat::color_highlight);
+            EXPECT_EQ(t::png_pixel(png, px(dlg, 11), 1), mark);
+            EXPECT_EQ(t::png_pixel(png, px(dlg, 19), 1), mark);
+            EXPECT_NE(t::png_pixel(png, px(dlg, 20), 1), mark);
+        });
+    }
+}
+
 // Far to the right, a drag from the first to the last drawn character of a
 // word picks exactly that word, and the mark covers exactly its cells.
 TEST_F(Preview, FarRightTheCharactersDrawnAreTheCharactersPicked) {

@@ -78,20 +78,22 @@ TEST_F(TextStore, FilesAreCutIntoPrintableLines) {
         {"tabs and leading blanks", "  \tX\tY \r\nZ\r\n", {"X    Y ", "Z"}, 7},
         {"tab-separated fields", "1\t22\t333\r\n", {"1    22    333"}, 14},
         {"leading tab only line", "Alpha\r\n\t \t\r\nB\r\n", {"Alpha", "", "B"}, 5},
-        {"control bytes",
+        {"control bytes, a letter of Windows-1252 kept",
          "A\xE9"
          "B\x01"
          "C\x15"
          "D\x7F"
          "E\r\n",
-         {"ABC\x15"
+         {"A\xC3\xA9"
+          "BC\x15"
           "DE"},
-         6},
+         7},
         {"dropped byte inside leading blanks", "\x01 \x02 X1234567\r\n", {"X1234567"}, 8},
         {"kept control byte ends leading blanks", " \x14 X123456\r\n", {"\x14 X123456"}, 9},
         {"no final line end", "Alpha\r\nBravo", {"Alpha", "Bravo"}, 5},
         {"no final line end, LF file", "1.0 2.0\n3.0 4.0", {"1.0 2.0", "3.0 4.0"}, 7},
-        {"junk after the last line end", "Alpha\r\n\x01\x02\x7F\xFF\x03", {"Alpha"}, 5},
+        {"junk after the last line end", "Alpha\r\n\x01\x02\x7F\x81\xC2\xA0\x03", {"Alpha"}, 5},
+        {"a letter after the last line end", "Alpha\r\n\x01\x01\xFF", {"Alpha", "\xC3\xBF"}, 5},
         {"no line end at all", "0123456789", {"0123456789"}, 10},
         {"only control bytes and a CR", std::string(10, '\x01') + "\r", {""}, 0},
         {"only control bytes", std::string(12, '\x02'), {}, 0},
@@ -107,7 +109,8 @@ TEST_F(TextStore, FilesAreCutIntoPrintableLines) {
          "1002.5 \x96 \xE2\x88\x92 40.0\r\n",
          {"A - B -x Mannville-Upper -", "1002.5 - - 40.0"}, 26},
         {"form feeds are blanks", "\f1002.5 7\r\n1\f2 \f\r\n\f", {"1002.5 7", "1 2  "}, 8},
-        {"a letter ending in a dash byte is no minus", "\xC3\x96" "5 1 2 3\r\n", {"5 1 2 3"}, 7},
+        {"a letter ending in a dash byte is no minus", "\xC3\x96" "5 1 2 3\r\n",
+         {"\xC3\x96" "5 1 2 3"}, 8},
         {"UTF-8 byte-order mark", "\xEF\xBB\xBF" "DEPTH GR\r\n", {"DEPTH GR"}, 8},
     };
     for (const cut_case& c : cases) {
@@ -118,6 +121,42 @@ TEST_F(TextStore, FilesAreCutIntoPrintableLines) {
         EXPECT_FALSE(store.has_raw());
     }
     EXPECT_TRUE(recorder.boxes.empty());
+}
+
+// Letters outside ASCII are kept: UTF-8 as written, any other byte above
+// 0x7F as its Windows-1252 character in UTF-8. They are no number, and a
+// label is cut to its field on a character boundary.
+TEST_F(TextStore, TextIsKeptAsWrittenInUtf8) {
+    const std::string utf8 = "1000.5,\xC3\x98rn\xC3\xB8y Skifer\r\n"
+                             "1010.0,\xC3\x86sir Sandstein\r\n"
+                             "1020.0,Br\xC3\xB8nn\xC3\xB8y \xE2\x82\xAC\r\n";
+    const std::string cp1252 = "1000.5,\xD8rn\xF8y Skifer\r\n"
+                               "1010.0,\xC6sir Sandstein\r\n"
+                               "1020.0,Br\xF8nn\xF8y \x80\r\n";
+    for (const std::string& bytes : {utf8, cp1252}) {
+        load(bytes);
+        EXPECT_EQ(lines(), (lines_t{"1000.5,\xC3\x98rn\xC3\xB8y Skifer",
+                                    "1010.0,\xC3\x86sir Sandstein",
+                                    "1020.0,Br\xC3\xB8nn\xC3\xB8y \xE2\x82\xAC"}));
+        EXPECT_EQ(store.longest_line(), 21u) << "characters, not bytes";
+        EXPECT_FALSE(store.dropped_any());
+    }
+    // A letter inside a number is still no number; a no-break space still
+    // spoils the number it touches.
+    load("1\xC3\xB8" "5 7\r\n1\xC2\xA0" "500 7\r\n");
+    EXPECT_EQ(store.line(1), "1500 7");
+    double value = 0;
+    EXPECT_FALSE(store.field_value(0, store.line(0).substr(0, 4), value));
+    EXPECT_FALSE(store.field_value(1, store.line(1).substr(0, 4), value));
+    // 33 letters and an 'ø': the label keeps the 33, not half the 'ø'.
+    load("1," + std::string(33, 'a') + "\xC3\xB8\r\n");
+    long count = 0;
+    std::vector<std::string> labels = store.return_label_col(count, dt_column(0, 1, 0), ',');
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0], std::string(33, 'a'));
+    EXPECT_EQ(text_prefix("ab\xC3\xB8", 3), "ab");
+    EXPECT_EQ(text_characters("ab\xC3\xB8\xE2\x82\xAC"), 4u);
+    EXPECT_EQ(character_start("ab\xC3\xB8\xE2\x82\xAC", 3), 4u);
 }
 
 // Bytes the store cannot hold leave a number they touch no number: only
@@ -186,6 +225,9 @@ TEST(TextStoreFields, CommasBetweenDigitsAreNamedForWhatTheyAre) {
         {"1,000,000 2", "1,000,000", k::thousands},
         {"-12,345.5", "-12,345.5", k::thousands},
         {"1234,567.5", "1234,567.5", k::between_fields},
+        {"1000,5;40,2;2,3", "1000,5", k::decimal}, // semicolons part values too
+        {"1000.5;1,234.5", "1,234.5", k::thousands},
+        {"a;b,c;1,2,3", "", k::none},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -568,6 +610,36 @@ TEST_F(TextStore, EmptyCommaFieldsReadAsMissingValues) {
     EXPECT_EQ(count, 1);
     EXPECT_EQ(col(2, m), (std::vector<float>{100, 200, 300, m, 500}));
     EXPECT_EQ(col(0, m), (std::vector<float>{1, 2, 3, 4, m}));
+}
+
+// Two TABs in a row hold an empty cell, read as an empty comma field is;
+// the line as drawn is unchanged, and blank runs keep their rule.
+TEST_F(TextStore, EmptyTabCellsStayCells) {
+    load("1\t\t100\r\n2\t20\t200\t\t\r\n3\t\t\t300\r\n4  \t40 400\r\n\t\t5\t50\r\n");
+    EXPECT_EQ(store.line(0), "1        100");
+    int32_t fields = 0;
+    const int32_t want_fields[] = {3, 4, 4, 3, 2};
+    for (uint32_t l = 0; l < 5; ++l) {
+        EXPECT_EQ(store.line_delimiter(l, fields), ' ');
+        EXPECT_EQ(fields, want_fields[l]) << "line " << l;
+    }
+    EXPECT_EQ(store.most_fields(' ', 0, 4), 4);
+    EXPECT_EQ(store.most_fields(' ', 3, 4), 3);
+    long count = 0;
+    int nan = 0;
+    auto col = [&](int32_t field) {
+        return store.return_value_col(count, dt_column(0, field, 4), ' ', nan);
+    };
+    const float m = text_missing_value;
+    EXPECT_EQ(col(1), (std::vector<float>{m, 20, m, 40, 50}));
+    EXPECT_EQ(col(2), (std::vector<float>{100, 200, m, 400}));
+    EXPECT_EQ(col(3), (std::vector<float>{m, 300}));
+    EXPECT_EQ(nan, 0);
+    size_t start = 0, end = 0;
+    store.set_delimiter(' ');
+    ASSERT_TRUE(store.locate_field(2, start, end, 2));
+    EXPECT_EQ(start, end) << "an empty cell has its place and no text";
+    EXPECT_EQ(start, 9u);
 }
 
 TEST_F(TextStore, LabelColumnsAreCutAt34Characters) {

@@ -14,6 +14,8 @@
 #include "workarea/selector/wa_selector_ids.h"
 #include "workarea/list/workarea_list.h"
 
+#include <cmath>
+
 
 namespace {
 using namespace fwtest;
@@ -274,6 +276,35 @@ TEST_F(ReformatCurves, ANewWellHoldsTheMappedColumnsAsTheTextHasThem) {
          {{"GR", 5510, 1000.5f, 1001.5f, 0.5f, {41, 42, 43}},
           {"DENSITY", 5520, 1000, 1002, 0.5f, {2.30f, 2.31f, G, 2.33f, 2.34f}},
           {"Column 5", GENERAL_CURVE_TYPE, 1000.5f, 1002, 0.5f, {-51, -52, -53, -54}}}},
+        // Two TABs in a row hold an empty cell, in the first data line and
+        // in a later one: the curve takes its null there, the others keep
+        // their columns.
+        {"TABs with empty cells",
+         "WELL NAME: E2E CURVES\n"
+         "~A DEPTH GR RHOB NPHI SP\n"
+         "1000.0\t40\t\t0.25\t-50\n"
+         "1000.5\t\t2.31\t0.26\t-51\n"
+         "1001.0\t42\t2.32\t0.27\t-52\n"
+         "1001.5\t43\t2.33\t0.28\t-53\n"
+         "~END\n",
+         {3, 6, 0, nullptr, nullptr, nullptr},
+         {{"GR", 5510, 1000, 1001.5f, 0.5f, {40, G, 42, 43}},
+          {"DENSITY", 5520, 1000.5f, 1001.5f, 0.5f, {2.31f, 2.32f, 2.33f}},
+          {"Column 5", GENERAL_CURVE_TYPE, 1000, 1001.5f, 0.5f, {-50, -51, -52, -53}}}},
+        // The last column only from the third data line on: it has its
+        // grid row, and nulls where the lines are short.
+        {"a column from the third line on",
+         "WELL NAME: E2E CURVES\n"
+         "~A DEPTH GR RHOB NPHI SP\n"
+         "1000.0  40  2.30  0.25\n"
+         "1000.5  41  2.31  0.26\n"
+         "1001.0  42  2.32  0.27  -52\n"
+         "1001.5  43  2.33  0.28  -53\n"
+         "~END\n",
+         {3, 6, 0, nullptr, nullptr, nullptr},
+         {{"GR", 5510, 1000, 1001.5f, 0.5f, {40, 41, 42, 43}},
+          {"DENSITY", 5520, 1000, 1001.5f, 0.5f, {2.30f, 2.31f, 2.32f, 2.33f}},
+          {"Column 5", GENERAL_CURVE_TYPE, 1001, 1001.5f, 0.5f, {-52, -53}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,6 +315,57 @@ TEST_F(ReformatCurves, ANewWellHoldsTheMappedColumnsAsTheTextHasThem) {
         for (const well_log& log : well_curves(well)) {
             EXPECT_EQ(log.instance, 1);
             EXPECT_EQ(log.desc.unit_system, 1) << "the well information page says Meters";
+        }
+        std::filesystem::remove(well);
+        std::filesystem::remove(work_area.file("workarea.lst"));
+    }
+}
+
+// Fine steps deep in the hole: the rows lie on their step's grid only as
+// written, not in 32-bit floats. Every row is a sample and every value the
+// text's own; the stored top, bottom and step are the written ones rounded.
+TEST_F(ReformatCurves, FineStepsDeepInTheHoleKeepEveryRow) {
+    struct {
+        const char* name;
+        long first;    // the first depth, in units of the step's last digit
+        long per_step; // the step, in the same units
+        int decimals;
+    } cases[] = {
+        {"1 mm from 3000 m", 3000000, 1, 3},
+        {"2.5 mm from 8000 m", 80000000, 25, 4},
+        {"0.1 ft from 20,000 ft", 200000, 1, 1},
+    };
+    constexpr int rows = 2000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double unit = std::pow(10.0, -c.decimals);
+        std::string text = "WELL NAME: E2E CURVES\n~A DEPTH GR RHOB NPHI SP\n";
+        for (int i = 0; i < rows; ++i) {
+            char line[128];
+            std::snprintf(line, sizeof line, "%.*f  %.2f  2.30  0.25  %d\n", c.decimals,
+                          double(c.first + i * c.per_step) * unit, 40.0 + i * 0.25, -i);
+            text += line;
+        }
+        text += "~END\n";
+        std::string well;
+        run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+            well = new_well(d, dlg, text, {3, rows + 2, 0, nullptr, nullptr, nullptr});
+        });
+        ASSERT_FALSE(well.empty()) << (t::boxes().empty() ? "" : t::boxes().back().text);
+        const std::vector<well_log> logs = well_curves(well);
+        const double top = double(c.first) * unit, step = double(c.per_step) * unit;
+        for (const char* label : {"GR", "Column 5"}) {
+            SCOPED_TRACE(label);
+            const well_log* log = labelled(logs, label);
+            ASSERT_NE(log, nullptr);
+            EXPECT_EQ(log->desc.top_depth, float(top));
+            EXPECT_EQ(log->desc.step, float(step));
+            EXPECT_EQ(log->desc.bottom_depth, float(top + step * (rows - 1)));
+            ASSERT_EQ(log->samples.size(), size_t(rows));
+            long moved = 0;
+            for (int i = 0; i < rows; ++i)
+                moved += log->samples[size_t(i)] != (label[0] == 'G' ? 40.0f + i * 0.25f : -i);
+            EXPECT_EQ(moved, 0);
         }
         std::filesystem::remove(well);
         std::filesystem::remove(work_area.file("workarea.lst"));

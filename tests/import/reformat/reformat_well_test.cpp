@@ -8,8 +8,12 @@
 #include "store/well/well_file.h"
 #include "store/well/well_header_records.h"
 #include "store/well/well_records.h"
+#include "workarea/list/workarea_list.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 using namespace fwtest;
@@ -55,6 +59,11 @@ class ReformatWell : public ImportDialog {
         std::filesystem::create_directories(settings.root() + "datadict");
         std::filesystem::copy_file(defaults / "dd" / "wcdn_twp.ddx",
                                    settings.root() + "datadict/wcdn_twp.ddx");
+        wa_dd_folder_reset(); // the dictionaries of this test's settings
+    }
+    void TearDown() override {
+        wa_dd_folder_reset();
+        ImportDialog::TearDown();
     }
     static void column(dialog_driver& p, int combo, int field) {
         p.select(combo, field);
@@ -240,6 +249,187 @@ TEST_F(ReformatWell, AnUpdateAddsToTheWellOnlyWhenItsRunSucceeds) {
     EXPECT_FALSE(well_gettops(h, WELL_DATA_SET));
     well_close(h);
     EXPECT_FALSE(std::filesystem::exists(work_area.file("workarea.lst")));
+}
+
+// The tops of a well file; none when it cannot be opened or holds none.
+std::unique_ptr<tops_set> well_tops(const std::string& well) {
+    r3_handle h = WELL_OPEN(well.c_str(), R3_MODE_READ);
+    if (h <= 0) return nullptr;
+    std::unique_ptr<tops_set> tops = well_gettops(h, WELL_DATA_SET);
+    well_close(h);
+    return tops;
+}
+
+// Tops named outside ASCII, in UTF-8 and in Windows-1252, are stored in
+// UTF-8; a name longer than its field is cut on a character boundary.
+TEST_F(ReformatWell, TopsKeepTheirLettersInUtf8) {
+    const std::string utf8 = "~TOPS\n1000.5,\xC3\x98rn\xC3\xB8y Skifer\n"
+                             "1010.0,\xC3\x86sir Sandstein\n"
+                             "1020.0,Mannville Upper Sandstone \xC3\xB8\n~END\n";
+    const std::string cp1252 = "~TOPS\n1000.5,\xD8rn\xF8y Skifer\n"
+                               "1010.0,\xC6sir Sandstein\n"
+                               "1020.0,Mannville Upper Sandstone \xF8\n~END\n";
+    for (const std::string& text : {utf8, cp1252}) {
+        const std::string path = write_file("tops.txt", text);
+        std::string well;
+        run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+            load(d, path);
+            dialog_driver tops = line_section(dlg, TAB_TOPS, 2, 4);
+            column(tops, 1156, 1);
+            if (!dlg.page(TAB_TOPS).imported()) tick(dlg, TAB_TOPS, IMPORT_TOPS);
+            t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
+            dialog_driver(dlg.page(TAB_WELL_INFO).handle()).type(WINFO_NAME, "TOPS");
+            accept_editor("TOPS", "0");
+            d.click(plat::idc_ok);
+            ASSERT_NE(last_box(), nullptr);
+            const std::string& box = last_box()->text;
+            const size_t at = box.find("has been reformated to:\n");
+            ASSERT_NE(at, std::string::npos) << box;
+            const size_t file = at + std::strlen("has been reformated to:\n");
+            well = work_area.file(box.substr(file, box.find('\n', file) - file));
+        });
+        std::unique_ptr<tops_set> tops = well_tops(well);
+        ASSERT_TRUE(tops);
+        ASSERT_EQ(tops->tops.size(), 3u);
+        EXPECT_STREQ(tops->tops[0].name, "\xC3\x98rn\xC3\xB8y Skifer");
+        EXPECT_STREQ(tops->tops[1].name, "\xC3\x86sir Sandstein");
+        EXPECT_STREQ(tops->tops[2].name, "Mannville Upper Sandstone")
+            << "27 bytes hold no whole '\xC3\xB8', and the blank before it goes";
+        std::filesystem::remove(well);
+        std::filesystem::remove(work_area.file("workarea.lst"));
+    }
+}
+
+// Names longer than their fields are cut, and the box that ends the run
+// says which and what was kept.
+TEST_F(ReformatWell, NamesCutToFitAreReported) {
+    const std::string name = "BRONNOY DEEP EXPLORATION WELL NUMBER ONE SIDETRACK TWO 20245";
+    ASSERT_EQ(name.size(), 60u);
+    const std::string kept = name.substr(0, 39); // what the header editor is handed
+    const std::string path = write_file("long.txt", "~TOPS\n1000.5,Upper Mannville Glauconitic Sand\n"
+                                                    "1010.0,Lower Shale\n~END\n");
+    run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+        load(d, path);
+        dialog_driver tops = line_section(dlg, TAB_TOPS, 2, 3);
+        column(tops, 1156, 1);
+        tick(dlg, TAB_TOPS, IMPORT_TOPS);
+        t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
+        dialog_driver(dlg.page(TAB_WELL_INFO).handle()).type(WINFO_NAME, name);
+        accept_editor(kept.c_str(), "0");
+        d.click(plat::idc_ok);
+    });
+    ASSERT_NE(last_box(), nullptr);
+    const std::string& text = last_box()->text;
+    ASSERT_NE(text.find("has been reformated to:\n"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with(
+        "\n\n[WELL] Well name \"" + name + "\" cut to fit, kept: \"" + kept + "\"\n"
+        "[TOPS] Top name \"Upper Mannville Glauconitic Sand\" cut to fit, kept: "
+        "\"Upper Mannville Glauconitic\"\n"))
+        << text;
+}
+
+// A work area the new well cannot be written into: one box, with the error
+// icon, naming the well's file and the system's reason; nothing is written
+// and nothing listed. A folder without write permission does not stop the
+// superuser; a folder that became a plain file stops everyone.
+TEST_F(ReformatWell, AFailedSaveShowsOneBoxThatSaysWhy) {
+    struct {
+        const char* name;
+        bool read_only; // else the folder is replaced by a file
+        const char* reason;
+    } cases[] = {
+        {"read-only work area", true, "Permission denied."},
+        {"work area replaced by a file", false, "Not a directory."},
+    };
+    const std::string path = write_file("well.txt", well_text);
+    namespace fs = std::filesystem;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.read_only && geteuid() == 0) {
+            std::printf("skipped \"%s\": file permissions do not bind the superuser\n", c.name);
+            continue;
+        }
+        scratch_dir area;
+        const fs::path folder = area.path() / "wells";
+        fs::create_directories(folder);
+        const size_t boxes = t::boxes().size();
+        run(
+            [&](dialog_driver& d, CFenwoldDlg& dlg) {
+                load(d, path);
+                fill_pages(dlg, "120.5");
+                t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
+                dialog_driver(dlg.page(TAB_WELL_INFO).handle()).type(WINFO_NAME, "E2E ONE");
+                // The folder becomes unwritable once the header editor has
+                // named the well's file in it.
+                t::on_next_dialog([&](dialog_driver& e) {
+                    e.type(EDITOR_IDENT, "100/06-12-045-22W4/00");
+                    e.type(EDITOR_FIRST_LOCATION, "06");
+                    e.click(plat::idc_ok);
+                    if (c.read_only) {
+                        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+                    } else {
+                        fs::rename(folder, area.path() / "moved");
+                        write_bytes(folder.string(), "not a folder");
+                    }
+                });
+                d.click(plat::idc_ok);
+            },
+            folder.string());
+        if (c.read_only) fs::permissions(folder, fs::perms::owner_all);
+        ASSERT_EQ(t::boxes().size(), boxes + 1) << "one box";
+        const plat::message_box_request& box = t::boxes().back();
+        EXPECT_EQ(box.style, plat::mb_ok | plat::mb_iconerror);
+        const std::string head = "The well could not be saved to:\n" + folder.string() + "/";
+        EXPECT_EQ(box.text.rfind(head, 0), 0u) << box.text;
+        EXPECT_TRUE(box.text.ends_with(std::string(".wr3\n") + c.reason)) << box.text;
+        EXPECT_EQ(box.text.find(".saving-"), std::string::npos) << "never the work file";
+        const fs::path left = c.read_only ? folder : area.path() / "moved";
+        EXPECT_TRUE(fs::is_empty(left)) << "nothing written, nothing listed";
+    }
+}
+
+// Two files in a row, the tops' datum never typed: each file's tops lie
+// below its own well's KB, and a KB changed after the tops page was shown
+// carries the datum with it.
+TEST_F(ReformatWell, EachFileTakesItsOwnKbAsTheUntypedDatum) {
+    const std::string first = write_file("first.txt", well_text);
+    const std::string second = write_file("second.txt", well_text);
+    std::vector<std::string> wells;
+    auto reformat = [&](dialog_driver& d, CFenwoldDlg& dlg, const char* name, const char* kb,
+                        const char* kb_after) {
+        t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
+        dialog_driver winfo(dlg.page(TAB_WELL_INFO).handle());
+        winfo.type(WINFO_NAME, name);
+        winfo.type(WINFO_KB, kb);
+        dialog_driver tops = line_section(dlg, TAB_TOPS, 4, 5);
+        column(tops, 1156, 1);
+        if (!dlg.page(TAB_TOPS).imported()) tick(dlg, TAB_TOPS, IMPORT_TOPS);
+        t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
+        winfo.type(WINFO_KB, kb_after);
+        accept_editor(name, kb_after);
+        d.click(plat::idc_ok);
+        ASSERT_NE(last_box(), nullptr);
+        const std::string& text = last_box()->text;
+        ASSERT_NE(text.find("has been reformated to:\n"), std::string::npos) << text;
+        wells.push_back(work_area.file(text.substr(text.rfind('\n') + 1)));
+    };
+    run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+        load(d, first);
+        reformat(d, dlg, "FIRST", "412.75", "412.75");
+        load(d, second);
+        reformat(d, dlg, "SECOND", "0", "50");
+    });
+    ASSERT_EQ(wells.size(), 2u);
+    const float kbs[] = {412.75f, 50.0f};
+    for (size_t w = 0; w < wells.size(); ++w) {
+        SCOPED_TRACE(wells[w]);
+        std::unique_ptr<tops_set> tops = well_tops(wells[w]);
+        ASSERT_TRUE(tops);
+        ASSERT_EQ(tops->tops.size(), 2u);
+        EXPECT_FLOAT_EQ(tops->tops[0].depth, 1000.5f) << "the depth as written, below the KB";
+        EXPECT_FLOAT_EQ(tops->tops[0].elevation, kbs[w] - 1000.5f);
+        EXPECT_FLOAT_EQ(tops->tops[1].depth, 1010.0f);
+    }
 }
 
 } // namespace

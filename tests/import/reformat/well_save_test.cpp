@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -240,8 +241,8 @@ TEST_F(WellSave, AFileThatCannotBeCreatedIsReportedAndLeftPending) {
     ASSERT_GT(err_depth(), 0);
     EXPECT_EQ(err_entry_at(err_depth() - 1)->code, ERR_CREATE);
     EXPECT_STREQ(err_entry_at(err_depth() - 1)->name, "sav_well");
-    ASSERT_EQ(t::boxes().size(), 1u);
-    EXPECT_TRUE(t::boxes()[0].style & plat::mb_iconwarning);
+    EXPECT_TRUE(t::boxes().empty()) << "the run shows the one box";
+    EXPECT_EQ(s->save_error, ENOENT) << "the system's reason is kept for it";
     EXPECT_FALSE(std::filesystem::exists(s->well_path));
 }
 
@@ -286,10 +287,10 @@ TEST_F(WellSave, AnUpdateOfAWellAnotherProgramWritesSaysTheWellIsBusy) {
     sav_well(*s);
     well_close(other);
     EXPECT_EQ(err_code(), ERR_OPEN);
-    ASSERT_EQ(t::boxes().size(), 1u);
-    EXPECT_NE(t::boxes()[0].text.find("The well is busy"), std::string::npos) << t::boxes()[0].text;
-    EXPECT_NE(t::boxes()[0].text.find("is being written by another program"), std::string::npos)
-        << t::boxes()[0].text;
+    EXPECT_TRUE(t::boxes().empty()) << "the run shows the one box, not the save";
+    const std::string text = save_failure_text(*s);
+    EXPECT_NE(text.find(s->well_path), std::string::npos) << text;
+    EXPECT_NE(text.find("The well is busy"), std::string::npos) << text;
     EXPECT_EQ(read_bytes(s->well_path), before);
     err_clear();
     err_free();

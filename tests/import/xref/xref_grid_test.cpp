@@ -264,7 +264,7 @@ TEST_F(XrefGrid, EveryColumnHasItsRowUpToTheBound) {
         EXPECT_FALSE(page.xref().is_open());
         ASSERT_EQ(t::boxes().size(), boxes + 1);
         EXPECT_EQ(t::boxes().back().text,
-                  "The data section's first line holds 10001 columns.\nAt most 10000 columns "
+                  "A line of the data section holds 10001 columns.\nAt most 10000 columns "
                   "can be cross referenced.");
     });
 }
