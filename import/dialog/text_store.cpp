@@ -378,22 +378,6 @@ bool plain_field(std::string_view field, double& value) {
     return true;
 }
 
-// The range of the n-th word of a blank-delimited line.
-bool locate_word(std::string_view line, int32_t n, size_t& start, size_t& end) {
-    size_t i = 0;
-    for (int32_t word = 0;; ++word) {
-        i = text_scan::skip_blanks(line, i);
-        if (i == line.size()) return false;
-        size_t word_start = i;
-        i = text_scan::next_blank(line, i);
-        if (word == n) {
-            start = word_start;
-            end = i;
-            return true;
-        }
-    }
-}
-
 // The range of the n-th field between single delimiter characters.
 bool locate_separated(std::string_view line, char delimiter, int32_t n, size_t& start,
                       size_t& end) {
@@ -410,8 +394,8 @@ bool locate_separated(std::string_view line, char delimiter, int32_t n, size_t& 
 }
 
 // The range of the n-th field of a blank-delimited line whose empty cells
-// (between two TABs) stand at the given columns: each cell comes before the
-// word that follows its place.
+// (between two TABs) stand at the given columns, if any: each cell comes
+// before the word that follows its place.
 bool locate_word_or_cell(std::string_view line, std::span<const text_drop> cells, int32_t n,
                          size_t& start, size_t& end) {
     size_t i = 0, m = 0;
@@ -438,7 +422,7 @@ bool locate_word_or_cell(std::string_view line, std::span<const text_drop> cells
 
 // Field n of a text that may be the tail of a line, from a field's start on.
 bool locate_within(std::string_view text, char delimiter, int32_t n, size_t& start, size_t& end) {
-    if (delimiter == ' ') return locate_word(text, n, start, end);
+    if (delimiter == ' ') return locate_word_or_cell(text, {}, n, start, end);
     return locate_separated(text, delimiter, n, start, end);
 }
 
@@ -488,8 +472,8 @@ char line_delimiter(std::string_view line, int32_t& field_count) {
 bool locate_field(std::string_view line, char delimiter, int32_t n, size_t& start, size_t& end,
                   std::span<const text_drop> cells) {
     if (n < 0 || line.empty()) return false;
-    if (delimiter == ' ' && !cells.empty()) return locate_word_or_cell(line, cells, n, start, end);
-    return locate_within(line, delimiter, n, start, end);
+    if (delimiter == ' ') return locate_word_or_cell(line, cells, n, start, end);
+    return locate_separated(line, delimiter, n, start, end);
 }
 
 size_t scan_double(std::string_view text, double& value) {
