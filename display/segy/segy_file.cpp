@@ -133,9 +133,6 @@ const char* code_meaning(int code) {
     }
 }
 
-// The codes this reader reads: the samples it converts.
-bool read_code(int code) { return code == 0 || code == 1 || code == 2 || code == 3 || code == 5 || code == 8; }
-
 // How much of the binary header makes sense read in one byte order: a
 // format code the standard defines (read or not), a positive sample count,
 // an interval that is not negative (0: the trace headers give it); 0 to 3.
