@@ -9,7 +9,7 @@
 #include "store/base/errors.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -65,7 +65,7 @@ int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int3
     const int64_t trace_size = header_size + int64_t{samples} * bytes;
     const int64_t per_chunk = std::max<int64_t>(1, chunk_bytes / trace_size);
     trace_lengths lengths{fh, segy_trace_layout{segy_samples_big_endian(swap), header_size, samples, bytes, -1},
-                                data_start, trace_size};
+                          data_start, trace_size};
     std::vector<uint8_t>& buffer = read_buffer(static_cast<size_t>(std::min(per_chunk, std::max<int64_t>(count, 1)) * trace_size));
     for (int64_t done = 0; done < count;) {
         const int64_t n = std::min(per_chunk, count - done);
