@@ -261,7 +261,7 @@ def write_lengths(folder):
     for big in (True, False):
         end = "big" if big else "little"
         text = HEADERS["ebcdic"]
-        write(folder, "join_late_%s" % end, text, big, "wave", 6000, 100, lengths=[100] * 5000 + [150] * 1000)
+        write(folder, "join_late_%s" % end, text, big, "ramp", 5000, 100, lengths=[100] * 4500 + [150] * 500)
         pair = [500] * 200
         pair[99:101] = [480, 520]
         write(folder, "realigned_%s" % end, text, big, "wave", 200, 500, lengths=pair)

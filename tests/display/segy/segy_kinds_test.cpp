@@ -209,7 +209,7 @@ TEST_F(SegyKinds, VaryingTracesCodesNotReadAndAContradictedConstantAreRefusedByN
         const std::string other = order == "big" ? "little" : "big";
         cases.push_back({"varying_" + order, "trace 2 holds 420 samples, the binary header 500" + std::string(varying)});
         // A change after the first thousands of traces.
-        cases.push_back({"join_late_" + order, "trace 5001 holds 150 samples, the binary header 100"});
+        cases.push_back({"join_late_" + order, "trace 4501 holds 150 samples, the binary header 100"});
         const std::string reversed = "byte order constant gives " + other + "-endian order";
         for (const auto& c : codes) {
             const std::string code = "code" + std::to_string(c.code) + "_";
@@ -244,8 +244,8 @@ TEST_F(SegyKinds, TheTraceReaderRefusesAChangeOfLengthItMeets) {
         int64_t first, count;
         const char* text;   // empty: the traces read
     } cases[] = {
-        {"join_late", 100, 1, 5000, ""},
-        {"join_late", 100, 4990, 20, "trace 5001 holds 150 samples"},
+        {"join_late", 100, 1, 4500, ""},
+        {"join_late", 100, 4490, 20, "trace 4501 holds 150 samples"},
         {"realigned", 500, 1, 99, ""},
         {"realigned", 500, 90, 20, "trace 100 holds 480 samples"},
         {"junk_counts_int16", 5000, 1, 100, ""},
