@@ -106,8 +106,10 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 // one in which the format code, the samples per trace and the interval all
 // make sense together. A format code that is not 0, 1, 2, 3, 5 or 8 is
 // refused naming it and what it holds. The text header is EBCDIC, ASCII or
-// blank by most of its bytes. Under format code 1, whole live traces from across the file that
-// show IBM or IEEE beyond doubt are read so; where they contradict EBCDIC
+// blank by most of its bytes. Under format code 1, whole live traces from
+// across the file that show IBM or IEEE beyond doubt are read so (words of
+// one band alone, as unnormalised IBM writes them, show neither); where
+// they contradict EBCDIC
 // cards of a big-endian file info->basis says that. Where they cannot tell,
 // EBCDIC cards of a big-endian file mean IBM, a blank header of one IBM
 // assumed, and anything else IEEE assumed.
@@ -124,8 +126,10 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 // last trace still reads its whole traces), a binary header whose samples
 // per trace or format code the trace headers contradict, and traces of
 // varying length (a trace header naming another count with a header where
-// its count puts the next and none where the binary count does) are
-// refused, naming the field or the trace.
+// its count puts the next and none where the binary count does, among the
+// first traces and where the headers' places stop holding headers; the
+// trace reader looks at every header it reads) are refused, naming the
+// field or the trace.
 int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples, int32_t* interval, int32_t* bytes,
              int32_t* swap, segy_file_info* info = nullptr);
 // What the dialogs offering the IBM / IEEE choice show beside the format
