@@ -15,12 +15,19 @@ namespace {
 
 constexpr int64_t max_floats = 1 << 20;
 
-void exercise_traces(int fh, int32_t type, int32_t traces, int32_t samples, int32_t bytes, int32_t swap) {
+void exercise_traces(int fh, int32_t type, int32_t traces, int32_t samples, int32_t bytes, int32_t swap,
+                     const segy_file_info& at) {
     const int64_t count = std::min<int64_t>(traces, std::max<int64_t>(1, max_floats / samples));
     std::vector<float> out(static_cast<size_t>(count * samples));
     std::vector<uint8_t> headers(static_cast<size_t>(count) * 240);
-    // The count came from the file's size, so every trace is there.
-    if (segy_read_traces(fh, 1, count, samples, bytes, type, swap, out.data(), headers.data()) != 0) std::abort();
+    // The count came from the file's size, so every trace is there; the
+    // read stops only at a trace that begins traces of varying length (the
+    // open looks at some trace headers, the read at each one).
+    if (segy_read_traces(fh, 1, count, samples, bytes, type, swap, out.data(), headers.data(), at.data_start,
+                         at.trace_headers) != 0) {
+        if (err_code() != ERR_CONTENT) std::abort();
+        return;
+    }
     for (int64_t t = 0; t < count; ++t) {
         const uint8_t* h = headers.data() + t * 240;
         segy_header_value(h + 102, swap, 2, 0);
@@ -52,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat::scoped_file_layer use(file);
     err_clear();
     int32_t type, traces, samples, interval, bytes, swap;
-    const int fh = readsegy("in.sgy", &type, &traces, &samples, &interval, &bytes, &swap);
+    segy_file_info at;
+    const int fh = readsegy("in.sgy", &type, &traces, &samples, &interval, &bytes, &swap, &at);
     if (fh < 0) {
         if (type != -1 || traces != -1 || samples != -1) std::abort();
         return 0;
@@ -61,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     float scalar = 0, start = 0;
     valid_start_time(fh, "in.sgy", swap, 0, samples, &scalar, bytes);
     segy_maker_fields(fh, "in.sgy", 0, samples, &start, &scalar, swap, bytes);
-    exercise_traces(fh, type, traces, samples, bytes, swap);
+    exercise_traces(fh, type, traces, samples, bytes, swap, at);
     plat::file_layer().close(fh);
     err_clear();
     return 0;

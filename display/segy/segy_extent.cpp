@@ -112,14 +112,14 @@ double segy_f64_in(const uint8_t* p, bool big) {
     return v;
 }
 
-int segy_revision(const uint8_t* bin, bool big) {
-    // Written as two bytes (major, minor) or as one 16-bit number in the
-    // file's order: both put the major number in the high byte, except a
-    // little-endian file written byte by byte.
-    const int word = static_cast<uint16_t>(segy_i16_in(bin + L::revision.offset, big));
-    int major = word >> 8;
-    if (major == 0 && !big) major = word & 0xFF;
-    return major == 1 || major == 2 ? major : 0;
+int segy_revision(const uint8_t* bin) {
+    // Two one-byte numbers, major then minor, in either byte order. Older
+    // writers that stored the major number as a 16-bit word leave it in the
+    // second byte of a big-endian word (00 01): minor 1 of revision 0 is
+    // no revision, so that reading is unambiguous.
+    const uint8_t major = bin[L::revision.offset], minor = bin[L::revision.offset + 1];
+    if (major == 1 || major == 2) return major;
+    return major == 0 && (minor == 1 || minor == 2) ? minor : 0;
 }
 
 int segy_order_from_constant(const uint8_t* bin) {

@@ -11,9 +11,10 @@ int16_t segy_i16_in(const uint8_t* p, bool big);
 int32_t segy_i32_in(const uint8_t* p, bool big);
 double segy_f64_in(const uint8_t* p, bool big);
 
-// The revision's major number, 1 or 2; 0 for revision 0 or anything else
-// the field holds (junk in a revision-0 file's unassigned bytes).
-int segy_revision(const uint8_t* bin, bool big);
+// The revision's major number, 1 or 2, from the major and minor bytes as
+// written (the same in either byte order); 0 for revision 0 or anything
+// else the field holds (junk in a revision-0 file's unassigned bytes).
+int segy_revision(const uint8_t* bin);
 // The byte order the revision-2 constant gives: 1 big-endian, 0 little,
 // -1 when the constant is not there.
 int segy_order_from_constant(const uint8_t* bin);

@@ -4,6 +4,7 @@
 
 #include "display/segy/segy_extent.h"
 #include "display/segy/segy_float_guess.h"
+#include "display/segy/segy_lengths.h"
 #include "display/segy/segy_text.h"
 
 #include "platform/sys/file_io.h"
@@ -110,26 +111,51 @@ int samples_per_trace(uint8_t* bin, int32_t* swap) {
 
 int16_t i16_in(const uint8_t* p, bool big) { return segy_i16_in(p, big); }
 
-bool standard_code(int code) { return code == 0 || code == 1 || code == 2 || code == 3 || code == 5 || code == 8; }
-
-// The binary header read in one byte order makes sense: a format code of the
-// standard, a positive sample count and a positive interval together.
-bool plausible_in(const uint8_t* bin, bool big) {
-    return standard_code(i16_in(bin + L::format.offset, big)) && i16_in(bin + L::samples.offset, big) > 0 &&
-           i16_in(bin + L::interval.offset, big) > 0;
+// What a format code of the standard holds; null for a code it does not
+// define. Code 0 is the one-byte code of the older writers.
+const char* code_meaning(int code) {
+    switch (code) {
+    case 0: case 8: return "1-byte integer";
+    case 1: return "4-byte IBM float";
+    case 2: return "4-byte integer";
+    case 3: return "2-byte integer";
+    case 4: return "4-byte fixed point with gain";
+    case 5: return "4-byte IEEE float";
+    case 6: return "8-byte IEEE float";
+    case 7: return "3-byte integer";
+    case 9: return "8-byte integer";
+    case 10: return "4-byte unsigned integer";
+    case 11: return "2-byte unsigned integer";
+    case 12: return "8-byte unsigned integer";
+    case 15: return "3-byte unsigned integer";
+    case 16: return "1-byte unsigned integer";
+    default: return nullptr;
+    }
 }
 
-// The type of a standard format code in a known byte order. Code 1 is taken
-// as the cards suggest here; the samples may overrule it later.
+// How much of the binary header makes sense read in one byte order: a
+// format code the standard defines (read or not), a positive sample count,
+// an interval that is not negative (0: the trace headers give it); 0 to 3.
+int sense_in(const uint8_t* bin, bool big) {
+    return (code_meaning(i16_in(bin + L::format.offset, big)) != nullptr) + (i16_in(bin + L::samples.offset, big) > 0) +
+           (i16_in(bin + L::interval.offset, big) >= 0);
+}
+
+bool plausible_in(const uint8_t* bin, bool big) { return sense_in(bin, big) == 3; }
+
+// The type of a format code this reader reads, in a known byte order; -1
+// for any other code. Code 1 is taken as the cards suggest here; the
+// samples may overrule it later.
 int type_of_code(int code, bool big, bool ascii) {
     switch (code) {
     case 1: return big ? (ascii ? SEGY_IEEE_BIG : SEGY_IBM_BIG) : SEGY_IEEE_LITTLE;
     case 5: return big ? SEGY_IEEE_BIG : SEGY_IEEE_LITTLE;
     case 2: return big ? (ascii ? SEGY_INT32_BIG_ASCII : SEGY_INT32_BIG_EBCDIC) : SEGY_INT32_LITTLE;
     case 3: return big ? (ascii ? SEGY_INT16_BIG_ASCII : SEGY_INT16_BIG_EBCDIC) : SEGY_INT16_LITTLE;
-    default:   // 0 and 8, one-byte samples
+    case 0: case 8:
         if (!ascii) return SEGY_INT8_EBCDIC;
         return big ? SEGY_INT8_BIG_ASCII : SEGY_INT8_LITTLE;
+    default: return -1;
     }
 }
 
@@ -140,44 +166,76 @@ struct header_reading {
     bool big = true;     // byte order of the header and the samples
     int32_t swap = 0;
     int samples = 0;
+    std::string fault;   // why the header is refused, or empty
 };
 
-// The code to name in a refusal: the reading that is a small number.
+// The code to name in a refusal: the reading the standard defines, else
+// the one in the order in which more of the header makes sense.
 int code_to_name(const uint8_t* bin) {
     const int big = i16_in(bin + L::format.offset, true), little = i16_in(bin + L::format.offset, false);
-    return big >= 0 && big < 256 ? big : little;
+    if (code_meaning(big) || code_meaning(little)) return code_meaning(big) ? big : little;
+    return sense_in(bin, true) >= sense_in(bin, false) ? big : little;
 }
 
-// The byte order the revision-2 constant gives, else the one in which
-// format, count and interval make sense, when just one does; otherwise the
-// host's reading of the format code, with the count telling the order of the
-// other fields.
-header_reading read_binary_header(uint8_t* bin, bool ascii) {
+// A code this reader does not read, named with what it holds where the
+// standard defines it.
+std::string code_fault(int code) {
+    const char* meaning = code_meaning(code);
+    return std::string(L::format.name) + " " + std::to_string(code) +
+           (meaning ? " (" + std::string(meaning) + ")" : std::string()) + " is not read";
+}
+
+// A byte-order constant that gives the order in which the binary header
+// makes less sense.
+std::string constant_fault(const uint8_t* bin, bool big) {
+    const auto in_order = [&](const layout::field& f) {
+        return std::string(f.name) + " " + std::to_string(i16_in(bin + f.offset, big));
+    };
+    return std::string(L::order_word.name) + " gives " + (big ? "big" : "little") + "-endian order, in which " +
+           in_order(L::format) + ", " + in_order(L::samples) + " and " + in_order(L::interval) +
+           "; the binary header makes more sense in the other order";
+}
+
+// The header read in the byte order that is settled.
+header_reading settled_reading(uint8_t* bin, bool big, bool ascii) {
     header_reading h;
-    const bool host_big = byte_order_swap() != 0;
-    bool big_ok = plausible_in(bin, true), little_ok = plausible_in(bin, false);
-    if (const int order = segy_order_from_constant(bin); order >= 0) {
-        big_ok = order == 1;
-        little_ok = !big_ok;
+    h.big = big;
+    h.code = i16_in(bin + L::format.offset, big);
+    h.type = type_of_code(h.code, big, ascii);
+    if (h.type < 0) h.fault = code_fault(h.code);
+    h.swap = big != (byte_order_swap() != 0);
+    h.samples = i16_in(bin + L::samples.offset, big);
+    if (h.swap) {
+        exchange2(bin + L::interval.offset);
+        exchange2(bin + L::samples.offset);
     }
-    if (big_ok != little_ok) {
-        h.big = big_ok;
-        h.code = i16_in(bin + L::format.offset, h.big);
-        h.type = type_of_code(h.code, h.big, ascii);
-        h.swap = h.big != host_big;
-        h.samples = i16_in(bin + L::samples.offset, h.big);
-        if (h.swap) {
-            exchange2(bin + L::interval.offset);
-            exchange2(bin + L::samples.offset);
-        }
+    return h;
+}
+
+// The byte order the revision-2 constant gives (a header that makes more
+// sense in the other order is refused naming the constant), else the one
+// in which format, count and interval make sense, when just one does;
+// otherwise the host's reading of the format code, with the count telling
+// the order of the other fields.
+header_reading read_binary_header(uint8_t* bin, bool ascii) {
+    const bool host_big = byte_order_swap() != 0;
+    if (const int order = segy_order_from_constant(bin); order >= 0) {
+        const bool big = order == 1;
+        const std::string fault = sense_in(bin, big) < sense_in(bin, !big) ? constant_fault(bin, big) : "";
+        header_reading h = settled_reading(bin, big, ascii);
+        if (!fault.empty()) h.fault = fault;
         return h;
     }
+    const bool big_ok = plausible_in(bin, true), little_ok = plausible_in(bin, false);
+    if (big_ok != little_ok) return settled_reading(bin, big_ok, ascii);
+    header_reading h;
     const int code = host_i16(bin + L::format.offset);
     const int as_read = host_i16(bin + L::samples.offset);
     h.type = host_big ? type_big_host(code, ascii, as_read) : type_little_host(code, ascii, as_read);
     h.code = code == 256 || code == 512 || code == 768 || code == 1280 ? code >> 8 : code;
     if (h.type < 0) {
         h.code = code_to_name(bin);
+        h.fault = code_fault(h.code);
         return h;
     }
     h.swap = segy_needs_swap(h.type);
@@ -195,14 +253,6 @@ std::string format_fault(const char* what, int value) {
 }
 
 int refuse(int fh, const char* path, const std::string& text) { return refuse(fh, path, text.c_str()); }
-
-// The sample count in the trace header at the offset, in the file's order;
-// 0 when it cannot be read.
-int trace_samples_at(int fh, int64_t offset, bool big) {
-    uint8_t raw[2];
-    if (!read_exact(fh, raw, 2, offset + L::tr_samples.offset)) return 0;
-    return i16_in(raw, big);
-}
 
 // Where the traces lie: the first one, the bytes of each trace's headers
 // and samples, and the bytes the traces take (the file less its trailer).
@@ -225,11 +275,11 @@ struct trace_geometry {
 std::string geometry_fault(int fh, const header_reading& h, const trace_geometry& g) {
     const int64_t rest = g.room;
     if (rest < g.header_bytes() || rest % g.trace_size() == 0) return {};
-    const int first = trace_samples_at(fh, g.start, h.big);
+    const int first = segy_count_at(fh, g.start, h.big);
     // The layout fits the length, and the second trace's header confirms it.
     auto fits = [&](int n, int b, int64_t headers) {
         const int64_t trace = headers + int64_t{n} * b;
-        return rest % trace == 0 && (rest / trace < 2 || trace_samples_at(fh, g.start + trace, h.big) == first);
+        return rest % trace == 0 && (rest / trace < 2 || segy_count_at(fh, g.start + trace, h.big) == first);
     };
     if (first > 0 && first != g.samples && fits(first, g.bytes, g.header_bytes()))
         return "Samples per trace disagree: " + std::to_string(g.samples) + " in the binary header, " +
@@ -318,56 +368,76 @@ int float_type(int fh, const header_reading& h, const trace_geometry& g, segy_te
 
 // Traces of varying length. Trace headers at their fixed places across the
 // file that name another count make the file suspect, and so does a
-// fixed-length flag of 0 in revision 1 or more; a walk from the first trace
-// by each header's own count then finds the first trace of another length.
-// Only a walk that goes on through plausible headers (to the end of the
-// traces or for several traces more) counts: a stray value in a file of
-// one length does not. Empty, or the fault naming the trace.
+// fixed-length flag of 0 in revision 1 or more; then the first traces are
+// looked at one by one. Past them, where a place no longer holds a header
+// like the first trace's (a length that changes moves every header after
+// it), the last place that does is found by halving. Each header there
+// that names another count is looked past (segy_length_varies). The trace
+// readers look past every header they read as well, so a change between
+// the places looked at here is refused when its traces are read. Empty, or
+// the fault naming the trace.
 constexpr int64_t header_places = 64;
 constexpr int64_t walk_limit = 4096;
-constexpr int walk_confirm = 8;
 
-bool counts_elsewhere(int fh, const header_reading& h, const trace_geometry& g) {
-    const int64_t count = g.count();
-    // The first traces, then places spread across the file.
+// Trace numbers (from 1) of the first traces, then of places spread across
+// the file, in order.
+std::vector<int64_t> header_sample(int64_t count) {
     constexpr int64_t half = header_places / 2;
-    for (int64_t p = 0; p < std::min(count, header_places); ++p) {
-        const int64_t k = p < half ? p : (count - 1) * (p - half) / (half - 1);
-        const int n = trace_samples_at(fh, g.start + k * g.trace_size(), h.big);
-        if (n > 0 && n != g.samples) return true;
-    }
-    return false;
+    std::vector<int64_t> places;
+    for (int64_t p = 0; p < std::min(count, header_places); ++p)
+        places.push_back(1 + (p < half ? p : (count - 1) * (p - half) / (half - 1)));
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    return places;
 }
 
-// The walk from a trace at the offset goes on through headers of plausible
-// counts: to the end of the traces, or for several traces.
-bool walk_goes_on(int fh, const header_reading& h, const trace_geometry& g, int64_t at, int64_t end) {
-    for (int more = 0; more < walk_confirm; ++more) {
-        if (at == end) return true;
-        const int m = at + g.header_bytes() <= end ? trace_samples_at(fh, at, h.big) : 0;
-        if (m <= 0) return false;
-        at += g.header_bytes() + int64_t{m} * g.bytes;
+struct length_walk {
+    int fh;
+    const trace_geometry& g;
+    segy_trace_layout t;
+    int64_t at(int64_t k) const { return g.start + (k - 1) * g.trace_size(); }
+    int count(int64_t k) const { return segy_count_at(fh, at(k), t.big); }
+    bool names_another(int n) const { return n > 0 && n != g.samples; }
+    // Trace k holds a header like the first trace's.
+    bool like_first(int64_t k) const { return segy_header_like(fh, t, at(k), at(1)); }
+    std::string fault_at(int64_t k) const {
+        const int n = count(k);
+        return names_another(n) && segy_length_varies(fh, t, at(k), n) ? segy_varying_text(k, n, g.samples)
+                                                                        : std::string();
     }
-    return at <= end;
+};
+
+// The last trace of those from the walk's end to a sampled place past it
+// that still holds a header like the first trace's; 0 when every sampled
+// place does, or the walk's last trace does not.
+int64_t last_like_first(const length_walk& w, const std::vector<int64_t>& places, int64_t from) {
+    if (!w.like_first(from)) return 0;
+    int64_t lo = from, hi = 0;
+    for (const int64_t k : places)
+        if (k > from && !w.like_first(k)) {
+            hi = k;
+            break;
+        }
+    if (hi == 0) return 0;
+    while (hi - lo > 1) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        (w.like_first(mid) ? lo : hi) = mid;
+    }
+    return lo;
 }
 
 std::string varying_fault(int fh, const header_reading& h, const trace_geometry& g, bool may_vary) {
     // A trace header's two bytes cannot hold a longer count.
-    if (g.samples > INT16_MAX || (!may_vary && !counts_elsewhere(fh, h, g))) return {};
-    const int64_t end = g.start + g.room;
-    int64_t at = g.start;
-    for (int64_t k = 1; k <= walk_limit && at + g.header_bytes() <= end; ++k) {
-        const int n = trace_samples_at(fh, at, h.big);
-        if (n <= 0) return {};
-        const int64_t next = at + g.header_bytes() + int64_t{n} * g.bytes;
-        if (n != g.samples) {
-            if (!walk_goes_on(fh, h, g, next, end)) return {};
-            return "trace " + std::to_string(k) + " holds " + std::to_string(n) + " samples, the binary header " +
-                   std::to_string(g.samples) + "; traces of varying length are not read";
-        }
-        at = next;
-    }
-    return {};
+    if (g.samples > INT16_MAX) return {};
+    const length_walk w{fh, g, segy_trace_layout{h.big, g.header_bytes(), g.samples, g.bytes, g.start + g.room}};
+    const int64_t count = g.count();
+    const std::vector<int64_t> places = header_sample(count);
+    const int64_t walked = std::min(count, walk_limit);
+    if (may_vary || std::any_of(places.begin(), places.end(), [&](int64_t k) { return w.names_another(w.count(k)); }))
+        for (int64_t k = 1; k <= walked; ++k)
+            if (std::string fault = w.fault_at(k); !fault.empty()) return fault;
+    const int64_t last = walked < count ? last_like_first(w, places, walked) : 0;
+    return last > 0 ? w.fault_at(last) : std::string();
 }
 
 // The sample interval: revision 2's extended one where it is given and a
@@ -439,8 +509,9 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
     if (!read_exact(fh, bin.data(), bin.size(), L::binary_header)) return refuse(fh, path, "Error reading BINARY Header");
 
     header_reading h = read_binary_header(bin.data(), ascii);
-    if (h.type < 0 || !known_to_this_build(h.code)) return refuse(fh, path, format_fault("sample format code", h.code));
-    const int revision = segy_revision(bin.data(), h.big);
+    if (!h.fault.empty()) return refuse(fh, path, "Error reading SEGY format: " + h.fault);
+    if (!known_to_this_build(h.code)) return refuse(fh, path, format_fault(L::format.name, h.code));
+    const int revision = segy_revision(bin.data());
     const int two_byte = h.samples;
     if (revision >= 2) {
         const int32_t extended = segy_i32_in(bin.data() + L::ext_samples.offset, h.big);

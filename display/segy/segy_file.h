@@ -66,6 +66,8 @@ inline constexpr int max_samples = 30000;
 inline constexpr field tr_id{28, 2, ftype::i16, "trace identification code"};
 inline constexpr int16_t dead_trace = 2;
 inline constexpr field tr_interval{116, 2, ftype::i16, "sample interval of this trace"};
+inline constexpr field tr_elevation_scalar{68, 2, ftype::i16, "elevation scalar"};
+inline constexpr field tr_coordinate_scalar{70, 2, ftype::i16, "coordinate scalar"};
 inline constexpr field tr_static{102, 2, ftype::i16, "static shift"};
 inline constexpr field tr_samples{114, 2, ftype::i16, "samples of this trace"};
 } // namespace segy_layout
@@ -98,11 +100,16 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 // without a whole trace, or whose samples per trace are not positive, is
 // refused.
 //
-// The byte order is the one the revision-2 constant gives, else the one in
-// which the format code, the samples per trace and the interval all make
-// sense together. The text header is EBCDIC, ASCII or blank by most of its
-// bytes. Under format code 1, whole live traces from across the file that
-// show IBM or IEEE beyond doubt are read so; where they contradict EBCDIC
+// The byte order is the one the revision-2 constant gives (read reversed,
+// the other order; a binary header that makes more sense in the other
+// order than in the constant's is refused naming the constant), else the
+// one in which the format code, the samples per trace and the interval all
+// make sense together. A format code that is not 0, 1, 2, 3, 5 or 8 is
+// refused naming it and what it holds. The text header is EBCDIC, ASCII or
+// blank by most of its bytes. Under format code 1, whole live traces from
+// across the file that show IBM or IEEE beyond doubt are read so (words of
+// one band alone, as unnormalised IBM writes them, show neither); where
+// they contradict EBCDIC
 // cards of a big-endian file info->basis says that. Where they cannot tell,
 // EBCDIC cards of a big-endian file mean IBM, a blank header of one IBM
 // assumed, and anything else IEEE assumed.
@@ -118,8 +125,11 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 // that does not add up after every counted layout (a file cut inside its
 // last trace still reads its whole traces), a binary header whose samples
 // per trace or format code the trace headers contradict, and traces of
-// varying length (trace headers walked by their own counts) are refused,
-// naming the field or the trace.
+// varying length (a trace header naming another count with a header where
+// its count puts the next and none where the binary count does, among the
+// first traces and where the headers' places stop holding headers; the
+// trace reader looks at every header it reads) are refused, naming the
+// field or the trace.
 int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples, int32_t* interval, int32_t* bytes,
              int32_t* swap, segy_file_info* info = nullptr);
 // What the dialogs offering the IBM / IEEE choice show beside the format

@@ -89,11 +89,13 @@ double segy_float_log_odds(const uint8_t* words, int64_t count, bool big) {
     // Each band's count is Poisson: under IEEE about what a neighbour of the
     // same width holds, under IBM a small share of that. The lesser
     // neighbour stands for both: a range that ends at the band's edge says
-    // nothing about the band.
+    // nothing about the band, and nor do words in a band that the values
+    // do not reach from below (unnormalised IBM words of one exponent fill
+    // the band and the one above, never the one below).
     double odds = 0;
     for (size_t key = 0; key < c.in.size(); ++key) {
         const auto expected = static_cast<double>(std::min(c.above[key], c.below[key]));
-        odds += expected * (1.0 - stray_ibm) + static_cast<double>(c.in[key]) * std::log(stray_ibm);
+        if (expected > 0) odds += expected * (1.0 - stray_ibm) + static_cast<double>(c.in[key]) * std::log(stray_ibm);
     }
     return odds + whole_number_odds(words, count, big);
 }

@@ -19,6 +19,41 @@ bool is_c(uint8_t b) {
     return b == 'C' || b == 'c';
 }
 
+// The length of a UTF-8 character from U+00A0 up at p (2 to 4 bytes, the
+// shortest form, no surrogate); 0 when the bytes there are none.
+size_t utf8_letter(const uint8_t* p, const uint8_t* end) {
+    const uint8_t b = p[0];
+    const size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (length == 0 || static_cast<size_t>(end - p) < length) return 0;
+    uint32_t c = b & (0x7Fu >> length);
+    for (size_t k = 1; k < length; ++k) {
+        if ((p[k] & 0xC0) != 0x80) return 0;
+        c = c << 6 | (p[k] & 0x3Fu);
+    }
+    constexpr uint32_t shortest[] = {0, 0, 0xA0, 0x800, 0x10000};
+    const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+    return c >= shortest[length] && c <= 0x10FFFF && !surrogate ? length : 0;
+}
+
+// Text of the ASCII family written in UTF-8 with letters beyond ASCII:
+// printable ASCII, line ends, NUL bytes and UTF-8 characters from U+00A0
+// up, at least one of them.
+bool utf8_text_beyond_ascii(const uint8_t* text, size_t size) {
+    const uint8_t* end = text + size;
+    bool beyond = false;
+    for (const uint8_t* p = text; p < end;) {
+        if (ascii_text(*p) || ascii_line_end(*p) || *p == 0) {
+            ++p;
+            continue;
+        }
+        const size_t length = utf8_letter(p, end);
+        if (length == 0) return false;
+        beyond = true;
+        p += length;
+    }
+    return beyond;
+}
+
 // Bytes that only one of the encodings reads as text. The EBCDIC blank
 // (0x40) is '@' in ASCII, rare there and the most common EBCDIC byte.
 struct text_counts {
@@ -56,6 +91,7 @@ bool segy_ebcdic_text(uint8_t b) {
 segy_text_kind segy_text_encoding(const uint8_t* text, size_t size) {
     if (std::all_of(text, text + size, [](uint8_t b) { return b == 0 || b == ' '; }))
         return SEGY_TEXT_BLANK;
+    if (utf8_text_beyond_ascii(text, size)) return SEGY_TEXT_ASCII;
     const text_counts c = count_text(text, size);
     if (c.ebcdic_only > c.ascii_only && 2 * c.ebcdic >= c.filled) return SEGY_TEXT_EBCDIC;
     if (c.ascii_only > c.ebcdic_only && 2 * c.ascii >= c.filled) return SEGY_TEXT_ASCII;
@@ -69,6 +105,7 @@ bool segy_is_text_stanza(const uint8_t* text, size_t size) {
     const auto in_ebcdic = [](uint8_t b) {
         return segy_ebcdic_text(b) || b == 0 || ebcdic_line_end(b);
     };
+    if (utf8_text_beyond_ascii(text, size)) return true;
     // Cards alone may be blank; padded ones hold some text.
     if (std::none_of(text, end, pad))
         return std::all_of(text, end, ascii_text) || std::all_of(text, end, segy_ebcdic_text);

@@ -13,11 +13,13 @@ enum segy_text_kind : int {
 // The encoding of a text header by most of its bytes: EBCDIC when EBCDIC
 // text outweighs ASCII text (EBCDIC blanks count as EBCDIC), ASCII when
 // printable ASCII does (cards or free text, with line ends), blank when it
-// holds nothing but NUL bytes and spaces. Bytes that are neither (a header
+// holds nothing but NUL bytes and spaces. Text in UTF-8 with letters beyond
+// ASCII is ASCII, however many of its bytes EBCDIC would read as letters. Bytes that are neither (a header
 // of binary junk) leave it to the cards: ASCII when bytes 0 and 80 are 'C'.
 segy_text_kind segy_text_encoding(const uint8_t* text, size_t size);
 // Text cards in one encoding, padded or not: every byte printable in it,
-// NUL, CR or a line end, and at least one that is not blank.
+// NUL, CR or a line end, and at least one that is not blank; UTF-8 with
+// letters beyond ASCII is text of the ASCII kind.
 bool segy_is_text_stanza(const uint8_t* text, size_t size);
 // The printable EBCDIC characters: letters, digits, blank and punctuation.
 bool segy_ebcdic_text(uint8_t b);

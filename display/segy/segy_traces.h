@@ -14,7 +14,10 @@ int64_t segy_trace_offset(int64_t k, int32_t samples, int32_t bytes, int64_t dat
 // Reads traces first .. first + count - 1 (counted from 1) into out
 // (count x samples floats) and, when headers is given, their standard
 // 240-byte headers; data_start and trace_headers are readsegy's. 0, or -1
-// with 1000516 on the error stack when the file is short or a read fails.
+// with 1000516 on the error stack when the file is short, a read fails or
+// a trace read begins traces of varying length (its header names another
+// count, and the next header lies where that count puts it, none where
+// samples does).
 int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int32_t bytes, int32_t type, int32_t swap,
                      float* out, uint8_t* headers = nullptr, int64_t data_start = segy_layout::first_trace,
                      int32_t trace_headers = 1);

@@ -9,11 +9,16 @@ samples (float32, little-endian, trace after trace; IBM words converted
 exactly). Every file carries format code 1 where it holds floats.
 
 Text headers of every kind (EBCDIC and ASCII cards, ASCII free text and
-lines without a "C", blank ones of NUL bytes or spaces) over samples that
-decide (an IEEE velocity ramp, an IBM wave) and samples that cannot
-(narrow IEEE values, IBM whole numbers of 8 bits), in both byte orders; and
-the layouts around the traces: NUL-padded and line-fed stanzas, revision 2
-sample counts beyond 16 bits, traces of varying length.
+lines without a "C", cards of UTF-8 letters beyond ASCII, blank ones of NUL
+bytes or spaces) over samples that decide (an IEEE velocity ramp, an IBM
+wave) and samples that cannot (narrow IEEE values, IBM whole numbers of 8
+bits, unnormalised IBM words of one exponent), in both byte orders; and the
+layouts around the traces: NUL-padded, line-fed and UTF-8 stanzas,
+revision 2 sample counts beyond 16 bits, revision 2.1 as written, traces of
+varying length (early, late, a realigning pair) and stray counts in files
+of one length, an interval in the trace headers only; format codes of
+revision 2 this reader does not read, with and without the byte-order
+constant, and the constant byte-reversed.
 """
 import os
 import struct
@@ -58,7 +63,23 @@ def values(kind, trace, samples):
     raise ValueError(kind)
 
 
+def unnormalised_words(values):
+    """IBM words of whole numbers written with one exponent (16^6), the
+    fraction the number itself: its leading hex digit mostly zero."""
+    v = np.asarray(values, dtype=np.int64)
+    return (np.where(v < 0, 0x80000000, 0) | 0x46 << 24 | np.abs(v)).astype(np.uint32)
+
+
 def sample_bytes(kind, trace, samples, big):
+    e = ">" if big else "<"
+    k = np.arange(samples)
+    if kind == "unnormalised":   # IBM whole numbers of one exponent
+        words = unnormalised_words(np.round(np.sin(k * 0.21 + trace) * 30000))
+        return words.astype(e + "u4").tobytes(), ibm_exact(words)
+    if kind in ("int16", "int8"):   # small positive integers
+        top = 100 if kind == "int16" else 127
+        v = (1 + (k * 7 + trace) % top).astype(e + ("i2" if kind == "int16" else "i1"))
+        return v.tobytes(), v.astype(np.float32)
     v, ibm = values(kind, trace, samples)
     if ibm:
         words = ibm_words(v)
@@ -76,6 +97,20 @@ def card_lines(lead, line_end=""):
     return "".join(("%-" + str(80 - len(line_end)) + "s") % l + line_end for l in lines)
 
 
+CYRILLIC = "Сейсмический профиль 12, данные съёмки, обработка и миграция"
+
+
+def utf8_cards(text):
+    """Cards of UTF-8 text, 80 bytes each, no character cut."""
+    out = b""
+    for i in range(40):
+        card = ("C%2d %s" % (i + 1, text)).encode("utf-8")
+        while len(card) > 80:
+            card = card.decode("utf-8")[:-1].encode("utf-8")
+        out += card.ljust(80, b" ")
+    return out
+
+
 FREE = "Velocity model exported from the interpretation project on 2024-03-11 by the model builder.\n"
 
 # The 3200 bytes of each kind of text header.
@@ -87,6 +122,7 @@ HEADERS = {
     "lines": cards(card_lines("Line", "\n")[:3200], False),
     "nul": b"\0" * 3200,
     "spaces": b" " * 3200,
+    "cyrillic": utf8_cards(CYRILLIC),
 }
 
 
@@ -111,13 +147,15 @@ def trace_header(big, samples, number):
     return bytes(h)
 
 
-def write(folder, name, text, big, kind, traces, samples, fields=(), stanzas=(), lengths=None):
-    """lengths: the samples of each trace where they vary."""
-    out, ref = [text, binary_header(big, samples, 1, fields)] + list(stanzas), []
+def write(folder, name, text, big, kind, traces, samples, fields=(), stanzas=(), lengths=None, fmt=1,
+          extra_headers=0, counts=None):
+    """lengths: the samples of each trace where they vary; counts: what each
+    trace header says where it is not the trace's length."""
+    out, ref = [text, binary_header(big, samples, fmt, fields)] + list(stanzas), []
     for t in range(traces):
         n = lengths[t] if lengths else samples
         data, true = sample_bytes(kind, t, n, big)
-        out += [trace_header(big, n, t + 1), data]
+        out += [trace_header(big, counts[t] if counts else n, t + 1), b"\0" * 240 * extra_headers, data]
         ref.append(true)
     with open(os.path.join(folder, name + ".sgy"), "wb") as f:
         f.write(b"".join(out))
@@ -136,7 +174,7 @@ def line_fed(lines, ebcdic):
 
 def write_headers(folder):
     for header, text in HEADERS.items():
-        for kind in ("ramp", "wave", "narrow", "levels"):
+        for kind in ("ramp", "wave", "narrow", "levels", "unnormalised"):
             for big in (True, False):
                 name = "%s_%s_%s" % (header, kind, "big" if big else "little")
                 write(folder, name, text, big, kind, 20, 200)
@@ -175,6 +213,69 @@ def write_layouts(folder):
               fields=[(300, "H", 0x0100), (302, "h", 0)])
 
 
+def revision(major, minor, big):
+    """The revision field as written: the major byte, then the minor."""
+    return (300, "H", major << 8 | minor if big else minor << 8 | major)
+
+
+CONSTANT = 0x01020304
+# Format codes of revision 2 that this reader does not read, and one that
+# is no code.
+UNREAD_CODES = [4, 6, 7, 9, 10, 11, 12, 15, 16, 4242]
+
+
+def write_codes(folder):
+    """Revision 2 files of every format code, without the byte-order
+    constant, with it, and with it byte-reversed (the rest of the header in
+    the file's order)."""
+    for big in (True, False):
+        end = "big" if big else "little"
+        constants = {"bare": [], "constant": [(96, "I", CONSTANT)], "reversed": [(96, "I", 0x04030201)]}
+        for how, extra in constants.items():
+            fields = [revision(2, 0, big)] + extra
+            for code in UNREAD_CODES:
+                write(folder, "code%d_%s_%s" % (code, how, end), HEADERS["ebcdic"], big, "ramp", 20, 200,
+                      fields=fields, fmt=code)
+            if how != "bare":
+                write(folder, "code1_%s_%s" % (how, end), HEADERS["ebcdic"], big, "wave", 20, 512, fields=fields)
+                write(folder, "code3_%s_%s" % (how, end), HEADERS["ebcdic"], big, "int16", 20, 1000, fields=fields,
+                      fmt=3)
+
+
+def write_revisions(folder):
+    """Revision 2.1 as written, major byte then minor, in both orders: two
+    additional trace headers, and a count beyond 16 bits."""
+    for big in (True, False):
+        end = "big" if big else "little"
+        rev21 = [revision(2, 1, big), (302, "h", 1)]
+        write(folder, "rev21_headers_%s" % end, HEADERS["ebcdic"], big, "wave", 60, 200,
+              fields=rev21 + [(306, "i", 2)], extra_headers=2)
+        write(folder, "rev21_long_%s" % end, HEADERS["ebcdic"], big, "wave", 6, 70000,
+              fields=rev21 + [(68, "i", 70000)])
+
+
+def write_lengths(folder):
+    """Lengths that change late or realign, stray counts in files of one
+    length, one-byte samples with the interval in the trace headers only,
+    and a count of -1 whose stanza is UTF-8."""
+    for big in (True, False):
+        end = "big" if big else "little"
+        text = HEADERS["ebcdic"]
+        write(folder, "join_late_%s" % end, text, big, "ramp", 5000, 100, lengths=[100] * 4500 + [150] * 500)
+        pair = [500] * 200
+        pair[99:101] = [480, 520]
+        write(folder, "realigned_%s" % end, text, big, "wave", 200, 500, lengths=pair)
+        junk = np.random.default_rng(11 if big else 12).integers(-32768, 32768, 100).tolist()
+        junk[0] = 1
+        for kind, fmt in (("int16", 3), ("int8", 8)):
+            write(folder, "junk_counts_%s_%s" % (kind, end), text, big, kind, 100, 5000, fmt=fmt, counts=junk)
+            write(folder, "interval0_%s_%s" % (kind, end), text, big, kind, 10, 500, fmt=fmt,
+                  fields=[(16, "h", 0)])
+        write(folder, "endtext_utf8_%s" % end, HEADERS["ascii"], big, "wave", 30, 200,
+              fields=[revision(1, 0, big), (302, "h", 1), (304, "h", -1)],
+              stanzas=[utf8_cards(CYRILLIC), stanza("((SEG: EndText))", False)])
+
+
 def write_refused(folder):
     # Revision 2 whose extended count the length does not fit, while the
     # 2-byte field does.
@@ -186,6 +287,9 @@ def main():
     folder = sys.argv[1]
     write_headers(folder)
     write_layouts(folder)
+    write_codes(folder)
+    write_revisions(folder)
+    write_lengths(folder)
     write_refused(folder)
 
 

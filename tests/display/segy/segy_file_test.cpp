@@ -1,6 +1,7 @@
 // Opening SEG-Y files: sample types in both byte orders, trace geometry in
 // 64 bits, refused headers, and our writer's extension fields.
 #include "display/segy/segy_file.h"
+#include "display/segy/segy_extent.h"
 #include "platform/sys/file_io.h"
 #include "platform/ui/message_box.h"
 #include "store/base/errors.h"
@@ -163,6 +164,26 @@ TEST_F(SegyFile, BadHeadersAreRefusedWithAWarning) {
         EXPECT_EQ(err_code(), 0) << c.what;
     }
     EXPECT_EQ(open_path(dir.file("missing.sgy")).fh, SEGY_INVALID_HANDLE);
+}
+
+// The revision is two bytes as written, major then minor, whatever the
+// file's byte order; a major number stored as a 16-bit word (00 01) reads
+// too, as no revision 0 has a minor number.
+TEST(SegyRevision, MajorByteThenMinorByte) {
+    const struct {
+        uint8_t major, minor;
+        int revision;
+    } cases[] = {
+        {1, 0, 1}, {2, 0, 2}, {2, 1, 2}, {1, 2, 1},    // as written
+        {0, 1, 1}, {0, 2, 2},                          // a 16-bit word of the major number
+        {0, 0, 0}, {3, 0, 0}, {0x40, 0x40, 0}, {0, 3, 0}, // revision 0, or junk in its unassigned bytes
+    };
+    for (const auto& c : cases) {
+        uint8_t bin[400] = {};
+        bin[300] = c.major;
+        bin[301] = c.minor;
+        EXPECT_EQ(segy_revision(bin), c.revision) << int(c.major) << " " << int(c.minor);
+    }
 }
 
 TEST_F(SegyFile, MakerFieldsAndAmplitudeScalar) {

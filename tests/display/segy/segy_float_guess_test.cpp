@@ -1,11 +1,13 @@
 // Telling IBM from IEEE floats by the samples: bands that IBM words read as
 // IEEE never reach decide when their neighbours on both sides are
-// populated; too few, or too few different, values leave it to the caller.
+// populated; too few, or too few different, values, and words of one band
+// alone (unnormalised IBM as well as IEEE), leave it to the caller.
 #include "display/segy/segy_float_guess.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -101,8 +103,15 @@ TEST(SegyFloatGuess, BitLevelCases) {
     const std::vector<uint32_t> from_edge = spread(2304, 8191, 4000, false);
     const std::vector<uint32_t> across = spread(1900, 8191, 4000, false);
     const std::vector<uint32_t> ibm_across = spread(1900, 8191, 4000, true);
-    // IEEE inside one band only: impossible for normalised IBM.
+    // IEEE inside one band only: impossible for normalised IBM, but what IBM
+    // whole numbers written with one exponent (16^6, the fraction the
+    // number, its leading hex digit 0) look like as well.
     const std::vector<uint32_t> inside = spread(2050, 2300, 500, false);
+    std::vector<uint32_t> unnormalised;
+    for (int k = 0; k < 4000; ++k) {
+        const auto v = static_cast<int32_t>(std::lround(std::sin(k * 0.21) * 30000));
+        unnormalised.push_back((v < 0 ? 0x80000000u : 0) | 0x46000000u | static_cast<uint32_t>(std::abs(v)));
+    }
     // A few levels repeated many times weigh as the few levels they are.
     std::vector<uint32_t> levels;
     for (int k = 0; k < 4000; ++k) levels.push_back(ieee(static_cast<float>(k % 31 - 15)));
@@ -124,7 +133,8 @@ TEST(SegyFloatGuess, BitLevelCases) {
         {"IEEE from a band's upper edge", from_edge, SEGY_FLOATS_UNSURE},
         {"IEEE across a band", across, SEGY_FLOATS_IEEE},
         {"IBM across the same band", ibm_across, SEGY_FLOATS_IBM},
-        {"IEEE inside one band", inside, SEGY_FLOATS_IEEE},
+        {"IEEE inside one band", inside, SEGY_FLOATS_UNSURE},
+        {"IBM whole numbers of one exponent", unnormalised, SEGY_FLOATS_UNSURE},
         {"IEEE integers -15..15", levels, SEGY_FLOATS_UNSURE},
         {"IBM integers -127..127", ibm_bytes, SEGY_FLOATS_IBM},
         {"IBM integers -15..15", ibm_nibbles, SEGY_FLOATS_UNSURE},

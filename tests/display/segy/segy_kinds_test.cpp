@@ -1,9 +1,11 @@
 // SEG-Y files as small writers make them, written byte by byte by a script
 // of ours with their true samples: text headers of every kind over samples
 // that decide and samples that cannot, in both byte orders; stanzas padded
-// with NUL bytes or ending in line feeds; revision 2 counts beyond 16 bits;
-// traces of varying length. Each is read bit for bit as its true samples
-// (in the format the user chooses where the reader could only assume one).
+// with NUL bytes, ending in line feeds or in UTF-8; revision 2 counts beyond
+// 16 bits and revision 2.1; stray counts and traces of varying length;
+// format codes not read and a contradicted byte-order constant. Each is
+// read bit for bit as its true samples (in the format the user chooses
+// where the reader could only assume one) or refused naming the cause.
 #include "display/segy/segy_file.h"
 #include "display/segy/segy_traces.h"
 #include "platform/sys/file_io.h"
@@ -83,40 +85,42 @@ TEST_F(SegyKinds, EveryTextHeaderOverEverySampleKindReadsAsTheRuleSays) {
     constexpr auto cards = SEGY_FORMAT_CARDS, samples = SEGY_FORMAT_SAMPLES,
                    assumed = SEGY_FORMAT_ASSUMED, assumed_ibm = SEGY_FORMAT_ASSUMED_IBM,
                    contradicted = SEGY_FORMAT_CONTRADICTED;
-    // What each kind of samples is truly (ramp and narrow IEEE, wave and
-    // levels IBM) and how a big-endian file of each header reads it.
+    constexpr int kinds = 5;
+    // What each kind of samples is truly (ramp and narrow IEEE; wave, levels
+    // and unnormalised IBM words of one exponent) and how a big-endian file
+    // of each header reads it.
     const struct {
         const char* header;
-        int ramp_as, wave_as, narrow_as, levels_as;
-        segy_format_basis ramp, wave, narrow, levels;
+        int read_as[kinds];
+        segy_format_basis basis[kinds];
     } headers[] = {
         // EBCDIC cards: IBM unless the samples decide IEEE, then the user is told.
-        {"ebcdic", ieee, ibm, ibm, ibm, contradicted, cards, cards, cards},
-        {"ascii", ieee, ibm, ieee, ibm, samples, samples, assumed, samples},
-        // ASCII free text and lines without a "C" are ASCII.
-        {"free", ieee, ibm, ieee, ibm, samples, samples, assumed, samples},
-        {"free_spaces", ieee, ibm, ieee, ibm, samples, samples, assumed, samples},
-        {"lines", ieee, ibm, ieee, ibm, samples, samples, assumed, samples},
+        {"ebcdic", {ieee, ibm, ibm, ibm, ibm}, {contradicted, cards, cards, cards, cards}},
+        {"ascii", {ieee, ibm, ieee, ibm, ieee}, {samples, samples, assumed, samples, assumed}},
+        // ASCII free text and lines without a "C" are ASCII, and so are cards
+        // of UTF-8 letters beyond ASCII.
+        {"free", {ieee, ibm, ieee, ibm, ieee}, {samples, samples, assumed, samples, assumed}},
+        {"free_spaces", {ieee, ibm, ieee, ibm, ieee}, {samples, samples, assumed, samples, assumed}},
+        {"lines", {ieee, ibm, ieee, ibm, ieee}, {samples, samples, assumed, samples, assumed}},
+        {"cyrillic", {ieee, ibm, ieee, ibm, ieee}, {samples, samples, assumed, samples, assumed}},
         // A blank header: IBM assumed where the samples cannot tell.
-        {"nul", ieee, ibm, ibm, ibm, samples, samples, assumed_ibm, samples},
-        {"spaces", ieee, ibm, ibm, ibm, samples, samples, assumed_ibm, samples},
+        {"nul", {ieee, ibm, ibm, ibm, ibm}, {samples, samples, assumed_ibm, samples, assumed_ibm}},
+        {"spaces", {ieee, ibm, ibm, ibm, ibm}, {samples, samples, assumed_ibm, samples, assumed_ibm}},
     };
-    const char* kinds[] = {"ramp", "wave", "narrow", "levels"};
-    const int truth[] = {ieee, ibm, ieee, ibm};
+    const char* names[kinds] = {"ramp", "wave", "narrow", "levels", "unnormalised"};
+    const int truth[kinds] = {ieee, ibm, ieee, ibm, ibm};
+    const bool decides[kinds] = {true, true, false, true, false};
     for (const auto& c : headers)
         for (const char* order : {"big", "little"}) {
             const bool is_big = std::string(order) == "big";
-            const int read_as[] = {c.ramp_as, c.wave_as, c.narrow_as, c.levels_as};
-            const segy_format_basis basis[] = {c.ramp, c.wave, c.narrow, c.levels};
-            for (int k = 0; k < 4; ++k) {
-                const std::string name = std::string(c.header) + "_" + kinds[k] + "_" + order;
+            for (int k = 0; k < kinds; ++k) {
+                const std::string name = std::string(c.header) + "_" + names[k] + "_" + order;
                 opened f = open_segy(path(name));
                 ASSERT_GE(f.fh, 0) << name;
                 // Little-endian files know no card rule: the samples where they
-                // decide (all but the narrow values), else IEEE assumed.
-                const bool narrow = k == 2;
-                const int expected = is_big ? read_as[k] : narrow ? ieee : truth[k];
-                const segy_format_basis why = is_big ? basis[k] : narrow ? assumed : samples;
+                // decide, else IEEE assumed.
+                const int expected = is_big ? c.read_as[k] : decides[k] ? truth[k] : ieee;
+                const segy_format_basis why = is_big ? c.basis[k] : decides[k] ? samples : assumed;
                 EXPECT_EQ(f.type == SEGY_IBM_BIG ? ibm : ieee, expected) << name;
                 EXPECT_EQ(f.at.basis, why) << name;
                 EXPECT_EQ(std::string(segy_format_note(f.at.basis)).empty(),
@@ -133,7 +137,7 @@ TEST_F(SegyKinds, EveryTextHeaderOverEverySampleKindReadsAsTheRuleSays) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(SegyKinds, PaddedStanzasLongCountsAndOneLengthUnderTheFlagReadAsWritten) {
+TEST_F(SegyKinds, StanzasRevisionsCodesAndStrayCountsReadAsWritten) {
     const struct {
         const char* name;
         int traces, samples, interval;
@@ -150,6 +154,20 @@ TEST_F(SegyKinds, PaddedStanzasLongCountsAndOneLengthUnderTheFlagReadAsWritten) 
         {"rev2_long", 6, 70000, 4000, 3600},   // 70000 samples, 4464 in the two-byte field
         {"rev2_interval", 6, 200, 2000, 3600}, // the extended interval over the two-byte one
         {"flag0_fixed", 8, 500, 4000, 3600},   // flag 0, traces all of one length
+        {"endtext_utf8", 30, 200, 4000, 10000}, // count -1, a stanza of UTF-8 letters
+        // Revision 2.1 written major byte, minor byte.
+        {"rev21_headers", 60, 200, 4000, 3600}, // two additional trace headers
+        {"rev21_long", 6, 70000, 4000, 3600},
+        // Codes read under the byte-order constant.
+        {"code1_constant", 20, 512, 4000, 3600},
+        {"code3_constant", 20, 1000, 4000, 3600},
+        // Every trace header holds a stray count: the next one lies where
+        // the binary header's count puts it.
+        {"junk_counts_int16", 100, 5000, 4000, 3600},
+        {"junk_counts_int8", 100, 5000, 4000, 3600},
+        // An interval of 0 in the binary header: the trace headers give it.
+        {"interval0_int16", 10, 500, 4000, 3600},
+        {"interval0_int8", 10, 500, 4000, 3600},
     };
     for (const auto& c : cases)
         for (const char* order : {"_big", "_little"}) {
@@ -168,20 +186,41 @@ TEST_F(SegyKinds, PaddedStanzasLongCountsAndOneLengthUnderTheFlagReadAsWritten) 
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(SegyKinds, VaryingTracesAndALengthThatFitsTheOtherCountAreRefusedByName) {
+TEST_F(SegyKinds, VaryingTracesCodesNotReadAndAContradictedConstantAreRefusedByName) {
     fwtest::temp_settings_root root;
     segytest::show_report_texts(root);
-    const struct {
-        const char* name;
-        const char* text;
-    } cases[] = {
-        {"varying_big",
-         "trace 2 holds 420 samples, the binary header 500; traces of varying length are not read"},
-        {"varying_little",
-         "trace 2 holds 420 samples, the binary header 500; traces of varying length are not read"},
+    struct refusal {
+        std::string name, text;
+    };
+    const char* varying = "; traces of varying length are not read";
+    std::vector<refusal> cases = {
         {"rev2_count_misfit", "extended samples per trace 65836 leaves part of a trace, samples "
                               "per trace 300 would fit"},
     };
+    const struct {
+        int code;
+        const char* holds;
+    } codes[] = {{4, " (4-byte fixed point with gain)"}, {6, " (8-byte IEEE float)"},
+                 {7, " (3-byte integer)"},               {9, " (8-byte integer)"},
+                 {10, " (4-byte unsigned integer)"},     {11, " (2-byte unsigned integer)"},
+                 {12, " (8-byte unsigned integer)"},     {15, " (3-byte unsigned integer)"},
+                 {16, " (1-byte unsigned integer)"},     {4242, ""}};
+    for (const std::string order : {"big", "little"}) {
+        const std::string other = order == "big" ? "little" : "big";
+        cases.push_back({"varying_" + order, "trace 2 holds 420 samples, the binary header 500" + std::string(varying)});
+        // A change after the first thousands of traces.
+        cases.push_back({"join_late_" + order, "trace 4501 holds 150 samples, the binary header 100"});
+        const std::string reversed = "byte order constant gives " + other + "-endian order";
+        for (const auto& c : codes) {
+            const std::string code = "code" + std::to_string(c.code) + "_";
+            const std::string text = "sample format code " + std::to_string(c.code) + c.holds + " is not read";
+            cases.push_back({code + "bare_" + order, text});
+            cases.push_back({code + "constant_" + order, text});
+            cases.push_back({code + "reversed_" + order, reversed});
+        }
+        cases.push_back({"code1_reversed_" + order, reversed});
+        cases.push_back({"code3_reversed_" + order, reversed});
+    }
     for (const auto& c : cases) {
         boxes.clear();
         const opened f = open_segy(path(c.name));
@@ -190,6 +229,48 @@ TEST_F(SegyKinds, VaryingTracesAndALengthThatFitsTheOtherCountAreRefusedByName) 
         EXPECT_NE(boxes[0].find(c.text), std::string::npos) << c.name << ": " << boxes[0];
     }
     EXPECT_EQ(err_code(), 0);
+}
+
+// The trace readers look past every header that names another count, so
+// a change of length is refused wherever the reading starts, and so is a
+// short trace that the long one after it realigns, which the headers
+// looked at on opening need not meet.
+TEST_F(SegyKinds, TheTraceReaderRefusesAChangeOfLengthItMeets) {
+    fwtest::temp_settings_root root;
+    segytest::show_report_texts(root);
+    const struct {
+        const char* name;
+        int samples;
+        int64_t first, count;
+        const char* text;   // empty: the traces read
+    } cases[] = {
+        {"join_late", 100, 1, 4500, ""},
+        {"join_late", 100, 4490, 20, "trace 4501 holds 150 samples"},
+        {"realigned", 500, 1, 99, ""},
+        {"realigned", 500, 90, 20, "trace 100 holds 480 samples"},
+        {"junk_counts_int16", 5000, 1, 100, ""},
+    };
+    for (const auto& c : cases)
+        for (const bool big : {true, false}) {
+            const std::string name = c.name + std::string(big ? "_big" : "_little");
+            const int fh = plat::file_layer().open(path(name).c_str(), plat::f_read);
+            ASSERT_GE(fh, 0) << name;
+            const int bytes = c.samples == 5000 ? 2 : 4;
+            const int32_t type = bytes == 2 ? (big ? SEGY_INT16_BIG_EBCDIC : SEGY_INT16_LITTLE)
+                                            : (big ? SEGY_IEEE_BIG : SEGY_IEEE_LITTLE);
+            std::vector<float> out(size_t(c.count) * size_t(c.samples));
+            err_clear();
+            const int read = segy_read_traces(fh, c.first, c.count, c.samples, bytes, type, segy_needs_swap(type),
+                                              out.data());
+            plat::file_layer().close(fh);
+            EXPECT_EQ(read, *c.text ? -1 : 0) << name << " from " << c.first;
+            if (*c.text) {
+                ASSERT_EQ(err_depth(), 1) << name;
+                EXPECT_NE(std::string(err_entry_at(0)->message).find(c.text), std::string::npos)
+                    << name << ": " << err_entry_at(0)->message;
+            }
+        }
+    err_clear();
 }
 
 } // namespace

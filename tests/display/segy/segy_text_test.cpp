@@ -1,5 +1,6 @@
-// The encoding of a text header told by most of its bytes, and stanzas of
-// text cards padded with NUL bytes or ending in line feeds.
+// The encoding of a text header told by most of its bytes (UTF-8 letters
+// beyond ASCII being ASCII), and stanzas of text cards padded with NUL
+// bytes, ending in line feeds or written in UTF-8.
 #include "display/segy/segy_text.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,21 @@ std::string junk(bool c_cards) {
     return s;
 }
 
+// Cards of UTF-8 letters beyond ASCII (Cyrillic, two bytes each), padded
+// with spaces to 80 bytes; and the same letters in Latin-1, one byte each
+// (no valid UTF-8).
+const std::string cyrillic = "\xD0\xA1\xD0\xB5\xD0\xB9\xD1\x81\xD0\xBC\xD0\xB8\xD0\xBA\xD0\xB0 ";
+std::string utf8_cards() {
+    std::string s;
+    for (int i = 0; i < 40; ++i) {
+        std::string line = "C" + std::to_string(i + 1) + " ";
+        while (line.size() + cyrillic.size() <= 80) line += cyrillic;
+        line.resize(80, ' ');
+        s += line;
+    }
+    return s;
+}
+
 const uint8_t* bytes(const std::string& s) {
     return reinterpret_cast<const uint8_t*>(s.data());
 }
@@ -90,6 +106,11 @@ TEST(SegyText, AHeaderIsEbcdicAsciiOrBlankByMostOfItsBytes) {
         {"ASCII letters EBCDIC reads as punctuation", padded(std::string(200, 'k') + "jolly", ' '),
          SEGY_TEXT_ASCII},
         {"ASCII at-signs over spaces", padded(std::string(100, '@'), ' '), SEGY_TEXT_ASCII},
+        // UTF-8 lead and continuation bytes are EBCDIC letters one by one.
+        {"UTF-8 cards full of Cyrillic", utf8_cards(), SEGY_TEXT_ASCII},
+        {"one UTF-8 letter in NUL bytes", padded("\xC3\xA9", '\0'), SEGY_TEXT_ASCII},
+        {"Latin-1 letters: no UTF-8", padded(std::string(400, '\xE9') + "\xC9", '\0'), SEGY_TEXT_EBCDIC},
+        {"EBCDIC cards, lower case after upper", ebcdic(cards("Cabc ")), SEGY_TEXT_EBCDIC},
         {"all NUL", std::string(3200, '\0'), SEGY_TEXT_BLANK},
         {"all ASCII spaces", std::string(3200, ' '), SEGY_TEXT_BLANK},
         {"NUL and spaces", padded(std::string(1000, ' '), '\0'), SEGY_TEXT_BLANK},
@@ -117,6 +138,9 @@ TEST(SegyText, StanzasAreTextPaddedOrNotButNeverEmptyPadding) {
         {"ASCII cards ending in line feeds", cards("C ", "\n"), true},
         {"ASCII cards ending in CR LF", cards("C ", "\r\n"), true},
         {"EBCDIC cards ending in line feeds", ebcdic(cards("C ", "\n")), true},
+        {"UTF-8 cards of Cyrillic", utf8_cards(), true},
+        {"UTF-8 padded with NUL", padded("C " + cyrillic, '\0'), true},
+        {"a UTF-8 sequence cut short", padded("C " + cyrillic.substr(0, 3), '\0'), false},
         {"NUL alone", std::string(3200, '\0'), false},
         {"blanks padded with NUL", padded(std::string(80, ' '), '\0'), false},
         {"a trace header and zeros", padded(std::string("\0\0\0\1", 4), '\0'), false},
