@@ -446,36 +446,63 @@ bool chain_to_line(const plane_graph& g, const std::vector<int>& faces, size_t s
     return true;
 }
 
+// The vertex where the face's walk is at index i.
+const vertex& vertex_at(const plane_graph& g, const std::vector<int>& face, size_t i) {
+    return g.vertices[size_t(g.halves[size_t(face[i % face.size()])].from)];
+}
+
+// The index of the first vertex at the position, walking the face from
+// index start in the direction given.
+size_t first_at(const plane_graph& g, const std::vector<int>& face, size_t start, int direction, float x) {
+    const size_t m = face.size();
+    size_t i = start;
+    for (size_t count = 0; count < m && vertex_at(g, face, i).x != x; ++count) i = (i + m + size_t(direction)) % m;
+    return i;
+}
+
+// Whether the face's walk from index from to index to stays at one position.
+bool stays_at_one_position(const plane_graph& g, const std::vector<int>& face, size_t from, size_t to) {
+    const float x = vertex_at(g, face, from).x;
+    for (size_t i = from; i != to; i = (i + 1) % face.size())
+        if (vertex_at(g, face, i + 1).x != x) return false;
+    return true;
+}
+
 // A face's outline: its lower chain from the leftmost vertex to the
-// rightmost, and its upper chain. Among lenses built apart, where two
-// vertices in a gap share the leftmost or the rightmost position (two lenses
-// cross as often above as below the other's middle), both chains start at
-// the lower one and end where the lower chain ends, so the outline closes
-// there. Around a layer such a face is no body, and its lenses are lifted.
+// rightmost, and its upper chain. Where the face begins or ends inside a gap
+// on a line that runs straight down there (a step of a line between its
+// depths), the upper chain takes that stretch: both chains start at its
+// lower vertex and end where the lower chain ends, so the outline closes
+// there as it would at a well. Among lenses built apart the same holds for
+// any two vertices in a gap at the leftmost or the rightmost position (two
+// lenses cross as often above as below the other's middle). Around a layer
+// such a face is no body, and its lenses are lifted.
 void outline_of_face(const plane_graph& g, const std::vector<int>& face, plist* outlines, xsec_view* view) {
     float xmin = 0, xmax = 0;
     size_t bottom_start = 0, top_start = 0;
     for (size_t i = 0; i < face.size(); ++i) {
-        const vertex& v = g.vertices[size_t(g.halves[size_t(face[i])].from)];
+        const vertex& v = vertex_at(g, face, i);
         if (i == 0 || v.x < xmin) xmin = v.x;
         if (i == 0 || v.x > xmax) xmax = v.x;
     }
     bool seen = false;
     for (size_t i = 0; i < face.size(); ++i) {
-        const vertex& v = g.vertices[size_t(g.halves[size_t(face[i])].from)];
+        const vertex& v = vertex_at(g, face, i);
         if (v.x != xmin) continue;
-        const auto e_of = [&](size_t k) { return g.vertices[size_t(g.halves[size_t(face[k])].from)].e; };
-        if (!seen || v.e < e_of(bottom_start)) bottom_start = i;
-        if (!seen || v.e > e_of(top_start)) top_start = i;
+        if (!seen || v.e < vertex_at(g, face, bottom_start).e) bottom_start = i;
+        if (!seen || v.e > vertex_at(g, face, top_start).e) top_start = i;
         seen = true;
     }
-    const bool close_in_gap = g.lenses_apart;
-    if (close_in_gap && !whole(xmin)) top_start = bottom_start;
+    const size_t bottom_end = first_at(g, face, bottom_start, 1, xmax);
+    const size_t top_end = first_at(g, face, top_start, -1, xmax);
+    const bool close_left = !whole(xmin) && (g.lenses_apart || stays_at_one_position(g, face, top_start, bottom_start));
+    const bool close_right = !whole(xmax) && (g.lenses_apart || stays_at_one_position(g, face, bottom_end, top_end));
+    if (close_left) top_start = bottom_start;
     body_poly* body = init_poly(&view->xs->point_pool, &view->xs->poly_pool, outlines, &view->next_body_id);
     if (!body) return;
-    int end = -1, top_end = -1;
+    int end = -1, reached = -1;
     if (!chain_to_line(g, face, bottom_start, 1, xmax, -1, &body->bottom, &end) ||
-        !chain_to_line(g, face, top_start, -1, xmax, close_in_gap && !whole(xmax) ? end : -1, &body->top, &top_end))
+        !chain_to_line(g, face, top_start, -1, xmax, close_right ? end : -1, &body->top, &reached))
         err_set("trace_bodies", ERR_MEMORY, "", nullptr);
 }
 
