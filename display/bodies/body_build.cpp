@@ -137,8 +137,8 @@ struct plane_graph {
     std::vector<segment> segments;
     std::unordered_map<std::pair<float, float>, int, place_hash> index;
 
-    // The first vertex in each cell of the tolerances, for finding the one
-    // near a place; the others of the cell follow by next_near.
+    // The first vertex in each cell (cell_tolerances wide), for finding the
+    // one near a place; the others of the cell follow by next_near.
     std::unordered_map<uint64_t, int> near;
 
     static uint64_t cell_key(int64_t cx, int64_t ce) {
