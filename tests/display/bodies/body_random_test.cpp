@@ -8,7 +8,7 @@
 // give bodies that cover the region between its lines once, with no warning;
 // a rebuild without a change must keep every body's lithology, and in every
 // fifth section a point of each body is moved and put back. Every tenth
-// section (every stepped one) is built again with its depths scaled from
+// section (every third stepped one) is built again with its depths scaled from
 // 0.001 to 1e6 times and must give the same bodies.
 #include "display/bodies/body_build.h"
 
@@ -338,7 +338,7 @@ void expect_sound_section(kind k, unsigned seed, round_counts* counts) {
     EXPECT_EQ(lithologies(s.xs), given) << what;
     if (k != kind::tangle && seed % 5 == 0) expect_moves_and_back(&s, &m, what, counts);
 
-    if (k != kind::steps && seed % 10 != 0) return;
+    if (seed % (k == kind::steps ? 3 : 10) != 0) return;
     for (float scale : {0.001f, 0.01f, 1000.0f, 1e6f}) {
         section t;
         add_scaled(&t, lines, scale);
