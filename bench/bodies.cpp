@@ -1,5 +1,5 @@
-// Building a cross section's bodies from tangled lines: 100, 200 and 400
-// lines from well 1 to well 3 between a flat top and bottom, each through a
+// Building a cross section's bodies from tangled lines: 100 to 1,600 lines
+// (doubling) from well 1 to well 3 between a flat top and bottom, each through a
 // random depth at every well and, for every other line, a point in each
 // gap, so that nearly every pair of lines crosses. In the same run:
 //   - bodies: build_bodies, the whole build (copies, crossings, faces,
@@ -10,7 +10,8 @@
 //     union and polygonizes them into faces, which is the faces alone;
 //   - limit:  every crossing found by the same sweep the builder uses, over
 //     the same segments, and nothing else: no build can do less.
-// Each time is the best of three; the number of bodies and faces is printed.
+// Each time is the best of three (of one from 800 lines); the number of
+// bodies and faces is printed.
 //
 // Usage: bench_bodies [--no-peer] [line counts...]; --no-peer leaves GEOS out
 // (for profiling the builder alone).
@@ -37,9 +38,13 @@
 
 namespace {
 
+// Sections of 800 lines and more take seconds a build: one run each.
 constexpr int runs = 3;
+constexpr int one_run_from = 800;
 
-double seconds_of(const std::function<void()>& work) { return best_of(runs, work); }
+double seconds_of(int lines, const std::function<void()>& work) {
+    return best_of(lines < one_run_from ? runs : 1, work);
+}
 
 using line = std::vector<std::pair<float, float>>;
 
@@ -166,33 +171,33 @@ int main(int argc, char** argv) {
         if (std::string_view(argv[i]) == "--no-peer") with_peer = false;
         else counts.push_back(std::atoi(argv[i]));
     }
-    if (counts.empty()) counts = {100, 200, 400};
+    if (counts.empty()) counts = {100, 200, 400, 800, 1600};
     xsec_geometry_register();
     err_init(nullptr, 0, "Edit Cross Section", "fenwold");
 #ifdef FENWOLD_BENCH_GEOS
     GEOSContextHandle_t geos = GEOS_init_r();
 #endif
-    std::printf("bodies of tangled lines over three wells, best of %d\n", runs);
+    std::printf("bodies of tangled lines over three wells, best of %d (one run from %d lines)\n", runs, one_run_from);
     std::printf("  %5s %8s %8s %10s %10s %10s %10s\n", "lines", "crossings", "bodies", "bodies ms", "rebuild ms",
                 "peer ms", "limit ms");
     for (int n : counts) {
         const std::vector<line> lines = tangled(n, 20261215u + unsigned(n));
         int bodies = 0;
-        const double build = seconds_of([&] {
+        const double build = seconds_of(n, [&] {
             section s(lines);
             build_bodies(&s.view);
             bodies = s.xs->body_count;
         });
         section built(lines);
         build_bodies(&built.view);
-        const double rebuild = seconds_of([&] { rebuild_bodies(&built.view); });
+        const double rebuild = seconds_of(n, [&] { rebuild_bodies(&built.view); });
         size_t crossings = 0;
         const std::vector<segment> segs = segments_of(lines);
-        const double limit = seconds_of([&] { crossings = crossings_by_sweep(segs); });
+        const double limit = seconds_of(n, [&] { crossings = crossings_by_sweep(segs); });
         double peer = -1;
 #ifdef FENWOLD_BENCH_GEOS
         size_t faces = 0;
-        if (with_peer) peer = seconds_of([&] { faces = geos_faces(geos, lines); });
+        if (with_peer) peer = seconds_of(n, [&] { faces = geos_faces(geos, lines); });
         if (with_peer)
             std::printf("  %5d %8zu %8d %10.1f %10.1f %10.1f %10.1f   (peer's faces: %zu)\n", n, crossings, bodies,
                         build * 1e3, rebuild * 1e3, peer * 1e3, limit * 1e3, faces);

@@ -112,6 +112,17 @@ struct place_hash {
     }
 };
 
+// Cells four tolerances wide: a place needs the cells beside its own only
+// where it lies within the tolerance of their border.
+constexpr double cell_tolerances = 4;
+
+// The cells beside the value's own (-1, 0, 1) that lie within the tolerance.
+std::pair<int64_t, int64_t> cells_within(double v, double tolerance) {
+    const double size = cell_tolerances * tolerance;
+    const double in = v / size - std::floor(v / size);
+    return {in * size <= tolerance ? -1 : 0, (1 - in) * size <= tolerance ? 1 : 0};
+}
+
 struct plane_graph {
     const xsec_view* view = nullptr;
     // Two places closer than this in position and effective depth are one.
@@ -126,8 +137,8 @@ struct plane_graph {
     std::vector<segment> segments;
     std::unordered_map<std::pair<float, float>, int, place_hash> index;
 
-    // The first vertex in each cell of the tolerances, for finding the one
-    // near a place; the others of the cell follow by next_near.
+    // The first vertex in each cell (cell_tolerances wide), for finding the
+    // one near a place; the others of the cell follow by next_near.
     std::unordered_map<uint64_t, int> near;
 
     static uint64_t cell_key(int64_t cx, int64_t ce) {
@@ -142,9 +153,17 @@ struct plane_graph {
         return std::fabs(cell) < bound ? static_cast<int64_t>(cell) : cell > 0 ? int64_t{1} << 60 : -(int64_t{1} << 60);
     }
 
+    // A vertex for a point of a line, or the one at its place already.
+    int vertex_of(const cor_pts* p, int corr) {
+        auto [it, fresh] = index.try_emplace({p->x, eff(p)}, static_cast<int>(vertices.size()));
+        return fresh ? add_vertex(p->x, eff(p), corr, p) : it->second;
+    }
+
+    // A new vertex, in its cell of the tolerances. A crossing is found by
+    // its cell alone (crossing_at): only points of lines are indexed by
+    // their place.
     int add_vertex(float x, float e, int corr, const cor_pts* point) {
-        auto [it, fresh] = index.try_emplace({x, e}, static_cast<int>(vertices.size()));
-        if (!fresh) return it->second;
+        const int id = static_cast<int>(vertices.size());
         vertex v{.out = std::pmr::vector<int>(&arena)};
         v.x = x;
         v.e = e;
@@ -152,24 +171,26 @@ struct plane_graph {
         v.point = point;
         v.arrives = v.leaves = point == nullptr;
         v.out.reserve(4);
-        auto [cell, first] = near.try_emplace(cell_key(cell_of(x, near_by.position), cell_of(e, near_by.depth)), it->second);
+        auto [cell, first] = near.try_emplace(
+            cell_key(cell_of(x, cell_tolerances * near_by.position), cell_of(e, cell_tolerances * near_by.depth)), id);
         if (!first) {
             v.next_near = cell->second;
-            cell->second = it->second;
+            cell->second = id;
         }
         vertices.push_back(std::move(v));
-        return it->second;
+        return id;
     }
-
-    int vertex_of(const cor_pts* p, int corr) { return add_vertex(p->x, eff(p), corr, p); }
 
     // The vertex at a crossing; a crossing next to a vertex already there
     // (three lines through one place, a point just off a line) is that one.
     int crossing_at(double x, double e) {
-        const int64_t cx = cell_of(x, near_by.position), ce = cell_of(e, near_by.depth);
+        const int64_t cx = cell_of(x, cell_tolerances * near_by.position);
+        const int64_t ce = cell_of(e, cell_tolerances * near_by.depth);
+        const auto [x0, x1] = cells_within(x, near_by.position);
+        const auto [e0, e1] = cells_within(e, near_by.depth);
         int found = -1;
-        for (int64_t i = cx - 1; i <= cx + 1; ++i)
-            for (int64_t k = ce - 1; k <= ce + 1; ++k) {
+        for (int64_t i = cx + x0; i <= cx + x1; ++i)
+            for (int64_t k = ce + e0; k <= ce + e1; ++k) {
                 auto it = near.find(cell_key(i, k));
                 if (it == near.end()) continue;
                 for (int w = it->second; w >= 0; w = vertices[size_t(w)].next_near) {
@@ -446,36 +467,63 @@ bool chain_to_line(const plane_graph& g, const std::vector<int>& faces, size_t s
     return true;
 }
 
+// The vertex where the face's walk is at index i.
+const vertex& vertex_at(const plane_graph& g, const std::vector<int>& face, size_t i) {
+    return g.vertices[size_t(g.halves[size_t(face[i % face.size()])].from)];
+}
+
+// The index of the first vertex at the position, walking the face from
+// index start in the direction given.
+size_t first_at(const plane_graph& g, const std::vector<int>& face, size_t start, int direction, float x) {
+    const size_t m = face.size();
+    size_t i = start;
+    for (size_t count = 0; count < m && vertex_at(g, face, i).x != x; ++count) i = (i + m + size_t(direction)) % m;
+    return i;
+}
+
+// Whether the face's walk from index from to index to stays at one position.
+bool stays_at_one_position(const plane_graph& g, const std::vector<int>& face, size_t from, size_t to) {
+    const float x = vertex_at(g, face, from).x;
+    for (size_t i = from; i != to; i = (i + 1) % face.size())
+        if (vertex_at(g, face, i + 1).x != x) return false;
+    return true;
+}
+
 // A face's outline: its lower chain from the leftmost vertex to the
-// rightmost, and its upper chain. Among lenses built apart, where two
-// vertices in a gap share the leftmost or the rightmost position (two lenses
-// cross as often above as below the other's middle), both chains start at
-// the lower one and end where the lower chain ends, so the outline closes
-// there. Around a layer such a face is no body, and its lenses are lifted.
+// rightmost, and its upper chain. Where the face begins or ends inside a gap
+// on a line that runs straight down there (a step of a line between its
+// depths), the upper chain takes that stretch: both chains start at its
+// lower vertex and end where the lower chain ends, so the outline closes
+// there as it would at a well. Among lenses built apart the same holds for
+// any two vertices in a gap at the leftmost or the rightmost position (two
+// lenses cross as often above as below the other's middle). Around a layer
+// such a face is no body, and its lenses are lifted.
 void outline_of_face(const plane_graph& g, const std::vector<int>& face, plist* outlines, xsec_view* view) {
     float xmin = 0, xmax = 0;
     size_t bottom_start = 0, top_start = 0;
     for (size_t i = 0; i < face.size(); ++i) {
-        const vertex& v = g.vertices[size_t(g.halves[size_t(face[i])].from)];
+        const vertex& v = vertex_at(g, face, i);
         if (i == 0 || v.x < xmin) xmin = v.x;
         if (i == 0 || v.x > xmax) xmax = v.x;
     }
     bool seen = false;
     for (size_t i = 0; i < face.size(); ++i) {
-        const vertex& v = g.vertices[size_t(g.halves[size_t(face[i])].from)];
+        const vertex& v = vertex_at(g, face, i);
         if (v.x != xmin) continue;
-        const auto e_of = [&](size_t k) { return g.vertices[size_t(g.halves[size_t(face[k])].from)].e; };
-        if (!seen || v.e < e_of(bottom_start)) bottom_start = i;
-        if (!seen || v.e > e_of(top_start)) top_start = i;
+        if (!seen || v.e < vertex_at(g, face, bottom_start).e) bottom_start = i;
+        if (!seen || v.e > vertex_at(g, face, top_start).e) top_start = i;
         seen = true;
     }
-    const bool close_in_gap = g.lenses_apart;
-    if (close_in_gap && !whole(xmin)) top_start = bottom_start;
+    const size_t bottom_end = first_at(g, face, bottom_start, 1, xmax);
+    const size_t top_end = first_at(g, face, top_start, -1, xmax);
+    const bool close_left = !whole(xmin) && (g.lenses_apart || stays_at_one_position(g, face, top_start, bottom_start));
+    const bool close_right = !whole(xmax) && (g.lenses_apart || stays_at_one_position(g, face, bottom_end, top_end));
+    if (close_left) top_start = bottom_start;
     body_poly* body = init_poly(&view->xs->point_pool, &view->xs->poly_pool, outlines, &view->next_body_id);
     if (!body) return;
-    int end = -1, top_end = -1;
+    int end = -1, reached = -1;
     if (!chain_to_line(g, face, bottom_start, 1, xmax, -1, &body->bottom, &end) ||
-        !chain_to_line(g, face, top_start, -1, xmax, close_in_gap && !whole(xmax) ? end : -1, &body->top, &top_end))
+        !chain_to_line(g, face, top_start, -1, xmax, close_right ? end : -1, &body->top, &reached))
         err_set("trace_bodies", ERR_MEMORY, "", nullptr);
 }
 
@@ -662,18 +710,9 @@ struct old_bodies {
     std::unordered_map<uint64_t, std::vector<entry>> by_cell;   // by the cell of the segment's first end
     std::vector<held> bodies;                                   // in the old tree's walk
 
-    // Cells four tolerances wide: a segment's end needs the cells beside its
-    // own only where it lies within the tolerance of their border.
-    static constexpr double cell_tolerances = 4;
     uint64_t key(float x, float e, int64_t dx = 0, int64_t de = 0) const {
         return plane_graph::cell_key(plane_graph::cell_of(x, cell_tolerances * near_by.position) + dx,
                                      plane_graph::cell_of(e, cell_tolerances * near_by.depth) + de);
-    }
-    // The cells beside the value's own (-1, 0, 1) that lie within the tolerance.
-    static std::pair<int64_t, int64_t> reach(double v, double tolerance) {
-        const double size = cell_tolerances * tolerance;
-        const double in = v / size - std::floor(v / size);
-        return {in * size <= tolerance ? -1 : 0, (1 - in) * size <= tolerance ? 1 : 0};
     }
     bool same(const poly_segment& a, const poly_segment& b) const {
         return std::fabs(double(a.x0) - b.x0) <= near_by.position && std::fabs(double(a.x1) - b.x1) <= near_by.position &&
@@ -695,8 +734,8 @@ struct old_bodies {
     // The bodies holding a segment like this one, each once, added to orders.
     void holders(const poly_segment& s, std::vector<size_t>* orders) const {
         const size_t from = orders->size();
-        const auto [x0, x1] = reach(s.x0, near_by.position);
-        const auto [e0, e1] = reach(s.e0, near_by.depth);
+        const auto [x0, x1] = cells_within(s.x0, near_by.position);
+        const auto [e0, e1] = cells_within(s.e0, near_by.depth);
         for (int64_t dx = x0; dx <= x1; ++dx)
             for (int64_t de = e0; de <= e1; ++de) {
                 auto it = by_cell.find(key(s.x0, s.e0, dx, de));

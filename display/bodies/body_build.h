@@ -8,8 +8,10 @@
 // (counted against the more segments of the two bodies, ends matched within
 // the section's tolerance): above one half, or one half when no other old
 // body shares as much. Lenses that touch the lines of their layer only at
-// their ends or from one side are bodies of their own inside the layer. A line that goes back and forth (turns
-// twice) is left out, with a warning that names it.
+// their ends or from one side are bodies of their own inside the layer. A
+// line that steps straight down inside a gap closes the bodies that begin or
+// end on the step there, as a well does. A line that goes back and forth
+// (turns twice) is left out, with a warning that names it.
 #pragma once
 #include "display/bodies/xsec_view.h"
 

@@ -3,7 +3,9 @@
 // body cut by a crossing, a line without a point at a well it passes over,
 // a steep segment crossed near its end, a lens from a layer's upper line to
 // its lower one or touching both at its middle points, lenses whose lines
-// cross, a line that goes back and forth, and points without a depth.
+// cross, a line that goes back and forth, points without a depth, and a
+// line that steps straight or nearly straight down inside a gap, crossed on
+// and off the step.
 #include "display/bodies/body_build.h"
 #include "display/bodies/body_tree.h"
 
@@ -13,6 +15,8 @@
 #include "tests/support/settings_root.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -225,6 +229,48 @@ TEST_F(BodyCases, PointsWithoutADepthAreLeftOut) {
         EXPECT_EQ(s.xs->body_count, 2) << bad;
         EXPECT_NEAR(covered_area(s.xs), 600, 1e-3) << bad;
     }
+}
+
+// Between two wells, a line that steps down from 1100 to 1400 in the middle
+// of the gap (straight down, or over a width as small as one float step),
+// crossed by a line on the step or off it (through both flat parts as well):
+// every area between the lines is a closed body, those ending on the step
+// too.
+struct step_case {
+    const char* crossing;
+    std::pair<float, float> from, to;   // the crossing line, well 1 to well 2
+    std::vector<double> areas;          // of its bodies, ascending
+};
+
+TEST_F(BodyCases, ALineSteppingDownInAGapCrossedOnAndOffTheStepBoundsEveryArea) {
+    const step_case cases[] = {
+        {"on the step", {1, 1400}, {2, 1100}, {112.5, 112.5, 137.5, 137.5}},
+        {"off the step", {1, 1050}, {2, 1450}, {3.125, 3.125, 28.125, 28.125, 218.75, 218.75}},
+    };
+    const std::pair<const char*, float> widths[] = {
+        {"straight down", 0}, {"one float step", std::nextafter(1.5f, 2.0f) - 1.5f},
+        {"1e-6", 1e-6f},      {"1e-5", 1e-5f},
+        {"1e-4", 1e-4f}};
+    for (const step_case& c : cases)
+        for (auto [width, w] : widths) {
+            const std::string what = std::string(c.crossing) + ", step " + width;
+            s.clear_lines();
+            boxes.boxes.clear();
+            add_line(s.xs, {{1, 1000}, {2, 1000}});
+            add_line(s.xs, {{1, 1100}, {1.5f, 1100}, {1.5f + w, 1400}, {2, 1400}});
+            add_line(s.xs, {c.from, c.to});
+            add_line(s.xs, {{1, 1500}, {2, 1500}});
+            ASSERT_EQ(build_bodies(&s.view), 1) << what;
+            EXPECT_EQ(err_code(), 0) << what;
+            EXPECT_TRUE(boxes.boxes.empty()) << what << ": " << boxes.boxes.front().text;
+            EXPECT_NEAR(covered_area(s.xs), 500, 1e-3) << what;
+            std::vector<double> areas;
+            for (auto [b, parent] : tree_of(s.xs)) areas.push_back(area_of(b));
+            std::sort(areas.begin(), areas.end());
+            ASSERT_EQ(areas.size(), c.areas.size()) << what;
+            for (size_t i = 0; i < areas.size(); ++i) EXPECT_NEAR(areas[i], c.areas[i], 0.05) << what << " body " << i;
+            for (const std::string& f : section_faults(s.xs, grid(1000, 1500))) ADD_FAILURE() << what << ": " << f;
+        }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // has the very same node.
 #pragma once
 #include "display/bodies/body_build.h"
+#include "display/bodies/body_tolerance.h"
 #include "display/bodies/xsec_view.h"
 
 #include "tests/display/bodies/body_fixture.h"
@@ -142,13 +143,15 @@ inline std::vector<std::string> section_faults(const xs_dat* xs, const std::vect
                     faults.push_back("place " + std::to_string(x) + "/" + std::to_string(e) + " lies in bodies " +
                                      std::to_string(holders[i]->id) + " and " + std::to_string(holders[k]->id));
     }
-    // Nodes without a point of their own: one node per place.
-    std::map<std::pair<float, float>, std::tuple<float, float, int32_t, int32_t>> seen;
+    // Nodes without a point of their own: one node per place, places told
+    // apart by ten times the section's depth tolerance (0.01 at 1000 feet).
+    const double apart = 10 * body_tolerance_of(xs->correlations).depth;
+    std::map<std::pair<float, double>, std::tuple<float, float, int32_t, int32_t>> seen;
     for (auto [b, p] : tree)
         for (const plist* l : {&b->top, &b->bottom})
             for (const poly_point* n = first_node(l); n; n = next_node(n)) {
                 if (n->point) continue;
-                const auto key = std::pair{n->x, std::round(float(eff_of(n)) * 100) / 100};
+                const auto key = std::pair{n->x, std::round(float(eff_of(n)) / apart)};
                 const auto value = std::tuple{n->y, n->shift, n->i1, n->i2};
                 auto [it, fresh] = seen.try_emplace(key, value);
                 if (!fresh && it->second != value)

@@ -2,12 +2,14 @@
 // with a depth offset on every point, flattened on one line (one offset per
 // well), layers with lenses (free, with their ends on one or both lines of
 // their layer, or touching them at their middle points), layers with lenses
-// whose lines cross, and layers with lines pinching out on others. Each must
+// whose lines cross, layers with lines pinching out on others, and lines
+// that step straight or nearly straight down inside a gap (0, one float
+// step, 1e-6, 1e-5 or 1e-4 wide), crossed on the step or off it. Each must
 // give bodies that cover the region between its lines once, with no warning;
 // a rebuild without a change must keep every body's lithology, and in every
 // fifth section a point of each body is moved and put back. Every tenth
-// section is built again with its depths scaled from 0.001 to 1e6 times and
-// must give the same bodies.
+// section (every third stepped one) is built again with its depths scaled from
+// 0.001 to 1e6 times and must give the same bodies.
 #include "display/bodies/body_build.h"
 
 #include "platform/testing/ui_driver.h"
@@ -28,9 +30,9 @@ namespace {
 using namespace bodytest;
 using points = std::vector<shifted>;
 
-enum class kind { crossing, shifted, flattened, lenses, crossing_lenses, pinch_outs, tangle };
-const char* const kind_names[] = {"crossing",        "shifted",    "flattened", "lenses",
-                                  "crossing-lenses", "pinch-outs", "tangle"};
+enum class kind { crossing, shifted, flattened, lenses, crossing_lenses, pinch_outs, tangle, steps };
+const char* const kind_names[] = {"crossing",   "shifted", "flattened", "lenses", "crossing-lenses",
+                                  "pinch-outs", "tangle",  "steps"};
 
 struct maker {
     std::mt19937 rng;
@@ -60,6 +62,7 @@ struct maker {
         std::vector<points> lines;
         lines.push_back(line({{1, 1000}, {2, 1000}, {3, 1000}}));
         if (k == kind::lenses || k == kind::crossing_lenses || k == kind::pinch_outs) layered(&lines);
+        else if (k == kind::steps) stepped(&lines);
         else tangled(&lines);
         lines.push_back(line({{1, 1500}, {2, 1500}, {3, 1500}}));
         return lines;
@@ -75,6 +78,35 @@ struct maker {
                 if (w < 3 && coin()) at.push_back({float(w) + uniform(0.1f, 0.9f), std::round(uniform(1050, 1450))});
             }
             lines->push_back(line(at));
+        }
+    }
+
+    // A line from well 1 to well 3 that steps down from one depth to another
+    // inside a gap, over a width from none to 1e-4, and one to three straight
+    // lines crossing it: on the step (between its depths there) or off it.
+    void stepped(std::vector<points>* lines) {
+        const float x = float(1 + rng() % 2) + std::round(uniform(0.2f, 0.8f) * 100) / 100;
+        const float widths[] = {0, std::nextafter(x, 3.0f) - x, 1e-6f, 1e-5f, 1e-4f};
+        const float w = widths[rng() % 5];
+        const float upper = std::round(uniform(1050, 1250)), lower = std::round(uniform(upper + 60, 1450));
+        std::vector<std::pair<float, float>> step;
+        for (float well : {1.0f, 2.0f, 3.0f}) {
+            if (well > x && step.size() < 2) {
+                step.push_back({x, upper});
+                step.push_back({x + w, lower});
+            }
+            step.push_back({well, well < x ? upper : lower});
+        }
+        lines->push_back(line(step));
+        const int crossings = 1 + static_cast<int>(rng() % 3);
+        for (int i = 0; i < crossings; ++i) {
+            // Its depth at the step, and its slope: a straight line from well 1 to 3.
+            const float at = coin()   ? uniform(upper + 5, lower - 5)
+                             : coin() ? uniform(1020, upper - 5)
+                                      : uniform(lower + 5, 1480);
+            const float reach = std::min(at - 1010, 1490 - at) / std::max(x - 1, 3 - x);
+            const float slope = uniform(-reach, reach);
+            lines->push_back(line({{1, at - slope * (x - 1)}, {2, at + slope * (2 - x)}, {3, at + slope * (3 - x)}}));
         }
     }
 
@@ -306,7 +338,7 @@ void expect_sound_section(kind k, unsigned seed, round_counts* counts) {
     EXPECT_EQ(lithologies(s.xs), given) << what;
     if (k != kind::tangle && seed % 5 == 0) expect_moves_and_back(&s, &m, what, counts);
 
-    if (seed % 10 != 0) return;
+    if (seed % (k == kind::steps ? 3 : 10) != 0) return;
     for (float scale : {0.001f, 0.01f, 1000.0f, 1e6f}) {
         section t;
         add_scaled(&t, lines, scale);
@@ -341,7 +373,7 @@ TEST_P(BodyRandom, CoverTheRegionOnceAndKeepLithologyOnARebuild) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BodyRandom,
                          ::testing::Values(kind::crossing, kind::shifted, kind::flattened, kind::lenses,
-                                           kind::crossing_lenses, kind::pinch_outs, kind::tangle),
+                                           kind::crossing_lenses, kind::pinch_outs, kind::tangle, kind::steps),
                          [](const ::testing::TestParamInfo<kind>& info) {
                              std::string name = kind_names[int(info.param)];
                              std::erase(name, '-');
