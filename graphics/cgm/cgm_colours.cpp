@@ -343,25 +343,24 @@ std::string be16(int v) {
 // own position and buffer are left alone.
 class stretch_patcher {
   public:
-    explicit stretch_patcher(FILE* out) : fh_(::fileno(out)) {}
+    explicit stretch_patcher(FILE* out) : fh_(::fileno(out)), bytes_(stretch) {}
     // The bytes [offset, offset + size) in hand, the stretch before written
     // back and the one from offset read when they are not; null with the
     // reason kept when they cannot be.
     char* at(long offset, size_t size) {
-        if (offset >= start_ && size_t(offset - start_) + size <= bytes_.size())
-            return bytes_.data() + (offset - start_);
+        if (offset >= start_ && size_t(offset - start_) + size <= length_) return bytes_.data() + (offset - start_);
         if (!write_changes()) return nullptr;
+        if (size > bytes_.size()) bytes_.resize(size);
         start_ = offset;
-        bytes_.resize(std::max(stretch, size));
-        size_t got = 0;
-        while (got < bytes_.size()) {
-            const long n = plat::file_layer().read_at(fh_, bytes_.data() + got, bytes_.size() - got, offset + long(got));
+        length_ = 0;
+        while (length_ < bytes_.size()) {
+            const long n = plat::file_layer().read_at(fh_, bytes_.data() + length_, bytes_.size() - length_,
+                                                      offset + long(length_));
             if (n < 0) return failed(std::strerror(errno)), nullptr;
             if (n == 0) break;
-            got += size_t(n);
+            length_ += size_t(n);
         }
-        bytes_.resize(got);
-        if (got < size) return failed("the file ends before a place to rewrite"), nullptr;
+        if (length_ < size) return failed("the file ends before a place to rewrite"), nullptr;
         return bytes_.data();
     }
     void changed() { dirty_ = true; }
@@ -369,22 +368,26 @@ class stretch_patcher {
     bool write_changes() {
         if (!dirty_) return true;
         dirty_ = false;
-        for (size_t put = 0; put < bytes_.size();) {
-            const long n = plat::file_layer().write_at(fh_, bytes_.data() + put, bytes_.size() - put, start_ + long(put));
+        for (size_t put = 0; put < length_;) {
+            const long n = plat::file_layer().write_at(fh_, bytes_.data() + put, length_ - put, start_ + long(put));
             if (n < 0) return failed(std::strerror(errno)), false;
             if (n == 0) return failed("the file takes no more bytes"), false;
             put += size_t(n);
         }
+        // On its way to the disk while the next stretch is patched: the
+        // sync that publishes the file then finds it written.
+        plat::file_layer().write_back(fh_, start_, long(length_));
         return true;
     }
     const std::string& why() const { return why_; }
 
   private:
-    static constexpr size_t stretch = size_t(1) << 20;
+    static constexpr size_t stretch = size_t(1) << 18;
     void failed(const char* why) { why_ = why; }
     int fh_;
+    std::vector<char> bytes_; // the stretch in hand: length_ bytes from start_
     long start_ = 0;
-    std::vector<char> bytes_;
+    size_t length_ = 0;
     bool dirty_ = false;
     std::string why_;
 };
@@ -436,35 +439,50 @@ std::vector<definition_patch> definition_patches(const colour_table& t, const se
     return patches;
 }
 
+void put16(uint8_t* at, int index) {
+    at[0] = uint8_t(uint16_t(index) >> 8);
+    at[1] = uint8_t(index);
+}
+
 // A colour index attribute: the index its value is drawn in.
 bool patch_index(stretch_patcher& file, const index_note& n, const settled_table& s) {
     const int index = s.index_of(n.value);
-    return index == cgm_index_standing(n.value) || put(file, n.offset, be16(index));
+    if (index == cgm_index_standing(n.value)) return true;
+    char* at = file.at(n.offset, 2);
+    if (!at) return false;
+    put16(reinterpret_cast<uint8_t*>(at), index);
+    file.changed();
+    return true;
 }
 
 // A block of cells: each the index its value is drawn in, the value read
-// where it stands unless it was a stand-in.
+// where it stands, or for a stand-in the value given.
 bool patch_cells(stretch_patcher& file, const colour_table& t, const cells_note& n, const settled_table& s) {
-    const size_t size = size_t(n.stride) * size_t(n.ny);
-    char* bytes = file.at(n.offset, size);
+    char* bytes = file.at(n.offset, size_t(n.stride) * size_t(n.ny));
     if (!bytes) return false;
-    const std::string was(bytes, size);
-    size_t next = n.first;
-    for (int y = 0; y < n.ny; ++y)
+    bool changed = false;
+    for (int y = 0; y < n.ny; ++y) {
+        uint8_t* row = reinterpret_cast<uint8_t*>(bytes) + size_t(y) * size_t(n.stride);
         for (int x = 0; x < n.nx; ++x) {
-            const size_t at = size_t(y) * size_t(n.stride) + size_t(x) * size_t(n.width);
-            const int cell = y * n.nx + x;
-            int value = n.width == 1 ? int(uint8_t(bytes[at])) : (uint8_t(bytes[at]) << 8 | uint8_t(bytes[at + 1]));
-            if (next < n.last && t.cell_stand_ins[next].cell == cell) value = t.cell_stand_ins[next++].value;
-            const int index = s.index_of(value);
-            if (n.width == 1) {
-                bytes[at] = char(index);
-            } else {
-                bytes[at] = char(uint16_t(index) >> 8);
-                bytes[at + 1] = char(uint16_t(index) & 0xFF);
-            }
+            uint8_t* at = row + size_t(x) * size_t(n.width);
+            const int standing = n.width == 1 ? at[0] : at[0] << 8 | at[1];
+            const int index = s.index_of(standing);
+            if (index == standing) continue;
+            changed = true;
+            if (n.width == 1) at[0] = uint8_t(index);
+            else put16(at, index);
         }
-    if (was.compare(0, size, bytes, size) != 0) file.changed();
+    }
+    for (size_t k = n.first; k < n.last; ++k) {
+        const cell_stand_in& c = t.cell_stand_ins[k];
+        uint8_t* at = reinterpret_cast<uint8_t*>(bytes) + size_t(c.cell / n.nx) * size_t(n.stride) +
+                      size_t(c.cell % n.nx) * size_t(n.width);
+        const int index = s.index_of(c.value);
+        changed = true;
+        if (n.width == 1) at[0] = uint8_t(index);
+        else put16(at, index);
+    }
+    if (changed) file.changed();
     return true;
 }
 
