@@ -412,7 +412,8 @@ struct definition_patch {
 // index that moved is defined where the first colour drawn in it was met,
 // at the latest. Taken in the order they stand, the elements define the
 // indexes in the order of those first uses: a colour met first was given
-// its element first, so no index comes too late. In the order they stand.
+// its element first, so no index comes too late. The patches come in the
+// order the elements stand.
 std::vector<definition_patch> definition_patches(const colour_table& t, const settled_table& s) {
     std::vector<int> written; // drawn indexes whose elements stand in this file, in file order
     for (int index : t.drawn)

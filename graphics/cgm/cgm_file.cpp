@@ -172,7 +172,9 @@ int cgm_close(FILE* out) {
     } else {
         errno = 0;
         published = plat::publish_stream(out, p.temporary, target);
-        why = std::strerror(errno);
+        // Without a reason of its own, the publish found the stream's error
+        // mark, which a write while drawing left.
+        why = errno ? std::strerror(errno) : "a write to the file failed while the plot was drawn";
     }
     p = {};
     if (published) return 0;
