@@ -258,6 +258,7 @@ namespace {
 struct settled_table {
     std::array<colour_entry, cgm_colour_limit + 1> entries{};
     std::vector<int> drawn_in;
+    std::array<uint8_t, 256> byte_drawn_in{}; // drawn_in of the values a byte holds
     int index_of(int value) const {
         return value >= 0 && size_t(value) < drawn_in.size() ? drawn_in[size_t(value)] : value;
     }
@@ -329,6 +330,7 @@ settled_table settle(const colour_table& t) {
             s.drawn_in[size_t(index)] = nearest(s.entries, t.entries[size_t(index)].colour);
     for (size_t k = 0; k < t.stand_ins.size(); ++k)
         s.drawn_in[size_t(first_stand_in) + k] = nearest(s.entries, t.stand_ins[k].colour);
+    for (size_t v = 0; v < s.byte_drawn_in.size(); ++v) s.byte_drawn_in[v] = uint8_t(s.drawn_in[v]);
     return s;
 }
 
@@ -464,14 +466,23 @@ bool patch_cells(stretch_patcher& file, const colour_table& t, const cells_note&
     bool changed = false;
     for (int y = 0; y < n.ny; ++y) {
         uint8_t* row = reinterpret_cast<uint8_t*>(bytes) + size_t(y) * size_t(n.stride);
+        if (n.width == 1) {
+            uint8_t moved = 0;
+            for (int x = 0; x < n.nx; ++x) {
+                const uint8_t index = s.byte_drawn_in[row[x]];
+                moved |= uint8_t(index ^ row[x]);
+                row[x] = index;
+            }
+            changed = changed || moved;
+            continue;
+        }
         for (int x = 0; x < n.nx; ++x) {
-            uint8_t* at = row + size_t(x) * size_t(n.width);
-            const int standing = n.width == 1 ? at[0] : at[0] << 8 | at[1];
+            uint8_t* at = row + 2 * size_t(x);
+            const int standing = at[0] << 8 | at[1];
             const int index = s.index_of(standing);
             if (index == standing) continue;
             changed = true;
-            if (n.width == 1) at[0] = uint8_t(index);
-            else put16(at, index);
+            put16(at, index);
         }
     }
     for (size_t k = n.first; k < n.last; ++k) {
