@@ -47,13 +47,13 @@ int main(int argc, char** argv) {
     const bool from_sample = next < argc && std::string(argv[next]) == "--sample";
     const char* sample = from_sample && next + 1 < argc ? argv[next + 1] : nullptr;
     next += from_sample ? 2 : 0;
-    if (next != argc - 1 || (from_sample && !sample))
+    if (next != argc - 1)
         return fail("usage: fenwold-host [--earlier] [--sample <sample work area>] <work-area folder>");
     const char* given = argv[next];
     const std::string plugin_name = earlier ? "fenwold_earlier" : "fenwold";
     std::error_code ec;
     std::string folder = std::filesystem::absolute(given, ec).lexically_normal().string();
-    if (sample) {
+    if (sample && !ec) {
         bool made = false;
         std::string problem;
         if (!copy_sample_work_area(sample, folder, &made, &problem)) return fail(problem);
