@@ -17,7 +17,16 @@
 // nothing. Our metafile is put through the tests' structural check; a
 // faulty one ends the run with its faults.
 //
-// Usage: bench_plot [points].
+// The close of a plot past the colour table: 5,000 colours drawn by every
+// element kind that takes a colour (pen, text, solid fill, pattern fill,
+// cell array), so that the table is settled at the close and every noted
+// place rewritten, against the close of the same drawing in 100 colours,
+// which has nothing to settle (the goal: within 1.3). Each close is timed
+// alone, publish included, median of five runs taken in turn.
+//
+// Usage: bench_plot [points], or bench_plot close for the close alone.
+#include "graphics/cgm/cgm_colours.h"
+#include "graphics/cgm/cgm_elements.h"
 #include "graphics/cgm/cgm_file.h"
 #include "graphics/cgm/cgm_state.h"
 #include "graphics/plot/plot_ctx.h"
@@ -46,6 +55,12 @@ namespace {
 constexpr int texts = 100000;
 constexpr int runs = 5;
 constexpr double encoding_goal = 3;
+constexpr double close_goal = 1.3;
+// The close case: the plot's colours past the table and within it, and
+// how many times the drawing goes over them.
+constexpr int many_colours = 5000;
+constexpr int few_colours = 100;
+constexpr int close_passes = 200;
 
 using bench_clock = std::chrono::steady_clock;
 
@@ -153,14 +168,110 @@ void write_raw_published(const fs::path& path, const std::vector<plat::point>& p
     plat::publish_stream(out, temporary, path.string());
 }
 
+// Colour k of a plot of `colours` colours, spread over the whole cube:
+// k times an odd number is a different colour for every k below 2^24.
+plat::colorref colour_of(int k, int colours) {
+    const unsigned v = unsigned(k % colours) * 7919u * 2029u & 0xFFFFFFu;
+    return plat::rgb(v >> 16, v >> 8 & 0xFF, v & 0xFF);
+}
+
+// Step k of the drawing: one element of each kind in turn, in colour k.
+void draw_step(FILE* out, int k, int colours) {
+    const int index = cgm_colour_of(out, colour_of(k, colours));
+    const int x = k % 3000 * 3, y = k / 3000 % 8000;
+    switch (k % 5) {
+    case 0: {
+        cgm_line_colour(out, index);
+        const plat::point line[2] = {{x, y}, {x + 3, y + 3}};
+        cgm_polyline(out, line, 2);
+        break;
+    }
+    case 1:
+        cgm_text_colour(out, index);
+        cgm_text(out, x, y, "a");
+        break;
+    case 2:
+        cgm_interior_style(out, 1);
+        cgm_fill_colour(out, index);
+        cgm_rectangle_polygon(out, x, y, x + 3, y + 3);
+        break;
+    case 3: {
+        const int16_t cell[1] = {int16_t(index)};
+        cgm_pattern_table(out, 1, 1, 1, cell);
+        cgm_interior_style(out, 2);
+        cgm_pattern_index(out, 1);
+        cgm_rectangle_polygon(out, x, y, x + 3, y + 3);
+        break;
+    }
+    default: {
+        int16_t cells[16];
+        for (int i = 0; i < 16; ++i) cells[i] = int16_t(cgm_colour_of(out, colour_of(k + i, colours)));
+        cgm_cell_array(out, {x, y}, {x + 16, y + 1}, {x + 16, y}, 16, 1, cells);
+        break;
+    }
+    }
+}
+
+// The drawing in `colours` colours; returns the seconds of its close alone.
+double close_of(const fs::path& path, int colours) {
+    cgm_page_setup(&cgm_current(), 11, 8.5, 1000);
+    FILE* out = cgm_open(path.c_str(), 3, "");
+    if (!out) return 0;
+    for (int k = 0; k < close_passes * many_colours; ++k) draw_step(out, k, colours);
+    const auto start = bench_clock::now();
+    cgm_close(out);
+    return seconds_since(start);
+}
+
+struct close_figures {
+    double past = 0, fits = 0;
+    unsigned long long past_bytes = 0, fits_bytes = 0;
+    std::string faults;
+};
+
+// Both closes, five runs each taken in turn, each into a file not there yet.
+close_figures closes(const fs::path& dir) {
+    std::vector<double> past, fits;
+    close_figures f;
+    for (int i = 0; i < runs; ++i) {
+        fs::remove(dir / "past.cgm");
+        fs::remove(dir / "fits.cgm");
+        past.push_back(close_of(dir / "past.cgm", many_colours));
+        fits.push_back(close_of(dir / "fits.cgm", few_colours));
+    }
+    f.past = median(past), f.fits = median(fits);
+    f.past_bytes = fs::file_size(dir / "past.cgm"), f.fits_bytes = fs::file_size(dir / "fits.cgm");
+    f.faults = fwtest::cgm_file_faults((dir / "past.cgm").string()) + fwtest::cgm_file_faults((dir / "fits.cgm").string());
+    return f;
+}
+
+bool print_closes(const close_figures& f) {
+    const double ratio = f.past / f.fits;
+    std::printf("Closing a plot: %d colours over every element kind against the same drawing in %d, median of %d runs\n",
+                many_colours, few_colours, runs);
+    std::printf("  close past the table / close that fits  %.2f  (goal: within %.1f; %s)\n", ratio, close_goal,
+                ratio <= close_goal ? "met" : "NOT MET");
+    std::printf("  metafile check                          %s\n", f.faults.empty() ? "sound" : "FAULTY");
+    std::printf("  close past the table    %8.4f s  %10llu bytes\n", f.past, f.past_bytes);
+    std::printf("  close that fits         %8.4f s  %10llu bytes\n", f.fits, f.fits_bytes);
+    if (!f.faults.empty()) std::printf("%s\n", f.faults.c_str());
+    return f.faults.empty();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    long n = argc > 1 ? std::max(2L, std::atol(argv[1])) : 10000000;
+    const bool close_only = argc > 1 && std::string(argv[1]) == "close";
+    long n = argc > 1 && !close_only ? std::max(2L, std::atol(argv[1])) : 10000000;
     plat::testing::start_ui();
     plat::set_message_box_handler([](const plat::message_box_request&) { return 1; });
     fs::path dir = fs::temp_directory_path() / "fenwold-bench-plot";
     fs::create_directories(dir);
+    const bool closes_sound = print_closes(closes(dir));
+    if (close_only) {
+        fs::remove_all(dir);
+        return closes_sound ? 0 : 1;
+    }
     std::vector<plat::point> points = curve(n);
     plat::hdc dc = plat::create_compatible_dc(nullptr);
     const double raw = seconds_of(dir / "plot.raw", [&] { write_raw(dir / "plot.raw", points); });
@@ -189,5 +300,5 @@ int main(int argc, char** argv) {
     std::printf("  GNU libplot CGM (peer)         %8.4f s  %10llu bytes  (unsynced)\n", peer, size("libplot.cgm"));
     if (!faults.empty()) std::printf("%s\n", faults.c_str());
     fs::remove_all(dir);
-    return faults.empty() ? 0 : 1;
+    return faults.empty() && closes_sound ? 0 : 1;
 }

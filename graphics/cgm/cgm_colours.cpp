@@ -1,10 +1,14 @@
 #include "graphics/cgm/cgm_colours.h"
 
 #include "graphics/cgm/cgm_elements.h"
+#include "platform/sys/file_io.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -254,6 +258,7 @@ namespace {
 struct settled_table {
     std::array<colour_entry, cgm_colour_limit + 1> entries{};
     std::vector<int> drawn_in;
+    std::array<uint8_t, 256> byte_drawn_in{}; // drawn_in of the values a byte holds
     int index_of(int value) const {
         return value >= 0 && size_t(value) < drawn_in.size() ? drawn_in[size_t(value)] : value;
     }
@@ -325,27 +330,93 @@ settled_table settle(const colour_table& t) {
             s.drawn_in[size_t(index)] = nearest(s.entries, t.entries[size_t(index)].colour);
     for (size_t k = 0; k < t.stand_ins.size(); ++k)
         s.drawn_in[size_t(first_stand_in) + k] = nearest(s.entries, t.stand_ins[k].colour);
+    for (size_t v = 0; v < s.byte_drawn_in.size(); ++v) s.byte_drawn_in[v] = uint8_t(s.drawn_in[v]);
     return s;
-}
-
-bool write_at(FILE* out, long at, const std::string& bytes) {
-    return std::fseek(out, at, SEEK_SET) == 0 && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-}
-
-bool read_at(FILE* out, long at, std::string* bytes) {
-    return std::fseek(out, at, SEEK_SET) == 0 && std::fread(bytes->data(), 1, bytes->size(), out) == bytes->size();
 }
 
 std::string be16(int v) {
     return {char(uint16_t(v) >> 8), char(uint16_t(v) & 0xFF)};
 }
 
+// The file in stretches taken in order, each read once, patched in memory
+// and written back when a patch changed it: a few large transfers for the
+// whole file, however many places were noted. Transfers go through the
+// platform's file layer on the stream's handle, positional, so the stream's
+// own position and buffer are left alone.
+class stretch_patcher {
+  public:
+    explicit stretch_patcher(FILE* out) : fh_(::fileno(out)), bytes_(stretch) {}
+    // The bytes [offset, offset + size) in hand, the stretch before written
+    // back and the one from offset read when they are not; null with the
+    // reason kept when they cannot be.
+    char* at(long offset, size_t size) {
+        if (offset >= start_ && size_t(offset - start_) + size <= length_) return bytes_.data() + (offset - start_);
+        if (!write_changes()) return nullptr;
+        if (size > bytes_.size()) bytes_.resize(size);
+        start_ = offset;
+        length_ = 0;
+        while (length_ < bytes_.size()) {
+            const long n = plat::file_layer().read_at(fh_, bytes_.data() + length_, bytes_.size() - length_,
+                                                      offset + long(length_));
+            if (n < 0) return failed(std::strerror(errno)), nullptr;
+            if (n == 0) break;
+            length_ += size_t(n);
+        }
+        if (length_ < size) return failed("the file ends before a place to rewrite"), nullptr;
+        return bytes_.data();
+    }
+    void changed() { dirty_ = true; }
+    // The stretch in hand written back when a patch changed it.
+    bool write_changes() {
+        if (!dirty_) return true;
+        dirty_ = false;
+        for (size_t put = 0; put < length_;) {
+            const long n = plat::file_layer().write_at(fh_, bytes_.data() + put, length_ - put, start_ + long(put));
+            if (n < 0) return failed(std::strerror(errno)), false;
+            if (n == 0) return failed("the file takes no more bytes"), false;
+            put += size_t(n);
+        }
+        // On its way to the disk while the next stretch is patched: the
+        // sync that publishes the file then finds it written.
+        plat::file_layer().write_back(fh_, start_, long(length_));
+        return true;
+    }
+    const std::string& why() const { return why_; }
+
+  private:
+    static constexpr size_t stretch = size_t(1) << 18;
+    void failed(const char* why) { why_ = why; }
+    int fh_;
+    std::vector<char> bytes_; // the stretch in hand: length_ bytes from start_
+    long start_ = 0;
+    size_t length_ = 0;
+    bool dirty_ = false;
+    std::string why_;
+};
+
+// Puts bytes at offset.
+bool put(stretch_patcher& file, long offset, const std::string& bytes) {
+    char* at = file.at(offset, bytes.size());
+    if (!at) return false;
+    if (!std::equal(bytes.begin(), bytes.end(), at)) {
+        std::copy(bytes.begin(), bytes.end(), at);
+        file.changed();
+    }
+    return true;
+}
+
+struct definition_patch {
+    long offset;
+    std::string bytes; // index, red, green, blue
+};
+
 // The COLOUR TABLE elements written while drawing, rewritten in place: each
 // index that moved is defined where the first colour drawn in it was met,
 // at the latest. Taken in the order they stand, the elements define the
 // indexes in the order of those first uses: a colour met first was given
-// its element first, so no index comes too late.
-bool rewrite_definitions(FILE* out, const colour_table& t, const settled_table& s) {
+// its element first, so no index comes too late. The patches come in the
+// order the elements stand.
+std::vector<definition_patch> definition_patches(const colour_table& t, const settled_table& s) {
     std::vector<int> written; // drawn indexes whose elements stand in this file, in file order
     for (int index : t.drawn)
         if (t.entries[size_t(index)].slot >= 0) written.push_back(index);
@@ -358,50 +429,108 @@ bool rewrite_definitions(FILE* out, const colour_table& t, const settled_table& 
     std::vector<int> order = written;
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return first_use[size_t(a)] < first_use[size_t(b)]; });
+    std::vector<definition_patch> patches;
     for (size_t k = 0; k < written.size(); ++k) {
         const colour_entry& was = t.entries[size_t(written[k])];
         const int index = order[k];
         const rgb_colour c = s.entries[size_t(index)].colour;
         if (index == written[k] && c == was.colour) continue;
         // The element's header is one word; its parameters follow.
-        if (!write_at(out, was.slot + 2, be16(index) + be16(c.red) + be16(c.green) + be16(c.blue))) return false;
+        patches.push_back({was.slot + 2, be16(index) + be16(c.red) + be16(c.green) + be16(c.blue)});
     }
+    std::sort(patches.begin(), patches.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    return patches;
+}
+
+void put16(uint8_t* at, int index) {
+    at[0] = uint8_t(uint16_t(index) >> 8);
+    at[1] = uint8_t(index);
+}
+
+// A colour index attribute: the index its value is drawn in.
+bool patch_index(stretch_patcher& file, const index_note& n, const settled_table& s) {
+    const int index = s.index_of(n.value);
+    if (index == cgm_index_standing(n.value)) return true;
+    char* at = file.at(n.offset, 2);
+    if (!at) return false;
+    put16(reinterpret_cast<uint8_t*>(at), index);
+    file.changed();
     return true;
 }
 
-bool rewrite_uses(FILE* out, const colour_table& t, const settled_table& s) {
-    for (const index_note& n : t.index_notes) {
-        const int index = s.index_of(n.value);
-        if (index != cgm_index_standing(n.value) && !write_at(out, n.offset, be16(index))) return false;
-    }
-    for (const cells_note& n : t.cells_notes) {
-        std::string bytes(size_t(n.stride) * size_t(n.ny), '\0');
-        if (!read_at(out, n.offset, &bytes)) return false;
-        const std::string was = bytes;
-        size_t next = n.first;
-        for (int y = 0; y < n.ny; ++y)
+// A block of cells: each the index its value is drawn in, the value read
+// where it stands, or for a stand-in the value given.
+bool patch_cells(stretch_patcher& file, const colour_table& t, const cells_note& n, const settled_table& s) {
+    char* bytes = file.at(n.offset, size_t(n.stride) * size_t(n.ny));
+    if (!bytes) return false;
+    bool changed = false;
+    for (int y = 0; y < n.ny; ++y) {
+        uint8_t* row = reinterpret_cast<uint8_t*>(bytes) + size_t(y) * size_t(n.stride);
+        if (n.width == 1) {
+            uint8_t moved = 0;
             for (int x = 0; x < n.nx; ++x) {
-                const size_t at = size_t(y) * size_t(n.stride) + size_t(x) * size_t(n.width);
-                const int cell = y * n.nx + x;
-                int value = n.width == 1 ? int(uint8_t(bytes[at])) : (uint8_t(bytes[at]) << 8 | uint8_t(bytes[at + 1]));
-                if (next < n.last && t.cell_stand_ins[next].cell == cell) value = t.cell_stand_ins[next++].value;
-                const int index = s.index_of(value);
-                if (n.width == 1) bytes[at] = char(index);
-                else bytes.replace(at, 2, be16(index));
+                const uint8_t index = s.byte_drawn_in[row[x]];
+                moved |= uint8_t(index ^ row[x]);
+                row[x] = index;
             }
-        if (bytes != was && !write_at(out, n.offset, bytes)) return false;
+            changed = changed || moved;
+            continue;
+        }
+        for (int x = 0; x < n.nx; ++x) {
+            uint8_t* at = row + 2 * size_t(x);
+            const int standing = at[0] << 8 | at[1];
+            const int index = s.index_of(standing);
+            if (index == standing) continue;
+            changed = true;
+            put16(at, index);
+        }
     }
+    for (size_t k = n.first; k < n.last; ++k) {
+        const cell_stand_in& c = t.cell_stand_ins[k];
+        uint8_t* at = reinterpret_cast<uint8_t*>(bytes) + size_t(c.cell / n.nx) * size_t(n.stride) +
+                      size_t(c.cell % n.nx) * size_t(n.width);
+        const int index = s.index_of(c.value);
+        changed = true;
+        if (n.width == 1) at[0] = uint8_t(index);
+        else put16(at, index);
+    }
+    if (changed) file.changed();
     return true;
+}
+
+// Every noted place rewritten in one pass over the file in order: the
+// definitions, the index attributes and the cells, each noted in the order
+// written, merged by where they stand.
+bool rewrite(FILE* out, const colour_table& t, const settled_table& s, std::string* why) {
+    const std::vector<definition_patch> definitions = definition_patches(t, s);
+    stretch_patcher file(out);
+    size_t d = 0, i = 0, c = 0;
+    bool ok = true;
+    while (ok) {
+        const long at_d = d < definitions.size() ? definitions[d].offset : LONG_MAX;
+        const long at_i = i < t.index_notes.size() ? t.index_notes[i].offset : LONG_MAX;
+        const long at_c = c < t.cells_notes.size() ? t.cells_notes[c].offset : LONG_MAX;
+        const long next = std::min({at_d, at_i, at_c});
+        if (next == LONG_MAX) break;
+        if (next == at_d) ok = put(file, next, definitions[d++].bytes);
+        else if (next == at_i) ok = patch_index(file, t.index_notes[i++], s);
+        else ok = patch_cells(file, t, t.cells_notes[c++], s);
+    }
+    ok = ok && file.write_changes();
+    if (!ok) *why = file.why();
+    return ok;
 }
 
 } // namespace
 
-int cgm_settle_colours(FILE* out) {
+int cgm_settle_colours(FILE* out, std::string* why) {
     const colour_table& t = table();
     // Without stand-ins every colour has an index of its own already.
     if (!out || t.stand_ins.empty()) return 0;
     const settled_table s = settle(t);
-    std::fflush(out);
-    const bool ok = rewrite_definitions(out, t, s) && rewrite_uses(out, t, s);
-    return std::fseek(out, 0, SEEK_END) == 0 && ok ? 0 : -1;
+    if (std::fflush(out) != 0) {
+        *why = std::strerror(errno);
+        return -1;
+    }
+    return rewrite(out, t, s, why) ? 0 : -1;
 }

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 constexpr int cgm_colour_limit = 255;
 constexpr int cgm_palette_colours = 100;
@@ -71,6 +72,8 @@ void cgm_note_index(long offset, int index);
 // indexes as handed to the writer (stand-ins among them), row by row.
 void cgm_note_cells(long offset, int nx, int ny, int stride, int width, const int16_t* cells);
 // Settles the table of the plot written to out, now that all its colours
-// are known, and rewrites what moved; out must be open for reading and
-// writing. 0, or -1 when the stream could not be read or rewritten.
-int cgm_settle_colours(FILE* out);
+// are known, and rewrites what moved, in one pass over the file in order;
+// out must be open for reading and writing, and be the file whose places
+// were noted. 0, or -1 with the reason in *why: the system's text for the
+// call that failed, or that the file ends before a noted place.
+int cgm_settle_colours(FILE* out, std::string* why);

@@ -150,17 +150,21 @@ FILE* cgm_open(const char* path, int consumer_type, const char* font_folder) {
 
 int cgm_close(FILE* out) {
     if (!out) return -1;
+    pending_file& p = pending();
+    // The colour table and its notes belong to the metafile being written:
+    // another stream is not settled with them, nor written or closed.
+    if (p.out != out) {
+        err_set("cgm_close", ERR_ARGUMENT, "(the stream is not a metafile that cgm_open opened)", nullptr);
+        return -1;
+    }
     cgm_end_picture(out);
     cgm_end_metafile(out);
     // With every colour of the plot known, the colour table takes its last
     // form in the file.
-    errno = 0;
-    const bool settled = cgm_settle_colours(out) == 0;
-    int error = errno;
+    std::string why;
+    const bool settled = cgm_settle_colours(out, &why) == 0;
     cgm_state& s = cgm_current();
     if (s.out == out) s.out = nullptr;
-    pending_file& p = pending();
-    if (p.out != out) return std::fclose(out) == 0 && settled ? 0 : -1;
     const std::string target = p.target;
     bool published = false;
     if (!settled) {
@@ -168,12 +172,14 @@ int cgm_close(FILE* out) {
     } else {
         errno = 0;
         published = plat::publish_stream(out, p.temporary, target);
-        error = errno;
+        // Without a reason of its own, the publish found the stream's error
+        // mark, which a write while drawing left.
+        why = errno ? std::strerror(errno) : "a write to the file failed while the plot was drawn";
     }
     p = {};
     if (published) return 0;
     err_set("cgm_close", ERR_WRITE, target.c_str(),
-            because("The metafile could not be written whole; the file of that name is as it was", error).c_str());
+            ("The metafile could not be written whole; the file of that name is as it was: " + why).c_str());
     return -1;
 }
 

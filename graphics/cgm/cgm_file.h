@@ -24,8 +24,10 @@ FILE* cgm_open(const char* path, int consumer_type, const char* font_folder);
 // Ends the picture and the metafile, settles its colour table
 // (cgm_settle_colours), closes the file and puts it in place; CGM output
 // is off afterwards. 0, or -1 when the file could not be written
-// whole (1000502 on the error stack; the file of that name is then left as
-// it was).
+// whole (1000502 on the error stack with the reason of the call that
+// failed; the file of that name is then left as it was). A stream that
+// cgm_open did not open is refused (-1, 1000004 on the error stack) and
+// left as it was, unwritten and open.
 int cgm_close(FILE* out);
 // Gives up a metafile being written: CGM output is off and the file of
 // that name stays as it was.

@@ -4,9 +4,11 @@
 #include "graphics/cgm/cgm_elements.h"
 #include "graphics/cgm/cgm_file.h"
 #include "graphics/cgm/cgm_state.h"
+#include "platform/sys/file_io.h"
 #include "platform/sys/file_lock.h"
 #include "tests/graphics/support/box_recorder.h"
 #include "tests/graphics/support/cgm_elements_read.h"
+#include "tests/graphics/support/colour_plots.h"
 #include "store/base/errors.h"
 #include "tests/support/cgm_check.h"
 #include "tests/support/scratch.h"
@@ -15,7 +17,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -357,6 +361,101 @@ TEST_F(CgmFailures, ASecondMetafileIsRefusedWhileTheFirstIsOpen) {
     FILE* again = cgm_open(dir.file("second.cgm").c_str(), 1, dir.path().c_str());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(cgm_close(again), 0);
+}
+
+// A file layer whose first read or write on one handle fails, with the
+// error given, or finds the end of the file (a read, error 0). Only the
+// first: once the stream is closed, its handle's number is another file's.
+class failing_transfers : public plat::file_ops_forward {
+  public:
+    enum class fault { reads, writes };
+    failing_transfers(int fh, fault what, int error)
+        : file_ops_forward(plat::posix_file_ops()), fh_(fh), what_(what), error_(error) {}
+    long read(int fh, void* b, size_t n) override {
+        return fails(fh, fault::reads) ? fail() : next_.read(fh, b, n);
+    }
+    long write(int fh, const void* b, size_t n) override {
+        return fails(fh, fault::writes) ? fail() : next_.write(fh, b, n);
+    }
+
+  private:
+    bool fails(int fh, fault what) {
+        if (failed_ || fh != fh_ || what != what_) return false;
+        return failed_ = true;
+    }
+    long fail() const {
+        errno = error_;
+        return error_ ? -1 : 0;
+    }
+    bool failed_ = false;
+    int fh_;
+    fault what_;
+    int error_;
+};
+
+// A plot past the colour table, whose close must settle the table: the
+// old file stays when the settling fails, and the box says why.
+TEST_F(CgmFailures, AColourTableThatCannotBeSettledNamesTheReasonOfTheCallThatFailed) {
+    using fault = failing_transfers::fault;
+    const struct {
+        const char* what;
+        fault transfers;
+        int error;
+        std::string reason;
+    } cases[] = {
+        {"the rewrite cannot be written", fault::writes, ENOSPC, std::strerror(ENOSPC)},
+        {"the file cannot be read back", fault::reads, EIO, std::strerror(EIO)},
+        {"the file ends before a noted place", fault::reads, 0, "the file ends before a place to rewrite"},
+    };
+    const std::string path = dir.file("plot.cgm");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fwtest::write_bytes(path, "the old plot");
+        FILE* f = cgm_open(path.c_str(), 1, dir.path().c_str());
+        ASSERT_NE(f, nullptr);
+        fwtest::draw_colours(f, fwtest::plot_colours(0, 400), 0);
+        ASSERT_TRUE(cgm_colours_may_move());
+        failing_transfers layer(::fileno(f), c.transfers, c.error);
+        plat::scoped_file_layer installed(layer);
+        err_clear();
+        EXPECT_EQ(cgm_close(f), -1);
+        const auto [code, message] = reported();
+        EXPECT_EQ(code, ERR_WRITE);
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_EQ(message.find(std::strerror(0)), std::string::npos) << message;
+        EXPECT_TRUE(fwtest::read_bytes(path) == "the old plot") << "the old plot was replaced";
+        EXPECT_EQ(cgm_current().out, nullptr);
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"plot.cgm"}) << "no temporary left";
+    }
+}
+
+// The colour table belongs to the metafile being written: closing any
+// other stream neither writes to it nor settles the table with its bytes.
+TEST_F(CgmFailures, AStreamCgmOpenDidNotOpenIsNotClosedAsAMetafile) {
+    FILE* f = cgm_open(dir.file("plot.cgm").c_str(), 1, dir.path().c_str());
+    ASSERT_NE(f, nullptr);
+    fwtest::draw_colours(f, fwtest::plot_colours(0, 400), 0);
+    FILE* other = std::tmpfile();
+    ASSERT_NE(other, nullptr);
+    const std::string mine(4096, 'm');
+    std::fwrite(mine.data(), 1, mine.size(), other);
+    err_clear();
+    EXPECT_EQ(cgm_close(other), -1);
+    EXPECT_EQ(reported().first, ERR_ARGUMENT);
+    std::string bytes(8192, '\0');
+    std::rewind(other);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), other));
+    EXPECT_EQ(bytes, mine) << "the other stream was written to";
+    EXPECT_EQ(std::fclose(other), 0) << "the other stream stays its owner's to close";
+    // The metafile goes on, and is settled and published whole.
+    EXPECT_EQ(cgm_current().out, f);
+    EXPECT_EQ(cgm_close(f), 0);
+    const std::string plot = fwtest::read_bytes(dir.file("plot.cgm"));
+    EXPECT_EQ(fwtest::cgm_faults(plot), std::vector<std::string>{});
+    EXPECT_EQ(fwtest::drawn_colours(plot).size(), 2 * 400u);
 }
 
 // On file systems without hard links or locks (FAT and exFAT drives, network

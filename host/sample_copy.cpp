@@ -1,0 +1,80 @@
+#include "host/sample_copy.h"
+
+#include "platform/sys/files.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The reason of the stream call that just failed.
+std::error_code last_error() {
+    return std::error_code(errno ? errno : EIO, std::generic_category());
+}
+
+// A file's bytes into a new file: made as the user makes files, not with
+// the source's own permissions (which a file system copy would keep).
+bool copy_contents(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    errno = 0;
+    std::ifstream in(from, std::ios::binary);
+    if (!in) return ec = last_error(), false;
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    if (!out) return ec = last_error(), false;
+    if (fs::file_size(from, ec) > 0 && !ec && !(out << in.rdbuf())) return ec = last_error(), false;
+    out.close();
+    if (!out) ec = last_error();
+    return !ec;
+}
+
+// A new folder, made as the user makes folders.
+bool make_folder(const fs::path& path, std::error_code& ec) {
+    if (!fs::create_directory(path, ec) && !ec) ec = std::make_error_code(std::errc::file_exists);
+    return !ec;
+}
+
+// The sample's folders and files into `partial`, which exists; the file
+// that could not be copied in *failed.
+bool copy_tree(const fs::path& sample, const fs::path& partial, std::error_code& ec, std::string* failed) {
+    for (fs::recursive_directory_iterator it(sample, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path to = partial / fs::relative(it->path(), sample, ec);
+        if (ec) return false;
+        const bool copied = it->is_directory(ec) ? make_folder(to, ec)
+                            : it->is_regular_file(ec) ? copy_contents(it->path(), to, ec)
+                                                       : !ec;
+        if (!copied) {
+            *failed = it->path().string();
+            return false;
+        }
+    }
+    return !ec;
+}
+
+} // namespace
+
+bool copy_sample_work_area(const std::string& sample, const std::string& folder, bool* made, std::string* problem) {
+    *made = false;
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return true;
+    if (!fs::is_directory(sample, ec)) {
+        *problem = "the sample work area " + sample + " does not exist";
+        return false;
+    }
+    const fs::path target(folder);
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    const std::string partial = plat::temporary_beside(folder);
+    std::string failed;
+    const bool copied = !ec && make_folder(partial, ec) && copy_tree(sample, partial, ec, &failed);
+    if (copied) fs::rename(partial, target, ec);
+    if (copied && !ec) return *made = true;
+    const std::string reason = (failed.empty() ? "" : failed + ": ") + ec.message();
+    std::error_code ignored;
+    fs::remove_all(partial, ignored);
+    // Another first run that made it meanwhile leaves it made all the same.
+    if (fs::is_directory(folder, ignored)) return true;
+    *problem = "the copy of the sample work area " + folder + " cannot be made: " + reason;
+    return false;
+}
