@@ -32,11 +32,11 @@ std::atomic<bool> refuse_noreplace{false};
 std::atomic<bool> refuse_record_locks{false};
 std::atomic<bool> refuse_locks_through_read{false};
 
-// Whether a lock call's failure means the file system keeps no such locks,
-// rather than that another open holds one.
+// Whether a lock call's failure is the answer of a file system that keeps
+// no such locks, rather than that another open holds one or a fault of the
+// call (EBADF, EINVAL: a handle or range of ours that is wrong).
 bool refused_by_file_system(int error) {
-    return error == EBADF || error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS ||
-           error == EINVAL;
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS;
 }
 
 int set_lock(int fh, short type, lock_part part) {
@@ -129,6 +129,9 @@ int try_lock_through_read(int fh) {
         r = ::flock(fh, LOCK_EX | LOCK_NB);
     } while (r < 0 && errno == EINTR);
     if (r == 0) return lock_taken;
+    // Over NFS a whole-file lock is a record lock, which a handle open for
+    // reading cannot take exclusively: that file system's answer.
+    if (errno == EBADF) return lock_refused;
     return errno == EWOULDBLOCK ? lock_busy : lock_answer(errno);
 }
 
@@ -138,6 +141,14 @@ bool handle_is_path(int fh, const char* path) {
     std::string p = resolve_path(path);
     if (::stat(p.c_str(), &path_st) != 0) return false;
     return open_st.st_dev == path_st.st_dev && open_st.st_ino == path_st.st_ino;
+}
+
+bool identify_file(int fh, file_identity& out) {
+    struct stat st;
+    if (::fstat(fh, &st) != 0) return false;
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+    return true;
 }
 
 void remove_unheld_files(std::string_view folder, const std::function<bool(std::string_view)>& leftover) {

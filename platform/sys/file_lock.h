@@ -27,8 +27,8 @@ enum class lock_part { whole_file, writer_mark, keeper_mark };
 enum : int {
     lock_taken = 0,
     lock_busy = 1,       // another open holds a conflicting lock
-    lock_failed = -1,    // any other failure (a handle that is not a host file)
-    lock_refused = -2,   // the file system keeps no such locks (FAT, some network mounts)
+    lock_failed = -1,    // any other failure (a bad handle or range): errno says which
+    lock_refused = -2,   // the file system keeps no such locks (some network and FUSE mounts)
 };
 
 // Tries once, without waiting.
@@ -44,6 +44,14 @@ int try_lock_through_read(int fh);
 // True when the file open under the handle is the one that the path names
 // now: it has not been replaced or removed since the handle was opened.
 bool handle_is_path(int fh, const char* path);
+
+// The device and file numbers of the file open under the handle, which two
+// opens of one file share; false when the handle names no file.
+struct file_identity {
+    unsigned long long device = 0, inode = 0;
+    bool operator==(const file_identity&) const = default;
+};
+bool identify_file(int fh, file_identity& out);
 
 // Removes the files of a folder that writers killed before publishing left
 // behind: those whose names `leftover` accepts (a name without its folder)

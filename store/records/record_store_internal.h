@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace r3_detail {
@@ -67,9 +68,30 @@ private:
     int64_t end_ = 0;        // where the file ends, as far as writes through here know
 };
 
+// This process's claim, as one of its opens holds a file for writing, so
+// that a second open for writing here can say the file is this program's
+// own. Dropped with the open file that holds it.
+class writer_claim {
+public:
+    writer_claim() = default;
+    explicit writer_claim(int fh);
+    ~writer_claim();
+    writer_claim(writer_claim&& other) noexcept : token_(std::exchange(other.token_, 0)) {}
+    writer_claim& operator=(writer_claim&& other) noexcept;
+    writer_claim(const writer_claim&) = delete;
+    writer_claim& operator=(const writer_claim&) = delete;
+
+    // Whether an open of this process holds the file open under fh.
+    static bool held_here(int fh);
+
+private:
+    uint64_t token_ = 0;
+};
+
 // An open file: its handle, mode, header block and index.
 struct open_file {
     int fh = -1;
+    writer_claim claim;     // for an open that holds the file for writing
     int mode = R3_MODE_READ;
     std::unique_ptr<r3_header_block> header;
     r3_index index;
@@ -140,6 +162,13 @@ int settle_copies(open_file& f);
 // UPDATE_INDEX: writes entry number of f's index with e's fields, and takes
 // them into the in-memory index once they are on disk.
 int update_index(open_file& f, int number, const r3_index_entry& e);
+
+// What follows a record file's own name in the names of its compactions'
+// work files, before the process id and counter.
+inline constexpr const char* compaction_infix = ".r3t-";
+// Removes the work files of the file's compactions that no open holds:
+// the ones killed compactions left.
+void remove_killed_compactions(const char* path);
 
 // R3COMPACT's work on a locked slot. Leaves the slot closed and released
 // (closed = true) only when the compacted file cannot be reopened.
