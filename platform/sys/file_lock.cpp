@@ -26,6 +26,17 @@ namespace {
 // yet within the range every network lock protocol can name.
 constexpr off_t writer_mark_at = 0x7ffffff0;
 constexpr off_t keeper_mark_at = 0x7ffffff1;
+constexpr off_t reader_mark_at = 0x7ffffff2;
+
+off_t mark_at(lock_part part) {
+    switch (part) {
+    case lock_part::writer_mark: return writer_mark_at;
+    case lock_part::keeper_mark: return keeper_mark_at;
+    case lock_part::reader_mark: return reader_mark_at;
+    case lock_part::whole_file: break;
+    }
+    return 0;
+}
 
 std::atomic<bool> refuse_hard_links{false};
 std::atomic<bool> refuse_noreplace{false};
@@ -47,7 +58,7 @@ int set_lock(int fh, short type, lock_part part) {
     struct flock fl {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
-    fl.l_start = part == lock_part::writer_mark ? writer_mark_at : part == lock_part::keeper_mark ? keeper_mark_at : 0;
+    fl.l_start = mark_at(part);
     fl.l_len = part == lock_part::whole_file ? 0 : 1; // 0: to the end, however the file grows
     int r;
     do {
@@ -113,8 +124,8 @@ int try_lock(int fh, lock_kind kind, lock_part part) {
     return lock_answer(errno);
 }
 
-void unlock(int fh) {
-    set_lock(fh, F_UNLCK, lock_part::whole_file);
+void unlock(int fh, lock_part part) {
+    set_lock(fh, F_UNLCK, part);
 }
 
 int try_lock_through_read(int fh) {

@@ -17,11 +17,13 @@ namespace plat {
 enum class lock_kind { shared, exclusive };
 
 // What a lock covers. A whole-file lock conflicts with every other lock on
-// the file; the two marks are single bytes far past any data of their own,
-// so a lock on one mark leaves the other free: a file's one writer holds
-// the writer mark, while a conversion, or a writer that keeps a new file
-// until it is published, holds the keeper mark.
-enum class lock_part { whole_file, writer_mark, keeper_mark };
+// the file; the marks are single bytes far past any data of their own, so
+// a lock on one mark leaves the others free: a file's one writer holds the
+// writer mark, while a conversion, or a writer that keeps a new file until
+// it is published, holds the keeper mark; readers share the reader mark
+// for the length of one read, and a writer holds it alone while it changes
+// what they read.
+enum class lock_part { whole_file, writer_mark, keeper_mark, reader_mark };
 
 // Answers of the lock calls.
 enum : int {
@@ -33,7 +35,9 @@ enum : int {
 
 // Tries once, without waiting.
 int try_lock(int fh, lock_kind kind, lock_part part = lock_part::whole_file);
-void unlock(int fh);
+// Gives up what the open holds of part (all its locks on the file with the
+// whole file).
+void unlock(int fh, lock_part part = lock_part::whole_file);
 
 // An exclusive lock taken through a handle that may be open for reading
 // only, so a file nobody may write can still be guarded while a new copy

@@ -102,10 +102,15 @@ int read_header(open_file& f, const char* path) {
 constexpr auto writer_wait = std::chrono::seconds(3);
 constexpr auto writer_retry = std::chrono::milliseconds(10);
 
+// Whether this thread's last open for writing was refused because another
+// open holds the file.
+thread_local bool refused_as_held = false;
+
 // Closes f's handle and names the file as held by another writer: this
 // program or another.
 int refuse_busy(open_file& f, const char* path) {
     const bool here = writer_claim::held_here(f.fh);
+    refused_as_held = true;
     files().close(f.fh);
     f.fh = -1;
     return fail("OPEN_R3", ERR_OPEN, (std::string(path) + (here ? r3_held_here_text : r3_busy_text)).c_str());
@@ -122,6 +127,7 @@ uint64_t next_claim = 0;
 // file and tries again. Once it holds the file it removes what killed
 // compactions of it left. 0, or the fault with f's handle closed.
 int hold_for_writing(open_file& f, const char* path) {
+    refused_as_held = false;
     const auto until = std::chrono::steady_clock::now() + writer_wait;
     for (;;) {
         const int r = plat::try_lock(f.fh, plat::lock_kind::exclusive, plat::lock_part::writer_mark);
@@ -151,6 +157,18 @@ int hold_for_writing(open_file& f, const char* path) {
 }
 
 } // namespace
+
+int load_file(open_file& f, const char* path, r3_index* known) {
+    int rc = 0;
+    if (!f.header) rc = read_header(f, path);
+    if (rc == 0 && known && known->size() == f.header->entry_count &&
+        known->index_end() == f.header->index_offset + int64_t{r3_entry_bytes} * f.header->entry_count)
+        f.index = std::move(*known);
+    else if (rc == 0)
+        rc = read_index(f);
+    if (rc == 0) rc = settle_copies(f);
+    return rc;
+}
 
 slot& slot_at(int number) { return table[number - 1]; }
 
@@ -272,13 +290,7 @@ int open_r3(const char* path, int mode, open_file& out, bool report_revision, r3
     int rc = 0;
     if (mode != R3_MODE_READ && held_fh < 0 && (rc = hold_for_writing(f, path)) != 0) return rc;
     if (mode != R3_MODE_READ && held_fh >= 0) f.claim = writer_claim(f.fh);
-    rc = read_header(f, path);
-    if (rc == 0 && known && known->size() == f.header->entry_count &&
-        known->index_end() == f.header->index_offset + int64_t{r3_entry_bytes} * f.header->entry_count)
-        f.index = std::move(*known);
-    else if (rc == 0)
-        rc = read_index(f);
-    if (rc == 0) rc = settle_copies(f);
+    rc = mode == R3_MODE_READ ? load_for_reading(f, path) : load_for_writing(f, path, known);
     if (rc != 0) {
         if (f.fh >= 0) files().close(f.fh);
         return rc;
@@ -418,6 +430,7 @@ int find_entries(const char* name, r3_handle handle, int type, int key, int subk
                  r3_index_entry** list) {
     locked_slot s(name, handle);
     if (!s) return 0;
+    if (read_current(s->file, name, [] { return 0; }) != 0) return 0;
     const r3_index& index = s->file.index;
     std::vector<int> found = index.matches(type, key, subkey);
     if (!hand_out(index, found, list, name)) return 0;
@@ -433,10 +446,16 @@ using c_buffer = std::unique_ptr<unsigned char, free_deleter>;
 
 c_buffer c_alloc(int64_t size) { return c_buffer(static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)))); }
 
+// What a read of one record got, handed to the caller only once it counts.
+struct record_read {
+    c_buffer header, data;
+    int header_length = 0, data_length = 0;
+};
+
 // Reads the record of entry e: the header length word, then the parts the
-// caller asked for. With a data pointer the used bytes come in one read.
-int read_record(const open_file& f, const r3_index_entry& e, unsigned char** header,
-                int* header_length, unsigned char** data, int* data_length) {
+// caller asked for. With the data part the used bytes come in one read.
+int read_record(const open_file& f, const r3_index_entry& e, bool want_header, bool want_data, record_read& out) {
+    out = record_read{};
     // A free entry (found by a search on type 0, key or subkey) holds no
     // record; its lengths mean nothing and read as empty parts.
     const bool holds = e.type != r3_type_free && e.used >= 4;
@@ -446,7 +465,7 @@ int read_record(const open_file& f, const r3_index_entry& e, unsigned char** hea
         unsigned char word[4];
         unsigned char* at = word;
         long want = 4;
-        if (data) {
+        if (want_data) {
             if (!(whole = c_alloc(e.used))) return fail("R3READ", ERR_MEMORY);
             at = whole.get();
             want = e.used;
@@ -454,20 +473,19 @@ int read_record(const open_file& f, const r3_index_entry& e, unsigned char** hea
         if (bigread_at(f.fh, e.offset, at, want) != want) return fail("R3READ", ERR_READ, f.path());
         swap_from_int(at, &hlen);
         if (hlen < 0 || hlen > e.used - 4) return fail("R3READ", R3_ERR_DAMAGED, f.path());
-        if (header && hlen > 0) {
+        if (want_header && hlen > 0) {
             if (!(head = c_alloc(hlen))) return fail("R3READ", ERR_MEMORY);
-            if (data) std::memcpy(head.get(), at + 4, hlen);
+            if (want_data) std::memcpy(head.get(), at + 4, hlen);
             else if (bigread_at(f.fh, int64_t{e.offset} + 4, head.get(), hlen) != hlen)
                 return fail("R3READ", ERR_READ, f.path());
         }
     }
-    const int dlen = holds ? e.used - hlen - 4 : 0;
-    if (head) *header = head.release();
-    if (header_length) *header_length = hlen;
-    if (data_length) *data_length = dlen;
-    if (data) {
-        if (dlen > 0) std::memmove(whole.get(), whole.get() + 4 + hlen, dlen);
-        *data = dlen > 0 ? whole.release() : nullptr;
+    out.header_length = hlen;
+    out.data_length = holds ? e.used - hlen - 4 : 0;
+    out.header = std::move(head);
+    if (want_data && out.data_length > 0) {
+        std::memmove(whole.get(), whole.get() + 4 + hlen, out.data_length);
+        out.data = std::move(whole);
     }
     return 0;
 }
@@ -517,6 +535,7 @@ int R3CLOSE(r3_handle* handle) {
     {
         locked_slot s("R3CLOSE", number);
         if (!s) return R3_ERR_HANDLE;
+        end_change(s->file);
         if (plat::file_layer().close(s->file.fh) != 0) rc = fail("R3CLOSE", ERR_CLOSE, s->file.path());
         s->file = open_file{};
         s->open = false;
@@ -544,6 +563,7 @@ int R3LIST(r3_handle handle, r3_index_entry** list) {
 int R3LISTALL(r3_handle handle, r3_index_entry** list) {
     locked_slot s("R3LISTALL", handle);
     if (!s) return 0;
+    if (read_current(s->file, "R3LISTALL", [] { return 0; }) != 0) return 0;
     const r3_index& index = s->file.index;
     std::vector<int> all;
     all.reserve(index.size());
@@ -556,19 +576,29 @@ int R3READ(r3_handle handle, int type, int key, int subkey, unsigned char** head
            int* header_length, unsigned char** data, int* data_length) {
     locked_slot s("R3READ", handle);
     if (!s) return R3_ERR_HANDLE;
-    int number = s->file.index.first_match(type, key, subkey);
-    if (number < 0) return fail("R3READ", R3_ERR_NO_RECORD);
-    return read_record(s->file, s->file.index.at(number), header, header_length, data, data_length);
+    record_read got;
+    const int rc = read_current(s->file, "R3READ", [&] {
+        const int number = s->file.index.first_match(type, key, subkey);
+        if (number < 0) return fail("R3READ", R3_ERR_NO_RECORD);
+        return read_record(s->file, s->file.index.at(number), header != nullptr, data != nullptr, got);
+    });
+    if (rc != 0) return rc;
+    if (got.header) *header = got.header.release();
+    if (header_length) *header_length = got.header_length;
+    if (data_length) *data_length = got.data_length;
+    if (data) *data = got.data.release();
+    return 0;
 }
 
 void r3_note_no_locks(const char* name, const char* path) {
     static std::atomic<bool> said{false};
     if (said.exchange(true)) return;
-    held_report caller;
-    err_log_clear(name, ERR_INTERNAL, path,
-                  "The file system keeps no locks: two programs writing one file are not kept apart.");
-    caller.restore();
+    const std::string text = std::string(path) +
+                             ": the file system keeps no locks, so two programs writing one file are not kept apart.";
+    err_log_notice(name, text.c_str());
 }
+
+int r3_refused_as_held() { return refused_as_held ? 1 : 0; }
 
 int r3_writer_busy(const char* path) {
     if (!path) return 0;

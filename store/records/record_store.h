@@ -72,12 +72,16 @@ enum r3_mode : int { R3_MODE_READ = 0, R3_MODE_WRITE = 1, R3_MODE_READWRITE = 2 
 inline constexpr const char* r3_busy_text = " is being written by another program";
 inline constexpr const char* r3_held_here_text = " is already open for writing in this program";
 
+// 1 when this thread's last open for writing (or create) was refused
+// because another open held the file, so that a caller can tell a refusal
+// that passes from a fault; else 0.
+int r3_refused_as_held();
 // 1 when another open holds the file for writing now (an open for writing
 // of it would wait), else 0.
 int r3_writer_busy(const char* path);
-// Says in the log, once in the life of the process, that a file system
-// refused a lock (it keeps none), so that writers go on unguarded; the
-// report on the stack stays as it was.
+// Says in the log as a notice, once in the life of the process, that a
+// file system refused a lock (it keeps none), so that writers go on
+// unguarded; the report on the stack stays as it was.
 void r3_note_no_locks(const char* name, const char* path);
 
 // One index entry as the file holds it, plus where it lies in the file.

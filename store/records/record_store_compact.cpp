@@ -286,7 +286,15 @@ int compact(slot& s, int number, int add, bool& closed) {
         return fail("R3COMPACT", ERR_WRITE, path.c_str(), "The compacted copy could not replace the file.");
     }
     // The path now holds the compacted file, open under the copy's handle;
-    // the old handle reads the old one.
+    // the old handle reads the old one, whose readers a change sends on.
+    // Readers kept out past the wait keep reading the old file, which is
+    // whole; that is no fault of the compaction.
+    end_change(f);
+    {
+        held_report before;
+        if (begin_change(f, "R3COMPACT") == 0) end_change(f);
+        before.restore();
+    }
     files().close(f.fh);
     open_file fresh;
     if ((rc = open_r3(path.c_str(), R3_MODE_READWRITE, fresh, false, &index, copy_fh)) != 0) {
@@ -319,6 +327,7 @@ int R3COMPACT(r3_handle* handle, int add) {
     {
         locked_slot s("R3COMPACT", *handle);
         if (!s) return R3_ERR_HANDLE;
+        change_scope change(*s);
         rc = compact(*s, *handle, add, closed);
     }
     if (closed) *handle = 0;
