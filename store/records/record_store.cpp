@@ -290,7 +290,8 @@ int open_r3(const char* path, int mode, open_file& out, bool report_revision, r3
     int rc = 0;
     if (mode != R3_MODE_READ && held_fh < 0 && (rc = hold_for_writing(f, path)) != 0) return rc;
     if (mode != R3_MODE_READ && held_fh >= 0) f.claim = writer_claim(f.fh);
-    rc = mode == R3_MODE_READ ? load_for_reading(f, path) : load_for_writing(f, path, known);
+    // A file just made or compacted under this open keeps its header as written.
+    rc = mode == R3_MODE_READ ? load_for_reading(f, path) : load_for_writing(f, path, known, held_fh < 0);
     if (rc != 0) {
         if (f.fh >= 0) files().close(f.fh);
         return rc;

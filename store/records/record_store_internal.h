@@ -203,9 +203,9 @@ private:
 int load_file(open_file& f, const char* path, r3_index* known);
 // load_file for an open for reading, under the reader mark so that it
 // never reads half a change; and for a writer's open, which takes the
-// change count first.
+// change count first and, with even_out, makes an odd one even.
 int load_for_reading(open_file& f, const char* path);
-int load_for_writing(open_file& f, const char* path, r3_index* known);
+int load_for_writing(open_file& f, const char* path, r3_index* known, bool even_out);
 
 // One turn of a reader that could not read lock-free: it holds the reader
 // mark (where the file system keeps locks) from enter_read to leave_read.

@@ -99,9 +99,9 @@ int begin_change(open_file& f, const char* name) {
     const int error = errno;
     if (r == plat::lock_failed) return fail(name, ERR_WRITE, lock_fault(f.path(), error).c_str());
     f.guarded = r == plat::lock_taken;
-    // Held, the count moves by two and stays even; unheld, it is odd until
-    // the change ends.
-    const uint32_t count = f.seen + (f.guarded ? 2 : 1);
+    // Held, the count moves on to the next even number; unheld, to an odd
+    // one, made even again as the change ends.
+    const uint32_t count = ((f.seen + 2) & ~1u) | (f.guarded ? 0u : 1u);
     if (!write_count(f.fh, count)) {
         if (f.guarded) plat::unlock(f.fh, plat::lock_part::reader_mark);
         return fail(name, ERR_WRITE, f.path());
@@ -181,9 +181,12 @@ int load_for_reading(open_file& f, const char* path) {
     }
 }
 
-int load_for_writing(open_file& f, const char* path, r3_index* known) {
+int load_for_writing(open_file& f, const char* path, r3_index* known, bool even_out) {
     if (!read_count(f.fh, f.seen)) return fail("OPEN_R3", ERR_READ, path);
-    const int rc = load_file(f, path, known);
+    int rc = load_file(f, path, known);
+    // An odd count left by a writer killed where the file system keeps no
+    // locks is made even, or readers there would wait on it.
+    if (rc == 0 && even_out && (f.seen & 1) != 0) rc = begin_change(f, "OPEN_R3");
     end_change(f);
     return rc;
 }

@@ -392,7 +392,10 @@ bool upgrade(import_run& run, const item& it) {
         if (std::find(kept_before.begin(), kept_before.end(), kept) == kept_before.end())
             file_layer().remove(kept.c_str());
     if (h <= 0) {
-        err_show_clear(util, ERR_PASS, nullptr, nullptr);
+        // A copy another program holds is said to be; a conversion that
+        // failed only skips the file.
+        if (r3_refused_as_held()) err_show_clear(util, ERR_PASS, nullptr, nullptr);
+        err_clear();
         return false;
     }
     if (run.kind == WA_WELL) well_close(h);

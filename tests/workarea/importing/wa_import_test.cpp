@@ -376,6 +376,7 @@ TEST_F(ImportUtility, WacopyfileReportsEachFault) {
 // The copy of a well another program writes is waited for as a writer
 // waits, then refused with the reason; nothing is copied.
 TEST_F(ImportUtility, WacopyfileSaysTheSourceIsBeingWritten) {
+    err_init(nullptr, 0, "Import", "fenwold");  // the message file names what failed in words
     make_source_well("held.wr3", "HELD-1");
     const std::string source = src_dir + "held.wr3", target = wa_dir + "held.wr3";
     const int holder = file_layer().open(source.c_str(), f_readwrite);
@@ -388,6 +389,7 @@ TEST_F(ImportUtility, WacopyfileSaysTheSourceIsBeingWritten) {
         << err_entry_at(0)->message;
     EXPECT_FALSE(std::filesystem::exists(target));
     err_clear();
+    err_free();
     file_layer().close(holder);
 }
 
@@ -395,6 +397,7 @@ TEST_F(ImportUtility, WacopyfileSaysTheSourceIsBeingWritten) {
 // into the copy; when another program holds the copy by then, the import
 // says so and leaves the well out, rather than registering it unchanged.
 TEST_F(ImportUtility, ARenamedWellItsCopyHeldIsReportedAndLeftOut) {
+    err_init(nullptr, 0, "Import", "fenwold");
     make_source_well("beta7.wr3", "BETA-7");
     // Another program takes the copy for writing as soon as it has its name.
     struct holds_copies : plat::file_ops_forward {
@@ -428,6 +431,7 @@ TEST_F(ImportUtility, ARenamedWellItsCopyHeldIsReportedAndLeftOut) {
     })) << "the refusal is shown";
     EXPECT_TRUE(entry_of("beta7.wr3").empty()) << "not registered without its new name";
     EXPECT_FALSE(std::filesystem::exists(wa_dir + "beta7.wr3")) << "the copy goes";
+    err_free();
 }
 
 } // namespace
