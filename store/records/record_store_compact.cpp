@@ -35,7 +35,6 @@ namespace {
 
 plat::file_ops& files() { return plat::file_layer(); }
 
-
 // Live records that lie back to back move together up to this many bytes.
 constexpr size_t copy_chunk = 512 << 10;
 
