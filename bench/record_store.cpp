@@ -101,6 +101,7 @@ uint64_t touch(const unsigned char* p, int n) {
 
 struct figures {
     double write, read, list, erase, compact;
+    double read_shared = 0;  // read all by random key through an open for reading
     uint64_t checksum = 0;
     size_t listed = 0;
     std::uintmax_t size_before = 0, size_after = 0;
@@ -121,18 +122,25 @@ figures ours(const std::string& path, const std::vector<rec>& recs, const std::v
                   "write");
         check(R3CLOSE(&h) == 0, "close");
     });
-    r3_handle h = 0;
-    check(R3OPEN(path.c_str(), &h, R3_MODE_READWRITE) == 0, "open");
-    f.read = seconds([&] {
+    auto read_all = [&](r3_handle h, uint64_t& checksum) {
         for (const rec& r : order) {
             unsigned char *head = nullptr, *data = nullptr;
             int hl = 0, dl = 0;
             check(R3READ(h, r.kind, r.key, r.subkey, &head, &hl, &data, &dl) == 0, "read");
-            f.checksum += touch(head, hl) + touch(data, dl);
+            checksum += touch(head, hl) + touch(data, dl);
             std::free(head);
             std::free(data);
         }
-    });
+    };
+    r3_handle h = 0;
+    check(R3OPEN(path.c_str(), &h, R3_MODE_READWRITE) == 0, "open");
+    f.read = seconds([&] { read_all(h, f.checksum); });
+    // A reader beside the writer, as the display keeps one.
+    r3_handle reader = 0;
+    check(R3OPEN(path.c_str(), &reader, R3_MODE_READ) == 0, "open for reading");
+    uint64_t shared_checksum = 0;
+    f.read_shared = seconds([&] { read_all(reader, shared_checksum); });
+    check(shared_checksum == f.checksum && R3CLOSE(&reader) == 0, "reading beside the writer");
     f.list = seconds([&] {
         for (int round = 0; round < 10; ++round)
             for (int k = 0; k < kinds; ++k) {
@@ -173,7 +181,7 @@ figures theirs(const std::string& path, const std::vector<rec>& recs, const std:
         sqlite3_close(db);
     });
     check(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "sqlite open");
-    f.read = seconds([&] {
+    f.read = f.read_shared = seconds([&] {
         sql(db, "BEGIN");
         sqlite3_stmt* s = prepare(db, "SELECT data FROM rec WHERE kind = ? AND key = ? AND subkey = ?");
         for (const rec& r : order) {
@@ -271,6 +279,7 @@ int main(int argc, char** argv) {
     line("write all (index grows from 100 entries)", rounds, &figures::write, true);
     line("write all (index made for 100,000 entries)", rounds, &figures::write);
     line("read all by random key", rounds, &figures::read);
+    line("read all by random key, open for reading", rounds, &figures::read_shared);
     line("list by wildcard (10 x 10 kinds)", rounds, &figures::list);
     line("delete half", rounds, &figures::erase);
     line("compact", rounds, &figures::compact);

@@ -26,17 +26,28 @@ namespace {
 // yet within the range every network lock protocol can name.
 constexpr off_t writer_mark_at = 0x7ffffff0;
 constexpr off_t keeper_mark_at = 0x7ffffff1;
+constexpr off_t reader_mark_at = 0x7ffffff2;
+
+off_t mark_at(lock_part part) {
+    switch (part) {
+    case lock_part::writer_mark: return writer_mark_at;
+    case lock_part::keeper_mark: return keeper_mark_at;
+    case lock_part::reader_mark: return reader_mark_at;
+    case lock_part::whole_file: break;
+    }
+    return 0;
+}
 
 std::atomic<bool> refuse_hard_links{false};
 std::atomic<bool> refuse_noreplace{false};
 std::atomic<bool> refuse_record_locks{false};
 std::atomic<bool> refuse_locks_through_read{false};
 
-// Whether a lock call's failure means the file system keeps no such locks,
-// rather than that another open holds one.
+// Whether a lock call's failure is the answer of a file system that keeps
+// no such locks, rather than that another open holds one or a fault of the
+// call (EBADF, EINVAL: a handle or range of ours that is wrong).
 bool refused_by_file_system(int error) {
-    return error == EBADF || error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS ||
-           error == EINVAL;
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS;
 }
 
 int set_lock(int fh, short type, lock_part part) {
@@ -47,7 +58,7 @@ int set_lock(int fh, short type, lock_part part) {
     struct flock fl {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
-    fl.l_start = part == lock_part::writer_mark ? writer_mark_at : part == lock_part::keeper_mark ? keeper_mark_at : 0;
+    fl.l_start = mark_at(part);
     fl.l_len = part == lock_part::whole_file ? 0 : 1; // 0: to the end, however the file grows
     int r;
     do {
@@ -113,8 +124,8 @@ int try_lock(int fh, lock_kind kind, lock_part part) {
     return lock_answer(errno);
 }
 
-void unlock(int fh) {
-    set_lock(fh, F_UNLCK, lock_part::whole_file);
+void unlock(int fh, lock_part part) {
+    set_lock(fh, F_UNLCK, part);
 }
 
 int try_lock_through_read(int fh) {
@@ -129,6 +140,9 @@ int try_lock_through_read(int fh) {
         r = ::flock(fh, LOCK_EX | LOCK_NB);
     } while (r < 0 && errno == EINTR);
     if (r == 0) return lock_taken;
+    // Over NFS a whole-file lock is a record lock, which a handle open for
+    // reading cannot take exclusively: that file system's answer.
+    if (errno == EBADF) return lock_refused;
     return errno == EWOULDBLOCK ? lock_busy : lock_answer(errno);
 }
 
@@ -138,6 +152,14 @@ bool handle_is_path(int fh, const char* path) {
     std::string p = resolve_path(path);
     if (::stat(p.c_str(), &path_st) != 0) return false;
     return open_st.st_dev == path_st.st_dev && open_st.st_ino == path_st.st_ino;
+}
+
+bool identify_file(int fh, file_identity& out) {
+    struct stat st;
+    if (::fstat(fh, &st) != 0) return false;
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+    return true;
 }
 
 void remove_unheld_files(std::string_view folder, const std::function<bool(std::string_view)>& leftover) {

@@ -17,23 +17,27 @@ namespace plat {
 enum class lock_kind { shared, exclusive };
 
 // What a lock covers. A whole-file lock conflicts with every other lock on
-// the file; the two marks are single bytes far past any data of their own,
-// so a lock on one mark leaves the other free: a file's one writer holds
-// the writer mark, while a conversion, or a writer that keeps a new file
-// until it is published, holds the keeper mark.
-enum class lock_part { whole_file, writer_mark, keeper_mark };
+// the file; the marks are single bytes far past any data of their own, so
+// a lock on one mark leaves the others free: a file's one writer holds the
+// writer mark, while a conversion, or a writer that keeps a new file until
+// it is published, holds the keeper mark; readers share the reader mark
+// for the length of one read, and a writer holds it alone while it changes
+// what they read.
+enum class lock_part { whole_file, writer_mark, keeper_mark, reader_mark };
 
 // Answers of the lock calls.
 enum : int {
     lock_taken = 0,
     lock_busy = 1,       // another open holds a conflicting lock
-    lock_failed = -1,    // any other failure (a handle that is not a host file)
-    lock_refused = -2,   // the file system keeps no such locks (FAT, some network mounts)
+    lock_failed = -1,    // any other failure (a bad handle or range): errno says which
+    lock_refused = -2,   // the file system keeps no such locks (some network and FUSE mounts)
 };
 
 // Tries once, without waiting.
 int try_lock(int fh, lock_kind kind, lock_part part = lock_part::whole_file);
-void unlock(int fh);
+// Gives up what the open holds of part (all its locks on the file with the
+// whole file).
+void unlock(int fh, lock_part part = lock_part::whole_file);
 
 // An exclusive lock taken through a handle that may be open for reading
 // only, so a file nobody may write can still be guarded while a new copy
@@ -44,6 +48,14 @@ int try_lock_through_read(int fh);
 // True when the file open under the handle is the one that the path names
 // now: it has not been replaced or removed since the handle was opened.
 bool handle_is_path(int fh, const char* path);
+
+// The device and file numbers of the file open under the handle, which two
+// opens of one file share; false when the handle names no file.
+struct file_identity {
+    unsigned long long device = 0, inode = 0;
+    bool operator==(const file_identity&) const = default;
+};
+bool identify_file(int fh, file_identity& out);
 
 // Removes the files of a folder that writers killed before publishing left
 // behind: those whose names `leftover` accepts (a name without its folder)

@@ -43,18 +43,22 @@ int show_box(unsigned style) {
                              style | plat::mb_taskmodal);
 }
 
-void append_log() {
-    const module_settings s = settings();
-    if (!s.log_path || s.log_path->empty()) return;
+// The head of a block of the tracking log: the program and the time.
+std::string log_head(const module_settings& s) {
     const std::string dashes(37, '-');
     int now = 0;
     time_now(&now);
     char date[date_text_size];
     datetime_text(&now, date);
-
     std::string block = dashes + "\n";
     block += (s.app_name ? *s.app_name : std::string("UNKNOWN APPLICATION")) + " -- " + date + "\n";
-    block += dashes + "\n\n";
+    return block + dashes + "\n\n";
+}
+
+void append_log() {
+    const module_settings s = settings();
+    if (!s.log_path || s.log_path->empty()) return;
+    std::string block = log_head(s);
     for (int i = 0; i < err_depth(); ++i) {
         const err_entry* e = err_entry_at(i);
         block += std::string("FUNCTION   : ") + e->name + "\n";
@@ -149,4 +153,13 @@ void err_log_clear(const char* name, int code, const char* text1, const char* te
     push_shown(name, code, text1, text2);
     append_log();
     err_clear();
+}
+
+void err_log_notice(const char* name, const char* text) {
+    const module_settings s = settings();
+    if (!s.log_path || s.log_path->empty()) return;
+    std::string block = log_head(s);
+    block += std::string("FUNCTION   : ") + (name ? name : "") + "\n";
+    block += std::string("NOTICE     : ") + (text ? text : "") + "\n\n";
+    plat::append_file(*s.log_path, block);
 }

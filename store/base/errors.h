@@ -68,6 +68,9 @@ int err_show_retry(const char* name, int code, const char* text1, const char* te
 int err_ask(const char* name, int code, const char* text1, const char* text2, int kind);
 int err_ask_clear(const char* name, int code, const char* text1, const char* text2, int kind);
 void err_log_clear(const char* name, int code, const char* text1, const char* text2);
+// Writes a notice to the tracking log (no code: nothing failed), leaving the
+// stack as it is.
+void err_log_notice(const char* name, const char* text);
 
 // The calling thread's report, taken off the stack while a step that must
 // judge only its own faults runs, and put back by restore (which returns

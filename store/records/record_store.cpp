@@ -15,7 +15,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -100,33 +102,104 @@ int read_header(open_file& f, const char* path) {
 constexpr auto writer_wait = std::chrono::seconds(3);
 constexpr auto writer_retry = std::chrono::milliseconds(10);
 
+// Whether this thread's last open for writing was refused because another
+// open holds the file.
+thread_local bool refused_as_held = false;
+
+// Closes f's handle and names the file as held by another writer: this
+// program or another.
+int refuse_busy(open_file& f, const char* path) {
+    const bool here = writer_claim::held_here(f.fh);
+    refused_as_held = true;
+    files().close(f.fh);
+    f.fh = -1;
+    return fail("OPEN_R3", ERR_OPEN, (std::string(path) + (here ? r3_held_here_text : r3_busy_text)).c_str());
+}
+
+// The claims of this process's opens for writing, by token.
+std::mutex claims_lock;
+std::map<uint64_t, plat::file_identity> claims;
+uint64_t next_claim = 0;
+
 // Makes f's open the file's one writer: it takes the writer mark, waiting
 // a while for another open that holds it. A writer that waited while the
 // file was replaced (a compaction renames its copy over it) opens the new
-// file and tries again. 0, or the fault with f's handle closed.
+// file and tries again. Once it holds the file it removes what killed
+// compactions of it left. 0, or the fault with f's handle closed.
 int hold_for_writing(open_file& f, const char* path) {
+    refused_as_held = false;
     const auto until = std::chrono::steady_clock::now() + writer_wait;
     for (;;) {
         const int r = plat::try_lock(f.fh, plat::lock_kind::exclusive, plat::lock_part::writer_mark);
-        if (r == plat::lock_refused) r3_note_no_locks("OPEN_R3", path);
-        if (r == plat::lock_refused || r == plat::lock_failed) return 0;
-        if (r == plat::lock_taken && plat::handle_is_path(f.fh, path)) return 0;
+        const int error = errno;
+        if (r == plat::lock_refused) {
+            r3_note_no_locks("OPEN_R3", path);
+            break;
+        }
+        if (r == plat::lock_failed) {
+            files().close(f.fh);
+            f.fh = -1;
+            const std::string text = std::string(path) + " (its writer's lock: " + std::strerror(error) + ")";
+            return fail("OPEN_R3", ERR_OPEN, text.c_str());
+        }
+        if (r == plat::lock_taken && plat::handle_is_path(f.fh, path)) break;
         if (r == plat::lock_busy) {
-            if (std::chrono::steady_clock::now() >= until) break;
+            if (std::chrono::steady_clock::now() >= until) return refuse_busy(f, path);
             std::this_thread::sleep_for(writer_retry);
             continue;
         }
         files().close(f.fh);
         if ((f.fh = files().open(path, plat::f_readwrite)) < 0) return fail("OPEN_R3", ERR_OPEN, path);
     }
-    files().close(f.fh);
-    f.fh = -1;
-    return fail("OPEN_R3", ERR_OPEN, (std::string(path) + r3_busy_text).c_str());
+    f.claim = writer_claim(f.fh);
+    remove_killed_compactions(path);
+    return 0;
 }
 
 } // namespace
 
+int load_file(open_file& f, const char* path, r3_index* known) {
+    int rc = 0;
+    if (!f.header) rc = read_header(f, path);
+    if (rc == 0 && known && known->size() == f.header->entry_count &&
+        known->index_end() == f.header->index_offset + int64_t{r3_entry_bytes} * f.header->entry_count)
+        f.index = std::move(*known);
+    else if (rc == 0)
+        rc = read_index(f);
+    if (rc == 0) rc = settle_copies(f);
+    return rc;
+}
+
 slot& slot_at(int number) { return table[number - 1]; }
+
+writer_claim::writer_claim(int fh) {
+    plat::file_identity id;
+    if (!plat::identify_file(fh, id)) return;
+    std::lock_guard<std::mutex> guard(claims_lock);
+    token_ = ++next_claim;
+    claims.emplace(token_, id);
+}
+
+writer_claim::~writer_claim() {
+    if (!token_) return;
+    std::lock_guard<std::mutex> guard(claims_lock);
+    claims.erase(token_);
+}
+
+writer_claim& writer_claim::operator=(writer_claim&& other) noexcept {
+    if (this != &other) {
+        writer_claim dropped(std::move(*this));
+        token_ = std::exchange(other.token_, 0);
+    }
+    return *this;
+}
+
+bool writer_claim::held_here(int fh) {
+    plat::file_identity id;
+    if (!plat::identify_file(fh, id)) return false;
+    std::lock_guard<std::mutex> guard(claims_lock);
+    return std::any_of(claims.begin(), claims.end(), [&id](const auto& c) { return c.second == id; });
+}
 
 int fail(const char* name, int code, const char* text1, const char* text2) {
     err_set(name, code, text1, text2);
@@ -216,13 +289,9 @@ int open_r3(const char* path, int mode, open_file& out, bool report_revision, r3
     if (f.fh < 0) return fail("OPEN_R3", ERR_OPEN, path);
     int rc = 0;
     if (mode != R3_MODE_READ && held_fh < 0 && (rc = hold_for_writing(f, path)) != 0) return rc;
-    rc = read_header(f, path);
-    if (rc == 0 && known && known->size() == f.header->entry_count &&
-        known->index_end() == f.header->index_offset + int64_t{r3_entry_bytes} * f.header->entry_count)
-        f.index = std::move(*known);
-    else if (rc == 0)
-        rc = read_index(f);
-    if (rc == 0) rc = settle_copies(f);
+    if (mode != R3_MODE_READ && held_fh >= 0) f.claim = writer_claim(f.fh);
+    // A file just made or compacted under this open keeps its header as written.
+    rc = mode == R3_MODE_READ ? load_for_reading(f, path) : load_for_writing(f, path, known, held_fh < 0);
     if (rc != 0) {
         if (f.fh >= 0) files().close(f.fh);
         return rc;
@@ -266,7 +335,9 @@ int64_t created_count(int count) {
     return (n + 3) / 4 * 4;
 }
 
-int write_new_file(const char* path, const char* type_name, int64_t count, const void* description) {
+// Writes the header and the empty index of a new file to fh, which holds
+// the file for writing: whatever the file held is cut only now.
+int write_new_file(int fh, const char* path, const char* type_name, int64_t count, const void* description) {
     r3_header_block h{};
     std::memcpy(h.magic, r3_magic, sizeof h.magic);
     for (int i = 0; type_name && type_name[i] && i < r3_type_name_bytes - 1; ++i)
@@ -278,15 +349,63 @@ int write_new_file(const char* path, const char* type_name, int64_t count, const
     if (description) std::memcpy(h.description, description, sizeof h.description);
     unsigned char raw[r3_header_bytes] = {};
     layout_encode(r3_header_layout, h, raw);
+    if (plat::file_layer().truncate(fh, 0) == 0 && bigwrite(fh, raw, sizeof raw) == static_cast<long>(sizeof raw) &&
+        write_zeros(fh, count * r3_entry_bytes))
+        return 0;
+    return fail("R3CREATE", ERR_WRITE, path);
+}
 
-    int fh = plat::file_layer().open(path, plat::f_readwrite | plat::f_create | plat::f_truncate);
-    if (fh < 0) return fail("R3CREATE", ERR_CREATE, path);
-    bool written = bigwrite(fh, raw, sizeof raw) == static_cast<long>(sizeof raw) &&
-                   write_zeros(fh, count * r3_entry_bytes);
-    bool closed = plat::file_layer().close(fh) == 0;
-    if (written && closed) return 0;
-    plat::file_layer().remove(path);
-    return fail("R3CREATE", written ? ERR_CLOSE : ERR_WRITE, path);
+// Makes the file (only where there is none when exclusive), holds it for
+// writing before anything in it is cut, writes it and opens it into out.
+// A file this open made or cut and could not finish is removed.
+int create_file(const char* path, bool exclusive, const char* type_name, int64_t count, const void* description,
+                open_file& out) {
+    open_file f;
+    f.mode = R3_MODE_READWRITE;
+    f.fh = plat::file_layer().open(path, plat::f_readwrite | plat::f_create | (exclusive ? plat::f_exclusive : 0));
+    if (f.fh < 0) return fail("R3CREATE", ERR_CREATE, path);
+    if (int rc = hold_for_writing(f, path)) return rc;
+    if (int rc = write_new_file(f.fh, path, type_name, count, description)) {
+        plat::file_layer().remove(path);
+        plat::file_layer().close(f.fh);
+        return rc;
+    }
+    const int fh = std::exchange(f.fh, -1);
+    const int rc = open_r3(path, R3_MODE_READWRITE, out, false, nullptr, fh);
+    if (rc != 0) {
+        plat::file_layer().remove(path);
+        err_trace("R3CREATE", "Trying to open file after its creation.");
+    }
+    return rc;
+}
+
+int create(const char* path, bool exclusive, r3_handle* handle, const char* type_name, int entry_count,
+           const void* description) {
+    byte_order_detect();
+    if (!handle) return fail("R3CREATE", ERR_ARGUMENT);
+    *handle = 0;
+    if (int rc = check_path("R3CREATE", path)) return rc;
+    int number = find_slot();
+    if (!number) {
+        err_trace("R3CREATE", nullptr);
+        return R3_ERR_NO_SLOT;
+    }
+    int64_t count = created_count(entry_count);
+    int rc = 0;
+    if (entry_count < 1 || r3_header_bytes + count * r3_entry_bytes > INT32_MAX) {
+        rc = fail("R3CREATE", R3_ERR_COUNT);
+    } else {
+        slot& s = slot_at(number);
+        std::lock_guard<std::mutex> guard(s.lock);
+        rc = create_file(path, exclusive, type_name, count, description, s.file);
+        if (rc == 0) s.open = true;
+    }
+    if (rc != 0) {
+        release_slot(number);
+        return rc;
+    }
+    *handle = number;
+    return 0;
 }
 
 // Copies the entries named by numbers into a malloc'd list for the caller.
@@ -312,6 +431,7 @@ int find_entries(const char* name, r3_handle handle, int type, int key, int subk
                  r3_index_entry** list) {
     locked_slot s(name, handle);
     if (!s) return 0;
+    if (read_current(s->file, name, [] { return 0; }) != 0) return 0;
     const r3_index& index = s->file.index;
     std::vector<int> found = index.matches(type, key, subkey);
     if (!hand_out(index, found, list, name)) return 0;
@@ -327,10 +447,16 @@ using c_buffer = std::unique_ptr<unsigned char, free_deleter>;
 
 c_buffer c_alloc(int64_t size) { return c_buffer(static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)))); }
 
+// What a read of one record got, handed to the caller only once it counts.
+struct record_read {
+    c_buffer header, data;
+    int header_length = 0, data_length = 0;
+};
+
 // Reads the record of entry e: the header length word, then the parts the
-// caller asked for. With a data pointer the used bytes come in one read.
-int read_record(const open_file& f, const r3_index_entry& e, unsigned char** header,
-                int* header_length, unsigned char** data, int* data_length) {
+// caller asked for. With the data part the used bytes come in one read.
+int read_record(const open_file& f, const r3_index_entry& e, bool want_header, bool want_data, record_read& out) {
+    out = record_read{};
     // A free entry (found by a search on type 0, key or subkey) holds no
     // record; its lengths mean nothing and read as empty parts.
     const bool holds = e.type != r3_type_free && e.used >= 4;
@@ -340,7 +466,7 @@ int read_record(const open_file& f, const r3_index_entry& e, unsigned char** hea
         unsigned char word[4];
         unsigned char* at = word;
         long want = 4;
-        if (data) {
+        if (want_data) {
             if (!(whole = c_alloc(e.used))) return fail("R3READ", ERR_MEMORY);
             at = whole.get();
             want = e.used;
@@ -348,20 +474,19 @@ int read_record(const open_file& f, const r3_index_entry& e, unsigned char** hea
         if (bigread_at(f.fh, e.offset, at, want) != want) return fail("R3READ", ERR_READ, f.path());
         swap_from_int(at, &hlen);
         if (hlen < 0 || hlen > e.used - 4) return fail("R3READ", R3_ERR_DAMAGED, f.path());
-        if (header && hlen > 0) {
+        if (want_header && hlen > 0) {
             if (!(head = c_alloc(hlen))) return fail("R3READ", ERR_MEMORY);
-            if (data) std::memcpy(head.get(), at + 4, hlen);
+            if (want_data) std::memcpy(head.get(), at + 4, hlen);
             else if (bigread_at(f.fh, int64_t{e.offset} + 4, head.get(), hlen) != hlen)
                 return fail("R3READ", ERR_READ, f.path());
         }
     }
-    const int dlen = holds ? e.used - hlen - 4 : 0;
-    if (head) *header = head.release();
-    if (header_length) *header_length = hlen;
-    if (data_length) *data_length = dlen;
-    if (data) {
-        if (dlen > 0) std::memmove(whole.get(), whole.get() + 4 + hlen, dlen);
-        *data = dlen > 0 ? whole.release() : nullptr;
+    out.header_length = hlen;
+    out.data_length = holds ? e.used - hlen - 4 : 0;
+    out.header = std::move(head);
+    if (want_data && out.data_length > 0) {
+        std::memmove(whole.get(), whole.get() + 4 + hlen, out.data_length);
+        out.data = std::move(whole);
     }
     return 0;
 }
@@ -370,37 +495,12 @@ int read_record(const open_file& f, const r3_index_entry& e, unsigned char** hea
 
 int R3CREATE(const char* path, r3_handle* handle, const char* type_name, int entry_count,
              const void* description) {
-    byte_order_detect();
-    if (!handle) return fail("R3CREATE", ERR_ARGUMENT);
-    *handle = 0;
-    if (int rc = check_path("R3CREATE", path)) return rc;
-    int number = find_slot();
-    if (!number) {
-        err_trace("R3CREATE", nullptr);
-        return R3_ERR_NO_SLOT;
-    }
-    int64_t count = created_count(entry_count);
-    int rc = 0;
-    if (entry_count < 1 || r3_header_bytes + count * r3_entry_bytes > INT32_MAX)
-        rc = fail("R3CREATE", R3_ERR_COUNT);
-    else
-        rc = write_new_file(path, type_name, count, description);
-    if (rc == 0) {
-        slot& s = slot_at(number);
-        std::lock_guard<std::mutex> guard(s.lock);
-        rc = open_r3(path, R3_MODE_READWRITE, s.file, false);
-        if (rc == 0) s.open = true;
-        else {
-            plat::file_layer().remove(path);
-            err_trace("R3CREATE", "Trying to open file after its creation.");
-        }
-    }
-    if (rc != 0) {
-        release_slot(number);
-        return rc;
-    }
-    *handle = number;
-    return 0;
+    return create(path, false, handle, type_name, entry_count, description);
+}
+
+int r3_create_new(const char* path, r3_handle* handle, const char* type_name, int entry_count,
+                  const void* description) {
+    return create(path, true, handle, type_name, entry_count, description);
 }
 
 int R3OPEN(const char* path, r3_handle* handle, int mode) {
@@ -436,6 +536,7 @@ int R3CLOSE(r3_handle* handle) {
     {
         locked_slot s("R3CLOSE", number);
         if (!s) return R3_ERR_HANDLE;
+        end_change(s->file);
         if (plat::file_layer().close(s->file.fh) != 0) rc = fail("R3CLOSE", ERR_CLOSE, s->file.path());
         s->file = open_file{};
         s->open = false;
@@ -463,6 +564,7 @@ int R3LIST(r3_handle handle, r3_index_entry** list) {
 int R3LISTALL(r3_handle handle, r3_index_entry** list) {
     locked_slot s("R3LISTALL", handle);
     if (!s) return 0;
+    if (read_current(s->file, "R3LISTALL", [] { return 0; }) != 0) return 0;
     const r3_index& index = s->file.index;
     std::vector<int> all;
     all.reserve(index.size());
@@ -475,19 +577,29 @@ int R3READ(r3_handle handle, int type, int key, int subkey, unsigned char** head
            int* header_length, unsigned char** data, int* data_length) {
     locked_slot s("R3READ", handle);
     if (!s) return R3_ERR_HANDLE;
-    int number = s->file.index.first_match(type, key, subkey);
-    if (number < 0) return fail("R3READ", R3_ERR_NO_RECORD);
-    return read_record(s->file, s->file.index.at(number), header, header_length, data, data_length);
+    record_read got;
+    const int rc = read_current(s->file, "R3READ", [&] {
+        const int number = s->file.index.first_match(type, key, subkey);
+        if (number < 0) return fail("R3READ", R3_ERR_NO_RECORD);
+        return read_record(s->file, s->file.index.at(number), header != nullptr, data != nullptr, got);
+    });
+    if (rc != 0) return rc;
+    if (got.header) *header = got.header.release();
+    if (header_length) *header_length = got.header_length;
+    if (data_length) *data_length = got.data_length;
+    if (data) *data = got.data.release();
+    return 0;
 }
 
 void r3_note_no_locks(const char* name, const char* path) {
     static std::atomic<bool> said{false};
     if (said.exchange(true)) return;
-    held_report caller;
-    err_log_clear(name, ERR_INTERNAL, path,
-                  "The file system keeps no locks: two programs writing one file are not kept apart.");
-    caller.restore();
+    const std::string text = std::string(path) +
+                             ": the file system keeps no locks, so two programs writing one file are not kept apart.";
+    err_log_notice(name, text.c_str());
 }
+
+int r3_refused_as_held() { return refused_as_held ? 1 : 0; }
 
 int r3_writer_busy(const char* path) {
     if (!path) return 0;

@@ -65,17 +65,23 @@ enum r3_codes : int {
 
 // Open modes. A file has one writer at a time: an open for writing waits a
 // few seconds for another one (in this process or another) to close, then
-// fails with ERR_OPEN and a text naming the file that ends in r3_busy_text.
-// Opens for reading neither wait nor keep a writer out.
+// fails with ERR_OPEN and a text naming the file that ends in r3_busy_text,
+// or r3_held_here_text when the other is an open of this process. Opens for
+// reading never keep a writer out.
 enum r3_mode : int { R3_MODE_READ = 0, R3_MODE_WRITE = 1, R3_MODE_READWRITE = 2 };
 inline constexpr const char* r3_busy_text = " is being written by another program";
+inline constexpr const char* r3_held_here_text = " is already open for writing in this program";
 
+// 1 when this thread's last open for writing (or create) was refused
+// because another open held the file, so that a caller can tell a refusal
+// that passes from a fault; else 0.
+int r3_refused_as_held();
 // 1 when another open holds the file for writing now (an open for writing
 // of it would wait), else 0.
 int r3_writer_busy(const char* path);
-// Says in the log, once in the life of the process, that a file system
-// refused a lock (it keeps none), so that writers go on unguarded; the
-// report on the stack stays as it was.
+// Says in the log as a notice, once in the life of the process, that a
+// file system refused a lock (it keeps none), so that writers go on
+// unguarded; the report on the stack stays as it was.
 void r3_note_no_locks(const char* name, const char* path);
 
 // One index entry as the file holds it, plus where it lies in the file.
@@ -106,9 +112,14 @@ struct r3_header_block {
 static_assert(sizeof(r3_header_block) == r3_header_bytes + r3_path_bytes);
 
 // Creates a file (entry count raised to 16, rounded up to a multiple of 4)
-// and opens it read-write. description is 216 bytes or null for zeros.
+// and opens it read-write. description is 216 bytes or null for zeros. A
+// file already there is held for writing (waiting for its writer as an open
+// for writing does) before it is cut and written anew.
 int R3CREATE(const char* path, r3_handle* handle, const char* type_name, int entry_count,
              const void* description);
+// R3CREATE only where no file has the name yet: ERR_CREATE otherwise.
+int r3_create_new(const char* path, r3_handle* handle, const char* type_name, int entry_count,
+                  const void* description);
 // Opens an existing file; the handle is 0 after any failure.
 int R3OPEN(const char* path, r3_handle* handle, int mode);
 // Closes the file and sets the handle to 0.

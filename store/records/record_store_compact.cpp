@@ -1,20 +1,29 @@
 // Compaction: a copy of the file without its deleted records and with a
-// larger index is written beside it (same name, extension ".r3t"), synced,
-// and renamed over the original, which the path therefore always holds
-// whole: the old file until the rename, the compacted one after it. Any
-// failure before the rename removes the copy and leaves the open file as it
-// was.
+// larger index is written beside it, synced, and renamed over the original,
+// which the path therefore always holds whole: the old file until the
+// rename, the compacted one after it. Any failure before the rename removes
+// the copy and leaves the open file as it was.
+//
+// The copy is a work file of this compaction's own: its name is the file's
+// own name followed by ".r3t-", this process's id and a counter, it is
+// created only where no file of that name is, and it is held (its writer
+// mark locked) from then on, so two compactions never share one, and a
+// compaction never cuts, renames or removes a file it did not make. A
+// killed compaction's work file is removed by the next open for writing.
 #include "store/records/record_store.h"
 
 #include "platform/sys/file_io.h"
 #include "platform/sys/file_lock.h"
+#include "platform/sys/paths.h"
 #include "store/records/byte_order.h"
 #include "store/base/errors.h"
+#include "store/base/temp_names.h"
 #include "store/records/record_store_internal.h"
 #include "store/records/record_store_layout.h"
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -25,16 +34,6 @@ using namespace r3_detail;
 namespace {
 
 plat::file_ops& files() { return plat::file_layer(); }
-
-// The path with its extension replaced by ".r3t" (added when it has none).
-std::string temp_path(const std::string& path) {
-    size_t name = path.find_last_of("/\\");
-    name = name == std::string::npos ? 0 : name + 1;
-    size_t dot = path.rfind('.');
-    std::string temp = (dot != std::string::npos && dot >= name ? path.substr(0, dot) : path) + ".r3t";
-    // A record file that itself ends in ".r3t" must not be its own copy.
-    return temp == path ? path + ".r3t" : temp;
-}
 
 // Live records that lie back to back move together up to this many bytes.
 constexpr size_t copy_chunk = 512 << 10;
@@ -212,15 +211,36 @@ int write_copy(const open_file& f, int tfh, int32_t count, const std::string& te
     return 0;
 }
 
-// Writes the compacted copy to temp, and its in-memory index to index; on
-// failure removes it. The copy stays open under held_fh as the file's
-// writer, so that once it has the file's name no other writer can come
-// between the rename and this one's next write.
-int make_copy(const open_file& f, int32_t count, const std::string& temp, scratch_buffer& buffer, r3_index& index,
+// Makes and holds the compaction's work file beside path; its name goes to
+// temp. The handle, or -1 with the fault reported. Where the file system
+// keeps no locks the file is made unheld, as saves make theirs.
+int make_work_file(const std::string& path, std::string& temp) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        temp = numbered_name(path + compaction_infix);
+        const int fh = files().open(temp.c_str(), plat::f_readwrite | plat::f_create | plat::f_exclusive);
+        if (fh < 0) break;
+        const int r = plat::try_lock(fh, plat::lock_kind::exclusive, plat::lock_part::writer_mark);
+        if (r == plat::lock_refused) return fh;
+        if (r == plat::lock_taken && plat::handle_is_path(fh, temp.c_str())) return fh;
+        files().close(fh);
+        // Taken but no longer the name's: a clean-up came between the
+        // create and the lock, and took the file. Busy: not ours to touch.
+        if (r == plat::lock_failed) {
+            files().remove(temp.c_str());
+            break;
+        }
+    }
+    return fail("R3COMPACT", ERR_CREATE, temp.c_str(), "Temporary file for r3compact()"), -1;
+}
+
+// Writes the compacted copy to a work file of its own, and its in-memory
+// index to index; on failure removes it. The copy stays open under held_fh
+// as the file's writer, so that once it has the file's name no other writer
+// can come between the rename and this one's next write.
+int make_copy(const open_file& f, int32_t count, std::string& temp, scratch_buffer& buffer, r3_index& index,
               int& held_fh) {
-    int tfh = files().open(temp.c_str(), plat::f_readwrite | plat::f_create | plat::f_truncate);
-    if (tfh < 0) return fail("R3COMPACT", ERR_CREATE, temp.c_str(), "Temporary file for r3compact()");
-    plat::try_lock(tfh, plat::lock_kind::exclusive, plat::lock_part::writer_mark);
+    const int tfh = make_work_file(f.path(), temp);
+    if (tfh < 0) return ERR_CREATE;
     int rc = 0;
     try {
         rc = write_copy(f, tfh, count, temp, buffer, index);
@@ -250,20 +270,30 @@ int compact(slot& s, int number, int add, bool& closed) {
     if (count < 1 || f.header->index_offset + count * r3_entry_bytes > INT32_MAX)
         return fail("R3COMPACT", R3_ERR_COUNT);
     const std::string path = f.path();
-    const std::string temp = temp_path(path);
+    std::string temp;
     r3_index index;
     int copy_fh = -1;
     int rc = make_copy(f, static_cast<int32_t>(count), temp, f.scratch, index, copy_fh);
     // The copy's buffer serves the next writes, unless a large record grew it.
     if (f.scratch.capacity() > static_cast<size_t>(one_piece_limit)) f.scratch = scratch_buffer{};
     if (rc != 0) return rc;
-    if (files().rename(temp.c_str(), path.c_str()) != 0) {
+    // The copy replaces only the file this open holds, never one another
+    // program put under its name meanwhile.
+    if (!plat::handle_is_path(f.fh, path.c_str()) || files().rename(temp.c_str(), path.c_str()) != 0) {
         files().close(copy_fh);
         files().remove(temp.c_str());
         return fail("R3COMPACT", ERR_WRITE, path.c_str(), "The compacted copy could not replace the file.");
     }
     // The path now holds the compacted file, open under the copy's handle;
-    // the old handle reads the old one.
+    // the old handle reads the old one, whose readers a change sends on.
+    // Readers kept out past the wait keep reading the old file, which is
+    // whole; that is no fault of the compaction.
+    end_change(f);
+    {
+        held_report before;
+        if (begin_change(f, "R3COMPACT") == 0) end_change(f);
+        before.restore();
+    }
     files().close(f.fh);
     open_file fresh;
     if ((rc = open_r3(path.c_str(), R3_MODE_READWRITE, fresh, false, &index, copy_fh)) != 0) {
@@ -280,6 +310,13 @@ int compact(slot& s, int number, int add, bool& closed) {
     return 0;
 }
 
+void remove_killed_compactions(const char* path) {
+    const std::filesystem::path resolved(plat::resolve_path(path));
+    const std::string prefix = resolved.filename().string() + compaction_infix;
+    plat::remove_unheld_files(resolved.has_parent_path() ? resolved.parent_path().string() : std::string("."),
+                              [&prefix](std::string_view name) { return is_numbered_name(name, prefix); });
+}
+
 } // namespace r3_detail
 
 int R3COMPACT(r3_handle* handle, int add) {
@@ -289,6 +326,7 @@ int R3COMPACT(r3_handle* handle, int add) {
     {
         locked_slot s("R3COMPACT", *handle);
         if (!s) return R3_ERR_HANDLE;
+        change_scope change(*s);
         rc = compact(*s, *handle, add, closed);
     }
     if (closed) *handle = 0;

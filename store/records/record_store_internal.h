@@ -6,13 +6,16 @@
 #pragma once
 #include "store/records/record_store.h"
 #include "store/records/record_store_index.h"
+#include "store/base/errors.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace r3_detail {
@@ -67,14 +70,38 @@ private:
     int64_t end_ = 0;        // where the file ends, as far as writes through here know
 };
 
+// This process's claim, as one of its opens holds a file for writing, so
+// that a second open for writing here can say the file is this program's
+// own. Dropped with the open file that holds it.
+class writer_claim {
+public:
+    writer_claim() = default;
+    explicit writer_claim(int fh);
+    ~writer_claim();
+    writer_claim(writer_claim&& other) noexcept : token_(std::exchange(other.token_, 0)) {}
+    writer_claim& operator=(writer_claim&& other) noexcept;
+    writer_claim(const writer_claim&) = delete;
+    writer_claim& operator=(const writer_claim&) = delete;
+
+    // Whether an open of this process holds the file open under fh.
+    static bool held_here(int fh);
+
+private:
+    uint64_t token_ = 0;
+};
+
 // An open file: its handle, mode, header block and index.
 struct open_file {
     int fh = -1;
+    writer_claim claim;     // for an open that holds the file for writing
     int mode = R3_MODE_READ;
     std::unique_ptr<r3_header_block> header;
     r3_index index;
     scratch_buffer scratch; // for records and compaction, up to one_piece_limit bytes kept
     tail_state tails;
+    uint32_t seen = 0;      // the change count the index is as of
+    bool changing = false;  // a writer: between begin_change and end_change
+    bool guarded = false;   // ... holding the reader mark (false where locks are refused)
 
     const char* path() const { return header->path; }
 };
@@ -137,9 +164,99 @@ inline bool is_replaced(const r3_index_entry& e) {
 // with R3_ERR_DAMAGED naming the key.
 int settle_copies(open_file& f);
 
+// Readers and the writer of one file. A reader never sees half a change:
+// - the writer changes nothing a reader may be reading (an index entry, or
+//   space a deleted record held) outside a change, and opens each change by
+//   raising the change count in the header; a change holds the reader mark
+//   alone, so it waits for the reads under way (each one call long), and
+//   readers wait for it;
+// - a read reads the record and then the change count: unchanged since the
+//   index was read, the record is whole and current; changed, the read
+//   takes the reader mark, reads the index again if the count moved (or
+//   opens the file anew when a compaction replaced it) and reads again.
+// Where the file system keeps no locks the count is raised once more as a
+// change ends, so an odd count says a change is under way, and readers
+// read again until the count stood still around their read.
+//
+// begin_change opens a change of f (a writer's open) unless one is open;
+// end_change ends it. name is the operation reported on failure.
+int begin_change(open_file& f, const char* name);
+void end_change(open_file& f);
+
+// Ends the change of a slot's file when the operation that opened it ends.
+class change_scope {
+public:
+    explicit change_scope(slot& s) : s_(s) {}
+    ~change_scope() {
+        if (s_.open) end_change(s_.file);
+    }
+    change_scope(const change_scope&) = delete;
+    change_scope& operator=(const change_scope&) = delete;
+
+private:
+    slot& s_;
+};
+
+// Reads header (unless f has it) and index of a file open under f.fh (or
+// takes known, an index just written that fits the header) and settles
+// keys held twice.
+int load_file(open_file& f, const char* path, r3_index* known);
+// load_file for an open for reading, under the reader mark so that it
+// never reads half a change; and for a writer's open, which takes the
+// change count first and, with even_out, makes an odd one even.
+int load_for_reading(open_file& f, const char* path);
+int load_for_writing(open_file& f, const char* path, r3_index* known, bool even_out);
+
+// One turn of a reader that could not read lock-free: it holds the reader
+// mark (where the file system keeps locks) from enter_read to leave_read.
+struct read_turn {
+    std::chrono::steady_clock::time_point until;  // when a reader gives up
+    bool guarded = false;
+    uint32_t count = 0;
+};
+// Whether the change count still is the one f's index is as of.
+bool count_unchanged(const open_file& f);
+// Takes the reader mark, waiting for a change under way, and brings f's
+// index up to the change count. 0 with `again` set when the turn must be
+// tried anew, or the fault.
+int enter_read(open_file& f, const char* name, read_turn& t, bool& again);
+// Gives the mark up; false when what was read in the turn may not count
+// (no locks, and the count moved).
+bool leave_read(open_file& f, const read_turn& t);
+int reader_gave_up(const char* path, const char* name);
+
+// Runs use, which reads f's index and records and reports what fails, on
+// the file as it stands; see above. use may run more than once; only the
+// last run's result counts. A writer's own open just runs it.
+template <typename Use> int read_current(open_file& f, const char* name, Use use) {
+    if (f.mode != R3_MODE_READ) return use();
+    int rc = use();
+    if (count_unchanged(f)) return rc;
+    if (rc != 0) err_clear();
+    read_turn t;
+    t.until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (;;) {
+        bool again = false;
+        if ((rc = enter_read(f, name, t, again)) != 0) return rc;
+        if (!again) {
+            rc = use();
+            if (leave_read(f, t)) return rc;
+            if (rc != 0) err_clear();
+        }
+        if (std::chrono::steady_clock::now() >= t.until) return reader_gave_up(f.path(), name);
+    }
+}
+
 // UPDATE_INDEX: writes entry number of f's index with e's fields, and takes
 // them into the in-memory index once they are on disk.
 int update_index(open_file& f, int number, const r3_index_entry& e);
+
+// What follows a record file's own name in the names of its compactions'
+// work files, before the process id and counter.
+inline constexpr const char* compaction_infix = ".r3t-";
+// Removes the work files of the file's compactions that no open holds:
+// the ones killed compactions left.
+void remove_killed_compactions(const char* path);
 
 // R3COMPACT's work on a locked slot. Leaves the slot closed and released
 // (closed = true) only when the compacted file cannot be reopened.

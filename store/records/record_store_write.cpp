@@ -28,6 +28,7 @@ int update_index(open_file& f, int number, const r3_index_entry& e) {
     const int32_t position = f.index.at(number).position;
     if (position <= 0 || e.offset < f.index.index_end())
         return fail("UPDATE_INDEX", R3_ERR_DAMAGED, f.path());
+    if (int rc = begin_change(f, "UPDATE_INDEX")) return rc;
     unsigned char raw[r3_entry_bytes];
     layout_encode(r3_entry_layout, e, raw);
     if (bigwrite_at(f.fh, position, raw, sizeof raw) != static_cast<long>(sizeof raw))
@@ -212,6 +213,11 @@ int write_moved(slot& s, int slot_number, const r3_key& k, const record_parts& p
     const r3_index_entry& before = f.index.at(number);
     const bool zero_tail = before.type == r3_type_free ? f.tails.untouched_from(e.offset + p.used())
                                                        : f.tails.zero(number) && p.used() >= before.used;
+    // Space a deleted record held may still be read through an index read
+    // before it was deleted: it is written only within a change.
+    if (before.type == r3_type_deleted) {
+        if (int rc = begin_change(f, "R3WRITE")) return rc;
+    }
     f.tails.writing(number, e.offset + p.used());
     if (int rc = write_record_bytes(f, e.offset, p)) return rc;
     f.tails.written(number, zero_tail);
@@ -277,6 +283,7 @@ int R3WRITE(r3_handle handle, int type, int key, int subkey, const void* header,
     if (s->file.mode == R3_MODE_READ) return fail("R3WRITE", ERR_WRITE, s->file.path(), "File is open for reading only.");
     record_parts p{static_cast<const unsigned char*>(header), header_length,
                    static_cast<const unsigned char*>(data), data_length};
+    change_scope change(*s);
     return write_record(*s, handle, r3_key{type, key, subkey}, p);
 }
 
@@ -292,6 +299,7 @@ int R3DELETE(r3_handle handle, int type, int key, int subkey) {
     for (int n : f.index.matches(type, key, subkey))
         if (f.index.at(n).type != r3_type_free) found.push_back(n);
     if (found.empty()) return fail("R3DELETE", R3_ERR_NO_RECORD);
+    change_scope change(*s);
     // The first match, and any live copy of the same key a cut-off move left.
     for (size_t i = 0; i < found.size(); ++i) {
         if (i > 0 && f.index.at(found[i]).type == r3_type_deleted) continue;

@@ -171,9 +171,12 @@ int upgrade(const char* path, int subkey) {
     open_file f;
     R3OPEN(path, &f.handle, R3_MODE_READWRITE);
     if (err_code()) {
-        // Read-only, locked, missing or of an old revision: the caller's own
-        // open decides, and an old revision comes back here once converted.
+        // Read-only, missing or of an old revision: the caller's own open
+        // decides, and an old revision comes back here once converted. A
+        // well another open writes is refused with its reason, since an
+        // open that went on would find no sets.
         if (f.handle) R3CLOSE(&f.handle);
+        if (r3_refused_as_held()) return failed(path);
         err_clear();
         return 0;
     }

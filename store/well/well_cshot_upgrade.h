@@ -29,6 +29,7 @@ constexpr crv_link_ext cshot_default_link{0, 2, 3, 0.0, 0, 0, 1};
 // through an open for reading and opened for writing only when it holds old
 // tables to upgrade, so a file that needs none is never changed. Returns 0
 // when there was nothing to do, when the upgrade is done, and when the file
-// cannot be opened for writing (it is then left as it is); otherwise the fault's
-// code, with the report on the stack and the old tables in place.
+// cannot be opened for writing (it is then left as it is) but for a well
+// another open holds for writing; otherwise the fault's code, with the
+// report on the stack and the old tables in place.
 int well_upgrade_cshots(const char* path, int subkey);

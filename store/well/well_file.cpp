@@ -51,12 +51,18 @@ bool other_type(const char* path) {
     return std::strcmp(type, well_type_name) != 0;
 }
 
-// The check-shot upgrade never stops an open: a failed upgrade has put back
-// what it changed and kept the old tables, so the next open tries again,
-// and this open goes on with the file as it is.
-void run_cshot_upgrade(const char* path) {
-    if (well_cshot_upgrade_fn upgrade = cshot_upgrade.load()) upgrade(path, WELL_DATA_SET);
+// A failed check-shot upgrade has put back what it changed and kept the old
+// tables, so the next open tries again, and this open goes on with the file
+// as it is. An upgrade refused because another open writes the well stops
+// the open with that report: it would go on without the sets. False then.
+bool run_cshot_upgrade(const char* path) {
+    well_cshot_upgrade_fn upgrade = cshot_upgrade.load();
+    if (upgrade && upgrade(path, WELL_DATA_SET) != 0 && r3_refused_as_held()) {
+        err_trace("WELL_OPEN", "%s", path);
+        return false;
+    }
     err_clear();
+    return true;
 }
 
 bool old_revision(int code) { return code == ERR_OLD_REVISION_0 || code == ERR_OLD_REVISION_1; }
@@ -89,7 +95,7 @@ r3_handle reopen_converted(const char* path, int mode, r3_handle handle) {
         return 0;
     }
     err_clear();
-    run_cshot_upgrade(path);
+    if (!run_cshot_upgrade(path)) return 0;
     handle = open_file(path, mode);
     if (err_code()) {
         close_handle(handle);   // still an old revision: the conversion did not take
@@ -165,7 +171,7 @@ r3_handle WELL_OPEN(const char* path, int mode) {
         err_set("WELL_OPEN", ERR_WELL_NOT_WELLFILE, path, nullptr);
         return -1;
     }
-    run_cshot_upgrade(path);
+    if (!run_cshot_upgrade(path)) return -1;
     r3_handle handle = open_file(path, mode);
     int code = err_code();
     if (old_revision(code)) {

@@ -1,8 +1,9 @@
 // Cross-section files: create, open (type check, old-revision conversion),
 // close.
 //
-// What must stay true: a failed xsec_create leaves no file and no slot open;
-// a failed xsec_open leaves nothing open.
+// What must stay true: xsec_create makes only a file that is not there yet
+// (another program may be writing one of that name), and a failed one
+// leaves no file and no slot open; a failed xsec_open leaves nothing open.
 #include "store/xsection/xsec_file.h"
 
 #include "platform/sys/file_io.h"
@@ -78,7 +79,7 @@ r3_handle xsec_create(const char* path, xsec_info* info) {
     // Each step is judged by its own result, never by the stack, which may
     // hold a caller's earlier report.
     r3_handle handle = 0;
-    if (R3CREATE(path, &handle, xsec_type_name, info->well_count * entries_per_well, nullptr) != 0) {
+    if (r3_create_new(path, &handle, xsec_type_name, info->well_count * entries_per_well, nullptr) != 0) {
         err_trace("xsec_create()", "ERROR: Creating Cross Section %s", path);
         return -1;
     }

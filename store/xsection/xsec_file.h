@@ -11,7 +11,8 @@
 #include "store/xsection/xsec_records.h"
 
 // Creates the file with its info record (index room for 100 entries per
-// well). The handle, or -1 with the fault on the stack and no file left.
+// well), only where no file has the name yet. The handle, or -1 with the
+// fault on the stack and no file left.
 r3_handle xsec_create(const char* path, xsec_info* info);
 // Opens an existing cross-section file (mode as for R3OPEN), converting an
 // old revision first. -1 with the fault on the stack and nothing open.

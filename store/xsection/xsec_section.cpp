@@ -269,10 +269,16 @@ void build_cross_section(const char* path, xs_dat* xs) {
         return;
     }
     xs->info.well_count = xs->well_count;
-    // Only a missing file is created: a file that exists but cannot be
-    // opened as a cross section is reported, never overwritten.
+    // Only a missing file is created: a file that exists, or that another
+    // program made since the look, is opened, and one that cannot be opened
+    // as a cross section is reported, never overwritten.
     bool existed = plat::path_exists(path);
     r3_handle h = existed ? xsec_open(path, R3_MODE_READWRITE) : xsec_create(path, &xs->info);
+    if (h <= 0 && !existed && plat::path_exists(path)) {
+        err_clear();
+        existed = true;
+        h = xsec_open(path, R3_MODE_READWRITE);
+    }
     if (h <= 0) {
         err_trace(build_name, "%s", existed ? "After xsec_open" : "After xsec_create");
         return;

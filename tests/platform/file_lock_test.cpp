@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -68,6 +69,12 @@ TEST_F(FileLocks, LocksAFileSystemRefusesAreToldApartFromBusyOnes) {
         EXPECT_EQ(plat::try_lock_through_read(reading), plat::lock_refused);
     }
     EXPECT_EQ(plat::try_lock_through_read(reading), plat::lock_taken);
+
+    // A fault of the call is no refusal of the file system: a handle that
+    // is not open, or one open for reading asked for an exclusive lock.
+    EXPECT_EQ(plat::try_lock(-1, plat::lock_kind::exclusive, plat::lock_part::writer_mark), plat::lock_failed);
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(plat::try_lock(reading, plat::lock_kind::exclusive, plat::lock_part::keeper_mark), plat::lock_failed);
     fs.close(a);
     fs.close(b);
     fs.close(reading);

@@ -7,11 +7,14 @@
 #include "platform/sys/file_lock.h"
 #include "platform/sys/files.h"
 #include "store/base/errors.h"
+#include "store/records/record_store.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -25,6 +28,17 @@ void report(int code, const char* format, const char* path) {
     err_set(copy_name, code, text, nullptr);
 }
 
+// Takes a shared lock on the file open under fh, waiting a few seconds for
+// a writer that holds it; false when the writer held it all that time.
+bool wait_for_writers(int fh) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (plat::try_lock(fh, plat::lock_kind::shared) == plat::lock_busy) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 // The whole file, or false with the fault reported.
 bool read_whole(const char* source, std::vector<char>* bytes) {
     plat::file_ops& io = plat::file_layer();
@@ -33,10 +47,11 @@ bool read_whole(const char* source, std::vector<char>* bytes) {
         report(ERR_OPEN, "Input File Name = %s", source);
         return false;
     }
-    // Writes of others are denied while it is read.
-    if (plat::try_lock(fh, plat::lock_kind::shared) == 1) {
+    // Writes of others are denied while it is read; a file being written
+    // is waited for as a second writer waits.
+    if (!wait_for_writers(fh)) {
         io.close(fh);
-        report(ERR_OPEN, "Input File Name = %s", source);
+        report(ERR_OPEN, (std::string("Input File Name = %s") + r3_busy_text).c_str(), source);
         return false;
     }
     int64_t size = io.seek(fh, 0, plat::seek_end);

@@ -392,6 +392,9 @@ bool upgrade(import_run& run, const item& it) {
         if (std::find(kept_before.begin(), kept_before.end(), kept) == kept_before.end())
             file_layer().remove(kept.c_str());
     if (h <= 0) {
+        // A copy another program holds is said to be; a conversion that
+        // failed only skips the file.
+        if (r3_refused_as_held()) err_show_clear(util, ERR_PASS, nullptr, nullptr);
         err_clear();
         return false;
     }
@@ -401,12 +404,18 @@ bool upgrade(import_run& run, const item& it) {
     return true;
 }
 
-void write_changes(const import_run& run, item& it) {
-    if (!it.changed || run.kind == WA_DICT) return;
+// Writes the info and attributes the import changed into the copy; false,
+// with the fault shown, when the copy cannot be opened for writing.
+bool write_changes(const import_run& run, item& it) {
+    if (!it.changed || run.kind == WA_DICT) return true;
     const std::string path = run.folder + it.target;
+    auto refused = [] {
+        err_show_clear(util, ERR_PASS, nullptr, nullptr);
+        return false;
+    };
     if (run.kind == WA_WELL) {
         r3_handle h = WELL_OPEN(path.c_str(), R3_MODE_READWRITE);
-        if (h <= 0) return err_clear();
+        if (h <= 0) return refused();
         if (!it.list.empty()) std::snprintf(it.list[0].value, sizeof it.list[0].value, "%s", it.info.name);
         well_info now{};
         WELL_GETINFO(h, &now, WELL_DATA_SET);
@@ -420,13 +429,14 @@ void write_changes(const import_run& run, item& it) {
         well_close(h);
     } else {
         r3_handle h = xsec_open(path.c_str(), R3_MODE_READWRITE);
-        if (h <= 0) return err_clear();
+        if (h <= 0) return refused();
         if (!it.list.empty()) std::snprintf(it.list[0].value, sizeof it.list[0].value, "%s", it.xinfo.name);
         xsec_putinfo(h, &it.xinfo);
         xsec_put_db(h, it.list.data(), int(it.list.size()));
         xsec_close(h);
     }
     if (err_code()) err_show_clear(util, ERR_PASS, nullptr, nullptr);
+    return true;
 }
 
 void forget_copy(import_run& run, const std::string& file) {
@@ -495,7 +505,10 @@ outcome handle_file(import_run& run, wa_import_request& request, size_t index) {
         drop_copy(run, it);
         return outcome::skipped;
     }
-    write_changes(run, it);
+    if (!write_changes(run, it)) {
+        drop_copy(run, it);
+        return outcome::skipped;
+    }
     if (!register_item(run, it)) {
         drop_copy(run, it);
         return outcome::stop;

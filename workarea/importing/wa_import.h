@@ -43,8 +43,10 @@ enum : int {
 wa_import_request* import_wa_files(plat::hwnd owner, int mode, int* has_list, const char* folder,
                                    const char* type_filter);
 
-// Copies a file; with `refuse_overwrite` an existing target is an error.
-// Faults go on the error stack under "wacopyfile".
+// Copies a file; with `refuse_overwrite` an existing target is an error. A
+// source another program writes is waited for a few seconds, as a second
+// writer waits, then refused as being written. Faults go on the error stack
+// under "wacopyfile".
 void wacopyfile(int refuse_overwrite, const char* source, const char* target);
 
 // ---- the file dialog ("ALTWAOPEN") ----------------------------------------------------------

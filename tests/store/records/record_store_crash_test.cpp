@@ -140,7 +140,7 @@ TEST_F(RecordStoreCrash, KilledWriterLeavesEveryFinishedRecordIntact) {
             else model[o.key] = j;
         }
         // A compaction cut short leaves its copy beside the file, never in its place.
-        compactions_cut += std::filesystem::exists(dir.file("well.r3t"));
+        compactions_cut += work_files(dir.path()) > 0;
         const int flight = done + 1;
         const op f = op_at(flight);
 
@@ -174,6 +174,7 @@ TEST_F(RecordStoreCrash, KilledWriterLeavesEveryFinishedRecordIntact) {
 
         // Finish the operation in flight, so the model knows the file again.
         ASSERT_EQ(R3OPEN(p.c_str(), &h, R3_MODE_READWRITE), 0);
+        EXPECT_EQ(work_files(dir.path()), 0u) << "what a killed compaction left goes at the next open for writing";
         ASSERT_EQ(apply(h, flight), 0);
         if (!f.compact) {
             ASSERT_EQ(R3FIND(h, kind, f.key, 0, nullptr), f.erase ? 0 : 1) << "copies of the key retired";

@@ -56,8 +56,9 @@ TEST_F(RecordStoreFaults, FailedDataWriteKeepsTheOldRecord) {
         }
         EXPECT_EQ(read_rec(h, 90, 2, 0).data, content(90, 2, 0, 20)) << c.what;
         EXPECT_EQ(read_rec(h, 90, 4, 0).rc, R3_ERR_NO_RECORD) << c.what;
-        EXPECT_EQ(fwtest::read_bytes(path()).substr(0, 768), before.substr(0, 768))
-            << c.what << ": no index entry changed";
+        const std::string after = fwtest::read_bytes(path());
+        EXPECT_EQ(after.substr(0, r3_at_change_count), before.substr(0, r3_at_change_count)) << c.what;
+        EXPECT_EQ(after.substr(256, 512), before.substr(256, 512)) << c.what << ": no index entry changed";
         R3CLOSE(&h);
         expect_intact(3);
         // The next write after the fault works and finds its space.
@@ -106,7 +107,7 @@ TEST_F(RecordStoreFaults, FailedCompactionLeavesTheFileWholeAndOpen) {
             EXPECT_EQ(R3COMPACT(&h, 16), c.code) << c.what;
         }
         EXPECT_EQ(fwtest::read_bytes(path()), before) << c.what;
-        EXPECT_FALSE(std::filesystem::exists(dir.file("well.r3t"))) << c.what;
+        EXPECT_EQ(work_files(dir.path()), 0u) << c.what;
         EXPECT_EQ(read_rec(h, 90, 5, 0).data, content(90, 5, 0, 20)) << c.what << ": still open";
         EXPECT_EQ(write_rec(h, 90, 17, 0, "h", content(90, 17, 0, 20)), 0) << c.what;
         R3CLOSE(&h);
@@ -137,19 +138,18 @@ TEST_F(RecordStoreFaults, CompactedFileStaysOpenThroughTheCopysOwnHandle) {
 }
 
 TEST_F(RecordStoreFaults, FailedCreateLeavesNoFileAndNoSlot) {
-    struct { const char* what; int code; std::function<bool(size_t)> fail_write; bool fail_reopen; } cases[] = {
+    struct { const char* what; int code; std::function<bool(size_t)> fail_write; bool fail_open; } cases[] = {
         {"header write", ERR_WRITE, [](size_t) { return true; }, false},
         {"index write", ERR_WRITE, [](size_t n) { return n != 256; }, false},
-        {"open after creation", ERR_OPEN, nullptr, true},
+        {"create", ERR_CREATE, nullptr, true},
     };
     for (const auto& c : cases) {
         r3_handle h = 3;
-        int opens = 0;
         {
             failing_ops local;
             plat::scoped_file_layer layer(local);
             local.fail_write = c.fail_write;
-            local.fail_open = [&](const char*) { return c.fail_reopen && ++opens > 1; };
+            local.fail_open = [&](const char*) { return c.fail_open; };
             EXPECT_EQ(R3CREATE(path().c_str(), &h, "WELLFILE", 100, nullptr), c.code) << c.what;
         }
         EXPECT_EQ(h, 0) << c.what;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -110,6 +111,14 @@ inline int write_rec(r3_handle h, int type, int key, int subkey, const std::stri
     return R3WRITE(h, type, key, subkey, header.empty() ? nullptr : header.data(),
                    static_cast<int>(header.size()), data.empty() ? nullptr : data.data(),
                    static_cast<int>(data.size()));
+}
+
+// Compactions' work files in a folder.
+inline size_t work_files(const std::filesystem::path& folder) {
+    size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        n += e.path().filename().string().find(".r3t-") != std::string::npos;
+    return n;
 }
 
 struct record {

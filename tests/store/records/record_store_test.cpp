@@ -327,7 +327,7 @@ TEST_F(RecordStore, CompactionZeroesReservedBytesThatUpdatesCarry) {
     EXPECT_EQ(R3COMPACT(&h, -1), ERR_ARGUMENT);
 }
 
-TEST_F(RecordStore, CompactionKeepsHeaderFieldsAndUsesTheR3tName) {
+TEST_F(RecordStore, CompactionKeepsHeaderFieldsAndLeavesAFileNamedLikeAnOldCopyAlone) {
     struct { const char* name; const char* temp; } cases[] = {
         {"well.dat", "well.r3t"}, {"noext", "noext.r3t"}, {"dir.v2/plain", "dir.v2/plain.r3t"}};
     for (const auto& c : cases) {
@@ -336,16 +336,17 @@ TEST_F(RecordStore, CompactionKeepsHeaderFieldsAndUsesTheR3tName) {
         unsigned char description[216] = {9, 8, 7};
         r3_handle h = 0;
         ASSERT_EQ(R3CREATE(p.c_str(), &h, "X-SECTION", 16, description), 0);
-        // A file left where the copy goes is replaced by it, then renamed away.
+        // Where the copy once went: a file of its own, which stays as it is.
         fwtest::write_bytes(dir.file(c.temp), "stale");
         ASSERT_EQ(R3COMPACT(&h, 4), 0) << c.name;
         std::string f = fwtest::read_bytes(p);
         EXPECT_EQ(le32(f, 28), 20);
         EXPECT_EQ(f.substr(8, 10), std::string("X-SECTION\0", 10));
         EXPECT_EQ(f[40], 9);
-        EXPECT_FALSE(std::filesystem::exists(dir.file(c.temp))) << c.temp;
+        EXPECT_EQ(fwtest::read_bytes(dir.file(c.temp)), "stale") << c.temp;
         R3CLOSE(&h);
     }
+    EXPECT_EQ(work_files(dir.path()) + work_files(dir.path() / "dir.v2"), 0u);
 }
 
 // Every tail of a compacted file is zero, whatever the file held there: a

@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace r3test;
 
@@ -57,10 +60,25 @@ TEST_F(RecordStoreWriters, ASecondWriterWaitsThenIsToldTheFileIsBusyWhileReaders
     ASSERT_GT(err_depth(), 0);
     EXPECT_STREQ(err_entry_at(0)->name, "OPEN_R3");
     ASSERT_NE(err_entry_at(0)->message, nullptr);
-    EXPECT_NE(std::string(err_entry_at(0)->message).find(path() + " is being written by another program"),
+    EXPECT_NE(std::string(err_entry_at(0)->message).find(path() + " is already open for writing in this program"),
               std::string::npos)
         << err_entry_at(0)->message;
+    EXPECT_EQ(r3_refused_as_held(), 1);
     err_clear();
+
+    // Held by another program, the file is named as that program's.
+    const pid_t child = fork();
+    if (child == 0) {
+        R3CLOSE(&writer);  // this process's copy of it: the parent still holds the file
+        r3_handle h = 0;
+        _exit(R3OPEN(path().c_str(), &h, R3_MODE_READWRITE) == ERR_OPEN &&
+                      std::string(err_entry_at(0)->message).find(path() + r3_busy_text) != std::string::npos
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     // A writer that asks while the first still writes gets the file once
     // the first has closed it.
@@ -142,6 +160,112 @@ TEST_F(RecordStoreWriters, AKeyHeldTwiceIsSettledOnDiskOnlyByAWriterAndOnlyAfter
         EXPECT_EQ(after.substr(256 + 24, 8), std::string(8, '\0')) << "and its mark cleared";
         EXPECT_EQ(le32(after, 256 + 32), 90);
     }
+}
+
+// Two files of one name stem (a well and a section), compacted at once by
+// two programs again and again, each keep their own records, and a file
+// named as compactions once named their copies is never touched.
+TEST_F(RecordStoreWriters, CompactionsOfFilesOfOneStemKeepTheirOwnRecordsAndTouchNoOtherFile) {
+    const std::vector<std::string> files = {dir.file("x.wel"), dir.file("x.wr3")};
+    for (size_t i = 0; i < files.size(); ++i) {
+        r3_handle h = 0;
+        ASSERT_EQ(R3CREATE(files[i].c_str(), &h, "TEST", 16, nullptr), 0);
+        for (int key = 1; key <= 20; ++key)
+            ASSERT_EQ(write_rec(h, 90, key, 0, "", content(90, key, int(i), 300)), 0);
+        R3CLOSE(&h);
+    }
+    const std::string bystander = dir.file("x.r3t");
+    fwtest::write_bytes(bystander, "the user's own file");
+
+    std::vector<pid_t> children;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            r3_handle h = 0;
+            bool ok = R3OPEN(files[i].c_str(), &h, R3_MODE_READWRITE) == 0;
+            for (int round = 0; ok && round < 150; ++round)
+                ok = write_rec(h, 90, 1 + round % 20, 0, "", content(90, 1 + round % 20, int(i), 300)) == 0 &&
+                     R3COMPACT(&h, 0) == 0;
+            ok = ok && R3CLOSE(&h) == 0;
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every compaction succeeded";
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        r3_handle h = 0;
+        ASSERT_EQ(R3OPEN(files[i].c_str(), &h, R3_MODE_READ), 0);
+        EXPECT_EQ(R3LIST(h, nullptr), 20);
+        for (int key = 1; key <= 20; ++key) EXPECT_EQ(read_rec(h, 90, key, 0).data, content(90, key, int(i), 300));
+        R3CLOSE(&h);
+    }
+    EXPECT_EQ(fwtest::read_bytes(bystander), "the user's own file");
+    size_t names = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names += e.is_regular_file();
+    EXPECT_EQ(names, 3u) << "no work file left";
+}
+
+// A compaction killed mid-copy leaves its work file; the next open for
+// writing removes it, and only it: not one a running compaction holds, nor
+// a name that only looks like one.
+TEST_F(RecordStoreWriters, TheNextOpenForWritingRemovesWhatKilledCompactionsLeft) {
+    make();
+    const std::string killed = path() + ".r3t-4194304-7";
+    const std::string held = path() + ".r3t-4194304-8";
+    const std::vector<std::string> others = {path() + ".r3t-notes", path() + ".r3t-1-2.bak", dir.file("one.r3t")};
+    for (const std::string& f : others) fwtest::write_bytes(f, "keep");
+    fwtest::write_bytes(killed, std::string(4096, 'x'));
+    fwtest::write_bytes(held, "running");
+    const int holder = plat::file_layer().open(held.c_str(), plat::f_readwrite);
+    ASSERT_EQ(plat::try_lock(holder, plat::lock_kind::exclusive, plat::lock_part::writer_mark), plat::lock_taken);
+
+    r3_handle h = 0;
+    ASSERT_EQ(R3OPEN(path().c_str(), &h, R3_MODE_READ), 0);
+    R3CLOSE(&h);
+    EXPECT_TRUE(std::filesystem::exists(killed)) << "a reader changes nothing";
+    ASSERT_EQ(R3OPEN(path().c_str(), &h, R3_MODE_READWRITE), 0);
+    R3CLOSE(&h);
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    EXPECT_TRUE(std::filesystem::exists(held));
+    for (const std::string& f : others) EXPECT_EQ(fwtest::read_bytes(f), "keep") << f;
+    plat::file_layer().close(holder);
+}
+
+// A create of a file another open writes waits for that writer and never
+// cuts the file while it is held; a create of a new file only refuses one
+// that is there.
+TEST_F(RecordStoreWriters, ACreateNeverCutsAFileBeingWritten) {
+    make();
+    r3_handle writer = 0;
+    ASSERT_EQ(R3OPEN(path().c_str(), &writer, R3_MODE_READWRITE), 0);
+    const std::string before = fwtest::read_bytes(path());
+
+    r3_handle created = 0;
+    EXPECT_EQ(R3CREATE(path().c_str(), &created, "TEST", 16, nullptr), ERR_OPEN);
+    EXPECT_EQ(created, 0);
+    EXPECT_EQ(r3_refused_as_held(), 1);
+    EXPECT_EQ(fwtest::read_bytes(path()), before) << "nothing cut while it was held";
+    EXPECT_EQ(read_rec(writer, 90, 1, 0).data, "first");
+    err_clear();
+
+    int rc = -1;
+    std::thread create([&] { rc = R3CREATE(path().c_str(), &created, "TEST", 16, nullptr); });
+    EXPECT_EQ(write_rec(writer, 90, 2, 0, "", "still mine"), 0);
+    R3CLOSE(&writer);
+    create.join();
+    ASSERT_EQ(rc, 0) << "once the writer is done the create goes on";
+    EXPECT_EQ(R3LIST(created, nullptr), 0);
+    R3CLOSE(&created);
+
+    const std::string now = fwtest::read_bytes(path());
+    EXPECT_EQ(r3_create_new(path().c_str(), &created, "TEST", 16, nullptr), ERR_CREATE);
+    EXPECT_EQ(fwtest::read_bytes(path()), now);
+    err_clear();
 }
 
 } // namespace

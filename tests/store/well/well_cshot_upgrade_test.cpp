@@ -305,3 +305,21 @@ TEST_F(CshotUpgrade, AFileThatCannotBeOpenedForWritingIsLeftAsItIs) {
 }
 
 } // namespace
+
+namespace {
+
+// A well another open holds for writing (here the test's own) cannot be
+// upgraded now: the open says so, rather than going on without the sets.
+TEST_F(CshotUpgrade, AWellHeldForWritingIsReportedNotOpenedWithoutItsSets) {
+    old_cshot(2);
+    EXPECT_EQ(WELL_OPEN(path.c_str(), R3_MODE_READ), -1);
+    EXPECT_EQ(err_code(), ERR_OPEN);
+    EXPECT_EQ(r3_refused_as_held(), 1);
+    ASSERT_GT(err_depth(), 0);
+    EXPECT_STREQ(err_entry_at(err_depth() - 1)->name, "WELL_OPEN");
+    err_clear();
+    ASSERT_GT(reopen(), 0) << "once the well is free the upgrade runs";
+    EXPECT_FALSE(raw_record(handle, REC_CSHOT_OLD, 1, 0).found);
+}
+
+} // namespace

@@ -373,6 +373,67 @@ TEST_F(ImportUtility, WacopyfileReportsEachFault) {
     EXPECT_EQ(fwtest::read_bytes(target), fwtest::read_bytes(source));
 }
 
+// The copy of a well another program writes is waited for as a writer
+// waits, then refused with the reason; nothing is copied.
+TEST_F(ImportUtility, WacopyfileSaysTheSourceIsBeingWritten) {
+    err_init(nullptr, 0, "Import", "fenwold");  // the message file names what failed in words
+    make_source_well("held.wr3", "HELD-1");
+    const std::string source = src_dir + "held.wr3", target = wa_dir + "held.wr3";
+    const int holder = file_layer().open(source.c_str(), f_readwrite);
+    ASSERT_EQ(try_lock(holder, lock_kind::exclusive, lock_part::writer_mark), lock_taken);
+    err_clear();
+    wacopyfile(0, source.c_str(), target.c_str());
+    EXPECT_EQ(err_code(), ERR_OPEN);
+    ASSERT_GT(err_depth(), 0);
+    EXPECT_NE(std::string(err_entry_at(0)->message).find(source + r3_busy_text), std::string::npos)
+        << err_entry_at(0)->message;
+    EXPECT_FALSE(std::filesystem::exists(target));
+    err_clear();
+    err_free();
+    file_layer().close(holder);
+}
+
+// A well whose entry name changed on the way in gets its new name written
+// into the copy; when another program holds the copy by then, the import
+// says so and leaves the well out, rather than registering it unchanged.
+TEST_F(ImportUtility, ARenamedWellItsCopyHeldIsReportedAndLeftOut) {
+    err_init(nullptr, 0, "Import", "fenwold");
+    make_source_well("beta7.wr3", "BETA-7");
+    // Another program takes the copy for writing as soon as it has its name.
+    struct holds_copies : plat::file_ops_forward {
+        explicit holds_copies(std::string folder)
+            : file_ops_forward(plat::posix_file_ops()), folder(std::move(folder)) {}
+        ~holds_copies() override {
+            for (int fh : held) next_.close(fh);
+        }
+        int rename(const char* from, const char* to) override {
+            const int rc = next_.rename(from, to);
+            if (rc == 0 && std::string(to) == folder + "beta7.wr3") {
+                const int fh = next_.open(to, f_readwrite);
+                if (try_lock(fh, lock_kind::exclusive, lock_part::writer_mark) == lock_taken) held.push_back(fh);
+            }
+            return rc;
+        }
+        std::string folder;
+        std::vector<int> held;
+    } layer(wa_dir);
+    plat::scoped_file_layer use(layer);
+    choose_in_dialog();
+    t::on_next_dialog([](t::dialog_driver& d) {   // the entry name, changed
+        d.type(WA_NAME_EDIT, "BETA-RENAMED");
+        d.click(plat::idc_ok);
+    });
+    import(WA_IMPORT_MODE_WELLS);
+    ASSERT_EQ(layer.held.size(), 1u) << "the copy was held";
+    const std::vector<std::string> texts = box_texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+        return t.find(wa_dir + "beta7.wr3" + r3_busy_text) != std::string::npos;
+    })) << "the refusal is shown";
+    EXPECT_TRUE(entry_of("beta7.wr3").empty()) << "not registered without its new name";
+    EXPECT_FALSE(std::filesystem::exists(wa_dir + "beta7.wr3")) << "the copy goes";
+    err_free();
+}
+
 } // namespace
 
 namespace {

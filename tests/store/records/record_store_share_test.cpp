@@ -1,0 +1,136 @@
+// Readers while another program writes: a child process replaces records
+// of changing sizes (reusing the space of the ones it replaced, and
+// compacting now and then) while this one reads them in short sessions and
+// through a handle it keeps open. Every record read is one the writer
+// wrote whole; a read that fails says so, and hardly any do; the handle
+// kept open ends up reading the last versions.
+#include "store/records/record_store.h"
+
+#include "platform/sys/file_lock.h"
+#include "tests/store/records/record_store_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace r3test;
+
+namespace {
+
+constexpr int kind = 90;
+constexpr int keys = 6;
+constexpr int rounds = 300;
+
+// Sizes change from version to version, so replacements fit the space of
+// earlier ones sometimes and sometimes not.
+int size_of(int key, int version) { return 40 + (key * 977 + version * 7919) % 3000; }
+
+uint32_t sum(const std::string& s) {
+    uint32_t x = 2166136261u;
+    for (unsigned char c : s) x = (x ^ c) * 16777619u;
+    return x;
+}
+
+// A record names its key and version and carries its data's length and
+// sum, so a torn or misplaced one shows.
+void write_version(r3_handle h, int key, int version) {
+    const std::string data = content(kind, key, 0, size_of(key, version), version);
+    std::string head;
+    put_le32(head, 0, key);
+    put_le32(head, 4, version);
+    put_le32(head, 8, static_cast<int32_t>(data.size()));
+    put_le32(head, 12, static_cast<int32_t>(sum(data)));
+    if (write_rec(h, kind, key, 0, head, data) != 0) _exit(2);
+}
+
+// The version a whole record holds, or -1 when it is not whole.
+int version_read(const record& r, int key) {
+    if (r.header.size() != 16 || le32(r.header, 0) != key) return -1;
+    const int version = le32(r.header, 4);
+    if (static_cast<size_t>(le32(r.header, 8)) != r.data.size() ||
+        static_cast<uint32_t>(le32(r.header, 12)) != sum(r.data) ||
+        r.data != content(kind, key, 0, size_of(key, version), version))
+        return -1;
+    return version;
+}
+
+struct tally {
+    std::atomic<int> reads{0}, failed{0}, torn{0};
+    void take(const record& r, int key) {
+        ++reads;
+        if (r.rc != 0) ++failed;
+        else if (version_read(r, key) < 0) ++torn;
+    }
+};
+
+class RecordStoreSharing : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { err_clear(); }
+    void TearDown() override { err_clear(); }
+    fwtest::scratch_dir dir;
+};
+
+TEST_P(RecordStoreSharing, ReadersNeverSeeHalfAWrite) {
+    plat::scoped_fs_refusals no_locks({.record_locks = GetParam()});
+    const std::string path = dir.file("well.wel");
+    r3_handle h = 0;
+    ASSERT_EQ(R3CREATE(path.c_str(), &h, "WELLFILE", 16, nullptr), 0);
+    for (int key = 1; key <= keys; ++key) write_version(h, key, 0);
+    R3CLOSE(&h);
+
+    r3_handle kept = 0;
+    ASSERT_EQ(R3OPEN(path.c_str(), &kept, R3_MODE_READ), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        r3_handle w = 0;
+        if (R3OPEN(path.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(1);
+        for (int round = 1; round <= rounds; ++round) {
+            for (int key = 1; key <= keys; ++key) write_version(w, key, round);
+            if (round % 60 == 0 && R3COMPACT(&w, 0) != 0) _exit(3);
+        }
+        _exit(R3CLOSE(&w) == 0 ? 0 : 4);
+    }
+
+    std::atomic<bool> writing{true};
+    tally sessions, held;
+    std::thread short_sessions([&] {
+        while (writing) {
+            r3_handle r = 0;
+            if (R3OPEN(path.c_str(), &r, R3_MODE_READ) != 0) {
+                ++sessions.failed;
+                continue;
+            }
+            for (int key = 1; key <= keys; ++key) sessions.take(read_rec(r, kind, key, 0), key);
+            R3CLOSE(&r);
+        }
+    });
+    std::thread kept_open([&] {
+        while (writing)
+            for (int key = 1; key <= keys; ++key) held.take(read_rec(kept, kind, key, 0), key);
+    });
+    int status = 0;
+    EXPECT_EQ(waitpid(writer, &status, 0), writer);
+    writing = false;
+    short_sessions.join();
+    kept_open.join();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer: " << status;
+    err_clear();
+
+    for (const tally* t : {&sessions, &held}) {
+        EXPECT_GT(t->reads.load(), 0);
+        EXPECT_EQ(t->torn.load(), 0) << "of " << t->reads.load() << " reads";
+        EXPECT_LE(t->failed.load() * 20, t->reads.load()) << "nearly every read succeeds";
+    }
+    for (int key = 1; key <= keys; ++key)
+        EXPECT_EQ(version_read(read_rec(kept, kind, key, 0), key), rounds) << "the kept handle sees the last version";
+    R3CLOSE(&kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RecordStoreSharing, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "WithoutLocks" : "WithLocks"; });
+
+} // namespace
