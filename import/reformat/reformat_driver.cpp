@@ -312,9 +312,11 @@ void show_abort(CFenwoldDlg& dlg, reformat_state& s) {
     show_info(dlg, s.report);
 }
 
-// One box for a failed save: the well's file and the system's reason.
+// One box for a failed save: the well's file, the reason of the call that
+// failed, what became of the well and what to do. The stack, the store's
+// own report on it, goes to the tracking log.
 void show_save_failure(CFenwoldDlg& dlg, const reformat_state& s) {
-    err_clear();
+    err_log_clear("SAVEFILE()", ERR_PASS, nullptr, nullptr);
     const std::string text = save_failure_text(s);
     plat::message_box(dlg.handle(), text.c_str(), fenwold_box_caption,
                       plat::mb_ok | plat::mb_iconerror);

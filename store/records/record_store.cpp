@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -117,7 +118,7 @@ int hold_for_writing(open_file& f, const char* path) {
             continue;
         }
         files().close(f.fh);
-        if ((f.fh = files().open(path, plat::f_readwrite)) < 0) return fail("OPEN_R3", ERR_OPEN, path);
+        if ((f.fh = files().open(path, plat::f_readwrite)) < 0) return fail_io("OPEN_R3", ERR_OPEN, errno, path);
     }
     files().close(f.fh);
     f.fh = -1;
@@ -128,10 +129,23 @@ int hold_for_writing(open_file& f, const char* path) {
 
 slot& slot_at(int number) { return table[number - 1]; }
 
+namespace {
+thread_local int fault_errno = 0;
+} // namespace
+
 int fail(const char* name, int code, const char* text1, const char* text2) {
+    fault_errno = 0;
     err_set(name, code, text1, text2);
     return code;
 }
+
+int fail_io(const char* name, int code, int reason, const char* text1, const char* text2) {
+    fail(name, code, text1, text2);
+    fault_errno = reason != 0 ? reason : EIO;
+    return code;
+}
+
+int fault_reason() { return fault_errno; }
 
 int64_t file_size(int fh) { return files().seek(fh, 0, plat::seek_end); }
 
@@ -168,7 +182,10 @@ long bigwrite_at(int fh, int64_t at, const void* buffer, long size) {
         long put = files().write_at(fh, from + total, static_cast<size_t>(piece), at + total);
         if (put < 0) return -1;
         total += put;
-        if (put < piece) break;
+        if (put < piece) {
+            errno = ENOSPC;
+            break;
+        }
     }
     return total;
 }
@@ -213,7 +230,7 @@ int open_r3(const char* path, int mode, open_file& out, bool report_revision, r3
     f.mode = mode;
     // A write-only handle could not read its own header and index.
     f.fh = held_fh >= 0 ? held_fh : files().open(path, mode == R3_MODE_READ ? plat::f_read : plat::f_readwrite);
-    if (f.fh < 0) return fail("OPEN_R3", ERR_OPEN, path);
+    if (f.fh < 0) return fail_io("OPEN_R3", ERR_OPEN, errno, path);
     int rc = 0;
     if (mode != R3_MODE_READ && held_fh < 0 && (rc = hold_for_writing(f, path)) != 0) return rc;
     rc = read_header(f, path);
@@ -280,13 +297,15 @@ int write_new_file(const char* path, const char* type_name, int64_t count, const
     layout_encode(r3_header_layout, h, raw);
 
     int fh = plat::file_layer().open(path, plat::f_readwrite | plat::f_create | plat::f_truncate);
-    if (fh < 0) return fail("R3CREATE", ERR_CREATE, path);
+    if (fh < 0) return fail_io("R3CREATE", ERR_CREATE, errno, path);
     bool written = bigwrite(fh, raw, sizeof raw) == static_cast<long>(sizeof raw) &&
                    write_zeros(fh, count * r3_entry_bytes);
+    int reason = errno;
     bool closed = plat::file_layer().close(fh) == 0;
+    if (written) reason = errno;
     if (written && closed) return 0;
     plat::file_layer().remove(path);
-    return fail("R3CREATE", written ? ERR_CLOSE : ERR_WRITE, path);
+    return fail_io("R3CREATE", written ? ERR_CLOSE : ERR_WRITE, reason, path);
 }
 
 // Copies the entries named by numbers into a malloc'd list for the caller.
@@ -488,6 +507,8 @@ void r3_note_no_locks(const char* name, const char* path) {
                   "The file system keeps no locks: two programs writing one file are not kept apart.");
     caller.restore();
 }
+
+int r3_fault_errno() { return fault_reason(); }
 
 int r3_writer_busy(const char* path) {
     if (!path) return 0;

@@ -381,7 +381,9 @@ TEST_F(ReformatWell, AFailedSaveShowsOneBoxThatSaysWhy) {
         EXPECT_EQ(box.style, plat::mb_ok | plat::mb_iconerror);
         const std::string head = "The well could not be saved to:\n" + folder.string() + "/";
         EXPECT_EQ(box.text.rfind(head, 0), 0u) << box.text;
-        EXPECT_TRUE(box.text.ends_with(std::string(".wr3\n") + c.reason)) << box.text;
+        EXPECT_TRUE(box.text.ends_with(std::string(".wr3\n") + c.reason +
+                                       "\nNothing was saved; mend the cause, then import again."))
+            << box.text;
         EXPECT_EQ(box.text.find(".saving-"), std::string::npos) << "never the work file";
         const fs::path left = c.read_only ? folder : area.path() / "moved";
         EXPECT_TRUE(fs::is_empty(left)) << "nothing written, nothing listed";
