@@ -43,7 +43,7 @@ constexpr const char* problems_title =
     "The following problems were encountered reformatting your file:\n";
 constexpr size_t problem_line_size = 256;
 constexpr int wells_kind = 1;
-constexpr int well_header_name_size = 40;
+constexpr int well_header_name_size = int(reformat_name_size);
 
 void show_info(CFenwoldDlg& dlg, const char* text) {
     plat::message_box(dlg.handle(), text, fenwold_box_caption,

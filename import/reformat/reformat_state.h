@@ -15,7 +15,8 @@
 #include <vector>
 
 constexpr size_t reformat_path_size = 1024;
-constexpr size_t reformat_name_size = 40;
+// A well name of up to 40 bytes (the info record's field) and its end.
+constexpr size_t reformat_name_size = 41;
 constexpr size_t reformat_report_size = 2048;
 
 struct reformat_state {
