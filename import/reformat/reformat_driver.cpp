@@ -397,7 +397,9 @@ int CFenwoldDlg::ValidatePages() {
             report += "[LOGS] The data lines are wrapped (the values of one depth run over "
                       "several lines) and cannot be read as columns\n";
         else if (logs.xref_entries().empty())
-            report += "[LOGS] No Log/Curves have been defined\n";
+            report += "[LOGS] No Log/Curves have been defined\n" +
+                      decimal_comma_note(preview(), std::max(logs.first_data_line(), 0) + 1,
+                                         "[LOGS]");
     }
     if (page(TAB_TOPS).imported()) {
         any = true;

@@ -323,6 +323,10 @@ TEST_F(LogCurves, ProblemsAreReportedAndStopTheRunWhereTheyMust) {
          "[LOGS] Depth values turn back or repeat @ line 2\n"
          "[LOGS] Line 2 holds \"100,5\": numbers written with a decimal comma are not read; "
          "write them with a decimal point\n"},
+        {"semicolons and decimal points", "100.0;1.5\n100.5;2.5\n101.0;3.5\n", [](auto&) {}, 0,
+         "[LOGS] Depth Values Column reformat aborted @ line 1, column 1\n"
+         "[LOGS] Line 1 holds \"100.0;1.5\": values parted by semicolons are read as one "
+         "field\n"},
         {"a decimal comma in the depth column", "100 1\n100.5 2\n101,5 3\n", [](auto&) {}, 0,
          "[LOGS] Depth Values Column reformat aborted @ line 3, column 1\n"
          "[LOGS] Line 3 holds \"101,5\": numbers written with a decimal comma are not read; "
