@@ -114,11 +114,6 @@ void save_failed(reformat_state& s, int code, int reason) {
         err_set("sav_well", code, s.well_path, nullptr);
 }
 
-// The system's reason of the store's fault on the stack, if any.
-int store_reason() {
-    return err_code() != 0 ? r3_fault_errno() : 0;
-}
-
 // Open, then the info record; the handle or -1 with the code to report.
 r3_handle open_for_save(reformat_state& s, int& code) {
     r3_handle h = WELL_OPEN(s.well_path, R3_MODE_READWRITE);
@@ -208,12 +203,12 @@ void save_new_well(reformat_state& s) {
     int reason = 0;
     r3_handle h = file.make(reason) ? well_create(file.path(), &s.info) : -1;
     if (h <= 0) {
-        save_failed(s, ERR_CREATE, err_code() != 0 ? store_reason() : reason);
+        save_failed(s, ERR_CREATE, err_code() != 0 ? r3_fault_errno() : reason);
         return;
     }
     // A fault an untested write left on the stack counts as a failed write.
     const bool saved = write_records(h, s) && err_code() == 0;
-    reason = store_reason();
+    reason = r3_fault_errno();
     well_close(h);
     if (!saved)
         save_failed(s, ERR_WRITE, reason);
@@ -228,13 +223,13 @@ void sav_well(reformat_state& s) {
     int code = 0;
     r3_handle h = open_for_save(s, code);
     if (h <= 0) {
-        save_failed(s, code, store_reason());
+        save_failed(s, code, r3_fault_errno());
         s.well_busy = code == ERR_OPEN && r3_writer_busy(s.well_path);
         s.save_partial = code == ERR_WRITE;
         return;
     }
     const bool saved = write_records(h, s);
-    const int reason = store_reason();
+    const int reason = r3_fault_errno();
     well_close(h);
     if (!saved) {
         save_failed(s, ERR_WRITE, reason);

@@ -130,11 +130,17 @@ int hold_for_writing(open_file& f, const char* path) {
 slot& slot_at(int number) { return table[number - 1]; }
 
 namespace {
+// The last fault the calling thread's store reported, and the system's
+// reason where a file call met it.
 thread_local int fault_errno = 0;
+thread_local int fault_code = 0;
+thread_local const char* fault_name = "";
 } // namespace
 
 int fail(const char* name, int code, const char* text1, const char* text2) {
     fault_errno = 0;
+    fault_code = code;
+    fault_name = name;
     err_set(name, code, text1, text2);
     return code;
 }
@@ -145,7 +151,12 @@ int fail_io(const char* name, int code, int reason, const char* text1, const cha
     return code;
 }
 
-int fault_reason() { return fault_errno; }
+int fault_reason() {
+    // Only while that report heads the stack: a later fault is another's.
+    const err_entry* first = err_depth() > 0 ? err_entry_at(0) : nullptr;
+    if (!first || first->code != fault_code || std::strcmp(first->name, fault_name) != 0) return 0;
+    return fault_errno;
+}
 
 int64_t file_size(int fh) { return files().seek(fh, 0, plat::seek_end); }
 

@@ -70,10 +70,10 @@ enum r3_codes : int {
 enum r3_mode : int { R3_MODE_READ = 0, R3_MODE_WRITE = 1, R3_MODE_READWRITE = 2 };
 inline constexpr const char* r3_busy_text = " is being written by another program";
 
-// The system's reason (an errno value) for the calling thread's last store
-// fault that a file call met, taken when the call failed: ENOSPC for a write
-// the disk took only part of. 0 after a fault of any other kind (a damaged
-// index, a bad argument).
+// The system's reason (an errno value) for the store fault that heads the
+// calling thread's error stack, where a file call met it, taken when the
+// call failed: ENOSPC for a write the disk took only part of. 0 for a fault
+// of any other kind (a damaged index, a bad argument) or none of the store's.
 int r3_fault_errno();
 
 // 1 when another open holds the file for writing now (an open for writing

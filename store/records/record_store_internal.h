@@ -151,7 +151,7 @@ int fail(const char* name, int code, const char* text1 = nullptr, const char* te
 // (an errno value), kept for r3_fault_errno.
 int fail_io(const char* name, int code, int reason, const char* text1 = nullptr,
             const char* text2 = nullptr);
-// The reason fail_io kept, 0 after a plain fail.
+// The reason fail_io kept while its report heads the stack, else 0.
 int fault_reason();
 
 // The file's size, or -1.
