@@ -259,8 +259,7 @@ class section_reader {
             const section_column& column = request_.columns[c];
             const bool has = fields_.present(c) && !blank_field(fields_.text(c));
             if (column.label) {
-                out_.labels[c].emplace_back(has ? text_prefix(fields_.text(c), text_field_limit)
-                                                : std::string_view());
+                out_.labels[c].emplace_back(has ? fields_.text(c) : std::string_view());
                 continue;
             }
             double value = column.null;
@@ -285,7 +284,7 @@ class section_reader {
                 return fail(row_fault_kind::missing_field, l, c);
         for (size_t c = 0; c < request_.columns.size(); ++c) {
             if (request_.columns[c].label) {
-                out_.labels[c].emplace_back(text_prefix(fields_.text(c), text_field_limit));
+                out_.labels[c].emplace_back(fields_.text(c));
                 continue;
             }
             double value = 0;

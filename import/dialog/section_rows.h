@@ -28,7 +28,7 @@ enum class row_rule {
 
 struct section_column {
     int32_t field = 0;  // counted from 0
-    bool label = false; // kept as text (cut to 34 characters), not read as a number
+    bool label = false; // kept as text, as written, not read as a number
     float null = text_missing_value; // by_key, every_line: the value of a missing field
 };
 

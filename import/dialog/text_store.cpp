@@ -125,6 +125,8 @@ enum class wide_kind {
     text,  // stored as its UTF-8 bytes
 };
 
+constexpr char32_t no_break_space = 0xA0;
+
 // Dashes of word processors, PDF text and report tables: a minus sign
 // before a number, a lone dash for "no value", a dash inside a name. Each is
 // stored as an ASCII '-', so that it stays what it was: the sign of a
@@ -257,9 +259,10 @@ size_t plain_run(const unsigned char* in, size_t i, size_t size) {
 // overtakes reading, and plain runs that have not moved are not copied. A
 // line's count is of its characters, as drawn.
 // Dropped bytes inside a line leave a mark in `drops`, except a UTF-8
-// byte-order mark at the start of the file; a TAB right after a TAB inside a
-// line leaves the place of the empty cell between them in `cells`, at the
-// start of its four blanks.
+// byte-order mark at the start of the file; a TAB that follows a TAB inside a
+// line with nothing but blanks and no-break spaces between them leaves the
+// place of the empty cell they hold in `cells`, at the start of its four
+// blanks.
 void cut_lines(const unsigned char* in, size_t size, char* out_base,
                plat::large_vector<size_t>& offsets, uint32_t& longest,
                std::vector<text_drop>& drops, std::vector<text_drop>& cells) {
@@ -297,8 +300,12 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
             mark_drop(drops, offsets.size() - 1, 0);
         uint32_t count = 0;
         uint8_t k = b_drop;
+        // Whether all since the line's last TAB is blanks: a cell so far.
+        bool blank_cell = false;
         while (i < size) {
             if (const size_t run = plain_run(in, i, size)) {
+                blank_cell = blank_cell && std::all_of(in + i, in + i + run,
+                                                        [](unsigned char b) { return b == ' '; });
                 // Where the output is the input and nothing has moved yet,
                 // the run is already in place.
                 if (out != reinterpret_cast<const char*>(in) + i) std::memmove(out, in + i, run);
@@ -313,6 +320,7 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
                 size_t length = 1;
                 const char32_t wide = c > 0x7F ? wide_char(in, i, size, length) : 0;
                 const wide_kind kind = c > 0x7F ? wide_kind_of(wide) : wide_kind::blank;
+                blank_cell = blank_cell && wide == no_break_space;
                 if (kind == wide_kind::blank) {
                     mark_drop(drops, offsets.size() - 1, size_t(out - out_base) - offsets.back());
                 } else {
@@ -332,11 +340,13 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
             } else if (k == b_keep) {
                 *out++ = char(c);
                 ++count;
+                blank_cell = false;
             } else if (k == b_tab) {
                 // Leading TABs never reach here, so a TAB before this one
                 // belongs to the line.
-                if (in[i - 1] == '\t')
+                if (blank_cell)
                     mark_drop(cells, offsets.size() - 1, size_t(out - out_base) - offsets.back());
+                blank_cell = true;
                 // The line is as long as it is drawn: the scroll range
                 // rests on it, so a TAB counts its four blanks.
                 std::memcpy(out, "    ", 4);
@@ -428,6 +438,32 @@ bool locate_within(std::string_view text, char delimiter, int32_t n, size_t& sta
 
 bool all_blank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+// The fields of a line up to its last that holds more than blanks: the
+// empty fields a stray or trailing separator leaves after it are none.
+int32_t filled_separated(std::string_view line, char delimiter) {
+    int32_t field = 0, filled = 0;
+    for (size_t from = 0;; ++field) {
+        const size_t to = std::min(line.find(delimiter, from), line.size());
+        if (!all_blank(line.substr(from, to - from))) filled = field + 1;
+        if (to == line.size()) return filled;
+        from = to + 1;
+    }
+}
+
+// The same by the blank: the words of a line and the empty cells before
+// its last word.
+int32_t filled_words(std::string_view line, std::span<const text_drop> cells) {
+    int32_t field = 0, filled = 0;
+    size_t m = 0;
+    for (size_t i = text_scan::skip_blanks(line, 0); i < line.size();
+         i = text_scan::skip_blanks(line, text_scan::next_blank(line, i))) {
+        for (; m < cells.size() && cells[m].column <= i; ++m)
+            ++field;
+        filled = ++field;
+    }
+    return filled;
 }
 
 } // namespace
@@ -702,17 +738,10 @@ int32_t text_store::most_fields(char delimiter, uint32_t first, uint32_t last) c
     int32_t most = 1;
     last = std::min(last, line_count() == 0 ? 0 : line_count() - 1);
     for (uint32_t l = first; l <= last && l < line_count(); ++l) {
-        std::string_view text = line(l);
-        int32_t count = 1;
-        if (delimiter == ',') {
-            count += int32_t(std::count(text.begin(), text.end(), ','));
-        } else if (delimiter == ' ') {
-            count = int32_t(empty_cells(l).size());
-            for (size_t i = text_scan::skip_blanks(text, 0); i < text.size();
-                 i = text_scan::skip_blanks(text, text_scan::next_blank(text, i)))
-                ++count;
-        }
-        most = std::max(most, count);
+        if (delimiter == ',')
+            most = std::max(most, filled_separated(line(l), delimiter));
+        else if (delimiter == ' ')
+            most = std::max(most, filled_words(line(l), empty_cells(l)));
     }
     return most;
 }

@@ -9,9 +9,10 @@
 //   the letters outside ASCII as UTF-8 (valid UTF-8 as the file wrote it,
 //   any other byte above 0x7F read as Windows-1252), no leading blanks, each
 //   TAB of the file expanded to four blanks and each form feed read as a
-//   blank. No-break and other spaces above ASCII are dropped. Where two TABs stand in a row between a
-//   line's fields, the store remembers the place of the empty cell they hold
-//   (see empty_cells). A dash character (U+2212, a hyphen, an en or
+//   blank. No-break and other spaces above ASCII are dropped. Where two TABs
+//   with nothing but blanks and no-break spaces between them stand between
+//   a line's fields, the store remembers the place of the empty cell they
+//   hold (see empty_cells). A dash character (U+2212, a hyphen, an en or
 //   em dash in UTF-8 or Windows-1252) is stored as '-' wherever it stands:
 //   before a number it is the number's sign, alone it is a field of its
 //   own ("no value" in a report table), inside a name a letter of it.
@@ -23,7 +24,8 @@
 // - A field is located by one delimiter: a comma separates every field (an
 //   empty field between two commas is a field of its own), a blank run
 //   separates the words of a blank-delimited line (an empty cell between two
-//   TABs is a field of its own there), any other delimiter (CR for a
+//   TABs, or a cell holding only blanks or no-break spaces, is a field of its
+//   own there), any other delimiter (CR for a
 //   one-field line) leaves the whole line as field 0.
 #pragma once
 #include "import/pages/dt_descriptor.h"
@@ -133,12 +135,14 @@ class text_store {
     char line_delimiter(uint32_t i, int32_t& field_count) const;
 
     // The most fields a line from first to last (both included, counted
-    // from 0) holds by the given delimiter: commas + 1 by the comma, words
-    // and empty cells by the blank, 1 by any other; 1 for no line.
+    // from 0) holds by the given delimiter, up to its last field that holds
+    // more than blanks: comma-separated fields by the comma, words and empty
+    // cells by the blank, 1 by any other; at least 1. Empty fields that a
+    // stray or trailing separator leaves at a line's end do not count.
     int32_t most_fields(char delimiter, uint32_t first, uint32_t last) const;
 
-    // The empty cells of line i, each held between two TABs in a row, in
-    // column order; none for most lines. They are fields of the line where it
+    // The empty cells of line i, each held between two TABs with only
+    // blanks or no-break spaces between them, in column order; none for most lines. They are fields of the line where it
     // is read by the blank.
     std::span<const text_drop> empty_cells(uint32_t i) const {
         return cells_.empty() ? std::span<const text_drop>() : cells_of(i);

@@ -341,6 +341,11 @@ void dt_page::on_field_leave(int id) {
             if (d->kind == DT_IDENT) {
                 if (!view_.find_identifier(text, d->line, d->start, d->end)) {
                     dt_unresolve(*d);
+                    // The same text left again is the same slip: said once,
+                    // and the user may go on elsewhere.
+                    std::string& refused = refused_ident_[start ? 0 : 1];
+                    if (refused == text) return;
+                    refused = text;
                     show_box(start ? layout_.start_missing_text : layout_.end_missing_text,
                              plat::mb_iconinformation);
                     focus_later(id, true);

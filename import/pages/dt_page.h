@@ -189,6 +189,8 @@ class dt_page : public plat::dialog_base {
     int32_t field_count_ = 0;
     int32_t busy_ = 1; // 0 from the page's initialisation on
     bool quiet_ = false;
+    // The start and end identifiers last refused: one slip, one box.
+    std::string refused_ident_[2];
     bool refusal_pending_ = false;
     int32_t start_choice_ = -1, end_choice_ = -1;
     std::vector<float> datum_values_;

@@ -13,6 +13,15 @@
 
 namespace {
 
+// How far a step may lie from the one before it: the depth tolerance, or
+// for depths read in double a quarter of that step where it is finer, so
+// that a missing or repeated row at a step of a millimetre or less is seen.
+template <class Depth> double step_tolerance(double previous) {
+    if constexpr (std::is_same_v<Depth, double>)
+        return std::min(depth_tolerance, std::fabs(previous) / 4);
+    return depth_tolerance;
+}
+
 template <class Depth>
 int even_sampling(long count, const Depth* depths, double& mean_step) {
     mean_step = 0;
@@ -20,7 +29,7 @@ int even_sampling(long count, const Depth* depths, double& mean_step) {
     double sum = 0, previous = 0;
     for (long i = 0; i + 1 < count; ++i) {
         double step = double(depths[i]) - double(depths[i + 1]);
-        if (i > 0 && std::fabs(step - previous) > depth_tolerance) {
+        if (i > 0 && std::fabs(step - previous) > step_tolerance<Depth>(previous)) {
             mean_step = sum / double(i);
             return 0;
         }

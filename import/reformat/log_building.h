@@ -18,7 +18,8 @@ constexpr float ascii_null_default = -999.25f;
 constexpr double depth_tolerance = 0.001;
 
 // 1 when every depth step agrees with the one before it within the depth
-// tolerance; mean_step is then the mean of all steps, else the mean of the
+// tolerance (depths in double: within a quarter of that step where that is
+// finer); mean_step is then the mean of all steps, else the mean of the
 // steps before the first that disagrees. Steps are d[i] - d[i+1], so
 // increasing depths give a negative step. Fewer than two depths: 1, mean 0.
 int check_even_sampling(long count, const float* depths, double& mean_step);

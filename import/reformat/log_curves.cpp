@@ -89,15 +89,21 @@ bool exact_depths(const text_store& text, const section_rows& rows, const logs_p
 // Where the depths in float lie off the grid of the step (or are uneven in
 // float, the step taken from the file), the depths as written may lie on it:
 // a fine step deep in the hole. Then `exact` holds them and the step is
-// theirs; otherwise `exact` stays empty.
+// theirs; otherwise `exact` stays empty. Where the step is the file's, the
+// depths as written also judge whether it is even: a row missing at a fine
+// step, which float cannot tell from the step's noise, makes them uneven
+// (`even` 0, `mean` the mean step before it).
 void depths_as_written(const text_store& text, const section_rows& rows,
                        const logs_page_input& page, bool step_typed, double& step,
-                       std::vector<double>& exact) {
+                       std::vector<double>& exact, int& even, double& mean) {
     std::vector<double> written;
     if (!exact_depths(text, rows, page, written)) return;
     double written_step = step;
-    if (!step_typed && !check_even_sampling(long(written.size()), written.data(), written_step))
+    if (!step_typed && !check_even_sampling(long(written.size()), written.data(), written_step)) {
+        even = 0;
+        mean = written_step;
         return;
+    }
     if (!sampled_at_step(written.data(), long(written.size()), written_step)) return;
     step = written_step;
     exact = std::move(written);
@@ -141,7 +147,7 @@ bool column_depths(const text_store& text, section_rows& rows, const logs_page_i
     // What the grid test found spares the resampling the same walk.
     if (on_grid && n >= 2 && depths[0] <= depths[size_t(n) - 1])
         grid = {depths.data(), n, std::fabs(step), 0, n - 1, true};
-    if (!on_grid) depths_as_written(text, rows, page, typed, step, exact);
+    if (!on_grid) depths_as_written(text, rows, page, typed, step, exact, even, mean);
     if (!typed && !even && exact.empty()) {
         add_problem(s, "[LOGS] Unevenly sampled depth data, approximate sample interval is: %.4f\n",
                     std::fabs(mean));

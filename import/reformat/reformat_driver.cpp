@@ -43,7 +43,7 @@ constexpr const char* problems_title =
     "The following problems were encountered reformatting your file:\n";
 constexpr size_t problem_line_size = 256;
 constexpr int wells_kind = 1;
-constexpr int well_header_name_size = 40;
+constexpr int well_header_name_size = int(reformat_name_size);
 
 void show_info(CFenwoldDlg& dlg, const char* text) {
     plat::message_box(dlg.handle(), text, fenwold_box_caption,
@@ -312,9 +312,11 @@ void show_abort(CFenwoldDlg& dlg, reformat_state& s) {
     show_info(dlg, s.report);
 }
 
-// One box for a failed save: the well's file and the system's reason.
+// One box for a failed save: the well's file, the reason of the call that
+// failed, what became of the well and what to do. The stack, the store's
+// own report on it, goes to the tracking log.
 void show_save_failure(CFenwoldDlg& dlg, const reformat_state& s) {
-    err_clear();
+    err_log_clear("SAVEFILE()", ERR_PASS, nullptr, nullptr);
     const std::string text = save_failure_text(s);
     plat::message_box(dlg.handle(), text.c_str(), fenwold_box_caption,
                       plat::mb_ok | plat::mb_iconerror);
@@ -395,7 +397,9 @@ int CFenwoldDlg::ValidatePages() {
             report += "[LOGS] The data lines are wrapped (the values of one depth run over "
                       "several lines) and cannot be read as columns\n";
         else if (logs.xref_entries().empty())
-            report += "[LOGS] No Log/Curves have been defined\n";
+            report += "[LOGS] No Log/Curves have been defined\n" +
+                      decimal_comma_note(preview(), std::max(logs.first_data_line(), 0) + 1,
+                                         "[LOGS]");
     }
     if (page(TAB_TOPS).imported()) {
         any = true;

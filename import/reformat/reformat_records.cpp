@@ -131,9 +131,41 @@ size_t trim_blanks(char* text) {
     return length;
 }
 
+namespace {
+
+bool digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The first blank-separated word of a line with a semicolon between a digit
+// and the start of another number; empty when there is none.
+std::string_view semicolon_word(std::string_view line) {
+    for (size_t at = line.find(';'); at != std::string_view::npos; at = line.find(';', at + 1)) {
+        const char next = at + 1 < line.size() ? line[at + 1] : ' ';
+        if (at == 0 || !digit(line[at - 1]) || !(digit(next) || next == '-' || next == '.'))
+            continue;
+        const size_t start = line.rfind(' ', at);
+        const size_t from = start == std::string_view::npos ? 0 : start + 1;
+        return line.substr(from, std::min(line.find(' ', at), line.size()) - from);
+    }
+    return {};
+}
+
+} // namespace
+
 std::string decimal_comma_note(const text_store& text, long line, const char* tag) {
     if (line < 1) return {};
     const comma_word found = find_comma_word(text.line(uint32_t(line - 1)));
+    if (found.kind == comma_kind::none) {
+        const std::string_view word = semicolon_word(text.line(uint32_t(line - 1)));
+        if (word.empty()) return {};
+        char note[256];
+        std::snprintf(note, sizeof note,
+                      "%s Line %ld holds \"%.*s\": values parted by semicolons are read as one "
+                      "field\n",
+                      tag, line, int(std::min<size_t>(word.size(), 40)), word.data());
+        return note;
+    }
     const char* what = nullptr;
     switch (found.kind) {
     case comma_kind::decimal:

@@ -15,7 +15,8 @@
 #include <vector>
 
 constexpr size_t reformat_path_size = 1024;
-constexpr size_t reformat_name_size = 40;
+// A well name of up to 40 bytes (the info record's field) and its end.
+constexpr size_t reformat_name_size = 41;
 constexpr size_t reformat_report_size = 2048;
 
 struct reformat_state {
@@ -40,6 +41,8 @@ struct reformat_state {
     int32_t abort;               // 1 once a problem has been met
     int32_t cancelled;           // 1 when the user cancelled the run in one of its dialogs
     int save_error;              // the system's reason (an errno) a save failed for, or 0
+    int save_fault;              // the store's own code where it refused the save, or 0
+    bool save_partial;           // an update failed after its first write
     bool well_busy;              // the save found another program writing the well
     std::string cuts;            // a line for each name cut to fit its field
 };

@@ -40,7 +40,8 @@ int ReformatLogs(CFenwoldDlg& dlg, reformat_state& state);
 // The report line that follows a problem met on a line (counted from 1)
 // when that line holds a comma between two digits, under the page's tag
 // ("[TOPS]"): a decimal comma, a thousands separator or a comma between two
-// fields, each named as what it is; empty otherwise.
+// fields, each named as what it is; else, when it holds values parted by
+// semicolons (read as one field), a line that says so; empty otherwise.
 std::string decimal_comma_note(const text_store& text, long line, const char* tag);
 
 // Where a page's read failed: the line and the field, both counted from 1.

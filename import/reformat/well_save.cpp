@@ -52,13 +52,18 @@ public:
     new_well_file(const new_well_file&) = delete;
     new_well_file& operator=(const new_well_file&) = delete;
 
-    // Makes and holds an empty work file; false when none can be made.
-    bool make() {
+    // Makes and holds an empty work file; false when none can be made, with
+    // the system's reason in `reason`.
+    bool make(int& reason) {
         plat::file_ops& fs = plat::file_layer();
+        reason = EBUSY; // every file made was taken by a clean-up
         for (int attempt = 0; attempt < 8; ++attempt) {
             path_ = numbered_name(target_ + saving_infix);
             hold_ = fs.open(path_.c_str(), plat::f_readwrite | plat::f_create | plat::f_exclusive);
-            if (hold_ < 0) break;
+            if (hold_ < 0) {
+                reason = errno;
+                break;
+            }
             const int r = plat::try_lock(hold_, plat::lock_kind::exclusive, plat::lock_part::keeper_mark);
             if (r != plat::lock_taken && r != plat::lock_busy) return true;
             if (r == plat::lock_taken && plat::handle_is_path(hold_, path_.c_str())) return true;
@@ -70,9 +75,12 @@ public:
     }
     const char* path() const { return path_.c_str(); }
     // Syncs the closed file and gives it the target's name, unless a file
-    // of that name appeared meanwhile. False with the file left to go.
-    bool publish() {
-        if (plat::publish_new_file(path_, target_) != 0) return false;
+    // of that name appeared meanwhile. False with the file left to go and
+    // the system's reason in `reason`.
+    bool publish(int& reason) {
+        const int r = plat::publish_new_file(path_, target_);
+        reason = r > 0 ? EEXIST : errno;
+        if (r != 0) return false;
         published_ = true;
         return true;
     }
@@ -92,11 +100,18 @@ void remove_killed_saves(const std::string& target) {
                               [&prefix](std::string_view file) { return is_numbered_name(file, prefix); });
 }
 
-// A save that failed: the system's reason kept for the one box the run
-// shows, and the well's own file on the stack.
-void save_failed(reformat_state& s, int code) {
-    s.save_error = errno;
-    err_set("sav_well", code, s.well_path, nullptr);
+// A save that failed, with the system's reason of the call that failed
+// (taken when it failed), kept for the one box the run shows. Where the
+// store refused, its report stays on the stack (and so reaches the log)
+// with the well's file traced over it; otherwise the well's file is the
+// report.
+void save_failed(reformat_state& s, int code, int reason) {
+    s.save_error = reason;
+    s.save_fault = err_code();
+    if (s.save_fault != 0)
+        err_trace("sav_well", "%s", s.well_path);
+    else
+        err_set("sav_well", code, s.well_path, nullptr);
 }
 
 // Open, then the info record; the handle or -1 with the code to report.
@@ -185,15 +200,20 @@ void save_new_well(reformat_state& s) {
     held_report earlier;
     remove_killed_saves(s.well_path);
     new_well_file file(s.well_path);
-    r3_handle h = file.make() ? well_create(file.path(), &s.info) : -1;
+    int reason = 0;
+    r3_handle h = file.make(reason) ? well_create(file.path(), &s.info) : -1;
     if (h <= 0) {
-        save_failed(s, ERR_CREATE);
+        save_failed(s, ERR_CREATE, err_code() != 0 ? r3_fault_errno() : reason);
         return;
     }
     // A fault an untested write left on the stack counts as a failed write.
     const bool saved = write_records(h, s) && err_code() == 0;
+    reason = r3_fault_errno();
     well_close(h);
-    if (!saved || !file.publish()) save_failed(s, saved ? ERR_CREATE : ERR_WRITE);
+    if (!saved)
+        save_failed(s, ERR_WRITE, reason);
+    else if (!file.publish(reason))
+        save_failed(s, ERR_CREATE, reason);
 }
 
 } // namespace
@@ -203,21 +223,47 @@ void sav_well(reformat_state& s) {
     int code = 0;
     r3_handle h = open_for_save(s, code);
     if (h <= 0) {
-        save_failed(s, code);
+        save_failed(s, code, r3_fault_errno());
         s.well_busy = code == ERR_OPEN && r3_writer_busy(s.well_path);
+        s.save_partial = code == ERR_WRITE;
         return;
     }
     const bool saved = write_records(h, s);
+    const int reason = r3_fault_errno();
     well_close(h);
-    if (!saved) save_failed(s, ERR_WRITE);
+    if (!saved) {
+        save_failed(s, ERR_WRITE, reason);
+        s.save_partial = true;
+    }
 }
+
+namespace {
+
+// Why the store refused a well file, in words.
+std::string store_refusal(int code) {
+    switch (code) {
+    case R3_ERR_DAMAGED:
+        return "The well file is damaged: its index does not match its records.";
+    case R3_ERR_MAGIC:
+    case R3_ERR_HEADER:
+        return "The file is not a well file, or its header is damaged.";
+    default:
+        return "The well file was refused (error " + std::to_string(code) + ").";
+    }
+}
+
+} // namespace
 
 std::string save_failure_text(const reformat_state& s) {
     std::string text = std::string("The well could not be saved to:\n") + s.well_path;
     if (s.well_busy)
-        text += "\nThe well is busy: another program is writing to it. Nothing was saved; "
-                "import again when it has finished.";
-    else if (s.save_error != 0)
+        return text + "\nThe well is busy: another program is writing to it. Nothing was saved; "
+                      "import again when it has finished.";
+    if (s.save_error != 0)
         text += std::string("\n") + std::strerror(s.save_error) + ".";
-    return text;
+    else if (s.save_fault != 0)
+        text += "\n" + store_refusal(s.save_fault);
+    text += s.save_partial ? "\nThe well may hold part of this import; " : "\nNothing was saved; ";
+    return text + (s.save_error == ENOSPC ? "free space on the disk, then import again."
+                                          : "mend the cause, then import again.");
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -91,7 +92,10 @@ long bigwrite(int fh, const void* buffer, long size) {
         long put = plat::file_layer().write(fh, at + total, static_cast<size_t>(piece));
         if (put < 0) return -1;
         total += put;
-        if (put < piece) break;
+        if (put < piece) {
+            errno = ENOSPC; // a write cut short: the disk is full
+            break;
+        }
     }
     return total;
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -149,7 +150,7 @@ int hold_for_writing(open_file& f, const char* path) {
             continue;
         }
         files().close(f.fh);
-        if ((f.fh = files().open(path, plat::f_readwrite)) < 0) return fail("OPEN_R3", ERR_OPEN, path);
+        if ((f.fh = files().open(path, plat::f_readwrite)) < 0) return fail_io("OPEN_R3", ERR_OPEN, errno, path);
     }
     f.claim = writer_claim(f.fh);
     remove_killed_compactions(path);
@@ -201,9 +202,33 @@ bool writer_claim::held_here(int fh) {
     return std::any_of(claims.begin(), claims.end(), [&id](const auto& c) { return c.second == id; });
 }
 
+namespace {
+// The last fault the calling thread's store reported, and the system's
+// reason where a file call met it.
+thread_local int fault_errno = 0;
+thread_local int fault_code = 0;
+thread_local const char* fault_name = "";
+} // namespace
+
 int fail(const char* name, int code, const char* text1, const char* text2) {
+    fault_errno = 0;
+    fault_code = code;
+    fault_name = name;
     err_set(name, code, text1, text2);
     return code;
+}
+
+int fail_io(const char* name, int code, int reason, const char* text1, const char* text2) {
+    fail(name, code, text1, text2);
+    fault_errno = reason != 0 ? reason : EIO;
+    return code;
+}
+
+int fault_reason() {
+    // Only while that report heads the stack: a later fault is another's.
+    const err_entry* first = err_depth() > 0 ? err_entry_at(0) : nullptr;
+    if (!first || first->code != fault_code || std::strcmp(first->name, fault_name) != 0) return 0;
+    return fault_errno;
 }
 
 int64_t file_size(int fh) { return files().seek(fh, 0, plat::seek_end); }
@@ -241,7 +266,10 @@ long bigwrite_at(int fh, int64_t at, const void* buffer, long size) {
         long put = files().write_at(fh, from + total, static_cast<size_t>(piece), at + total);
         if (put < 0) return -1;
         total += put;
-        if (put < piece) break;
+        if (put < piece) {
+            errno = ENOSPC;
+            break;
+        }
     }
     return total;
 }
@@ -286,7 +314,7 @@ int open_r3(const char* path, int mode, open_file& out, bool report_revision, r3
     f.mode = mode;
     // A write-only handle could not read its own header and index.
     f.fh = held_fh >= 0 ? held_fh : files().open(path, mode == R3_MODE_READ ? plat::f_read : plat::f_readwrite);
-    if (f.fh < 0) return fail("OPEN_R3", ERR_OPEN, path);
+    if (f.fh < 0) return fail_io("OPEN_R3", ERR_OPEN, errno, path);
     int rc = 0;
     if (mode != R3_MODE_READ && held_fh < 0 && (rc = hold_for_writing(f, path)) != 0) return rc;
     if (mode != R3_MODE_READ && held_fh >= 0) f.claim = writer_claim(f.fh);
@@ -352,7 +380,7 @@ int write_new_file(int fh, const char* path, const char* type_name, int64_t coun
     if (plat::file_layer().truncate(fh, 0) == 0 && bigwrite(fh, raw, sizeof raw) == static_cast<long>(sizeof raw) &&
         write_zeros(fh, count * r3_entry_bytes))
         return 0;
-    return fail("R3CREATE", ERR_WRITE, path);
+    return fail_io("R3CREATE", ERR_WRITE, errno, path);
 }
 
 // Makes the file (only where there is none when exclusive), holds it for
@@ -363,7 +391,7 @@ int create_file(const char* path, bool exclusive, const char* type_name, int64_t
     open_file f;
     f.mode = R3_MODE_READWRITE;
     f.fh = plat::file_layer().open(path, plat::f_readwrite | plat::f_create | (exclusive ? plat::f_exclusive : 0));
-    if (f.fh < 0) return fail("R3CREATE", ERR_CREATE, path);
+    if (f.fh < 0) return fail_io("R3CREATE", ERR_CREATE, errno, path);
     if (int rc = hold_for_writing(f, path)) return rc;
     if (int rc = write_new_file(f.fh, path, type_name, count, description)) {
         plat::file_layer().remove(path);
@@ -600,6 +628,7 @@ void r3_note_no_locks(const char* name, const char* path) {
 }
 
 int r3_refused_as_held() { return refused_as_held ? 1 : 0; }
+int r3_fault_errno() { return fault_reason(); }
 
 int r3_writer_busy(const char* path) {
     if (!path) return 0;

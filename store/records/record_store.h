@@ -76,6 +76,13 @@ inline constexpr const char* r3_held_here_text = " is already open for writing i
 // because another open held the file, so that a caller can tell a refusal
 // that passes from a fault; else 0.
 int r3_refused_as_held();
+
+// The system's reason (an errno value) for the store fault that heads the
+// calling thread's error stack, where a file call met it, taken when the
+// call failed: ENOSPC for a write the disk took only part of. 0 for a fault
+// of any other kind (a damaged index, a bad argument) or none of the store's.
+int r3_fault_errno();
+
 // 1 when another open holds the file for writing now (an open for writing
 // of it would wait), else 0.
 int r3_writer_busy(const char* path);

@@ -264,6 +264,12 @@ int compact(slot& s, int number, int add, bool& closed);
 
 // Reports code under name with up to two texts; returns code.
 int fail(const char* name, int code, const char* text1 = nullptr, const char* text2 = nullptr);
+// The same for a file call that has just failed for the system's `reason`
+// (an errno value), kept for r3_fault_errno.
+int fail_io(const char* name, int code, int reason, const char* text1 = nullptr,
+            const char* text2 = nullptr);
+// The reason fail_io kept while its report heads the stack, else 0.
+int fault_reason();
 
 // The file's size, or -1.
 int64_t file_size(int fh);
@@ -271,6 +277,7 @@ int64_t file_size(int fh);
 // bigread and bigwrite at an absolute position, without moving through the
 // handle's own position: pieces of at most bigio_piece bytes, the bytes
 // moved (fewer when a piece comes back short), or -1 when a piece fails.
+// A write cut short sets no errno of its own: it leaves ENOSPC there.
 long bigread_at(int fh, int64_t at, void* buffer, long size);
 long bigwrite_at(int fh, int64_t at, const void* buffer, long size);
 // The same for a copy from one file to another.

@@ -17,6 +17,7 @@
 #include "store/records/record_store_layout.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -32,7 +33,7 @@ int update_index(open_file& f, int number, const r3_index_entry& e) {
     unsigned char raw[r3_entry_bytes];
     layout_encode(r3_entry_layout, e, raw);
     if (bigwrite_at(f.fh, position, raw, sizeof raw) != static_cast<long>(sizeof raw))
-        return fail("UPDATE_INDEX", ERR_WRITE, f.path());
+        return fail_io("UPDATE_INDEX", ERR_WRITE, errno, f.path());
     f.index.set(number, e);
     return 0;
 }
@@ -85,8 +86,8 @@ struct record_parts {
 };
 
 int write_failed(bool in_header) {
-    return fail("R3WRITE", ERR_WRITE, in_header ? "Error updating data header." : "Error  writing data.",
-                "File may be damaged.");
+    return fail_io("R3WRITE", ERR_WRITE, errno,
+                   in_header ? "Error updating data header." : "Error  writing data.", "File may be damaged.");
 }
 
 // Writes the length word, the header part and the data part at offset.

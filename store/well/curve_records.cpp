@@ -198,12 +198,6 @@ void crv_desc_unpack_b(crv_desc* dest, std::span<const uint8_t> src) {
     unpack_flags(*dest, r);
 }
 
-void crv_apply_tail_rule(well_log* log) {
-    size_t n = std::min(log->samples.size(), static_cast<size_t>(std::max(log->sample_count, 0)));
-    if (log->index_kind != 0 || n < 2) return;
-    if (log->samples[n - 1] != WELL_NULL && log->samples[n - 2] == WELL_NULL) log->samples[n - 1] = WELL_NULL;
-}
-
 namespace {
 
 // ---- the header's common start ----------------------------------------------
@@ -511,7 +505,6 @@ int crv_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, i
         rc = decode_text(data, *log);
     else
         decode_1d(header, data, *log);
-    if (rc == 0) crv_apply_tail_rule(log);
     return rc;
 }
 

@@ -236,8 +236,6 @@ struct crv_parts {
 };
 int crv_encode(well_log* log, int mode, crv_parts* out);
 int crv_decode(std::span<const uint8_t> header, std::span<const uint8_t> data, int mode, well_log* log);
-// One-dimensional rule: a last sample after a null one becomes null.
-void crv_apply_tail_rule(well_log* log);
 
 // Readers. logs must be empty for CRV_GET_DESC and CRV_GET_ALL (it is
 // filled), and hold the matching records for CRV_GET_DATA. The count, or -1

@@ -642,6 +642,54 @@ TEST_F(TextStore, EmptyTabCellsStayCells) {
     EXPECT_EQ(start, 9u);
 }
 
+// A TAB cell that holds only blanks or no-break spaces (UTF-8 or the
+// Windows-1252 byte) is an empty cell, read as its comma twin's blank field.
+TEST_F(TextStore, TabCellsOfBlanksAreEmptyCells) {
+    const float m = text_missing_value;
+    for (const std::string cell : {" ", "  ", "\xC2\xA0", "\xA0", " \xA0 "}) {
+        SCOPED_TRACE("cell \"" + cell + "\"");
+        for (const std::string d : {"\t", ","}) {
+            load("1000.5" + d + cell + d + "-49.7" + d + "15.8\r\n1001" + d + "60" + d + "-50" + d +
+                 "16\r\n");
+            const char by = d == "," ? ',' : ' ';
+            long count = 0;
+            int nan = 0;
+            auto col = [&](int32_t field) {
+                return store.return_value_col(count, dt_column(0, field, 1), by, nan);
+            };
+            EXPECT_EQ(col(1), (std::vector<float>{m, 60}));
+            EXPECT_EQ(col(2), (std::vector<float>{-49.7f, -50}));
+            EXPECT_EQ(col(3), (std::vector<float>{15.8f, 16}));
+            EXPECT_EQ(nan, 0);
+            EXPECT_EQ(store.most_fields(by, 0, 1), 4);
+        }
+    }
+}
+
+// Empty fields that stray or trailing separators leave at a line's end are
+// not counted; a column that only a later line fills is.
+TEST_F(TextStore, FieldsCountUpToTheLastThatHoldsSomething) {
+    struct {
+        const char* text;
+        char delimiter;
+        int32_t fields;
+    } cases[] = {
+        {"1,2,3\r\n4,5,6,\r\n7,8,9\r\n", ',', 3},
+        {"1,2,3\r\n4,5,6,,,\r\n", ',', 3},
+        {"1,2,3, \r\n4,5,6\r\n", ',', 3},
+        {"1,2\r\n4,5,,7\r\n8,9\r\n", ',', 4},
+        {"1,,3\r\n10,,30\r\n", ',', 3},
+        {"1\t2\t3\r\n4\t5\t6\t\t\t\r\n", ' ', 3},
+        {"1\t2\t3\r\n4\t5\t\t7\r\n", ' ', 4},
+        {",,\r\n, ,\r\n,,\r\n", ',', 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(load(c.text));
+        EXPECT_EQ(store.most_fields(c.delimiter, 0, store.line_count() - 1), c.fields);
+    }
+}
+
 TEST_F(TextStore, LabelColumnsAreCutAt34Characters) {
     load("Top A, 1000\r\nTop B with a very long name indeed ok, 1100\r\n, 1200\r\n");
     long count = 0;

@@ -127,6 +127,16 @@ TEST_F(Pages, AnIdentifierNotInTheFileIsRefusedAndTheEditKeepsTheFocus) {
         EXPECT_EQ(p.selected_text(1324), "~NOWHERE");
         EXPECT_EQ(dlg.preview().active(), &start_of(page)) << "the field stays active";
         EXPECT_EQ(t::boxes().size(), 1u);
+        // Leaving it again with the same text is the same slip: no second box.
+        p.focus(1326);
+        t::pump();
+        EXPECT_EQ(t::boxes().size(), 1u);
+        // Another text not in the file is another slip.
+        p.focus(1324);
+        p.type(1324, "~ELSEWHERE");
+        p.focus(1326);
+        t::pump();
+        EXPECT_EQ(t::boxes().size(), 2u);
     });
     ASSERT_GE(t::boxes().size(), 1u);
     EXPECT_EQ(t::boxes()[0].text, "Please enter an identifier that exists within the ASCII file.");

@@ -182,6 +182,67 @@ TEST(LogBuilding, ResamplingOntoAnEvenGrid) {
     }
 }
 
+// Read values exactly, gaps as gaps, filled values near the line between
+// their neighbours (depths in float are off their grid this deep).
+struct wanted_sample {
+    float value;
+    bool filled;
+};
+
+void expect_samples(const resampled_curve& r, const std::vector<wanted_sample>& want) {
+    ASSERT_EQ(r.samples.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(r.samples[i], want[i].value, want[i].filled ? 1e-3 : 0) << "sample " << i;
+}
+
+// A null anywhere in a column sampled at the step is a gap at its own
+// depth and takes no other value with it, in either depth order, with the
+// depths read in float or in double, with and without gap filling.
+TEST(LogBuilding, ANullTakesOnlyItsOwnRow) {
+    const std::vector<float> full{60, 61, 62, 63, 64, 65};
+    const std::vector<std::vector<size_t>> places{{0}, {1}, {2}, {4}, {5}, {3, 4}, {1, 4}};
+    for (const double step : {0.5, 0.1524, 0.001}) {
+        for (const std::vector<size_t>& nulls : places) {
+            for (const bool descending : {false, true}) {
+                for (const bool fill : {false, true}) {
+                    std::vector<double> exact;
+                    std::vector<float> values = full;
+                    for (size_t i = 0; i < full.size(); ++i)
+                        exact.push_back(3000 + double(i) * step);
+                    for (size_t at : nulls)
+                        values[at] = N;
+                    // What the curve holds: the values from the first non-null
+                    // to the last, each null a gap or (filled) the line between
+                    // its neighbours.
+                    std::vector<wanted_sample> want;
+                    const size_t first = nulls.front() == 0 ? 1 : 0;
+                    const size_t last = nulls.back() == full.size() - 1 ? full.size() - 2 : full.size() - 1;
+                    for (size_t i = first; i <= last; ++i)
+                        want.push_back({values[i] != N ? values[i] : fill ? full[i] : G,
+                                        values[i] == N && fill});
+                    std::vector<float> depths(exact.begin(), exact.end());
+                    if (descending) {
+                        std::reverse(exact.begin(), exact.end());
+                        std::reverse(depths.begin(), depths.end());
+                        std::reverse(values.begin(), values.end());
+                    }
+                    SCOPED_TRACE("step " + std::to_string(step) + ", nulls at " +
+                                 std::to_string(nulls.front()) + (nulls.size() > 1 ? "+" : "") +
+                                 (descending ? ", descending" : "") + (fill ? ", filled" : ""));
+                    curve_samples column(values.begin(), values.end());
+                    expect_samples(resample_column(exact.data(), long(exact.size()), column, step,
+                                                   N, fill),
+                                   want);
+                    if (step < 0.01) continue; // float holds no millimetre this deep
+                    expect_samples(resample_curve(depths.data(), long(depths.size()), values.data(),
+                                                  long(values.size()), step, N, fill),
+                                   want);
+                }
+            }
+        }
+    }
+}
+
 TEST(LogBuilding, NothingToResample) {
     struct {
         const char* name;

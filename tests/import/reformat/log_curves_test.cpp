@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -188,6 +189,62 @@ TEST_F(LogCurves, CurvesEqualWhatTheTextSays) {
     }
 }
 
+// A row missing at a fine step is a gap in the depths, refused as the same
+// gap at a coarse step is, wherever it falls and whichever way the depths
+// run; the whole file keeps every row.
+TEST_F(LogCurves, ARowMissingAtAFineStepIsRefused) {
+    struct {
+        const char* name;
+        double first, step;
+        const char* format;
+    } cases[] = {
+        {"1 mm from 3000 m", 3000, 0.001, "%.3f %d\n"},
+        {"0.5 mm from 1500 m", 1500, 0.0005, "%.4f %d\n"},
+        {"0.5 m from 3000 m", 3000, 0.5, "%.1f %d\n"},
+    };
+    constexpr int rows = 50;
+    for (const auto& c : cases) {
+        for (const bool up_hole : {false, true}) {
+            for (const int missing : {-1, 1, 10, 25, 37, 48}) {
+                SCOPED_TRACE(std::string(c.name) + (up_hole ? ", up-hole" : "") + ", row " +
+                             std::to_string(missing) + " missing");
+                std::vector<std::string> lines;
+                for (int i = 0; i < rows; ++i) {
+                    char line[64];
+                    std::snprintf(line, sizeof line, c.format, c.first + i * c.step, 60 + i);
+                    if (i != missing) lines.push_back(line);
+                }
+                if (up_hole) std::reverse(lines.begin(), lines.end());
+                std::string text;
+                for (const std::string& line : lines)
+                    text += line;
+                reformat_state_reset(state);
+                ASSERT_EQ(run(load(text), {row(1, "GR", GR)}), missing < 0 ? 1 : 0);
+                if (missing >= 0) {
+                    // The steps before the gap give the interval; a gap in
+                    // the first step is all there is before it.
+                    const bool first_step = missing == (up_hole ? rows - 2 : 1);
+                    char report[128];
+                    std::snprintf(report, sizeof report,
+                                  "[LOGS] Unevenly sampled depth data, approximate sample "
+                                  "interval is: %.4f\n",
+                                  c.step * (first_step ? 2 : 1));
+                    EXPECT_STREQ(state.report, report);
+                    EXPECT_TRUE(state.curves.empty());
+                    continue;
+                }
+                EXPECT_STREQ(state.report, "");
+                ASSERT_EQ(state.curves.size(), 1u);
+                curve_samples want;
+                for (int i = 0; i < rows; ++i)
+                    want.push_back(float(60 + i));
+                EXPECT_EQ(state.curves[0].samples, want);
+                EXPECT_EQ(state.curves[0].desc.step, float(c.step));
+            }
+        }
+    }
+}
+
 TEST_F(LogCurves, DescriptorsComeFromTheCurveTypeAndTheUnitSystem) {
     state.units = 1;
     logs_page_input in = load("100 50 60 0\n100.5 51 61 -999.25\n101 52 62 87\n101.5 53 63 40\n");
@@ -266,6 +323,10 @@ TEST_F(LogCurves, ProblemsAreReportedAndStopTheRunWhereTheyMust) {
          "[LOGS] Depth values turn back or repeat @ line 2\n"
          "[LOGS] Line 2 holds \"100,5\": numbers written with a decimal comma are not read; "
          "write them with a decimal point\n"},
+        {"semicolons and decimal points", "100.0;1.5\n100.5;2.5\n101.0;3.5\n", [](auto&) {}, 0,
+         "[LOGS] Depth Values Column reformat aborted @ line 1, column 1\n"
+         "[LOGS] Line 1 holds \"100.0;1.5\": values parted by semicolons are read as one "
+         "field\n"},
         {"a decimal comma in the depth column", "100 1\n100.5 2\n101,5 3\n", [](auto&) {}, 0,
          "[LOGS] Depth Values Column reformat aborted @ line 3, column 1\n"
          "[LOGS] Line 3 holds \"101,5\": numbers written with a decimal comma are not read; "

@@ -171,6 +171,7 @@ TEST_F(Reformat, WrappedDataLinesAreNamedByThePageCheck) {
     const std::string declared_only = "WRAP. YES :\n~A\n1000.0 40.1 2.31\n1000.5 41.1 2.32\n";
     std::string path = write_file("wrapped.las", wrapped);
     std::string other = write_file("declared.las", declared_only);
+    std::string semicolons = write_file("semicolons.txt", "1000.0;40.1;2.31\n1000.5;41.1;2.32\n");
     run([&](dialog_driver& d, CFenwoldDlg& dlg) {
         load(d, path);
         line_section(dlg, TAB_LOGS, 5, 10);
@@ -181,12 +182,18 @@ TEST_F(Reformat, WrappedDataLinesAreNamedByThePageCheck) {
         load(d, other);
         line_section(dlg, TAB_LOGS, 3, 4);
         EXPECT_EQ(dlg.ValidatePages(), 0);
+        load(d, semicolons);
+        line_section(dlg, TAB_LOGS, 1, 2);
+        EXPECT_EQ(dlg.ValidatePages(), 0);
     });
     const std::string wrapped_text =
         page_check_title + "[LOGS] The data lines are wrapped (the values of one depth run over "
                            "several lines) and cannot be read as columns\n";
     const std::string no_curves = page_check_title + "[LOGS] No Log/Curves have been defined\n";
-    EXPECT_EQ(box_texts(), (std::vector<std::string>{wrapped_text, wrapped_text, no_curves}));
+    const std::string semicolon_note = no_curves + "[LOGS] Line 1 holds \"1000.0;40.1;2.31\": "
+                                                   "values parted by semicolons are read as one field\n";
+    EXPECT_EQ(box_texts(),
+              (std::vector<std::string>{wrapped_text, wrapped_text, no_curves, semicolon_note}));
 }
 
 // Faults of the well an update reads: each ends the run with its box and

@@ -301,31 +301,41 @@ TEST_F(ReformatWell, TopsKeepTheirLettersInUtf8) {
 }
 
 // Names longer than their fields are cut, and the box that ends the run
-// says which and what was kept.
+// says which, as written, and what was kept; a name that fills its field
+// exactly is kept whole.
 TEST_F(ReformatWell, NamesCutToFitAreReported) {
-    const std::string name = "BRONNOY DEEP EXPLORATION WELL NUMBER ONE SIDETRACK TWO 20245";
-    ASSERT_EQ(name.size(), 60u);
-    const std::string kept = name.substr(0, 39); // what the header editor is handed
-    const std::string path = write_file("long.txt", "~TOPS\n1000.5,Upper Mannville Glauconitic Sand\n"
-                                                    "1010.0,Lower Shale\n~END\n");
-    run([&](dialog_driver& d, CFenwoldDlg& dlg) {
-        load(d, path);
-        dialog_driver tops = line_section(dlg, TAB_TOPS, 2, 3);
-        column(tops, 1156, 1);
-        tick(dlg, TAB_TOPS, IMPORT_TOPS);
-        t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
-        dialog_driver(dlg.page(TAB_WELL_INFO).handle()).type(WINFO_NAME, name);
-        accept_editor(kept.c_str(), "0");
-        d.click(plat::idc_ok);
-    });
-    ASSERT_NE(last_box(), nullptr);
-    const std::string& text = last_box()->text;
-    ASSERT_NE(text.find("has been reformated to:\n"), std::string::npos) << text;
-    EXPECT_TRUE(text.ends_with(
-        "\n\n[WELL] Well name \"" + name + "\" cut to fit, kept: \"" + kept + "\"\n"
-        "[TOPS] Top name \"Upper Mannville Glauconitic Sand\" cut to fit, kept: "
-        "\"Upper Mannville Glauconitic\"\n"))
-        << text;
+    const std::string long_name = "BRONNOY DEEP EXPLORATION WELL NUMBER ONE SIDETRACK TWO 20245";
+    ASSERT_EQ(long_name.size(), 60u);
+    const std::string full_name = long_name.substr(0, 40);
+    const std::string path =
+        write_file("long.txt", "~TOPS\n1000.5,Upper Mannville Glauconitic Sandstone Member\n"
+                               "1010.0,Lower Shale\n~END\n");
+    for (const std::string& name : {long_name, full_name}) {
+        SCOPED_TRACE(name);
+        const std::string kept = name.substr(0, 40); // what the header editor is handed
+        run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+            load(d, path);
+            dialog_driver tops = line_section(dlg, TAB_TOPS, 2, 3);
+            column(tops, 1156, 1);
+            if (!dlg.page(TAB_TOPS).imported()) tick(dlg, TAB_TOPS, IMPORT_TOPS);
+            t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
+            dialog_driver(dlg.page(TAB_WELL_INFO).handle()).type(WINFO_NAME, name);
+            accept_editor(kept.c_str(), "0");
+            d.click(plat::idc_ok);
+        });
+        ASSERT_NE(last_box(), nullptr);
+        const std::string& text = last_box()->text;
+        ASSERT_NE(text.find("has been reformated to:\n"), std::string::npos) << text;
+        const std::string well_cut =
+            name == kept ? ""
+                         : "[WELL] Well name \"" + name + "\" cut to fit, kept: \"" + kept + "\"\n";
+        EXPECT_TRUE(text.ends_with(
+            "\n\n" + well_cut +
+            "[TOPS] Top name \"Upper Mannville Glauconitic Sandstone Member\" cut to fit, kept: "
+            "\"Upper Mannville Glauconitic\"\n"))
+            << text;
+        std::filesystem::remove(work_area.file("workarea.lst"));
+    }
 }
 
 // A work area the new well cannot be written into: one box, with the error
@@ -381,7 +391,9 @@ TEST_F(ReformatWell, AFailedSaveShowsOneBoxThatSaysWhy) {
         EXPECT_EQ(box.style, plat::mb_ok | plat::mb_iconerror);
         const std::string head = "The well could not be saved to:\n" + folder.string() + "/";
         EXPECT_EQ(box.text.rfind(head, 0), 0u) << box.text;
-        EXPECT_TRUE(box.text.ends_with(std::string(".wr3\n") + c.reason)) << box.text;
+        EXPECT_TRUE(box.text.ends_with(std::string(".wr3\n") + c.reason +
+                                       "\nNothing was saved; mend the cause, then import again."))
+            << box.text;
         EXPECT_EQ(box.text.find(".saving-"), std::string::npos) << "never the work file";
         const fs::path left = c.read_only ? folder : area.path() / "moved";
         EXPECT_TRUE(fs::is_empty(left)) << "nothing written, nothing listed";

@@ -243,7 +243,85 @@ TEST_F(WellSave, AFileThatCannotBeCreatedIsReportedAndLeftPending) {
     EXPECT_STREQ(err_entry_at(err_depth() - 1)->name, "sav_well");
     EXPECT_TRUE(t::boxes().empty()) << "the run shows the one box";
     EXPECT_EQ(s->save_error, ENOENT) << "the system's reason is kept for it";
+    EXPECT_NE(save_failure_text(*s).find("No such file or directory.\nNothing was saved; mend "
+                                          "the cause, then import again."),
+              std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(s->well_path));
+}
+
+// A disk that takes only part of a write: each write moves at most `room`
+// bytes more in all, and sets no errno when it is cut short.
+class small_disk : public plat::file_ops_forward {
+  public:
+    explicit small_disk(long room) : file_ops_forward(plat::posix_file_ops()), room_(room) {}
+    long write(int fh, const void* b, size_t n) override {
+        const long put = next_.write(fh, b, std::min<size_t>(n, size_t(std::max(room_, 0L))));
+        if (put > 0) room_ -= put;
+        return put;
+    }
+
+  private:
+    long room_;
+};
+
+// A save into a disk too small for the well says the disk is full, taken
+// when the write came back short: a new well leaves nothing behind, and the
+// store's report stays on the stack for the log.
+TEST_F(WellSave, AFullDiskIsTheReasonAndNothingIsLeft) {
+    for (const long room : {0L, 300L, 2000L}) {
+        SCOPED_TRACE("room " + std::to_string(room));
+        reformat_state_reset(*s);
+        SetUp();
+        fill_tables();
+        errno = ENOENT; // a stale reason from an earlier call
+        {
+            small_disk disk(room);
+            plat::scoped_file_layer layer(disk);
+            sav_well(*s);
+        }
+        ASSERT_NE(err_code(), 0);
+        EXPECT_EQ(s->save_error, ENOSPC);
+        const std::string text = save_failure_text(*s);
+        EXPECT_NE(text.find("No space left on device."), std::string::npos) << text;
+        EXPECT_NE(text.find("Nothing was saved; free space on the disk"), std::string::npos)
+            << text;
+        EXPECT_TRUE(names_in_folder().empty()) << "no well, no work file";
+        EXPECT_STREQ(err_entry_at(err_depth() - 1)->name, "sav_well");
+        err_clear();
+    }
+}
+
+// A well whose index holds two unmarked entries of one key is refused by
+// the store; the box names that, not a system error left from before, and
+// the store's own report stays on the stack under the save's.
+TEST_F(WellSave, AWellTheStoreRefusesIsNamedForWhatItIs) {
+    fill_tables();
+    s->curves = {log_curve(5510, 1, {1, 2}), log_curve(5520, 1, {3, 4})};
+    sav_well(*s);
+    ASSERT_EQ(err_code(), 0);
+    r3_handle h = WELL_OPEN(s->well_path, R3_MODE_READ);
+    r3_index_entry* list = nullptr;
+    const int n = R3LISTALL(h, &list);
+    int position = -1;
+    for (int i = 0; i < n; ++i)
+        if (list[i].type == 5520) position = list[i].position;
+    std::free(list);
+    well_close(h);
+    ASSERT_GT(position, 0);
+    std::string damaged = read_bytes(s->well_path);
+    damaged[size_t(position)] = char(5510 & 0xff); // 5520's entry now claims 5510's key
+    write_bytes(s->well_path, damaged);
+
+    errno = EACCES; // a stale reason from an earlier call
+    sav_well(*s);
+    ASSERT_EQ(err_code(), R3_ERR_DAMAGED) << "the store's report is kept";
+    EXPECT_STREQ(err_entry_at(err_depth() - 1)->name, "sav_well");
+    EXPECT_EQ(s->save_error, 0);
+    const std::string text = save_failure_text(*s);
+    EXPECT_NE(text.find("The well file is damaged"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Permission denied"), std::string::npos) << text;
+    EXPECT_NE(text.find("Nothing was saved"), std::string::npos) << text;
+    EXPECT_EQ(read_bytes(s->well_path), damaged);
 }
 
 // A new well on a drive without hard links or without locks (FAT, exFAT,

@@ -169,16 +169,19 @@ TEST_F(CurveRecords, OneDimensionalCurveStoresItsHeaderAndSamplesAtTheirOffsets)
     EXPECT_EQ(back.desc.display[1], 0) << "memory-only display ints are not stored";
 }
 
-TEST_F(CurveRecords, TailRuleNullsALastSampleThatFollowsANull) {
+// A last sample reads back as written, also right after a null: a log whose
+// row before the last is a gap keeps its last value.
+TEST_F(CurveRecords, ALastSampleAfterANullReadsBackAsWritten) {
     struct {
         std::vector<float> samples;
         int index_kind;
         float last;
     } cases[] = {
-        {{1.0f, WELL_NULL, 12.5f}, 0, WELL_NULL},
+        {{1.0f, WELL_NULL, 12.5f}, 0, 12.5f},
         {{1.0f, 3.0f, 12.5f}, 0, 12.5f},
-        {{WELL_NULL, 12.5f}, 0, WELL_NULL},
+        {{WELL_NULL, 12.5f}, 0, 12.5f},
         {{1.0f, WELL_NULL, 12.5f}, 1, 12.5f},
+        {{1.0f, WELL_NULL, WELL_NULL}, 0, WELL_NULL},
         {{12.5f}, 0, 12.5f},
     };
     int instance = 1;
