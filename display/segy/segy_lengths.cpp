@@ -27,7 +27,7 @@ header_marks marks_at(int fh, int64_t offset, const segy_trace_layout& t) {
     if (offset < 0 || offset + L::trace_header > t.end ||
         plat::file_layer().read_at(fh, raw, sizeof raw, offset + marks_first) != static_cast<long>(sizeof raw))
         return m;
-    const auto field = [&](const layout::field& f) { return segy_i16_in(raw + f.offset - marks_first, t.big); };
+    const auto field = [&](const layout::field& f) { return segy_i16_in(raw + (f.offset - marks_first), t.big); };
     m.read = true;
     m.count = field(L::tr_samples);
     m.interval = field(L::tr_interval);
