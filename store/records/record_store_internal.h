@@ -209,8 +209,13 @@ int load_for_writing(open_file& f, const char* path, r3_index* known, bool even_
 
 // One turn of a reader that could not read lock-free: it holds the reader
 // mark (where the file system keeps locks) from enter_read to leave_read.
+// How long a reader waits for a change under way, and a writer for the
+// reads under way, before it gives up.
+inline constexpr auto r3_readers_wait = std::chrono::seconds(3);
+
 struct read_turn {
-    std::chrono::steady_clock::time_point until;  // when a reader gives up
+    // when a reader gives up
+    std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + r3_readers_wait;
     bool guarded = false;
     uint32_t count = 0;
 };
@@ -234,7 +239,6 @@ template <typename Use> int read_current(open_file& f, const char* name, Use use
     if (count_unchanged(f)) return rc;
     if (rc != 0) err_clear();
     read_turn t;
-    t.until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     for (;;) {
         bool again = false;
         if ((rc = enter_read(f, name, t, again)) != 0) return rc;

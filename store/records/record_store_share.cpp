@@ -20,8 +20,6 @@ namespace {
 
 plat::file_ops& files() { return plat::file_layer(); }
 
-// How long a writer waits for the reads under way before it gives up.
-constexpr auto readers_wait = std::chrono::seconds(3);
 
 // A short pause that grows with the rounds waited, up to 2 ms.
 void back_off(int round) {
@@ -87,7 +85,7 @@ bool reopen_replaced(open_file& f, uint32_t count) {
 
 int begin_change(open_file& f, const char* name) {
     if (f.mode == R3_MODE_READ || f.changing) return 0;
-    const auto until = std::chrono::steady_clock::now() + readers_wait;
+    const auto until = std::chrono::steady_clock::now() + r3_readers_wait;
     int r;
     for (int round = 0; (r = plat::try_lock(f.fh, plat::lock_kind::exclusive, plat::lock_part::reader_mark)) ==
                         plat::lock_busy;
@@ -166,7 +164,6 @@ int enter_read(open_file& f, const char* name, read_turn& t, bool& again) {
 
 int load_for_reading(open_file& f, const char* path) {
     read_turn t;
-    t.until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     for (;;) {
         bool again = false;
         if (int rc = start_turn(f, path, "OPEN_R3", t, again)) return rc;
