@@ -100,6 +100,7 @@ struct open_file {
     scratch_buffer scratch; // for records and compaction, up to one_piece_limit bytes kept
     tail_state tails;
     uint32_t seen = 0;      // the change count the index is as of
+    bool left_behind = false; // a reader: a compaction replaced its file, whose successor did not open yet
     bool changing = false;  // a writer: between begin_change and end_change
     bool guarded = false;   // ... holding the reader mark (false where locks are refused)
 

@@ -64,17 +64,14 @@ int reload_index(open_file& f, uint32_t count) {
 }
 
 // A compaction put a new file under f's path: f's open becomes one of it.
-// Where the path names no record file that opens, f keeps reading the one
-// it has, which no writer changes any more.
-bool reopen_replaced(open_file& f, uint32_t count) {
+// Where the path names no record file that opens yet, f reads the one it
+// has, whole and no longer written, and its next read tries again.
+bool reopen_replaced(open_file& f) {
     open_file fresh;
     held_report caller;
     const int rc = open_r3(f.path(), R3_MODE_READ, fresh, false);
     caller.restore();
-    if (rc != 0) {
-        f.seen = count;
-        return false;
-    }
+    if (rc != 0) return false;
     fresh.scratch = std::move(f.scratch);
     files().close(f.fh);
     f = std::move(fresh);
@@ -121,7 +118,7 @@ void end_change(open_file& f) {
 
 bool count_unchanged(const open_file& f) {
     uint32_t count = 0;
-    return read_count(f.fh, count) && count == f.seen;
+    return !f.left_behind && read_count(f.fh, count) && count == f.seen;
 }
 
 namespace {
@@ -155,9 +152,13 @@ int start_turn(open_file& f, const char* path, const char* name, read_turn& t, b
 
 int enter_read(open_file& f, const char* name, read_turn& t, bool& again) {
     int rc = start_turn(f, f.path(), name, t, again);
-    if (rc != 0 || again || t.count == f.seen) return rc;
-    if (!plat::handle_is_path(f.fh, f.path()) && reopen_replaced(f, t.count)) again = true;
-    else if (f.seen != t.count) rc = reload_index(f, t.count);
+    if (rc != 0 || again || (t.count == f.seen && !f.left_behind)) return rc;
+    if (!plat::handle_is_path(f.fh, f.path()) && reopen_replaced(f)) {
+        again = true;
+    } else {
+        f.left_behind = !plat::handle_is_path(f.fh, f.path());
+        if (t.count != f.seen) rc = reload_index(f, t.count);
+    }
     if ((rc != 0 || again) && t.guarded) plat::unlock(f.fh, plat::lock_part::reader_mark);
     return rc;
 }
