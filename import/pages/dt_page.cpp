@@ -200,6 +200,14 @@ intptr_t dt_page::window_proc(unsigned msg, uintptr_t wparam, intptr_t lparam) {
     return result;
 }
 
+// The focus leaves a field for the dialog's Close button, or because the
+// dialog is ending: a slip in the field is then no longer worth a box.
+bool dt_page::leaving_the_dialog() const {
+    const plat::hwnd dialog = plat::get_parent(handle());
+    const plat::hwnd to = plat::get_focus();
+    return plat::dialog_ending(dialog) || (to && to == plat::get_dlg_item(dialog, plat::idc_cancel));
+}
+
 void dt_page::show_box(const char* text, unsigned icon) {
     plat::message_box(handle(), text, box_caption, plat::mb_ok | icon);
 }
@@ -283,7 +291,8 @@ bool dt_page::on_command(int id, unsigned code, plat::hwnd) {
         if (section_edit && !quiet_) on_field_change(id);
         return section_edit;
     case plat::en_killfocus:
-        if (section_edit || (d && !is_column(*d))) on_field_leave(id);
+        // A field left for the way out is not judged: the user is going.
+        if ((section_edit || (d && !is_column(*d))) && !leaving_the_dialog()) on_field_leave(id);
         return section_edit || d;
     default:
         break;

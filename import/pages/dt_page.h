@@ -171,6 +171,7 @@ class dt_page : public plat::dialog_base {
     void activate(dt_descriptor* d);
     void release_if_active(dt_descriptor* d);
     void show_box(const char* text, unsigned icon);
+    bool leaving_the_dialog() const;
     // Takes the controls into the members. A value refused here sends the
     // focus back to its control; until it is there, leaving another field
     // reads nothing, so that one refusal shows one message.

@@ -389,6 +389,11 @@ bool end_dialog(hwnd dialog, intptr_t code) {
     return true;
 }
 
+bool dialog_ending(hwnd dialog) {
+    auto rec = find(dialog);
+    return rec && rec->kind == window_kind::dialog && rec->ended;
+}
+
 bool is_dialog(hwnd window) {
     auto rec = find(window);
     return rec && rec->kind == window_kind::dialog;

@@ -25,6 +25,9 @@ intptr_t dialog_box_indirect(hinstance instance, const dialog_template& t, hwnd 
 hwnd create_dialog_indirect(hinstance instance, const dialog_template& t, hwnd owner,
                             dialog_proc proc, intptr_t init);
 bool end_dialog(hwnd dialog, intptr_t code);
+// end_dialog has been called: the dialog is on its way out, though its
+// window may still be shown while it goes.
+bool dialog_ending(hwnd dialog);
 bool is_dialog(hwnd window);
 // The value a dialog procedure hands back for a message that has one.
 void set_dialog_result(hwnd dialog, intptr_t value);

@@ -254,6 +254,68 @@ TEST_F(PageClasses, RefusedValuesShowThePagesMessageAndKeepTheFocus) {
     });
 }
 
+// Closing the dialog from a field that holds a slip asks nothing: the user is
+// leaving, whichever way out is taken. A click on Close that is not finished
+// (the field left for the button, then taken back) still says it once when
+// the field is left for somewhere else.
+TEST_F(PageClasses, ClosingFromAFieldThatHoldsASlipShowsNoBox) {
+    struct way_out {
+        const char* name;
+        void (*leave)(dialog_driver&);
+    };
+    const way_out ways[] = {
+        {"Close", [](dialog_driver& d) { d.click(plat::idc_cancel); }},
+        {"title bar", [](dialog_driver& d) { d.close(); }},
+    };
+    struct slip {
+        const char* name;
+        dt_tab tab;
+        int combo; // the section choice made first; 0 for a datum
+        int choice;
+        int edit;
+        const char* typed;
+    };
+    const page_spec& s = section_pages[1]; // its own start and end texts
+    const slip slips[] = {
+        {"an identifier", s.tab, s.start_combo, DT_CHOICE_IDENT, s.start_edit, "~NOWHERE"},
+        {"a line number", s.tab, s.end_combo, DT_CHOICE_LINE, s.end_edit, "3rd"},
+        {"a datum", TAB_TVD, 0, 0, 1326, "deep"},
+    };
+    for (const way_out& w : ways) {
+        for (const slip& x : slips) {
+            SCOPED_TRACE(std::string(w.name) + ", " + x.name);
+            const size_t before = t::boxes().size();
+            loaded([&](dialog_driver& d, CFenwoldDlg& dlg) {
+                dialog_driver p = open_page(dlg, x.tab);
+                if (x.combo) p.select(x.combo, x.choice);
+                p.type(x.edit, x.typed);
+                ASSERT_TRUE(p.has_focus(x.edit));
+                w.leave(d);
+                t::pump();
+                EXPECT_FALSE(plat::is_window_visible(d.handle())) << "the dialog is ending";
+            });
+            EXPECT_EQ(t::boxes().size(), before);
+        }
+    }
+    loaded([&](dialog_driver&, CFenwoldDlg& dlg) {
+        dialog_driver p = open_page(dlg, s.tab);
+        p.select(s.start_combo, DT_CHOICE_IDENT);
+        p.type(s.start_edit, "~NOWHERE");
+        const size_t before = t::boxes().size();
+        plat::set_focus(plat::get_dlg_item(plat::get_parent(p.handle()), plat::idc_cancel));
+        t::pump();
+        EXPECT_EQ(t::boxes().size(), before);
+        p.focus(s.start_edit);
+        p.focus(s.end_combo);
+        t::pump();
+        ASSERT_EQ(t::boxes().size(), before + 1);
+        EXPECT_EQ(t::boxes().back().text, std::string(s.start_missing));
+        EXPECT_TRUE(p.has_focus(s.start_edit));
+        p.type(s.start_edit, "~A");
+        p.focus(s.end_combo);
+    });
+}
+
 TEST_F(PageClasses, TemplateChecksReportInThePagesOwnWords) {
     loaded([&](dialog_driver&, CFenwoldDlg& dlg) {
         for (const page_spec& s : section_pages) {
