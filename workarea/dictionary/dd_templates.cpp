@@ -1,14 +1,22 @@
 // Template expansion, the counter places of file names and the overwrite
 // questions.
+//
+// File names count characters, not bytes: a value's text is UTF-8 where it
+// is valid, and a byte that is not part of a valid UTF-8 character counts as
+// a character of its own. The piece lengths, the last characters of an L
+// piece, the dot after the eighth character and the cut at the length limit
+// all count the same characters, so no character is ever split. The counter
+// places and everything the folder search compares are ASCII, so matching
+// stays byte for byte.
 #include "workarea/dictionary/dd_templates.h"
 
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "platform/ui/characters.h"
 #include "platform/ui/message_box.h"
 #include "store/base/errors.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,10 +73,93 @@ std::string_view text_of(const char* field, size_t width) {
     return {field, strnlen(field, width)};
 }
 
+// ASCII only, whatever the locale: a byte above 0x7F may be part of a
+// character.
+bool ascii_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool ascii_alnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 std::string_view trim_right(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+    while (!s.empty() && ascii_space(s.back()))
         s.remove_suffix(1);
     return s;
+}
+
+// One character of a text: a valid UTF-8 sequence (no overlong form, no
+// surrogate, nothing past U+10FFFF) with its code point, or a single byte
+// that starts none (code point none).
+struct character {
+    size_t size = 1;
+    std::optional<char32_t> code;
+};
+
+// The bytes of the UTF-8 character a lead byte starts, 0 when it starts none.
+size_t sequence_size(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+character character_at(std::string_view text, size_t at) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(at);
+    if (lead < 0x80) return {1, lead};
+    size_t size = sequence_size(lead);
+    if (size == 0 || at + size > text.size()) return {};
+    char32_t code = lead & (0x7F >> size);
+    for (size_t i = 1; i < size; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return {};
+        code = code << 6 | (byte(at + i) & 0x3F);
+    }
+    bool overlong = (size == 3 && code < 0x800) || (size == 4 && code < 0x10000);
+    bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    if (overlong || surrogate || code > 0x10FFFF) return {};
+    return {size, code};
+}
+
+// The byte where each character starts, and the text's size after the last.
+std::vector<size_t> character_starts(std::string_view text) {
+    std::vector<size_t> starts;
+    for (size_t at = 0; at < text.size(); at += character_at(text, at).size)
+        starts.push_back(at);
+    starts.push_back(text.size());
+    return starts;
+}
+
+// The longest start of the text of at most `limit` bytes that ends between
+// two characters.
+std::string_view whole_characters(std::string_view text, size_t limit) {
+    size_t end = 0;
+    for (size_t at : character_starts(text))
+        if (at <= limit) end = at;
+    return text.substr(0, end);
+}
+
+void append_utf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | code >> 6);
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | code >> 12);
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | code >> 18);
+        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
 }
 
 // The value of the first attribute with the code, among the entries the
@@ -91,13 +182,24 @@ char x_character(std::string_view value) {
     return '*';
 }
 
-// Letters and digits stay (letters in lower case), everything else is '-'.
-std::string normalised(std::string piece) {
-    for (char& c : piece) {
-        unsigned char u = static_cast<unsigned char>(c);
-        c = std::isalnum(u) ? static_cast<char>(std::tolower(u)) : '-';
+// Letters and ASCII digits stay (letters in lower case), every other
+// character becomes one '-': digits outside ASCII, marks, punctuation,
+// symbols, spaces and bytes outside valid UTF-8.
+std::string normalised(std::string_view piece) {
+    std::string out;
+    for (size_t at = 0; at < piece.size();) {
+        character c = character_at(piece, at);
+        if (!c.code || *c.code < 0x80) {
+            char byte = piece[at];
+            out += c.code && ascii_alnum(byte) ? ascii_lower(byte) : '-';
+        } else if (char32_t lower = plat::letter_lower(*c.code)) {
+            append_utf8(out, lower);
+        } else {
+            out += '-';
+        }
+        at += c.size;
     }
-    return piece;
+    return out;
 }
 
 char type_letter(int32_t kind, char code) {
@@ -113,21 +215,17 @@ char type_letter(int32_t kind, char code) {
     }
 }
 
+// The piece of a field value, `length` characters long.
 std::string file_piece(const pair& p, std::string_view raw) {
     std::string_view value = trim_right(raw);
     size_t length = static_cast<size_t>(p.length);
-    switch (p.kind) {
-    case flag::x:
-        return normalised(std::string(1, x_character(value)));
-    case flag::l: {
-        std::string piece(value.size() >= length ? value.substr(value.size() - length) : value);
-        return normalised(std::string(length - piece.size(), '-') + piece);
-    }
-    default: {
-        std::string piece(value.substr(0, length));
-        return normalised(piece + std::string(length - piece.size(), '-'));
-    }
-    }
+    if (p.kind == flag::x) return normalised(std::string(1, x_character(value)));
+    std::vector<size_t> starts = character_starts(value);
+    size_t count = starts.size() - 1;
+    size_t taken = std::min(length, count);
+    std::string padding(length - taken, '-');
+    if (p.kind == flag::l) return padding + normalised(value.substr(starts[count - taken]));
+    return normalised(value.substr(0, starts[taken])) + padding;
 }
 
 std::string wellid_piece(const pair& p, std::string_view value, bool north_sea_first) {
@@ -169,7 +267,7 @@ std::string build(const data_dict& dict, const ddinfo_entry* list, int count,
         out += piece;
         first = false;
         if (out.size() >= static_cast<size_t>(dd_template_limit)) {
-            out.resize(dd_template_limit);
+            out = whole_characters(out, dd_template_limit);
             break;
         }
     }
@@ -178,8 +276,9 @@ std::string build(const data_dict& dict, const ddinfo_entry* list, int count,
 
 // Eight characters, '.', the rest: a shorter name gets a trailing '.'.
 std::string place_dot(std::string name) {
-    if (name.size() < 9) return name + '.';
-    name.insert(8, 1, '.');
+    std::vector<size_t> starts = character_starts(name);
+    if (starts.size() - 1 < 9) return name + '.';
+    name.insert(starts[8], 1, '.');
     return name;
 }
 
@@ -187,15 +286,14 @@ bool matches(std::string_view pattern, std::string_view name) {
     if (pattern.size() != name.size()) return false;
     for (size_t i = 0; i < pattern.size(); ++i) {
         if (pattern[i] == '?') continue;
-        if (std::tolower(static_cast<unsigned char>(pattern[i])) !=
-            std::tolower(static_cast<unsigned char>(name[i])))
-            return false;
+        if (ascii_lower(pattern[i]) != ascii_lower(name[i])) return false;
     }
     return true;
 }
 
 // The greatest name in the folder that the pattern matches, '?' standing for
-// any one character and letters compared without regard to case.
+// any one byte (a counter place is one ASCII character) and ASCII letters
+// compared without regard to case; other bytes must be equal.
 std::optional<std::string> greatest_match(const std::string& folder, std::string_view pattern) {
     std::error_code ec;
     std::string where = folder.empty() ? "." : plat::resolve_path(folder);
@@ -237,8 +335,7 @@ void number_name(std::string& name, const std::string& folder) {
         return;
     }
     std::string taken = *found;
-    std::transform(taken.begin(), taken.end(), taken.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(taken.begin(), taken.end(), taken.begin(), ascii_lower);
     name = taken;
     count_up(name, from, to);
 }
@@ -282,7 +379,9 @@ void dd_gen_filename(const data_dict* dict, const ddinfo_entry* list, int count,
     std::string where = folder ? folder : "";
     number_name(name, where);
     if (!may_use(where, name)) return;
-    std::snprintf(out, dd_filename_size, "%s", name.c_str());
+    std::string_view fits = whole_characters(name, dd_filename_size - 1);
+    std::copy(fits.begin(), fits.end(), out);
+    out[fits.size()] = '\0';
 }
 
 void dd_gen_wellid(const data_dict* dict, const ddinfo_entry* list, int count, char* out) {
