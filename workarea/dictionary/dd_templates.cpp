@@ -15,6 +15,7 @@
 #include "platform/ui/characters.h"
 #include "platform/ui/message_box.h"
 #include "store/base/errors.h"
+#include "store/base/utf8_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -93,75 +94,6 @@ std::string_view trim_right(std::string_view s) {
     return s;
 }
 
-// One character of a text: a valid UTF-8 sequence (no overlong form, no
-// surrogate, nothing past U+10FFFF) with its code point, or a single byte
-// that starts none (code point none).
-struct character {
-    size_t size = 1;
-    std::optional<char32_t> code;
-};
-
-// The bytes of the UTF-8 character a lead byte starts, 0 when it starts none.
-size_t sequence_size(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-character character_at(std::string_view text, size_t at) {
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(at);
-    if (lead < 0x80) return {1, lead};
-    size_t size = sequence_size(lead);
-    if (size == 0 || at + size > text.size()) return {};
-    char32_t code = lead & (0x7F >> size);
-    for (size_t i = 1; i < size; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) return {};
-        code = code << 6 | (byte(at + i) & 0x3F);
-    }
-    bool overlong = (size == 3 && code < 0x800) || (size == 4 && code < 0x10000);
-    bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    if (overlong || surrogate || code > 0x10FFFF) return {};
-    return {size, code};
-}
-
-// The byte where each character starts, and the text's size after the last.
-std::vector<size_t> character_starts(std::string_view text) {
-    std::vector<size_t> starts;
-    for (size_t at = 0; at < text.size(); at += character_at(text, at).size)
-        starts.push_back(at);
-    starts.push_back(text.size());
-    return starts;
-}
-
-// The longest start of the text of at most `limit` bytes that ends between
-// two characters.
-std::string_view whole_characters(std::string_view text, size_t limit) {
-    size_t end = 0;
-    for (size_t at : character_starts(text))
-        if (at <= limit) end = at;
-    return text.substr(0, end);
-}
-
-void append_utf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | code >> 6);
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | code >> 12);
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | code >> 18);
-        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // The value of the first attribute with the code, among the entries the
 // dictionary and the list both hold.
 std::optional<std::string_view> value_of(const data_dict& dict, const ddinfo_entry* list, int count,
@@ -188,12 +120,12 @@ char x_character(std::string_view value) {
 std::string normalised(std::string_view piece) {
     std::string out;
     for (size_t at = 0; at < piece.size();) {
-        character c = character_at(piece, at);
+        utf8_character c = utf8_character_at(piece, at);
         if (!c.code || *c.code < 0x80) {
             char byte = piece[at];
             out += c.code && ascii_alnum(byte) ? ascii_lower(byte) : '-';
         } else if (char32_t lower = plat::letter_lower(*c.code)) {
-            append_utf8(out, lower);
+            utf8_append(out, lower);
         } else {
             out += '-';
         }
@@ -220,7 +152,7 @@ std::string file_piece(const pair& p, std::string_view raw) {
     std::string_view value = trim_right(raw);
     size_t length = static_cast<size_t>(p.length);
     if (p.kind == flag::x) return normalised(std::string(1, x_character(value)));
-    std::vector<size_t> starts = character_starts(value);
+    std::vector<size_t> starts = utf8_character_starts(value);
     size_t count = starts.size() - 1;
     size_t taken = std::min(length, count);
     std::string padding(length - taken, '-');
@@ -267,7 +199,7 @@ std::string build(const data_dict& dict, const ddinfo_entry* list, int count,
         out += piece;
         first = false;
         if (out.size() >= static_cast<size_t>(dd_template_limit)) {
-            out = whole_characters(out, dd_template_limit);
+            out = utf8_whole_characters(out, dd_template_limit);
             break;
         }
     }
@@ -276,9 +208,8 @@ std::string build(const data_dict& dict, const ddinfo_entry* list, int count,
 
 // Eight characters, '.', the rest: a shorter name gets a trailing '.'.
 std::string place_dot(std::string name) {
-    std::vector<size_t> starts = character_starts(name);
-    if (starts.size() - 1 < 9) return name + '.';
-    name.insert(starts[8], 1, '.');
+    if (utf8_character_count(name) < 9) return name + '.';
+    name.insert(utf8_first_characters(name, 8).size(), 1, '.');
     return name;
 }
 
@@ -379,7 +310,7 @@ void dd_gen_filename(const data_dict* dict, const ddinfo_entry* list, int count,
     std::string where = folder ? folder : "";
     number_name(name, where);
     if (!may_use(where, name)) return;
-    std::string_view fits = whole_characters(name, dd_filename_size - 1);
+    std::string_view fits = utf8_whole_characters(name, dd_filename_size - 1);
     std::copy(fits.begin(), fits.end(), out);
     out[fits.size()] = '\0';
 }
