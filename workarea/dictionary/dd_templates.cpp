@@ -1,14 +1,23 @@
 // Template expansion, the counter places of file names and the overwrite
 // questions.
+//
+// File names count characters, not bytes: a value's text is UTF-8 where it
+// is valid, and a byte that is not part of a valid UTF-8 character counts as
+// a character of its own. The piece lengths, the last characters of an L
+// piece, the dot after the eighth character and the cut at the length limit
+// all count the same characters, so no character is ever split. The counter
+// places and everything the folder search compares are ASCII, so matching
+// stays byte for byte.
 #include "workarea/dictionary/dd_templates.h"
 
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "platform/ui/characters.h"
 #include "platform/ui/message_box.h"
 #include "store/base/errors.h"
+#include "store/base/utf8_text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,8 +74,22 @@ std::string_view text_of(const char* field, size_t width) {
     return {field, strnlen(field, width)};
 }
 
+// ASCII only, whatever the locale: a byte above 0x7F may be part of a
+// character.
+bool ascii_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool ascii_alnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 std::string_view trim_right(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+    while (!s.empty() && ascii_space(s.back()))
         s.remove_suffix(1);
     return s;
 }
@@ -91,13 +114,24 @@ char x_character(std::string_view value) {
     return '*';
 }
 
-// Letters and digits stay (letters in lower case), everything else is '-'.
-std::string normalised(std::string piece) {
-    for (char& c : piece) {
-        unsigned char u = static_cast<unsigned char>(c);
-        c = std::isalnum(u) ? static_cast<char>(std::tolower(u)) : '-';
+// Letters and ASCII digits stay (letters in lower case), every other
+// character becomes one '-': digits outside ASCII, marks, punctuation,
+// symbols, spaces and bytes outside valid UTF-8.
+std::string normalised(std::string_view piece) {
+    std::string out;
+    for (size_t at = 0; at < piece.size();) {
+        utf8_character c = utf8_character_at(piece, at);
+        if (!c.code || *c.code < 0x80) {
+            char byte = piece[at];
+            out += c.code && ascii_alnum(byte) ? ascii_lower(byte) : '-';
+        } else if (char32_t lower = plat::letter_lower(*c.code)) {
+            utf8_append(out, lower);
+        } else {
+            out += '-';
+        }
+        at += c.size;
     }
-    return piece;
+    return out;
 }
 
 char type_letter(int32_t kind, char code) {
@@ -113,21 +147,17 @@ char type_letter(int32_t kind, char code) {
     }
 }
 
+// The piece of a field value, `length` characters long.
 std::string file_piece(const pair& p, std::string_view raw) {
     std::string_view value = trim_right(raw);
     size_t length = static_cast<size_t>(p.length);
-    switch (p.kind) {
-    case flag::x:
-        return normalised(std::string(1, x_character(value)));
-    case flag::l: {
-        std::string piece(value.size() >= length ? value.substr(value.size() - length) : value);
-        return normalised(std::string(length - piece.size(), '-') + piece);
-    }
-    default: {
-        std::string piece(value.substr(0, length));
-        return normalised(piece + std::string(length - piece.size(), '-'));
-    }
-    }
+    if (p.kind == flag::x) return normalised(std::string(1, x_character(value)));
+    std::vector<size_t> starts = utf8_character_starts(value);
+    size_t count = starts.size() - 1;
+    size_t taken = std::min(length, count);
+    std::string padding(length - taken, '-');
+    if (p.kind == flag::l) return padding + normalised(value.substr(starts[count - taken]));
+    return normalised(value.substr(0, starts[taken])) + padding;
 }
 
 std::string wellid_piece(const pair& p, std::string_view value, bool north_sea_first) {
@@ -169,7 +199,7 @@ std::string build(const data_dict& dict, const ddinfo_entry* list, int count,
         out += piece;
         first = false;
         if (out.size() >= static_cast<size_t>(dd_template_limit)) {
-            out.resize(dd_template_limit);
+            out = utf8_whole_characters(out, dd_template_limit);
             break;
         }
     }
@@ -178,8 +208,8 @@ std::string build(const data_dict& dict, const ddinfo_entry* list, int count,
 
 // Eight characters, '.', the rest: a shorter name gets a trailing '.'.
 std::string place_dot(std::string name) {
-    if (name.size() < 9) return name + '.';
-    name.insert(8, 1, '.');
+    if (utf8_character_count(name) < 9) return name + '.';
+    name.insert(utf8_first_characters(name, 8).size(), 1, '.');
     return name;
 }
 
@@ -187,15 +217,14 @@ bool matches(std::string_view pattern, std::string_view name) {
     if (pattern.size() != name.size()) return false;
     for (size_t i = 0; i < pattern.size(); ++i) {
         if (pattern[i] == '?') continue;
-        if (std::tolower(static_cast<unsigned char>(pattern[i])) !=
-            std::tolower(static_cast<unsigned char>(name[i])))
-            return false;
+        if (ascii_lower(pattern[i]) != ascii_lower(name[i])) return false;
     }
     return true;
 }
 
 // The greatest name in the folder that the pattern matches, '?' standing for
-// any one character and letters compared without regard to case.
+// any one byte (a counter place is one ASCII character) and ASCII letters
+// compared without regard to case; other bytes must be equal.
 std::optional<std::string> greatest_match(const std::string& folder, std::string_view pattern) {
     std::error_code ec;
     std::string where = folder.empty() ? "." : plat::resolve_path(folder);
@@ -237,8 +266,7 @@ void number_name(std::string& name, const std::string& folder) {
         return;
     }
     std::string taken = *found;
-    std::transform(taken.begin(), taken.end(), taken.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(taken.begin(), taken.end(), taken.begin(), ascii_lower);
     name = taken;
     count_up(name, from, to);
 }
@@ -282,7 +310,9 @@ void dd_gen_filename(const data_dict* dict, const ddinfo_entry* list, int count,
     std::string where = folder ? folder : "";
     number_name(name, where);
     if (!may_use(where, name)) return;
-    std::snprintf(out, dd_filename_size, "%s", name.c_str());
+    std::string_view fits = utf8_whole_characters(name, dd_filename_size - 1);
+    std::copy(fits.begin(), fits.end(), out);
+    out[fits.size()] = '\0';
 }
 
 void dd_gen_wellid(const data_dict* dict, const ddinfo_entry* list, int count, char* out) {

@@ -6,7 +6,10 @@
 // dictionary field whose value is taken from the attribute list. A length
 // text may carry a flag letter after a one-digit length: X (the value read as
 // a number becomes one hex-like character) or L (the last characters of the
-// value rather than the first).
+// value rather than the first). In file names lengths count characters: a
+// value is read as UTF-8, a byte outside valid UTF-8 being a character of
+// its own; letters (outside ASCII too) stay, in lower case, ASCII digits
+// stay, every other character becomes '-'.
 #pragma once
 #include "store/well/dd_codec.h"
 #include "store/well/well_header.h"

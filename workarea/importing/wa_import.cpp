@@ -13,6 +13,7 @@
 #include "store/base/errors.h"
 #include "store/base/paths.h"
 #include "store/base/settings.h"
+#include "store/base/utf8_text.h"
 #include "store/dialogs/dialogs.h"
 #include "store/records/record_store.h"
 #include "store/upgrade/upgrade_files.h"
@@ -339,7 +340,7 @@ bool make_target_name(import_run& run, item& it) {
 // a dictionary is refused, its file left as it is. False when the file is
 // skipped.
 bool fit_list_name(import_run& run, item& it) {
-    if (it.target.size() <= wa_list_file_width) return true;
+    if (utf8_character_count(it.target) <= wa_list_file_width) return true;
     if (run.kind == WA_DICT) {
         std::string text = "The file name " + it.target + " is longer than " +
                            std::to_string(wa_list_file_width) +

@@ -149,7 +149,7 @@ int wa_mode_dd_kind(int filter, const char* dd_filter, const char** prefix) {
 }
 
 int wa_dd_file_kind(int kind, std::string_view entry, const std::string& folder) {
-    std::string file = wa_label_value(entry, "MFILENAME:", 12);
+    std::string file = wa_list_file_value(entry);
     if (folder.empty()) return 0;
     for (const char* ext : {".ddx", ".000"}) {
         std::string path = wa_item_path(folder, file + ext);

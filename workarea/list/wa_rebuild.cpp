@@ -116,7 +116,7 @@ wa_entry UpdateWAList(const char* file, const char* dd_folder, const char* folde
 }
 
 void update_well_latlong(wa_entry& entry, const char* folder) {
-    std::string file = wa_label_value(entry, "MFILENAME:", 12);
+    std::string file = wa_list_file_value(entry);
     std::string path = wa_item_path(folder ? folder : "", file);
     double lat_field = 0, long_field = 0;
     wa_item_files& items = wa_items();

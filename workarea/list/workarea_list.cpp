@@ -6,6 +6,7 @@
 #include "store/base/errors.h"
 #include "store/base/paths.h"
 #include "store/base/settings.h"
+#include "store/base/utf8_text.h"
 #include "workarea/list/wa_surgery.h"
 #include "workarea/list/wa_upgrade.h"
 
@@ -137,7 +138,7 @@ void wa_parse_entry(std::string_view text, wa_entry_head* head) {
     wa_copy_cut(head->type, value);
     if ((pos = scan_view(pos, text, nullptr, ':', false)) < 0) return;
     if ((pos = scan_view(pos, text, &value, wa_field_end, false)) < 0) return;
-    wa_copy_cut(head->file, value);
+    wa_copy_cut(head->file, utf8_first_characters(value, wa_list_file_width));
 }
 
 std::string_view wa_entry_label(std::string_view text) {
@@ -206,7 +207,8 @@ wa_entry make_dd_wa(int kind, const char* name, const char* type, const char* fi
     wa_entry text = "[";
     wa_put_field(text, true, label ? label : "", name ? name : "", 80);
     wa_put_field(text, true, "TYPE:", no_type ? " " : (type ? type : ""), 8);
-    wa_put_field(text, true, "FILENAME:", file ? file : "", 12);
+    std::string_view kept = utf8_first_characters(file ? file : "", wa_list_file_width);
+    wa_put_field(text, true, "FILENAME:", kept, wa_list_file_bytes);
     if ((kind == WA_XSEC || kind == WA_WELL) && list && fields && order) {
         for (const int32_t* at = order; *at != -1; ++at) {
             const dd_field& f = fields[*at];
@@ -229,9 +231,14 @@ std::string wa_label_value(std::string_view text, const char* label, size_t limi
     return std::string(cut(rest, limit));
 }
 
+std::string wa_list_file_value(std::string_view text) {
+    std::string value = wa_label_value(text, "MFILENAME:", wa_list_file_bytes);
+    return std::string(utf8_first_characters(value, wa_list_file_width));
+}
+
 std::string wa_line_filename(const std::vector<wa_entry>& entries, int index, const char* folder) {
     if (index < 0 || static_cast<size_t>(index) >= entries.size()) return {};
-    return std::string(folder ? folder : "") + wa_label_value(entries[index], "MFILENAME:", 12);
+    return std::string(folder ? folder : "") + wa_list_file_value(entries[index]);
 }
 
 std::string wa_line_name(const std::vector<wa_entry>& entries, int index, bool well) {

@@ -27,7 +27,11 @@
 #include <vector>
 
 constexpr char wa_field_end = 127; // DEL ends every field
-constexpr size_t wa_list_file_width = 12; // characters of a "FILENAME:" value
+// A "FILENAME:" value holds 12 characters (8.3 names): UTF-8 characters,
+// so that a name with letters outside ASCII is kept whole, up to four bytes
+// each.
+constexpr size_t wa_list_file_width = 12;
+constexpr size_t wa_list_file_bytes = 4 * wa_list_file_width;
 constexpr const char* wa_list_name = "workarea.lst";
 
 // Version tags, the text after the banner's last Ctrl-Z.
@@ -64,7 +68,7 @@ struct wa_entry_head {
     int index = -1;                   // position in the list
     char label[21] = {};              // type label with its ':'
     char name[150] = {};              // first field's value
-    char file[13] = {};               // FILENAME value
+    char file[wa_list_file_bytes + 1] = {}; // FILENAME value, 12 characters at most
     char type[12] = {};               // TYPE value
     std::vector<ddinfo_entry> fields; // fields after FILENAME (wa_parse_fields)
 };
@@ -154,6 +158,8 @@ wa_entry make_dd_wa(int kind, const char* name, const char* type, const char* fi
 
 // The value after `label` (a plain search) up to its DEL, cut to `limit`.
 std::string wa_label_value(std::string_view text, const char* label, size_t limit);
+// The entry's "MFILENAME:" value up to its DEL, 12 characters at most.
+std::string wa_list_file_value(std::string_view text);
 // folder + the entry's "MFILENAME:" value (12 characters at most).
 std::string wa_line_filename(const std::vector<wa_entry>& entries, int index, const char* folder);
 // The "MWELLNAME:" (well) or "MXSECNAME:" value, 40 characters at most.

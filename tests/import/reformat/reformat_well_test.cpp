@@ -300,6 +300,34 @@ TEST_F(ReformatWell, TopsKeepTheirLettersInUtf8) {
     }
 }
 
+// A well whose name has letters outside ASCII gets a file named from its
+// first five characters, and the work area lists that file whole.
+TEST_F(ReformatWell, AWellNamedOutsideAsciiKeepsItsLettersInItsFileName) {
+    const std::string name = "\u00C6r\u00F8-1";
+    const std::string path = write_file("tops.txt", "~TOPS\n1000.5,Upper Sand\n~END\n");
+    run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+        load(d, path);
+        dialog_driver tops = line_section(dlg, TAB_TOPS, 2, 2);
+        column(tops, 1156, 1);
+        if (!dlg.page(TAB_TOPS).imported()) tick(dlg, TAB_TOPS, IMPORT_TOPS);
+        t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
+        dialog_driver(dlg.page(TAB_WELL_INFO).handle()).type(WINFO_NAME, name);
+        accept_editor(name.c_str(), "0");
+        d.click(plat::idc_ok);
+    });
+    const std::string file = "\u00E6r\u00F8-1000.wr3";
+    ASSERT_NE(last_box(), nullptr);
+    EXPECT_TRUE(last_box()->text.ends_with("has been reformated to:\n" + file)) << last_box()->text;
+    r3_handle h = WELL_OPEN(work_area.file(file).c_str(), R3_MODE_READ);
+    ASSERT_GT(h, 0);
+    well_info info{};
+    WELL_GETINFO(h, &info, WELL_DATA_SET);
+    EXPECT_EQ(info.name, name);
+    well_close(h);
+    const std::string filename_field = "MFILENAME:" + file + '\x7f';
+    EXPECT_NE(read_bytes(work_area.file("workarea.lst")).find(filename_field), std::string::npos);
+}
+
 // Names longer than their fields are cut, and the box that ends the run
 // says which, as written, and what was kept; a name that fills its field
 // exactly is kept whole.

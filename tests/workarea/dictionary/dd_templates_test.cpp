@@ -97,6 +97,73 @@ TEST_F(Templates, CounterMatchesIgnoreCaseAndCarryAcrossTheDot) {
     }
 }
 
+// Names take their first characters, not bytes: a letter outside ASCII
+// stays a letter, in lower case; every other character is one '-', and so
+// is each byte that is not part of valid UTF-8. Plain ASCII names come out
+// as they always have.
+TEST_F(Templates, NamesTakeCharacters) {
+    const char* const well = "WELLNAME:_5_V_3_w_1_r_1_3_1";
+    struct {
+        const char* templ;
+        const char* value;
+        const char* name;
+    } cases[] = {
+        // ASCII, as before
+        {well, "Ab-1 ", "ab-1-000.wr3"},
+        {well, "TROLL A-12", "troll000.wr3"},
+        {well, "x", "x----000.wr3"},
+        {well, "", "-----000.wr3"},
+        {well, " a.b/c", "-a-b-000.wr3"},
+        {well, "W#7!\tz \t ", "w-7--000.wr3"},
+        {well, "mIxEd_Case", "mixed000.wr3"},
+        {"WELLNAME:_10", "Oseberg Sor", "oseberg-.so"},
+        {"WELLNAME:_5L", "Gullfaks C", "aks-c."},
+        {"WELLNAME:_5L", "ab ", "---ab."},
+        // letters outside ASCII
+        {well, "\u00C6r\u00F8-1", "\u00E6r\u00F8-1000.wr3"},
+        {well, "\u041F\u0440\u0438\u043E\u0431\u0441\u043A\u0430\u044F 12",
+         "\u043F\u0440\u0438\u043E\u0431000.wr3"},
+        {well, "\u0394\u03AE\u03BB\u03BF\u03C2 A", "\u03B4\u03AE\u03BB\u03BF\u03C2000.wr3"},
+        {well, "Kvit\u00D8ya", "kvit\u00F8000.wr3"}, // the fifth character is two bytes
+        {well, "\u5927\u5E86\u6CB9\u7530 1", "\u5927\u5E86\u6CB9\u7530-000.wr3"},
+        {well, "\U00010400b", "\U00010428b---000.wr3"}, // four bytes, with a lower case
+        {"WELLNAME:_3L", "Troms\u00F8", "ms\u00F8."},
+        {"WELLNAME:_10", "\u00C6r\u00F8sk\u00F8bing", "\u00E6r\u00F8sk\u00F8bi.ng"},
+        // everything else outside ASCII is one '-' a character
+        {well, "A\u00B0B\u20AC\u00A0C", "a-b--000.wr3"},     // degree, euro, no-break space
+        {well, "\u2116\u0663\u0664e\u0301", "---e-000.wr3"}, // numero, Arabic digits, a mark
+        // bytes that are not valid UTF-8: one '-' each, as before
+        {well, "\xC6r\xF8-1", "-r--1000.wr3"}, // Windows-1252
+        {well, "a\xC0\xAF-b", "a---b000.wr3"},     // an overlong '/'
+        {well, "\xED\xA0\x80xy", "---xy000.wr3"}, // a surrogate
+        {well, "ab\xE2\x82", "ab---000.wr3"},     // cut short: each byte counts
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.templ) + " " + c.value);
+        dict_fixture f({{"WELLNAME:", c.value}}, c.templ, "");
+        EXPECT_EQ(f.filename(folder()), c.name);
+    }
+}
+
+// The joined text is cut at its limit between two characters, never inside
+// one.
+TEST_F(Templates, LimitCutKeepsWholeCharacters) {
+    dict_fixture f({{"A:", ""}, {"B:", "\u5927"}}, "A:_1021_B:_1", ""); // three bytes at 1021
+    EXPECT_EQ(f.filename(folder()), "--------." + std::string(1013, '-'));
+}
+
+// A folder holding names outside ASCII: the counter goes on past them, and
+// a name that differs only in an ASCII letter's case still counts.
+TEST_F(Templates, CounterGoesOnPastNamesOutsideAscii) {
+    dict_fixture f({{"WELLNAME:", "\u00C6r\u00F8-1"}}, "WELLNAME:_5_V_3_w_1_r_1_3_1", "");
+    touch("\u00E6r\u00F8-1000.wr3");
+    touch("\u00E6r\u00F8-100z.WR3");
+    touch("--r--005.wr3");            // the old name of the same well: another name
+    touch("\u00E6r\u00F8-10000.wr3"); // one place too many
+    EXPECT_EQ(f.filename(folder()), "\u00E6r\u00F8-1010.wr3");
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(Templates, DotIsPlacedAfterTheEighthCharacter) {
     struct {
         const char* value;

@@ -222,17 +222,20 @@ TEST_F(ImportUtility, AnImportRemovesWhatAKilledOneLeft) {
 
 // Find Now lists every well of the folder, long names too; the list keeps
 // 12 characters of a file name, so a longer one comes in under a name made
-// for it and its entry leads to the copy.
+// for it and its entry leads to the copy. Twelve characters that take more
+// bytes fit.
 TEST_F(ImportUtility, AWellWithALongFileNameIsListedAndComesInUnderAFittingName) {
+    const std::string twelve = "\u00E6r\u00F8-1000.wr3";
     make_source_well("short1.wr3", "SHORT-1");
     make_source_well("a well with a long name.wr3", "LONG-1");
+    make_source_well(twelve, "AERO-1");
     std::vector<std::string> listed;
     choose_in_dialog({}, &listed);
     wa_import_request* r = import(WA_IMPORT_MODE_WELLS);
     ASSERT_NE(r, nullptr);
     std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, (std::vector<std::string>{"LONG-1", "SHORT-1"}));
-    EXPECT_EQ(r->count, 2);
+    EXPECT_EQ(listed, (std::vector<std::string>{"AERO-1", "LONG-1", "SHORT-1"}));
+    EXPECT_EQ(r->count, 3);
     EXPECT_FALSE(std::filesystem::exists(wa_dir + "a well with a long name.wr3"));
     wa_entry_head head;
     int longs = 0;
@@ -246,6 +249,8 @@ TEST_F(ImportUtility, AWellWithALongFileNameIsListedAndComesInUnderAFittingName)
     }
     EXPECT_EQ(longs, 1);
     EXPECT_NE(entry_of("short1.wr3"), "");
+    EXPECT_NE(entry_of(twelve), "");
+    EXPECT_TRUE(std::filesystem::exists(wa_dir + twelve));
 }
 
 TEST_F(ImportUtility, FindNowInTheWorkAreaLeavesOutWhatTheListNames) {

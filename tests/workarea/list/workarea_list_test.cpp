@@ -161,6 +161,31 @@ TEST(WorkAreaEntries, LineNamesAndFiles) {
     EXPECT_EQ(wa_line_name(entries, 5, true), "");
 }
 
+// A FILENAME value holds twelve characters, however many bytes a letter
+// outside ASCII takes: what an entry is made with is what its readers find.
+TEST(WorkAreaEntries, FileNamesHoldTwelveCharacters) {
+    struct {
+        const char* file;
+        const char* kept;
+    } cases[] = {
+        {"abcdefgh.wr3xx", "abcdefgh.wr3"},
+        {"\u00E6r\u00F8-1000.wr3", "\u00E6r\u00F8-1000.wr3"},
+        {"\u00E6r\u00F8sk\u00F8bi.wr3x", "\u00E6r\u00F8sk\u00F8bi.wr3"},
+        {"\u5927\u5E86\u6CB9\u75301000.wr3", "\u5927\u5E86\u6CB9\u75301000.wr3"},
+        {"\xC6r\xF8-1000.wr3x", "\xC6r\xF8-1000.wr3"}, // not UTF-8: a byte a character
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        wa_entry text = make_dd_wa(WA_WELL, "W", "t", c.file, nullptr, nullptr, nullptr, 0);
+        EXPECT_EQ(text, entry("WELLNAME:", "W", "t", c.kept));
+        wa_entry_head head;
+        wa_parse_entry(entry("WELLNAME:", "W", "t", c.file), &head);
+        EXPECT_STREQ(head.file, c.kept);
+        EXPECT_EQ(wa_line_filename({entry("WELLNAME:", "W", "t", c.file)}, 0, "/wa/"),
+                  std::string("/wa/") + c.kept);
+    }
+}
+
 TEST(WorkAreaEntries, SafeNames) {
     for (const char* good : {"w1.wr3", "dd12.ddx", "a..b"})
         EXPECT_TRUE(wa_safe_name(good)) << good;
