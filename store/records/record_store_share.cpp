@@ -172,6 +172,10 @@ int load_for_reading(open_file& f, const char* path) {
             f.header.reset();
             const int rc = load_file(f, path, nullptr);
             f.seen = t.count;
+            // A compaction that replaced the file after it was opened may
+            // have raised its count before the count was read: the count
+            // will not move again, so the path is looked at on every read.
+            f.left_behind = !plat::handle_is_path(f.fh, path);
             if (leave_read(f, t)) return rc;
             if (rc != 0) err_clear();
         }

@@ -130,6 +130,56 @@ TEST_P(RecordStoreSharing, ReadersNeverSeeHalfAWrite) {
     R3CLOSE(&kept);
 }
 
+// A file replaced by a compaction after a reader opened it but before the
+// reader read its change count: the reader finds the count already raised,
+// so the count alone never tells it the file went. Its next read must still
+// find the new file under the path.
+struct replaced_before_the_count : plat::file_ops_forward {
+    std::string path, next;
+    bool armed = true;
+    replaced_before_the_count() : file_ops_forward(plat::posix_file_ops()) {}
+    long read_at(int fh, void* buffer, size_t size, int64_t offset) override {
+        if (armed && offset == r3_at_change_count && size == 4) {
+            armed = false;
+            // What a compaction does: the copy takes the name, then the
+            // old file's count moves on.
+            const int old_file = next_.open(path.c_str(), plat::f_readwrite);
+            EXPECT_EQ(next_.rename(next.c_str(), path.c_str()), 0);
+            std::string count(4, '\0');
+            EXPECT_EQ(next_.read_at(old_file, count.data(), 4, offset), 4);
+            put_le32(count, 0, le32(count, 0) + 4);
+            EXPECT_EQ(next_.write_at(old_file, count.data(), 4, offset), 4);
+            next_.close(old_file);
+        }
+        return file_ops::read_at(fh, buffer, size, offset);
+    }
+};
+
+TEST(RecordStoreReplaced, AReaderWhoseFileWasReplacedBeforeItsFirstTurnReadsTheNewOne) {
+    fwtest::scratch_dir dir;
+    replaced_before_the_count layer;
+    layer.path = dir.file("well.wel");
+    layer.next = dir.file("next.wel");
+    r3_handle h = 0;
+    ASSERT_EQ(R3CREATE(layer.path.c_str(), &h, "WELLFILE", 16, nullptr), 0);
+    write_version(h, 1, 1);
+    R3CLOSE(&h);
+    std::filesystem::copy_file(layer.path, layer.next);
+    ASSERT_EQ(R3OPEN(layer.next.c_str(), &h, R3_MODE_READWRITE), 0);
+    write_version(h, 1, 2);
+    R3CLOSE(&h);
+
+    r3_handle reader = 0;
+    {
+        plat::scoped_file_layer swap(layer);
+        ASSERT_EQ(R3OPEN(layer.path.c_str(), &reader, R3_MODE_READ), 0);
+    }
+    EXPECT_FALSE(layer.armed);
+    EXPECT_EQ(version_read(read_rec(reader, kind, 1, 0), 1), 2);
+    R3CLOSE(&reader);
+    err_clear();
+}
+
 INSTANTIATE_TEST_SUITE_P(, RecordStoreSharing, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "WithoutLocks" : "WithLocks"; });
 
