@@ -1,6 +1,8 @@
 // Text headers and stanzas: encodings told by their bytes.
 #include "display/segy/segy_text.h"
 
+#include "store/base/utf8_text.h"
+
 #include <algorithm>
 
 namespace {
@@ -22,17 +24,8 @@ bool is_c(uint8_t b) {
 // The length of a UTF-8 character from U+00A0 up at p (2 to 4 bytes, the
 // shortest form, no surrogate); 0 when the bytes there are none.
 size_t utf8_letter(const uint8_t* p, const uint8_t* end) {
-    const uint8_t b = p[0];
-    const size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    if (length == 0 || static_cast<size_t>(end - p) < length) return 0;
-    uint32_t c = b & (0x7Fu >> length);
-    for (size_t k = 1; k < length; ++k) {
-        if ((p[k] & 0xC0) != 0x80) return 0;
-        c = c << 6 | (p[k] & 0x3Fu);
-    }
-    constexpr uint32_t shortest[] = {0, 0, 0xA0, 0x800, 0x10000};
-    const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
-    return c >= shortest[length] && c <= 0x10FFFF && !surrogate ? length : 0;
+    const utf8_character at = utf8_character_at({reinterpret_cast<const char*>(p), size_t(end - p)}, 0);
+    return at.code && at.size >= 2 && *at.code >= 0xA0 ? at.size : 0;
 }
 
 // Text of the ASCII family written in UTF-8 with letters beyond ASCII:

@@ -6,6 +6,7 @@
 #include "platform/sys/file_io.h"
 #include "platform/ui/message_box.h"
 #include "store/base/errors.h"
+#include "store/base/utf8_text.h"
 
 #include <algorithm>
 #include <array>
@@ -95,27 +96,10 @@ constexpr char32_t cp1252_high[32] = {
 // The length of a valid UTF-8 character of two or more bytes at i, and the
 // character; 0 when the bytes there are no such character.
 size_t utf8_char(const unsigned char* in, size_t i, size_t size, char32_t& c) {
-    const unsigned char b = in[i];
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // the second byte's range
-    if (b >= 0xC2 && b <= 0xDF) {
-        length = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        length = 3;
-        low = b == 0xE0 ? 0xA0 : 0x80;
-        high = b == 0xED ? 0x9F : 0xBF;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        length = 4;
-        low = b == 0xF0 ? 0x90 : 0x80;
-        high = b == 0xF4 ? 0x8F : 0xBF;
-    }
-    if (length == 0 || i + length > size || in[i + 1] < low || in[i + 1] > high) return 0;
-    c = b & (0xFF >> (length + 1));
-    for (size_t k = 1; k < length; ++k) {
-        if ((in[i + k] & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (in[i + k] & 0x3F);
-    }
-    return length;
+    const utf8_character at = utf8_character_at({reinterpret_cast<const char*>(in), size}, i);
+    if (!at.code || at.size < 2) return 0;
+    c = *at.code;
+    return at.size;
 }
 
 // What a character above ASCII becomes in a stored line.
