@@ -27,6 +27,7 @@
 #include "display/bodies/body_tolerance.h"
 #include "display/bodies/body_tree.h"
 #include "display/bodies/body_walk.h"
+#include "display/bodies/cell_heads.h"
 #include "display/bodies/corr_copies.h"
 #include "display/bodies/xsec_geometry.h"
 #include "store/base/errors.h"
@@ -137,9 +138,9 @@ struct plane_graph {
     std::vector<segment> segments;
     std::unordered_map<std::pair<float, float>, int, place_hash> index;
 
-    // The first vertex in each cell (cell_tolerances wide), for finding the
-    // one near a place; the others of the cell follow by next_near.
-    std::unordered_map<uint64_t, int> near;
+    // The last vertex made in each cell (cell_tolerances wide), for finding
+    // the one near a place; the others of the cell follow by next_near.
+    cell_heads near;
 
     static uint64_t cell_key(int64_t cx, int64_t ce) {
         const uint64_t k = (static_cast<uint64_t>(cx) << 32) ^ static_cast<uint64_t>(static_cast<uint32_t>(ce));
@@ -171,12 +172,8 @@ struct plane_graph {
         v.point = point;
         v.arrives = v.leaves = point == nullptr;
         v.out.reserve(4);
-        auto [cell, first] = near.try_emplace(
+        v.next_near = near.push(
             cell_key(cell_of(x, cell_tolerances * near_by.position), cell_of(e, cell_tolerances * near_by.depth)), id);
-        if (!first) {
-            v.next_near = cell->second;
-            cell->second = id;
-        }
         vertices.push_back(std::move(v));
         return id;
     }
@@ -191,9 +188,7 @@ struct plane_graph {
         int found = -1;
         for (int64_t i = cx + x0; i <= cx + x1; ++i)
             for (int64_t k = ce + e0; k <= ce + e1; ++k) {
-                auto it = near.find(cell_key(i, k));
-                if (it == near.end()) continue;
-                for (int w = it->second; w >= 0; w = vertices[size_t(w)].next_near) {
+                for (int w = near.head(cell_key(i, k)); w >= 0; w = vertices[size_t(w)].next_near) {
                     const vertex& v = vertices[size_t(w)];
                     if (std::fabs(v.x - x) <= near_by.position && std::fabs(v.e - e) <= near_by.depth &&
                         (found < 0 || w < found))
@@ -704,11 +699,13 @@ struct old_bodies {
     };
     struct entry {
         poly_segment segment;
-        size_t order;   // of its body in the old tree's walk
+        uint32_t order;   // of its body in the old tree's walk
+        int next;         // the entry made before it in its cell, or -1
     };
     body_tolerance near_by;
-    std::unordered_map<uint64_t, std::vector<entry>> by_cell;   // by the cell of the segment's first end
-    std::vector<held> bodies;                                   // in the old tree's walk
+    std::vector<entry> entries;
+    cell_heads by_cell;         // the last entry by the cell of the segment's first end
+    std::vector<held> bodies;   // in the old tree's walk
 
     uint64_t key(float x, float e, int64_t dx = 0, int64_t de = 0) const {
         return plane_graph::cell_key(plane_graph::cell_of(x, cell_tolerances * near_by.position) + dx,
@@ -723,9 +720,12 @@ struct old_bodies {
         for (const body_poly* b = first; b; b = next_body(b)) {
             if (b->simple) {
                 const std::vector<poly_segment> segments = poly_boundary_segments(b);
-                const size_t order = bodies.size();
+                const auto order = static_cast<uint32_t>(bodies.size());
                 bodies.push_back({b, segments.size()});
-                for (const poly_segment& s : segments) by_cell[key(s.x0, s.e0)].push_back({s, order});
+                for (const poly_segment& s : segments) {
+                    const int at = static_cast<int>(entries.size());
+                    entries.push_back({s, order, by_cell.push(key(s.x0, s.e0), at)});
+                }
             }
             add(first_body(&b->children));
         }
@@ -738,11 +738,11 @@ struct old_bodies {
         const auto [e0, e1] = cells_within(s.e0, near_by.depth);
         for (int64_t dx = x0; dx <= x1; ++dx)
             for (int64_t de = e0; de <= e1; ++de) {
-                auto it = by_cell.find(key(s.x0, s.e0, dx, de));
-                if (it == by_cell.end()) continue;
-                for (const entry& e : it->second)
+                for (int i = by_cell.head(key(s.x0, s.e0, dx, de)); i >= 0; i = entries[size_t(i)].next) {
+                    const entry& e = entries[size_t(i)];
                     if (same(e.segment, s) && std::find(orders->begin() + long(from), orders->end(), e.order) == orders->end())
                         orders->push_back(e.order);
+                }
             }
     }
 
