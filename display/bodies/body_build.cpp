@@ -87,8 +87,9 @@ struct half_edge {
     int from = 0, to = 0;
     int corr = -1;                  // line number, -1 along a well
     int seg = -1;                   // the line's segment it lies on
-    double angle = 0;
+    int next = -1;                  // the half edge after it with the face on the left
     bool used = false;
+    double angle = 0;
 };
 
 struct vertex {
@@ -367,14 +368,14 @@ void add_well_edges(plane_graph* g) {
         std::sort(v.out.begin(), v.out.end(), [g](int a, int b) { return g->halves[size_t(a)].angle < g->halves[size_t(b)].angle; });
 }
 
-// The half edge after h with the face on the left: at h's end, the edge
-// next clockwise from the way back.
-int next_half(const plane_graph& g, int h) {
-    const vertex& v = g.vertices[size_t(g.halves[size_t(h)].to)];
-    const int twin = h ^ 1;
-    const auto at = std::find(v.out.begin(), v.out.end(), twin) - v.out.begin();
-    const auto k = static_cast<long>(v.out.size());
-    return v.out[size_t((at - 1 + k) % k)];
+// Every half edge's next with the face on the left: at its end, the edge
+// next clockwise from the way back. Set vertex by vertex, so that tracing
+// a face reads one half edge a step.
+void link_faces(plane_graph* g) {
+    for (const vertex& v : g->vertices) {
+        const size_t k = v.out.size();
+        for (size_t i = 0; i < k; ++i) g->halves[size_t(v.out[i] ^ 1)].next = v.out[(i + k - 1) % k];
+    }
 }
 
 // ---- faces to outlines ---------------------------------------------------------------
@@ -537,7 +538,7 @@ void trace_faces(plane_graph* g, plist* outlines, xsec_view* view) {
     for (size_t start = 0; start < g->halves.size() && !err_code(); ++start) {
         if (g->halves[start].used) continue;
         face.clear();
-        for (int h = static_cast<int>(start); !g->halves[size_t(h)].used; h = next_half(*g, h)) {
+        for (int h = static_cast<int>(start); !g->halves[size_t(h)].used; h = g->halves[size_t(h)].next) {
             g->halves[size_t(h)].used = true;
             face.push_back(h);
         }
@@ -575,6 +576,7 @@ void outlines_of_lines(plane_graph* g, const corr_data* lines, line_choice choic
     g->near_by = near_by;
     add_lines(g, lines, choice);
     add_well_edges(g);
+    link_faces(g);
     trace_faces(g, outlines, view);
     poly_remove_loops(outlines);
     classify_outlines(outlines, near_by);
