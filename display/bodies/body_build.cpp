@@ -92,17 +92,22 @@ struct half_edge {
     double angle = 0;
 };
 
-struct vertex {
+// A cache line each: the sweep, the edges and the faces read vertices in
+// no order.
+struct alignas(64) vertex {
     float x = 0, e = 0;
     int corr = -1;                  // a line through it and its point there
+    int next_near = -1;             // the next vertex in its cell of the tolerances
     const cor_pts* point = nullptr; // none where two segments cross
     bool arrives = false, leaves = false;
-    int next_near = -1;             // the next vertex in its cell of the tolerances
     std::pmr::vector<int> out;      // half edges leaving it, by angle
-    // Where segments cross, the one node every outline through the place
-    // takes (its line number aside), made when it is first needed.
-    mutable bool made = false;
-    mutable poly_point node{};
+};
+
+// Where segments cross, the one node every outline through the place takes
+// (its line number aside), made when it is first needed.
+struct crossing_place {
+    bool made = false;
+    poly_point node{};
 };
 
 // A place by the bits of its position and effective depth (0 and -0 are one).
@@ -138,6 +143,8 @@ struct plane_graph {
     std::vector<half_edge> halves;  // twins at 2k and 2k + 1
     std::vector<segment> segments;
     std::unordered_map<std::pair<float, float>, int, place_hash> index;
+    // By vertex, filled while the faces are traced.
+    mutable std::vector<crossing_place> crossing_nodes;
 
     // The last vertex made in each cell (cell_tolerances wide), for finding
     // the one near a place; the others of the cell follow by next_near.
@@ -384,15 +391,17 @@ void link_faces(plane_graph* g) {
 // out once, along the lowest-numbered line through the place, and every
 // outline reaching the place takes that same node, standing on the line it
 // reaches the place along.
-poly_point crossing_node(const plane_graph& g, const vertex& at, int corr) {
-    if (!at.made) {
+poly_point crossing_node(const plane_graph& g, int v, int corr) {
+    const vertex& at = g.vertices[size_t(v)];
+    crossing_place& place = g.crossing_nodes[size_t(v)];
+    if (!place.made) {
         const half_edge* along = nullptr;
         for (int h : at.out) {
             const half_edge& e = g.halves[size_t(h)];
             if (e.seg >= 0 && (!along || e.corr < along->corr || (e.corr == along->corr && e.seg < along->seg)))
                 along = &e;
         }
-        poly_point& n = at.node;
+        poly_point& n = place.node;
         n.x = at.x;
         n.y = at.e;
         if (along) {
@@ -403,9 +412,9 @@ poly_point crossing_node(const plane_graph& g, const vertex& at, int corr) {
             n.y = at.e + n.shift;
             body_place_crossing(&n, s.p, s.q, g.view);
         }
-        at.made = true;
+        place.made = true;
     }
-    poly_point n = at.node;
+    poly_point n = place.node;
     if (corr >= 0) n.corr_key = corr;
     return n;
 }
@@ -414,14 +423,14 @@ poly_point node_of(const plane_graph& g, int v, const half_edge& along) {
     const vertex& at = g.vertices[size_t(v)];
     const cor_pts* p = at.point;
     int corr = at.corr;
-    if (!p && along.seg < 0) return crossing_node(g, at, -1);   // a well edge to a crossing
+    if (!p && along.seg < 0) return crossing_node(g, v, -1);   // a well edge to a crossing
     if (along.seg >= 0) {
         const segment& s = g.segments[size_t(along.seg)];
         if (s.u == v || s.v == v) {
             p = s.u == v ? s.p : s.q;
             corr = along.corr;
         } else if (!p) {
-            return crossing_node(g, at, along.corr);
+            return crossing_node(g, v, along.corr);
         }
     }
     poly_point n{};
@@ -534,6 +543,7 @@ double face_area(const plane_graph& g, const std::vector<int>& face) {
 }
 
 void trace_faces(plane_graph* g, plist* outlines, xsec_view* view) {
+    g->crossing_nodes.assign(g->vertices.size(), crossing_place{});
     std::vector<int> face;
     for (size_t start = 0; start < g->halves.size() && !err_code(); ++start) {
         if (g->halves[start].used) continue;
