@@ -807,11 +807,10 @@ bool transfer_walk(body_poly* first, const old_bodies& old, const xsec_view* vie
     return true;
 }
 
-// A pool finds an element's block by walking its blocks, so a pool of many
-// small blocks makes every node slower to add than the one before. The
-// pools are sized for the section: lines of s segments in all may cross in
-// up to s^2 / 2 places, each adding a body of a few nodes; the blocks grow
-// from the usual 10 bodies and 20 nodes up to a bound.
+// The pools are sized for the section, so that a large one is made of a
+// few large blocks: lines of s segments in all may cross in up to s^2 / 2
+// places, each adding a body of a few nodes; the blocks grow from the usual
+// 10 bodies and 20 nodes up to a bound.
 void start_pools(xs_dat* xs) {
     if (xs->polygons.pool == &xs->poly_pool) poly_free_tree(&xs->polygons, first_body(&xs->polygons));
     long segments = 0;

@@ -12,13 +12,6 @@
 
 class cell_heads {
 public:
-    // Room for this many cells without growing.
-    void reserve(std::size_t cells) {
-        std::size_t want = 16;
-        while (want / 2 < cells) want *= 2;
-        if (want > slots_.size()) rehash(want);
-    }
-
     // The item heading the cell, or -1.
     int head(uint64_t key) const {
         if (slots_.empty()) return -1;
