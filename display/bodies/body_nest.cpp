@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 #include <tuple>
 #include <vector>
 
@@ -24,16 +23,15 @@ struct place {
     double x, e;
 };
 
-using ring_view = std::span<const place>;
-
 // The outline as a ring: the top line forward, the bottom line backward.
-void ring_of(const body_poly* b, std::vector<place>* places) {
-    places->clear();
-    for (const poly_point* p = first_node(&b->top); p; p = step(p, PLIST_NEXT)) places->push_back({p->x, eff(p)});
-    for (const poly_point* p = last_node(&b->bottom); p; p = step(p, PLIST_PREV)) places->push_back({p->x, eff(p)});
+std::vector<place> ring_of(const body_poly* b) {
+    std::vector<place> ring;
+    for (const poly_point* p = first_node(&b->top); p; p = step(p, PLIST_NEXT)) ring.push_back({p->x, eff(p)});
+    for (const poly_point* p = last_node(&b->bottom); p; p = step(p, PLIST_PREV)) ring.push_back({p->x, eff(p)});
+    return ring;
 }
 
-double ring_area(ring_view ring) {
+double ring_area(const std::vector<place>& ring) {
     double twice = 0;
     for (size_t i = 0; i < ring.size(); ++i) {
         const place& a = ring[i];
@@ -43,29 +41,22 @@ double ring_area(ring_view ring) {
     return std::fabs(twice) / 2;
 }
 
-// The two smallest depths where the ring crosses the vertical line at x;
-// false when it crosses fewer than twice.
-bool first_crossings_at(ring_view ring, double x, double* first, double* second) {
-    size_t found = 0;
+// The depths where the ring crosses the vertical line at x, ascending.
+std::vector<double> crossings_at(const std::vector<place>& ring, double x) {
+    std::vector<double> at;
     for (size_t i = 0; i < ring.size(); ++i) {
         const place& a = ring[i];
         const place& b = ring[(i + 1) % ring.size()];
         if ((a.x < x) == (b.x < x)) continue;
-        const double at = a.e + (x - a.x) / (b.x - a.x) * (b.e - a.e);
-        if (found == 0 || at < *first) {
-            if (found > 0) *second = *first;
-            *first = at;
-        } else if (found == 1 || at < *second) {
-            *second = at;
-        }
-        ++found;
+        at.push_back(a.e + (x - a.x) / (b.x - a.x) * (b.e - a.e));
     }
-    return found >= 2;
+    std::sort(at.begin(), at.end());
+    return at;
 }
 
 // A point strictly inside the ring: on the vertical line halfway between
 // its two smallest positions, halfway between the first two crossings there.
-bool inner_point(ring_view ring, place* out) {
+bool inner_point(const std::vector<place>& ring, place* out) {
     double x0 = 0, x1 = 0;
     bool one = false, two = false;
     for (const place& p : ring) {
@@ -80,13 +71,13 @@ bool inner_point(ring_view ring, place* out) {
     }
     if (!two) return false;
     const double x = (x0 + x1) / 2;
-    double first = 0, second = 0;
-    if (!first_crossings_at(ring, x, &first, &second)) return false;
-    *out = {x, (first + second) / 2};
+    const std::vector<double> at = crossings_at(ring, x);
+    if (at.size() < 2) return false;
+    *out = {x, (at[0] + at[1]) / 2};
     return true;
 }
 
-bool ring_holds(ring_view ring, place p) {
+bool ring_holds(const std::vector<place>& ring, place p) {
     bool inside = false;
     for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
         const place& a = ring[i];
@@ -96,16 +87,11 @@ bool ring_holds(ring_view ring, place p) {
     return inside;
 }
 
-// What a candidate parent is tested by, kept together and small: its box
-// and area (its ring is made again from its body when a point lies in the box).
-struct box {
-    double pmin = 0, pmax = 0, emin = 0, emax = 0;
-    double area = 0;
-    const body_poly* body = nullptr;
-};
-
 struct outline {
     body_poly* body = nullptr;
+    std::vector<place> ring;
+    double area = 0;
+    double pmin = 0, pmax = 0, emin = 0, emax = 0;
     place inner{};
     bool has_inner = false;
     int parent = -1;
@@ -113,78 +99,53 @@ struct outline {
     body_poly* placed = nullptr;
 };
 
-// Every outline's box and inner point.
-struct outlines_of_list {
-    std::vector<box> boxes;
-    std::vector<outline> all;
-
-    explicit outlines_of_list(plist* list) {
-        const size_t count = static_cast<size_t>(plist_count(list));
-        boxes.reserve(count);
-        all.reserve(count);
-        std::vector<place> ring;
-        for (body_poly* b = first_body(list); b; b = next_body(b)) add(b, &ring);
+outline outline_of(body_poly* b) {
+    outline o;
+    o.body = b;
+    o.ring = ring_of(b);
+    o.area = ring_area(o.ring);
+    for (size_t i = 0; i < o.ring.size(); ++i) {
+        const place& p = o.ring[i];
+        o.pmin = i ? std::min(o.pmin, p.x) : p.x;
+        o.pmax = i ? std::max(o.pmax, p.x) : p.x;
+        o.emin = i ? std::min(o.emin, p.e) : p.e;
+        o.emax = i ? std::max(o.emax, p.e) : p.e;
     }
+    o.has_inner = o.ring.size() >= 3 && inner_point(o.ring, &o.inner);
+    return o;
+}
 
-private:
-    void add(body_poly* b, std::vector<place>* ring) {
-        box x;
-        x.body = b;
-        ring_of(b, ring);
-        const ring_view r(*ring);
-        x.area = ring_area(r);
-        for (size_t i = 0; i < r.size(); ++i) {
-            const place& p = r[i];
-            x.pmin = i ? std::min(x.pmin, p.x) : p.x;
-            x.pmax = i ? std::max(x.pmax, p.x) : p.x;
-            x.emin = i ? std::min(x.emin, p.e) : p.e;
-            x.emax = i ? std::max(x.emax, p.e) : p.e;
-        }
-        outline o;
-        o.body = b;
-        o.has_inner = r.size() >= 3 && inner_point(r, &o.inner);
-        boxes.push_back(x);
-        all.push_back(o);
-    }
-};
-
-// Outlines by the cells of a grid their bounding boxes cover: the indices of
-// each cell's outlines, in the order of the outlines, one cell after another.
+// Outlines by the cells of a grid their bounding boxes cover.
 class box_grid {
 public:
-    explicit box_grid(const outlines_of_list& of) : of_(of) {
-        const std::vector<box>& boxes = of.boxes;
-        if (boxes.empty()) return;
-        side_ = std::max<size_t>(1, static_cast<size_t>(std::sqrt(double(boxes.size()))));
-        x0_ = boxes[0].pmin, x1_ = boxes[0].pmax, e0_ = boxes[0].emin, e1_ = boxes[0].emax;
-        for (const box& b : boxes) {
-            x0_ = std::min(x0_, b.pmin), x1_ = std::max(x1_, b.pmax);
-            e0_ = std::min(e0_, b.emin), e1_ = std::max(e1_, b.emax);
+    explicit box_grid(const std::vector<outline>& all) : all_(all) {
+        if (all.empty()) return;
+        side_ = std::max<size_t>(1, static_cast<size_t>(std::sqrt(double(all.size()))));
+        x0_ = all[0].pmin, x1_ = all[0].pmax, e0_ = all[0].emin, e1_ = all[0].emax;
+        for (const outline& o : all) {
+            x0_ = std::min(x0_, o.pmin), x1_ = std::max(x1_, o.pmax);
+            e0_ = std::min(e0_, o.emin), e1_ = std::max(e1_, o.emax);
         }
-        starts_.assign(side_ * side_ + 1, 0);
-        each_cell([this](size_t c, size_t) { ++starts_[c + 1]; });
-        for (size_t c = 0; c < side_ * side_; ++c) starts_[c + 1] += starts_[c];
-        members_.resize(starts_.back());
-        std::vector<size_t> filled(starts_.begin(), starts_.end() - 1);
-        each_cell([this, &filled](size_t c, size_t i) { members_[filled[c]++] = static_cast<int>(i); });
+        cells_.resize(side_ * side_);
+        for (size_t i = 0; i < all.size(); ++i) {
+            const outline& o = all[i];
+            for (size_t cx = cell(o.pmin, x0_, x1_); cx <= cell(o.pmax, x0_, x1_); ++cx)
+                for (size_t ce = cell(o.emin, e0_, e1_); ce <= cell(o.emax, e0_, e1_); ++ce)
+                    cells_[cx * side_ + ce].push_back(static_cast<int>(i));
+        }
     }
 
-    // The smallest outline larger than the one given whose inside holds its
-    // inner point (ring: room for the candidates' rings).
-    int parent_of(int index, std::vector<place>* ring) const {
-        const outline& o = of_.all[size_t(index)];
+    // The smallest outline larger than the one given whose inside holds its inner point.
+    int parent_of(int index) const {
+        const outline& o = all_[size_t(index)];
         if (!o.has_inner) return -1;
         const place p = o.inner;
-        const double area = of_.boxes[size_t(index)].area;
-        const size_t c = cell(p.x, x0_, x1_) * side_ + cell(p.e, e0_, e1_);
         int best = -1;
-        for (size_t m = starts_[c]; m < starts_[c + 1]; ++m) {
-            const int k = members_[m];
-            const box& b = of_.boxes[size_t(k)];
-            if (k == index || b.area <= area || (best >= 0 && b.area >= of_.boxes[size_t(best)].area)) continue;
-            if (p.x < b.pmin || p.x > b.pmax || p.e < b.emin || p.e > b.emax) continue;
-            ring_of(b.body, ring);
-            if (ring_holds(*ring, p)) best = k;
+        for (int k : cells_[cell(p.x, x0_, x1_) * side_ + cell(p.e, e0_, e1_)]) {
+            const outline& c = all_[size_t(k)];
+            if (k == index || c.area <= o.area || (best >= 0 && c.area >= all_[size_t(best)].area)) continue;
+            if (p.x < c.pmin || p.x > c.pmax || p.e < c.emin || p.e > c.emax) continue;
+            if (ring_holds(c.ring, p)) best = k;
         }
         return best;
     }
@@ -196,22 +157,10 @@ private:
         return std::min(side_ - 1, static_cast<size_t>(std::clamp(f, 0.0, double(side_))));
     }
 
-    // Calls fn(cell, outline) for every cell each outline's box covers, the
-    // outlines in order.
-    template <class Fn>
-    void each_cell(Fn fn) const {
-        for (size_t i = 0; i < of_.boxes.size(); ++i) {
-            const box& b = of_.boxes[i];
-            for (size_t cx = cell(b.pmin, x0_, x1_); cx <= cell(b.pmax, x0_, x1_); ++cx)
-                for (size_t ce = cell(b.emin, e0_, e1_); ce <= cell(b.emax, e0_, e1_); ++ce) fn(cx * side_ + ce, i);
-        }
-    }
-
-    const outlines_of_list& of_;
+    const std::vector<outline>& all_;
     size_t side_ = 1;
     double x0_ = 0, x1_ = 0, e0_ = 0, e1_ = 0;
-    std::vector<size_t> starts_;   // where each cell's outlines begin in members_
-    std::vector<int> members_;
+    std::vector<std::vector<int>> cells_;
 };
 
 } // namespace
@@ -220,19 +169,19 @@ private:
 // or to the top level; each level runs by smallest position, and at the
 // same position the outline reaching the greater depth comes first.
 void nest_bodies(plist* outlines, plist* bodies) {
-    outlines_of_list of(outlines);
-    std::vector<outline>& all = of.all;
-    const box_grid grid(of);
-    std::vector<place> ring;
-    for (size_t i = 0; i < all.size(); ++i) all[i].parent = grid.parent_of(static_cast<int>(i), &ring);
+    std::vector<outline> all;
+    all.reserve(static_cast<size_t>(plist_count(outlines)));
+    for (body_poly* b = first_body(outlines); b; b = next_body(b)) all.push_back(outline_of(b));
+    const box_grid grid(all);
+    for (size_t i = 0; i < all.size(); ++i) all[i].parent = grid.parent_of(static_cast<int>(i));
     for (outline& o : all)
         for (int p = o.parent; p >= 0 && o.depth <= int(all.size()); p = all[size_t(p)].parent) ++o.depth;
     std::vector<size_t> order(all.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&all, &of](size_t a, size_t b) {
-        const box& p = of.boxes[a];
-        const box& q = of.boxes[b];
-        return std::tie(all[a].depth, p.pmin, q.emax, a) < std::tie(all[b].depth, q.pmin, p.emax, b);
+    std::sort(order.begin(), order.end(), [&all](size_t a, size_t b) {
+        const outline& p = all[a];
+        const outline& q = all[b];
+        return std::tie(p.depth, p.pmin, q.emax, a) < std::tie(q.depth, q.pmin, p.emax, b);
     });
     // In that order in their list first, so that each leaves it from the head.
     for (size_t i : order) plist_move(all[i].body, PLIST_AFTER, plist_last(outlines), outlines);
