@@ -27,6 +27,7 @@
 #include "display/bodies/body_tolerance.h"
 #include "display/bodies/body_tree.h"
 #include "display/bodies/body_walk.h"
+#include "display/bodies/cell_heads.h"
 #include "display/bodies/corr_copies.h"
 #include "display/bodies/xsec_geometry.h"
 #include "store/base/errors.h"
@@ -86,21 +87,27 @@ struct half_edge {
     int from = 0, to = 0;
     int corr = -1;                  // line number, -1 along a well
     int seg = -1;                   // the line's segment it lies on
-    double angle = 0;
+    int next = -1;                  // the half edge after it with the face on the left
     bool used = false;
+    double angle = 0;
 };
 
-struct vertex {
+// A cache line each: the sweep, the edges and the faces read vertices in
+// no order.
+struct alignas(64) vertex {
     float x = 0, e = 0;
     int corr = -1;                  // a line through it and its point there
+    int next_near = -1;             // the next vertex in its cell of the tolerances
     const cor_pts* point = nullptr; // none where two segments cross
     bool arrives = false, leaves = false;
-    int next_near = -1;             // the next vertex in its cell of the tolerances
     std::pmr::vector<int> out;      // half edges leaving it, by angle
-    // Where segments cross, the one node every outline through the place
-    // takes (its line number aside), made when it is first needed.
-    mutable bool made = false;
-    mutable poly_point node{};
+};
+
+// Where segments cross, the one node every outline through the place takes
+// (its line number aside), made when it is first needed.
+struct crossing_place {
+    bool made = false;
+    poly_point node{};
 };
 
 // A place by the bits of its position and effective depth (0 and -0 are one).
@@ -136,10 +143,12 @@ struct plane_graph {
     std::vector<half_edge> halves;  // twins at 2k and 2k + 1
     std::vector<segment> segments;
     std::unordered_map<std::pair<float, float>, int, place_hash> index;
+    // By vertex, filled while the faces are traced.
+    mutable std::vector<crossing_place> crossing_nodes;
 
-    // The first vertex in each cell (cell_tolerances wide), for finding the
-    // one near a place; the others of the cell follow by next_near.
-    std::unordered_map<uint64_t, int> near;
+    // The last vertex made in each cell (cell_tolerances wide), for finding
+    // the one near a place; the others of the cell follow by next_near.
+    cell_heads near;
 
     static uint64_t cell_key(int64_t cx, int64_t ce) {
         const uint64_t k = (static_cast<uint64_t>(cx) << 32) ^ static_cast<uint64_t>(static_cast<uint32_t>(ce));
@@ -171,12 +180,8 @@ struct plane_graph {
         v.point = point;
         v.arrives = v.leaves = point == nullptr;
         v.out.reserve(4);
-        auto [cell, first] = near.try_emplace(
+        v.next_near = near.push(
             cell_key(cell_of(x, cell_tolerances * near_by.position), cell_of(e, cell_tolerances * near_by.depth)), id);
-        if (!first) {
-            v.next_near = cell->second;
-            cell->second = id;
-        }
         vertices.push_back(std::move(v));
         return id;
     }
@@ -191,9 +196,7 @@ struct plane_graph {
         int found = -1;
         for (int64_t i = cx + x0; i <= cx + x1; ++i)
             for (int64_t k = ce + e0; k <= ce + e1; ++k) {
-                auto it = near.find(cell_key(i, k));
-                if (it == near.end()) continue;
-                for (int w = it->second; w >= 0; w = vertices[size_t(w)].next_near) {
+                for (int w = near.head(cell_key(i, k)); w >= 0; w = vertices[size_t(w)].next_near) {
                     const vertex& v = vertices[size_t(w)];
                     if (std::fabs(v.x - x) <= near_by.position && std::fabs(v.e - e) <= near_by.depth &&
                         (found < 0 || w < found))
@@ -372,14 +375,14 @@ void add_well_edges(plane_graph* g) {
         std::sort(v.out.begin(), v.out.end(), [g](int a, int b) { return g->halves[size_t(a)].angle < g->halves[size_t(b)].angle; });
 }
 
-// The half edge after h with the face on the left: at h's end, the edge
-// next clockwise from the way back.
-int next_half(const plane_graph& g, int h) {
-    const vertex& v = g.vertices[size_t(g.halves[size_t(h)].to)];
-    const int twin = h ^ 1;
-    const auto at = std::find(v.out.begin(), v.out.end(), twin) - v.out.begin();
-    const auto k = static_cast<long>(v.out.size());
-    return v.out[size_t((at - 1 + k) % k)];
+// Every half edge's next with the face on the left: at its end, the edge
+// next clockwise from the way back. Set vertex by vertex, so that tracing
+// a face reads one half edge a step.
+void link_faces(plane_graph* g) {
+    for (const vertex& v : g->vertices) {
+        const size_t k = v.out.size();
+        for (size_t i = 0; i < k; ++i) g->halves[size_t(v.out[i] ^ 1)].next = v.out[(i + k - 1) % k];
+    }
 }
 
 // ---- faces to outlines ---------------------------------------------------------------
@@ -388,15 +391,17 @@ int next_half(const plane_graph& g, int h) {
 // out once, along the lowest-numbered line through the place, and every
 // outline reaching the place takes that same node, standing on the line it
 // reaches the place along.
-poly_point crossing_node(const plane_graph& g, const vertex& at, int corr) {
-    if (!at.made) {
+poly_point crossing_node(const plane_graph& g, int v, int corr) {
+    const vertex& at = g.vertices[size_t(v)];
+    crossing_place& place = g.crossing_nodes[size_t(v)];
+    if (!place.made) {
         const half_edge* along = nullptr;
         for (int h : at.out) {
             const half_edge& e = g.halves[size_t(h)];
             if (e.seg >= 0 && (!along || e.corr < along->corr || (e.corr == along->corr && e.seg < along->seg)))
                 along = &e;
         }
-        poly_point& n = at.node;
+        poly_point& n = place.node;
         n.x = at.x;
         n.y = at.e;
         if (along) {
@@ -407,9 +412,9 @@ poly_point crossing_node(const plane_graph& g, const vertex& at, int corr) {
             n.y = at.e + n.shift;
             body_place_crossing(&n, s.p, s.q, g.view);
         }
-        at.made = true;
+        place.made = true;
     }
-    poly_point n = at.node;
+    poly_point n = place.node;
     if (corr >= 0) n.corr_key = corr;
     return n;
 }
@@ -418,14 +423,14 @@ poly_point node_of(const plane_graph& g, int v, const half_edge& along) {
     const vertex& at = g.vertices[size_t(v)];
     const cor_pts* p = at.point;
     int corr = at.corr;
-    if (!p && along.seg < 0) return crossing_node(g, at, -1);   // a well edge to a crossing
+    if (!p && along.seg < 0) return crossing_node(g, v, -1);   // a well edge to a crossing
     if (along.seg >= 0) {
         const segment& s = g.segments[size_t(along.seg)];
         if (s.u == v || s.v == v) {
             p = s.u == v ? s.p : s.q;
             corr = along.corr;
         } else if (!p) {
-            return crossing_node(g, at, along.corr);
+            return crossing_node(g, v, along.corr);
         }
     }
     poly_point n{};
@@ -538,11 +543,12 @@ double face_area(const plane_graph& g, const std::vector<int>& face) {
 }
 
 void trace_faces(plane_graph* g, plist* outlines, xsec_view* view) {
+    g->crossing_nodes.assign(g->vertices.size(), crossing_place{});
     std::vector<int> face;
     for (size_t start = 0; start < g->halves.size() && !err_code(); ++start) {
         if (g->halves[start].used) continue;
         face.clear();
-        for (int h = static_cast<int>(start); !g->halves[size_t(h)].used; h = next_half(*g, h)) {
+        for (int h = static_cast<int>(start); !g->halves[size_t(h)].used; h = g->halves[size_t(h)].next) {
             g->halves[size_t(h)].used = true;
             face.push_back(h);
         }
@@ -580,6 +586,7 @@ void outlines_of_lines(plane_graph* g, const corr_data* lines, line_choice choic
     g->near_by = near_by;
     add_lines(g, lines, choice);
     add_well_edges(g);
+    link_faces(g);
     trace_faces(g, outlines, view);
     poly_remove_loops(outlines);
     classify_outlines(outlines, near_by);
@@ -704,11 +711,13 @@ struct old_bodies {
     };
     struct entry {
         poly_segment segment;
-        size_t order;   // of its body in the old tree's walk
+        uint32_t order;   // of its body in the old tree's walk
+        int next;         // the entry made before it in its cell, or -1
     };
     body_tolerance near_by;
-    std::unordered_map<uint64_t, std::vector<entry>> by_cell;   // by the cell of the segment's first end
-    std::vector<held> bodies;                                   // in the old tree's walk
+    std::vector<entry> entries;
+    cell_heads by_cell;         // the last entry by the cell of the segment's first end
+    std::vector<held> bodies;   // in the old tree's walk
 
     uint64_t key(float x, float e, int64_t dx = 0, int64_t de = 0) const {
         return plane_graph::cell_key(plane_graph::cell_of(x, cell_tolerances * near_by.position) + dx,
@@ -723,9 +732,12 @@ struct old_bodies {
         for (const body_poly* b = first; b; b = next_body(b)) {
             if (b->simple) {
                 const std::vector<poly_segment> segments = poly_boundary_segments(b);
-                const size_t order = bodies.size();
+                const auto order = static_cast<uint32_t>(bodies.size());
                 bodies.push_back({b, segments.size()});
-                for (const poly_segment& s : segments) by_cell[key(s.x0, s.e0)].push_back({s, order});
+                for (const poly_segment& s : segments) {
+                    const int at = static_cast<int>(entries.size());
+                    entries.push_back({s, order, by_cell.push(key(s.x0, s.e0), at)});
+                }
             }
             add(first_body(&b->children));
         }
@@ -738,11 +750,11 @@ struct old_bodies {
         const auto [e0, e1] = cells_within(s.e0, near_by.depth);
         for (int64_t dx = x0; dx <= x1; ++dx)
             for (int64_t de = e0; de <= e1; ++de) {
-                auto it = by_cell.find(key(s.x0, s.e0, dx, de));
-                if (it == by_cell.end()) continue;
-                for (const entry& e : it->second)
+                for (int i = by_cell.head(key(s.x0, s.e0, dx, de)); i >= 0; i = entries[size_t(i)].next) {
+                    const entry& e = entries[size_t(i)];
                     if (same(e.segment, s) && std::find(orders->begin() + long(from), orders->end(), e.order) == orders->end())
                         orders->push_back(e.order);
+                }
             }
     }
 
@@ -795,11 +807,10 @@ bool transfer_walk(body_poly* first, const old_bodies& old, const xsec_view* vie
     return true;
 }
 
-// A pool finds an element's block by walking its blocks, so a pool of many
-// small blocks makes every node slower to add than the one before. The
-// pools are sized for the section: lines of s segments in all may cross in
-// up to s^2 / 2 places, each adding a body of a few nodes; the blocks grow
-// from the usual 10 bodies and 20 nodes up to a bound.
+// The pools are sized for the section, so that a large one is made of a
+// few large blocks: lines of s segments in all may cross in up to s^2 / 2
+// places, each adding a body of a few nodes; the blocks grow from the usual
+// 10 bodies and 20 nodes up to a bound.
 void start_pools(xs_dat* xs) {
     if (xs->polygons.pool == &xs->poly_pool) poly_free_tree(&xs->polygons, first_body(&xs->polygons));
     long segments = 0;

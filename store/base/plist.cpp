@@ -8,9 +8,15 @@
 #include <cstdlib>
 #include <limits>
 
+// Beside the chain of blocks, a pool keeps its blocks in a search tree by
+// address (a treap: ordered by address, each block above the blocks under
+// it in a priority drawn from its address), so that the block of an element
+// is found in steps that grow with the logarithm of the number of blocks.
 struct plist_block {
     plist_link link;
     std::size_t use_count;   // elements of this block that are in some list
+    plist_block* lower;      // blocks at lower addresses, in the tree
+    plist_block* higher;     // blocks at higher addresses
 };
 
 namespace {
@@ -95,12 +101,77 @@ void plist_link_at(plist_link* element, int mode, plist_link* target, plist_link
     }
 }
 
+std::uintptr_t address_of(const plist_block* block) { return reinterpret_cast<std::uintptr_t>(block); }
+
+// A block's place in the tree's heap order: its address, mixed.
+std::uint64_t priority_of(const plist_block* block) {
+    std::uint64_t h = address_of(block);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+}
+
+// Joins two trees, every block of the first below every block of the second.
+plist_block* tree_join(plist_block* low, plist_block* high) {
+    if (!low) return high;
+    if (!high) return low;
+    if (priority_of(low) > priority_of(high)) {
+        low->higher = tree_join(low->higher, high);
+        return low;
+    }
+    high->lower = tree_join(low, high->lower);
+    return high;
+}
+
+// Parts the tree into the blocks below the address and the rest.
+void tree_split(plist_block* tree, std::uintptr_t address, plist_block** low, plist_block** high) {
+    if (!tree) {
+        *low = *high = nullptr;
+    } else if (address_of(tree) < address) {
+        tree_split(tree->higher, address, &tree->higher, high);
+        *low = tree;
+    } else {
+        tree_split(tree->lower, address, low, &tree->lower);
+        *high = tree;
+    }
+}
+
+void tree_insert(plist_pool* pool, plist_block* block) {
+    plist_block *low = nullptr, *high = nullptr;
+    tree_split(pool->block_root, address_of(block), &low, &high);
+    block->lower = block->higher = nullptr;
+    pool->block_root = tree_join(tree_join(low, block), high);
+}
+
+void tree_erase(plist_pool* pool, plist_block* block) {
+    plist_block *low = nullptr, *rest = nullptr, *high = nullptr;
+    tree_split(pool->block_root, address_of(block), &low, &rest);
+    tree_split(rest, address_of(block) + 1, &rest, &high);
+    pool->block_root = tree_join(low, high);
+}
+
+// The block at the highest address not above the address given, or none.
+plist_block* tree_floor(const plist_pool* pool, std::uintptr_t address) {
+    plist_block* found = nullptr;
+    for (plist_block* b = pool->block_root; b;) {
+        if (address_of(b) <= address) {
+            found = b;
+            b = b->higher;
+        } else {
+            b = b->lower;
+        }
+    }
+    return found;
+}
+
 bool plist_pool_grow(plist_pool* pool) {
     std::size_t bytes = block_bytes(pool);
     if (bytes == 0) return false;
     auto* block = static_cast<plist_block*>(std::calloc(1, bytes));
     if (!block) return false;
     plist_link_tail(&block->link, pool->block_head, pool->block_tail);
+    tree_insert(pool, block);
     std::size_t stride = element_stride(pool);
     unsigned char* element = first_element(block);
     for (int i = 0; i < pool->per_block; ++i, element += stride)
@@ -116,17 +187,16 @@ bool block_holds(const plist_pool* pool, plist_link* link, std::uintptr_t addres
 }
 
 // The block the last element was found in is tried first: elements are
-// mostly added and removed in runs from one block.
+// mostly added and removed in runs from one block. Else the block at the
+// highest address below the element's is the only one that may hold it.
 plist_block* plist_pool_block_of(plist_pool* pool, const plist_link* element) {
     auto address = reinterpret_cast<std::uintptr_t>(element);
     if (pool->last_block && block_holds(pool, pool->last_block, address))
         return reinterpret_cast<plist_block*>(pool->last_block);
-    for (plist_link* link = pool->block_head; link; link = link->next)
-        if (block_holds(pool, link, address)) {
-            pool->last_block = link;
-            return reinterpret_cast<plist_block*>(link);
-        }
-    return nullptr;
+    plist_block* block = tree_floor(pool, address);
+    if (!block || !block_holds(pool, &block->link, address)) return nullptr;
+    pool->last_block = &block->link;
+    return block;
 }
 
 void plist_pool_free_block(plist_pool* pool, plist_block* block) {
@@ -137,6 +207,7 @@ void plist_pool_free_block(plist_pool* pool, plist_block* block) {
             plist_unlink(reinterpret_cast<plist_link*>(element), pool->free_head, pool->free_tail);
     }
     plist_unlink(&block->link, pool->block_head, pool->block_tail);
+    tree_erase(pool, block);
     if (pool->last_block == &block->link) pool->last_block = nullptr;
     std::free(block);
 }

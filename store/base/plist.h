@@ -28,6 +28,7 @@ struct plist_pool {
     plist_link* block_head = nullptr;
     plist_link* block_tail = nullptr;
     plist_link* last_block = nullptr;  // the block an element was last found in
+    plist_block* block_root = nullptr; // the blocks in a search tree by address
     plist_link* free_head = nullptr;   // elements in no list
     plist_link* free_tail = nullptr;
     std::size_t data_size = 0;         // bytes of data per element
