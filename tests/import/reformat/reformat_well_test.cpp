@@ -103,6 +103,19 @@ class ReformatWell : public ImportDialog {
             e.click(plat::idc_ok);
         });
     }
+    // Saves the tops of rows 2..last of the file at path as a new well
+    // typed as `name`, the header editor checked for `kept`.
+    static void save_tops(dialog_driver& d, CFenwoldDlg& dlg, const std::string& path, int last,
+                          const std::string& name, const std::string& kept) {
+        load(d, path);
+        dialog_driver tops = line_section(dlg, TAB_TOPS, 2, last);
+        column(tops, 1156, 1);
+        if (!dlg.page(TAB_TOPS).imported()) tick(dlg, TAB_TOPS, IMPORT_TOPS);
+        t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
+        dialog_driver(dlg.page(TAB_WELL_INFO).handle()).type(WINFO_NAME, name);
+        accept_editor(kept.c_str(), "0");
+        d.click(plat::idc_ok);
+    }
     std::string new_waentry() const {
         char value[256] = "";
         read_sys_ini_key("REFORMAT", "NEW_WAENTRY", "", value, sizeof value);
@@ -273,14 +286,7 @@ TEST_F(ReformatWell, TopsKeepTheirLettersInUtf8) {
         const std::string path = write_file("tops.txt", text);
         std::string well;
         run([&](dialog_driver& d, CFenwoldDlg& dlg) {
-            load(d, path);
-            dialog_driver tops = line_section(dlg, TAB_TOPS, 2, 4);
-            column(tops, 1156, 1);
-            if (!dlg.page(TAB_TOPS).imported()) tick(dlg, TAB_TOPS, IMPORT_TOPS);
-            t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
-            dialog_driver(dlg.page(TAB_WELL_INFO).handle()).type(WINFO_NAME, "TOPS");
-            accept_editor("TOPS", "0");
-            d.click(plat::idc_ok);
+            save_tops(d, dlg, path, 4, "TOPS", "TOPS");
             ASSERT_NE(last_box(), nullptr);
             const std::string& box = last_box()->text;
             const size_t at = box.find("has been reformated to:\n");
@@ -306,14 +312,7 @@ TEST_F(ReformatWell, AWellNamedOutsideAsciiKeepsItsLettersInItsFileName) {
     const std::string name = "\u00C6r\u00F8-1";
     const std::string path = write_file("tops.txt", "~TOPS\n1000.5,Upper Sand\n~END\n");
     run([&](dialog_driver& d, CFenwoldDlg& dlg) {
-        load(d, path);
-        dialog_driver tops = line_section(dlg, TAB_TOPS, 2, 2);
-        column(tops, 1156, 1);
-        if (!dlg.page(TAB_TOPS).imported()) tick(dlg, TAB_TOPS, IMPORT_TOPS);
-        t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
-        dialog_driver(dlg.page(TAB_WELL_INFO).handle()).type(WINFO_NAME, name);
-        accept_editor(name.c_str(), "0");
-        d.click(plat::idc_ok);
+        save_tops(d, dlg, path, 2, name, name);
     });
     const std::string file = "\u00E6r\u00F8-1000.wr3";
     ASSERT_NE(last_box(), nullptr);
@@ -342,14 +341,7 @@ TEST_F(ReformatWell, NamesCutToFitAreReported) {
         SCOPED_TRACE(name);
         const std::string kept = name.substr(0, 40); // what the header editor is handed
         run([&](dialog_driver& d, CFenwoldDlg& dlg) {
-            load(d, path);
-            dialog_driver tops = line_section(dlg, TAB_TOPS, 2, 3);
-            column(tops, 1156, 1);
-            if (!dlg.page(TAB_TOPS).imported()) tick(dlg, TAB_TOPS, IMPORT_TOPS);
-            t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
-            dialog_driver(dlg.page(TAB_WELL_INFO).handle()).type(WINFO_NAME, name);
-            accept_editor(kept.c_str(), "0");
-            d.click(plat::idc_ok);
+            save_tops(d, dlg, path, 3, name, kept);
         });
         ASSERT_NE(last_box(), nullptr);
         const std::string& text = last_box()->text;
