@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const cgm_font_entry& e : cgm_font_table()) {
             if (std::strlen(e.face) >= sizeof e.face) std::abort();
             plat::logfont lf;
-            std::snprintf(lf.face_name, sizeof lf.face_name, "%s", e.face);
+            std::snprintf(lf.face_name, sizeof lf.face_name, "%.*s", int(sizeof lf.face_name) - 1, e.face);
             lf.weight = e.bold ? 700 : 400;
             lf.italic = uint8_t(e.italic);
             int index = cgm_match_font(&cgm_current(), &lf);

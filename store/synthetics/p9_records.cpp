@@ -31,7 +31,6 @@ constexpr int middle_tail = 88;             // the later length ends with the ta
 constexpr int ext_flag = 88, ext_ints1 = 92, ext_floats = 108, ext_ints2 = 132, ext_pairs = 156;
 constexpr int no_ext_tail = 92;
 constexpr int tail_size = 16;
-constexpr int twelve_values = 48;           // the oldest revision's record: after the variable part
 } // namespace at
 
 // Fields at offsets known only when the variable part has been read.
