@@ -148,16 +148,27 @@ char type_letter(int32_t kind, char code) {
 }
 
 // The piece of a field value, `length` characters long.
+// The first `length` characters of a value, or its last ones (all of it
+// when it has fewer), and how many characters they are.
+struct taken_characters {
+    std::string_view text;
+    size_t count = 0;
+};
+taken_characters take_characters(std::string_view value, size_t length, bool last) {
+    const std::vector<size_t> starts = utf8_character_starts(value);
+    const size_t count = starts.size() - 1;
+    const size_t taken = std::min(length, count);
+    return {last ? value.substr(starts[count - taken]) : value.substr(0, starts[taken]), taken};
+}
+
 std::string file_piece(const pair& p, std::string_view raw) {
     std::string_view value = trim_right(raw);
     size_t length = static_cast<size_t>(p.length);
     if (p.kind == flag::x) return normalised(std::string(1, x_character(value)));
-    std::vector<size_t> starts = utf8_character_starts(value);
-    size_t count = starts.size() - 1;
-    size_t taken = std::min(length, count);
-    std::string padding(length - taken, '-');
-    if (p.kind == flag::l) return padding + normalised(value.substr(starts[count - taken]));
-    return normalised(value.substr(0, starts[taken])) + padding;
+    const bool last = p.kind == flag::l;
+    const taken_characters taken = take_characters(value, length, last);
+    std::string padding(length - taken.count, '-');
+    return last ? padding + normalised(taken.text) : normalised(taken.text) + padding;
 }
 
 std::string wellid_piece(const pair& p, std::string_view value, bool north_sea_first) {
@@ -166,10 +177,11 @@ std::string wellid_piece(const pair& p, std::string_view value, bool north_sea_f
     case flag::x:
         return std::string(1, x_character(value));
     case flag::l:
-        return std::string(value.size() >= length ? value.substr(value.size() - length) : value);
+        return std::string(take_characters(value, length, true).text);
     default:
-        if (north_sea_first && value.substr(0, 2) == "00") return std::string(value.substr(2, 2));
-        return std::string(value.substr(0, length));
+        if (north_sea_first && value.substr(0, 2) == "00")
+            return std::string(take_characters(value.substr(2), 2, false).text);
+        return std::string(take_characters(value, length, false).text);
     }
 }
 
@@ -324,5 +336,7 @@ void dd_gen_wellid(const data_dict* dict, const ddinfo_entry* list, int count, c
     }
     std::string_view templ = text_of(dict->header.wellid_template, dd_template_size);
     std::string id = build(*dict, list, count, templ, target::wellid);
-    std::snprintf(out, dd_wellid_size, "%.27s", id.c_str());
+    std::string_view fits = utf8_whole_characters(id, dd_wellid_size - 1);
+    std::copy(fits.begin(), fits.end(), out);
+    out[fits.size()] = '\0';
 }

@@ -236,6 +236,27 @@ TEST_F(Templates, IdentifierIsCutToTwentySevenCharacters) {
     EXPECT_EQ(f.wellid(), "abcdefghijklmnopqrstuvwxyz0");
 }
 
+// An identifier's pieces take characters, and its 27 bytes end between two
+// characters: letters outside ASCII are never cut in two.
+TEST_F(Templates, IdentifiersTakeWholeCharacters) {
+    struct {
+        const char* templ;
+        const char* value;
+        const char* id;
+    } cases[] = {
+        {"V:_4", "\u00C6r\u00F8-1", "\u00C6r\u00F8-"},
+        {"V:_3L", "Troms\u00F8", "ms\u00F8"},
+        {"V:_2", "\u5927\u5E86\u6CB9", "\u5927\u5E86"},
+        {"V:_30", "abcdefghijklmnopqrstuvwxy\u00F8\u00F8", "abcdefghijklmnopqrstuvwxy\u00F8"},
+        {"V:_30", "abcdefghijklmnopqrstuvwxyz\u00F8", "abcdefghijklmnopqrstuvwxyz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.templ) + " " + c.value);
+        dict_fixture f({{"V:", c.value}}, "", c.templ);
+        EXPECT_EQ(f.wellid(), c.id);
+    }
+}
+
 TEST_F(Templates, EmptyTemplatesAreReported) {
     dict_fixture f({{"V:", "x"}}, "", "");
     EXPECT_EQ(f.filename(folder()), "");
