@@ -36,15 +36,25 @@ bool make_folder(const fs::path& path, std::error_code& ec) {
     return !ec;
 }
 
-// The sample's folders and files into `partial`, which exists; the file
-// that could not be copied in *failed.
+// A link of the sample is copied as a link: what it points at is neither
+// read nor written.
+bool copy_link(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    fs::copy_symlink(from, to, ec);
+    return !ec;
+}
+
+// The sample's folders, files and links into `partial`, which exists; the
+// entry that could not be copied in *failed. Each lands at its place under
+// the sample as written, whatever a link on the way points at.
 bool copy_tree(const fs::path& sample, const fs::path& partial, std::error_code& ec, std::string* failed) {
     for (fs::recursive_directory_iterator it(sample, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path to = partial / fs::relative(it->path(), sample, ec);
-        if (ec) return false;
-        const bool copied = it->is_directory(ec) ? make_folder(to, ec)
-                            : it->is_regular_file(ec) ? copy_contents(it->path(), to, ec)
-                                                       : !ec;
+        const fs::path to = partial / it->path().lexically_relative(sample);
+        const fs::file_status status = it->symlink_status(ec);
+        const bool copied = ec                              ? false
+                            : fs::is_symlink(status)        ? copy_link(it->path(), to, ec)
+                            : fs::is_directory(status)      ? make_folder(to, ec)
+                            : fs::is_regular_file(status)   ? copy_contents(it->path(), to, ec)
+                                                            : true;
         if (!copied) {
             *failed = it->path().string();
             return false;

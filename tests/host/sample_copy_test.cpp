@@ -99,4 +99,29 @@ TEST_F(SampleCopy, ACopyThatFailsSaysWhyAndLeavesNothing) {
     EXPECT_NE(problem.find("no-sample"), std::string::npos) << problem;
 }
 
+// Links in the sample (to a file or a folder outside it) are copied as
+// links: what they point at is left as it is, and nothing lands outside the
+// copy. A sample named with a trailing '/' copies the same.
+TEST_F(SampleCopy, LinksAreCopiedAsLinksAndWhatTheyPointAtIsLeftAlone) {
+    const fs::path sample = make_sample(dir);
+    const fs::path outside = dir.file("outside");
+    fs::create_directories(outside / "folder");
+    fwtest::write_bytes((outside / "data.wr3").string(), "kept data");
+    fs::create_symlink(outside / "data.wr3", sample / "wells" / "linked.wr3");
+    fs::create_directory_symlink(outside / "folder", sample / "linked_folder");
+    for (const std::string& named : {sample.string(), sample.string() + "/"}) {
+        SCOPED_TRACE(named);
+        const fs::path copy = fs::path(dir.file("home")) / ("workarea" + std::to_string(named.size()));
+        bool made = false;
+        std::string problem;
+        ASSERT_TRUE(copy_sample_work_area(named, copy.string(), &made, &problem)) << problem;
+        EXPECT_EQ(fwtest::read_bytes((outside / "data.wr3").string()), "kept data");
+        EXPECT_TRUE(fs::is_symlink(copy / "wells" / "linked.wr3"));
+        EXPECT_EQ(fs::read_symlink(copy / "wells" / "linked.wr3"), outside / "data.wr3");
+        EXPECT_TRUE(fs::is_symlink(copy / "linked_folder"));
+        EXPECT_EQ(fwtest::read_bytes((copy / "wells" / "demo.txt").string()), "well data");
+        EXPECT_TRUE(fs::is_empty(outside / "folder"));
+    }
+}
+
 } // namespace
