@@ -45,9 +45,10 @@ std::atomic<bool> refuse_locks_through_read{false};
 
 // Whether a lock call's failure is the answer of a file system that keeps
 // no such locks, rather than that another open holds one or a fault of the
-// call (EBADF, EINVAL: a handle or range of ours that is wrong).
+// call (EBADF: a handle of ours opened the wrong way). Our ranges are
+// constants, so EINVAL is a kernel or file system without open-file locks.
 bool refused_by_file_system(int error) {
-    return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS;
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS || error == EINVAL;
 }
 
 int set_lock(int fh, short type, lock_part part) {

@@ -128,7 +128,6 @@ uint64_t next_claim = 0;
 // file and tries again. Once it holds the file it removes what killed
 // compactions of it left. 0, or the fault with f's handle closed.
 int hold_for_writing(open_file& f, const char* path) {
-    refused_as_held = false;
     const auto until = std::chrono::steady_clock::now() + writer_wait;
     for (;;) {
         const int r = plat::try_lock(f.fh, plat::lock_kind::exclusive, plat::lock_part::writer_mark);
@@ -312,6 +311,7 @@ void release_slot(int number) {
 int open_r3(const char* path, int mode, open_file& out, bool report_revision, r3_index* known, int held_fh) {
     open_file f;
     f.mode = mode;
+    if (mode != R3_MODE_READ) refused_as_held = false;
     // A write-only handle could not read its own header and index.
     f.fh = held_fh >= 0 ? held_fh : files().open(path, mode == R3_MODE_READ ? plat::f_read : plat::f_readwrite);
     if (f.fh < 0) return fail_io("OPEN_R3", ERR_OPEN, errno, path);
@@ -390,9 +390,15 @@ int create_file(const char* path, bool exclusive, const char* type_name, int64_t
                 open_file& out) {
     open_file f;
     f.mode = R3_MODE_READWRITE;
+    refused_as_held = false;
     f.fh = plat::file_layer().open(path, plat::f_readwrite | plat::f_create | (exclusive ? plat::f_exclusive : 0));
     if (f.fh < 0) return fail_io("R3CREATE", ERR_CREATE, errno, path);
-    if (int rc = hold_for_writing(f, path)) return rc;
+    if (int rc = hold_for_writing(f, path)) {
+        // The file this create made and could not hold is gone with it; one
+        // another open holds is that open's.
+        if (exclusive && !refused_as_held) plat::file_layer().remove(path);
+        return rc;
+    }
     if (int rc = write_new_file(f.fh, path, type_name, count, description)) {
         plat::file_layer().remove(path);
         plat::file_layer().close(f.fh);

@@ -22,6 +22,7 @@
 #include "store/records/record_store_layout.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -218,7 +219,10 @@ int make_work_file(const std::string& path, std::string& temp) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         temp = numbered_name(path + compaction_infix);
         const int fh = files().open(temp.c_str(), plat::f_readwrite | plat::f_create | plat::f_exclusive);
-        if (fh < 0) break;
+        // A name a killed compaction left that no clean-up could take (no
+        // locks there): the next name.
+        if (fh < 0 && errno == EEXIST) continue;
+        if (fh < 0) return fail_io("R3COMPACT", ERR_CREATE, errno, temp.c_str(), "Temporary file for r3compact()"), -1;
         const int r = plat::try_lock(fh, plat::lock_kind::exclusive, plat::lock_part::writer_mark);
         if (r == plat::lock_refused) return fh;
         if (r == plat::lock_taken && plat::handle_is_path(fh, temp.c_str())) return fh;
@@ -285,15 +289,9 @@ int compact(slot& s, int number, int add, bool& closed) {
         return fail("R3COMPACT", ERR_WRITE, path.c_str(), "The compacted copy could not replace the file.");
     }
     // The path now holds the compacted file, open under the copy's handle;
-    // the old handle reads the old one, whose readers a change sends on.
-    // Readers kept out past the wait keep reading the old file, which is
-    // whole; that is no fault of the compaction.
+    // the old file's count moves on, which sends its readers to the new one.
     end_change(f);
-    {
-        held_report before;
-        if (begin_change(f, "R3COMPACT") == 0) end_change(f);
-        before.restore();
-    }
+    mark_replaced(f);
     files().close(f.fh);
     open_file fresh;
     if ((rc = open_r3(path.c_str(), R3_MODE_READWRITE, fresh, false, &index, copy_fh)) != 0) {

@@ -183,6 +183,10 @@ int settle_copies(open_file& f);
 // end_change ends it. name is the operation reported on failure.
 int begin_change(open_file& f, const char* name);
 void end_change(open_file& f);
+// Moves the count of a file a compaction has just replaced under its name,
+// so that its readers go on to the new file. The file is no longer written,
+// so no change is opened and no reader waited for.
+void mark_replaced(open_file& f);
 
 // Ends the change of a slot's file when the operation that opened it ends.
 class change_scope {

@@ -116,6 +116,14 @@ void end_change(open_file& f) {
     }
 }
 
+void mark_replaced(open_file& f) {
+    // Nothing writes the file any more, so its readers need not be kept out
+    // while the count moves; an even count, so readers without locks never
+    // wait on it.
+    const uint32_t count = (f.seen + 2) & ~1u;
+    if (write_count(f.fh, count)) f.seen = count;
+}
+
 bool count_unchanged(const open_file& f) {
     uint32_t count = 0;
     return !f.left_behind && read_count(f.fh, count) && count == f.seen;
@@ -153,10 +161,11 @@ int start_turn(open_file& f, const char* path, const char* name, read_turn& t, b
 int enter_read(open_file& f, const char* name, read_turn& t, bool& again) {
     int rc = start_turn(f, f.path(), name, t, again);
     if (rc != 0 || again || (t.count == f.seen && !f.left_behind)) return rc;
-    if (!plat::handle_is_path(f.fh, f.path()) && reopen_replaced(f)) {
+    const bool replaced = !plat::handle_is_path(f.fh, f.path());
+    if (replaced && reopen_replaced(f)) {
         again = true;
     } else {
-        f.left_behind = !plat::handle_is_path(f.fh, f.path());
+        f.left_behind = replaced;
         if (t.count != f.seen) rc = reload_index(f, t.count);
     }
     if ((rc != 0 || again) && t.guarded) plat::unlock(f.fh, plat::lock_part::reader_mark);

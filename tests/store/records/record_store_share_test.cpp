@@ -180,6 +180,33 @@ TEST(RecordStoreReplaced, AReaderWhoseFileWasReplacedBeforeItsFirstTurnReadsTheN
     err_clear();
 }
 
+// A compaction's move to the new file reaches every reader of the old one,
+// even while a reader of the old file holds its turn as the compaction
+// ends: nothing writes the old file any more, so nothing waits for it.
+TEST(RecordStoreReplaced, AReaderInItsTurnAsACompactionEndsDoesNotKeepOthersOnTheOldFile) {
+    fwtest::scratch_dir dir;
+    const std::string path = dir.file("well.wel");
+    r3_handle w = 0;
+    ASSERT_EQ(R3CREATE(path.c_str(), &w, "WELLFILE", 16, nullptr), 0);
+    write_version(w, 1, 1);
+    r3_handle reader = 0;
+    ASSERT_EQ(R3OPEN(path.c_str(), &reader, R3_MODE_READ), 0);
+    write_version(w, 1, 2);
+    EXPECT_EQ(version_read(read_rec(reader, kind, 1, 0), 1), 2);
+
+    const int turn = plat::file_layer().open(path.c_str(), plat::f_read);
+    ASSERT_EQ(plat::try_lock(turn, plat::lock_kind::shared, plat::lock_part::reader_mark), plat::lock_taken);
+    EXPECT_EQ(R3COMPACT(&w, 0), 0);
+    plat::unlock(turn, plat::lock_part::reader_mark);
+    plat::file_layer().close(turn);
+
+    write_version(w, 1, 3);
+    EXPECT_EQ(version_read(read_rec(reader, kind, 1, 0), 1), 3);
+    R3CLOSE(&reader);
+    R3CLOSE(&w);
+    err_clear();
+}
+
 INSTANTIATE_TEST_SUITE_P(, RecordStoreSharing, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "WithoutLocks" : "WithLocks"; });
 

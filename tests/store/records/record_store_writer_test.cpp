@@ -65,6 +65,11 @@ TEST_F(RecordStoreWriters, ASecondWriterWaitsThenIsToldTheFileIsBusyWhileReaders
         << err_entry_at(0)->message;
     EXPECT_EQ(r3_refused_as_held(), 1);
     err_clear();
+    // The next open for writing that fails for another reason says that.
+    r3_handle missing = 0;
+    EXPECT_NE(R3OPEN(path("none.dat").c_str(), &missing, R3_MODE_READWRITE), 0);
+    EXPECT_EQ(r3_refused_as_held(), 0);
+    err_clear();
 
     // Held by another program, the file is named as that program's.
     const pid_t child = fork();
@@ -266,6 +271,30 @@ TEST_F(RecordStoreWriters, ACreateNeverCutsAFileBeingWritten) {
     EXPECT_EQ(r3_create_new(path().c_str(), &created, "TEST", 16, nullptr), ERR_CREATE);
     EXPECT_EQ(fwtest::read_bytes(path()), now);
     err_clear();
+}
+
+// A work-file name that a killed compaction left where no clean-up could
+// take it (a file system without locks, a process id used again) is passed
+// over: the compaction goes on under the next name.
+TEST_F(RecordStoreWriters, ACompactionPassesOverAWorkFileNameThatIsTaken) {
+    make();
+    failing_ops layer;
+    int taken = 0;
+    layer.fail_open = [&](const char* name) {
+        if (std::string(name).find(".r3t-") == std::string::npos || taken >= 2) return false;
+        ++taken;
+        errno = EEXIST;
+        return true;
+    };
+    r3_handle h = 0;
+    ASSERT_EQ(R3OPEN(path().c_str(), &h, R3_MODE_READWRITE), 0);
+    {
+        plat::scoped_file_layer swap(layer);
+        EXPECT_EQ(R3COMPACT(&h, 0), 0);
+    }
+    EXPECT_EQ(taken, 2);
+    EXPECT_EQ(read_rec(h, 90, 1, 0).data, "first");
+    R3CLOSE(&h);
 }
 
 } // namespace
