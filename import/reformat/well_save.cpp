@@ -65,8 +65,11 @@ public:
                 break;
             }
             const int r = plat::try_lock(hold_, plat::lock_kind::exclusive, plat::lock_part::keeper_mark);
-            if (r != plat::lock_taken && r != plat::lock_busy) return true;
-            if (r == plat::lock_taken && plat::handle_is_path(hold_, path_.c_str())) return true;
+            const bool held = r == plat::lock_taken && plat::handle_is_path(hold_, path_.c_str());
+            if (held || (r != plat::lock_taken && r != plat::lock_busy)) {
+                reason = 0;
+                return true;
+            }
             fs.close(hold_);
             hold_ = -1;
         }
@@ -100,34 +103,40 @@ void remove_killed_saves(const std::string& target) {
                               [&prefix](std::string_view file) { return is_numbered_name(file, prefix); });
 }
 
-// A save that failed, with the system's reason of the call that failed
-// (taken when it failed), kept for the one box the run shows. Where the
-// store refused, its report stays on the stack (and so reaches the log)
-// with the well's file traced over it; otherwise the well's file is the
-// report.
-void save_failed(reformat_state& s, int code, int reason) {
-    s.save_error = reason;
-    s.save_fault = err_code();
-    if (s.save_fault != 0)
+// The store's fault and the system's reason of the call that failed, taken
+// as it fails: before the well is closed, since a close that fails too
+// would put its own in their place.
+struct save_fault {
+    int store = err_code();
+    int reason = r3_fault_errno();
+};
+
+// A save that failed, with its fault, kept for the one box the run shows.
+// Where the store refused, its report stays on the stack (and so reaches
+// the log) with the well's file traced over it; otherwise the well's file
+// is the report.
+void save_failed(reformat_state& s, int code, const save_fault& fault) {
+    s.save_error = fault.reason;
+    s.save_fault = fault.store;
+    if (err_code() != 0)
         err_trace("sav_well", "%s", s.well_path);
     else
         err_set("sav_well", code, s.well_path, nullptr);
 }
 
-// Open, then the info record; the handle or -1 with the code to report.
-r3_handle open_for_save(reformat_state& s, int& code) {
+// Open, then the info record; the handle, or -1 with the code to report
+// and the fault.
+r3_handle open_for_save(reformat_state& s, int& code, save_fault& fault) {
     r3_handle h = WELL_OPEN(s.well_path, R3_MODE_READWRITE);
-    if (h <= 0) {
-        code = ERR_OPEN;
-        return -1;
+    code = ERR_OPEN;
+    if (h > 0) {
+        well_putinfo(h, &s.info, WELL_DATA_SET);
+        code = ERR_WRITE;
+        if (err_code() == 0) return h;
     }
-    well_putinfo(h, &s.info, WELL_DATA_SET);
-    code = ERR_WRITE;
-    if (err_code() != 0) {
-        well_close(h);
-        return -1;
-    }
-    return h;
+    fault = save_fault{};
+    if (h > 0) well_close(h);
+    return -1;
 }
 
 // The header, its location list, the attribute entries and the location
@@ -203,17 +212,20 @@ void save_new_well(reformat_state& s) {
     int reason = 0;
     r3_handle h = file.make(reason) ? well_create(file.path(), &s.info) : -1;
     if (h <= 0) {
-        save_failed(s, ERR_CREATE, err_code() != 0 ? r3_fault_errno() : reason);
+        save_fault fault;
+        if (fault.store == 0) fault.reason = reason;
+        save_failed(s, ERR_CREATE, fault);
         return;
     }
-    // A fault an untested write left on the stack counts as a failed write.
+    // A fault an untested write left on the stack counts as a failed write,
+    // and so does a close that fails: the file is then not published.
     const bool saved = write_records(h, s) && err_code() == 0;
-    reason = r3_fault_errno();
+    const save_fault fault;
     well_close(h);
-    if (!saved)
-        save_failed(s, ERR_WRITE, reason);
+    if (!saved || err_code() != 0)
+        save_failed(s, ERR_WRITE, saved ? save_fault{} : fault);
     else if (!file.publish(reason))
-        save_failed(s, ERR_CREATE, reason);
+        save_failed(s, ERR_CREATE, {0, reason});
 }
 
 } // namespace
@@ -221,18 +233,19 @@ void save_new_well(reformat_state& s) {
 void sav_well(reformat_state& s) {
     if (path_access(s.well_path, 0) != 0) return save_new_well(s);
     int code = 0;
-    r3_handle h = open_for_save(s, code);
+    save_fault fault;
+    r3_handle h = open_for_save(s, code, fault);
     if (h <= 0) {
-        save_failed(s, code, r3_fault_errno());
-        s.well_busy = code == ERR_OPEN && r3_writer_busy(s.well_path);
+        save_failed(s, code, fault);
+        s.well_busy = code == ERR_OPEN && r3_refused_as_held();
         s.save_partial = code == ERR_WRITE;
         return;
     }
     const bool saved = write_records(h, s);
-    const int reason = r3_fault_errno();
+    fault = save_fault{};
     well_close(h);
     if (!saved) {
-        save_failed(s, ERR_WRITE, reason);
+        save_failed(s, ERR_WRITE, fault);
         s.save_partial = true;
     }
 }

@@ -291,6 +291,31 @@ TEST_F(WellSave, AFullDiskIsTheReasonAndNothingIsLeft) {
     }
 }
 
+// An update on a full disk names the full disk too, whichever write of it
+// came back short, and says the well may hold part of the import.
+TEST_F(WellSave, AnUpdateOnAFullDiskSaysSo) {
+    fill_tables();
+    sav_well(*s);
+    ASSERT_EQ(err_code(), 0);
+    for (const long room : {0L, 300L}) {
+        SCOPED_TRACE("room " + std::to_string(room));
+        s->tops.tops = {top("Again", 1030)};
+        errno = ENOENT; // a stale reason from an earlier call
+        {
+            small_disk disk(room);
+            plat::scoped_file_layer layer(disk);
+            sav_well(*s);
+        }
+        ASSERT_NE(err_code(), 0);
+        EXPECT_EQ(s->save_error, ENOSPC);
+        EXPECT_FALSE(s->well_busy);
+        const std::string text = save_failure_text(*s);
+        EXPECT_NE(text.find("No space left on device."), std::string::npos) << text;
+        EXPECT_NE(text.find("free space on the disk"), std::string::npos) << text;
+        err_clear();
+    }
+}
+
 // A well whose index holds two unmarked entries of one key is refused by
 // the store; the box names that, not a system error left from before, and
 // the store's own report stays on the stack under the save's.
