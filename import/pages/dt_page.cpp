@@ -141,6 +141,8 @@ void dt_page::reset_page() {
         desc_[i] = dt_make(f.key, item(f.control), item(f.next), f.kind);
     }
     start_choice_ = end_choice_ = -1;
+    refused_ident_[0].clear();
+    refused_ident_[1].clear();
     std::fill(choice_values_.begin(), choice_values_.end(), 0);
     if (has_section()) {
         set_edit_quietly(layout_.start_edit, "", false);
@@ -360,6 +362,7 @@ void dt_page::on_field_leave(int id) {
                     focus_later(id, true);
                     return; // the field stays active
                 }
+                refused_ident_[start ? 0 : 1].clear(); // a slip again is a new one
             } else if (d->kind == DT_LINE) {
                 long n = 0;
                 if (!whole_number(text, &n)) {

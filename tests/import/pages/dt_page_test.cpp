@@ -137,6 +137,18 @@ TEST_F(Pages, AnIdentifierNotInTheFileIsRefusedAndTheEditKeepsTheFocus) {
         p.focus(1326);
         t::pump();
         EXPECT_EQ(t::boxes().size(), 2u);
+        // Once a text in the file was taken, the same slip made again is said
+        // again.
+        p.focus(1324);
+        p.type(1324, "~A");
+        p.focus(1326);
+        t::pump();
+        EXPECT_TRUE(dt_resolved(start_of(page)));
+        p.focus(1324);
+        p.type(1324, "~ELSEWHERE");
+        p.focus(1326);
+        t::pump();
+        EXPECT_EQ(t::boxes().size(), 3u);
     });
     ASSERT_GE(t::boxes().size(), 1u);
     EXPECT_EQ(t::boxes()[0].text, "Please enter an identifier that exists within the ASCII file.");
