@@ -121,6 +121,25 @@ bool read_file(std::string_view path, std::string& content) {
     return n == 0;
 }
 
+bool access_of(int fh, file_access& out) {
+    struct stat st;
+    if (::fstat(fh, &st) != 0) return false;
+    out.mode = st.st_mode & 07777;
+    out.group = st.st_gid;
+    return true;
+}
+
+bool give_access(int fh, const file_access& access) {
+    struct stat st;
+    if (::fstat(fh, &st) != 0) return false;
+    // Refused (EPERM) to a user outside the group, which is no fault: the
+    // file keeps the group it was made with.
+    if (st.st_gid != access.group)
+        static_cast<void>(::fchown(fh, static_cast<uid_t>(-1), static_cast<gid_t>(access.group)) == 0);
+    // After the group, whose change may clear the set-id bits.
+    return ::fchmod(fh, static_cast<mode_t>(access.mode)) == 0;
+}
+
 bool replace_file(std::string_view path, std::string_view content) {
     const std::string target = resolve_for_create(path);
     const std::string temp = temporary_beside(target);

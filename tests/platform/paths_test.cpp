@@ -137,4 +137,27 @@ TEST_F(Paths, AReplacedFileIsPublished) {
     EXPECT_EQ(fwtest::read_bytes(file), "new");
 }
 
+// The file at the end of a path's links: a relative target is taken from
+// the link's own folder, a path that names no link is the path resolved,
+// and links that go round in a loop leave the path as it was resolved.
+TEST_F(Paths, ALinkLeadsToTheFileItNames) {
+    const std::string well = root() + "/Wells/North Sea/A-1.WLL";
+    fs::create_symlink("North Sea/A-1.WLL", root() + "/Wells/near");
+    fs::create_symlink(well, root() + "/far");
+    fs::create_symlink("Wells/near", root() + "/chain");
+    fs::create_symlink("gone.wll", root() + "/dangling");
+    fs::create_symlink("loop2", root() + "/loop1");
+    fs::create_symlink("loop1", root() + "/loop2");
+    struct { std::string given, expected; } cases[] = {
+        {root() + "/wells/north sea/a-1.wll", well},
+        {root() + "/WELLS/NEAR", root() + "/Wells/North Sea/A-1.WLL"},
+        {root() + "/far", well},
+        {root() + "/chain", root() + "/Wells/North Sea/A-1.WLL"},
+        {root() + "/dangling", root() + "/gone.wll"},
+        {root() + "/loop1", root() + "/loop1"},
+        {root() + "/new.wll", root() + "/new.wll"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::link_target(c.given), c.expected) << c.given;
+}
+
 } // namespace
