@@ -140,6 +140,23 @@ bool give_access(int fh, const file_access& access) {
     return ::fchmod(fh, static_cast<mode_t>(access.mode)) == 0;
 }
 
+bool access_of(std::string_view path, file_access& out) {
+    struct stat st;
+    if (::stat(resolve_path(path).c_str(), &st) != 0) return false;
+    out.mode = st.st_mode & 07777;
+    out.group = st.st_gid;
+    return true;
+}
+
+bool give_access(std::string_view path, const file_access& access) {
+    const std::string p = resolve_path(path);
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0) return false;
+    if (st.st_gid != access.group)
+        static_cast<void>(::chown(p.c_str(), static_cast<uid_t>(-1), static_cast<gid_t>(access.group)) == 0);
+    return ::chmod(p.c_str(), static_cast<mode_t>(access.mode)) == 0;
+}
+
 bool replace_file(std::string_view path, std::string_view content) {
     const std::string target = resolve_for_create(path);
     const std::string temp = temporary_beside(target);

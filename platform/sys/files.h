@@ -54,6 +54,9 @@ bool access_of(int fh, file_access& out);
 // fault), and then the permission bits. False when the bits could not be
 // set, as on file systems that keep none for each file.
 bool give_access(int fh, const file_access& access);
+// The same by path, following its links.
+bool access_of(std::string_view path, file_access& out);
+bool give_access(std::string_view path, const file_access& access);
 
 // Replaces a file's content in one step: the new content goes to a
 // temporary file in the same folder and is published over the old one
