@@ -158,12 +158,14 @@ bool give_access(std::string_view path, const file_access& access) {
 }
 
 bool replace_file(std::string_view path, std::string_view content) {
-    const std::string target = resolve_for_create(path);
+    const std::string target = link_target(resolve_for_create(path));
     const std::string temp = temporary_beside(target);
-    int fh = file_layer().open(temp.c_str(), f_write | f_create | f_exclusive);
+    // The new file takes the old one's access before it holds a byte.
+    file_access access;
+    const bool replacing = access_of(target, access);
+    int fh = file_layer().open(temp.c_str(), f_write | f_create | f_exclusive | (replacing ? f_private : 0));
     if (fh < 0) return false;
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0) ::fchmod(fh, st.st_mode & 07777);
+    if (replacing) give_access(fh, access);
     bool ok = write_all(fh, content);
     ok = file_layer().close(fh) == 0 && ok;
     if (ok && publish_file(temp, target)) return true;

@@ -61,8 +61,9 @@ bool give_access(std::string_view path, const file_access& access);
 // Replaces a file's content in one step: the new content goes to a
 // temporary file in the same folder and is published over the old one
 // (publish_file), so a reader sees either the old or the new file, never half of
-// one. The file's permissions are kept. False (and the old file untouched)
-// on any failure.
+// one. The file's permission bits and group are kept (file_access), and
+// through a symbolic link the file the link names is replaced, the link
+// staying. False (and the old file untouched) on any failure.
 bool replace_file(std::string_view path, std::string_view content);
 
 // A file written as a stream that is to replace its target only when

@@ -5,6 +5,8 @@
 #include "tests/support/sync_recorder.h"
 
 #include <filesystem>
+#include <iterator>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -158,6 +160,25 @@ TEST_F(Paths, ALinkLeadsToTheFileItNames) {
         {root() + "/new.wll", root() + "/new.wll"},
     };
     for (const auto& c : cases) EXPECT_EQ(plat::link_target(c.given), c.expected) << c.given;
+}
+
+// A replaced file keeps its permission bits whatever the umask, and through
+// a link in another folder the file the link names takes the new content,
+// the link staying a link.
+TEST_F(Paths, AReplacedFileKeepsItsPermissionsAndItsLink) {
+    const mode_t umask_before = ::umask(022);
+    const std::string file = root() + "/Wells/private.ini", link = root() + "/private.ini";
+    fwtest::write_bytes(file, "old");
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    fs::create_symlink("Wells/private.ini", link);
+    const bool replaced = plat::replace_file(link, "new");
+    ::umask(umask_before);
+    ASSERT_TRUE(replaced);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fwtest::read_bytes(file), "new");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600));
+    EXPECT_EQ(std::distance(fs::directory_iterator(root() + "/Wells"), fs::directory_iterator()), 2)
+        << "no temporary file left";
 }
 
 } // namespace
