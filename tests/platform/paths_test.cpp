@@ -150,10 +150,14 @@ TEST_F(Paths, ALinkLeadsToTheFileItNames) {
     fs::create_symlink("gone.wll", root() + "/dangling");
     fs::create_symlink("loop2", root() + "/loop1");
     fs::create_symlink("loop1", root() + "/loop2");
+    std::string long_text;
+    for (int i = 0; i < 200; ++i) long_text += "./";
+    fs::create_symlink(long_text + "far", root() + "/long");
     struct { std::string given, expected; } cases[] = {
         {root() + "/wells/north sea/a-1.wll", well},
         {root() + "/WELLS/NEAR", root() + "/Wells/North Sea/A-1.WLL"},
         {root() + "/far", well},
+        {root() + "/long", well},
         {root() + "/chain", root() + "/Wells/North Sea/A-1.WLL"},
         {root() + "/dangling", root() + "/gone.wll"},
         {root() + "/loop1", root() + "/loop1"},
