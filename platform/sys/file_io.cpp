@@ -41,7 +41,8 @@ public:
     // Existing files are found case-blind; a new file takes the name as given.
     int open(const char* path, int flags) override {
         std::string p = (flags & f_create) ? resolve_for_create(path) : resolve_path(path);
-        return retry_eintr([&] { return ::open(p.c_str(), host_flags(flags), 0666); });
+        const mode_t mode = (flags & f_private) ? 0600 : 0666;
+        return retry_eintr([&] { return ::open(p.c_str(), host_flags(flags), mode); });
     }
     long read(int fh, void* buffer, size_t size) override {
         return retry_eintr([&] { return static_cast<long>(::read(fh, buffer, size)); });

@@ -17,6 +17,10 @@ enum : int {
     f_truncate = 0x200,
     f_exclusive = 0x400,
     f_append = 0x800,
+    // A file the open creates is readable and writable by its owner alone
+    // (less where the umask says so), for a copy that takes the permissions
+    // of the file it is to replace before it holds anything (files.h).
+    f_private = 0x1000,
 };
 
 enum seek_origin : int { seek_set = 0, seek_cur = 1, seek_end = 2 };

@@ -121,13 +121,51 @@ bool read_file(std::string_view path, std::string& content) {
     return n == 0;
 }
 
-bool replace_file(std::string_view path, std::string_view content) {
-    const std::string target = resolve_for_create(path);
-    const std::string temp = temporary_beside(target);
-    int fh = file_layer().open(temp.c_str(), f_write | f_create | f_exclusive);
-    if (fh < 0) return false;
+bool access_of(int fh, file_access& out) {
     struct stat st;
-    if (::stat(target.c_str(), &st) == 0) ::fchmod(fh, st.st_mode & 07777);
+    if (::fstat(fh, &st) != 0) return false;
+    out.mode = st.st_mode & 07777;
+    out.group = st.st_gid;
+    return true;
+}
+
+bool give_access(int fh, const file_access& access) {
+    struct stat st;
+    if (::fstat(fh, &st) != 0) return false;
+    // Refused (EPERM) to a user outside the group, which is no fault: the
+    // file keeps the group it was made with.
+    if (st.st_gid != access.group)
+        static_cast<void>(::fchown(fh, static_cast<uid_t>(-1), static_cast<gid_t>(access.group)) == 0);
+    // After the group, whose change may clear the set-id bits.
+    return ::fchmod(fh, static_cast<mode_t>(access.mode)) == 0;
+}
+
+bool access_of(std::string_view path, file_access& out) {
+    struct stat st;
+    if (::stat(resolve_path(path).c_str(), &st) != 0) return false;
+    out.mode = st.st_mode & 07777;
+    out.group = st.st_gid;
+    return true;
+}
+
+bool give_access(std::string_view path, const file_access& access) {
+    const std::string p = resolve_path(path);
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0) return false;
+    if (st.st_gid != access.group)
+        static_cast<void>(::chown(p.c_str(), static_cast<uid_t>(-1), static_cast<gid_t>(access.group)) == 0);
+    return ::chmod(p.c_str(), static_cast<mode_t>(access.mode)) == 0;
+}
+
+bool replace_file(std::string_view path, std::string_view content) {
+    const std::string target = link_target(resolve_for_create(path));
+    const std::string temp = temporary_beside(target);
+    // The new file takes the old one's access before it holds a byte.
+    file_access access;
+    const bool replacing = access_of(target, access);
+    int fh = file_layer().open(temp.c_str(), f_write | f_create | f_exclusive | (replacing ? f_private : 0));
+    if (fh < 0) return false;
+    if (replacing) give_access(fh, access);
     bool ok = write_all(fh, content);
     ok = file_layer().close(fh) == 0 && ok;
     if (ok && publish_file(temp, target)) return true;

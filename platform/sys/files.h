@@ -39,11 +39,31 @@ bool publish_file(std::string_view finished, std::string_view target);
 // 0 published, 1 when the target exists (nothing changed), -1 a fault.
 int publish_new_file(std::string_view finished, std::string_view target);
 
+// The permission bits and the group of a file, which a copy that replaces
+// it by a rename takes over: made with f_private, it is given them before
+// anything is written to it, so it is never open to more users than the
+// file it replaces.
+struct file_access {
+    unsigned mode = 0; // the permission bits, with set-id and sticky
+    unsigned group = 0;
+};
+// Those of the file open under the handle; false when it names none.
+bool access_of(int fh, file_access& out);
+// Gives the file open under the handle the group, where the system lets
+// this user (a group the user is not in stays the file's own, with no
+// fault), and then the permission bits. False when the bits could not be
+// set, as on file systems that keep none for each file.
+bool give_access(int fh, const file_access& access);
+// The same by path, following its links.
+bool access_of(std::string_view path, file_access& out);
+bool give_access(std::string_view path, const file_access& access);
+
 // Replaces a file's content in one step: the new content goes to a
 // temporary file in the same folder and is published over the old one
 // (publish_file), so a reader sees either the old or the new file, never half of
-// one. The file's permissions are kept. False (and the old file untouched)
-// on any failure.
+// one. The file's permission bits and group are kept (file_access), and
+// through a symbolic link the file the link names is replaced, the link
+// staying. False (and the old file untouched) on any failure.
 bool replace_file(std::string_view path, std::string_view content);
 
 // A file written as a stream that is to replace its target only when

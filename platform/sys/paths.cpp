@@ -6,6 +6,7 @@
 #include <optional>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace plat {
@@ -40,6 +41,26 @@ std::vector<std::string> components(const std::string& path) {
     }
     return parts;
 }
+
+// The text of a symbolic link, or none when the entry is no link.
+std::optional<std::string> read_link(const std::string& path) {
+    std::string text(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
+        if (n < 0) return std::nullopt;
+        if (static_cast<size_t>(n) < text.size()) return text.substr(0, static_cast<size_t>(n));
+        text.resize(text.size() * 2);
+    }
+}
+
+// The folder part of a path with its '/', or "" for a bare name.
+std::string folder_part(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// As many links as the system itself follows in one path.
+constexpr int max_links = 40;
 
 } // namespace
 
@@ -81,6 +102,17 @@ std::string resolve_for_create(std::string_view path) {
     if (cut == std::string::npos) return p;
     // The folder keeps its trailing '/' through resolution.
     return resolve_path(p.substr(0, cut + 1)) + p.substr(cut + 1);
+}
+
+std::string link_target(std::string_view path) {
+    const std::string resolved = resolve_path(path);
+    std::string at = resolved;
+    for (int hops = 0; hops < max_links; ++hops) {
+        std::optional<std::string> text = read_link(at);
+        if (!text) return at;
+        at = text->starts_with('/') ? *text : folder_part(at) + *text;
+    }
+    return resolved;
 }
 
 } // namespace plat

@@ -26,4 +26,12 @@ std::string resolve_path(std::string_view path);
 // replaces it rather than creating a twin.
 std::string resolve_for_create(std::string_view path);
 
+// The file a path names once its symbolic links are followed: the path as
+// resolve_path gives it when its last component is no link; else the
+// target of each link in turn, a relative target taken from the link's own
+// folder. A file rewritten by renaming a copy over it is replaced through
+// this path, so a link to it stays a link. Where the links go round in a
+// loop or one cannot be read, the path as resolved.
+std::string link_target(std::string_view path);
+
 } // namespace plat

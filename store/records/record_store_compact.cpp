@@ -4,6 +4,12 @@
 // rename, the compacted one after it. Any failure before the rename removes
 // the copy and leaves the open file as it was.
 //
+// The copy takes the file's permission bits and group (where the system
+// lets this user give it the group) before anything is written to it, so it
+// is never open to more users than the file. Through a symbolic link the
+// copy is made beside the file the link names and replaces that file, and
+// the link stays.
+//
 // The copy is a work file of this compaction's own: its name is the file's
 // own name followed by ".r3t-", this process's id and a counter, it is
 // created only where no file of that name is, and it is held (its writer
@@ -14,6 +20,7 @@
 
 #include "platform/sys/file_io.h"
 #include "platform/sys/file_lock.h"
+#include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "store/records/byte_order.h"
 #include "store/base/errors.h"
@@ -212,20 +219,26 @@ int write_copy(const open_file& f, int tfh, int32_t count, const std::string& te
     return 0;
 }
 
-// Makes and holds the compaction's work file beside path; its name goes to
-// temp. The handle, or -1 with the fault reported. Where the file system
-// keeps no locks the file is made unheld, as saves make theirs.
-int make_work_file(const std::string& path, std::string& temp) {
+// Makes and holds the compaction's work file beside path, with the access
+// the file gives; its name goes to temp. The handle, or -1 with the fault
+// reported. Where the file system keeps no locks the file is made unheld,
+// as saves make theirs.
+int make_work_file(const std::string& path, const plat::file_access* access, std::string& temp) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         temp = numbered_name(path + compaction_infix);
-        const int fh = files().open(temp.c_str(), plat::f_readwrite | plat::f_create | plat::f_exclusive);
+        const int fh =
+            files().open(temp.c_str(), plat::f_readwrite | plat::f_create | plat::f_exclusive | plat::f_private);
         // A name a killed compaction left that no clean-up could take (no
         // locks there): the next name.
         if (fh < 0 && errno == EEXIST) continue;
         if (fh < 0) return fail_io("R3COMPACT", ERR_CREATE, errno, temp.c_str(), "Temporary file for r3compact()"), -1;
         const int r = plat::try_lock(fh, plat::lock_kind::exclusive, plat::lock_part::writer_mark);
-        if (r == plat::lock_refused) return fh;
-        if (r == plat::lock_taken && plat::handle_is_path(fh, temp.c_str())) return fh;
+        if (r == plat::lock_refused || (r == plat::lock_taken && plat::handle_is_path(fh, temp.c_str()))) {
+            // Where the file system keeps no bits for each file, the copy
+            // has those of every file there, as the original has.
+            if (access) plat::give_access(fh, *access);
+            return fh;
+        }
         files().close(fh);
         // Taken but no longer the name's: a clean-up came between the
         // create and the lock, and took the file. Busy: not ours to touch.
@@ -241,9 +254,11 @@ int make_work_file(const std::string& path, std::string& temp) {
 // index to index; on failure removes it. The copy stays open under held_fh
 // as the file's writer, so that once it has the file's name no other writer
 // can come between the rename and this one's next write.
-int make_copy(const open_file& f, int32_t count, std::string& temp, scratch_buffer& buffer, r3_index& index,
-              int& held_fh) {
-    const int tfh = make_work_file(f.path(), temp);
+int make_copy(const open_file& f, const std::string& target, int32_t count, std::string& temp,
+              scratch_buffer& buffer, r3_index& index, int& held_fh) {
+    // Unknown, the copy stays its owner's alone.
+    plat::file_access access;
+    const int tfh = make_work_file(target, plat::access_of(f.fh, access) ? &access : nullptr, temp);
     if (tfh < 0) return ERR_CREATE;
     int rc = 0;
     try {
@@ -274,16 +289,17 @@ int compact(slot& s, int number, int add, bool& closed) {
     if (count < 1 || f.header->index_offset + count * r3_entry_bytes > INT32_MAX)
         return fail("R3COMPACT", R3_ERR_COUNT);
     const std::string path = f.path();
+    const std::string target = plat::link_target(path);
     std::string temp;
     r3_index index;
     int copy_fh = -1;
-    int rc = make_copy(f, static_cast<int32_t>(count), temp, f.scratch, index, copy_fh);
+    int rc = make_copy(f, target, static_cast<int32_t>(count), temp, f.scratch, index, copy_fh);
     // The copy's buffer serves the next writes, unless a large record grew it.
     if (f.scratch.capacity() > static_cast<size_t>(one_piece_limit)) f.scratch = scratch_buffer{};
     if (rc != 0) return rc;
     // The copy replaces only the file this open holds, never one another
     // program put under its name meanwhile.
-    if (!plat::handle_is_path(f.fh, path.c_str()) || files().rename(temp.c_str(), path.c_str()) != 0) {
+    if (!plat::handle_is_path(f.fh, target.c_str()) || files().rename(temp.c_str(), target.c_str()) != 0) {
         files().close(copy_fh);
         files().remove(temp.c_str());
         return fail("R3COMPACT", ERR_WRITE, path.c_str(), "The compacted copy could not replace the file.");
@@ -309,7 +325,7 @@ int compact(slot& s, int number, int add, bool& closed) {
 }
 
 void remove_killed_compactions(const char* path) {
-    const std::filesystem::path resolved(plat::resolve_path(path));
+    const std::filesystem::path resolved(plat::link_target(path));
     const std::string prefix = resolved.filename().string() + compaction_infix;
     plat::remove_unheld_files(resolved.has_parent_path() ? resolved.parent_path().string() : std::string("."),
                               [&prefix](std::string_view name) { return is_numbered_name(name, prefix); });

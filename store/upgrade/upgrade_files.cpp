@@ -138,6 +138,18 @@ bool room_to_convert(const char* path) {
     return !ec && plat::folder_has_room(folder, 3 * uint64_t{size} + conversion_slack);
 }
 
+// A new work file name beside file, under its name.
+std::string work_name_beside(const std::string& file) { return numbered_name(file + work_suffix + "-"); }
+
+// Removes the conversions' work files of file in its folder.
+void remove_work_files_of(const std::string& file) {
+    std::filesystem::path original(plat::resolve_path(file));
+    const std::string file_name = original.filename().string();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(original.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+        if (is_work_name(it->path().filename().string(), file_name)) plat::file_layer().remove(it->path().c_str());
+}
+
 } // namespace
 
 upgrade_lock::~upgrade_lock() {
@@ -175,20 +187,18 @@ int lock_old_file(const char* path, revision_probe probe, const char* name, upgr
     return code;
 }
 
-std::string upgrade_work_name(const char* path) {
-    return numbered_name(std::string(path) + work_suffix + "-");
-}
+std::string upgrade_work_name(const char* path) { return work_name_beside(plat::link_target(path)); }
 
 bool is_work_name(std::string_view name, std::string_view file_name) {
     return is_numbered_name(name, std::string(file_name) + work_suffix + "-");
 }
 
 void remove_stale_work_files(const char* path) {
-    std::filesystem::path original(plat::resolve_path(path));
-    const std::string file_name = original.filename().string();
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(original.parent_path(), ec), end; !ec && it != end; it.increment(ec))
-        if (is_work_name(it->path().filename().string(), file_name)) plat::file_layer().remove(it->path().c_str());
+    // The copies that keep originals beside the path, and the converted
+    // files beside the file its links name.
+    remove_work_files_of(path);
+    const std::string target = plat::link_target(path);
+    if (target != plat::resolve_path(path)) remove_work_files_of(target);
 }
 
 int copy_whole_file(const char* from, const char* to) {
@@ -199,10 +209,17 @@ int copy_whole_file(const char* from, const char* to) {
         err_set("copy_whole_file", ERR_OPEN, from, nullptr);
         return ERR_OPEN;
     }
-    out.fh = fs.open(to, plat::f_write | plat::f_create | plat::f_truncate);
+    // Open to nobody the original is not open to before it holds a byte,
+    // and to its owner (who made it) for the steps that write it by name.
+    plat::file_access access;
+    out.fh = fs.open(to, plat::f_write | plat::f_create | plat::f_truncate | plat::f_private);
     if (out.fh < 0) {
         err_set("copy_whole_file", ERR_CREATE, to, nullptr);
         return ERR_CREATE;
+    }
+    if (plat::access_of(in.fh, access)) {
+        access.mode |= 0600;
+        plat::give_access(out.fh, access);
     }
     int code = copy_blocks(in.fh, out.fh);
     if (code == 0 && fs.sync(out.fh) != 0) code = ERR_WRITE;
@@ -227,7 +244,7 @@ int keep_original(const char* path, int revision_code, std::string* kept, bool* 
         }
         // A copy through a work file of its own, published only where no
         // file of that name has appeared meanwhile.
-        std::string work = upgrade_work_name(path);
+        std::string work = work_name_beside(path);
         if (int code = copy_whole_file(path, work.c_str())) return code;
         int r = plat::rename_noreplace(work.c_str(), kept->c_str());
         if (r == 0) {
@@ -282,7 +299,12 @@ int warn_cannot_convert(const char* name, int code, const char* path) {
 }
 
 int replace_with_work_file(const char* work, const char* path) {
-    if (plat::publish_file(work, path)) return 0;
+    // The original's permission bits and group, which a rebuilt file (made
+    // by the cross-section writer) has not taken yet; the file its links
+    // name is the one replaced.
+    plat::file_access access;
+    if (plat::access_of(std::string_view(path), access)) plat::give_access(std::string_view(work), access);
+    if (plat::publish_file(work, plat::link_target(path))) return 0;
     err_set("replace_with_work_file", ERR_WRITE, path, nullptr);
     return ERR_WRITE;
 }

@@ -41,19 +41,23 @@ using revision_probe = int (*)(const char* path);
 // after showing the fault under name.
 int lock_old_file(const char* path, revision_probe probe, const char* name, upgrade_lock* lock);
 
-// A new work file name for a conversion of path: the same folder and name
-// with a suffix of its own, different for every call in every process.
+// A new work file name for a conversion of path: the folder and name of
+// the file the path names (through its symbolic links, so that the work
+// file can be renamed over that file) with a suffix of its own, different
+// for every call in every process.
 std::string upgrade_work_name(const char* path);
 // Whether a file name (no folder) is one upgrade_work_name makes for a file
 // of file_name: "<file_name>.upgrade-<process>-<counter>" and nothing else.
 bool is_work_name(std::string_view name, std::string_view file_name);
 // Removes the work files that earlier conversions of path left when they
-// were cut short. Only call while holding the path's lock: no conversion
+// were cut short, beside the path and beside the file its links name. Only call while holding the path's lock: no conversion
 // of it is running then.
 void remove_stale_work_files(const char* path);
 // Copies the file whole into a new work file (one left by an earlier,
-// interrupted conversion is replaced): 0, or the fault's code on the stack
-// with no work file left.
+// interrupted conversion is replaced), which takes the original's
+// permission bits and group before it holds a byte, with reading and
+// writing for its owner: 0, or the fault's code on the stack with no work
+// file left.
 int copy_whole_file(const char* from, const char* to);
 // Keeps the original of a conversion beside it, as "<path>.rev0" or
 // "<path>.rev1" for the revision it was (".rev1.2" and on when such a file
@@ -71,7 +75,9 @@ std::string next_kept_name(const char* path, int revision_code);
 // old revision and must be converted where it can be written; returns 1.
 int warn_cannot_convert(const char* name, int code, const char* path);
 // Publishes the work file over the original (its bytes synced first, the
-// folder after): 0, or the code on the stack.
+// folder after), with the original's permission bits and group; through a
+// symbolic link the file the link names is replaced and the link stays:
+// 0, or the code on the stack.
 int replace_with_work_file(const char* work, const char* path);
 // Keeps the original and then replaces it with the work file: 0, or 1
 // after showing the fault under name (the original as it was, no kept

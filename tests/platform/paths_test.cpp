@@ -5,6 +5,8 @@
 #include "tests/support/sync_recorder.h"
 
 #include <filesystem>
+#include <iterator>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -135,6 +137,52 @@ TEST_F(Paths, AReplacedFileIsPublished) {
     EXPECT_EQ(ops.steps[1].rfind("rename " + file + ".~", 0), 0u) << ops.steps[1];
     EXPECT_EQ(ops.steps[2], "sync " + root());
     EXPECT_EQ(fwtest::read_bytes(file), "new");
+}
+
+// The file at the end of a path's links: a relative target is taken from
+// the link's own folder, a path that names no link is the path resolved,
+// and links that go round in a loop leave the path as it was resolved.
+TEST_F(Paths, ALinkLeadsToTheFileItNames) {
+    const std::string well = root() + "/Wells/North Sea/A-1.WLL";
+    fs::create_symlink("North Sea/A-1.WLL", root() + "/Wells/near");
+    fs::create_symlink(well, root() + "/far");
+    fs::create_symlink("Wells/near", root() + "/chain");
+    fs::create_symlink("gone.wll", root() + "/dangling");
+    fs::create_symlink("loop2", root() + "/loop1");
+    fs::create_symlink("loop1", root() + "/loop2");
+    std::string long_text;
+    for (int i = 0; i < 200; ++i) long_text += "./";
+    fs::create_symlink(long_text + "far", root() + "/long");
+    struct { std::string given, expected; } cases[] = {
+        {root() + "/wells/north sea/a-1.wll", well},
+        {root() + "/WELLS/NEAR", root() + "/Wells/North Sea/A-1.WLL"},
+        {root() + "/far", well},
+        {root() + "/long", well},
+        {root() + "/chain", root() + "/Wells/North Sea/A-1.WLL"},
+        {root() + "/dangling", root() + "/gone.wll"},
+        {root() + "/loop1", root() + "/loop1"},
+        {root() + "/new.wll", root() + "/new.wll"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::link_target(c.given), c.expected) << c.given;
+}
+
+// A replaced file keeps its permission bits whatever the umask, and through
+// a link in another folder the file the link names takes the new content,
+// the link staying a link.
+TEST_F(Paths, AReplacedFileKeepsItsPermissionsAndItsLink) {
+    const mode_t umask_before = ::umask(022);
+    const std::string file = root() + "/Wells/private.ini", link = root() + "/private.ini";
+    fwtest::write_bytes(file, "old");
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    fs::create_symlink("Wells/private.ini", link);
+    const bool replaced = plat::replace_file(link, "new");
+    ::umask(umask_before);
+    ASSERT_TRUE(replaced);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fwtest::read_bytes(file), "new");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600));
+    EXPECT_EQ(std::distance(fs::directory_iterator(root() + "/Wells"), fs::directory_iterator()), 2)
+        << "no temporary file left";
 }
 
 } // namespace

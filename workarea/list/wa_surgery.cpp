@@ -75,14 +75,18 @@ bool rename_over(const std::string& temp, const std::string& list, const char* n
     return false;
 }
 
-// Creates the copy, locks it and writes the whole list into it.
-int write_copy(const std::string& temp, const std::string& bytes) {
+// Creates the copy, locks it and writes the whole list into it. A copy that
+// is to replace a list takes the list's permission bits and group before
+// it holds a byte, so a list the work area's group shares stays theirs.
+int write_copy(const std::string& temp, const std::string& bytes, const plat::file_access* list_access) {
     plat::file_ops& io = plat::file_layer();
-    int fh = io.open(temp.c_str(), plat::f_readwrite | plat::f_create | plat::f_truncate);
+    int fh = io.open(temp.c_str(), plat::f_readwrite | plat::f_create | plat::f_truncate |
+                                       (list_access ? plat::f_private : 0));
     if (fh < 0) {
         err_set("wa_publish()", ERR_CREATE, temp.c_str(), nullptr);
         return -1;
     }
+    if (list_access) plat::give_access(fh, *list_access);
     long size = static_cast<long>(bytes.size());
     if (plat::try_lock(fh, plat::lock_kind::exclusive) != 0 ||
         bigwrite(fh, bytes.data(), size) != size || io.sync(fh) != 0) {
@@ -132,7 +136,8 @@ wa_publish_result wa_publish(const char* folder, const wa_temp_policy& policy,
     if (policy.ask_when_exists) remove_cut_copy(temp);
     if (policy.ask_when_exists && !settle_existing_copy(temp, policy.temp_name))
         return wa_publish_result::aborted;
-    int fh = write_copy(temp, bytes);
+    plat::file_access list_access;
+    int fh = write_copy(temp, bytes, plat::access_of(list, list_access) ? &list_access : nullptr);
     if (fh < 0) return wa_publish_result::failed;
     if (!rename_over(temp, list, policy.temp_name, policy.ask_on_rename)) {
         plat::file_layer().close(fh);

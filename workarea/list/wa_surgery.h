@@ -3,7 +3,8 @@
 // A writer opens the list with the writers' exclusive lock (17 immediate
 // tries, as other applications of the suite that share the lists expect),
 // reads and checks the whole list, changes the entries in memory, writes the
-// new list to a temporary copy in the same folder, flushes it and renames it
+// new list to a temporary copy in the same folder (with the list's
+// permission bits and group from the start), flushes it and renames it
 // over the list. The copy is locked before it is renamed, so the writer still
 // holds the list when it becomes the published one, and a writer that waited
 // on the old list sees that it was replaced and opens the new one.

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <map>
 #include <string>
@@ -673,6 +674,53 @@ TEST_F(WellUpgrade, AFullDiskSaysTheFileMustBeConvertedElsewhere) {
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(fwtest::read_bytes(path), before);
     EXPECT_TRUE(files_beside(path).empty());
+}
+
+// A converted well keeps the original's permission bits, and its group
+// where this user may give it, whatever the umask; the kept original is open
+// to nobody the original was not. Through a link in another folder the file
+// the link names is converted, the link stays, and the kept original lies
+// beside the link.
+TEST_F(WellUpgrade, AConversionKeepsThePermissionsAndTheLink) {
+    const mode_t umask_before = ::umask(022);
+    const bool any_group = ::geteuid() == 0;
+    struct {
+        mode_t mode;
+        bool linked;
+    } cases[] = {{0600, false}, {0660, false}, {0640, true}};
+    const std::string real = dir.file("data/real.wel");
+    std::filesystem::create_directories(dir.path() / "data");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.mode << (c.linked ? " linked" : ""));
+        make_old_well(0);
+        const std::string before = fwtest::read_bytes(path);
+        const std::string file = c.linked ? real : path;
+        if (c.linked) {
+            std::filesystem::rename(path, real);
+            std::filesystem::create_symlink("data/real.wel", path);
+        }
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        if (any_group) {
+            ASSERT_EQ(::chown(file.c_str(), static_cast<uid_t>(-1), 4242), 0);
+        }
+        EXPECT_TRUE(named(open_and_read(), "gr2"));
+
+        struct stat converted {}, kept {};
+        ASSERT_EQ(::stat(file.c_str(), &converted), 0);
+        ASSERT_EQ(::stat((path + ".rev0").c_str(), &kept), 0);
+        EXPECT_EQ(fwtest::read_bytes(file)[24], 2);
+        EXPECT_EQ(converted.st_mode & 07777, c.mode);
+        if (any_group) {
+            EXPECT_EQ(converted.st_gid, 4242u);
+        }
+        EXPECT_EQ(kept.st_mode & 07777 & ~(c.mode | 0600), 0u);
+        EXPECT_EQ(fwtest::read_bytes(path + ".rev0"), before);
+        EXPECT_EQ(std::filesystem::is_symlink(path), c.linked);
+        EXPECT_EQ(files_beside(path), std::vector<std::string>{"old.wel.rev0"});
+        EXPECT_TRUE(files_beside(real).empty()) << "no work file left beside the linked file";
+        for (const std::string& p : {path, path + ".rev0", real}) std::filesystem::remove(p);
+    }
+    ::umask(umask_before);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "tests/support/settings_root.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -232,6 +233,20 @@ TEST_F(XsecUpgrade, AWellWithAnUnreadableCurveKeepsEveryCurve) {
     EXPECT_NE(fwtest::read_bytes(root.log_file()).find("5006/3"), std::string::npos);
     EXPECT_EQ(fwtest::read_bytes(path)[24], 2);
     EXPECT_EQ(fwtest::read_bytes(path + ".rev0"), before) << "the original is kept beside it";
+}
+
+// A rebuilt section keeps the original's permission bits whatever the
+// umask, and the kept original is open to nobody the original was not.
+TEST_F(XsecUpgrade, ARebuiltSectionKeepsThePermissions) {
+    const mode_t umask_before = ::umask(022);
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    r3_handle h = xsec_open(path.c_str(), R3_MODE_READ);
+    ASSERT_GT(h, 0);
+    xsec_close(h);
+    ::umask(umask_before);
+    EXPECT_EQ(fwtest::read_bytes(path)[24], 2);
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0600));
+    EXPECT_EQ(std::filesystem::status(path + ".rev0").permissions(), std::filesystem::perms(0600));
 }
 
 } // namespace

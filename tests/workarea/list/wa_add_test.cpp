@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +89,32 @@ TEST_F(AddEntry, SameFileInOtherCaseIsReplacedAndMovesLast) {
     EXPECT_EQ(n[1], "WELLNAME:W2|w2.wr3");
     EXPECT_EQ(n[2], "WELLNAME:W1 again|w1.wr3");
     EXPECT_EQ(at32(list_file(), 82), 4);
+}
+
+// A list the work area's group shares stays theirs through a change made
+// under umask 022: its permission bits, and its group where this user may
+// give it.
+TEST_F(AddEntry, TheListKeepsItsPermissionsAndGroup) {
+    well_file("a.wr3", "A", "T");
+    well_file("b.wr3", "B", "T");
+    add_well("A", "a.wr3");
+    const std::string list = wa_dir + "workarea.lst";
+    ASSERT_EQ(::chmod(list.c_str(), 0660), 0);
+    const bool any_group = ::geteuid() == 0;
+    if (any_group) {
+        ASSERT_EQ(::chown(list.c_str(), static_cast<uid_t>(-1), 4242), 0);
+    }
+    const mode_t umask_before = ::umask(022);
+    add_well("B", "b.wr3");
+    ::umask(umask_before);
+    ASSERT_EQ(err_code(), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(list.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    if (any_group) {
+        EXPECT_EQ(st.st_gid, 4242u);
+    }
+    EXPECT_EQ(names().size(), 4u);
 }
 
 TEST_F(AddEntry, SameNameOtherFileIsASecondEntry) {
