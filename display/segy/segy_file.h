@@ -52,6 +52,8 @@ inline constexpr field ext_samples{68, 4, ftype::i32, "extended samples per trac
 inline constexpr field ext_interval{72, 8, ftype::f64, "extended sample interval"};
 inline constexpr field order_word{96, 4, ftype::i32, "byte order constant"};
 inline constexpr field additional_headers{306, 4, ftype::i32, "additional trace headers"};
+inline constexpr field trace_count{312, 8, ftype::u32, "number of data traces"};   // 64-bit unsigned
+inline constexpr field first_trace_offset{320, 8, ftype::u32, "byte offset of the first trace"};   // 64-bit unsigned
 inline constexpr field trailer_stanzas{328, 4, ftype::i32, "data trailer stanzas"};
 inline constexpr uint32_t order_constant = 0x01020304;
 // Our writer's extension fields, offsets from the start of the file.
@@ -75,11 +77,12 @@ inline constexpr field tr_samples{114, 2, ftype::i16, "samples of this trace"};
 // How the sample format of a float file was settled.
 enum segy_format_basis : int32_t {
     SEGY_FORMAT_STATED = 0,   // the format code alone says it
-    SEGY_FORMAT_CARDS = 1,    // code 1, big-endian, EBCDIC cards: IBM
+    SEGY_FORMAT_CARDS = 1,    // code 1, big-endian, EBCDIC cards over samples that show IBM: IBM
     SEGY_FORMAT_SAMPLES = 2,  // code 1: the samples showed IBM or IEEE beyond doubt
     SEGY_FORMAT_ASSUMED = 3,  // code 1, the samples could not tell, no EBCDIC cards: IEEE assumed
     SEGY_FORMAT_ASSUMED_IBM = 4,   // code 1, big-endian, a blank text header, no telling samples: IBM assumed
     SEGY_FORMAT_CONTRADICTED = 5,  // code 1, big-endian, EBCDIC cards over samples that show IEEE beyond doubt
+    SEGY_FORMAT_CARDS_ASSUMED = 6, // code 1, big-endian, EBCDIC cards over samples that read either way: IBM
 };
 
 // Where the traces lie and how the format was settled, besides readsegy's
@@ -88,6 +91,7 @@ struct segy_file_info {
     int64_t data_start = segy_layout::first_trace;   // offset of the first trace
     int32_t trace_headers = 1;   // 240-byte headers before each trace's samples
     segy_format_basis basis = SEGY_FORMAT_STATED;
+    double interval = 0;   // the sample interval in microseconds exactly (readsegy's is the nearest whole one)
 };
 
 // Results of readsegy besides an open handle.
@@ -112,7 +116,7 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 // they contradict EBCDIC
 // cards of a big-endian file info->basis says that. Where they cannot tell,
 // EBCDIC cards of a big-endian file mean IBM, a blank header of one IBM
-// assumed, and anything else IEEE assumed.
+// assumed, and anything else IEEE assumed, and info->basis says which.
 //
 // Extended textual headers are skipped where the file has them (a revision
 // of 1 or more, or text cards at 3600, padded with NUL bytes or line ends
@@ -133,7 +137,8 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples, int32_t* interval, int32_t* bytes,
              int32_t* swap, segy_file_info* info = nullptr);
 // What the dialogs offering the IBM / IEEE choice show beside the format
-// when it was assumed or contradicts the header; empty otherwise.
+// when the samples read either way (which reading was taken and why) or
+// contradict the header; empty otherwise.
 const char* segy_format_note(segy_format_basis basis);
 // Whether a file read with the swap flag is big-endian (a type-0 file may
 // hold little-endian IBM floats: the swap flag tells, not the type).
