@@ -108,24 +108,33 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 // the other order; a binary header that makes more sense in the other
 // order than in the constant's is refused naming the constant), else the
 // one in which the format code, the samples per trace and the interval all
-// make sense together. A format code that is not 0, 1, 2, 3, 5 or 8 is
-// refused naming it and what it holds. The text header is EBCDIC, ASCII or
-// blank by most of its bytes. Under format code 1, whole live traces from
-// across the file that show IBM or IEEE beyond doubt are read so (words of
-// one band alone, as unnormalised IBM writes them, show neither); where
-// they contradict EBCDIC
-// cards of a big-endian file info->basis says that. Where they cannot tell,
-// EBCDIC cards of a big-endian file mean IBM, a blank header of one IBM
-// assumed, and anything else IEEE assumed, and info->basis says which.
+// make sense together, else the one in which the format code is one the
+// standard defines (every field read in it; only a count that reads as
+// none there, 0 or above 32,767 with no trace of it in the file, is read
+// in the other order where the file holds a trace of that). A 2-byte count
+// above 32,767 is read unsigned. A format code that is not 0, 1, 2, 3, 5 or
+// 8 is refused naming it and what it holds. The text header is EBCDIC,
+// ASCII or blank by most of its bytes, UTF-8 letters cut where a card ends
+// being text. Under format code 1, whole live traces from across the file
+// that show IBM or IEEE beyond doubt are read so (words of one band with no
+// values below them, as unnormalised IBM writes them, show neither); where
+// they contradict EBCDIC cards of a big-endian file info->basis says that.
+// Where they cannot tell, EBCDIC cards of a big-endian file mean IBM, a
+// blank header of one IBM assumed, and anything else IEEE assumed, and
+// info->basis says which.
 //
 // Extended textual headers are skipped where the file has them (a revision
 // of 1 or more, or text cards at 3600, padded with NUL bytes or line ends
 // or not; a count of -1 reads stanzas up to the ((SEG: EndText)) one; a
 // revision-0 count goes with the layout whose first trace header agrees
 // with the binary header); revision 2's additional trace headers and
-// trailer stanzas are skipped, and its extended sample count and interval
-// override the two-byte fields where they are given; an interval of 0 is
-// taken from the first trace header. A count that cannot be read, a length
+// trailer stanzas are skipped, its extended sample count and interval
+// override the two-byte fields where they are given (the interval rounded
+// to whole microseconds, info->interval exact), the byte offset of the
+// first trace overrides the start the extended textual headers give where
+// it lies between the 3600 bytes of headers and the traces' end, and the
+// trace count ends the traces where the file holds that many; an interval
+// of 0 is taken from the first trace header. A count that cannot be read, a length
 // that does not add up after every counted layout (a file cut inside its
 // last trace still reads its whole traces), a binary header whose samples
 // per trace or format code the trace headers contradict, and traces of
