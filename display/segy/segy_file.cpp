@@ -111,6 +111,16 @@ int samples_per_trace(uint8_t* bin, int32_t* swap) {
 
 int16_t i16_in(const uint8_t* p, bool big) { return segy_i16_in(p, big); }
 
+// A 2-byte count: unsigned where the signed reading is negative, which no
+// count can be (revision 2 makes the field unsigned).
+int count_in(const uint8_t* p, bool big) { return static_cast<uint16_t>(i16_in(p, big)); }
+
+uint64_t u64_in(const uint8_t* p, bool big) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v = v << 8 | p[big ? i : 7 - i];
+    return v;
+}
+
 // What a format code of the standard holds; null for a code it does not
 // define. Code 0 is the one-byte code of the older writers.
 const char* code_meaning(int code) {
@@ -204,7 +214,7 @@ header_reading settled_reading(uint8_t* bin, bool big, bool ascii) {
     h.type = type_of_code(h.code, big, ascii);
     if (h.type < 0) h.fault = code_fault(h.code);
     h.swap = big != (byte_order_swap() != 0);
-    h.samples = i16_in(bin + L::samples.offset, big);
+    h.samples = count_in(bin + L::samples.offset, big);
     if (h.swap) {
         exchange2(bin + L::interval.offset);
         exchange2(bin + L::samples.offset);
@@ -212,12 +222,47 @@ header_reading settled_reading(uint8_t* bin, bool big, bool ascii) {
     return h;
 }
 
+// A count the file holds one trace of at least.
+bool holds_a_trace(const header_reading& h, int64_t size) {
+    const int64_t trace = L::trace_header + int64_t{h.samples} * segy_bytes_per_sample(h.type);
+    return h.samples > 0 && L::first_trace + trace <= size;
+}
+
+// A count that reads as none in the code's order (0, or above 32,767 with
+// no trace of it in the file) while it reads as one the file holds in the
+// other: that order is the count's and the interval's, and the samples'
+// (the type stays).
+void count_in_other_order(uint8_t* bin, header_reading* h, int64_t size) {
+    header_reading other = *h;
+    exchange2(bin + L::samples.offset);
+    other.samples = host_i16(bin + L::samples.offset);
+    if (!holds_a_trace(other, size)) {
+        exchange2(bin + L::samples.offset);
+        return;
+    }
+    exchange2(bin + L::interval.offset);
+    h->samples = other.samples;
+    h->swap = !h->swap;
+    h->big = !h->big;
+}
+
+// The byte order in which the format code is one the standard defines
+// while the other reading is none: 1 big-endian, 0 little, -1 when the code
+// does not settle it (0 reads 0 either way).
+int order_from_code(const uint8_t* bin) {
+    const bool big = code_meaning(i16_in(bin + L::format.offset, true)) != nullptr,
+               little = code_meaning(i16_in(bin + L::format.offset, false)) != nullptr;
+    return big == little ? -1 : big ? 1 : 0;
+}
+
 // The byte order the revision-2 constant gives (a header that makes more
 // sense in the other order is refused naming the constant), else the one
-// in which format, count and interval make sense, when just one does;
-// otherwise the host's reading of the format code, with the count telling
-// the order of the other fields.
-header_reading read_binary_header(uint8_t* bin, bool ascii) {
+// in which format, count and interval make sense, when just one does, else
+// the one the format code settles, every field read in it unless the count
+// reads as none there and as one in the other order; otherwise the host's
+// reading of the format code, with the count telling the order of the
+// other fields.
+header_reading read_binary_header(uint8_t* bin, bool ascii, int64_t size) {
     const bool host_big = byte_order_swap() != 0;
     if (const int order = segy_order_from_constant(bin); order >= 0) {
         const bool big = order == 1;
@@ -228,6 +273,11 @@ header_reading read_binary_header(uint8_t* bin, bool ascii) {
     }
     const bool big_ok = plausible_in(bin, true), little_ok = plausible_in(bin, false);
     if (big_ok != little_ok) return settled_reading(bin, big_ok, ascii);
+    if (const int order = order_from_code(bin); order >= 0) {
+        header_reading h = settled_reading(bin, order == 1, ascii);
+        if (h.samples == 0 || (h.samples > INT16_MAX && !holds_a_trace(h, size))) count_in_other_order(bin, &h, size);
+        return h;
+    }
     header_reading h;
     const int code = host_i16(bin + L::format.offset);
     const int as_read = host_i16(bin + L::samples.offset);
@@ -338,9 +388,10 @@ std::vector<uint8_t> evidence_words(int fh, const trace_geometry& g, bool big, i
 }
 
 // Format code 1. Samples that decide beyond doubt are read as they show,
-// whatever the header says. Otherwise the header rules: EBCDIC cards of a
-// big-endian file mean IBM, a blank header of a big-endian file IBM
-// assumed, anything else IEEE assumed.
+// whatever the header says. Otherwise the header rules, and the basis says
+// so where the samples read either way: EBCDIC cards of a big-endian file
+// mean IBM, a blank header of a big-endian file IBM assumed, anything else
+// IEEE assumed.
 int float_type(int fh, const header_reading& h, const trace_geometry& g, segy_text_kind text, segy_format_basis* basis) {
     const bool cards_say_ibm = h.type == SEGY_IBM_BIG && text == SEGY_TEXT_EBCDIC;
     const std::vector<uint8_t> words =
@@ -351,7 +402,7 @@ int float_type(int fh, const header_reading& h, const trace_geometry& g, segy_te
         return h.big ? SEGY_IEEE_BIG : SEGY_IEEE_LITTLE;
     }
     if (cards_say_ibm) {
-        *basis = SEGY_FORMAT_CARDS;
+        *basis = kind == SEGY_FLOATS_IBM ? SEGY_FORMAT_CARDS : SEGY_FORMAT_CARDS_ASSUMED;
         return SEGY_IBM_BIG;
     }
     if (kind == SEGY_FLOATS_IBM) {
@@ -441,24 +492,46 @@ std::string varying_fault(int fh, const header_reading& h, const trace_geometry&
 }
 
 // The sample interval: revision 2's extended one where it is given and a
-// number of microseconds, else the binary header's, else the first trace
-// header's (0 when none gives one). False when the extended interval is no
-// number of microseconds and nothing else gives one.
-bool sample_interval(int fh, const uint8_t* bin, const header_reading& h, int revision, int64_t start, int32_t* step) {
+// number of microseconds (exact, and the nearest whole one), else the
+// binary header's, else the first trace header's (0 when none gives one).
+// False when the extended interval is no number of microseconds and
+// nothing else gives one.
+bool sample_interval(int fh, const uint8_t* bin, const header_reading& h, int revision, int64_t start, int32_t* step,
+                     double* exact) {
     *step = host_i16(bin + L::interval.offset);
     if (revision >= 2) {
         const double extended = segy_f64_in(bin + L::ext_interval.offset, h.big);
         const bool valid = std::isfinite(extended) && extended >= 0.5 && extended < INT32_MAX;
         if (extended != 0 && valid) {
             *step = static_cast<int32_t>(std::lround(extended));
+            *exact = extended;
             return true;
         }
         if (extended != 0 && *step == 0) return false;
     }
-    if (*step != 0) return true;
-    uint8_t raw[2];
-    if (read_exact(fh, raw, 2, start + L::tr_interval.offset)) *step = std::max<int32_t>(0, i16_in(raw, h.big));
+    if (*step == 0) {
+        uint8_t raw[2];
+        if (read_exact(fh, raw, 2, start + L::tr_interval.offset)) *step = std::max<int32_t>(0, i16_in(raw, h.big));
+    }
+    *exact = *step;
     return true;
+}
+
+// Revision 2's layout fields where they are given: the first trace's byte
+// offset overrides the start the extended textual headers give (an offset
+// inside the 3600 bytes of headers or past the traces' end is none), and
+// the trace count ends the traces where the file holds that many (what
+// follows is no trace).
+void stated_layout(const uint8_t* bin, bool big, int revision, trace_geometry* g) {
+    if (revision < 2) return;
+    const uint64_t offset = u64_in(bin + L::first_trace_offset.offset, big);
+    const uint64_t end = static_cast<uint64_t>(g->start + g->room);
+    if (offset >= L::first_trace && offset < end) {
+        g->start = static_cast<int64_t>(offset);
+        g->room = static_cast<int64_t>(end - offset);
+    }
+    const uint64_t stated = u64_in(bin + L::trace_count.offset, big);
+    if (stated > 0 && stated <= static_cast<uint64_t>(g->count())) g->room = static_cast<int64_t>(stated) * g->trace_size();
 }
 
 // Revision 2: a non-zero extended sample count overrides the two-byte one.
@@ -508,7 +581,9 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
     std::array<uint8_t, L::binary_size> bin{};
     if (!read_exact(fh, bin.data(), bin.size(), L::binary_header)) return refuse(fh, path, "Error reading BINARY Header");
 
-    header_reading h = read_binary_header(bin.data(), ascii);
+    const int64_t size = file_size(fh);
+    if (size < 0) return refuse(fh, path, "Error reading SEGY format: the file's size is not known");
+    header_reading h = read_binary_header(bin.data(), ascii, size);
     if (!h.fault.empty()) return refuse(fh, path, "Error reading SEGY format: " + h.fault);
     if (!known_to_this_build(h.code)) return refuse(fh, path, format_fault(L::format.name, h.code));
     const int revision = segy_revision(bin.data());
@@ -519,8 +594,6 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
         if (h.samples == 0) return refuse(fh, path, format_fault(L::ext_samples.name, extended));
     }
     if (h.samples <= 0) return refuse(fh, path, format_fault(L::samples.name, h.samples));
-    const int64_t size = file_size(fh);
-    if (size < 0) return refuse(fh, path, "Error reading SEGY format: the file's size is not known");
     segy_extent extent;
     const segy_trace_shape shape{h.big, size, h.samples, segy_bytes_per_sample(h.type)};
     if (const std::string fault = segy_read_extent(fh, bin.data(), shape, revision, &extent); !fault.empty())
@@ -532,11 +605,16 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
     g.bytes = shape.bytes;
     g.room = size - extent.start - extent.trailer_bytes;
     g.trailers = extent.trailer_bytes / L::extended_text;
+    stated_layout(bin.data(), h.big, revision, &g);
     if (const std::string fault = extended_misfit(h, two_byte, g); !fault.empty())
         return refuse(fh, path, "Error reading SEGY format: " + fault);
     if (const std::string fault = geometry_fault(fh, h, g); !fault.empty())
         return refuse(fh, path, "Error reading SEGY format: " + fault);
     const int64_t count = g.count();
+    // A count above 32,767 was read unsigned: where not one trace of it fits,
+    // the refusal names it.
+    if (count <= 0 && h.samples == two_byte && two_byte > INT16_MAX)
+        return refuse(fh, path, format_fault(L::samples.name, two_byte) + " leaves no whole trace");
     if (count <= 0) return refuse(fh, path, "SEGY file holds no complete trace");
     const bool may_vary = revision >= 1 && segy_i16_in(bin.data() + L::fixed_length.offset, h.big) == 0;
     if (const std::string fault = varying_fault(fh, h, g, may_vary); !fault.empty())
@@ -544,7 +622,8 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
     segy_format_basis basis = SEGY_FORMAT_STATED;
     if (h.code == 1) h.type = float_type(fh, h, g, text_kind, &basis);
     int32_t step = 0;
-    if (!sample_interval(fh, bin.data(), h, revision, g.start, &step))
+    double exact = 0;
+    if (!sample_interval(fh, bin.data(), h, revision, g.start, &step, &exact))
         return refuse(fh, path, "Error reading SEGY format: " + std::string(L::ext_interval.name) + " " +
                                     std::to_string(segy_f64_in(bin.data() + L::ext_interval.offset, h.big)));
 
@@ -554,7 +633,7 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
     *interval = step;
     *bytes = g.bytes;
     *swap = h.swap;
-    if (info) *info = segy_file_info{g.start, g.headers, basis};
+    if (info) *info = segy_file_info{g.start, g.headers, basis, exact};
     return fh;
 }
 
@@ -562,6 +641,7 @@ const char* segy_format_note(segy_format_basis basis) {
     switch (basis) {
     case SEGY_FORMAT_ASSUMED: return "IEEE assumed: choose IBM if the traces look wrong";
     case SEGY_FORMAT_ASSUMED_IBM: return "IBM assumed: choose IEEE if the traces look wrong";
+    case SEGY_FORMAT_CARDS_ASSUMED: return "IBM as the EBCDIC cards say: choose IEEE if the traces look wrong";
     case SEGY_FORMAT_CONTRADICTED: return "IEEE samples under a header that says IBM";   // the IBM choice beside it
     default: return "";
     }

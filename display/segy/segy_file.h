@@ -52,6 +52,8 @@ inline constexpr field ext_samples{68, 4, ftype::i32, "extended samples per trac
 inline constexpr field ext_interval{72, 8, ftype::f64, "extended sample interval"};
 inline constexpr field order_word{96, 4, ftype::i32, "byte order constant"};
 inline constexpr field additional_headers{306, 4, ftype::i32, "additional trace headers"};
+inline constexpr field trace_count{312, 8, ftype::u32, "number of data traces"};   // 64-bit unsigned
+inline constexpr field first_trace_offset{320, 8, ftype::u32, "byte offset of the first trace"};   // 64-bit unsigned
 inline constexpr field trailer_stanzas{328, 4, ftype::i32, "data trailer stanzas"};
 inline constexpr uint32_t order_constant = 0x01020304;
 // Our writer's extension fields, offsets from the start of the file.
@@ -75,11 +77,12 @@ inline constexpr field tr_samples{114, 2, ftype::i16, "samples of this trace"};
 // How the sample format of a float file was settled.
 enum segy_format_basis : int32_t {
     SEGY_FORMAT_STATED = 0,   // the format code alone says it
-    SEGY_FORMAT_CARDS = 1,    // code 1, big-endian, EBCDIC cards: IBM
+    SEGY_FORMAT_CARDS = 1,    // code 1, big-endian, EBCDIC cards over samples that show IBM: IBM
     SEGY_FORMAT_SAMPLES = 2,  // code 1: the samples showed IBM or IEEE beyond doubt
     SEGY_FORMAT_ASSUMED = 3,  // code 1, the samples could not tell, no EBCDIC cards: IEEE assumed
     SEGY_FORMAT_ASSUMED_IBM = 4,   // code 1, big-endian, a blank text header, no telling samples: IBM assumed
     SEGY_FORMAT_CONTRADICTED = 5,  // code 1, big-endian, EBCDIC cards over samples that show IEEE beyond doubt
+    SEGY_FORMAT_CARDS_ASSUMED = 6, // code 1, big-endian, EBCDIC cards over samples that read either way: IBM
 };
 
 // Where the traces lie and how the format was settled, besides readsegy's
@@ -88,6 +91,7 @@ struct segy_file_info {
     int64_t data_start = segy_layout::first_trace;   // offset of the first trace
     int32_t trace_headers = 1;   // 240-byte headers before each trace's samples
     segy_format_basis basis = SEGY_FORMAT_STATED;
+    double interval = 0;   // the sample interval in microseconds exactly (readsegy's is the nearest whole one)
 };
 
 // Results of readsegy besides an open handle.
@@ -104,24 +108,33 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 // the other order; a binary header that makes more sense in the other
 // order than in the constant's is refused naming the constant), else the
 // one in which the format code, the samples per trace and the interval all
-// make sense together. A format code that is not 0, 1, 2, 3, 5 or 8 is
-// refused naming it and what it holds. The text header is EBCDIC, ASCII or
-// blank by most of its bytes. Under format code 1, whole live traces from
-// across the file that show IBM or IEEE beyond doubt are read so (words of
-// one band alone, as unnormalised IBM writes them, show neither); where
-// they contradict EBCDIC
-// cards of a big-endian file info->basis says that. Where they cannot tell,
-// EBCDIC cards of a big-endian file mean IBM, a blank header of one IBM
-// assumed, and anything else IEEE assumed.
+// make sense together, else the one in which the format code is one the
+// standard defines (every field read in it; only a count that reads as
+// none there, 0 or above 32,767 with no trace of it in the file, is read
+// in the other order where the file holds a trace of that). A 2-byte count
+// above 32,767 is read unsigned. A format code that is not 0, 1, 2, 3, 5 or
+// 8 is refused naming it and what it holds. The text header is EBCDIC,
+// ASCII or blank by most of its bytes, UTF-8 letters cut where a card ends
+// being text. Under format code 1, whole live traces from across the file
+// that show IBM or IEEE beyond doubt are read so (words of one band with no
+// values below them, as unnormalised IBM writes them, show neither); where
+// they contradict EBCDIC cards of a big-endian file info->basis says that.
+// Where they cannot tell, EBCDIC cards of a big-endian file mean IBM, a
+// blank header of one IBM assumed, and anything else IEEE assumed, and
+// info->basis says which.
 //
 // Extended textual headers are skipped where the file has them (a revision
 // of 1 or more, or text cards at 3600, padded with NUL bytes or line ends
 // or not; a count of -1 reads stanzas up to the ((SEG: EndText)) one; a
 // revision-0 count goes with the layout whose first trace header agrees
 // with the binary header); revision 2's additional trace headers and
-// trailer stanzas are skipped, and its extended sample count and interval
-// override the two-byte fields where they are given; an interval of 0 is
-// taken from the first trace header. A count that cannot be read, a length
+// trailer stanzas are skipped, its extended sample count and interval
+// override the two-byte fields where they are given (the interval rounded
+// to whole microseconds, info->interval exact), the byte offset of the
+// first trace overrides the start the extended textual headers give where
+// it lies between the 3600 bytes of headers and the traces' end, and the
+// trace count ends the traces where the file holds that many; an interval
+// of 0 is taken from the first trace header. A count that cannot be read, a length
 // that does not add up after every counted layout (a file cut inside its
 // last trace still reads its whole traces), a binary header whose samples
 // per trace or format code the trace headers contradict, and traces of
@@ -133,7 +146,8 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples, int32_t* interval, int32_t* bytes,
              int32_t* swap, segy_file_info* info = nullptr);
 // What the dialogs offering the IBM / IEEE choice show beside the format
-// when it was assumed or contradicts the header; empty otherwise.
+// when the samples read either way (which reading was taken and why) or
+// contradict the header; empty otherwise.
 const char* segy_format_note(segy_format_basis basis);
 // Whether a file read with the swap flag is big-endian (a type-0 file may
 // hold little-endian IBM floats: the swap flag tells, not the type).

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -83,19 +84,29 @@ double whole_number_odds(const uint8_t* words, int64_t count, bool big) {
 
 double segy_float_log_odds(const uint8_t* words, int64_t count, bool big) {
     std::vector<uint32_t> play;
-    for (int64_t i = 0; i < count; ++i)
-        if (const uint32_t w = word_at(words + 4 * i, big); in_play(w)) play.push_back(w);
+    // The least magnitude of either sign (a word without its sign bit).
+    std::array<uint32_t, 2> least{UINT32_MAX, UINT32_MAX};
+    for (int64_t i = 0; i < count; ++i) {
+        const uint32_t w = word_at(words + 4 * i, big);
+        if ((w & 0x00FFFFFFu) == 0) continue;
+        least[w >> 31] = std::min(least[w >> 31], w & 0x7FFFFFFFu);
+        if (in_play(w)) play.push_back(w);
+    }
     const band_counts c = count_bands(play);
     // Each band's count is Poisson: under IEEE about what a neighbour of the
     // same width holds, under IBM a small share of that. The lesser
     // neighbour stands for both: a range that ends at the band's edge says
-    // nothing about the band, and nor do words in a band that the values
-    // do not reach from below (unnormalised IBM words of one exponent fill
-    // the band and the one above, never the one below).
+    // nothing about an empty band. Words in the band count for IEEE as well
+    // where values of its sign lie below it (a range that ends inside it),
+    // as IBM words give them only as strays; not where none do, as
+    // unnormalised IBM words of one exponent fill the band and the ones
+    // above, never one below.
     double odds = 0;
     for (size_t key = 0; key < c.in.size(); ++key) {
         const auto expected = static_cast<double>(std::min(c.above[key], c.below[key]));
-        if (expected > 0) odds += expected * (1.0 - stray_ibm) + static_cast<double>(c.in[key]) * std::log(stray_ibm);
+        const bool values_below = least[key >> 7] < (static_cast<uint32_t>(key & 0x7F) << 24);
+        if (expected > 0 || values_below)
+            odds += expected * (1.0 - stray_ibm) + static_cast<double>(c.in[key]) * std::log(stray_ibm);
     }
     return odds + whole_number_odds(words, count, big);
 }

@@ -6,11 +6,13 @@
 // normalised IBM word read as IEEE never falls in a band [2^(2k+1),
 // 1.125 x 2^(2k+1)). IEEE samples spread across such a band fill it. A band
 // left empty between two populated neighbours of the same width is
-// evidence for IBM; a filled band is evidence for IEEE; a band the values
-// do not reach on both sides (a narrow range, a range ending at its edge,
-// or unnormalised IBM words of one exponent, which fill the band and the
-// one above alone: a word whose leading hex digit is 0 is a valid IBM
-// number) is no evidence at all. Distinct words count, not samples, so quantised
+// evidence for IBM; a filled band with values of its sign below it (a
+// range across it, or one ending inside it) is evidence for IEEE; an empty
+// band the values do not reach on both sides (a range ending at its edge),
+// and a filled one with no values below it (a narrow range inside it, or
+// unnormalised IBM words of one exponent, which fill the band and the ones
+// above alone: a word whose leading hex digit is 0 is a valid IBM number)
+// are no evidence at all. Distinct words count, not samples, so quantised
 // data and repeated values weigh no more than their few levels. Words with
 // a zero fraction are zero under IBM and count for nothing.
 //

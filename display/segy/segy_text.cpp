@@ -4,6 +4,7 @@
 #include "store/base/utf8_text.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -28,9 +29,44 @@ size_t utf8_letter(const uint8_t* p, const uint8_t* end) {
     return at.code && at.size >= 2 && *at.code >= 0xA0 ? at.size : 0;
 }
 
+constexpr ptrdiff_t card_size = 80;
+
+bool continuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+
+// The bytes of a UTF-8 character whose first byte is the lead; 0 for a
+// byte that begins none.
+ptrdiff_t letter_size(uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    return lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+}
+
+// Where a writer that cuts its lines by bytes ends a line: a card's end
+// (every 80 bytes) or a line end.
+bool line_cut(const uint8_t* text, const uint8_t* p, const uint8_t* end) {
+    return p == end || (p - text) % card_size == 0 || *p == '\n' || *p == '\r';
+}
+
+// The bytes of a letter cut at a line's end (its first bytes, up to the
+// cut) or at a line's start (its last bytes, from the cut), at p; 0 when
+// the bytes there are none.
+ptrdiff_t cut_letter(const uint8_t* text, const uint8_t* p, const uint8_t* end) {
+    if (const ptrdiff_t size = letter_size(*p); size > 0) {
+        ptrdiff_t k = 1;
+        while (k < size && p + k < end && continuation(p[k])) ++k;
+        return k < size && line_cut(text, p + k, end) ? k : 0;
+    }
+    const bool line_start = p > text && ((p - text) % card_size == 0 || p[-1] == '\n' || p[-1] == '\r');
+    if (!continuation(*p) || !line_start) return 0;
+    ptrdiff_t k = 1;
+    while (k < 3 && p + k < end && continuation(p[k])) ++k;
+    return k;
+}
+
 // Text of the ASCII family written in UTF-8 with letters beyond ASCII:
 // printable ASCII, line ends, NUL bytes and UTF-8 characters from U+00A0
-// up, at least one of them.
+// up, at least one of them, card by card: a letter may be cut where a card
+// or a line ends.
 bool utf8_text_beyond_ascii(const uint8_t* text, size_t size) {
     const uint8_t* end = text + size;
     bool beyond = false;
@@ -39,10 +75,14 @@ bool utf8_text_beyond_ascii(const uint8_t* text, size_t size) {
             ++p;
             continue;
         }
-        const size_t length = utf8_letter(p, end);
-        if (length == 0) return false;
-        beyond = true;
-        p += length;
+        if (const size_t length = utf8_letter(p, end); length > 0) {
+            beyond = true;
+            p += length;
+        } else if (const ptrdiff_t cut = cut_letter(text, p, end); cut > 0) {
+            p += cut;
+        } else {
+            return false;
+        }
     }
     return beyond;
 }

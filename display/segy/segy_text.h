@@ -14,7 +14,9 @@ enum segy_text_kind : int {
 // text outweighs ASCII text (EBCDIC blanks count as EBCDIC), ASCII when
 // printable ASCII does (cards or free text, with line ends), blank when it
 // holds nothing but NUL bytes and spaces. Text in UTF-8 with letters beyond
-// ASCII is ASCII, however many of its bytes EBCDIC would read as letters. Bytes that are neither (a header
+// ASCII is ASCII, however many of its bytes EBCDIC would read as letters,
+// judged card by card: a letter may be cut where an 80-byte card or a line
+// ends (its first bytes end the one, its last bytes begin the next). Bytes that are neither (a header
 // of binary junk) leave it to the cards: ASCII when bytes 0 and 80 are 'C'.
 segy_text_kind segy_text_encoding(const uint8_t* text, size_t size);
 // Text cards in one encoding, padded or not: every byte printable in it,

@@ -9,16 +9,19 @@ samples (float32, little-endian, trace after trace; IBM words converted
 exactly). Every file carries format code 1 where it holds floats.
 
 Text headers of every kind (EBCDIC and ASCII cards, ASCII free text and
-lines without a "C", cards of UTF-8 letters beyond ASCII, blank ones of NUL
-bytes or spaces) over samples that decide (an IEEE velocity ramp, an IBM
-wave) and samples that cannot (narrow IEEE values, IBM whole numbers of 8
-bits, unnormalised IBM words of one exponent), in both byte orders; and the
+lines without a "C", cards of UTF-8 letters beyond ASCII, whole or cut by
+bytes inside a letter, blank ones of NUL bytes or spaces) over samples that
+decide (an IEEE velocity ramp, an IBM wave, IEEE values ending inside a
+band) and samples that cannot (narrow IEEE values, IBM whole numbers of 8
+bits, unnormalised IBM words of one exponent), in both byte orders; short
+IEEE traces that decide only by the bands they end in; and the
 layouts around the traces: NUL-padded, line-fed and UTF-8 stanzas,
 revision 2 sample counts beyond 16 bits, revision 2.1 as written, traces of
 varying length (early, late, a realigning pair) and stray counts in files
 of one length, an interval in the trace headers only; format codes of
 revision 2 this reader does not read, with and without the byte-order
-constant, and the constant byte-reversed.
+constant, and the constant byte-reversed; 2-byte counts above 32,767;
+revision 2's first trace offset, trace count and a fractional interval.
 """
 import os
 import struct
@@ -60,6 +63,10 @@ def values(kind, trace, samples):
         return np.random.default_rng(trace + 3).uniform(2304, 8191, samples), False
     if kind == "levels":   # IBM whole numbers of 8 bits
         return np.round(np.sin(k * 0.13 + trace * 0.7) * 127), True
+    if kind == "tiny":   # IEEE from below a band's edge into it: 3.0e-5 to 3.1e-5
+        return np.random.default_rng(trace + 5).uniform(3.0e-5, 3.1e-5, samples), False
+    if kind == "short":   # IEEE within -300..300, few values
+        return np.sin(k * 0.37 + trace) * 300, False
     raise ValueError(kind)
 
 
@@ -111,6 +118,27 @@ def utf8_cards(text):
     return out
 
 
+def utf8_cards_cut(text):
+    """Cards of UTF-8 text cut by bytes at 80, each inside a two-byte letter."""
+    out = b""
+    for i in range(40):
+        pad = ""
+        while True:
+            card = ("C%2d %s%s" % (i + 1, pad, text * 2)).encode("utf-8")
+            if card[79] >= 0xC0:
+                break
+            pad += " "
+        out += card[:80]
+    return out
+
+
+def utf8_run_on(text):
+    """UTF-8 text run on from card to card by bytes: cards end and begin
+    inside letters."""
+    run = "".join("C%2d %s. " % (i + 1, text) for i in range(40)).encode("utf-8")
+    return run[:3200]
+
+
 FREE = "Velocity model exported from the interpretation project on 2024-03-11 by the model builder.\n"
 
 # The 3200 bytes of each kind of text header.
@@ -123,6 +151,8 @@ HEADERS = {
     "nul": b"\0" * 3200,
     "spaces": b" " * 3200,
     "cyrillic": utf8_cards(CYRILLIC),
+    "cyrillic_cut": utf8_cards_cut(CYRILLIC),
+    "cyrillic_run_on": utf8_run_on(CYRILLIC),
 }
 
 
@@ -148,15 +178,17 @@ def trace_header(big, samples, number):
 
 
 def write(folder, name, text, big, kind, traces, samples, fields=(), stanzas=(), lengths=None, fmt=1,
-          extra_headers=0, counts=None):
+          extra_headers=0, counts=None, tail=b""):
     """lengths: the samples of each trace where they vary; counts: what each
-    trace header says where it is not the trace's length."""
+    trace header says where it is not the trace's length; tail: bytes after
+    the last trace."""
     out, ref = [text, binary_header(big, samples, fmt, fields)] + list(stanzas), []
     for t in range(traces):
         n = lengths[t] if lengths else samples
         data, true = sample_bytes(kind, t, n, big)
         out += [trace_header(big, counts[t] if counts else n, t + 1), b"\0" * 240 * extra_headers, data]
         ref.append(true)
+    out.append(tail)
     with open(os.path.join(folder, name + ".sgy"), "wb") as f:
         f.write(b"".join(out))
     np.concatenate(ref).astype("<f4").tofile(os.path.join(folder, name + ".ref"))
@@ -174,7 +206,7 @@ def line_fed(lines, ebcdic):
 
 def write_headers(folder):
     for header, text in HEADERS.items():
-        for kind in ("ramp", "wave", "narrow", "levels", "unnormalised"):
+        for kind in ("ramp", "wave", "narrow", "levels", "unnormalised", "tiny"):
             for big in (True, False):
                 name = "%s_%s_%s" % (header, kind, "big" if big else "little")
                 write(folder, name, text, big, kind, 20, 200)
@@ -276,6 +308,47 @@ def write_lengths(folder):
               stanzas=[utf8_cards(CYRILLIC), stanza("((SEG: EndText))", False)])
 
 
+def write_guesses(folder):
+    """Two IEEE traces of 41 samples within -300..300 under code 1."""
+    for big in (True, False):
+        for header in ("ebcdic", "ascii"):
+            write(folder, "short_%s_%s" % (header, "big" if big else "little"), HEADERS[header], big, "short", 2, 41)
+
+
+def write_counts(folder):
+    """2-byte counts above 32,767 in both count fields, revision 1; one the
+    traces do not hold."""
+    for big in (True, False):
+        end = "big" if big else "little"
+        rev1 = [revision(1, 0, big), (302, "h", 1)]
+        write(folder, "count40000_int16_%s" % end, HEADERS["ebcdic"], big, "int16", 3, 40000, fmt=3, fields=rev1)
+        write(folder, "count65535_int8_%s" % end, HEADERS["ebcdic"], big, "int8", 2, 65535, fmt=8, fields=rev1)
+        write(folder, "count65535_ieee_%s" % end, HEADERS["ascii"], big, "ramp", 2, 65535, fmt=5, fields=rev1)
+        write(folder, "count40000_short_%s" % end, HEADERS["ebcdic"], big, "int16", 3, 40000, fmt=3, fields=rev1,
+              lengths=[1000] * 3)
+
+
+def write_stated_layout(folder):
+    """Revision 2's byte offset of the first trace (400 bytes of padding
+    after the binary header, and after an extended stanza), its trace count
+    with two traces of zero bytes after the counted ones, and an interval of
+    62.5 microseconds."""
+    for big in (True, False):
+        end = "big" if big else "little"
+        rev2 = [revision(2, 0, big), (302, "h", 1), (96, "I", CONSTANT)]
+        write(folder, "rev2_offset_%s" % end, HEADERS["ebcdic"], big, "wave", 10, 200,
+              fields=rev2 + [(320, "Q", 4000)], stanzas=[b"\0" * 400])
+        write(folder, "rev2_offset_texts_%s" % end, HEADERS["ebcdic"], big, "wave", 10, 200,
+              fields=rev2 + [(304, "h", 1), (320, "Q", 7200)],
+              stanzas=[stanza("C EXTENDED TEXT", True), b"\0" * 400])
+        write(folder, "rev2_count_%s" % end, HEADERS["ebcdic"], big, "wave", 10, 200,
+              fields=rev2 + [(312, "Q", 10)], tail=b"\0" * 2 * (240 + 800))
+        write(folder, "rev2_fraction_%s" % end, HEADERS["ebcdic"], big, "wave", 10, 200,
+              fields=rev2 + [(16, "h", 62), (72, "d", 62.5)])
+        write(folder, "rev2_offset_beyond_%s" % end, HEADERS["ebcdic"], big, "wave", 10, 200,
+              fields=rev2 + [(320, "Q", 1 << 40)])
+
+
 def write_refused(folder):
     # Revision 2 whose extended count the length does not fit, while the
     # 2-byte field does.
@@ -290,6 +363,9 @@ def main():
     write_codes(folder)
     write_revisions(folder)
     write_lengths(folder)
+    write_guesses(folder)
+    write_counts(folder)
+    write_stated_layout(folder)
     write_refused(folder)
 
 

@@ -1,7 +1,8 @@
 // Telling IBM from IEEE floats by the samples: bands that IBM words read as
 // IEEE never reach decide when their neighbours on both sides are
-// populated; too few, or too few different, values, and words of one band
-// alone (unnormalised IBM as well as IEEE), leave it to the caller.
+// populated, or words fill them above values of their sign; too few, or
+// too few different, values, and words of one band with none below them
+// (unnormalised IBM as well as IEEE), leave it to the caller.
 #include "display/segy/segy_float_guess.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,14 @@ TEST(SegyFloatGuess, BitLevelCases) {
     // whole numbers written with one exponent (16^6, the fraction the
     // number, its leading hex digit 0) look like as well.
     const std::vector<uint32_t> inside = spread(2050, 2300, 500, false);
+    // IEEE from below a band's edge into it (3.0e-5 to 3.1e-5; the edge is
+    // 2^-15): nothing above the band, the words in it tell.
+    const std::vector<uint32_t> into = spread(3.0e-5, 3.1e-5, 4000, false);
+    // Two IEEE traces of 41 samples within -300..300: few words, whose bands
+    // are reached from below but seldom from both sides.
+    std::vector<uint32_t> short_traces;
+    for (int t = 0; t < 2; ++t)
+        for (int k = 0; k < 41; ++k) short_traces.push_back(ieee(static_cast<float>(std::sin(k * 0.37 + t) * 300)));
     std::vector<uint32_t> unnormalised;
     for (int k = 0; k < 4000; ++k) {
         const auto v = static_cast<int32_t>(std::lround(std::sin(k * 0.21) * 30000));
@@ -134,6 +143,8 @@ TEST(SegyFloatGuess, BitLevelCases) {
         {"IEEE across a band", across, SEGY_FLOATS_IEEE},
         {"IBM across the same band", ibm_across, SEGY_FLOATS_IBM},
         {"IEEE inside one band", inside, SEGY_FLOATS_UNSURE},
+        {"IEEE from below a band's edge into it", into, SEGY_FLOATS_IEEE},
+        {"two IEEE traces of 41 samples", short_traces, SEGY_FLOATS_IEEE},
         {"IBM whole numbers of one exponent", unnormalised, SEGY_FLOATS_UNSURE},
         {"IEEE integers -15..15", levels, SEGY_FLOATS_UNSURE},
         {"IBM integers -127..127", ibm_bytes, SEGY_FLOATS_IBM},

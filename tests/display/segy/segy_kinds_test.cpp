@@ -2,8 +2,10 @@
 // of ours with their true samples: text headers of every kind over samples
 // that decide and samples that cannot, in both byte orders; stanzas padded
 // with NUL bytes, ending in line feeds or in UTF-8; revision 2 counts beyond
-// 16 bits and revision 2.1; stray counts and traces of varying length;
-// format codes not read and a contradicted byte-order constant. Each is
+// 16 bits and revision 2.1; 2-byte counts above 32,767; revision 2's first
+// trace offset, trace count and fractional interval; stray counts and
+// traces of varying length; format codes not read and a contradicted
+// byte-order constant. Each is
 // read bit for bit as its true samples (in the format the user chooses
 // where the reader could only assume one) or refused naming the cause.
 #include "display/segy/segy_file.h"
@@ -84,32 +86,37 @@ constexpr int ibm = SEGY_IBM_BIG, ieee = SEGY_IEEE_BIG;
 TEST_F(SegyKinds, EveryTextHeaderOverEverySampleKindReadsAsTheRuleSays) {
     constexpr auto cards = SEGY_FORMAT_CARDS, samples = SEGY_FORMAT_SAMPLES,
                    assumed = SEGY_FORMAT_ASSUMED, assumed_ibm = SEGY_FORMAT_ASSUMED_IBM,
-                   contradicted = SEGY_FORMAT_CONTRADICTED;
-    constexpr int kinds = 5;
-    // What each kind of samples is truly (ramp and narrow IEEE; wave, levels
-    // and unnormalised IBM words of one exponent) and how a big-endian file
-    // of each header reads it.
+                   contradicted = SEGY_FORMAT_CONTRADICTED, by_cards = SEGY_FORMAT_CARDS_ASSUMED;
+    constexpr int kinds = 6;
+    // What each kind of samples is truly (ramp, narrow and tiny IEEE, the
+    // last from below a band's edge into it; wave, levels and unnormalised
+    // IBM words of one exponent) and how a big-endian file of each header
+    // reads it.
     const struct {
         const char* header;
         int read_as[kinds];
         segy_format_basis basis[kinds];
     } headers[] = {
-        // EBCDIC cards: IBM unless the samples decide IEEE, then the user is told.
-        {"ebcdic", {ieee, ibm, ibm, ibm, ibm}, {contradicted, cards, cards, cards, cards}},
-        {"ascii", {ieee, ibm, ieee, ibm, ieee}, {samples, samples, assumed, samples, assumed}},
+        // EBCDIC cards: IBM unless the samples decide IEEE, then the user is
+        // told; where the samples read either way, that the cards decided.
+        {"ebcdic", {ieee, ibm, ibm, ibm, ibm, ieee}, {contradicted, cards, by_cards, cards, by_cards, contradicted}},
+        {"ascii", {ieee, ibm, ieee, ibm, ieee, ieee}, {samples, samples, assumed, samples, assumed, samples}},
         // ASCII free text and lines without a "C" are ASCII, and so are cards
-        // of UTF-8 letters beyond ASCII.
-        {"free", {ieee, ibm, ieee, ibm, ieee}, {samples, samples, assumed, samples, assumed}},
-        {"free_spaces", {ieee, ibm, ieee, ibm, ieee}, {samples, samples, assumed, samples, assumed}},
-        {"lines", {ieee, ibm, ieee, ibm, ieee}, {samples, samples, assumed, samples, assumed}},
-        {"cyrillic", {ieee, ibm, ieee, ibm, ieee}, {samples, samples, assumed, samples, assumed}},
+        // of UTF-8 letters beyond ASCII, whole or cut inside a letter where
+        // a card ends (and begins).
+        {"free", {ieee, ibm, ieee, ibm, ieee, ieee}, {samples, samples, assumed, samples, assumed, samples}},
+        {"free_spaces", {ieee, ibm, ieee, ibm, ieee, ieee}, {samples, samples, assumed, samples, assumed, samples}},
+        {"lines", {ieee, ibm, ieee, ibm, ieee, ieee}, {samples, samples, assumed, samples, assumed, samples}},
+        {"cyrillic", {ieee, ibm, ieee, ibm, ieee, ieee}, {samples, samples, assumed, samples, assumed, samples}},
+        {"cyrillic_cut", {ieee, ibm, ieee, ibm, ieee, ieee}, {samples, samples, assumed, samples, assumed, samples}},
+        {"cyrillic_run_on", {ieee, ibm, ieee, ibm, ieee, ieee}, {samples, samples, assumed, samples, assumed, samples}},
         // A blank header: IBM assumed where the samples cannot tell.
-        {"nul", {ieee, ibm, ibm, ibm, ibm}, {samples, samples, assumed_ibm, samples, assumed_ibm}},
-        {"spaces", {ieee, ibm, ibm, ibm, ibm}, {samples, samples, assumed_ibm, samples, assumed_ibm}},
+        {"nul", {ieee, ibm, ibm, ibm, ibm, ieee}, {samples, samples, assumed_ibm, samples, assumed_ibm, samples}},
+        {"spaces", {ieee, ibm, ibm, ibm, ibm, ieee}, {samples, samples, assumed_ibm, samples, assumed_ibm, samples}},
     };
-    const char* names[kinds] = {"ramp", "wave", "narrow", "levels", "unnormalised"};
-    const int truth[kinds] = {ieee, ibm, ieee, ibm, ibm};
-    const bool decides[kinds] = {true, true, false, true, false};
+    const char* names[kinds] = {"ramp", "wave", "narrow", "levels", "unnormalised", "tiny"};
+    const int truth[kinds] = {ieee, ibm, ieee, ibm, ibm, ieee};
+    const bool decides[kinds] = {true, true, false, true, false, true};
     for (const auto& c : headers)
         for (const char* order : {"big", "little"}) {
             const bool is_big = std::string(order) == "big";
@@ -124,7 +131,7 @@ TEST_F(SegyKinds, EveryTextHeaderOverEverySampleKindReadsAsTheRuleSays) {
                 EXPECT_EQ(f.type == SEGY_IBM_BIG ? ibm : ieee, expected) << name;
                 EXPECT_EQ(f.at.basis, why) << name;
                 EXPECT_EQ(std::string(segy_format_note(f.at.basis)).empty(),
-                          why != assumed && why != assumed_ibm && why != contradicted)
+                          why != assumed && why != assumed_ibm && why != contradicted && why != by_cards)
                     << name;
                 EXPECT_EQ(f.traces, 20) << name;
                 const std::string ref = folder->path().string() + "/" + name + ".ref";
@@ -137,11 +144,27 @@ TEST_F(SegyKinds, EveryTextHeaderOverEverySampleKindReadsAsTheRuleSays) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// Two IEEE traces of 41 samples within -300..300: the bands their values
+// end in tell, over EBCDIC cards as well.
+TEST_F(SegyKinds, ShortIeeeTracesUnderCode1ReadAsIeee) {
+    for (const char* name : {"short_ebcdic_big", "short_ebcdic_little", "short_ascii_big", "short_ascii_little"}) {
+        opened f = open_segy(path(name));
+        ASSERT_GE(f.fh, 0) << name;
+        EXPECT_EQ(f.type, std::string(name).ends_with("big") ? SEGY_IEEE_BIG : SEGY_IEEE_LITTLE) << name;
+        EXPECT_EQ(f.at.basis, std::string(name) == "short_ebcdic_big" ? SEGY_FORMAT_CONTRADICTED : SEGY_FORMAT_SAMPLES)
+            << name;
+        EXPECT_EQ(differences(f, f.type, folder->path().string() + "/" + name + ".ref", name), 0) << name;
+        plat::file_layer().close(f.fh);
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(SegyKinds, StanzasRevisionsCodesAndStrayCountsReadAsWritten) {
     const struct {
         const char* name;
         int traces, samples, interval;
         int64_t start;
+        double exact = 0;   // the interval exactly, where it is no whole number
     } cases[] = {
         {"rev0_padded_ascii", 100, 200, 4000, 6800}, // a revision-0 stanza padded with NUL bytes
         {"rev0_padded_ebcdic", 100, 200, 4000, 6800},
@@ -168,6 +191,19 @@ TEST_F(SegyKinds, StanzasRevisionsCodesAndStrayCountsReadAsWritten) {
         // An interval of 0 in the binary header: the trace headers give it.
         {"interval0_int16", 10, 500, 4000, 3600},
         {"interval0_int8", 10, 500, 4000, 3600},
+        // 2-byte counts above 32,767, read unsigned in the format code's order.
+        {"count40000_int16", 3, 40000, 4000, 3600},
+        {"count65535_int8", 2, 65535, 4000, 3600},
+        {"count65535_ieee", 2, 65535, 4000, 3600},
+        // Revision 2: the first trace where its byte offset puts it, past 400
+        // bytes of padding (and a stanza); an offset beyond the file is none.
+        {"rev2_offset", 10, 200, 4000, 4000},
+        {"rev2_offset_texts", 10, 200, 4000, 7200},
+        {"rev2_offset_beyond", 10, 200, 4000, 3600},
+        // The trace count: the zero bytes after the counted traces are none.
+        {"rev2_count", 10, 200, 4000, 3600},
+        // 62.5 microseconds: the nearest whole one, and the exact one beside it.
+        {"rev2_fraction", 10, 200, 63, 3600, 62.5},
     };
     for (const auto& c : cases)
         for (const char* order : {"_big", "_little"}) {
@@ -178,6 +214,7 @@ TEST_F(SegyKinds, StanzasRevisionsCodesAndStrayCountsReadAsWritten) {
             EXPECT_EQ(f.samples, c.samples) << name;
             EXPECT_EQ(f.interval, c.interval) << name;
             EXPECT_EQ(f.at.data_start, c.start) << name;
+            EXPECT_EQ(f.at.interval, c.exact != 0 ? c.exact : c.interval) << name;
             EXPECT_EQ(differences(f, f.type, folder->path().string() + "/" + name + ".ref", name),
                       0)
                 << name;
@@ -210,6 +247,9 @@ TEST_F(SegyKinds, VaryingTracesCodesNotReadAndAContradictedConstantAreRefusedByN
         cases.push_back({"varying_" + order, "trace 2 holds 420 samples, the binary header 500" + std::string(varying)});
         // A change after the first thousands of traces.
         cases.push_back({"join_late_" + order, "trace 4501 holds 150 samples, the binary header 100"});
+        // A count above 32,767 the traces do not hold, named.
+        cases.push_back({"count40000_short_" + order,
+                         "Samples per trace disagree: 40000 in the binary header, 1000 in the trace headers"});
         const std::string reversed = "byte order constant gives " + other + "-endian order";
         for (const auto& c : codes) {
             const std::string code = "code" + std::to_string(c.code) + "_";

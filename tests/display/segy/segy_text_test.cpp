@@ -1,6 +1,7 @@
 // The encoding of a text header told by most of its bytes (UTF-8 letters
-// beyond ASCII being ASCII), and stanzas of text cards padded with NUL
-// bytes, ending in line feeds or written in UTF-8.
+// beyond ASCII being ASCII, a letter cut where a card or a line ends), and
+// stanzas of text cards padded with NUL bytes, ending in line feeds or
+// written in UTF-8.
 #include "display/segy/segy_text.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,27 @@ std::string utf8_cards() {
     return s;
 }
 
+// The same letters as a writer that cuts its lines by bytes gives them:
+// each card cut at byte 80 inside a letter (ending in its first byte, or
+// in its first byte and a line end), or the text run on from card to card
+// (cards that end and begin inside a letter).
+std::string utf8_cards_cut(const std::string& end = "") {
+    std::string s;
+    for (int i = 0; i < 40; ++i) {
+        std::string line = "C" + std::to_string(i + 1) + " ";
+        while (line.size() < 80) line += cyrillic;
+        while ((static_cast<unsigned char>(line[79 - end.size()]) & 0xE0) != 0xC0) line.insert(3, " ");
+        s += line.substr(0, 80 - end.size()) + end;
+    }
+    return s;
+}
+
+std::string utf8_run_on() {
+    std::string s;
+    for (int i = 0; s.size() < 3200; ++i) s += "C" + std::to_string(i + 1) + " " + cyrillic + cyrillic;
+    return s.substr(0, 3200);
+}
+
 const uint8_t* bytes(const std::string& s) {
     return reinterpret_cast<const uint8_t*>(s.data());
 }
@@ -108,6 +130,9 @@ TEST(SegyText, AHeaderIsEbcdicAsciiOrBlankByMostOfItsBytes) {
         {"ASCII at-signs over spaces", padded(std::string(100, '@'), ' '), SEGY_TEXT_ASCII},
         // UTF-8 lead and continuation bytes are EBCDIC letters one by one.
         {"UTF-8 cards full of Cyrillic", utf8_cards(), SEGY_TEXT_ASCII},
+        {"UTF-8 cards cut at byte 80 inside a letter", utf8_cards_cut(), SEGY_TEXT_ASCII},
+        {"UTF-8 cards cut inside a letter before a line feed", utf8_cards_cut("\n"), SEGY_TEXT_ASCII},
+        {"UTF-8 run on from card to card", utf8_run_on(), SEGY_TEXT_ASCII},
         {"one UTF-8 letter in NUL bytes", padded("\xC3\xA9", '\0'), SEGY_TEXT_ASCII},
         {"Latin-1 letters: no UTF-8", padded(std::string(400, '\xE9') + "\xC9", '\0'), SEGY_TEXT_EBCDIC},
         {"EBCDIC cards, lower case after upper", ebcdic(cards("Cabc ")), SEGY_TEXT_EBCDIC},
@@ -140,7 +165,10 @@ TEST(SegyText, StanzasAreTextPaddedOrNotButNeverEmptyPadding) {
         {"EBCDIC cards ending in line feeds", ebcdic(cards("C ", "\n")), true},
         {"UTF-8 cards of Cyrillic", utf8_cards(), true},
         {"UTF-8 padded with NUL", padded("C " + cyrillic, '\0'), true},
-        {"a UTF-8 sequence cut short", padded("C " + cyrillic.substr(0, 3), '\0'), false},
+        {"UTF-8 cards cut at byte 80 inside a letter", utf8_cards_cut(), true},
+        {"UTF-8 run on from card to card", utf8_run_on(), true},
+        {"a UTF-8 sequence cut short inside a card", padded("C " + cyrillic.substr(0, 3), '\0'), false},
+        {"a UTF-8 letter's last byte alone inside a card", padded("C " + cyrillic.substr(1), '\0'), false},
         {"NUL alone", std::string(3200, '\0'), false},
         {"blanks padded with NUL", padded(std::string(80, ' '), '\0'), false},
         {"a trace header and zeros", padded(std::string("\0\0\0\1", 4), '\0'), false},

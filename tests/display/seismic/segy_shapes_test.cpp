@@ -103,7 +103,7 @@ std::vector<float> read_all(const opened& f, int32_t type) {
 TEST_F(SegyShapes, FormatCodeOneFollowsSamplesThatDecideElseTheCards) {
     constexpr int ibm = SEGY_IBM_BIG, ieee = SEGY_IEEE_BIG;
     constexpr auto cards = SEGY_FORMAT_CARDS, samples = SEGY_FORMAT_SAMPLES, assumed = SEGY_FORMAT_ASSUMED,
-                   contradicted = SEGY_FORMAT_CONTRADICTED;
+                   contradicted = SEGY_FORMAT_CONTRADICTED, by_cards = SEGY_FORMAT_CARDS_ASSUMED;
     // Each file read equal to segyio in its true format once that is chosen.
     const struct {
         const char* name;
@@ -115,9 +115,9 @@ TEST_F(SegyShapes, FormatCodeOneFollowsSamplesThatDecideElseTheCards) {
         {"density_ieee_ascii_big", ieee, ieee, assumed},       {"density_ieee_ascii_little", ieee, ieee, assumed},
         {"vpvs_ieee_ascii_big", ieee, ieee, assumed},          {"vpvs_ieee_ascii_little", ieee, ieee, assumed},
         // The card rule of big-endian files where the samples cannot tell,
-        // and samples that decide over the cards, the user told; little-endian
-        // code 1 is IEEE as a rule.
-        {"velocity_ieee_ebcdic_big", ieee, ibm, cards},        {"velocity_ieee_ebcdic_little", ieee, ieee, assumed},
+        // and samples that decide over the cards, the user told either way;
+        // little-endian code 1 is IEEE as a rule.
+        {"velocity_ieee_ebcdic_big", ieee, ibm, by_cards},        {"velocity_ieee_ebcdic_little", ieee, ieee, assumed},
         {"ieee_code1_ebcdic", ieee, ieee, contradicted},       {"ieee_code1_ascii", ieee, ieee, samples},
         // IBM under ASCII cards, found past dead traces and long mutes.
         {"dead_first_ibm_ascii_big", ibm, ibm, samples},       {"dead_first_ibm_ascii_little", ibm, ibm, samples},
@@ -131,20 +131,22 @@ TEST_F(SegyShapes, FormatCodeOneFollowsSamplesThatDecideElseTheCards) {
         {"spikes_ibm_ascii_big", ibm, ieee, assumed},          {"spikes_ibm_ascii_little", ibm, ieee, assumed},
         {"wavelet_ibm_ascii_big", ibm, ieee, assumed},         {"wavelet_ibm_ascii_little", ibm, ieee, assumed},
         {"map_ibm_ascii_big", ibm, ieee, assumed},             {"map_ibm_ascii_little", ibm, ieee, assumed},
-        // The same under EBCDIC cards: the card rule, where the file is big-endian.
+        // The same under EBCDIC cards: the card rule, where the file is
+        // big-endian, the user told where the samples cannot tell.
         {"dead_first_ibm_ebcdic_big", ibm, ibm, cards},        {"dead_first_ibm_ebcdic_little", ibm, ibm, samples},
         {"deep_mute_ibm_ebcdic_big", ibm, ibm, cards},         {"deep_mute_ibm_ebcdic_little", ibm, ibm, samples},
-        {"quantised_ibm_ebcdic_big", ibm, ibm, cards},         {"quantised_ibm_ebcdic_little", ibm, ieee, assumed},
-        {"spikes_ibm_ebcdic_big", ibm, ibm, cards},            {"spikes_ibm_ebcdic_little", ibm, ieee, assumed},
-        {"wavelet_ibm_ebcdic_big", ibm, ibm, cards},           {"wavelet_ibm_ebcdic_little", ibm, ieee, assumed},
-        {"map_ibm_ebcdic_big", ibm, ibm, cards},               {"map_ibm_ebcdic_little", ibm, ieee, assumed},
+        {"quantised_ibm_ebcdic_big", ibm, ibm, by_cards},         {"quantised_ibm_ebcdic_little", ibm, ieee, assumed},
+        {"spikes_ibm_ebcdic_big", ibm, ibm, by_cards},            {"spikes_ibm_ebcdic_little", ibm, ieee, assumed},
+        {"wavelet_ibm_ebcdic_big", ibm, ibm, by_cards},           {"wavelet_ibm_ebcdic_little", ibm, ieee, assumed},
+        {"map_ibm_ebcdic_big", ibm, ibm, by_cards},               {"map_ibm_ebcdic_little", ibm, ieee, assumed},
     };
     for (const auto& c : cases) {
         opened f = open_segy(file(c.name));
         ASSERT_GE(f.fh, 0) << c.name << ": " << (boxes.empty() ? "" : boxes.back());
         EXPECT_EQ(f.type == SEGY_IBM_BIG ? ibm : ieee, c.read_as) << c.name;
         EXPECT_EQ(f.at.basis, c.basis) << c.name;
-        EXPECT_EQ(std::string(segy_format_note(f.at.basis)).empty(), c.basis != assumed && c.basis != contradicted)
+        EXPECT_EQ(std::string(segy_format_note(f.at.basis)).empty(),
+                  c.basis != assumed && c.basis != contradicted && c.basis != by_cards)
             << c.name;
         const std::vector<float> ours = read_all(f, segy_apply_float_choice(f.type, f.swap, c.truth));
         plat::file_layer().close(f.fh);
