@@ -44,7 +44,7 @@ bool varies_at(trace_lengths& lengths, const uint8_t* header, int64_t k) {
     if (n <= 0 || n == t.samples || t.samples > INT16_MAX) return false;
     if (t.end < 0) t.end = plat::file_layer().seek(lengths.fh, 0, plat::seek_end);
     if (!segy_length_varies(lengths.fh, t, lengths.data_start + (k - 1) * lengths.trace_size, n)) return false;
-    err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces", segy_varying_text(k, n, t.samples).c_str());
+    err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces:", segy_varying_text(k, n, t.samples).c_str());
     return true;
 }
 

@@ -107,7 +107,9 @@ int read_one(const segy_source& f, const prestack_request& r, int32_t t, size_t 
     if (t < 0 || t >= f.traces ||
         segy_read_traces(f.fh, int64_t{t} + 1, 1, f.samples, f.bytes, f.type, f.swap, raw->data(), header->data(),
                          f.at.data_start, f.at.trace_headers) != 0) {
-        err_set(reader, ERR_CONTENT, r.path.c_str(), "Error reading trace data");
+        // The trace reader's own reason stays first on the stack.
+        if (err_code()) err_trace(reader, "%s %s", r.path.c_str(), "Error reading trace data");
+        else err_set(reader, ERR_CONTENT, r.path.c_str(), "Error reading trace data");
         return -1;
     }
     (*c->trace_geometry)[i] = annotation(header->data(), r.header);

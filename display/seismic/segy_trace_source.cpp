@@ -62,7 +62,9 @@ int read_trace_range(const char* reader, const char* path, const segy_source& f,
     }
     if (segy_read_traces(f.fh, first, out->count, f.samples, f.bytes, f.type, f.swap, out->samples.data(),
                          with_headers ? out->headers.data() : nullptr, f.at.data_start, f.at.trace_headers) != 0) {
-        err_set(reader, ERR_CONTENT, path, "Error reading trace data");
+        // The trace reader's own reason stays first on the stack.
+        if (err_code()) err_trace(reader, "%s %s", path, "Error reading trace data");
+        else err_set(reader, ERR_CONTENT, path, "Error reading trace data");
         return -1;
     }
     return 0;

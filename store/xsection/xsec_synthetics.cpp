@@ -5,9 +5,11 @@
 // What must stay true: the synthetics appended for a well are exactly those
 // whose parameters pass the check, each with its time copy kept, so a well
 // read and saved writes the synthetics and parameter records it read; a
-// SEG-Y reference is removed only when the user says so.
+// SEG-Y reference is removed only when the user says so, and is offered
+// for removal only when its file is gone or is no SEG-Y file.
 #include "store/xsection/xsec_wells.h"
 
+#include "platform/sys/file_io.h"
 #include "platform/ui/message_box.h"
 #include "store/base/errors.h"
 #include "store/well/well_dd_records.h"
@@ -147,6 +149,28 @@ void append_reversed(xs_well* well, int type, const char* format) {
     }
 }
 
+// Whether a reference whose traces did not load names a file that is gone
+// or is no SEG-Y file: the file does not open, or nothing is on the stack
+// (the readers stack every fault but a header the SEG-Y layer refuses,
+// which it has shown itself). Any other fault is the traces' own.
+bool file_gone_or_refused(const segy_ref& ref) {
+    if (err_depth() == 0) return true;
+    const int fh = plat::file_layer().open(ref.path, plat::f_read);
+    if (fh < 0) return true;
+    plat::file_layer().close(fh);
+    return false;
+}
+
+// Why the traces of a file that opens cannot be read: the first report on
+// the stack, its reason.
+void tell_unreadable(const segy_ref& ref) {
+    const err_entry* first = err_entry_at(0);
+    std::string reason = first && first->message ? first->message : "";
+    while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+    const std::string text = std::string("Could not read the traces of SEGY file ") + ref.path + "\n\n" + reason;
+    plat::message_box(0, text.c_str(), segy_caption, plat::mb_ok | plat::mb_iconwarning);
+}
+
 bool ask_remove(const segy_ref& ref) {
     std::string text = std::string("Could not open SEGY file ") + ref.path +
                        "\n\nDo you want to remove this SEGY file reference from the well file?";
@@ -191,6 +215,13 @@ void check_segy_refs(r3_handle handle, xs_well* well, int slot) {
                 added.segy_slot = static_cast<int32_t>(well->segy.size());
                 well->segy.push_back(ref);
             }
+            continue;
+        }
+        // Only a file that is gone or no SEG-Y file is offered for removal;
+        // a file that opens keeps its reference, whatever its traces say.
+        if (!file_gone_or_refused(ref)) {
+            tell_unreadable(ref);
+            err_clear();
             continue;
         }
         err_clear();

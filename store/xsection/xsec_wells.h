@@ -92,8 +92,9 @@ void write_xsec_synfo(r3_handle handle, xs_well* well, int slot);
 
 // The steps of read_well_data that complete a well: its header from the
 // attribute entries, its SEG-Y trace curves (asking whether to remove a
-// reference whose file cannot be read) and its synthetics converted to
-// depth with one synth_info each.
+// reference whose file is gone or is no SEG-Y file, and saying why the
+// traces of a file that opens cannot be read, its reference kept) and its
+// synthetics converted to depth with one synth_info each.
 void readwell(r3_handle handle, xs_well* well);
 void check_segy_refs(r3_handle handle, xs_well* well, int slot);
 void append_synth_info(r3_handle handle, xs_well* well, int slot);

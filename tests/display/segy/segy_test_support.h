@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace segytest {
 
@@ -38,6 +39,41 @@ inline std::string make_file(const file_spec& f) {
     put16(s, 3220, f.samples, f.big);
     put16(s, 3224, f.format, f.big);
     return s;
+}
+
+// A big-endian IEEE file whose traces hold the counts given, under a
+// binary header of samples; each trace header holds the trace's number
+// from 1, its own count and the interval. Sample k of trace t is
+// t + k / 1000.
+inline std::string make_lengths_file(int16_t samples, const std::vector<int16_t>& lengths) {
+    file_spec f;
+    f.samples = samples;
+    f.traces = 0;
+    std::string s = make_file(f);
+    for (size_t t = 0; t < lengths.size(); ++t) {
+        std::string trace(240 + size_t(lengths[t]) * 4, '\0');
+        put32(trace, 0, int32_t(t + 1), true);
+        put16(trace, 114, lengths[t], true);
+        put16(trace, 116, f.interval, true);
+        for (int k = 0; k < lengths[t]; ++k) {
+            const float v = float(t + 1) + float(k) / 1000.0f;
+            int32_t bits;
+            std::memcpy(&bits, &v, 4);
+            put32(trace, 240 + size_t(k) * 4, bits, true);
+        }
+        s += trace;
+    }
+    return s;
+}
+
+// 200 traces of 500 samples but traces 100 and 101, of 480 and 520: the
+// traces after the pair lie where the binary header puts them again, so
+// the file opens and only a range over trace 100 is refused.
+inline std::vector<int16_t> realigned_lengths() {
+    std::vector<int16_t> lengths(200, 500);
+    lengths[99] = 480;
+    lengths[100] = 520;
+    return lengths;
 }
 
 // Our writer's extension fields.

@@ -7,6 +7,7 @@
 #include "store/xsection/xsec_section.h"
 #include "tests/store/well/well_fault_layer.h"
 #include "tests/store/xsection/xsec_test_support.h"
+#include "tests/support/settings_root.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,25 @@ int32_t fake_amp_range(const well_log* c, int32_t* high, int32_t* low) {
     *low = -50 * c->instance;
     return *low;
 }
+// Why the traces of a file that opens cannot be read, as the trace reader
+// words it.
+constexpr const char* varying_reason =
+    "trace 100 holds 480 samples, the binary header 500; traces of varying length are not read";
+
+// A file whose name says it is missing fails with nothing on the stack, as
+// a header the SEG-Y layer refused and showed; one that is gone fails with
+// the open's fault; one of varying length with the trace reader's reason.
 int fake_segy_curve(xs_well* well, const segy_ref* ref) {
-    if (std::strstr(ref->path, "missing")) return -1;
+    if (std::strstr(ref->path, "missing") || std::strstr(ref->path, "refused")) return -1;
+    if (std::strstr(ref->path, "gone")) {
+        err_set("get_segy_traces", ERR_INTERNAL, ref->path, nullptr);
+        return -1;
+    }
+    if (std::strstr(ref->path, "varying")) {
+        err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces:", varying_reason);
+        err_trace("get_segy_traces", "%s %s", ref->path, "Error reading trace data");
+        return -1;
+    }
     xs_curve c;
     c.log.type = 5005;
     c.log.instance = ref->key;
@@ -233,6 +251,50 @@ TEST_F(XsecSynthetics, AnUnreadableSegyReferenceGoesOnlyWhenTheUserSaysSo) {
     ASSERT_EQ(w.segy.size(), 1u) << "the readable one is loaded";
     EXPECT_EQ(err_code(), 0);
     xsec_close(h);
+}
+
+// Answered Yes: a reference whose file is gone or is no SEG-Y file is
+// offered and removed; one whose file opens says why its traces cannot be
+// read and stays.
+TEST_F(XsecSynthetics, OnlyAFileThatIsGoneOrNoSegyIsOfferedForRemoval) {
+    fwtest::temp_settings_root root;
+    err_init(nullptr, 0, "Cross section", "fenwold");
+    fwtest::write_bytes(dir.file("refused.sgy"), "not a seismic file");
+    fwtest::write_bytes(dir.file("varying.sgy"), std::string(4000, '\0'));
+    const struct {
+        std::string path;
+        bool offered;
+    } cases[] = {
+        {"/nowhere/gone.sgy", true},
+        {dir.file("refused.sgy"), true},
+        {dir.file("varying.sgy"), false},
+    };
+    r3_handle h = xsec_open(path.c_str(), R3_MODE_READWRITE);
+    ASSERT_GT(h, 0);
+    answer = plat::id_yes;
+    int slot = 1;
+    for (const auto& c : cases) {
+        segy_ref ref = reference(7, c.path.c_str());
+        well_putsegy(h, &ref, xsec_segy_set(slot));
+        ASSERT_EQ(err_code(), 0) << c.path;
+        questions.clear();
+        xs_well w;
+        check_segy_refs(h, &w, slot);
+        EXPECT_EQ(err_code(), 0) << c.path;
+        ASSERT_EQ(questions.size(), 1u) << c.path;
+        if (c.offered) {
+            EXPECT_EQ(questions[0], "Could not open SEGY file " + c.path +
+                                        "\n\nDo you want to remove this SEGY file reference from the well file?");
+        } else {
+            EXPECT_EQ(questions[0], "Could not read the traces of SEGY file " + c.path +
+                                        "\n\nThe content of the file cannot be read:\nError reading SEGY traces: " +
+                                        varying_reason);
+        }
+        EXPECT_EQ(R3FIND(h, SEGY_REF_KIND, 7, xsec_segy_set(slot), nullptr), c.offered ? 0 : 1) << c.path;
+        ++slot;
+    }
+    xsec_close(h);
+    err_free();
 }
 
 } // namespace
