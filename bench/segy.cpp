@@ -6,6 +6,11 @@
 // ratio of segyio's (below 1: we are faster) and of the plain read. With
 // several rounds every figure is the median of the rounds.
 //
+// Then the same work on two smaller files of 2-byte integers that differ
+// only in their trace headers' sample counts: the binary header's count in
+// one, junk (counts that name no trace's length) in the other. Opening and
+// reading the junk one should cost no more than twice the clean one.
+//
 //   bench_segy [folder] [rounds]   (default: the system's temporary folder, 3 rounds)
 #include "display/segy/segy_file.h"
 #include "display/segy/segy_traces.h"
@@ -87,6 +92,65 @@ std::string make_file(const std::filesystem::path& folder) {
     return path;
 }
 
+// Files of 2-byte integer traces whose trace headers hold the binary
+// header's count, or junk counts (seeded, the same each time; trace 1's
+// header holds 1), in two sizes: many traces, and a hundred read again
+// and again (where the headers' cost shows most).
+constexpr int small_samples = 5000;
+constexpr int64_t small_trace_bytes = 240 + small_samples * 2;
+struct counts_file {
+    int64_t traces;
+    int repeats;   // opened and read this many times in a round
+};
+constexpr counts_file many_traces{(int64_t{256} << 20) / small_trace_bytes, 1};
+constexpr counts_file few_traces{100, 200};
+
+std::string make_counts_file(const std::filesystem::path& folder, const counts_file& c, bool junk) {
+    const std::string path =
+        (folder / ("fenwold_bench_" + std::string(junk ? "junk" : "clean") + "_counts_" + std::to_string(c.traces) + ".sgy"))
+            .string();
+    const auto size = static_cast<uintmax_t>(3600 + c.traces * small_trace_bytes);
+    if (std::filesystem::exists(path) && std::filesystem::file_size(path) == size) return path;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string head(3600, '\0');
+    std::memset(head.data(), 0x40, 3200);
+    head[0] = head[80] = static_cast<char>(0xC3);
+    put16(&head[3216], 4000);
+    put16(&head[3220], small_samples);
+    put16(&head[3224], 3);
+    out.write(head.data(), static_cast<std::streamsize>(head.size()));
+    std::vector<char> trace(static_cast<size_t>(small_trace_bytes));
+    uint32_t state = 12345;
+    for (int64_t t = 0; t < c.traces; ++t) {
+        std::memset(trace.data(), 0, 240);
+        state = state * 1664525u + 1013904223u;
+        put16(&trace[28], 1);
+        put16(&trace[114], !junk ? small_samples : t == 0 ? 1 : static_cast<int>(state >> 16));
+        put16(&trace[116], 4000);
+        for (int k = 0; k < small_samples; ++k) put16(&trace[240 + 2 * k], static_cast<int>((k * 7 + t) % 2001) - 1000);
+        out.write(trace.data(), static_cast<std::streamsize>(trace.size()));
+    }
+    check(out.good(), "writing the file");
+    return path;
+}
+
+double open_and_read(const std::string& path, const counts_file& c) {
+    double sum = 0;
+    for (int r = 0; r < c.repeats; ++r) {
+        int32_t type, count, n, interval, bytes, swap;
+        const int fh = readsegy(path.c_str(), &type, &count, &n, &interval, &bytes, &swap);
+        check(fh >= 0 && count == c.traces && n == small_samples, "readsegy");
+        std::vector<float> out(static_cast<size_t>(std::min<int64_t>(block, count)) * n);
+        for (int64_t first = 1; first <= count; first += block) {
+            const int64_t k = std::min<int64_t>(block, count - first + 1);
+            check(segy_read_traces(fh, first, k, n, bytes, type, swap, out.data()) == 0, "segy_read_traces");
+            sum += out[static_cast<size_t>((first - 1) % n)];
+        }
+        plat::file_layer().close(fh);
+    }
+    return sum;
+}
+
 double plain_read(const std::string& path) {
     int fh = plat::file_layer().open(path.c_str(), plat::f_read);
     check(fh >= 0, "open");
@@ -161,6 +225,22 @@ int main(int argc, char** argv) {
     std::printf("  plain read   %8.3f s\n  fenwold      %8.3f s\n  segyio       %8.3f s\n", p, m, s);
     std::printf("  fenwold / segyio      %.2f  (goal: below 1)\n", m / s);
     std::printf("  fenwold / plain read  %.2f  (goal: within 1.2)\n", m / p);
+    for (const counts_file& c : {many_traces, few_traces}) {
+        const std::string clean = make_counts_file(folder, c, false), junk = make_counts_file(folder, c, true);
+        plain_read(clean);
+        plain_read(junk);
+        std::vector<double> clean_times, junk_times;
+        for (int r = 0; r < rounds; ++r) {
+            clean_times.push_back(seconds([&] { a = open_and_read(clean, c); }));
+            junk_times.push_back(seconds([&] { b = open_and_read(junk, c); }));
+            check(a == b, "junk counts read the same samples");
+        }
+        const double cm = median(clean_times), jm = median(junk_times);
+        std::printf("SEG-Y, %lld traces of %d 2-byte samples, opened and read %d times\n",
+                    static_cast<long long>(c.traces), small_samples, c.repeats);
+        std::printf("  clean counts %8.3f s\n  junk counts  %8.3f s\n", cm, jm);
+        std::printf("  junk / clean          %.2f  (goal: within 2)\n", jm / cm);
+    }
     // The machine may be shared: the ratios hold within one run, the times
     // only with the load beside them.
     std::string load;

@@ -51,6 +51,8 @@ int type_little_host(int code, bool ascii, int samples_as_read) {
     case 512: return ascii ? SEGY_INT32_BIG_ASCII : SEGY_INT32_BIG_EBCDIC;
     case 768: return ascii ? SEGY_INT16_BIG_ASCII : SEGY_INT16_BIG_EBCDIC;
     case 1280: return SEGY_IEEE_BIG;
+    case 8: return ascii ? SEGY_INT8_LITTLE : SEGY_INT8_EBCDIC;
+    case 2048: return ascii ? SEGY_INT8_BIG_ASCII : SEGY_INT8_EBCDIC;
     case 0:
         if (!ascii) return SEGY_INT8_EBCDIC;
         return samples_as_read >= 1 && samples_as_read <= L::max_samples ? SEGY_INT8_LITTLE : SEGY_INT8_BIG_ASCII;
@@ -67,6 +69,8 @@ int type_big_host(int code, bool ascii, int samples_as_read) {
     case 256: case 1280: return SEGY_IEEE_LITTLE;
     case 512: return SEGY_INT32_LITTLE;
     case 768: return SEGY_INT16_LITTLE;
+    case 8: return ascii ? SEGY_INT8_BIG_ASCII : SEGY_INT8_EBCDIC;
+    case 2048: return ascii ? SEGY_INT8_LITTLE : SEGY_INT8_EBCDIC;
     case 0:
         if (!ascii) return SEGY_INT8_EBCDIC;
         return samples_as_read >= 1 && samples_as_read <= L::max_samples ? SEGY_INT8_BIG_ASCII : SEGY_INT8_LITTLE;
@@ -282,7 +286,7 @@ header_reading read_binary_header(uint8_t* bin, bool ascii, int64_t size) {
     const int code = host_i16(bin + L::format.offset);
     const int as_read = host_i16(bin + L::samples.offset);
     h.type = host_big ? type_big_host(code, ascii, as_read) : type_little_host(code, ascii, as_read);
-    h.code = code == 256 || code == 512 || code == 768 || code == 1280 ? code >> 8 : code;
+    h.code = code == 256 || code == 512 || code == 768 || code == 1280 || code == 2048 ? code >> 8 : code;
     if (h.type < 0) {
         h.code = code_to_name(bin);
         h.fault = code_fault(h.code);
@@ -423,7 +427,7 @@ int float_type(int fh, const header_reading& h, const trace_geometry& g, segy_te
 // looked at one by one. Past them, where a place no longer holds a header
 // like the first trace's (a length that changes moves every header after
 // it), the last place that does is found by halving. Each header there
-// that names another count is looked past (segy_length_varies). The trace
+// that names another count is looked past (segy_header_reader). The trace
 // readers look past every header they read as well, so a change between
 // the places looked at here is refused when its traces are read. Empty, or
 // the fault naming the trace.
@@ -443,18 +447,14 @@ std::vector<int64_t> header_sample(int64_t count) {
 }
 
 struct length_walk {
-    int fh;
-    const trace_geometry& g;
-    segy_trace_layout t;
-    int64_t at(int64_t k) const { return g.start + (k - 1) * g.trace_size(); }
-    int count(int64_t k) const { return segy_count_at(fh, at(k), t.big); }
-    bool names_another(int n) const { return n > 0 && n != g.samples; }
+    mutable segy_header_reader r;
+    int samples;
+    int count(int64_t k) const { return r.marks(r.layout().place(k)).count; }
+    bool names_another(int n) const { return n != samples && segy_count_tells(n, samples); }
     // Trace k holds a header like the first trace's.
-    bool like_first(int64_t k) const { return segy_header_like(fh, t, at(k), at(1)); }
+    bool like_first(int64_t k) const { return r.holds_header(k); }
     std::string fault_at(int64_t k) const {
-        const int n = count(k);
-        return names_another(n) && segy_length_varies(fh, t, at(k), n) ? segy_varying_text(k, n, g.samples)
-                                                                        : std::string();
+        return r.trace_varies(k) ? segy_varying_text(k, count(k), samples) : std::string();
     }
 };
 
@@ -480,15 +480,18 @@ int64_t last_like_first(const length_walk& w, const std::vector<int64_t>& places
 std::string varying_fault(int fh, const header_reading& h, const trace_geometry& g, bool may_vary) {
     // A trace header's two bytes cannot hold a longer count.
     if (g.samples > INT16_MAX) return {};
-    const length_walk w{fh, g, segy_trace_layout{h.big, g.header_bytes(), g.samples, g.bytes, g.start + g.room}};
+    const segy_trace_layout t{h.big, g.header_bytes(), g.samples, g.bytes, g.start + g.room, g.start};
+    const length_walk w{segy_header_reader(fh, t), g.samples};
     const int64_t count = g.count();
     const std::vector<int64_t> places = header_sample(count);
     const int64_t walked = std::min(count, walk_limit);
     if (may_vary || std::any_of(places.begin(), places.end(), [&](int64_t k) { return w.names_another(w.count(k)); }))
-        for (int64_t k = 1; k <= walked; ++k)
-            if (std::string fault = w.fault_at(k); !fault.empty()) return fault;
+        if (const int64_t k = segy_first_varying(w.r, 1, walked); k > 0) return w.fault_at(k);
     const int64_t last = walked < count ? last_like_first(w, places, walked) : 0;
-    return last > 0 ? w.fault_at(last) : std::string();
+    // Past the walk the halving may stop where shifted places fall on
+    // headers again: the first trace of another length lies before it.
+    return last > 0 && !w.fault_at(last).empty() ? w.fault_at(segy_first_other_length(w.r, walked, last))
+                                                 : std::string();
 }
 
 // The sample interval: revision 2's extended one where it is given and a

@@ -142,7 +142,8 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 // its count puts the next and none where the binary count does, among the
 // first traces and where the headers' places stop holding headers; the
 // trace reader looks at every header it reads) are refused, naming the
-// field or the trace.
+// field or the first trace of another length; a count of samples per
+// trace above 32,767 that is not read is named as the two bytes hold it.
 int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples, int32_t* interval, int32_t* bytes,
              int32_t* swap, segy_file_info* info = nullptr);
 // What the dialogs offering the IBM / IEEE choice show beside the format

@@ -8,16 +8,19 @@
 
 // Offset of trace k (counted from 1) of a file whose traces start at
 // data_start (beyond 3600 when extended textual headers come first), each
-// with trace_headers headers of 240 bytes before its samples.
+// with trace_headers headers of 240 bytes before its samples: the place
+// segy_trace_layout computes.
 int64_t segy_trace_offset(int64_t k, int32_t samples, int32_t bytes, int64_t data_start = segy_layout::first_trace,
                           int32_t trace_headers = 1);
 // Reads traces first .. first + count - 1 (counted from 1) into out
 // (count x samples floats) and, when headers is given, their standard
 // 240-byte headers; data_start and trace_headers are readsegy's. 0, or -1
 // with 1000516 on the error stack when the file is short, a read fails or
-// a trace read begins traces of varying length (its header names another
-// count, and the next header lies where that count puts it, none where
-// samples does).
+// traces of varying length are met: a trace read begins them (its header
+// names another count, and the next header lies where that count puts it,
+// none where samples does), or a trace's place holds no header like this
+// file's (trace 1's) and a trace before it begins them. The refusal names
+// the first trace of another length.
 int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int32_t bytes, int32_t type, int32_t swap,
                      float* out, uint8_t* headers = nullptr, int64_t data_start = segy_layout::first_trace,
                      int32_t trace_headers = 1);

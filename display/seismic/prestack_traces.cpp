@@ -158,7 +158,7 @@ std::string prestack_mnemonic(const prestack_request& r) {
 }
 
 int64_t prestack_trace_offset(int32_t t, int32_t samples, int32_t bytes) {
-    return segy_layout::first_trace + int64_t{t} * (segy_layout::trace_header + int64_t{samples} * bytes);
+    return segy_trace_offset(int64_t{t} + 1, samples, bytes);
 }
 
 int prestack_read_curves(plat::hwnd owner, prestack_request* request, float time_step, const well_log* depth_to_time,

@@ -2,7 +2,10 @@
 """Writes SEG-Y files byte by byte, as small writers make them, with their
 true samples.
 
-usage: make_segy_kinds.py FOLDER
+usage: make_segy_kinds.py FOLDER [GROUP ...]
+
+GROUP is one of headers, layouts, codes, revisions, lengths, shifts,
+refused; without one every group is written.
 
 For each case NAME it writes FOLDER/NAME.sgy and FOLDER/NAME.ref, the true
 samples (float32, little-endian, trace after trace; IBM words converted
@@ -17,8 +20,9 @@ bits, unnormalised IBM words of one exponent), in both byte orders; short
 IEEE traces that decide only by the bands they end in; and the
 layouts around the traces: NUL-padded, line-fed and UTF-8 stanzas,
 revision 2 sample counts beyond 16 bits, revision 2.1 as written, traces of
-varying length (early, late, a realigning pair) and stray counts in files
-of one length, an interval in the trace headers only; format codes of
+varying length (early, late, a realigning pair, two changes that cancel
+out, a join after trace 20,000) and stray counts in files of one length,
+an interval in the trace headers only; format codes of
 revision 2 this reader does not read, with and without the byte-order
 constant, and the constant byte-reversed; 2-byte counts above 32,767;
 revision 2's first trace offset, trace count and a fractional interval.
@@ -301,6 +305,12 @@ def write_lengths(folder):
         junk[0] = 1
         for kind, fmt in (("int16", 3), ("int8", 8)):
             write(folder, "junk_counts_%s_%s" % (kind, end), text, big, kind, 100, 5000, fmt=fmt, counts=junk)
+        # Many short traces under junk counts, some of which put a header
+        # where a trace would end.
+        many = np.random.default_rng(13 if big else 14).integers(-32768, 32768, 20000).tolist()
+        many[0] = 1
+        write(folder, "junk_counts_short_%s" % end, text, big, "int16", 20000, 50, fmt=3, counts=many)
+        for kind, fmt in (("int16", 3), ("int8", 8)):
             write(folder, "interval0_%s_%s" % (kind, end), text, big, kind, 10, 500, fmt=fmt,
                   fields=[(16, "h", 0)])
         write(folder, "endtext_utf8_%s" % end, HEADERS["ascii"], big, "wave", 30, 200,
@@ -349,6 +359,24 @@ def write_stated_layout(folder):
               fields=rev2 + [(320, "Q", 1 << 40)])
 
 
+def write_shifts(folder):
+    """Lengths whose changes cancel out, so that the traces after them lie
+    where the binary header puts them again and those between are shifted:
+    early in the file, and past the first 4096 traces under a fixed-length
+    flag of 0; a join after trace 20,000."""
+    for big in (True, False):
+        end = "big" if big else "little"
+        text = HEADERS["ebcdic"]
+        lengths = [500] * 1000
+        lengths[49], lengths[299] = 490, 510
+        write(folder, "cancel_early_%s" % end, text, big, "wave", 1000, 500, lengths=lengths)
+        lengths = [500] * 10000
+        lengths[6004], lengths[6094] = 490, 510
+        write(folder, "cancel_flag0_%s" % end, text, big, "wave", 10000, 500, lengths=lengths,
+              fields=[revision(1, 0, big), (302, "h", 0)])
+        write(folder, "join_20000_%s" % end, text, big, "ramp", 25000, 50, lengths=[50] * 20000 + [60] * 5000)
+
+
 def write_refused(folder):
     # Revision 2 whose extended count the length does not fit, while the
     # 2-byte field does.
@@ -356,17 +384,15 @@ def write_refused(folder):
           fields=[(300, "H", 0x0200), (302, "h", 1), (68, "i", 65836), (96, "I", 0x01020304)])
 
 
+GROUPS = {"headers": write_headers, "layouts": write_layouts, "codes": write_codes, "revisions": write_revisions,
+          "lengths": write_lengths, "guesses": write_guesses, "counts": write_counts,
+          "stated_layout": write_stated_layout, "shifts": write_shifts, "refused": write_refused}
+
+
 def main():
     folder = sys.argv[1]
-    write_headers(folder)
-    write_layouts(folder)
-    write_codes(folder)
-    write_revisions(folder)
-    write_lengths(folder)
-    write_guesses(folder)
-    write_counts(folder)
-    write_stated_layout(folder)
-    write_refused(folder)
+    for group in sys.argv[2:] or GROUPS:
+        GROUPS[group](folder)
 
 
 if __name__ == "__main__":

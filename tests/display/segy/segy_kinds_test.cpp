@@ -188,6 +188,7 @@ TEST_F(SegyKinds, StanzasRevisionsCodesAndStrayCountsReadAsWritten) {
         // the binary header's count puts it.
         {"junk_counts_int16", 100, 5000, 4000, 3600},
         {"junk_counts_int8", 100, 5000, 4000, 3600},
+        {"junk_counts_short", 20000, 50, 4000, 3600},
         // An interval of 0 in the binary header: the trace headers give it.
         {"interval0_int16", 10, 500, 4000, 3600},
         {"interval0_int8", 10, 500, 4000, 3600},
@@ -245,11 +246,14 @@ TEST_F(SegyKinds, VaryingTracesCodesNotReadAndAContradictedConstantAreRefusedByN
     for (const std::string order : {"big", "little"}) {
         const std::string other = order == "big" ? "little" : "big";
         cases.push_back({"varying_" + order, "trace 2 holds 420 samples, the binary header 500" + std::string(varying)});
-        // A change after the first thousands of traces.
+        // A change after the first thousands of traces, and one after trace
+        // 20,000 where shifted places fall on headers again every twelve
+        // traces: the first trace of the other length is named.
         cases.push_back({"join_late_" + order, "trace 4501 holds 150 samples, the binary header 100"});
         // A count above 32,767 the traces do not hold, named.
         cases.push_back({"count40000_short_" + order,
                          "Samples per trace disagree: 40000 in the binary header, 1000 in the trace headers"});
+        cases.push_back({"join_20000_" + order, "trace 20001 holds 60 samples, the binary header 50" + std::string(varying)});
         const std::string reversed = "byte order constant gives " + other + "-endian order";
         for (const auto& c : codes) {
             const std::string code = "code" + std::to_string(c.code) + "_";
@@ -310,6 +314,63 @@ TEST_F(SegyKinds, TheTraceReaderRefusesAChangeOfLengthItMeets) {
                     << name << ": " << err_entry_at(0)->message;
             }
         }
+    err_clear();
+}
+
+// A read that starts after a change of length, where the places computed
+// for the traces hold no headers, is refused naming the first trace of
+// another length; past the change that realigns the traces, and in files
+// whose headers hold junk counts, traces read as written.
+TEST_F(SegyKinds, ARangeThatStartsInsideAShiftedStretchIsRefusedNamingTheFirstTraceOfAnotherLength) {
+    fwtest::temp_settings_root root;
+    segytest::show_report_texts(root);
+    const struct {
+        const char* name;
+        int64_t first, count;
+        const char* text;   // empty: the traces read as written
+    } cases[] = {
+        // Trace 50 holds 490 samples, trace 300 510.
+        {"cancel_early", 60, 141, "trace 50 holds 490 samples, the binary header 500"},
+        {"cancel_early", 101, 1, "trace 50 holds 490 samples"},
+        {"cancel_early", 299, 5, "trace 50 holds 490 samples"},
+        {"cancel_early", 301, 100, ""},
+        // The same past the first 4096 traces, under a fixed-length flag of 0.
+        {"cancel_flag0", 6010, 81, "trace 6005 holds 490 samples, the binary header 500"},
+        {"cancel_flag0", 5001, 1100, "trace 6005 holds 490 samples"},
+        {"cancel_flag0", 6096, 100, ""},
+        // 480 samples at trace 100, 520 at trace 101.
+        {"realigned", 101, 1, "trace 100 holds 480 samples, the binary header 500"},
+        {"realigned", 102, 99, ""},
+        {"junk_counts_int16", 51, 50, ""},
+        {"junk_counts_int8", 100, 1, ""},
+    };
+    for (const auto& c : cases)
+        for (const char* order : {"_big", "_little"}) {
+            const std::string name = c.name + std::string(order);
+            opened f = open_segy(path(name));
+            ASSERT_GE(f.fh, 0) << name;
+            std::vector<float> ours(size_t(c.count) * size_t(f.samples));
+            err_clear();
+            const int read = segy_read_traces(f.fh, c.first, c.count, f.samples, f.bytes, f.type, f.swap, ours.data(),
+                                              nullptr, f.at.data_start, f.at.trace_headers);
+            plat::file_layer().close(f.fh);
+            EXPECT_EQ(read, *c.text ? -1 : 0) << name << " from " << c.first;
+            if (*c.text) {
+                ASSERT_EQ(err_depth(), 1) << name;
+                const std::string said = err_entry_at(0)->message;
+                EXPECT_NE(said.find(c.text), std::string::npos) << name << ": " << said;
+                EXPECT_NE(said.find("[Error reading SEGY traces:]"), std::string::npos) << said;
+                continue;
+            }
+            // Past the change the traces lie where the binary header puts them.
+            const std::string ref = fwtest::read_bytes(folder->path().string() + "/" + name + ".ref");
+            ASSERT_GE(ref.size(), size_t(c.first - 1 + c.count) * size_t(f.samples) * 4) << name;
+            EXPECT_EQ(std::memcmp(ours.data(), ref.data() + size_t(c.first - 1) * size_t(f.samples) * 4,
+                                  ours.size() * 4),
+                      0)
+                << name << " from " << c.first;
+        }
+    EXPECT_TRUE(boxes.empty());
     err_clear();
 }
 
