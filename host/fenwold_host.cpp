@@ -38,6 +38,20 @@ bool shows_nothing(const char* platform) {
     return name == "offscreen" || name == "minimal";
 }
 
+// What to set when the user interface finds no display to draw on.
+std::string no_display() {
+    std::string named;
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (!value || !*value) continue;
+        named += (named.empty() ? "" : ", ") + std::string(variable) + "=" + value;
+        if (variable == std::string("QT_QPA_PLATFORM")) break; // the others are not asked then
+    }
+    return "no display" + (named.empty() ? std::string() : " can be opened (" + named + ")") +
+           ": set DISPLAY to a running X display (or WAYLAND_DISPLAY to a Wayland one), or "
+           "QT_QPA_PLATFORM=offscreen to run without one";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -53,6 +67,12 @@ int main(int argc, char** argv) {
     const std::string plugin_name = earlier ? "fenwold_earlier" : "fenwold";
     std::error_code ec;
     std::string folder = std::filesystem::absolute(given, ec).lexically_normal().string();
+
+    // The display first: without one nothing is made, the sample's copy
+    // neither.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!plat::app_start("fenwold-host", false)) return fail(no_display());
+
     if (sample && !ec) {
         bool made = false;
         std::string problem;
@@ -62,13 +82,6 @@ int main(int argc, char** argv) {
     if (ec || !std::filesystem::is_directory(folder))
         return fail("the work-area folder " + std::string(given) + " does not exist");
     if (folder.size() > 1023) return fail("the work-area folder's path is longer than 1023 characters");
-
-    // Without a display the toolkit would end the program: say why instead.
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    bool headless = platform && *platform;
-    if (!headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        return fail("no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen to run without one");
-    if (!plat::app_start("fenwold-host", false)) return fail("the user interface cannot start");
 
     std::string root, problem;
     if (!seed_user_settings("", &root, &problem)) return fail(problem);

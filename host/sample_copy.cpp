@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -63,6 +64,40 @@ bool copy_tree(const fs::path& sample, const fs::path& partial, std::error_code&
     return !ec;
 }
 
+// A path as the file system resolves it: links followed as far as the path
+// exists, dots gone, no trailing separator.
+fs::path resolved(const fs::path& path, std::error_code& ec) {
+    fs::path p = fs::weakly_canonical(path, ec).lexically_normal();
+    return p.has_filename() || !p.has_parent_path() || p == p.root_path() ? p : p.parent_path();
+}
+
+// Whether `inner` is `outer` or lies inside it; both resolved.
+bool lies_within(const fs::path& inner, const fs::path& outer) {
+    auto o = outer.begin();
+    for (auto i = inner.begin(); o != outer.end(); ++o, ++i)
+        if (i == inner.end() || *i != *o) return false;
+    return true;
+}
+
+// The folders above `path` that are not there yet, the deepest first.
+std::vector<fs::path> missing_parents(const fs::path& path) {
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    for (fs::path p = path.parent_path(); !p.empty() && !fs::exists(p, ec) && !ec; p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    return missing;
+}
+
+// Removes the folders made for a copy that failed, as long as they are
+// empty (another first run may have filled one meanwhile).
+void remove_made(const std::vector<fs::path>& made) {
+    std::error_code ignored;
+    for (const fs::path& p : made)
+        if (!fs::remove(p, ignored)) return;
+}
+
 } // namespace
 
 bool copy_sample_work_area(const std::string& sample, const std::string& folder, bool* made, std::string* problem) {
@@ -73,7 +108,18 @@ bool copy_sample_work_area(const std::string& sample, const std::string& folder,
         *problem = "the sample work area " + sample + " does not exist";
         return false;
     }
+    // A copy inside the sample would copy itself, and its own copies, until
+    // the paths grow too long.
+    std::error_code resolve_ec;
+    const fs::path sample_at = resolved(sample, resolve_ec);
+    const fs::path folder_at = resolve_ec ? fs::path() : resolved(folder, resolve_ec);
+    if (!resolve_ec && lies_within(folder_at, sample_at)) {
+        *problem = "the copy of the sample work area " + folder + " cannot be made inside the sample work area " +
+                   sample;
+        return false;
+    }
     const fs::path target(folder);
+    const std::vector<fs::path> parents = missing_parents(target);
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     const std::string partial = plat::temporary_beside(folder);
     std::string failed;
@@ -85,6 +131,7 @@ bool copy_sample_work_area(const std::string& sample, const std::string& folder,
     fs::remove_all(partial, ignored);
     // Another first run that made it meanwhile leaves it made all the same.
     if (fs::is_directory(folder, ignored)) return true;
+    remove_made(parents);
     *problem = "the copy of the sample work area " + folder + " cannot be made: " + reason;
     return false;
 }

@@ -109,7 +109,14 @@ enum class wide_kind {
     text,  // stored as its UTF-8 bytes
 };
 
-constexpr char32_t no_break_space = 0xA0;
+// The characters of Unicode's White_Space property: the blanks of every
+// script and locale (the figure, thin, narrow no-break and ideographic
+// spaces among them) and the line and paragraph separators.
+constexpr bool white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
 
 // Dashes of word processors, PDF text and report tables: a minus sign
 // before a number, a lone dash for "no value", a dash inside a name. Each is
@@ -120,7 +127,7 @@ constexpr char32_t no_break_space = 0xA0;
 wide_kind wide_kind_of(char32_t c) {
     if ((c >= 0x2010 && c <= 0x2014) || c == 0x2212 || c == 0xFE63 || c == 0xFF0D)
         return wide_kind::dash;
-    if (c == 0 || c <= 0xA0 || c == 0xAD || (c >= 0x2000 && c <= 0x200F) ||
+    if (c == 0 || c <= 0xA0 || c == 0xAD || c == 0x1680 || (c >= 0x2000 && c <= 0x200F) ||
         (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0x3000 ||
         c == 0xFEFF || (c >= 0xFFF0 && c <= 0xFFFF))
         return wide_kind::blank;
@@ -244,9 +251,9 @@ size_t plain_run(const unsigned char* in, size_t i, size_t size) {
 // line's count is of its characters, as drawn.
 // Dropped bytes inside a line leave a mark in `drops`, except a UTF-8
 // byte-order mark at the start of the file; a TAB that follows a TAB inside a
-// line with nothing but blanks and no-break spaces between them leaves the
-// place of the empty cell they hold in `cells`, at the start of its four
-// blanks.
+// line with nothing but white space of any kind between them (blanks,
+// no-break, thin, ideographic and every other space) leaves the place of the
+// empty cell they hold in `cells`, at the start of its four blanks.
 void cut_lines(const unsigned char* in, size_t size, char* out_base,
                plat::large_vector<size_t>& offsets, uint32_t& longest,
                std::vector<text_drop>& drops, std::vector<text_drop>& cells) {
@@ -302,9 +309,9 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
             k = byte_kinds[c];
             if (k == b_drop) {
                 size_t length = 1;
-                const char32_t wide = c > 0x7F ? wide_char(in, i, size, length) : 0;
+                const char32_t wide = c > 0x7F ? wide_char(in, i, size, length) : c;
                 const wide_kind kind = c > 0x7F ? wide_kind_of(wide) : wide_kind::blank;
-                blank_cell = blank_cell && wide == no_break_space;
+                blank_cell = blank_cell && white_space(wide);
                 if (kind == wide_kind::blank) {
                     mark_drop(drops, offsets.size() - 1, size_t(out - out_base) - offsets.back());
                 } else {

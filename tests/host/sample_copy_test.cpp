@@ -3,11 +3,14 @@
 // area meant for colleagues is one they can open.
 #include "host/sample_copy.h"
 
+#include "tests/support/plain_user.h"
 #include "tests/support/scratch.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <system_error>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -97,6 +100,76 @@ TEST_F(SampleCopy, ACopyThatFailsSaysWhyAndLeavesNothing) {
 
     EXPECT_FALSE(copy_sample_work_area(dir.file("no-sample"), dir.file("other"), &made, &problem));
     EXPECT_NE(problem.find("no-sample"), std::string::npos) << problem;
+}
+
+// Every entry under a folder, as a sorted list of its paths.
+std::vector<fs::path> entries_under(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) found.push_back(e.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// A copy asked for inside the sample, however the folder is written, is
+// refused before anything is made: the reason names both, and neither the
+// sample nor the folders above the copy gain anything. A folder beside the
+// sample whose name starts as the sample's does is no folder inside it.
+TEST_F(SampleCopy, ACopyInsideTheSampleIsRefusedAndMakesNothing) {
+    const fs::path sample = make_sample(dir);
+    fs::create_directory_symlink(sample, dir.file("link_to_sample"));
+    const std::vector<fs::path> before = entries_under(dir.path());
+    const std::string inside[] = {
+        (sample / "copy").string(),
+        (sample / "wells" / "new" / "deeper" / "copy").string(),
+        (sample / "new" / "copy").string(),
+        (sample / "wells" / ".." / "copy").string(),
+        (sample / "copy/").string(),
+        dir.file("link_to_sample/new/copy"),
+        dir.file("home/../sample/new/copy"),
+    };
+    for (const std::string& named_sample : {sample.string(), sample.string() + "/", dir.file("link_to_sample")}) {
+        for (const std::string& folder : inside) {
+            SCOPED_TRACE(named_sample + " into " + folder);
+            bool made = true;
+            std::string problem;
+            EXPECT_FALSE(copy_sample_work_area(named_sample, folder, &made, &problem));
+            EXPECT_FALSE(made);
+            EXPECT_NE(problem.find(folder), std::string::npos) << problem;
+            EXPECT_NE(problem.find("inside the sample work area " + named_sample), std::string::npos) << problem;
+            EXPECT_EQ(entries_under(dir.path()), before);
+        }
+    }
+
+    bool made = false;
+    std::string problem;
+    const fs::path beside = dir.file("sample2") + "/copy";
+    ASSERT_TRUE(copy_sample_work_area(sample.string(), beside.string(), &made, &problem)) << problem;
+    EXPECT_TRUE(made);
+    EXPECT_EQ(fwtest::read_bytes((beside / "wells" / "demo.txt").string()), "well data");
+}
+
+// A copy that fails after the folders above it were made removes them as
+// well as the partial copy.
+TEST_F(SampleCopy, AFailedCopyLeavesNoFolderMadeForIt) {
+    const fs::path sample = make_sample(dir);
+    fs::permissions(sample / "wells", fs::perms::none); // not even its owner may read it
+    fs::permissions(dir.path(), fs::perms::all);
+    const fs::path home = dir.file("home");
+    fs::create_directories(home);
+    fs::permissions(home, fs::perms::all);
+    const fs::path folder = home / "new" / "deeper" / "workarea";
+    std::string problem_seen;
+    const int rc = fwtest::as_plain_user([&] {
+        bool made = true;
+        std::string problem;
+        if (copy_sample_work_area(sample.string(), folder.string(), &made, &problem)) return 1;
+        if (made || problem.find(folder.string()) == std::string::npos) return 2;
+        return fs::exists(home / "new") ? 3 : 0;
+    });
+    fs::permissions(sample / "wells", fs::perms::owner_all);
+    if (rc == fwtest::plain_user_unavailable) GTEST_SKIP() << "the test cannot drop root's rights, which ignore permissions";
+    EXPECT_EQ(rc, 0) << "1: copied, 2: no reason given, 3: the folders made for it are left";
+    EXPECT_TRUE(fs::is_empty(home));
 }
 
 // Links in the sample (to a file or a folder outside it) are copied as

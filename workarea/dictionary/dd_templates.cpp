@@ -5,9 +5,11 @@
 // is valid, and a byte that is not part of a valid UTF-8 character counts as
 // a character of its own. The piece lengths, the last characters of an L
 // piece, the dot after the eighth character and the cut at the length limit
-// all count the same characters, so no character is ever split. The counter
-// places and everything the folder search compares are ASCII, so matching
-// stays byte for byte.
+// all count the same characters, so no character is ever split. A value is
+// taken in its composed form (NFC), so that a letter typed as a base letter
+// and its combining marks is the one character it is when typed composed,
+// and gives the same file name. The counter places and everything the
+// folder search compares are ASCII, so matching stays byte for byte.
 #include "workarea/dictionary/dd_templates.h"
 
 #include "platform/sys/files.h"
@@ -161,8 +163,34 @@ taken_characters take_characters(std::string_view value, size_t length, bool las
     return {last ? value.substr(starts[count - taken]) : value.substr(0, starts[taken]), taken};
 }
 
+// The composed form of a value: each run of valid UTF-8 characters outside
+// ASCII composed, every other byte as it stands.
+std::string composed(std::string_view value) {
+    std::string out;
+    size_t run = 0; // where the run of valid characters being passed began
+    bool wide = false;
+    auto flush = [&](size_t to) {
+        const std::string_view text = value.substr(run, to - run);
+        out += wide ? plat::text_composed(text) : std::string(text);
+        wide = false;
+    };
+    for (size_t at = 0; at < value.size();) {
+        const utf8_character c = utf8_character_at(value, at);
+        if (!c.code) {
+            flush(at);
+            out += value[at];
+            run = at + 1;
+        }
+        wide = wide || (c.code && *c.code >= 0x80);
+        at += c.size;
+    }
+    flush(value.size());
+    return out;
+}
+
 std::string file_piece(const pair& p, std::string_view raw) {
-    std::string_view value = trim_right(raw);
+    const std::string whole = composed(trim_right(raw));
+    std::string_view value = whole;
     size_t length = static_cast<size_t>(p.length);
     if (p.kind == flag::x) return normalised(std::string(1, x_character(value)));
     const bool last = p.kind == flag::l;

@@ -116,8 +116,9 @@ TEST_F(RowsAndCells, ANullTakesOnlyItsOwnRow) {
     }
 }
 
-// A TAB cell holding a blank, two blanks or a no-break space stores what its
-// comma twin stores: GR a gap on that row, SP and RT their own values.
+// A TAB cell holding only white space (a blank, two blanks, a no-break,
+// figure, thin, narrow no-break or ideographic space) stores what its comma
+// twin stores: GR a gap on that row, SP and RT their own values.
 TEST_F(RowsAndCells, TabCellsOfBlanksStoreAsTheirCommaTwins) {
     auto text = [](const std::string& d, const std::string& cell) {
         return "~A DEPTH GR SP RT\r\n1000.0" + d + "40.1" + d + "-48.2" + d + "15.1\r\n1000.5" + d +
@@ -128,7 +129,8 @@ TEST_F(RowsAndCells, TabCellsOfBlanksStoreAsTheirCommaTwins) {
     ASSERT_EQ(import(text(",", ""), twin), updated);
     EXPECT_EQ(twin["Column 2"], (curve_samples{40.1f, G, 42.3f}));
     EXPECT_EQ(twin["Column 3"], (curve_samples{-48.2f, -49.7f, -50.2f}));
-    for (const std::string cell : {" ", "  ", "\xC2\xA0", "\xA0"}) {
+    for (const std::string cell :
+         {" ", "  ", "\xC2\xA0", "\xA0", "\u2007", "\u2009", "\u202F", "\u3000", " \u3000 "}) {
         SCOPED_TRACE("cell \"" + cell + "\"");
         std::map<std::string, curve_samples> curves;
         EXPECT_EQ(import(text("\t", cell), curves), updated);

@@ -642,11 +642,26 @@ TEST_F(TextStore, EmptyTabCellsStayCells) {
     EXPECT_EQ(start, 9u);
 }
 
-// A TAB cell that holds only blanks or no-break spaces (UTF-8 or the
-// Windows-1252 byte) is an empty cell, read as its comma twin's blank field.
+// A TAB cell that holds only white space of any kind (blanks, no-break
+// spaces in UTF-8 or the Windows-1252 byte, the figure, thin, narrow and
+// ideographic spaces of web pages and other locales, every other space and
+// separator) is an empty cell, read as its comma twin's blank field.
 TEST_F(TextStore, TabCellsOfBlanksAreEmptyCells) {
     const float m = text_missing_value;
-    for (const std::string cell : {" ", "  ", "\xC2\xA0", "\xA0", " \xA0 "}) {
+    const std::string blanks[] = {
+        " ", "  ", "\xC2\xA0", "\xA0", " \xA0 ", "\v", "\f",
+        "\u2007",             // figure space
+        "\u2009",             // thin space
+        "\u202F",             // narrow no-break space
+        "\u3000",             // ideographic space
+        "\u3000\u3000",       // two of them
+        "\xC2\x85",           // next line
+        "\u1680",             // ogham space mark
+        "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2008",
+        "\u200A", "\u2028", "\u2029", "\u205F",
+        " \u2009\xC2\xA0\u3000 ", // a mix
+    };
+    for (const std::string& cell : blanks) {
         SCOPED_TRACE("cell \"" + cell + "\"");
         for (const std::string d : {"\t", ","}) {
             load("1000.5" + d + cell + d + "-49.7" + d + "15.8\r\n1001" + d + "60" + d + "-50" + d +

@@ -131,7 +131,7 @@ TEST_F(Templates, NamesTakeCharacters) {
         {"WELLNAME:_10", "\u00C6r\u00F8sk\u00F8bing", "\u00E6r\u00F8sk\u00F8bi.ng"},
         // everything else outside ASCII is one '-' a character
         {well, "A\u00B0B\u20AC\u00A0C", "a-b--000.wr3"},     // degree, euro, no-break space
-        {well, "\u2116\u0663\u0664e\u0301", "---e-000.wr3"}, // numero, Arabic digits, a mark
+        {well, "\u2116\u0663\u0664x\u0301", "---x-000.wr3"}, // numero, Arabic digits, a mark
         // bytes that are not valid UTF-8: one '-' each, as before
         {well, "\xC6r\xF8-1", "-r--1000.wr3"}, // Windows-1252
         {well, "a\xC0\xAF-b", "a---b000.wr3"},     // an overlong '/'
@@ -143,6 +143,45 @@ TEST_F(Templates, NamesTakeCharacters) {
         dict_fixture f({{"WELLNAME:", c.value}}, c.templ, "");
         EXPECT_EQ(f.filename(folder()), c.name);
     }
+}
+
+// A name is taken in its composed form and its file name holds no capital:
+// typed with combining marks it gives the file name of its composed form; a
+// capital whose lower case is a letter and a mark (the dotted capital I)
+// or that has no lower case of its own gives the plain small letter, one
+// character for one.
+TEST_F(Templates, NamesAreComposedAndLowered) {
+    const char* const well = "WELLNAME:_5_V_3_w_1_r_1_3_1";
+    struct {
+        const char* value;
+        const char* name;
+    } cases[] = {
+        {"\u0130zmir-2", "izmir000.wr3"},
+        {"I\u0307zmir-2", "izmir000.wr3"},   // the same, decomposed
+        {"D\u0130YARBAKIR", "diyar000.wr3"}, // the dotted capital inside a name
+        {"\u0131\u011Fd\u0131r", "\u0131\u011Fd\u0131r000.wr3"}, // dotless small i stays
+        {"M\u00FCnster", "m\u00FCnst000.wr3"},
+        {"Mu\u0308nster", "m\u00FCnst000.wr3"}, // decomposed: five characters still
+        {"\u00C5sgard", "\u00E5sgar000.wr3"},
+        {"A\u030Asgard", "\u00E5sgar000.wr3"},
+        {"\u212Bsgard", "\u00E5sgar000.wr3"}, // the angstrom sign is the letter
+        {"Vie\u0323\u0302t 1", "vi\u1EC7t-000.wr3"}, // two marks on one letter
+        {"\u1112\u1161\u11AB 7", "\uD55C-7--000.wr3"}, // Hangul letters joined
+        {"\u2102ove", "cove-000.wr3"},                 // a capital without a small form
+        {"x\u0301yz", "x-yz-000.wr3"},                 // a mark with no composed form
+        {"\u01C5ab", "\u01C6ab--000.wr3"},              // a title-case letter
+        {"Ab\xC6\u0308", "ab---000.wr3"},               // a stray byte, then a lone mark
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        dict_fixture f({{"WELLNAME:", c.value}}, well, "");
+        EXPECT_EQ(f.filename(folder()), c.name);
+    }
+    // One well, however typed: the counter goes on past its composed name.
+    touch("izmir000.wr3");
+    dict_fixture decomposed({{"WELLNAME:", "I\u0307zmir-2"}}, well, "");
+    EXPECT_EQ(decomposed.filename(folder()), "izmir001.wr3");
+    EXPECT_TRUE(boxes.empty());
 }
 
 // The joined text is cut at its limit between two characters, never inside

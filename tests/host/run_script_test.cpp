@@ -1,0 +1,156 @@
+// `./run` as a newcomer starts it: from another folder, with a relative
+// work-area folder and a relative FENWOLD_HOME, and without a display. The
+// script runs from a copy of the repository's top (the script, the built
+// host, a small sample), so it never sets up nor writes into the clone.
+#include "tests/support/scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a run of the script left: how it ended, and all it printed.
+struct run_outcome {
+    bool ended = false; // by itself, rather than stopped by the test
+    int status = -1;    // its exit status when it exited
+    std::string output;
+};
+
+class RunScript : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(repo / "build" / "host");
+        fs::copy_file(FENWOLD_RUN_SCRIPT, repo / "run");
+        fs::create_symlink(FENWOLD_HOST_PROGRAM, repo / "build" / "host" / "fenwold-host");
+        fs::create_directories(repo / "examples" / "workarea");
+        fwtest::write_bytes((repo / "examples" / "workarea" / "README.md").string(), "the sample");
+        fs::create_directories(start);
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+    }
+
+    // `repo/run args` started in `start` with the variables given (and
+    // nothing else of this process's environment but PATH). It runs until it
+    // ends, or, when `until` is given, until it prints that; then it is
+    // stopped, with all it started.
+    run_outcome run(const std::vector<std::string>& args, std::vector<std::string> env,
+                    const std::string& until = "") {
+        const std::string log = dir.file("run.log");
+        std::vector<std::string> argv_text{"bash", "../repo/run"};
+        argv_text.insert(argv_text.end(), args.begin(), args.end());
+        env.push_back(std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"));
+        env.push_back("HOME=" + dir.file("user"));
+        env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+        std::vector<char*> argv, envp;
+        for (std::string& a : argv_text) argv.push_back(a.data());
+        for (std::string& e : env) envp.push_back(e.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setpgid(0, 0);
+            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || ::chdir(start.c_str()) != 0) ::_exit(127);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            ::execve("/bin/bash", argv.data(), envp.data());
+            ::_exit(127);
+        }
+        run_outcome out;
+        if (pid < 0) return out;
+        ::setpgid(pid, pid);
+        int status = 0;
+        // Waits for the end, or for the line; a last bound keeps a hung run
+        // from holding the suite.
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        for (;;) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                out.ended = true;
+                break;
+            }
+            out.output = fwtest::read_bytes(log);
+            if ((!until.empty() && out.output.find(until) != std::string::npos) ||
+                std::chrono::steady_clock::now() > bound) {
+                ::kill(-pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        out.output = fwtest::read_bytes(log);
+        if (out.ended && WIFEXITED(status)) out.status = WEXITSTATUS(status);
+        return out;
+    }
+
+    fwtest::scratch_dir dir;
+    const fs::path repo = dir.path() / "repo";
+    const fs::path start = dir.path() / "start";
+    const fs::path runtime = dir.path() / "runtime";
+};
+
+constexpr const char* dialog_open = "The import dialog is open without a display";
+
+// A relative folder is the one beside where the script was started, and a
+// missing one is named as given.
+TEST_F(RunScript, TakesAFolderFromWhereItWasStarted) {
+    fs::create_directories(start / "mywa");
+    const run_outcome opened = run({"mywa"}, {"QT_QPA_PLATFORM=offscreen", "FENWOLD_HOME=home"}, dialog_open);
+    EXPECT_FALSE(opened.ended) << opened.output;
+    EXPECT_NE(opened.output.find(dialog_open), std::string::npos) << opened.output;
+    EXPECT_TRUE(fs::is_directory(start / "home")) << "the settings root is made where the script was started";
+    EXPECT_FALSE(fs::exists(repo / "home"));
+
+    const run_outcome missing = run({"elsewhere"}, {"QT_QPA_PLATFORM=offscreen", "FENWOLD_HOME=home"});
+    EXPECT_TRUE(missing.ended);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.output.find("the work-area folder elsewhere does not exist"), std::string::npos)
+        << missing.output;
+}
+
+// Without a folder the sample's copy is made in a relative FENWOLD_HOME
+// taken from where the script was started, never in the repository.
+TEST_F(RunScript, MakesTheSamplesCopyInARelativeHomeFromWhereItWasStarted) {
+    const run_outcome opened = run({}, {"QT_QPA_PLATFORM=offscreen", "FENWOLD_HOME=home"}, dialog_open);
+    EXPECT_FALSE(opened.ended) << opened.output;
+    const fs::path copy = start / "home" / "workarea";
+    EXPECT_NE(opened.output.find("Made your copy of the sample work area: " + copy.string()), std::string::npos)
+        << opened.output;
+    EXPECT_EQ(fwtest::read_bytes((copy / "README.md").string()), "the sample");
+    EXPECT_FALSE(fs::exists(repo / "home"));
+}
+
+// With no display to draw on, the host says what to set and ends with 1,
+// the toolkit never ending it; nothing is made, the sample's copy neither.
+TEST_F(RunScript, WithoutADisplaySaysWhatToSetAndMakesNothing) {
+    const std::string no_socket = "DISPLAY=:32767"; // no X display answers there
+    const std::vector<std::vector<std::string>> cases = {
+        {no_socket, "FENWOLD_HOME=home"},
+        {"FENWOLD_HOME=home"},
+        {"QT_QPA_PLATFORM=no-such-platform", "FENWOLD_HOME=home"},
+        {"QT_QPA_PLATFORM=xcb", no_socket, "FENWOLD_HOME=home"},
+    };
+    for (const auto& env : cases) {
+        SCOPED_TRACE(env.front());
+        const run_outcome out = run({}, env);
+        EXPECT_TRUE(out.ended);
+        EXPECT_EQ(out.status, 1) << out.output;
+        EXPECT_NE(out.output.find("fenwold-host: no display"), std::string::npos) << out.output;
+        EXPECT_NE(out.output.find("QT_QPA_PLATFORM=offscreen"), std::string::npos) << out.output;
+        EXPECT_FALSE(fs::exists(start / "home")) << "made before the display was found missing";
+    }
+}
+
+} // namespace
