@@ -212,7 +212,7 @@ TEST_F(CgmColourTable, PlotsPastTheTableAreWrittenByteForByteAsAlways) {
         {"a palette first", {.palette = 30, .pool = 800, .steps = 4000, .again = 40}, 103012, 13415205670397751244u},
         {"a full palette first", {.palette = 100, .pool = 400, .steps = 3000, .again = 50}, 79016, 6460244700081515051u},
         {"colours looked up with no file first", {.unfiled = 40, .pool = 500, .steps = 3000, .again = 50}, 77674, 9087538921447552178u},
-        {"every stand-in taken", {.pool = 34000, .steps = 20000, .again = 0}, 508572, 6725175012726082290u},
+        {"every stand-in taken", {.pool = 40000, .steps = 25000, .again = 0}, 631814, 4801011653069962862u},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
