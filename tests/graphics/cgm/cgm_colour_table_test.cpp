@@ -123,9 +123,10 @@ struct pattern_drawing {
     int pool = 0;      // distinct colours the drawing may ask for
     int steps = 0;     // elements drawn
     int again = 0;     // percent of steps that ask for a colour met before
+    bool past_unfiled = false; // the first colour past the table looked up with no file
 };
 
-void draw_pattern(FILE* out, const pattern_drawing& d) {
+void draw_pattern(FILE* out, pattern_drawing d) {
     unsigned seed = unsigned(d.pool * 31 + d.steps + d.palette * 7 + d.again);
     auto next = [&](int n) { return int((seed = seed * 1103515245u + 12345u) >> 8) % n; };
     auto pool_colour = [&](int k) {
@@ -143,6 +144,10 @@ void draw_pattern(FILE* out, const pattern_drawing& d) {
     auto colour = [&] {
         const int k = met > 0 && (met >= d.pool || next(100) < d.again) ? next(met) : met++;
         const rgb c = pool_colour(k);
+        if (d.past_unfiled && cgm_colour_count() == cgm_colour_limit) {
+            cgm_colour_index(nullptr, c[0], c[1], c[2]);
+            d.past_unfiled = false;
+        }
         const int value = cgm_colour_index(out, c[0], c[1], c[2]);
         if (value <= cgm_colour_limit) indexes.push_back(value);
         return value;
@@ -212,6 +217,8 @@ TEST_F(CgmColourTable, PlotsPastTheTableAreWrittenByteForByteAsAlways) {
         {"a palette first", {.palette = 30, .pool = 800, .steps = 4000, .again = 40}, 103012, 13415205670397751244u},
         {"a full palette first", {.palette = 100, .pool = 400, .steps = 3000, .again = 50}, 79016, 6460244700081515051u},
         {"colours looked up with no file first", {.unfiled = 40, .pool = 500, .steps = 3000, .again = 50}, 77674, 9087538921447552178u},
+        {"the first colour past the table looked up with no file",
+         {.pool = 600, .steps = 3000, .again = 40, .past_unfiled = true}, 78756, 3227076314218440330u},
         {"every stand-in taken", {.pool = 40000, .steps = 25000, .again = 0}, 631814, 4801011653069962862u},
     };
     for (const auto& c : cases) {
