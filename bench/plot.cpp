@@ -19,9 +19,9 @@
 //
 // The close of a plot past the colour table: 5,000 colours drawn by every
 // element kind that takes a colour (pen, text, solid fill, pattern fill,
-// cell array), so that the table is settled at the close and every noted
-// place rewritten, against the close of the same drawing in 100 colours,
-// which has nothing to settle (the goal: within 1.3). Each close is timed
+// cell array), so that the table is settled and what was written before
+// rewritten, against the close of the same drawing in 100 colours, which
+// has nothing to settle (the goal: within 1.3). Each close is timed
 // alone, publish included, median of five runs taken in turn.
 //
 // Usage: bench_plot [points], or bench_plot close for the close alone.

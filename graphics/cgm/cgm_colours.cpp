@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -40,12 +41,8 @@ struct colour_entry {
     int drawn = -1; // its place among the colours met while drawing, -1 for a palette's
 };
 
-struct stand_in {
-    rgb_colour colour;
-    int standing = 1; // the index written for it until the table is settled
-};
-
-// Where moving indexes stand in the file.
+// Where indexes that may move stand in the file, noted until the table is
+// settled.
 struct index_note {
     long offset;
     int value;
@@ -60,6 +57,23 @@ struct cell_stand_in {
     int value;
 };
 
+// The settled table: the colour each index ends with, and for every value
+// given (index or stand-in) the index it is drawn in.
+struct settled_table {
+    std::array<colour_entry, cgm_colour_limit + 1> entries{};
+    std::vector<int> drawn_in; // by value: the indexes, then the stand-ins as they come
+    std::array<uint8_t, 256> byte_drawn_in{}; // drawn_in of the values a byte holds
+    int index_of(int value) const {
+        return value >= 0 && size_t(value) < drawn_in.size() ? drawn_in[size_t(value)] : value;
+    }
+};
+
+// A COLOUR TABLE element written before the table was settled, as it ends.
+struct definition_patch {
+    long offset;
+    std::string bytes; // index, red, green, blue
+};
+
 struct colour_table {
     std::array<colour_entry, cgm_colour_limit + 1> entries{}; // by index; 0 unused
     int palette = 0;           // indexes 1 .. palette hold a logical palette
@@ -67,15 +81,22 @@ struct colour_table {
     std::vector<int> drawn;    // the indexes of colours met while drawing, in the order given
     int fixed = -1;            // how many of the first drawn colours keep their indexes in any case
     std::unordered_map<uint32_t, int> known; // colour: its lowest index, or its stand-in
-    std::vector<stand_in> stand_ins;
+    size_t stand_ins = 0;      // how many were given
     // The last colour asked for and its value: a plot asks for the same
     // colour many times over.
     uint32_t last_key = 0;
     int last_value = 0;
     bool may_move = false;
+    // Fixed when the first colour goes past the table, for the rest of the
+    // file: the table as it ends, and its COLOUR TABLE elements written so far.
+    std::optional<settled_table> settled;
+    std::vector<definition_patch> definitions;
+    // What was written before the table was settled and may move, until it
+    // is rewritten; and why it could not be, for the close to say.
     std::vector<index_note> index_notes;
     std::vector<cells_note> cells_notes;
     std::vector<cell_stand_in> cell_stand_ins;
+    std::string failure;
 };
 
 colour_table& table() {
@@ -138,16 +159,149 @@ rgb_colour nearest_cube_colour(rgb_colour c) {
     return {level(c.red), level(c.green), level(c.blue)};
 }
 
+bool on_cube(int levels, rgb_colour c) {
+    auto on = [levels](int v) { return cgm_cube_level(levels, (v * (levels - 1) + 127) / 255) == v; };
+    return on(c.red) && on(c.green) && on(c.blue);
+}
+
+std::vector<rgb_colour> cube_colours(int levels) {
+    std::vector<rgb_colour> cube;
+    for (int r = 0; r < levels; ++r)
+        for (int g = 0; g < levels; ++g)
+            for (int b = 0; b < levels; ++b)
+                cube.push_back({cgm_cube_level(levels, r), cgm_cube_level(levels, g), cgm_cube_level(levels, b)});
+    return cube;
+}
+
+// Which drawn colours keep their indexes and which indexes become the
+// cube's colours, and the index each index is drawn in. It asks only what
+// the indexes hold, which no colour changes once one has gone past them:
+// the stand-ins are each drawn in their nearest colour of the result. The
+// fixed colours (and any never written) keep theirs; the cube has the most
+// levels (up to five) that the other indexes hold with them; then the
+// later colours keep theirs in the order met while the cube keeps its
+// room, a colour of the cube always.
+settled_table settle(const colour_table& t) {
+    settled_table s;
+    s.entries = t.entries;
+    const int room = int(t.drawn.size());
+    std::vector<bool> keep(cgm_colour_limit + 1, false);
+    std::unordered_set<uint32_t> held;
+    int kept = 0;
+    for (int i = 1; i <= cgm_colour_limit; ++i) {
+        const colour_entry& e = t.entries[size_t(i)];
+        if (!e.used) continue;
+        const bool forced = e.drawn < 0 || e.drawn < t.fixed || e.slot < 0;
+        if (!forced) continue;
+        held.insert(key_of(e.colour));
+        if (e.drawn >= 0) keep[size_t(i)] = true, ++kept;
+    }
+    int levels = cgm_cube_levels;
+    auto missing_of = [&](int l) {
+        int missing = 0;
+        for (rgb_colour c : cube_colours(l)) missing += !held.count(key_of(c));
+        return missing;
+    };
+    while (levels > 2 && kept + missing_of(levels) > room) --levels;
+    int missing = missing_of(levels);
+    for (int index : t.drawn) {
+        if (keep[size_t(index)]) continue;
+        const rgb_colour c = t.entries[size_t(index)].colour;
+        if (on_cube(levels, c) && held.insert(key_of(c)).second) {
+            keep[size_t(index)] = true, ++kept, --missing;
+        } else if (kept + 1 + missing <= room) {
+            keep[size_t(index)] = true, ++kept;
+            held.insert(key_of(c));
+        }
+    }
+    std::vector<rgb_colour> cube;
+    for (rgb_colour c : cube_colours(levels))
+        if (!held.count(key_of(c))) cube.push_back(c);
+    size_t next = 0;
+    for (int index : t.drawn)
+        if (!keep[size_t(index)] && next < cube.size()) s.entries[size_t(index)].colour = cube[next++];
+
+    s.drawn_in.resize(size_t(first_stand_in));
+    for (size_t v = 0; v < s.drawn_in.size(); ++v) s.drawn_in[v] = int(v);
+    for (int index : t.drawn)
+        if (!(s.entries[size_t(index)].colour == t.entries[size_t(index)].colour))
+            s.drawn_in[size_t(index)] = nearest(s.entries, t.entries[size_t(index)].colour);
+    for (size_t v = 0; v < s.byte_drawn_in.size(); ++v) s.byte_drawn_in[v] = uint8_t(s.drawn_in[v]);
+    return s;
+}
+
+std::string be16(int v) {
+    return {char(uint16_t(v) >> 8), char(uint16_t(v) & 0xFF)};
+}
+
+// The COLOUR TABLE elements written while drawing, rewritten in place: each
+// index that moved is defined where the first colour drawn in it was met,
+// at the latest. Taken in the order they stand, the elements define the
+// indexes in the order of those first uses: a colour met first was given
+// its element first, so no index comes too late. The patches come in the
+// order the elements stand.
+std::vector<definition_patch> definition_patches(const colour_table& t, const settled_table& s) {
+    std::vector<int> written; // drawn indexes whose elements stand in this file, in file order
+    for (int index : t.drawn)
+        if (t.entries[size_t(index)].slot >= 0) written.push_back(index);
+    std::vector<long> first_use(cgm_colour_limit + 1, LONG_MAX);
+    for (int index : written) {
+        const int drawn_in = s.index_of(index);
+        long& use = first_use[size_t(drawn_in)];
+        use = std::min(use, t.entries[size_t(index)].slot);
+    }
+    std::vector<int> order = written;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return first_use[size_t(a)] < first_use[size_t(b)]; });
+    std::vector<definition_patch> patches;
+    for (size_t k = 0; k < written.size(); ++k) {
+        const colour_entry& was = t.entries[size_t(written[k])];
+        const int index = order[k];
+        const rgb_colour c = s.entries[size_t(index)].colour;
+        if (index == written[k] && c == was.colour) continue;
+        // The element's header is one word; its parameters follow.
+        patches.push_back({was.slot + 2, be16(index) + be16(c.red) + be16(c.green) + be16(c.blue)});
+    }
+    std::sort(patches.begin(), patches.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    return patches;
+}
+
 int value_of(FILE* out, rgb_colour c);
 
+bool rewrite(FILE* out, const colour_table& t, const settled_table& s, bool send_on, std::string* why);
+
+// What was written before the table was settled rewritten in place, and
+// its notes let go; 0, or -1 with the reason kept.
+int rewrite_noted(FILE* out, colour_table& t, bool send_on) {
+    if (std::fflush(out) != 0) t.failure = std::strerror(errno);
+    else rewrite(out, t, *t.settled, send_on, &t.failure);
+    t.definitions = {};
+    t.index_notes = {};
+    t.cells_notes = {};
+    t.cell_stand_ins = {};
+    return t.failure.empty() ? 0 : -1;
+}
+
+// The first colour past the table settles it: what was written so far is
+// rewritten at once, while it is all the file holds, and from then on
+// every value goes out as the index it is drawn in, noted nowhere. A
+// lookup with no file leaves the rewrite to the close.
+void settle_now(FILE* out, colour_table& t, rgb_colour first) {
+    t.settled = settle(t);
+    t.settled->drawn_in.push_back(nearest(t.settled->entries, first));
+    t.definitions = definition_patches(t, *t.settled);
+    t.may_move = false;
+    if (out) rewrite_noted(out, t, false);
+}
+
 int new_stand_in(FILE* out, colour_table& t, rgb_colour c) {
-    if (t.stand_ins.size() >= ordinary_stand_ins) {
+    if (t.stand_ins >= ordinary_stand_ins) {
         const rgb_colour cube = nearest_cube_colour(c);
         if (!(cube == c)) return value_of(out, cube);
     }
-    t.stand_ins.push_back({c, nearest(t.entries, c)});
-    t.may_move = true;
-    return first_stand_in + int(t.stand_ins.size()) - 1;
+    if (!t.settled) settle_now(out, t, c);
+    else t.settled->drawn_in.push_back(nearest(t.settled->entries, c));
+    return first_stand_in + int(t.stand_ins++);
 }
 
 int value_of(FILE* out, rgb_colour c) {
@@ -223,18 +377,20 @@ bool cgm_colours_may_move() {
     return table().may_move;
 }
 
+bool cgm_colours_settled() {
+    return table().settled.has_value();
+}
+
 bool cgm_index_moves(int index) {
     const colour_table& t = table();
-    if (!t.may_move || index < 1) return false;
-    if (index >= first_stand_in) return size_t(index - first_stand_in) < t.stand_ins.size();
+    if (!t.may_move || index < 1 || index > cgm_colour_limit) return false;
     const colour_entry& e = t.entries[size_t(index)];
     return e.used && e.drawn >= t.fixed;
 }
 
 int cgm_index_standing(int index) {
     const colour_table& t = table();
-    if (index < first_stand_in || size_t(index - first_stand_in) >= t.stand_ins.size()) return index;
-    return t.stand_ins[size_t(index - first_stand_in)].standing;
+    return t.settled ? t.settled->index_of(index) : index;
 }
 
 void cgm_note_index(long offset, int index) {
@@ -253,91 +409,6 @@ void cgm_note_cells(long offset, int nx, int ny, int stride, int width, const in
 
 namespace {
 
-// The settled table: the colour each index ends with, and for every value
-// given (index or stand-in) the index it is drawn in.
-struct settled_table {
-    std::array<colour_entry, cgm_colour_limit + 1> entries{};
-    std::vector<int> drawn_in;
-    std::array<uint8_t, 256> byte_drawn_in{}; // drawn_in of the values a byte holds
-    int index_of(int value) const {
-        return value >= 0 && size_t(value) < drawn_in.size() ? drawn_in[size_t(value)] : value;
-    }
-};
-
-bool on_cube(int levels, rgb_colour c) {
-    auto on = [levels](int v) { return cgm_cube_level(levels, (v * (levels - 1) + 127) / 255) == v; };
-    return on(c.red) && on(c.green) && on(c.blue);
-}
-
-std::vector<rgb_colour> cube_colours(int levels) {
-    std::vector<rgb_colour> cube;
-    for (int r = 0; r < levels; ++r)
-        for (int g = 0; g < levels; ++g)
-            for (int b = 0; b < levels; ++b)
-                cube.push_back({cgm_cube_level(levels, r), cgm_cube_level(levels, g), cgm_cube_level(levels, b)});
-    return cube;
-}
-
-// Which drawn colours keep their indexes and which indexes become the
-// cube's colours. The fixed colours (and any never written) keep theirs;
-// the cube has the most levels (up to five) that the other indexes hold
-// with them; then the later colours keep theirs in the order met while
-// the cube keeps its room, a colour of the cube always.
-settled_table settle(const colour_table& t) {
-    settled_table s;
-    s.entries = t.entries;
-    const int room = int(t.drawn.size());
-    std::vector<bool> keep(cgm_colour_limit + 1, false);
-    std::unordered_set<uint32_t> held;
-    int kept = 0;
-    for (int i = 1; i <= cgm_colour_limit; ++i) {
-        const colour_entry& e = t.entries[size_t(i)];
-        if (!e.used) continue;
-        const bool forced = e.drawn < 0 || e.drawn < t.fixed || e.slot < 0;
-        if (!forced) continue;
-        held.insert(key_of(e.colour));
-        if (e.drawn >= 0) keep[size_t(i)] = true, ++kept;
-    }
-    int levels = cgm_cube_levels;
-    auto missing_of = [&](int l) {
-        int missing = 0;
-        for (rgb_colour c : cube_colours(l)) missing += !held.count(key_of(c));
-        return missing;
-    };
-    while (levels > 2 && kept + missing_of(levels) > room) --levels;
-    int missing = missing_of(levels);
-    for (int index : t.drawn) {
-        if (keep[size_t(index)]) continue;
-        const rgb_colour c = t.entries[size_t(index)].colour;
-        if (on_cube(levels, c) && held.insert(key_of(c)).second) {
-            keep[size_t(index)] = true, ++kept, --missing;
-        } else if (kept + 1 + missing <= room) {
-            keep[size_t(index)] = true, ++kept;
-            held.insert(key_of(c));
-        }
-    }
-    std::vector<rgb_colour> cube;
-    for (rgb_colour c : cube_colours(levels))
-        if (!held.count(key_of(c))) cube.push_back(c);
-    size_t next = 0;
-    for (int index : t.drawn)
-        if (!keep[size_t(index)] && next < cube.size()) s.entries[size_t(index)].colour = cube[next++];
-
-    s.drawn_in.resize(size_t(first_stand_in) + t.stand_ins.size());
-    for (size_t v = 0; v < s.drawn_in.size(); ++v) s.drawn_in[v] = int(v);
-    for (int index : t.drawn)
-        if (!(s.entries[size_t(index)].colour == t.entries[size_t(index)].colour))
-            s.drawn_in[size_t(index)] = nearest(s.entries, t.entries[size_t(index)].colour);
-    for (size_t k = 0; k < t.stand_ins.size(); ++k)
-        s.drawn_in[size_t(first_stand_in) + k] = nearest(s.entries, t.stand_ins[k].colour);
-    for (size_t v = 0; v < s.byte_drawn_in.size(); ++v) s.byte_drawn_in[v] = uint8_t(s.drawn_in[v]);
-    return s;
-}
-
-std::string be16(int v) {
-    return {char(uint16_t(v) >> 8), char(uint16_t(v) & 0xFF)};
-}
-
 // The file in stretches taken in order, each read once, patched in memory
 // and written back when a patch changed it: a few large transfers for the
 // whole file, however many places were noted. Transfers go through the
@@ -345,7 +416,8 @@ std::string be16(int v) {
 // own position and buffer are left alone.
 class stretch_patcher {
   public:
-    explicit stretch_patcher(FILE* out) : fh_(::fileno(out)), bytes_(stretch) {}
+    // send_on: each stretch written back is sent on to the disk.
+    stretch_patcher(FILE* out, bool send_on) : fh_(::fileno(out)), send_on_(send_on), bytes_(stretch) {}
     // The bytes [offset, offset + size) in hand, the stretch before written
     // back and the one from offset read when they are not; null with the
     // reason kept when they cannot be.
@@ -378,7 +450,7 @@ class stretch_patcher {
         }
         // On its way to the disk while the next stretch is patched: the
         // sync that publishes the file then finds it written.
-        plat::file_layer().write_back(fh_, start_, long(length_));
+        if (send_on_) plat::file_layer().write_back(fh_, start_, long(length_));
         return true;
     }
     const std::string& why() const { return why_; }
@@ -387,6 +459,7 @@ class stretch_patcher {
     static constexpr size_t stretch = size_t(1) << 18;
     void failed(const char* why) { why_ = why; }
     int fh_;
+    bool send_on_;
     std::vector<char> bytes_; // the stretch in hand: length_ bytes from start_
     long start_ = 0;
     size_t length_ = 0;
@@ -405,43 +478,6 @@ bool put(stretch_patcher& file, long offset, const std::string& bytes) {
     return true;
 }
 
-struct definition_patch {
-    long offset;
-    std::string bytes; // index, red, green, blue
-};
-
-// The COLOUR TABLE elements written while drawing, rewritten in place: each
-// index that moved is defined where the first colour drawn in it was met,
-// at the latest. Taken in the order they stand, the elements define the
-// indexes in the order of those first uses: a colour met first was given
-// its element first, so no index comes too late. The patches come in the
-// order the elements stand.
-std::vector<definition_patch> definition_patches(const colour_table& t, const settled_table& s) {
-    std::vector<int> written; // drawn indexes whose elements stand in this file, in file order
-    for (int index : t.drawn)
-        if (t.entries[size_t(index)].slot >= 0) written.push_back(index);
-    std::vector<long> first_use(cgm_colour_limit + 1, LONG_MAX);
-    for (int index : written) {
-        const int drawn_in = s.index_of(index);
-        long& use = first_use[size_t(drawn_in)];
-        use = std::min(use, t.entries[size_t(index)].slot);
-    }
-    std::vector<int> order = written;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return first_use[size_t(a)] < first_use[size_t(b)]; });
-    std::vector<definition_patch> patches;
-    for (size_t k = 0; k < written.size(); ++k) {
-        const colour_entry& was = t.entries[size_t(written[k])];
-        const int index = order[k];
-        const rgb_colour c = s.entries[size_t(index)].colour;
-        if (index == written[k] && c == was.colour) continue;
-        // The element's header is one word; its parameters follow.
-        patches.push_back({was.slot + 2, be16(index) + be16(c.red) + be16(c.green) + be16(c.blue)});
-    }
-    std::sort(patches.begin(), patches.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
-    return patches;
-}
-
 void put16(uint8_t* at, int index) {
     at[0] = uint8_t(uint16_t(index) >> 8);
     at[1] = uint8_t(index);
@@ -450,7 +486,7 @@ void put16(uint8_t* at, int index) {
 // A colour index attribute: the index its value is drawn in.
 bool patch_index(stretch_patcher& file, const index_note& n, const settled_table& s) {
     const int index = s.index_of(n.value);
-    if (index == cgm_index_standing(n.value)) return true;
+    if (index == n.value) return true;
     char* at = file.at(n.offset, 2);
     if (!at) return false;
     put16(reinterpret_cast<uint8_t*>(at), index);
@@ -501,9 +537,9 @@ bool patch_cells(stretch_patcher& file, const colour_table& t, const cells_note&
 // Every noted place rewritten in one pass over the file in order: the
 // definitions, the index attributes and the cells, each noted in the order
 // written, merged by where they stand.
-bool rewrite(FILE* out, const colour_table& t, const settled_table& s, std::string* why) {
-    const std::vector<definition_patch> definitions = definition_patches(t, s);
-    stretch_patcher file(out);
+bool rewrite(FILE* out, const colour_table& t, const settled_table& s, bool send_on, std::string* why) {
+    const std::vector<definition_patch>& definitions = t.definitions;
+    stretch_patcher file(out, send_on);
     size_t d = 0, i = 0, c = 0;
     bool ok = true;
     while (ok) {
@@ -524,13 +560,11 @@ bool rewrite(FILE* out, const colour_table& t, const settled_table& s, std::stri
 } // namespace
 
 int cgm_settle_colours(FILE* out, std::string* why) {
-    const colour_table& t = table();
+    colour_table& t = table();
     // Without stand-ins every colour has an index of its own already.
-    if (!out || t.stand_ins.empty()) return 0;
-    const settled_table s = settle(t);
-    if (std::fflush(out) != 0) {
-        *why = std::strerror(errno);
-        return -1;
-    }
-    return rewrite(out, t, s, why) ? 0 : -1;
+    if (!out || !t.settled) return 0;
+    const bool pending = !t.definitions.empty() || !t.index_notes.empty() || !t.cells_notes.empty();
+    if (pending && t.failure.empty()) rewrite_noted(out, t, true);
+    *why = t.failure;
+    return t.failure.empty() ? 0 : -1;
 }

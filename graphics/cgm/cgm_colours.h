@@ -9,16 +9,19 @@
 //
 // While the plot's colours fit the table every colour is drawn exactly.
 // A colour met once the table is full gets a stand-in value above 255
-// (which the element writers accept wherever an index goes), and the table
-// is settled when the metafile is closed, with every colour of the plot
-// known: the first colours keep their indexes (130 without a palette), the
-// others become the colours of a cube of five levels a channel (0, 64,
-// 128, 191, 255), and every colour without an index of its own is drawn in
-// the colour of the settled table nearest to it, the one whose worst
-// channel is least off: at most 32 off in each channel. The COLOUR TABLE
-// elements already written are rewritten in place, each index still
-// defined once and before its first use, and so is every index that moved
-// where it stands in the file.
+// (which the element writers accept wherever an index goes), and settles
+// the table: what the indexes end with depends only on what they hold,
+// which no later colour changes. The first colours keep their indexes (130
+// without a palette), the others become the colours of a cube of five
+// levels a channel (0, 64, 128, 191, 255), and every colour without an
+// index of its own is drawn in the colour of the settled table nearest to
+// it, the one whose worst channel is least off: at most 32 off in each
+// channel. From then on every value goes out as the index it is drawn in.
+// What was written before, the COLOUR TABLE elements and every index that
+// moved where it stands, is rewritten in place there and then, while it is
+// all the file holds (at the close when a lookup with no file settled the
+// table), each index still defined once and before its first use. A
+// palette set up after the settling leaves the settled table as it is.
 #pragma once
 #include "platform/gdi/gdi.h"
 
@@ -56,13 +59,16 @@ int cgm_shade_of(FILE* out, plat::colorref colour);
 // 1 to n; later lookups of these colours find them.
 void cgm_palsetup(FILE* out, const plat::colorref* palette, int n);
 
-// For the element writers. Whether any index given so far may still move
-// when the table is settled: while none may, nothing needs noting.
+// For the element writers. Whether an index given now may still move when
+// the table is settled: while none may, nothing needs noting. None may
+// before the table's first free colours are taken, nor once it is settled.
 bool cgm_colours_may_move();
-// Whether this index (or stand-in) may move.
+// Whether this index may move.
 bool cgm_index_moves(int index);
-// What stands in the file for an index until the table is settled: the
-// index itself, or for a stand-in the nearest colour held when it was met.
+// Whether a colour went past the table and settled it.
+bool cgm_colours_settled();
+// What stands in the file for a value (index or stand-in): the value
+// itself until the table is settled, then the index it is drawn in.
 int cgm_index_standing(int index);
 // Notes where a 16-bit index field stands in the stream (the offset of its
 // first byte) and the index it was given.
@@ -71,9 +77,11 @@ void cgm_note_index(long offset, int index);
 // row, width (1 or 2) bytes a cell. cells, when given, are the nx x ny
 // indexes as handed to the writer (stand-ins among them), row by row.
 void cgm_note_cells(long offset, int nx, int ny, int stride, int width, const int16_t* cells);
-// Settles the table of the plot written to out, now that all its colours
-// are known, and rewrites what moved, in one pass over the file in order;
-// out must be open for reading and writing, and be the file whose places
-// were noted. 0, or -1 with the reason in *why: the system's text for the
-// call that failed, or that the file ends before a noted place.
+// At the close of the plot written to out: rewrites what moved at the
+// settling of its table where the settling could not (in one pass over the
+// file in order), and says whether all of it was rewritten; nothing when
+// the plot's colours fit. out must be open for reading and writing, and be
+// the file whose places were noted. 0, or -1 with the reason in *why: the
+// system's text for the call that failed, or that the file ends before a
+// noted place.
 int cgm_settle_colours(FILE* out, std::string* why);

@@ -320,11 +320,11 @@ int cgm_cell_array(FILE* out, plat::point p, plat::point q, plat::point r, int n
     if (nx < 0 || ny < 0 || (!cells && nx * ny > 0)) return -1;
     // Indexes that all fit a byte go out one byte a cell: the precision
     // readers take (some draw nothing of 16-bit cells). A colour met once
-    // the table was full fits one too, as the index that stands for it.
+    // the table was full fits one too, as the index it is drawn in.
     const long n = long(nx) * ny;
     std::vector<int16_t> standing;
     const int16_t* values = cells;
-    if (cgm_colours_may_move()) {
+    if (cgm_colours_settled()) {
         standing.assign(cells, cells + n);
         for (int16_t& c : standing) c = int16_t(cgm_index_standing(c));
         values = standing.data();
@@ -342,7 +342,10 @@ int cgm_cell_array(FILE* out, plat::point p, plat::point q, plat::point r, int n
 
 int cgm_cell_array8(FILE* out, plat::point p, plat::point q, plat::point r, int nx, int ny,
                     const uint8_t* cells) {
-    return cell_array8(out, p, q, r, nx, ny, cells, nullptr);
+    if (!cgm_colours_settled() || !cells || nx <= 0 || ny <= 0) return cell_array8(out, p, q, r, nx, ny, cells, nullptr);
+    std::vector<uint8_t> standing(cells, cells + long(nx) * ny);
+    for (uint8_t& c : standing) c = uint8_t(cgm_index_standing(c));
+    return cell_array8(out, p, q, r, nx, ny, standing.data(), nullptr);
 }
 
 void cgm_arc_3point(FILE* out, plat::point a, plat::point b, plat::point c) {
@@ -452,12 +455,13 @@ void cgm_pattern_table(FILE* out, int index, int nx, int ny, const int16_t* cell
     std::string* sent = slot ? &st().pattern_sent[size_t(index - 1)] : nullptr;
     if (sent && *sent == given.bytes()) return;
     const bool moving = cells_move(out, cells, n);
+    const bool translated = moving || cgm_colours_settled();
     cgm_params p;
-    if (moving) {
+    if (translated) {
         p.i16(index).i16(nx).i16(ny).i16(16);
         for (long i = 0; i < n; ++i) p.i16(cgm_index_standing(cells[i]));
     }
-    const int written = put_cells(out, attribute, 32, moving ? p : given, true, 8, moving, nx, ny, 2 * nx, 2, cells);
+    const int written = put_cells(out, attribute, 32, translated ? p : given, true, 8, moving, nx, ny, 2 * nx, 2, cells);
     if (written == 0 && sent) *sent = given.bytes();
 }
 

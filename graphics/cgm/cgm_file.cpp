@@ -99,8 +99,8 @@ void remove_unheld_temporaries(const std::string& target) {
 FILE* open_held(const std::string& target, std::string* temporary) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         *temporary = plat::temporary_beside(target);
-        // Read as well as written: the colour table is settled in place at
-        // the close.
+        // Read as well as written: the colour table is settled in place
+        // when a colour goes past it.
         FILE* out = std::fopen(temporary->c_str(), "w+bx");
         if (!out) return nullptr;
         const int fh = ::fileno(out);
@@ -159,8 +159,8 @@ int cgm_close(FILE* out) {
     }
     cgm_end_picture(out);
     cgm_end_metafile(out);
-    // With every colour of the plot known, the colour table takes its last
-    // form in the file.
+    // The colour table has its last form in the file, or the reason it
+    // could not be given it is said.
     std::string why;
     const bool settled = cgm_settle_colours(out, &why) == 0;
     cgm_state& s = cgm_current();

@@ -393,8 +393,9 @@ class failing_transfers : public plat::file_ops_forward {
     int error_;
 };
 
-// A plot past the colour table, whose close must settle the table: the
-// old file stays when the settling fails, and the box says why.
+// A plot past the colour table, whose settling rewrites what was written
+// before it: the old file stays when the rewrite fails, and the close's
+// box says why.
 TEST_F(CgmFailures, AColourTableThatCannotBeSettledNamesTheReasonOfTheCallThatFailed) {
     using fault = failing_transfers::fault;
     const struct {
@@ -413,10 +414,10 @@ TEST_F(CgmFailures, AColourTableThatCannotBeSettledNamesTheReasonOfTheCallThatFa
         fwtest::write_bytes(path, "the old plot");
         FILE* f = cgm_open(path.c_str(), 1, dir.path().c_str());
         ASSERT_NE(f, nullptr);
-        fwtest::draw_colours(f, fwtest::plot_colours(0, 400), 0);
-        ASSERT_TRUE(cgm_colours_may_move());
         failing_transfers layer(::fileno(f), c.transfers, c.error);
         plat::scoped_file_layer installed(layer);
+        fwtest::draw_colours(f, fwtest::plot_colours(0, 400), 0);
+        ASSERT_TRUE(cgm_colours_settled());
         err_clear();
         EXPECT_EQ(cgm_close(f), -1);
         const auto [code, message] = reported();
