@@ -78,7 +78,8 @@ struct maker {
     }
 
     // Two lines from one point of a well; the second steps down right after
-    // it, straight or over a float step to 1e-4, and runs on to the last well.
+    // it or after running level into the gap, straight or over a float step
+    // to 1e-4, and runs on to the last well.
     std::vector<points> shared_start() {
         std::vector<points> lines = frame();
         const int well = pick(1, 2);
