@@ -127,11 +127,12 @@ struct place_hash {
 // where it lies within the tolerance of their border.
 constexpr double cell_tolerances = 4;
 
-// The cells beside the value's own (-1, 0, 1) that lie within the tolerance.
-std::pair<int64_t, int64_t> cells_within(double v, double tolerance) {
+// The cells beside the value's own (-1, 0, 1) that lie within the
+// tolerance, or within the reach in tolerances (up to the cell's width).
+std::pair<int64_t, int64_t> cells_within(double v, double tolerance, double reach = 1) {
     const double size = cell_tolerances * tolerance;
     const double in = v / size - std::floor(v / size);
-    return {in * size <= tolerance ? -1 : 0, (1 - in) * size <= tolerance ? 1 : 0};
+    return {in * size <= reach * tolerance ? -1 : 0, (1 - in) * size <= reach * tolerance ? 1 : 0};
 }
 
 struct plane_graph {
@@ -383,9 +384,11 @@ void cut_at_touching_points(plane_graph* g) {
 // then cross without a vertex, and the faces traced from them are no faces.
 // So a segment that passes within the tolerance of a crossing its line does
 // not go through already goes through it, as it does through a point of a
-// line (cut_at_touching_points): the
-// segments tried are those through a vertex in the crossing's cell or the
-// cells around it, as only they can pass that near.
+// line (cut_at_touching_points): the segments tried are those through a
+// vertex within a few tolerances of the crossing (in its cell, or in the
+// cells beside it within that reach).
+constexpr double near_crossing_reach = 2;
+
 void cut_at_near_crossings(plane_graph* g) {
     const size_t n = g->vertices.size();
     std::vector<int> start(n + 1, 0);   // the segments through each vertex, by vertex
@@ -416,10 +419,15 @@ void cut_at_near_crossings(plane_graph* g) {
             return false;
         };
         const int64_t cx = plane_graph::cell_of(at.x, cell_x), ce = plane_graph::cell_of(at.e, cell_e);
-        for (int64_t i = cx - 1; i <= cx + 1; ++i)
-            for (int64_t k = ce - 1; k <= ce + 1; ++k)
+        const auto [x0, x1] = cells_within(at.x, g->near_by.position, near_crossing_reach);
+        const auto [e0, e1] = cells_within(at.e, g->near_by.depth, near_crossing_reach);
+        for (int64_t i = cx + x0; i <= cx + x1; ++i)
+            for (int64_t k = ce + e0; k <= ce + e1; ++k)
                 for (int w = g->near.head(plane_graph::cell_key(i, k)); w >= 0; w = g->vertices[size_t(w)].next_near) {
-                    if (size_t(w) == c) continue;
+                    const vertex& near = g->vertices[size_t(w)];
+                    if (size_t(w) == c || std::fabs(near.x - at.x) > near_crossing_reach * g->near_by.position ||
+                        std::fabs(near.e - at.e) > near_crossing_reach * g->near_by.depth)
+                        continue;
                     for (int j = start[size_t(w)]; j < start[size_t(w) + 1]; ++j) {
                         const int s = through[size_t(j)];
                         if (passes(s)) continue;
