@@ -390,34 +390,14 @@ void cut_at_touching_points(plane_graph* g) {
 constexpr double near_crossing_reach = 2;
 
 void cut_at_near_crossings(plane_graph* g) {
-    const size_t n = g->vertices.size();
-    std::vector<int> start(n + 1, 0);   // the segments through each vertex, by vertex
-    const auto each_through = [g](auto&& f) {
-        for (size_t i = 0; i < g->segments.size(); ++i) {
-            const segment& s = g->segments[i];
-            f(s.u, int(i));
-            f(s.v, int(i));
-            for (const auto& [t, w] : s.cuts) f(w, int(i));
-        }
-    };
-    each_through([&](int w, int) { ++start[size_t(w) + 1]; });
-    for (size_t i = 0; i < n; ++i) start[i + 1] += start[i];
-    std::vector<int> through(static_cast<size_t>(start[n]));
-    std::vector<int> filled(start.begin(), start.end() - 1);
-    each_through([&](int w, int i) { through[size_t(filled[size_t(w)]++)] = i; });
-
-    std::vector<std::tuple<int, double, int>> cuts;   // segment, parameter, crossing
+    // Each crossing with the other vertices within the reach: in a tangle
+    // of lines most crossings have none.
+    std::vector<std::pair<int, int>> pairs;
+    const double reach_x = near_crossing_reach * g->near_by.position, reach_e = near_crossing_reach * g->near_by.depth;
     const double cell_x = cell_tolerances * g->near_by.position, cell_e = cell_tolerances * g->near_by.depth;
-    for (size_t c = 0; c < n; ++c) {
+    for (size_t c = 0; c < g->vertices.size(); ++c) {
         const vertex& at = g->vertices[c];
         if (at.point) continue;
-        // Whether the segment's line goes through the crossing already (a
-        // crossing near a point of a line lies near both its segments there).
-        const auto passes = [&](int s) {
-            for (int j = start[c]; j < start[c + 1]; ++j)
-                if (g->segments[size_t(through[size_t(j)])].corr == g->segments[size_t(s)].corr) return true;
-            return false;
-        };
         const int64_t cx = plane_graph::cell_of(at.x, cell_x), ce = plane_graph::cell_of(at.e, cell_e);
         const auto [x0, x1] = cells_within(at.x, g->near_by.position, near_crossing_reach);
         const auto [e0, e1] = cells_within(at.e, g->near_by.depth, near_crossing_reach);
@@ -425,16 +405,41 @@ void cut_at_near_crossings(plane_graph* g) {
             for (int64_t k = ce + e0; k <= ce + e1; ++k)
                 for (int w = g->near.head(plane_graph::cell_key(i, k)); w >= 0; w = g->vertices[size_t(w)].next_near) {
                     const vertex& near = g->vertices[size_t(w)];
-                    if (size_t(w) == c || std::fabs(near.x - at.x) > near_crossing_reach * g->near_by.position ||
-                        std::fabs(near.e - at.e) > near_crossing_reach * g->near_by.depth)
-                        continue;
-                    for (int j = start[size_t(w)]; j < start[size_t(w) + 1]; ++j) {
-                        const int s = through[size_t(j)];
-                        if (passes(s)) continue;
-                        const double t = on_segment(*g, g->segments[size_t(s)], int(c));
-                        if (t > 0) cuts.push_back({s, t, int(c)});
-                    }
+                    if (size_t(w) != c && std::fabs(near.x - at.x) <= reach_x && std::fabs(near.e - at.e) <= reach_e)
+                        pairs.push_back({int(c), w});
                 }
+    }
+    if (pairs.empty()) return;
+
+    // The segments through the vertices of those pairs.
+    std::vector<char> wanted(g->vertices.size(), 0);
+    for (auto [c, w] : pairs) wanted[size_t(c)] = wanted[size_t(w)] = 1;
+    std::unordered_map<int, std::vector<int>> through;
+    for (size_t i = 0; i < g->segments.size(); ++i) {
+        const segment& s = g->segments[i];
+        const auto add = [&](int w) {
+            if (wanted[size_t(w)]) through[w].push_back(int(i));
+        };
+        add(s.u);
+        add(s.v);
+        for (const auto& [t, w] : s.cuts) add(w);
+    }
+
+    std::vector<std::tuple<int, double, int>> cuts;   // segment, parameter, crossing
+    for (auto [c, w] : pairs) {
+        const std::vector<int>& at_c = through[c];
+        // Whether the segment's line goes through the crossing already (a
+        // crossing near a point of a line lies near both its segments there).
+        const auto passes = [&](int s) {
+            for (int k : at_c)
+                if (g->segments[size_t(k)].corr == g->segments[size_t(s)].corr) return true;
+            return false;
+        };
+        for (int s : through[w]) {
+            if (passes(s)) continue;
+            const double t = on_segment(*g, g->segments[size_t(s)], c);
+            if (t > 0) cuts.push_back({s, t, c});
+        }
     }
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end(),

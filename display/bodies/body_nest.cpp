@@ -10,6 +10,7 @@
 #include "display/bodies/xsec_geometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <tuple>
 #include <vector>
@@ -60,12 +61,18 @@ std::vector<double> crossings_at(const std::vector<place>& ring, double x) {
 // well within the tolerance, an outline may fold over itself by a hair
 // beside the well; its widest stretch lies clear of that.)
 bool inner_point(const std::vector<place>& ring, place* out) {
-    std::vector<double> xs;
-    xs.reserve(ring.size());
-    for (const place& p : ring) xs.push_back(p.x);
-    std::sort(xs.begin(), xs.end());
+    // Most outlines have a few nodes: their positions are sorted on the stack.
+    std::array<double, 32> few;
+    std::vector<double> many;
+    double* xs = few.data();
+    if (ring.size() > few.size()) {
+        many.resize(ring.size());
+        xs = many.data();
+    }
+    for (size_t i = 0; i < ring.size(); ++i) xs[i] = ring[i].x;
+    std::sort(xs, xs + ring.size());
     double x0 = 0, x1 = 0;
-    for (size_t i = 0; i + 1 < xs.size(); ++i)
+    for (size_t i = 0; i + 1 < ring.size(); ++i)
         if (xs[i + 1] - xs[i] > x1 - x0) x0 = xs[i], x1 = xs[i + 1];
     if (!(x1 > x0)) return false;
     const double x = (x0 + x1) / 2;

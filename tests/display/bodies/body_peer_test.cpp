@@ -7,7 +7,8 @@
 //   - shared starts: two lines from one point of a well, one stepping
 //     straight or nearly straight down right after it, crossed by others.
 // Each must also build with no warning and no place in two bodies that are
-// not nested, and a rebuild must keep every body's lithology.
+// not nested, a rebuild must keep every body's lithology, and a body that a
+// point moved away and back left as it was keeps its lithology.
 #include "display/bodies/body_build.h"
 
 #include "platform/testing/ui_driver.h"
@@ -134,7 +135,48 @@ class BodyPeer : public ::testing::Test {
         std::vector<int32_t> back;
         for (auto [b, parent] : tree_of(s.xs)) back.push_back(b->attribute);
         if (back != given) out.push_back("a rebuild without a change lost a lithology");
+        if (out.empty()) moved_and_back(&s, scale, given, &out);
         return out;
+    }
+
+    // The first point of the first line after the frame moved 40 feet down
+    // and back: a body the move left as it was keeps its lithology while
+    // the point is away and once it is back.
+    static void moved_and_back(section* s, float scale, const std::vector<int32_t>& given, std::vector<std::string>* out) {
+        const body_tolerance near_by = body_tolerance_of(s->xs->correlations);
+        const auto same = [&near_by](const std::vector<poly_segment>& a, const std::vector<poly_segment>& b) {
+            if (a.size() != b.size()) return false;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (std::fabs(a[i].x0 - b[i].x0) > near_by.position || std::fabs(a[i].x1 - b[i].x1) > near_by.position ||
+                    std::fabs(a[i].e0 - b[i].e0) > near_by.depth || std::fabs(a[i].e1 - b[i].e1) > near_by.depth)
+                    return false;
+            return true;
+        };
+        std::vector<std::vector<poly_segment>> before;
+        for (auto [b, parent] : tree_of(s->xs)) before.push_back(poly_boundary_segments(b));
+        cor_pts* p = s->xs->correlations->next->next->points;
+        const float y = p->y;
+        const int32_t device = p->ints[cor_device_y_slot];
+        p->y += 40 * scale;
+        p->ints[cor_device_y_slot] = y_of((p->y - p->shift) / scale);
+        rebuild_bodies(&s->view);
+        std::vector<bool> alone(before.size(), false);
+        for (auto [b, parent] : tree_of(s->xs))
+            for (size_t i = 0; i < before.size(); ++i)
+                if (same(poly_boundary_segments(b), before[i])) {
+                    alone[i] = true;
+                    if (b->attribute != given[i]) out->push_back("a body the move left alone lost its lithology");
+                }
+        p->y = y;
+        p->ints[cor_device_y_slot] = device;
+        rebuild_bodies(&s->view);
+        size_t i = 0;
+        for (auto [b, parent] : tree_of(s->xs)) {
+            if (i < given.size() && alone[i] && b->attribute != given[i])
+                out->push_back("a body the move left alone lost its lithology once the point was back");
+            ++i;
+        }
+        if (i != given.size()) out->push_back("the point moved back gives other bodies");
     }
 
     // Adds a failure for each fault with the section's lines; false after
