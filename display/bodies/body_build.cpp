@@ -135,6 +135,10 @@ std::pair<int64_t, int64_t> cells_within(double v, double tolerance, double reac
     return {in * size <= reach * tolerance ? -1 : 0, (1 - in) * size <= reach * tolerance ? 1 : 0};
 }
 
+// How far from a crossing, in tolerances, a vertex is near it: the segments
+// through such a vertex may pass within the tolerance of the crossing.
+constexpr double near_crossing_reach = 2;
+
 struct plane_graph {
     const xsec_view* view = nullptr;
     // Two places closer than this in position and effective depth are one.
@@ -153,6 +157,9 @@ struct plane_graph {
     std::unordered_map<std::pair<float, float>, float, place_hash> well_places;
     // By vertex, filled while the faces are traced.
     mutable std::vector<crossing_place> crossing_nodes;
+    // A crossing and a vertex within a few tolerances of it (but not within
+    // the tolerance), found as the crossing is made (cut_at_near_crossings).
+    std::vector<std::pair<int, int>> near_pairs;
 
     // The last vertex made in each cell (cell_tolerances wide), for finding
     // the one near a place; the others of the cell follow by next_near.
@@ -208,19 +215,31 @@ struct plane_graph {
     int crossing_at(double x, double e) {
         const int64_t cx = cell_of(x, cell_tolerances * near_by.position);
         const int64_t ce = cell_of(e, cell_tolerances * near_by.depth);
-        const auto [x0, x1] = cells_within(x, near_by.position);
-        const auto [e0, e1] = cells_within(e, near_by.depth);
+        const auto [x0, x1] = cells_within(x, near_by.position, near_crossing_reach);
+        const auto [e0, e1] = cells_within(e, near_by.depth, near_crossing_reach);
         int found = -1;
+        const size_t pairs = near_pairs.size();
         for (int64_t i = cx + x0; i <= cx + x1; ++i)
             for (int64_t k = ce + e0; k <= ce + e1; ++k) {
                 for (int w = near.head(cell_key(i, k)); w >= 0; w = vertices[size_t(w)].next_near) {
                     const vertex& v = vertices[size_t(w)];
-                    if (std::fabs(v.x - x) <= near_by.position && std::fabs(v.e - e) <= near_by.depth &&
-                        (found < 0 || w < found))
-                        found = w;
+                    const double dx = std::fabs(v.x - x), de = std::fabs(v.e - e);
+                    if (dx <= near_by.position && de <= near_by.depth && (found < 0 || w < found)) found = w;
+                    else if (dx <= near_crossing_reach * near_by.position && de <= near_crossing_reach * near_by.depth)
+                        near_pairs.push_back({-1, w});
                 }
             }
-        return found >= 0 ? found : add_vertex(float(x), float(e), -1, nullptr);
+        if (found >= 0) {
+            near_pairs.resize(pairs);
+            return found;
+        }
+        const int made = add_vertex(float(x), float(e), -1, nullptr);
+        for (size_t i = pairs, n = near_pairs.size(); i < n; ++i) {
+            const int w = near_pairs[i].second;
+            near_pairs[i].first = made;
+            if (!vertices[size_t(w)].point) near_pairs.push_back({w, made});
+        }
+        return made;
     }
 
     void join(int u, int v, int corr, int seg) {
@@ -385,30 +404,9 @@ void cut_at_touching_points(plane_graph* g) {
 // So a segment that passes within the tolerance of a crossing its line does
 // not go through already goes through it, as it does through a point of a
 // line (cut_at_touching_points): the segments tried are those through a
-// vertex within a few tolerances of the crossing (in its cell, or in the
-// cells beside it within that reach).
-constexpr double near_crossing_reach = 2;
-
+// vertex within a few tolerances of the crossing, as crossing_at found them.
 void cut_at_near_crossings(plane_graph* g) {
-    // Each crossing with the other vertices within the reach: in a tangle
-    // of lines most crossings have none.
-    std::vector<std::pair<int, int>> pairs;
-    const double reach_x = near_crossing_reach * g->near_by.position, reach_e = near_crossing_reach * g->near_by.depth;
-    const double cell_x = cell_tolerances * g->near_by.position, cell_e = cell_tolerances * g->near_by.depth;
-    for (size_t c = 0; c < g->vertices.size(); ++c) {
-        const vertex& at = g->vertices[c];
-        if (at.point) continue;
-        const int64_t cx = plane_graph::cell_of(at.x, cell_x), ce = plane_graph::cell_of(at.e, cell_e);
-        const auto [x0, x1] = cells_within(at.x, g->near_by.position, near_crossing_reach);
-        const auto [e0, e1] = cells_within(at.e, g->near_by.depth, near_crossing_reach);
-        for (int64_t i = cx + x0; i <= cx + x1; ++i)
-            for (int64_t k = ce + e0; k <= ce + e1; ++k)
-                for (int w = g->near.head(plane_graph::cell_key(i, k)); w >= 0; w = g->vertices[size_t(w)].next_near) {
-                    const vertex& near = g->vertices[size_t(w)];
-                    if (size_t(w) != c && std::fabs(near.x - at.x) <= reach_x && std::fabs(near.e - at.e) <= reach_e)
-                        pairs.push_back({int(c), w});
-                }
-    }
+    const std::vector<std::pair<int, int>>& pairs = g->near_pairs;
     if (pairs.empty()) return;
 
     // The segments through the vertices of those pairs.
