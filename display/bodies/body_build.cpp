@@ -454,11 +454,12 @@ void cut_at_near_crossings(plane_graph* g) {
 void add_edges(plane_graph* g) {
     std::map<float, std::vector<std::pair<float, int>>> wells;   // made when first needed
     const auto along_well = [g, &wells](int from, int to, int corr, int seg) {
-        if (wells.empty())
+        if (wells.empty()) {
             for (size_t i = 0; i < g->vertices.size(); ++i)
                 if (whole(g->vertices[i].x)) wells[g->vertices[i].x].push_back({g->vertices[i].e, int(i)});
-        auto& at = wells[g->vertices[size_t(from)].x];
-        if (!std::is_sorted(at.begin(), at.end())) std::sort(at.begin(), at.end());
+            for (auto& [x, at] : wells) std::sort(at.begin(), at.end());
+        }
+        const auto& at = wells[g->vertices[size_t(from)].x];
         const float a = g->vertices[size_t(from)].e, b = g->vertices[size_t(to)].e;
         const auto first = std::upper_bound(at.begin(), at.end(), std::pair{std::min(a, b), std::numeric_limits<int>::max()});
         const auto last = std::lower_bound(at.begin(), at.end(), std::pair{std::max(a, b), -1});
