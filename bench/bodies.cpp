@@ -11,12 +11,14 @@
 //   - limit:  every crossing found by the same sweep the builder uses, over
 //     the same segments, and nothing else: no build can do less.
 // Each time is the best of three (of one from 800 lines); the number of
-// bodies and faces is printed.
+// bodies and faces is printed, and the outlines of the build that are no
+// closed body (open).
 //
 // Usage: bench_bodies [--no-peer] [line counts...]; --no-peer leaves GEOS out
 // (for profiling the builder alone).
 #include "bench/best_of.h"
 #include "display/bodies/body_build.h"
+#include "display/bodies/body_walk.h"
 #include "display/bodies/xsec_geometry.h"
 #include "display/bodies/xsec_view.h"
 #include "store/base/errors.h"
@@ -98,6 +100,14 @@ struct section {
     section& operator=(const section&) = delete;
 };
 
+// The outlines of the tree that are no closed body.
+int open_outlines(const body_poly* first) {
+    int open = 0;
+    for (const body_poly* b = first; b; b = body_walk::next_body(b))
+        open += (b->simple != 1) + open_outlines(body_walk::first_body(&b->children));
+    return open;
+}
+
 struct segment {
     float x0, e0, x1, e1;
 };
@@ -178,8 +188,8 @@ int main(int argc, char** argv) {
     GEOSContextHandle_t geos = GEOS_init_r();
 #endif
     std::printf("bodies of tangled lines over three wells, best of %d (one run from %d lines)\n", runs, one_run_from);
-    std::printf("  %5s %8s %8s %10s %10s %10s %10s\n", "lines", "crossings", "bodies", "bodies ms", "rebuild ms",
-                "peer ms", "limit ms");
+    std::printf("  %5s %8s %8s %5s %10s %10s %10s %10s\n", "lines", "crossings", "bodies", "open", "bodies ms",
+                "rebuild ms", "peer ms", "limit ms");
     for (int n : counts) {
         const std::vector<line> lines = tangled(n, 20261215u + unsigned(n));
         int bodies = 0;
@@ -190,6 +200,7 @@ int main(int argc, char** argv) {
         });
         section built(lines);
         build_bodies(&built.view);
+        const int open = open_outlines(body_walk::first_body(&built.xs->polygons));
         const double rebuild = seconds_of(n, [&] { rebuild_bodies(&built.view); });
         size_t crossings = 0;
         const std::vector<segment> segs = segments_of(lines);
@@ -199,14 +210,14 @@ int main(int argc, char** argv) {
         size_t faces = 0;
         if (with_peer) peer = seconds_of(n, [&] { faces = geos_faces(geos, lines); });
         if (with_peer)
-            std::printf("  %5d %8zu %8d %10.1f %10.1f %10.1f %10.1f   (peer's faces: %zu)\n", n, crossings, bodies,
+            std::printf("  %5d %8zu %8d %5d %10.1f %10.1f %10.1f %10.1f   (peer's faces: %zu)\n", n, crossings, bodies, open,
                         build * 1e3, rebuild * 1e3, peer * 1e3, limit * 1e3, faces);
         else
-            std::printf("  %5d %8zu %8d %10.1f %10.1f %10s %10.1f\n", n, crossings, bodies, build * 1e3, rebuild * 1e3,
-                        "(left out)", limit * 1e3);
+            std::printf("  %5d %8zu %8d %5d %10.1f %10.1f %10s %10.1f\n", n, crossings, bodies, open, build * 1e3,
+                        rebuild * 1e3, "(left out)", limit * 1e3);
 #else
-        std::printf("  %5d %8zu %8d %10.1f %10.1f %10s %10.1f\n", n, crossings, bodies, build * 1e3, rebuild * 1e3,
-                    "(no GEOS)", limit * 1e3);
+        std::printf("  %5d %8zu %8d %5d %10.1f %10.1f %10s %10.1f\n", n, crossings, bodies, open, build * 1e3,
+                    rebuild * 1e3, "(no GEOS)", limit * 1e3);
 #endif
         (void)peer;
         (void)with_peer;

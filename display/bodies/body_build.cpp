@@ -1,8 +1,11 @@
 // The body builder.
 //
 // The lines are taken as a plane graph: a vertex per distinct (position,
-// effective depth) of their points and per place where two segments cross,
-// an edge per piece of a line segment between the vertices on it (a
+// effective depth) of their points (points at one well within the
+// tolerance of each other, or chained by such, are one) and per place where
+// two segments cross (a crossing within the tolerance of a vertex is that
+// vertex, and a segment passing within the tolerance of a crossing goes
+// through it), an edge per piece of a line segment between the vertices on it (a
 // segment is cut where another crosses it and where a point of another
 // line touches it; a piece that two lines share is kept once), and, at each
 // well, the stretch of the well between two neighbouring vertices where one
@@ -38,6 +41,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory_resource>
 #include <new>
@@ -123,12 +127,17 @@ struct place_hash {
 // where it lies within the tolerance of their border.
 constexpr double cell_tolerances = 4;
 
-// The cells beside the value's own (-1, 0, 1) that lie within the tolerance.
-std::pair<int64_t, int64_t> cells_within(double v, double tolerance) {
+// The cells beside the value's own (-1, 0, 1) that lie within the
+// tolerance, or within the reach in tolerances (up to the cell's width).
+std::pair<int64_t, int64_t> cells_within(double v, double tolerance, double reach = 1) {
     const double size = cell_tolerances * tolerance;
     const double in = v / size - std::floor(v / size);
-    return {in * size <= tolerance ? -1 : 0, (1 - in) * size <= tolerance ? 1 : 0};
+    return {in * size <= reach * tolerance ? -1 : 0, (1 - in) * size <= reach * tolerance ? 1 : 0};
 }
+
+// How far from a crossing, in tolerances, a vertex is near it: the segments
+// through such a vertex may pass within the tolerance of the crossing.
+constexpr double near_crossing_reach = 2;
 
 struct plane_graph {
     const xsec_view* view = nullptr;
@@ -143,8 +152,14 @@ struct plane_graph {
     std::vector<half_edge> halves;  // twins at 2k and 2k + 1
     std::vector<segment> segments;
     std::unordered_map<std::pair<float, float>, int, place_hash> index;
+    // Points at a well whose places were merged (see merge_well_places), with
+    // the depth of the place they take.
+    std::unordered_map<std::pair<float, float>, float, place_hash> well_places;
     // By vertex, filled while the faces are traced.
     mutable std::vector<crossing_place> crossing_nodes;
+    // A crossing and a vertex within a few tolerances of it (but not within
+    // the tolerance), found as the crossing is made (cut_at_near_crossings).
+    std::vector<std::pair<int, int>> near_pairs;
 
     // The last vertex made in each cell (cell_tolerances wide), for finding
     // the one near a place; the others of the cell follow by next_near.
@@ -162,10 +177,19 @@ struct plane_graph {
         return std::fabs(cell) < bound ? static_cast<int64_t>(cell) : cell > 0 ? int64_t{1} << 60 : -(int64_t{1} << 60);
     }
 
+    // The place of a point of a line in the graph.
+    std::pair<float, float> place_of(const cor_pts* p) const {
+        const std::pair<float, float> own{p->x, eff(p)};
+        if (well_places.empty() || !whole(p->x)) return own;
+        const auto it = well_places.find(own);
+        return it == well_places.end() ? own : std::pair{p->x, it->second};
+    }
+
     // A vertex for a point of a line, or the one at its place already.
     int vertex_of(const cor_pts* p, int corr) {
-        auto [it, fresh] = index.try_emplace({p->x, eff(p)}, static_cast<int>(vertices.size()));
-        return fresh ? add_vertex(p->x, eff(p), corr, p) : it->second;
+        const auto place = place_of(p);
+        auto [it, fresh] = index.try_emplace(place, static_cast<int>(vertices.size()));
+        return fresh ? add_vertex(place.first, place.second, corr, p) : it->second;
     }
 
     // A new vertex, in its cell of the tolerances. A crossing is found by
@@ -191,19 +215,31 @@ struct plane_graph {
     int crossing_at(double x, double e) {
         const int64_t cx = cell_of(x, cell_tolerances * near_by.position);
         const int64_t ce = cell_of(e, cell_tolerances * near_by.depth);
-        const auto [x0, x1] = cells_within(x, near_by.position);
-        const auto [e0, e1] = cells_within(e, near_by.depth);
+        const auto [x0, x1] = cells_within(x, near_by.position, near_crossing_reach);
+        const auto [e0, e1] = cells_within(e, near_by.depth, near_crossing_reach);
         int found = -1;
+        const size_t pairs = near_pairs.size();
         for (int64_t i = cx + x0; i <= cx + x1; ++i)
             for (int64_t k = ce + e0; k <= ce + e1; ++k) {
                 for (int w = near.head(cell_key(i, k)); w >= 0; w = vertices[size_t(w)].next_near) {
                     const vertex& v = vertices[size_t(w)];
-                    if (std::fabs(v.x - x) <= near_by.position && std::fabs(v.e - e) <= near_by.depth &&
-                        (found < 0 || w < found))
-                        found = w;
+                    const double dx = std::fabs(v.x - x), de = std::fabs(v.e - e);
+                    if (dx <= near_by.position && de <= near_by.depth && (found < 0 || w < found)) found = w;
+                    else if (dx <= near_crossing_reach * near_by.position && de <= near_crossing_reach * near_by.depth)
+                        near_pairs.push_back({-1, w});
                 }
             }
-        return found >= 0 ? found : add_vertex(float(x), float(e), -1, nullptr);
+        if (found >= 0) {
+            near_pairs.resize(pairs);
+            return found;
+        }
+        const int made = add_vertex(float(x), float(e), -1, nullptr);
+        for (size_t i = pairs, n = near_pairs.size(); i < n; ++i) {
+            const int w = near_pairs[i].second;
+            near_pairs[i].first = made;
+            if (!vertices[size_t(w)].point) near_pairs.push_back({w, made});
+        }
+        return made;
     }
 
     void join(int u, int v, int corr, int seg) {
@@ -233,7 +269,33 @@ struct line_choice {
     bool takes(int number) const { return !set || (set->count(number) > 0) == inside; }
 };
 
+// Points of lines at one well whose effective depths lie within the
+// tolerance of each other, or are linked by a chain of such, are one place,
+// as crossings within the tolerance are: the middle one of their depths.
+// Lines that fan out from nearly one depth at a well then leave one vertex,
+// where points a hair apart would bound faces thinner than the tolerance.
+void merge_well_places(plane_graph* g, const corr_data* lines, line_choice choice) {
+    std::vector<std::pair<float, float>> at;
+    for (const corr_data* c = lines; c; c = c->next) {
+        if (!c->points || !c->points->next || !choice.takes(c->values[corr_number_slot])) continue;
+        for (const cor_pts* p = c->points; p; p = p->next)
+            if (whole(p->x)) at.push_back({p->x, eff(p)});
+    }
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    for (size_t from = 0, to = 0; from < at.size(); from = to) {
+        to = from + 1;
+        while (to < at.size() && at[to].first == at[from].first &&
+               double(at[to].second) - at[to - 1].second <= g->near_by.depth)
+            ++to;
+        if (to - from < 2) continue;
+        const float middle = at[from + (to - from) / 2].second;
+        for (size_t i = from; i < to; ++i) g->well_places[at[i]] = middle;
+    }
+}
+
 void collect_segments(plane_graph* g, const corr_data* lines, line_choice choice) {
+    merge_well_places(g, lines, choice);
     for (const corr_data* c = lines; c; c = c->next) {
         if (!c->points || !c->points->next || !choice.takes(c->values[corr_number_slot])) continue;
         const int number = c->values[corr_number_slot];
@@ -334,18 +396,97 @@ void cut_at_touching_points(plane_graph* g) {
     }
 }
 
+// A crossing merged with a vertex already there bends the segments through
+// it by up to the tolerance, and a crossing close to a third segment leaves
+// that segment running past it; where several lines meet within a few
+// tolerances (lines fanning out from nearly one place) the bent pieces can
+// then cross without a vertex, and the faces traced from them are no faces.
+// So a segment that passes within the tolerance of a crossing its line does
+// not go through already goes through it, as it does through a point of a
+// line (cut_at_touching_points): the segments tried are those through a
+// vertex within a few tolerances of the crossing, as crossing_at found them.
+void cut_at_near_crossings(plane_graph* g) {
+    const std::vector<std::pair<int, int>>& pairs = g->near_pairs;
+    if (pairs.empty()) return;
+
+    // The segments through the vertices of those pairs.
+    std::vector<char> wanted(g->vertices.size(), 0);
+    for (auto [c, w] : pairs) wanted[size_t(c)] = wanted[size_t(w)] = 1;
+    std::unordered_map<int, std::vector<int>> through;
+    for (size_t i = 0; i < g->segments.size(); ++i) {
+        const segment& s = g->segments[i];
+        const auto add = [&](int w) {
+            if (wanted[size_t(w)]) through[w].push_back(int(i));
+        };
+        add(s.u);
+        add(s.v);
+        for (const auto& [t, w] : s.cuts) add(w);
+    }
+
+    std::vector<std::tuple<int, double, int>> cuts;   // segment, parameter, crossing
+    for (auto [c, w] : pairs) {
+        const std::vector<int>& at_c = through[c];
+        // Whether the segment's line goes through the crossing already (a
+        // crossing near a point of a line lies near both its segments there).
+        const auto passes = [&](int s) {
+            for (int k : at_c)
+                if (g->segments[size_t(k)].corr == g->segments[size_t(s)].corr) return true;
+            return false;
+        };
+        for (int s : through[w]) {
+            if (passes(s)) continue;
+            const double t = on_segment(*g, g->segments[size_t(s)], c);
+            if (t > 0) cuts.push_back({s, t, c});
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end(),
+                           [](const auto& a, const auto& b) { return std::get<0>(a) == std::get<0>(b) && std::get<2>(a) == std::get<2>(b); }),
+               cuts.end());
+    for (const auto& [s, t, c] : cuts) g->segments[size_t(s)].cuts.push_back({t, c});
+}
+
 // Every segment becomes the edges between its ends and its cuts in order;
-// a piece that two lines share is kept once.
+// a piece that two lines share is kept once. A piece that runs along a well
+// (a crossing near a well merged with a point there bends the segment onto
+// it) passes through the vertices at the well between its ends, as the
+// well's own edges do.
 void add_edges(plane_graph* g) {
+    std::map<float, std::vector<std::pair<float, int>>> wells;   // made when first needed
+    const auto along_well = [g, &wells](int from, int to, int corr, int seg) {
+        if (wells.empty()) {
+            for (size_t i = 0; i < g->vertices.size(); ++i)
+                if (whole(g->vertices[i].x)) wells[g->vertices[i].x].push_back({g->vertices[i].e, int(i)});
+            for (auto& [x, at] : wells) std::sort(at.begin(), at.end());
+        }
+        const auto& at = wells[g->vertices[size_t(from)].x];
+        const float a = g->vertices[size_t(from)].e, b = g->vertices[size_t(to)].e;
+        const auto first = std::upper_bound(at.begin(), at.end(), std::pair{std::min(a, b), std::numeric_limits<int>::max()});
+        const auto last = std::lower_bound(at.begin(), at.end(), std::pair{std::max(a, b), -1});
+        std::vector<int> between;
+        for (auto it = first; it != last; ++it) between.push_back(it->second);
+        if (a > b) std::reverse(between.begin(), between.end());
+        for (int w : between) {
+            g->join(from, w, corr, seg);
+            from = w;
+        }
+        g->join(from, to, corr, seg);
+    };
+    const auto piece = [g, &along_well](int from, int to, int corr, int seg) {
+        const vertex& a = g->vertices[size_t(from)];
+        const vertex& b = g->vertices[size_t(to)];
+        if (a.x == b.x && whole(a.x) && a.e != b.e) along_well(from, to, corr, seg);
+        else g->join(from, to, corr, seg);
+    };
     for (size_t i = 0; i < g->segments.size(); ++i) {
         segment& s = g->segments[i];
         std::sort(s.cuts.begin(), s.cuts.end());
         int from = s.u;
         for (const auto& [t, w] : s.cuts) {
-            g->join(from, w, s.corr, int(i));
+            piece(from, w, s.corr, int(i));
             from = w;
         }
-        g->join(from, s.v, s.corr, int(i));
+        piece(from, s.v, s.corr, int(i));
     }
 }
 
@@ -356,6 +497,7 @@ void add_lines(plane_graph* g, const corr_data* lines, line_choice choice) {
     for (const segment& s : g->segments) pieces += s.cuts.size() + 1;
     g->halves.reserve(2 * pieces + 2 * g->vertices.size());
     cut_at_touching_points(g);
+    cut_at_near_crossings(g);
     add_edges(g);
 }
 
@@ -641,7 +783,7 @@ std::set<int> lenses_to_lift(const plane_graph& g, const corr_data* lines, const
         const cor_pts* last = c->points;
         while (last->next) last = last->next;
         const auto at = [&g](const cor_pts* p) {
-            auto it = g.index.find({p->x, eff(p)});
+            auto it = g.index.find(g.place_of(p));
             return it == g.index.end() ? -1 : it->second;
         };
         lens_lines.insert(number);

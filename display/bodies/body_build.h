@@ -8,7 +8,9 @@
 // (counted against the more segments of the two bodies, ends matched within
 // the section's tolerance): above one half, or one half when no other old
 // body shares as much. Lenses that touch the lines of their layer only at
-// their ends or from one side are bodies of their own inside the layer. A
+// their ends or from one side are bodies of their own inside the layer.
+// Points of lines at one well within the section's tolerance of each other
+// (or chained by such) meet at one node, as crossings within it do. A
 // line that steps straight down inside a gap closes the bodies that begin or
 // end on the step there, as a well does. A line that goes back and forth
 // (turns twice) is left out, with a warning that names it.

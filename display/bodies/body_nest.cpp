@@ -10,6 +10,7 @@
 #include "display/bodies/xsec_geometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <tuple>
 #include <vector>
@@ -54,22 +55,26 @@ std::vector<double> crossings_at(const std::vector<place>& ring, double x) {
     return at;
 }
 
-// A point strictly inside the ring: on the vertical line halfway between
-// its two smallest positions, halfway between the first two crossings there.
+// A point strictly inside the ring: on the vertical line halfway across the
+// widest stretch between two of its positions that follow each other,
+// halfway between the first two crossings there. (Where lines meet at a
+// well within the tolerance, an outline may fold over itself by a hair
+// beside the well; its widest stretch lies clear of that.)
 bool inner_point(const std::vector<place>& ring, place* out) {
-    double x0 = 0, x1 = 0;
-    bool one = false, two = false;
-    for (const place& p : ring) {
-        if (!one || p.x < x0) {
-            if (one && x0 != p.x) x1 = x0, two = true;
-            x0 = p.x;
-            one = true;
-        } else if (p.x != x0 && (!two || p.x < x1)) {
-            x1 = p.x;
-            two = true;
-        }
+    // Most outlines have a few nodes: their positions are sorted on the stack.
+    std::array<double, 32> few;
+    std::vector<double> many;
+    double* xs = few.data();
+    if (ring.size() > few.size()) {
+        many.resize(ring.size());
+        xs = many.data();
     }
-    if (!two) return false;
+    for (size_t i = 0; i < ring.size(); ++i) xs[i] = ring[i].x;
+    std::sort(xs, xs + ring.size());
+    double x0 = 0, x1 = 0;
+    for (size_t i = 0; i + 1 < ring.size(); ++i)
+        if (xs[i + 1] - xs[i] > x1 - x0) x0 = xs[i], x1 = xs[i + 1];
+    if (!(x1 > x0)) return false;
     const double x = (x0 + x1) / 2;
     const std::vector<double> at = crossings_at(ring, x);
     if (at.size() < 2) return false;

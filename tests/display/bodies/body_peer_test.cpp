@@ -1,0 +1,226 @@
+// Seeded sections held against GEOS's faces of the same lines (count and
+// areas of the faces thicker than the tolerance, and the area covered):
+//   - fans: three to five lines whose ends at the first, the inner or the
+//     last well lie within 0.5 to 3 tolerances of one another (some on one
+//     depth), running on to other wells, crossed by one to three lines from
+//     well 1 to well 3, at depth scales from 0.01 to 1e6;
+//   - shared starts: two lines from one point of a well, one stepping
+//     straight or nearly straight down right after it, crossed by others.
+// Each must also build with no warning and no place in two bodies that are
+// not nested, a rebuild must keep every body's lithology, and a body that a
+// point moved away and back left as it was keeps its lithology.
+#include "display/bodies/body_build.h"
+
+#include "platform/testing/ui_driver.h"
+#include "tests/display/bodies/body_checks.h"
+#include "tests/display/bodies/body_peer.h"
+#include "tests/graphics/support/box_recorder.h"
+#include "tests/support/settings_root.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bodytest;
+using points = std::vector<shifted>;
+
+struct maker {
+    std::mt19937 rng;
+    float scale = 1;
+
+    float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    bool coin() { return pick(0, 1) == 1; }
+    float depth() { return std::round(uniform(1050, 1450)) * scale; }
+
+    // A line through the wells from one to another, with a point at each
+    // and maybe one in a gap; the depth at the well named is given.
+    points through(int from, int to, int well, float at) {
+        points out;
+        for (int w = from; w <= to; ++w) {
+            out.push_back({float(w), w == well ? at : depth(), 0});
+            if (w < to && coin()) out.push_back({float(w) + std::round(uniform(0.1f, 0.9f) * 100) / 100, depth(), 0});
+        }
+        return out;
+    }
+
+    std::vector<points> frame() {
+        return {{{1, 1000 * scale, 0}, {2, 1000 * scale, 0}, {3, 1000 * scale, 0}},
+                {{1, 1500 * scale, 0}, {2, 1500 * scale, 0}, {3, 1500 * scale, 0}}};
+    }
+
+    void crossed(std::vector<points>* lines) {
+        for (int i = pick(1, 3); i > 0; --i) lines->push_back(through(1, 3, 0, 0));
+    }
+
+    // Lines ending at the well at depths a step of none or 0.5 to 3
+    // tolerances (1e-3 at scale 1) from the one before; at the inner well
+    // they come from the left, go on to the right, or pass.
+    std::vector<points> fan(int well) {
+        std::vector<points> lines = frame();
+        const double tolerance = 1e-3 * scale;
+        double at = depth();
+        for (int i = pick(3, 5); i > 0; --i) {
+            int from = 1, to = 3;
+            if (well == 1) to = coin() ? 2 : 3;
+            else if (well == 3) from = coin() ? 1 : 2;
+            else if (const int way = pick(-1, 1); way != 0) (way < 0 ? to : from) = 2;
+            lines.push_back(through(from, to, well, float(at)));
+            at += pick(0, 3) == 0 ? 0 : uniform(0.5f, 3) * tolerance;
+        }
+        crossed(&lines);
+        return lines;
+    }
+
+    // Two lines from one point of a well; the second steps down right after
+    // it or after running level into the gap, straight or over a float step
+    // to 1e-4, and runs on to the last well.
+    std::vector<points> shared_start() {
+        std::vector<points> lines = frame();
+        const int well = pick(1, 2);
+        const float at = depth();
+        lines.push_back(through(well, 3, well, at));
+        const float widths[] = {0, std::nextafter(float(well), 3.0f) - float(well), 1e-6f, 1e-5f, 1e-4f};
+        const float run = coin() ? 0 : std::round(uniform(0.1f, 0.9f) * 100) / 100;
+        const float x = float(well) + run + widths[pick(0, 4)];
+        const float low = std::min(at + std::round(uniform(20, 300)) * scale, 1480 * scale);
+        points step{{float(well), at, 0}};
+        if (run > 0) step.push_back({float(well) + run, at, 0});
+        step.push_back({x, low, 0});
+        for (int w = well + 1; w <= 3; ++w) step.push_back({float(w), depth(), 0});
+        lines.push_back(step);
+        crossed(&lines);
+        return lines;
+    }
+};
+
+class BodyPeer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        plat::testing::start_ui();
+        err_init(nullptr, 0, "Edit Cross Section", "fenwold");
+        boxes.listen();
+    }
+    void TearDown() override { err_free(); }
+
+    // Builds the lines and holds the bodies against the peer's faces: what
+    // is wrong, one line each.
+    std::vector<std::string> differences(const std::vector<points>& lines, float scale) {
+        section s;
+        s.clear_lines();
+        boxes.boxes.clear();
+        for (const points& l : lines) add_shifted_line(s.xs, l);
+        std::vector<std::string> out;
+        if (build_bodies(&s.view) != 1 || err_code() != 0) out.push_back("the build failed");
+        for (const auto& box : boxes.boxes) out.push_back(box.text);
+        std::vector<std::pair<float, float>> probes;
+        std::mt19937 rng(7);
+        for (int i = 0; i < 200; ++i)
+            probes.push_back({std::uniform_real_distribution<float>(1.001f, 2.999f)(rng),
+                              std::uniform_real_distribution<float>(1000, 1500)(rng) * scale});
+        for (const std::string& f : section_faults(s.xs, probes)) out.push_back(f);
+        peer p(s.xs);
+        for (const std::string& d : peer_differences(&p, s.xs, 1e-5)) out.push_back(d);
+        if (!out.empty()) return out;
+        std::vector<int32_t> given;
+        int next = 100;
+        for (auto [b, parent] : tree_of(s.xs)) given.push_back(b->attribute = next++);
+        rebuild_bodies(&s.view);
+        std::vector<int32_t> back;
+        for (auto [b, parent] : tree_of(s.xs)) back.push_back(b->attribute);
+        if (back != given) out.push_back("a rebuild without a change lost a lithology");
+        if (out.empty()) moved_and_back(&s, scale, given, &out);
+        return out;
+    }
+
+    // The first point of the first line after the frame moved 40 feet down
+    // and back: a body the move left as it was keeps its lithology while
+    // the point is away and once it is back.
+    static void moved_and_back(section* s, float scale, const std::vector<int32_t>& given, std::vector<std::string>* out) {
+        const body_tolerance near_by = body_tolerance_of(s->xs->correlations);
+        const auto same = [&near_by](const std::vector<poly_segment>& a, const std::vector<poly_segment>& b) {
+            if (a.size() != b.size()) return false;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (std::fabs(a[i].x0 - b[i].x0) > near_by.position || std::fabs(a[i].x1 - b[i].x1) > near_by.position ||
+                    std::fabs(a[i].e0 - b[i].e0) > near_by.depth || std::fabs(a[i].e1 - b[i].e1) > near_by.depth)
+                    return false;
+            return true;
+        };
+        std::vector<std::vector<poly_segment>> before;
+        for (auto [b, parent] : tree_of(s->xs)) before.push_back(poly_boundary_segments(b));
+        cor_pts* p = s->xs->correlations->next->next->points;
+        const float y = p->y;
+        const int32_t device = p->ints[cor_device_y_slot];
+        p->y += 40 * scale;
+        p->ints[cor_device_y_slot] = y_of((p->y - p->shift) / scale);
+        rebuild_bodies(&s->view);
+        std::vector<bool> alone(before.size(), false);
+        for (auto [b, parent] : tree_of(s->xs))
+            for (size_t i = 0; i < before.size(); ++i)
+                if (same(poly_boundary_segments(b), before[i])) {
+                    alone[i] = true;
+                    if (b->attribute != given[i]) out->push_back("a body the move left alone lost its lithology");
+                }
+        p->y = y;
+        p->ints[cor_device_y_slot] = device;
+        rebuild_bodies(&s->view);
+        size_t i = 0;
+        for (auto [b, parent] : tree_of(s->xs)) {
+            if (i < given.size() && alone[i] && b->attribute != given[i])
+                out->push_back("a body the move left alone lost its lithology once the point was back");
+            ++i;
+        }
+        if (i != given.size()) out->push_back("the point moved back gives other bodies");
+    }
+
+    // Adds a failure for each fault with the section's lines; false after
+    // the third failed section.
+    bool expect_like_peer(const std::vector<points>& lines, float scale, const std::string& what) {
+        const std::vector<std::string> faults = differences(lines, scale);
+        if (faults.empty()) return true;
+        std::string text;
+        for (const points& l : lines) {
+            for (const shifted& pt : l) {
+                char at[64];
+                std::snprintf(at, sizeof at, "(%.9g %.9g) ", pt.position, pt.depth);
+                text += at;
+            }
+            text += "\n";
+        }
+        for (const std::string& f : faults) ADD_FAILURE() << what << ": " << f << "\n" << text;
+        return ++failed < 3;
+    }
+
+    int failed = 0;
+    fwtest::temp_settings_root root;
+    fwtest::box_recorder boxes;
+};
+
+TEST_F(BodyPeer, LinesEndingNearOneAnotherAtAWellBoundEveryFace) {
+    if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
+    const float scales[] = {0.01f, 1, 1000, 1e6f};
+    for (unsigned seed = 1; seed <= 240; ++seed) {
+        const int well = 1 + int(seed % 3);
+        const float scale = scales[seed / 3 % 4];
+        maker m{std::mt19937(seed), scale};
+        const std::string what = "fan at well " + std::to_string(well) + " seed " + std::to_string(seed) + " scale " +
+                                 std::to_string(scale);
+        if (!expect_like_peer(m.fan(well), scale, what)) return;
+    }
+}
+
+TEST_F(BodyPeer, TwoLinesFromOnePointOfAWellOneSteppingAfterItBoundEveryFace) {
+    if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
+    for (unsigned seed = 1; seed <= 120; ++seed) {
+        maker m{std::mt19937(seed), 1};
+        if (!expect_like_peer(m.shared_start(), 1, "shared start seed " + std::to_string(seed))) return;
+    }
+}
+
+} // namespace
