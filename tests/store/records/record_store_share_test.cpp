@@ -135,20 +135,23 @@ TEST_P(RecordStoreSharing, ReadersNeverSeeHalfAWrite) {
 // so the count alone never tells it the file went. Its next read must still
 // find the new file under the path.
 struct replaced_before_the_count : plat::file_ops_forward {
+    static constexpr int64_t count_at = 256 + 24; // the first entry's reserved bytes
     std::string path, next;
     bool armed = true;
     replaced_before_the_count() : file_ops_forward(plat::posix_file_ops()) {}
     long read_at(int fh, void* buffer, size_t size, int64_t offset) override {
-        if (armed && offset == r3_at_change_count && size == 4) {
+        if (armed && offset == count_at && size == 8) {
             armed = false;
             // What a compaction does: the copy takes the name, then the
             // old file's count moves on.
             const int old_file = next_.open(path.c_str(), plat::f_readwrite);
             EXPECT_EQ(next_.rename(next.c_str(), path.c_str()), 0);
-            std::string count(4, '\0');
-            EXPECT_EQ(next_.read_at(old_file, count.data(), 4, offset), 4);
-            put_le32(count, 0, le32(count, 0) + 4);
-            EXPECT_EQ(next_.write_at(old_file, count.data(), 4, offset), 4);
+            std::string count(8, '\0');
+            EXPECT_EQ(next_.read_at(old_file, count.data(), 8, offset), 8);
+            const int32_t was = count.compare(0, 3, "r3c") == 0 ? le32(count, 4) : 0;
+            count.replace(0, 4, std::string("r3c\0", 4));
+            put_le32(count, 4, was + 4);
+            EXPECT_EQ(next_.write_at(old_file, count.data(), 8, offset), 8);
             next_.close(old_file);
         }
         return file_ops::read_at(fh, buffer, size, offset);
