@@ -241,6 +241,18 @@ TEST_F(RecordStoreWriters, TheNextCompactionRemovesWhatKilledCompactionsLeft) {
     EXPECT_TRUE(std::filesystem::exists(held));
     for (const std::string& f : others) EXPECT_EQ(fwtest::read_bytes(f), "keep") << f;
     plat::file_layer().close(holder);
+
+    // Where locks are refused nothing tells a killed compaction's work file
+    // from one under way in another program: it stays.
+    fwtest::write_bytes(killed, "killed where locks are refused");
+    {
+        plat::scoped_fs_refusals no_locks({.record_locks = true});
+        ASSERT_EQ(R3OPEN(path().c_str(), &h, R3_MODE_READWRITE), 0);
+        ASSERT_EQ(R3COMPACT(&h, 0), 0);
+        R3CLOSE(&h);
+    }
+    EXPECT_TRUE(std::filesystem::exists(killed));
+    err_clear();
 }
 
 // A create of a file another open writes waits for that writer and never
