@@ -168,6 +168,11 @@ private:
                            change_closer& c = get();
                            c.running_ = false; // the thread stayed in the parent
                            c.pending_ = false;
+                           // The parent's changes are the parent's to end.
+                           for (int n = 1; n <= r3_slot_count; ++n) {
+                               slot_at(n).change_open = false;
+                               slot_at(n).file.changing = false;
+                           }
                            c.lock_.unlock();
                        });
         // Changes still open as the process ends are ended, so readers do
@@ -272,6 +277,18 @@ bool count_unchanged(const open_file& f) {
 
 namespace {
 
+// Takes the reader mark for the turn, once per handle; where the file
+// system keeps no locks or another open holds the mark alone, the turn
+// goes on without it.
+int announce(const open_file& f, const char* name, read_turn& t) {
+    if (t.marked_fh == f.fh) return 0;
+    t.marked_fh = -1;
+    const int r = plat::try_lock(f.fh, plat::lock_kind::shared, plat::lock_part::reader_mark);
+    if (r == plat::lock_taken) t.marked_fh = f.fh;
+    if (r == plat::lock_failed) return fail(name, ERR_READ, lock_fault(f.path(), errno).c_str());
+    return 0;
+}
+
 // Whether the odd count a reader meets is one a killed writer left: it has
 // stood still a while, and no open holds the file for writing. Where locks
 // are refused nothing says so, and the reader waits it out.
@@ -286,18 +303,6 @@ bool left_by_killed_writer(const open_file& f, uint32_t count, read_turn& t) {
            plat::test_lock(f.fh, plat::lock_kind::exclusive, plat::lock_part::writer_mark) == plat::lock_taken;
 }
 
-// Takes the reader mark for the turn, once per handle; where the file
-// system keeps no locks or another open holds the mark alone, the turn
-// goes on without it.
-int announce(const open_file& f, const char* name, read_turn& t) {
-    if (t.marked_fh == f.fh) return 0;
-    t.marked_fh = -1;
-    const int r = plat::try_lock(f.fh, plat::lock_kind::shared, plat::lock_part::reader_mark);
-    if (r == plat::lock_taken) t.marked_fh = f.fh;
-    if (r == plat::lock_failed) return fail(name, ERR_READ, lock_fault(f.path(), errno).c_str());
-    return 0;
-}
-
 // Waits for an even count of the file open under fh, or one a killed writer
 // left: 0 with it in count, or the fault.
 int wait_settled(const open_file& f, int64_t at, const char* path, const char* name, read_turn& t,
@@ -306,6 +311,7 @@ int wait_settled(const open_file& f, int64_t at, const char* path, const char* n
         if (!read_count_at(f.fh, at, count)) return fail(name, ERR_READ, path);
         if ((count & 1) == 0 || left_by_killed_writer(f, count, t)) return 0;
         if (clock_type::now() >= t.until) return reader_gave_up(path, name);
+        if (int rc = announce(f, name, t)) return rc;
         back_off(round);
     }
 }
