@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -165,15 +166,19 @@ private:
     change_closer() {
         pthread_atfork([] { get().lock_.lock(); }, [] { get().lock_.unlock(); },
                        [] {
+                           // The thread stayed in the parent, and may have
+                           // left the mutex and the condition as a waiter
+                           // sees them: both start anew here.
                            change_closer& c = get();
-                           c.running_ = false; // the thread stayed in the parent
+                           new (&c.lock_) std::mutex;
+                           new (&c.wake_) std::condition_variable;
+                           c.running_ = false;
                            c.pending_ = false;
                            // The parent's changes are the parent's to end.
                            for (int n = 1; n <= r3_slot_count; ++n) {
                                slot_at(n).change_open = false;
                                slot_at(n).file.changing = false;
                            }
-                           c.lock_.unlock();
                        });
         // Changes still open as the process ends are ended, so readers do
         // not take the file for one whose writer was killed.
