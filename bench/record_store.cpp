@@ -6,6 +6,14 @@
 // SQLite's (below 1: we are faster). On a shared machine one round can
 // mislead: with several rounds every figure is the median of the rounds.
 //
+// What sharing a file with readers costs is in these lines: the writes and
+// the deletes open a change now and then (a write of the count as it opens
+// and as it ends, and a look for readers waiting, about every 4 ms of
+// writing, with a pause of 0.1 ms after a change that ran that long), and
+// a read through an open for reading reads the count after the record. The
+// figures below the table time an open for writing and its close in an
+// empty folder and in one of 50,000 other files: opens look at no other file.
+//
 //   bench_record_store [folder] [rounds]   (default: the system's temporary folder, 1 round)
 #include "store/base/errors.h"
 #include "store/records/record_store.h"
@@ -250,6 +258,21 @@ void line(const char* what, const std::vector<round_figures>& rounds, double fig
     std::printf("%-44s %10.3f s %10.3f s %8.2f\n", what, median(us), median(them), median(ratio));
 }
 
+// Seconds for an open for writing and a close of a small record file, 1,000
+// times, with `others` other files in its folder.
+double opens_for_writing(const std::filesystem::path& folder, int others) {
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < others; ++i) std::fclose(std::fopen((folder / ("other" + std::to_string(i))).c_str(), "w"));
+    const std::string path = (folder / "well.r3").string();
+    r3_handle h = 0;
+    check(R3CREATE(path.c_str(), &h, "WELLFILE", 16, nullptr) == 0 && R3CLOSE(&h) == 0, "create");
+    const double t = seconds([&] {
+        for (int i = 0; i < 1000; ++i) check(R3OPEN(path.c_str(), &h, R3_MODE_READWRITE) == 0 && R3CLOSE(&h) == 0, "open");
+    });
+    std::filesystem::remove_all(folder);
+    return t;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -286,6 +309,9 @@ int main(int argc, char** argv) {
     const round_figures& last = rounds.back();
     std::printf("\nfile sizes before and after compaction: record store %ju -> %ju, SQLite %ju -> %ju\n",
                 last.sized.size_before, last.sized.size_after, last.lite.size_before, last.lite.size_after);
+    std::printf("1,000 opens for writing and closes: %.3f s in an empty folder, %.3f s beside 50,000 files\n",
+                opens_for_writing(folder / "bench_record_store_empty", 0),
+                opens_for_writing(folder / "bench_record_store_full", 50000));
     std::filesystem::remove(r3);
     std::filesystem::remove(db);
     return 0;

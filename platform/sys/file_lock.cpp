@@ -42,6 +42,7 @@ std::atomic<bool> refuse_hard_links{false};
 std::atomic<bool> refuse_noreplace{false};
 std::atomic<bool> refuse_record_locks{false};
 std::atomic<bool> refuse_locks_through_read{false};
+std::atomic<bool> pretend_record_locks{false};
 
 // Whether a lock call's failure is the answer of a file system that keeps
 // no such locks, rather than that another open holds one or a fault of the
@@ -51,21 +52,37 @@ bool refused_by_file_system(int error) {
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS || error == EINVAL;
 }
 
-int set_lock(int fh, short type, lock_part part) {
-    if (type != F_UNLCK && refuse_record_locks.load()) {
-        errno = ENOLCK;
-        return -1;
-    }
+struct flock lock_range(short type, lock_part part) {
     struct flock fl {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = mark_at(part);
     fl.l_len = part == lock_part::whole_file ? 0 : 1; // 0: to the end, however the file grows
+    return fl;
+}
+
+// command is F_OFD_SETLK, or F_OFD_GETLK, which leaves in fl what holds a
+// conflicting lock (F_UNLCK: nothing).
+int lock_call(int fh, int command, struct flock& fl) {
+    if (fl.l_type != F_UNLCK && refuse_record_locks.load()) {
+        errno = ENOLCK;
+        return -1;
+    }
+    if (pretend_record_locks.load()) {
+        if (::fcntl(fh, F_GETFD) < 0) return -1; // a bad handle is still one
+        fl.l_type = F_UNLCK;
+        return 0;
+    }
     int r;
     do {
-        r = ::fcntl(fh, F_OFD_SETLK, &fl);
+        r = ::fcntl(fh, command, &fl);
     } while (r < 0 && errno == EINTR);
     return r;
+}
+
+int set_lock(int fh, short type, lock_part part) {
+    struct flock fl = lock_range(type, part);
+    return lock_call(fh, F_OFD_SETLK, fl);
 }
 
 int lock_answer(int error) {
@@ -127,6 +144,12 @@ int try_lock(int fh, lock_kind kind, lock_part part) {
 
 void unlock(int fh, lock_part part) {
     set_lock(fh, F_UNLCK, part);
+}
+
+int test_lock(int fh, lock_kind kind, lock_part part) {
+    struct flock fl = lock_range(kind == lock_kind::exclusive ? F_WRLCK : F_RDLCK, part);
+    if (lock_call(fh, F_OFD_GETLK, fl) != 0) return lock_answer(errno);
+    return fl.l_type == F_UNLCK ? lock_taken : lock_busy;
 }
 
 int try_lock_through_read(int fh) {
@@ -195,6 +218,7 @@ void set_fs_refusals(const fs_refusals& refused) {
     refuse_noreplace.store(refused.noreplace_renames);
     refuse_record_locks.store(refused.record_locks);
     refuse_locks_through_read.store(refused.locks_through_read);
+    pretend_record_locks.store(refused.pretended_locks);
 }
 
 } // namespace plat

@@ -38,6 +38,10 @@ int try_lock(int fh, lock_kind kind, lock_part part = lock_part::whole_file);
 // Gives up what the open holds of part (all its locks on the file with the
 // whole file).
 void unlock(int fh, lock_part part = lock_part::whole_file);
+// Whether try_lock would take the lock now, without taking it: lock_taken
+// when no other open holds a conflicting one, lock_busy when one does,
+// else the refusal or failure try_lock would meet.
+int test_lock(int fh, lock_kind kind, lock_part part = lock_part::whole_file);
 
 // An exclusive lock taken through a handle that may be open for reading
 // only, so a file nobody may write can still be guarded while a new copy
@@ -73,13 +77,17 @@ int rename_noreplace(const char* from, const char* to);
 // of file systems the machine has no mount of: hard links (FAT, exFAT, some
 // network and FUSE file systems answer EPERM), renames that refuse to
 // replace (EINVAL), record locks (ENOLCK) and whole-file locks through a
-// handle open for reading (EBADF, as over NFS). Nothing is refused unless a
+// handle open for reading (EBADF, as over NFS). With pretended_locks every
+// record lock is granted and none keeps anything out, and a test finds
+// none held: what two machines see of each other's locks on a network
+// mount without a lock manager. Nothing is refused or pretended unless a
 // test says so; the setting is the process's and survives a fork.
 struct fs_refusals {
     bool hard_links = false;
     bool noreplace_renames = false;
     bool record_locks = false;
     bool locks_through_read = false;
+    bool pretended_locks = false;
 };
 void set_fs_refusals(const fs_refusals& refused);
 

@@ -64,6 +64,7 @@ int read_index(open_file& f) {
     } catch (const std::bad_alloc&) {
         return fail("OPEN_R3", ERR_MEMORY, f.path());
     }
+    f.count_at = -1;
     for (int first = 0; first < h.entry_count; first += per_piece) {
         const int n = std::min(per_piece, h.entry_count - first);
         const int64_t at = h.index_offset + int64_t{r3_entry_bytes} * first;
@@ -73,6 +74,11 @@ int read_index(open_file& f) {
             r3_index_entry& e = entries.emplace_back();
             layout_decode(r3_entry_layout, raw.data() + r3_entry_bytes * i, e);
             e.position = static_cast<int32_t>(at + r3_entry_bytes * i);
+            // The first entry with room for it holds the change count too.
+            if (f.count_at < 0 && room_for_count(e.reserved)) {
+                f.count_at = e.position + int64_t{r3_at_entry_reserved};
+                reserved_without_count(e.reserved);
+            }
         }
     }
     if (!f.index.load(std::move(entries), index_end, file_size(f.fh)))
@@ -125,8 +131,7 @@ uint64_t next_claim = 0;
 // Makes f's open the file's one writer: it takes the writer mark, waiting
 // a while for another open that holds it. A writer that waited while the
 // file was replaced (a compaction renames its copy over it) opens the new
-// file and tries again. Once it holds the file it removes what killed
-// compactions of it left. 0, or the fault with f's handle closed.
+// file and tries again. 0, or the fault with f's handle closed.
 int hold_for_writing(open_file& f, const char* path) {
     const auto until = std::chrono::steady_clock::now() + writer_wait;
     for (;;) {
@@ -152,18 +157,24 @@ int hold_for_writing(open_file& f, const char* path) {
         if ((f.fh = files().open(path, plat::f_readwrite)) < 0) return fail_io("OPEN_R3", ERR_OPEN, errno, path);
     }
     f.claim = writer_claim(f.fh);
-    remove_killed_compactions(path);
     return 0;
 }
 
 } // namespace
 
+int load_header(open_file& f, const char* path) { return read_header(f, path); }
+
 int load_file(open_file& f, const char* path, r3_index* known) {
     int rc = 0;
     if (!f.header) rc = read_header(f, path);
     if (rc == 0 && known && known->size() == f.header->entry_count &&
-        known->index_end() == f.header->index_offset + int64_t{r3_entry_bytes} * f.header->entry_count)
+        known->index_end() == f.header->index_offset + int64_t{r3_entry_bytes} * f.header->entry_count) {
         f.index = std::move(*known);
+        // A copy just written holds no count yet: the first entry with room.
+        f.count_at = -1;
+        for (int n = 0; n < f.index.size() && f.count_at < 0; ++n)
+            if (room_for_count(f.index.at(n).reserved)) f.count_at = f.index.at(n).position + int64_t{r3_at_entry_reserved};
+    }
     else if (rc == 0)
         rc = read_index(f);
     if (rc == 0) rc = settle_copies(f);
@@ -319,7 +330,7 @@ int open_r3(const char* path, int mode, open_file& out, bool report_revision, r3
     if (mode != R3_MODE_READ && held_fh < 0 && (rc = hold_for_writing(f, path)) != 0) return rc;
     if (mode != R3_MODE_READ && held_fh >= 0) f.claim = writer_claim(f.fh);
     // A file just made or compacted under this open keeps its header as written.
-    rc = mode == R3_MODE_READ ? load_for_reading(f, path) : load_for_writing(f, path, known, held_fh < 0);
+    rc = mode == R3_MODE_READ ? load_for_reading(f, path) : load_for_writing(f, path, known);
     if (rc != 0) {
         if (f.fh >= 0) files().close(f.fh);
         return rc;
@@ -346,12 +357,13 @@ int check_path(const char* name, const char* path) {
     return 0;
 }
 
-// Writes count zero bytes in bounded pieces.
-bool write_zeros(int fh, int64_t count) {
+// Writes count zero bytes at offset at, in bounded pieces.
+bool write_zeros(int fh, int64_t at, int64_t count) {
     static const unsigned char zeros[bigio_piece] = {};
     while (count > 0) {
         long piece = static_cast<long>(std::min<int64_t>(count, sizeof zeros));
-        if (bigwrite(fh, zeros, piece) != piece) return false;
+        if (bigwrite_at(fh, at, zeros, piece) != piece) return false;
+        at += piece;
         count -= piece;
     }
     return true;
@@ -363,9 +375,31 @@ int64_t created_count(int count) {
     return (n + 3) / 4 * 4;
 }
 
-// Writes the header and the empty index of a new file to fh, which holds
-// the file for writing: whatever the file held is cut only now.
-int write_new_file(int fh, const char* path, const char* type_name, int64_t count, const void* description) {
+// A create over a record file opens a change of it, so that a reader kept
+// open reads the new file anew rather than taking it for the one it read:
+// the count it had goes on, odd until the open that follows the create
+// ends the change. 0 (and nothing written) for a file that is not a record
+// file, or is new; else the change's count, or -1 when it cannot be written.
+int64_t open_remaking_change(int fh) {
+    unsigned char raw[r3_header_bytes];
+    if (bigread_at(fh, 0, raw, sizeof raw) != static_cast<long>(sizeof raw)) return 0;
+    r3_header_block h{};
+    if (!decode_header(raw, "", h) || h.index_offset < 128 || h.entry_count < 1) return 0;
+    int64_t at = -1;
+    uint32_t count = 0;
+    if (!locate_count(fh, h, at) || at < 0 || !read_count_at(fh, at, count)) return 0;
+    count = opening_count(count);
+    unsigned char field[8];
+    count_to_reserved(field, count, false);
+    if (plat::file_layer().write_at(fh, field, sizeof field, at) != static_cast<long>(sizeof field)) return -1;
+    return count;
+}
+
+// Writes the header and the empty index of a new file over what fh holds
+// and cuts it after them; fh holds the file for writing. change, when not
+// 0, is the count of the change a create over a record file opened.
+int write_new_file(int fh, const char* path, const char* type_name, int64_t count, const void* description,
+                   uint32_t change) {
     r3_header_block h{};
     std::memcpy(h.magic, r3_magic, sizeof h.magic);
     for (int i = 0; type_name && type_name[i] && i < r3_type_name_bytes - 1; ++i)
@@ -375,10 +409,15 @@ int write_new_file(int fh, const char* path, const char* type_name, int64_t coun
     h.entry_size = r3_entry_bytes;
     h.index_offset = r3_header_bytes;
     if (description) std::memcpy(h.description, description, sizeof h.description);
-    unsigned char raw[r3_header_bytes] = {};
+    // The header and the first entry in one write, so that the count is
+    // never found other than odd while the file is remade.
+    unsigned char raw[r3_header_bytes + r3_entry_bytes] = {};
     layout_encode(r3_header_layout, h, raw);
-    if (plat::file_layer().truncate(fh, 0) == 0 && bigwrite(fh, raw, sizeof raw) == static_cast<long>(sizeof raw) &&
-        write_zeros(fh, count * r3_entry_bytes))
+    if (change != 0) count_to_reserved(raw + r3_header_bytes + r3_at_entry_reserved, change, false);
+    const int64_t end = r3_header_bytes + count * r3_entry_bytes;
+    if (bigwrite_at(fh, 0, raw, sizeof raw) == static_cast<long>(sizeof raw) &&
+        write_zeros(fh, sizeof raw, end - static_cast<int64_t>(sizeof raw)) &&
+        plat::file_layer().truncate(fh, end) == 0)
         return 0;
     return fail_io("R3CREATE", ERR_WRITE, errno, path);
 }
@@ -399,18 +438,21 @@ int create_file(const char* path, bool exclusive, const char* type_name, int64_t
         if (exclusive && !refused_as_held) plat::file_layer().remove(path);
         return rc;
     }
-    if (int rc = write_new_file(f.fh, path, type_name, count, description)) {
+    const int64_t change = exclusive ? 0 : open_remaking_change(f.fh);
+    const int rc = change < 0 ? fail_io("R3CREATE", ERR_WRITE, errno, path)
+                              : write_new_file(f.fh, path, type_name, count, description, static_cast<uint32_t>(change));
+    if (rc != 0) {
         plat::file_layer().remove(path);
         plat::file_layer().close(f.fh);
         return rc;
     }
     const int fh = std::exchange(f.fh, -1);
-    const int rc = open_r3(path, R3_MODE_READWRITE, out, false, nullptr, fh);
-    if (rc != 0) {
+    const int opened = open_r3(path, R3_MODE_READWRITE, out, false, nullptr, fh);
+    if (opened != 0) {
         plat::file_layer().remove(path);
         err_trace("R3CREATE", "Trying to open file after its creation.");
     }
-    return rc;
+    return opened;
 }
 
 int create(const char* path, bool exclusive, r3_handle* handle, const char* type_name, int entry_count,

@@ -15,7 +15,9 @@
 // created only where no file of that name is, and it is held (its writer
 // mark locked) from then on, so two compactions never share one, and a
 // compaction never cuts, renames or removes a file it did not make. A
-// killed compaction's work file is removed by the next open for writing.
+// killed compaction's work file is removed as the next compaction of the
+// file starts; where the file system keeps no locks, nothing tells it from
+// one under way, and it stays.
 #include "store/records/record_store.h"
 
 #include "platform/sys/file_io.h"
@@ -293,6 +295,7 @@ int compact(slot& s, int number, int add, bool& closed) {
     std::string temp;
     r3_index index;
     int copy_fh = -1;
+    remove_killed_compactions(path.c_str());
     int rc = make_copy(f, target, static_cast<int32_t>(count), temp, f.scratch, index, copy_fh);
     // The copy's buffer serves the next writes, unless a large record grew it.
     if (f.scratch.capacity() > static_cast<size_t>(one_piece_limit)) f.scratch = scratch_buffer{};

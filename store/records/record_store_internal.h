@@ -9,6 +9,7 @@
 #include "store/base/errors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <chrono>
@@ -99,10 +100,16 @@ struct open_file {
     r3_index index;
     scratch_buffer scratch; // for records and compaction, up to one_piece_limit bytes kept
     tail_state tails;
+    int64_t count_at = -1;  // where the change count is kept; -1: no entry has room for it
     uint32_t seen = 0;      // the change count the index is as of
     bool left_behind = false; // a reader: a compaction replaced its file, whose successor did not open yet
-    bool changing = false;  // a writer: between begin_change and end_change
-    bool guarded = false;   // ... holding the reader mark (false where locks are refused)
+    // A writer's change (record_store_share.cpp): whether one is open, when
+    // it began and when the last one ended, whether that one ran its full
+    // length, and whether readers kept it waiting for nothing last time.
+    bool changing = false;
+    std::chrono::steady_clock::time_point change_began{}, change_ended{};
+    bool change_ran_out = false;
+    bool readers_stuck = false;
 
     const char* path() const { return header->path; }
 };
@@ -115,6 +122,9 @@ struct slot {
     bool taken = false;
     bool open = false;
     open_file file;
+    // Set while the file's writer keeps a change open past the operation
+    // that opened it, so that the change is ended in time without one.
+    std::atomic<bool> change_open{false};
 };
 
 slot& slot_at(int number);  // 1..32
@@ -165,36 +175,84 @@ inline bool is_replaced(const r3_index_entry& e) {
 // with R3_ERR_DAMAGED naming the key.
 int settle_copies(open_file& f);
 
-// Readers and the writer of one file. A reader never sees half a change:
-// - the writer changes nothing a reader may be reading (an index entry, or
-//   space a deleted record held) outside a change, and opens each change by
-//   raising the change count in the header; a change holds the reader mark
-//   alone, so it waits for the reads under way (each one call long), and
-//   readers wait for it;
-// - a read reads the record and then the change count: unchanged since the
-//   index was read, the record is whole and current; changed, the read
-//   takes the reader mark, reads the index again if the count moved (or
-//   opens the file anew when a compaction replaced it) and reads again.
-// Where the file system keeps no locks the count is raised once more as a
-// change ends, so an odd count says a change is under way, and readers
-// read again until the count stood still around their read.
+// Readers and the writer of one file (record_store_share.cpp). The file's
+// change count lives in the reserved bytes of its first index entry whose
+// reserved bytes hold nothing else (zeros, a count, or the replaced mark),
+// so no byte of the header, the creator's description included, changes,
+// and reserved bytes another program put in an entry are carried as they
+// are; a file that holds no count counts as 0. A reader never takes a read
+// that a change crossed, whatever its lock calls answer:
+// - the writer changes index entries (and a create the header) only within
+//   a change, which makes the count odd as it opens and even as it ends; a
+//   change may stay open across a burst of writes, but never longer than
+//   r3_change_span;
+// - a record's space is written again only after an earlier change marked
+//   it deleted, so an index that shows it live is as of an older count;
+// - a reader reads the record and then the count: unchanged since its index
+//   was read, the read stands; else it waits for an even count, reads the
+//   index again (or opens the file anew when a compaction replaced it) and
+//   reads again.
+// Locks only make the waits short: a reader in its turn holds the reader
+// mark shared, and a writer about to open a change lets such readers go
+// first, for at most r3_writer_yield.
 //
+// The count as its 8 reserved bytes hold it: "r3c", a byte whose bit 0
+// says the entry is marked replaced (replaced_mark), and the count (32-bit
+// little-endian). False, with count 0, for bytes that hold none.
+bool count_from_reserved(const unsigned char* reserved, uint32_t& count);
+void count_to_reserved(unsigned char* reserved, uint32_t count, bool replaced);
+// Whether reserved bytes have room for the count, and an entry's own
+// reserved bytes with a count in them taken out.
+bool room_for_count(const unsigned char* reserved);
+void reserved_without_count(unsigned char* reserved);
+// Where the count of the file open under fh, whose header is h, is kept
+// (see open_file::count_at); false when its index cannot be read.
+bool locate_count(int fh, const r3_header_block& h, int64_t& at);
+
+// How long a reader waits for a change under way, and a writer for the
+// reads under way, before it gives up.
+inline constexpr auto r3_readers_wait = std::chrono::seconds(3);
+// The longest a writer keeps one change open; after a change that ran this
+// long the file stays still for r3_change_pause before the next one opens,
+// so that readers whose locks do not reach the writer find it still.
+inline constexpr auto r3_change_span = std::chrono::milliseconds(4);
+inline constexpr auto r3_change_pause = std::chrono::microseconds(100);
+// The longest a writer lets readers in their turn keep it from a change.
+inline constexpr auto r3_writer_yield = std::chrono::milliseconds(50);
+// How long an odd count must stand still, with no writer holding the file
+// by its locks, before readers take it as a killed writer's.
+inline constexpr auto r3_killed_writer_wait = std::chrono::milliseconds(300);
+
 // begin_change opens a change of f (a writer's open) unless one is open;
 // end_change ends it. name is the operation reported on failure.
 int begin_change(open_file& f, const char* name);
 void end_change(open_file& f);
+// Makes an odd count even: the writer that left it was killed.
+int settle_count(open_file& f);
 // Moves the count of a file a compaction has just replaced under its name,
 // so that its readers go on to the new file. The file is no longer written,
 // so no change is opened and no reader waited for.
 void mark_replaced(open_file& f);
+// The next odd count above count: the count of a change that opens.
+inline uint32_t opening_count(uint32_t count) { return (count | 1u) + (count & 1u ? 2u : 0u); }
+// Writes the count to its place in f's file (its index loaded).
+bool write_count(const open_file& f, uint32_t count);
+// Reads the count kept at `at` (0 where at is -1); false when it cannot be
+// read.
+bool read_count_at(int fh, int64_t at, uint32_t& count);
 
-// Ends the change of a slot's file when the operation that opened it ends.
+// Ends f's change when it ran its length; called as each operation starts
+// and ends. As an operation ends a change left open is handed to the
+// closer, which ends it in time. Takes the slot locked.
+void end_change_in_time(slot& s);
+
+// Bounds the change a writer's operation opens: one that ran its length
+// ends before the operation starts, and one still young may stay open
+// after it ends.
 class change_scope {
 public:
-    explicit change_scope(slot& s) : s_(s) {}
-    ~change_scope() {
-        if (s_.open) end_change(s_.file);
-    }
+    explicit change_scope(slot& s) : s_(s) { end_change_in_time(s_); }
+    ~change_scope() { end_change_in_time(s_); }
     change_scope(const change_scope&) = delete;
     change_scope& operator=(const change_scope&) = delete;
 
@@ -202,37 +260,36 @@ private:
     slot& s_;
 };
 
-// Reads header (unless f has it) and index of a file open under f.fh (or
-// takes known, an index just written that fits the header) and settles
-// keys held twice.
+// Reads the header of the file open under f.fh into f.
+int load_header(open_file& f, const char* path);
+// Reads header and index of a file open under f.fh (the header unless f
+// has it; or takes known, an index just written that fits the header) and
+// settles keys held twice.
 int load_file(open_file& f, const char* path, r3_index* known);
-// load_file for an open for reading, under the reader mark so that it
-// never reads half a change; and for a writer's open, which takes the
-// change count first and, with even_out, makes an odd one even.
+// load_file for an open for reading, as of one even count; and for a
+// writer's open, which takes the change count and makes an odd one even.
 int load_for_reading(open_file& f, const char* path);
-int load_for_writing(open_file& f, const char* path, r3_index* known, bool even_out);
+int load_for_writing(open_file& f, const char* path, r3_index* known);
 
-// One turn of a reader that could not read lock-free: it holds the reader
-// mark (where the file system keeps locks) from enter_read to leave_read.
-// How long a reader waits for a change under way, and a writer for the
-// reads under way, before it gives up.
-inline constexpr auto r3_readers_wait = std::chrono::seconds(3);
-
+// One turn of a reader whose read a change crossed: the reader mark it
+// holds (where locks are kept) and when it gives up.
 struct read_turn {
-    // when a reader gives up
+    explicit read_turn(const open_file& f) : file(f) {}
+    ~read_turn();
+    read_turn(const read_turn&) = delete;
+    read_turn& operator=(const read_turn&) = delete;
+    const open_file& file;
     std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + r3_readers_wait;
-    bool guarded = false;
-    uint32_t count = 0;
+    int marked_fh = -1; // the handle whose reader mark this turn holds
+    // An odd count and since when it stands still.
+    uint32_t odd = 0;
+    std::chrono::steady_clock::time_point odd_since{};
 };
 // Whether the change count still is the one f's index is as of.
 bool count_unchanged(const open_file& f);
-// Takes the reader mark, waiting for a change under way, and brings f's
-// index up to the change count. 0 with `again` set when the turn must be
-// tried anew, or the fault.
+// Waits for an even count and brings f's index up to it. 0 with `again`
+// set when the turn must be tried anew, or the fault.
 int enter_read(open_file& f, const char* name, read_turn& t, bool& again);
-// Gives the mark up; false when what was read in the turn may not count
-// (no locks, and the count moved).
-bool leave_read(open_file& f, const read_turn& t);
 int reader_gave_up(const char* path, const char* name);
 
 // Runs use, which reads f's index and records and reports what fails, on
@@ -243,13 +300,13 @@ template <typename Use> int read_current(open_file& f, const char* name, Use use
     int rc = use();
     if (count_unchanged(f)) return rc;
     if (rc != 0) err_clear();
-    read_turn t;
+    read_turn t(f);
     for (;;) {
         bool again = false;
         if ((rc = enter_read(f, name, t, again)) != 0) return rc;
         if (!again) {
             rc = use();
-            if (leave_read(f, t)) return rc;
+            if (count_unchanged(f)) return rc;
             if (rc != 0) err_clear();
         }
         if (std::chrono::steady_clock::now() >= t.until) return reader_gave_up(f.path(), name);

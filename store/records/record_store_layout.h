@@ -51,7 +51,6 @@ extern const stored_layout<r3_index_entry> r3_entry_layout;
 
 // Offsets the record store needs by name.
 constexpr int r3_at_entry_count = 28;
-// The change count: the last 4 bytes of the description block (a 32-bit
-// little-endian count that only readers and the writer of this system look
-// at; readers that do not know it copy the block through as it is).
-constexpr int r3_at_change_count = 252;
+// Where an index entry's reserved bytes start; those of the first entry
+// hold the store's change count (record_store_internal.h).
+constexpr int r3_at_entry_reserved = 24;

@@ -1,45 +1,42 @@
 // Readers and the writer of one file kept apart: the change count in the
-// header, the writer's changes under the reader mark, and readers that
-// read the index again when the count moved (record_store_internal.h).
+// first index entry's reserved bytes, changes that make it odd while they
+// are open and may span a burst of writes, the closer that ends such a
+// change in time, and readers that read again when the count moved
+// (record_store_internal.h).
 #include "platform/sys/file_io.h"
 #include "platform/sys/file_lock.h"
 #include "store/base/errors.h"
 #include "store/records/byte_order.h"
+#include "store/records/record_store.h"
 #include "store/records/record_store_internal.h"
 #include "store/records/record_store_layout.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <pthread.h>
 #include <string>
 #include <thread>
 
 namespace r3_detail {
 namespace {
 
+using clock_type = std::chrono::steady_clock;
+
 plat::file_ops& files() { return plat::file_layer(); }
 
+constexpr unsigned char count_tag[3] = {'r', '3', 'c'};
+constexpr int count_bytes = 8;
 
-// A short pause that grows with the rounds waited, up to 2 ms.
+// A short pause that grows with the rounds waited, up to half a
+// millisecond, so that a reader finds even a writer's short pauses.
 void back_off(int round) {
-    std::this_thread::sleep_for(std::chrono::microseconds(std::min(50 << std::min(round, 5), 2000)));
-}
-
-bool read_count(int fh, uint32_t& count) {
-    unsigned char raw[4];
-    if (files().read_at(fh, raw, sizeof raw, r3_at_change_count) != static_cast<long>(sizeof raw)) return false;
-    int32_t value = 0;
-    swap_from_int(raw, &value);
-    count = static_cast<uint32_t>(value);
-    return true;
-}
-
-bool write_count(int fh, uint32_t count) {
-    unsigned char raw[4];
-    const int32_t value = static_cast<int32_t>(count);
-    swap_copy_int(raw, &value);
-    return files().write_at(fh, raw, sizeof raw, r3_at_change_count) == static_cast<long>(sizeof raw);
+    std::this_thread::sleep_for(std::chrono::microseconds(std::min(50 << std::min(round, 4), 500)));
 }
 
 // The text of a lock call that failed (not busy, not refused).
@@ -47,20 +44,305 @@ std::string lock_fault(const char* path, int error) {
     return std::string(path) + " (its readers' lock: " + std::strerror(error) + ")";
 }
 
-// Reads the index of f's file again into f, as of count.
-int reload_index(open_file& f, uint32_t count) {
-    open_file fresh;
-    fresh.fh = f.fh;
-    fresh.mode = f.mode;
-    fresh.header = std::make_unique<r3_header_block>(*f.header);
-    fresh.seen = count;
-    int rc = load_file(fresh, f.path(), nullptr);
-    fresh.fh = -1;
-    if (rc != 0) return rc;
-    f.index = std::move(fresh.index);
-    f.tails.reset(f.index.size(), file_size(f.fh), false);
+} // namespace
+
+bool count_from_reserved(const unsigned char* reserved, uint32_t& count) {
+    count = 0;
+    if (std::memcmp(reserved, count_tag, sizeof count_tag) != 0) return false;
+    int32_t value = 0;
+    swap_from_int(reserved + 4, &value);
+    count = static_cast<uint32_t>(value);
+    return true;
+}
+
+void count_to_reserved(unsigned char* reserved, uint32_t count, bool replaced) {
+    std::memcpy(reserved, count_tag, sizeof count_tag);
+    reserved[3] = replaced ? 1 : 0;
+    const int32_t value = static_cast<int32_t>(count);
+    swap_copy_int(reserved + 4, &value);
+}
+
+bool room_for_count(const unsigned char* reserved) {
+    static const unsigned char zeros[count_bytes] = {};
+    uint32_t count = 0;
+    return std::memcmp(reserved, zeros, count_bytes) == 0 ||
+           std::memcmp(reserved, replaced_mark, sizeof replaced_mark) == 0 || count_from_reserved(reserved, count);
+}
+
+void reserved_without_count(unsigned char* reserved) {
+    uint32_t count = 0;
+    if (!count_from_reserved(reserved, count)) return;
+    const bool replaced = (reserved[3] & 1) != 0;
+    if (replaced) std::memcpy(reserved, replaced_mark, sizeof replaced_mark);
+    else std::memset(reserved, 0, sizeof replaced_mark);
+}
+
+bool locate_count(int fh, const r3_header_block& h, int64_t& at) {
+    at = -1;
+    constexpr int per_piece = 128;
+    unsigned char raw[per_piece * r3_entry_bytes];
+    for (int first = 0; first < h.entry_count; first += per_piece) {
+        const int n = std::min(per_piece, h.entry_count - first);
+        const int64_t from = h.index_offset + int64_t{r3_entry_bytes} * first;
+        if (bigread_at(fh, from, raw, long{n} * r3_entry_bytes) != long{n} * r3_entry_bytes) return false;
+        for (int i = 0; i < n; ++i) {
+            if (room_for_count(raw + r3_entry_bytes * i + r3_at_entry_reserved)) {
+                at = from + int64_t{r3_entry_bytes} * i + r3_at_entry_reserved;
+                return true;
+            }
+        }
+    }
+    return true;
+}
+
+bool read_count_at(int fh, int64_t at, uint32_t& count) {
+    count = 0;
+    if (at < 0) return true;
+    unsigned char raw[count_bytes];
+    if (files().read_at(fh, raw, sizeof raw, at) != static_cast<long>(sizeof raw)) return false;
+    count_from_reserved(raw, count);
+    return true;
+}
+
+bool write_count(const open_file& f, uint32_t count) {
+    if (f.count_at < 0) return true;
+    const int64_t number = (f.count_at - r3_at_entry_reserved - f.header->index_offset) / r3_entry_bytes;
+    unsigned char raw[count_bytes];
+    count_to_reserved(raw, count, number < f.index.size() && is_replaced(f.index.at(static_cast<int>(number))));
+    return files().write_at(f.fh, raw, sizeof raw, f.count_at) == static_cast<long>(sizeof raw);
+}
+
+namespace {
+
+bool read_count(const open_file& f, uint32_t& count) { return read_count_at(f.fh, f.count_at, count); }
+
+// Before a change opens: a pause after one that ran its full length, and a
+// while for readers in their turn (holding the reader mark) to end it. A
+// reader that keeps the mark longer than r3_writer_yield (stopped, or
+// waiting on something else) is not waited for again until it lets go.
+void make_way_for_readers(open_file& f) {
+    const auto now = clock_type::now();
+    if (f.change_ran_out && now < f.change_ended + r3_change_pause)
+        std::this_thread::sleep_until(f.change_ended + r3_change_pause);
+    const auto until = clock_type::now() + r3_writer_yield;
+    for (int round = 0;; ++round) {
+        const int r = plat::try_lock(f.fh, plat::lock_kind::exclusive, plat::lock_part::reader_mark);
+        if (r == plat::lock_taken) {
+            plat::unlock(f.fh, plat::lock_part::reader_mark);
+            f.readers_stuck = false;
+            return;
+        }
+        if (r != plat::lock_busy || f.readers_stuck) return;
+        if (clock_type::now() >= until) {
+            f.readers_stuck = true;
+            return;
+        }
+        back_off(round);
+    }
+}
+
+// Ends the changes that writers left open past their operations once their
+// time is up: one thread for the process, started with the first such
+// change (and again in a child process after a fork).
+class change_closer {
+public:
+    static change_closer& get() {
+        // Never destroyed: the thread may still wait on it as the process ends.
+        static change_closer* closer = new change_closer;
+        return *closer;
+    }
+
+    void wake() {
+        std::lock_guard<std::mutex> guard(lock_);
+        pending_ = true;
+        if (!running_) {
+            running_ = true;
+            std::thread([this] { run(); }).detach();
+        }
+        wake_.notify_one();
+    }
+
+private:
+    change_closer() {
+        pthread_atfork([] { get().lock_.lock(); }, [] { get().lock_.unlock(); },
+                       [] {
+                           // The thread stayed in the parent, and may have
+                           // left the mutex and the condition as a waiter
+                           // sees them: both start anew here.
+                           change_closer& c = get();
+                           new (&c.lock_) std::mutex;
+                           new (&c.wake_) std::condition_variable;
+                           c.running_ = false;
+                           c.pending_ = false;
+                           // The parent's changes are the parent's to end.
+                           for (int n = 1; n <= r3_slot_count; ++n) {
+                               slot_at(n).change_open = false;
+                               slot_at(n).file.changing = false;
+                           }
+                       });
+        // Changes still open as the process ends are ended, so readers do
+        // not take the file for one whose writer was killed.
+        std::atexit([] { get().end_all(true); });
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> guard(lock_);
+        for (;;) {
+            wake_.wait(guard, [this] { return pending_; });
+            pending_ = false;
+            const bool open = end_all(false);
+            if (open) {
+                pending_ = true;
+                guard.unlock();
+                std::this_thread::sleep_for(r3_change_span / 2);
+                guard.lock();
+            }
+        }
+    }
+
+    // Ends the changes due (all with every_one); true when some stay open.
+    bool end_all(bool every_one) {
+        bool open = false;
+        for (int n = 1; n <= r3_slot_count; ++n) {
+            slot& s = slot_at(n);
+            if (!s.change_open.load()) continue;
+            std::unique_lock<std::mutex> held(s.lock, std::try_to_lock);
+            if (!held) {
+                open = true;
+                continue;
+            }
+            if (s.open && s.file.changing &&
+                (every_one || clock_type::now() >= s.file.change_began + r3_change_span)) {
+                end_change(s.file);
+                s.file.change_ran_out = true;
+            }
+            s.change_open = s.open && s.file.changing;
+            open = open || s.change_open;
+        }
+        return open;
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool pending_ = false;
+    bool running_ = false;
+};
+
+} // namespace
+
+int begin_change(open_file& f, const char* name) {
+    if (f.mode == R3_MODE_READ || f.changing) return 0;
+    make_way_for_readers(f);
+    const uint32_t count = opening_count(f.seen);
+    if (!write_count(f, count)) return fail_io(name, ERR_WRITE, errno, f.path());
     f.seen = count;
+    f.changing = true;
+    f.change_began = clock_type::now();
     return 0;
+}
+
+void end_change(open_file& f) {
+    if (!f.changing) return;
+    f.changing = false;
+    f.change_ran_out = false;
+    f.change_ended = clock_type::now();
+    // Unwritten, the count stays odd and the next change opens above it.
+    if (write_count(f, f.seen + 1)) ++f.seen;
+}
+
+int settle_count(open_file& f) {
+    if ((f.seen & 1) == 0) return 0;
+    if (!write_count(f, f.seen + 1)) return fail_io("OPEN_R3", ERR_WRITE, errno, f.path());
+    ++f.seen;
+    return 0;
+}
+
+void end_change_in_time(slot& s) {
+    open_file& f = s.file;
+    if (!s.open || !f.changing) return;
+    if (clock_type::now() >= f.change_began + r3_change_span) {
+        end_change(f);
+        f.change_ran_out = true;
+        return;
+    }
+    if (!s.change_open.exchange(true)) change_closer::get().wake();
+}
+
+void mark_replaced(open_file& f) {
+    // Nothing writes the file any more, so its readers need not be kept out
+    // while the count moves; an even count, so readers never wait on it.
+    const uint32_t count = (f.seen + 2) & ~1u;
+    if (write_count(f, count)) f.seen = count;
+}
+
+bool count_unchanged(const open_file& f) {
+    uint32_t count = 0;
+    return !f.left_behind && read_count(f, count) && count == f.seen;
+}
+
+namespace {
+
+// Takes the reader mark for the turn, once per handle; where the file
+// system keeps no locks or another open holds the mark alone, the turn
+// goes on without it.
+int announce(const open_file& f, const char* name, read_turn& t) {
+    if (t.marked_fh == f.fh) return 0;
+    t.marked_fh = -1;
+    const int r = plat::try_lock(f.fh, plat::lock_kind::shared, plat::lock_part::reader_mark);
+    if (r == plat::lock_taken) t.marked_fh = f.fh;
+    if (r == plat::lock_failed) return fail(name, ERR_READ, lock_fault(f.path(), errno).c_str());
+    return 0;
+}
+
+// Whether the odd count a reader meets is one a killed writer left: it has
+// stood still a while, and no open holds the file for writing. Where locks
+// are refused nothing says so, and the reader waits it out.
+bool left_by_killed_writer(const open_file& f, uint32_t count, read_turn& t) {
+    const auto now = clock_type::now();
+    if (count != t.odd || t.odd_since == clock_type::time_point{}) {
+        t.odd = count;
+        t.odd_since = now;
+        return false;
+    }
+    return now >= t.odd_since + r3_killed_writer_wait &&
+           plat::test_lock(f.fh, plat::lock_kind::exclusive, plat::lock_part::writer_mark) == plat::lock_taken;
+}
+
+// Waits for an even count of the file open under fh, or one a killed writer
+// left: 0 with it in count, or the fault.
+int wait_settled(const open_file& f, int64_t at, const char* path, const char* name, read_turn& t,
+                 uint32_t& count) {
+    for (int round = 0;; ++round) {
+        if (!read_count_at(f.fh, at, count)) return fail(name, ERR_READ, path);
+        if ((count & 1) == 0 || left_by_killed_writer(f, count, t)) return 0;
+        if (clock_type::now() >= t.until) return reader_gave_up(path, name);
+        if (int rc = announce(f, name, t)) return rc;
+        back_off(round);
+    }
+}
+
+// Reads header and index of f's file anew into fresh, as of the count read
+// at `at`; moved is set when the count did not stand still around the
+// reading, or is kept elsewhere now.
+int read_as_of(const open_file& f, const char* path, int64_t at, uint32_t count, open_file& fresh, bool& moved) {
+    fresh.fh = f.fh;
+    fresh.mode = R3_MODE_READ;
+    const int rc = load_file(fresh, path, nullptr);
+    uint32_t after = 0;
+    moved = rc == 0 && (fresh.count_at != at || !read_count_at(f.fh, at, after) || after != count);
+    if (rc != 0) moved = !read_count_at(f.fh, at, after) || after != count;
+    fresh.fh = -1;
+    fresh.seen = count;
+    return rc;
+}
+
+// Takes what read_as_of read into f.
+void take_state(open_file& f, open_file& fresh) {
+    f.header = std::move(fresh.header);
+    f.index = std::move(fresh.index);
+    f.count_at = fresh.count_at;
+    f.tails.reset(f.index.size(), file_size(f.fh), false);
+    f.seen = fresh.seen;
 }
 
 // A compaction put a new file under f's path: f's open becomes one of it.
@@ -80,135 +362,73 @@ bool reopen_replaced(open_file& f) {
 
 } // namespace
 
-int begin_change(open_file& f, const char* name) {
-    if (f.mode == R3_MODE_READ || f.changing) return 0;
-    const auto until = std::chrono::steady_clock::now() + r3_readers_wait;
-    int r;
-    for (int round = 0; (r = plat::try_lock(f.fh, plat::lock_kind::exclusive, plat::lock_part::reader_mark)) ==
-                        plat::lock_busy;
-         ++round) {
-        if (std::chrono::steady_clock::now() >= until)
-            return fail(name, ERR_WRITE, (std::string(f.path()) + " is being read by another program").c_str());
-        back_off(round);
-    }
-    const int error = errno;
-    if (r == plat::lock_failed) return fail(name, ERR_WRITE, lock_fault(f.path(), error).c_str());
-    f.guarded = r == plat::lock_taken;
-    // Held, the count moves on to the next even number; unheld, to an odd
-    // one, made even again as the change ends.
-    const uint32_t count = ((f.seen + 2) & ~1u) | (f.guarded ? 0u : 1u);
-    if (!write_count(f.fh, count)) {
-        if (f.guarded) plat::unlock(f.fh, plat::lock_part::reader_mark);
-        return fail(name, ERR_WRITE, f.path());
-    }
-    f.seen = count;
-    f.changing = true;
-    return 0;
+read_turn::~read_turn() {
+    if (marked_fh >= 0 && marked_fh == file.fh) plat::unlock(marked_fh, plat::lock_part::reader_mark);
 }
-
-void end_change(open_file& f) {
-    if (!f.changing) return;
-    f.changing = false;
-    if (f.guarded) {
-        plat::unlock(f.fh, plat::lock_part::reader_mark);
-    } else if (write_count(f.fh, f.seen + 1)) {
-        ++f.seen;
-    }
-}
-
-void mark_replaced(open_file& f) {
-    // Nothing writes the file any more, so its readers need not be kept out
-    // while the count moves; an even count, so readers without locks never
-    // wait on it.
-    const uint32_t count = (f.seen + 2) & ~1u;
-    if (write_count(f.fh, count)) f.seen = count;
-}
-
-bool count_unchanged(const open_file& f) {
-    uint32_t count = 0;
-    return !f.left_behind && read_count(f.fh, count) && count == f.seen;
-}
-
-namespace {
-
-// Takes the reader mark, waiting for a change under way, and reads the
-// change count: 0 (with `again` set where the file system keeps no locks and
-// a change is under way), or the fault.
-int start_turn(open_file& f, const char* path, const char* name, read_turn& t, bool& again) {
-    int r;
-    for (int round = 0; (r = plat::try_lock(f.fh, plat::lock_kind::shared, plat::lock_part::reader_mark)) ==
-                        plat::lock_busy;
-         ++round) {
-        if (std::chrono::steady_clock::now() >= t.until) return reader_gave_up(path, name);
-        back_off(round);
-    }
-    const int error = errno;
-    if (r == plat::lock_failed) return fail(name, ERR_READ, lock_fault(path, error).c_str());
-    t.guarded = r == plat::lock_taken;
-    if (!read_count(f.fh, t.count)) {
-        if (t.guarded) plat::unlock(f.fh, plat::lock_part::reader_mark);
-        return fail(name, ERR_READ, path);
-    }
-    if (!t.guarded && (t.count & 1) != 0) {
-        again = true;
-        back_off(3);
-    }
-    return 0;
-}
-
-} // namespace
 
 int enter_read(open_file& f, const char* name, read_turn& t, bool& again) {
-    int rc = start_turn(f, f.path(), name, t, again);
-    if (rc != 0 || again || (t.count == f.seen && !f.left_behind)) return rc;
+    if (int rc = announce(f, name, t)) return rc;
+    uint32_t count = 0;
+    if (int rc = wait_settled(f, f.count_at, f.path(), name, t, count)) return rc;
+    if (count == f.seen && !f.left_behind) return 0;
     const bool replaced = !plat::handle_is_path(f.fh, f.path());
     if (replaced && reopen_replaced(f)) {
         again = true;
-    } else {
-        f.left_behind = replaced;
-        if (t.count != f.seen) rc = reload_index(f, t.count);
+        return 0;
     }
-    if ((rc != 0 || again) && t.guarded) plat::unlock(f.fh, plat::lock_part::reader_mark);
+    f.left_behind = replaced;
+    if (count == f.seen) return 0;
+    open_file fresh;
+    bool moved = false;
+    const std::string path = f.path();
+    const int rc = read_as_of(f, path.c_str(), f.count_at, count, fresh, moved);
+    if (moved) {
+        if (rc != 0) err_clear();
+        again = true;
+        return 0;
+    }
+    if (rc == 0) take_state(f, fresh);
     return rc;
 }
 
 int load_for_reading(open_file& f, const char* path) {
-    read_turn t;
+    read_turn t(f);
     for (;;) {
-        bool again = false;
-        if (int rc = start_turn(f, path, "OPEN_R3", t, again)) return rc;
-        if (!again) {
-            f.header.reset();
-            const int rc = load_file(f, path, nullptr);
-            f.seen = t.count;
+        // The header says where the count is; it is read again as of the count.
+        f.header.reset();
+        if (int rc = load_header(f, path)) return rc;
+        int64_t at = -1;
+        if (!locate_count(f.fh, *f.header, at)) return fail("OPEN_R3", ERR_READ, path);
+        uint32_t count = 0;
+        if (int rc = wait_settled(f, at, path, "OPEN_R3", t, count)) return rc;
+        open_file fresh;
+        bool moved = false;
+        const int rc = read_as_of(f, path, at, count, fresh, moved);
+        if (!moved) {
+            if (rc == 0) take_state(f, fresh);
             // A compaction that replaced the file after it was opened may
             // have raised its count before the count was read: the count
             // will not move again, so the path is looked at on every read.
             f.left_behind = !plat::handle_is_path(f.fh, path);
-            if (leave_read(f, t)) return rc;
-            if (rc != 0) err_clear();
+            return rc;
         }
-        if (std::chrono::steady_clock::now() >= t.until) return reader_gave_up(path, "OPEN_R3");
+        if (rc != 0) err_clear();
+        if (clock_type::now() >= t.until) return reader_gave_up(path, "OPEN_R3");
+        if (int announced = announce(f, "OPEN_R3", t)) return announced;
     }
 }
 
-int load_for_writing(open_file& f, const char* path, r3_index* known, bool even_out) {
-    if (!read_count(f.fh, f.seen)) return fail("OPEN_R3", ERR_READ, path);
+int load_for_writing(open_file& f, const char* path, r3_index* known) {
+    if (!f.header) {
+        if (int rc = load_header(f, path)) return rc;
+    }
+    if (!locate_count(f.fh, *f.header, f.count_at) || !read_count(f, f.seen)) return fail("OPEN_R3", ERR_READ, path);
     int rc = load_file(f, path, known);
-    // An odd count left by a writer killed where the file system keeps no
-    // locks is made even, or readers there would wait on it.
-    if (rc == 0 && even_out && (f.seen & 1) != 0) rc = begin_change(f, "OPEN_R3");
+    // Copies settled on disk opened a change; an odd count a killed writer
+    // left is made even, or readers would wait on it.
     end_change(f);
+    if (rc == 0) rc = settle_count(f);
     return rc;
-}
-
-bool leave_read(open_file& f, const read_turn& t) {
-    if (t.guarded) {
-        plat::unlock(f.fh, plat::lock_part::reader_mark);
-        return true;
-    }
-    uint32_t count = 0;
-    return read_count(f.fh, count) && count == t.count;
 }
 
 int reader_gave_up(const char* path, const char* name) {

@@ -32,6 +32,9 @@ int update_index(open_file& f, int number, const r3_index_entry& e) {
     if (int rc = begin_change(f, "UPDATE_INDEX")) return rc;
     unsigned char raw[r3_entry_bytes];
     layout_encode(r3_entry_layout, e, raw);
+    // The entry that keeps the change count carries it in its reserved bytes.
+    if (position + int64_t{r3_at_entry_reserved} == f.count_at)
+        count_to_reserved(raw + r3_at_entry_reserved, f.seen, is_replaced(e));
     if (bigwrite_at(f.fh, position, raw, sizeof raw) != static_cast<long>(sizeof raw))
         return fail_io("UPDATE_INDEX", ERR_WRITE, errno, f.path());
     f.index.set(number, e);
@@ -181,7 +184,8 @@ int place_new(slot& s, int slot_number, int64_t allocation, int& number, r3_inde
     e = f.index.at(number);
     e.offset = static_cast<int32_t>(offset);
     e.allocated = static_cast<int32_t>(allocation);
-    std::memset(e.reserved, 0, sizeof e.reserved);
+    // Reserved bytes are carried through, but for a mark no new record has.
+    if (is_replaced(e)) std::memset(e.reserved, 0, sizeof e.reserved);
     return 0;
 }
 
@@ -214,11 +218,11 @@ int write_moved(slot& s, int slot_number, const r3_key& k, const record_parts& p
     const r3_index_entry& before = f.index.at(number);
     const bool zero_tail = before.type == r3_type_free ? f.tails.untouched_from(e.offset + p.used())
                                                        : f.tails.zero(number) && p.used() >= before.used;
-    // Space a deleted record held may still be read through an index read
-    // before it was deleted: it is written only within a change.
-    if (before.type == r3_type_deleted) {
-        if (int rc = begin_change(f, "R3WRITE")) return rc;
-    }
+    // Space a deleted record held is read only through an index as of a
+    // count from before the change that deleted it, so readers read again
+    // whatever a write there crosses. A change is kept short: a large
+    // record goes to the file with none open.
+    if (p.used() > one_piece_limit) end_change(f);
     f.tails.writing(number, e.offset + p.used());
     if (int rc = write_record_bytes(f, e.offset, p)) return rc;
     f.tails.written(number, zero_tail);

@@ -70,6 +70,25 @@ TEST_F(FileLocks, LocksAFileSystemRefusesAreToldApartFromBusyOnes) {
     }
     EXPECT_EQ(plat::try_lock_through_read(reading), plat::lock_taken);
 
+    // A test of a lock says what try_lock would answer, taking nothing.
+    EXPECT_EQ(plat::test_lock(b, plat::lock_kind::exclusive, plat::lock_part::writer_mark), plat::lock_busy);
+    EXPECT_EQ(plat::test_lock(reading, plat::lock_kind::shared, plat::lock_part::reader_mark), plat::lock_taken);
+    EXPECT_EQ(plat::test_lock(reading, plat::lock_kind::exclusive, plat::lock_part::reader_mark), plat::lock_taken)
+        << "through an open for reading too";
+    {
+        // Locks that keep nothing out: every call granted, none found held.
+        plat::scoped_fs_refusals pretend({.pretended_locks = true});
+        EXPECT_EQ(plat::try_lock(b, plat::lock_kind::exclusive, plat::lock_part::writer_mark), plat::lock_taken);
+        EXPECT_EQ(plat::test_lock(b, plat::lock_kind::exclusive, plat::lock_part::writer_mark), plat::lock_taken);
+        EXPECT_EQ(plat::try_lock(-1, plat::lock_kind::exclusive, plat::lock_part::writer_mark), plat::lock_failed);
+    }
+    {
+        plat::scoped_fs_refusals refuse({.record_locks = true});
+        EXPECT_EQ(plat::test_lock(b, plat::lock_kind::exclusive, plat::lock_part::writer_mark), plat::lock_refused);
+    }
+    EXPECT_EQ(plat::try_lock(b, plat::lock_kind::exclusive, plat::lock_part::writer_mark), plat::lock_busy)
+        << "what was pretended took nothing";
+
     // A fault of the call is no refusal of the file system: a handle that
     // is not open, or one open for reading asked for an exclusive lock.
     EXPECT_EQ(plat::try_lock(-1, plat::lock_kind::exclusive, plat::lock_part::writer_mark), plat::lock_failed);

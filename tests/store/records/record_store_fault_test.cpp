@@ -57,8 +57,10 @@ TEST_F(RecordStoreFaults, FailedDataWriteKeepsTheOldRecord) {
         EXPECT_EQ(read_rec(h, 90, 2, 0).data, content(90, 2, 0, 20)) << c.what;
         EXPECT_EQ(read_rec(h, 90, 4, 0).rc, R3_ERR_NO_RECORD) << c.what;
         const std::string after = fwtest::read_bytes(path());
-        EXPECT_EQ(after.substr(0, r3_at_change_count), before.substr(0, r3_at_change_count)) << c.what;
-        EXPECT_EQ(after.substr(256, 512), before.substr(256, 512)) << c.what << ": no index entry changed";
+        EXPECT_EQ(after.substr(0, 256), before.substr(0, 256)) << c.what;
+        // All but the change count in the first entry's reserved bytes.
+        EXPECT_EQ(after.substr(256, 28), before.substr(256, 28)) << c.what << ": no index entry changed";
+        EXPECT_EQ(after.substr(288, 480), before.substr(288, 480)) << c.what << ": no index entry changed";
         R3CLOSE(&h);
         expect_intact(3);
         // The next write after the fault works and finds its space.
@@ -106,7 +108,7 @@ TEST_F(RecordStoreFaults, FailedCompactionLeavesTheFileWholeAndOpen) {
             EXPECT_EQ(last_trace(), "Error expanding index ") << c.what;
             EXPECT_EQ(R3COMPACT(&h, 16), c.code) << c.what;
         }
-        EXPECT_EQ(fwtest::read_bytes(path()), before) << c.what;
+        EXPECT_EQ(without_count(fwtest::read_bytes(path())), without_count(before)) << c.what;
         EXPECT_EQ(work_files(dir.path()), 0u) << c.what;
         EXPECT_EQ(read_rec(h, 90, 5, 0).data, content(90, 5, 0, 20)) << c.what << ": still open";
         EXPECT_EQ(write_rec(h, 90, 17, 0, "h", content(90, 17, 0, 20)), 0) << c.what;

@@ -2,8 +2,12 @@
 // of changing sizes (reusing the space of the ones it replaced, and
 // compacting now and then) while this one reads them in short sessions and
 // through a handle it keeps open. Every record read is one the writer
-// wrote whole; a read that fails says so, and hardly any do; the handle
-// kept open ends up reading the last versions.
+// wrote whole and none is older than the last round the writer finished
+// before the read began, whatever each side's lock calls answer (kept,
+// refused, or granted without keeping anything out, as two machines see
+// each other on a network mount without a lock manager); a read that fails
+// says so, and hardly any do; the handle kept open ends up reading the last
+// versions.
 #include "store/records/record_store.h"
 
 #include "platform/sys/file_lock.h"
@@ -13,6 +17,7 @@
 
 #include <atomic>
 #include <string>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -23,7 +28,7 @@ namespace {
 
 constexpr int kind = 90;
 constexpr int keys = 6;
-constexpr int rounds = 300;
+constexpr int rounds = 1500;
 
 // Sizes change from version to version, so replacements fit the space of
 // earlier ones sometimes and sometimes not.
@@ -58,25 +63,46 @@ int version_read(const record& r, int key) {
     return version;
 }
 
+// The last round the writer finished, shared with the readers.
+struct progress {
+    std::atomic<int> done{0};
+};
+
 struct tally {
-    std::atomic<int> reads{0}, failed{0}, torn{0};
-    void take(const record& r, int key) {
+    std::atomic<int> reads{0}, failed{0}, torn{0}, stale{0};
+    // done_before: the last round finished as the read began.
+    void take(const record& r, int key, int done_before) {
         ++reads;
         if (r.rc != 0) ++failed;
-        else if (version_read(r, key) < 0) ++torn;
+        else if (const int version = version_read(r, key); version < 0) ++torn;
+        else if (version < done_before) ++stale;
     }
 };
 
-class RecordStoreSharing : public ::testing::TestWithParam<bool> {
+// What the writer's and the readers' lock calls answer.
+struct lock_setup {
+    const char* name;
+    plat::fs_refusals writer, readers;
+};
+
+void PrintTo(const lock_setup& setup, std::ostream* out) { *out << setup.name; }
+
+class RecordStoreSharing : public ::testing::TestWithParam<lock_setup> {
 protected:
     void SetUp() override { err_clear(); }
-    void TearDown() override { err_clear(); }
+    void TearDown() override {
+        plat::set_fs_refusals({});
+        err_clear();
+    }
     fwtest::scratch_dir dir;
 };
 
-TEST_P(RecordStoreSharing, ReadersNeverSeeHalfAWrite) {
-    plat::scoped_fs_refusals no_locks({.record_locks = GetParam()});
+TEST_P(RecordStoreSharing, ReadersNeverSeeHalfAWriteNorAnOldOne) {
     const std::string path = dir.file("well.wel");
+    auto* shared = static_cast<progress*>(
+        mmap(nullptr, sizeof(progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(shared, MAP_FAILED);
+    new (shared) progress;
     r3_handle h = 0;
     ASSERT_EQ(R3CREATE(path.c_str(), &h, "WELLFILE", 16, nullptr), 0);
     for (int key = 1; key <= keys; ++key) write_version(h, key, 0);
@@ -86,14 +112,17 @@ TEST_P(RecordStoreSharing, ReadersNeverSeeHalfAWrite) {
     ASSERT_EQ(R3OPEN(path.c_str(), &kept, R3_MODE_READ), 0);
     const pid_t writer = fork();
     if (writer == 0) {
+        plat::set_fs_refusals(GetParam().writer);
         r3_handle w = 0;
         if (R3OPEN(path.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(1);
         for (int round = 1; round <= rounds; ++round) {
             for (int key = 1; key <= keys; ++key) write_version(w, key, round);
-            if (round % 60 == 0 && R3COMPACT(&w, 0) != 0) _exit(3);
+            if (round % 250 == 0 && R3COMPACT(&w, 0) != 0) _exit(3);
+            shared->done.store(round);
         }
         _exit(R3CLOSE(&w) == 0 ? 0 : 4);
     }
+    plat::set_fs_refusals(GetParam().readers);
 
     std::atomic<bool> writing{true};
     tally sessions, held;
@@ -104,13 +133,19 @@ TEST_P(RecordStoreSharing, ReadersNeverSeeHalfAWrite) {
                 ++sessions.failed;
                 continue;
             }
-            for (int key = 1; key <= keys; ++key) sessions.take(read_rec(r, kind, key, 0), key);
+            for (int key = 1; key <= keys; ++key) {
+                const int done = shared->done.load();
+                sessions.take(read_rec(r, kind, key, 0), key, done);
+            }
             R3CLOSE(&r);
         }
     });
     std::thread kept_open([&] {
         while (writing)
-            for (int key = 1; key <= keys; ++key) held.take(read_rec(kept, kind, key, 0), key);
+            for (int key = 1; key <= keys; ++key) {
+                const int done = shared->done.load();
+                held.take(read_rec(kept, kind, key, 0), key, done);
+            }
     });
     int status = 0;
     EXPECT_EQ(waitpid(writer, &status, 0), writer);
@@ -123,11 +158,13 @@ TEST_P(RecordStoreSharing, ReadersNeverSeeHalfAWrite) {
     for (const tally* t : {&sessions, &held}) {
         EXPECT_GT(t->reads.load(), 0);
         EXPECT_EQ(t->torn.load(), 0) << "of " << t->reads.load() << " reads";
+        EXPECT_EQ(t->stale.load(), 0) << "of " << t->reads.load() << " reads";
         EXPECT_LE(t->failed.load() * 20, t->reads.load()) << "nearly every read succeeds";
     }
     for (int key = 1; key <= keys; ++key)
         EXPECT_EQ(version_read(read_rec(kept, kind, key, 0), key), rounds) << "the kept handle sees the last version";
     R3CLOSE(&kept);
+    munmap(shared, sizeof(progress));
 }
 
 // A file replaced by a compaction after a reader opened it but before the
@@ -135,20 +172,23 @@ TEST_P(RecordStoreSharing, ReadersNeverSeeHalfAWrite) {
 // so the count alone never tells it the file went. Its next read must still
 // find the new file under the path.
 struct replaced_before_the_count : plat::file_ops_forward {
+    static constexpr int64_t count_at = 256 + 24; // the first entry's reserved bytes
     std::string path, next;
     bool armed = true;
     replaced_before_the_count() : file_ops_forward(plat::posix_file_ops()) {}
     long read_at(int fh, void* buffer, size_t size, int64_t offset) override {
-        if (armed && offset == r3_at_change_count && size == 4) {
+        if (armed && offset == count_at && size == 8) {
             armed = false;
             // What a compaction does: the copy takes the name, then the
             // old file's count moves on.
             const int old_file = next_.open(path.c_str(), plat::f_readwrite);
             EXPECT_EQ(next_.rename(next.c_str(), path.c_str()), 0);
-            std::string count(4, '\0');
-            EXPECT_EQ(next_.read_at(old_file, count.data(), 4, offset), 4);
-            put_le32(count, 0, le32(count, 0) + 4);
-            EXPECT_EQ(next_.write_at(old_file, count.data(), 4, offset), 4);
+            std::string count(8, '\0');
+            EXPECT_EQ(next_.read_at(old_file, count.data(), 8, offset), 8);
+            const int32_t was = count.compare(0, 3, "r3c") == 0 ? le32(count, 4) : 0;
+            count.replace(0, 4, std::string("r3c\0", 4));
+            put_le32(count, 4, was + 4);
+            EXPECT_EQ(next_.write_at(old_file, count.data(), 8, offset), 8);
             next_.close(old_file);
         }
         return file_ops::read_at(fh, buffer, size, offset);
@@ -207,7 +247,15 @@ TEST(RecordStoreReplaced, AReaderInItsTurnAsACompactionEndsDoesNotKeepOthersOnTh
     err_clear();
 }
 
-INSTANTIATE_TEST_SUITE_P(, RecordStoreSharing, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "WithoutLocks" : "WithLocks"; });
+constexpr plat::fs_refusals locks_kept{}, locks_refused{.record_locks = true},
+    locks_pretended{.pretended_locks = true};
+
+INSTANTIATE_TEST_SUITE_P(, RecordStoreSharing,
+                         ::testing::Values(lock_setup{"WithLocks", locks_kept, locks_kept},
+                                           lock_setup{"WithoutLocks", locks_refused, locks_refused},
+                                           lock_setup{"WriterRefusedReadersGranted", locks_refused, locks_kept},
+                                           lock_setup{"ReadersRefusedWriterGranted", locks_kept, locks_refused},
+                                           lock_setup{"LocksThatKeepNothingOut", locks_pretended, locks_pretended}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -40,6 +40,19 @@ inline void put_le32(std::string& bytes, size_t at, int32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
+// A file's bytes with the store's change count, which a file whose first
+// entry has room for it keeps in that entry's reserved bytes (the tag
+// "r3c", a flag byte, the count), read as no count: zeros. The count moves
+// with every change, and a writer may end its last change a little later.
+inline std::string without_count(std::string bytes) {
+    constexpr size_t at = 256 + 24;
+    if (bytes.size() >= at + 8 && bytes.compare(at, 3, "r3c") == 0) {
+        if (bytes[at + 3] & 1) bytes.replace(at, 8, std::string("r3old\0\0\0", 8));
+        else bytes.replace(at, 8, std::string(8, '\0'));
+    }
+    return bytes;
+}
+
 struct raw_entry {
     int32_t type, key, offset, allocated, used, subkey;
 };

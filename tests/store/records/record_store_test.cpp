@@ -99,8 +99,10 @@ TEST_F(RecordStore, FirstRecordsOfANewWellFile) {
         EXPECT_EQ(le32(f, e.at + 12), e.allocated);
         EXPECT_EQ(le32(f, e.at + 16), e.used);
         EXPECT_EQ(le32(f, e.at + 20), e.subkey);
-        EXPECT_EQ(f.substr(e.at + 24, 8), std::string(8, '\0'));
+        EXPECT_EQ(without_count(f).substr(e.at + 24, 8), std::string(8, '\0'));
     }
+    EXPECT_EQ(f.substr(256 + 24, 4), std::string("r3c\0", 4)) << "the first entry keeps the change count";
+    EXPECT_EQ(le32(f, 256 + 28) % 2, 0) << "even: no change open";
     EXPECT_EQ(le32(f, 3456), 328) << "header length word";
     EXPECT_EQ(f.substr(3460, 328), content(1, 0, 0, 328));
     EXPECT_EQ(f.substr(3788, 5120), content(2, 0, 0, 5120));

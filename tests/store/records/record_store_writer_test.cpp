@@ -162,7 +162,7 @@ TEST_F(RecordStoreWriters, AKeyHeldTwiceIsSettledOnDiskOnlyByAWriterAndOnlyAfter
         R3CLOSE(&h);
         const std::string after = fwtest::read_bytes(path());
         EXPECT_EQ(le32(after, 256), r3_type_deleted) << "the older copy retired on disk";
-        EXPECT_EQ(after.substr(256 + 24, 8), std::string(8, '\0')) << "and its mark cleared";
+        EXPECT_EQ(without_count(after).substr(256 + 24, 8), std::string(8, '\0')) << "and its mark cleared";
         EXPECT_EQ(le32(after, 256 + 32), 90);
     }
 }
@@ -215,10 +215,10 @@ TEST_F(RecordStoreWriters, CompactionsOfFilesOfOneStemKeepTheirOwnRecordsAndTouc
     EXPECT_EQ(names, 3u) << "no work file left";
 }
 
-// A compaction killed mid-copy leaves its work file; the next open for
-// writing removes it, and only it: not one a running compaction holds, nor
-// a name that only looks like one.
-TEST_F(RecordStoreWriters, TheNextOpenForWritingRemovesWhatKilledCompactionsLeft) {
+// A compaction killed mid-copy leaves its work file; the next compaction
+// of the file removes it, and only it: not one a running compaction holds,
+// nor a name that only looks like one. Opens leave the folder alone.
+TEST_F(RecordStoreWriters, TheNextCompactionRemovesWhatKilledCompactionsLeft) {
     make();
     const std::string killed = path() + ".r3t-4194304-7";
     const std::string held = path() + ".r3t-4194304-8";
@@ -234,11 +234,25 @@ TEST_F(RecordStoreWriters, TheNextOpenForWritingRemovesWhatKilledCompactionsLeft
     R3CLOSE(&h);
     EXPECT_TRUE(std::filesystem::exists(killed)) << "a reader changes nothing";
     ASSERT_EQ(R3OPEN(path().c_str(), &h, R3_MODE_READWRITE), 0);
+    EXPECT_TRUE(std::filesystem::exists(killed)) << "an open for writing looks at no other file";
+    ASSERT_EQ(R3COMPACT(&h, 0), 0);
     R3CLOSE(&h);
     EXPECT_FALSE(std::filesystem::exists(killed));
     EXPECT_TRUE(std::filesystem::exists(held));
     for (const std::string& f : others) EXPECT_EQ(fwtest::read_bytes(f), "keep") << f;
     plat::file_layer().close(holder);
+
+    // Where locks are refused nothing tells a killed compaction's work file
+    // from one under way in another program: it stays.
+    fwtest::write_bytes(killed, "killed where locks are refused");
+    {
+        plat::scoped_fs_refusals no_locks({.record_locks = true});
+        ASSERT_EQ(R3OPEN(path().c_str(), &h, R3_MODE_READWRITE), 0);
+        ASSERT_EQ(R3COMPACT(&h, 0), 0);
+        R3CLOSE(&h);
+    }
+    EXPECT_TRUE(std::filesystem::exists(killed));
+    err_clear();
 }
 
 // A create of a file another open writes waits for that writer and never
