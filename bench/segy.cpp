@@ -70,18 +70,23 @@ void put_ibm(char* p, int v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<char>(w >> (24 - 8 * i));
 }
 
+// EBCDIC cards and a big-endian binary header: 4 ms, the count and format code given.
+void write_headers(std::ofstream& out, int count, int format) {
+    std::string head(3600, '\0');
+    std::memset(head.data(), 0x40, 3200);
+    head[0] = head[80] = static_cast<char>(0xC3);
+    put16(&head[3216], 4000);
+    put16(&head[3220], count);
+    put16(&head[3224], format);
+    out.write(head.data(), static_cast<std::streamsize>(head.size()));
+}
+
 std::string make_file(const std::filesystem::path& folder) {
     const std::string path = (folder / "fenwold_bench_1gib_ibm_v2.sgy").string();
     const auto size = static_cast<uintmax_t>(3600 + traces * trace_bytes);
     if (std::filesystem::exists(path) && std::filesystem::file_size(path) == size) return path;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::string head(3600, '\0');
-    std::memset(head.data(), 0x40, 3200);
-    head[0] = head[80] = static_cast<char>(0xC3);
-    put16(&head[3216], 4000);
-    put16(&head[3220], samples);
-    put16(&head[3224], 1);
-    out.write(head.data(), static_cast<std::streamsize>(head.size()));
+    write_headers(out, samples, 1);
     std::vector<char> trace(static_cast<size_t>(trace_bytes));
     for (int64_t t = 0; t < traces; ++t) {
         std::memset(trace.data(), 0, 240);
@@ -112,13 +117,7 @@ std::string make_counts_file(const std::filesystem::path& folder, const counts_f
     const auto size = static_cast<uintmax_t>(3600 + c.traces * small_trace_bytes);
     if (std::filesystem::exists(path) && std::filesystem::file_size(path) == size) return path;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::string head(3600, '\0');
-    std::memset(head.data(), 0x40, 3200);
-    head[0] = head[80] = static_cast<char>(0xC3);
-    put16(&head[3216], 4000);
-    put16(&head[3220], small_samples);
-    put16(&head[3224], 3);
-    out.write(head.data(), static_cast<std::streamsize>(head.size()));
+    write_headers(out, small_samples, 3);
     std::vector<char> trace(static_cast<size_t>(small_trace_bytes));
     uint32_t state = 12345;
     for (int64_t t = 0; t < c.traces; ++t) {

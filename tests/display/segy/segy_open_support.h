@@ -8,10 +8,21 @@
 
 #include "tests/support/settings_root.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace segytest {
+
+// Makes the generated kinds of SEG-Y files (make_segy_kinds.py) in the
+// folder, those of the named groups or, with none, all; false when python3
+// with numpy is missing.
+inline bool make_segy_kinds(const std::string& folder, const std::string& groups = {}) {
+    const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string script = std::string(FENWOLD_TEST_DATA) + "/../display/segy/make_segy_kinds.py";
+    return std::system(("'" + python + "' '" + script + "' '" + folder + "' " + groups).c_str()) == 0;
+}
 
 struct opened_file {
     int fh = -1;

@@ -58,24 +58,6 @@ protected:
     const std::string varying = folder.file("realigned.sgy");
 };
 
-// One listed trace, trace 100 (counted from 0 in the index).
-prestack_index* index_of_trace_100(psk_header* header) {
-    std::vector<uint8_t> b(1024, 0);
-    auto add = [&](int32_t v) {
-        b.resize(b.size() + 4);
-        swap_copy_int(b.data() + b.size() - 4, &v);
-    };
-    const int32_t groups = 1;
-    swap_copy_int(b.data() + 80, &groups);
-    add(0);
-    const float key = 300.0f;
-    b.resize(b.size() + 4);
-    swap_copy_float(b.data() + b.size() - 4, &key);
-    add(1);
-    add(99);
-    return prestack_index_decode(b, header);
-}
-
 TEST_F(RefusedRanges, EveryReaderStacksItsOwnEntryOverTheTraceReadersReason) {
     const std::string path = varying;
     const struct {
@@ -120,7 +102,7 @@ TEST_F(RefusedRanges, EveryReaderStacksItsOwnEntryOverTheTraceReadersReason) {
              request.path = path;
              request.reload = 0;
              psk_header header{};
-             request.cached = index_of_trace_100(&header);
+             request.cached = prestack_index_decode(one_group_index({99}), &header);
              request.header = header;
              request.first_cdp = 300;
              request.cdp_groups = 1;

@@ -197,27 +197,6 @@ TEST_F(SegyFieldReaders, AFailedReadLeavesTheListAndTheDisplayAsTheyWere) {
     EXPECT_TRUE(boxes.empty()) << "none of these is a header fault shown at once";
 }
 
-// An index of one CDP group listing traces 5 and 1 (counted from 0).
-std::vector<uint8_t> one_group_index() {
-    std::vector<uint8_t> b(1024, 0);
-    auto add = [&](int32_t v) {
-        b.resize(b.size() + 4);
-        swap_copy_int(b.data() + b.size() - 4, &v);
-    };
-    const int32_t groups = 1;
-    swap_copy_int(b.data() + 80, &groups);
-    const float scalar = 500.0f;
-    swap_copy_float(b.data() + 64, &scalar);
-    add(0);
-    const float key = 300.0f;
-    b.resize(b.size() + 4);
-    swap_copy_float(b.data() + b.size() - 4, &key);
-    add(2);
-    add(5);
-    add(1);
-    return b;
-}
-
 TEST_F(SegyFieldReaders, PrestackGathersBecomeANodeAndTheCallersIndexStaysItsOwn) {
     prestack_request r;
     r.path = file("ieee_little");
@@ -225,7 +204,7 @@ TEST_F(SegyFieldReaders, PrestackGathersBecomeANodeAndTheCallersIndexStaysItsOwn
     r.cdp_groups = 1;
     r.reload = 0;
     r.variable_area = 1;
-    r.cached = prestack_index_decode(one_group_index(), &r.header);
+    r.cached = prestack_index_decode(one_group_index({5, 1}, 500.0f), &r.header);
     ASSERT_TRUE(r.cached);
     for (int read = 1; read <= 2; ++read) {
         curve_node* node = nullptr;

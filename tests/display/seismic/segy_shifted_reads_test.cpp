@@ -23,9 +23,7 @@ class SegyShiftedReads : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = new fwtest::scratch_dir;
-        const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-        const std::string script = std::string(FENWOLD_TEST_DATA) + "/../display/segy/make_segy_kinds.py";
-        made = std::system(("'" + python + "' '" + script + "' '" + folder->path().string() + "' shifts lengths").c_str()) == 0;
+        made = segytest::make_segy_kinds(folder->path().string(), "shifts lengths");
     }
     static void TearDownTestSuite() {
         delete folder;

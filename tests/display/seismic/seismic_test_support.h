@@ -33,6 +33,26 @@ inline bool make_segyio_files(const std::string& folder) {
     return std::system(command.c_str()) == 0;
 }
 
+// A pre-stack index of one CDP group (key 300) listing the given traces
+// (counted from 0), with the given scalar.
+inline std::vector<uint8_t> one_group_index(const std::vector<int32_t>& traces, float scalar = 0.0f) {
+    std::vector<uint8_t> b(1024, 0);
+    auto add = [&](int32_t v) {
+        b.resize(b.size() + 4);
+        swap_copy_int(b.data() + b.size() - 4, &v);
+    };
+    const int32_t groups = 1;
+    swap_copy_int(b.data() + 80, &groups);
+    if (scalar != 0.0f) swap_copy_float(b.data() + 64, &scalar);
+    add(0);
+    const float key = 300.0f;
+    b.resize(b.size() + 4);
+    swap_copy_float(b.data() + b.size() - 4, &key);
+    add(static_cast<int32_t>(traces.size()));
+    for (const int32_t t : traces) add(t);
+    return b;
+}
+
 // segyio's samples of a case, trace after trace.
 inline std::vector<float> segyio_samples(const std::string& folder, const std::string& name) {
     const std::string raw = fwtest::read_bytes(folder + "/" + name + ".ref");
