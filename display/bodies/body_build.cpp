@@ -2,7 +2,8 @@
 //
 // The lines are taken as a plane graph: a vertex per distinct (position,
 // effective depth) of their points (points at one well within the
-// tolerance of each other, or chained by such, are one) and per place where
+// tolerance of each other, or chained by such, are one, and a point in a
+// gap within the tolerance of another is that one) and per place where
 // two segments cross (a crossing within the tolerance of a vertex is that
 // vertex, and a segment passing within the tolerance of a crossing goes
 // through it), an edge per piece of a line segment between the vertices on it (a
@@ -152,9 +153,9 @@ struct plane_graph {
     std::vector<half_edge> halves;  // twins at 2k and 2k + 1
     std::vector<segment> segments;
     std::unordered_map<std::pair<float, float>, int, place_hash> index;
-    // Points at a well whose places were merged (see merge_well_places), with
-    // the depth of the place they take.
-    std::unordered_map<std::pair<float, float>, float, place_hash> well_places;
+    // Points whose places were merged (see merge_near_places), with the
+    // place they take.
+    std::unordered_map<std::pair<float, float>, std::pair<float, float>, place_hash> merged_places;
     // By vertex, filled while the faces are traced.
     mutable std::vector<crossing_place> crossing_nodes;
     // A crossing and a vertex within a few tolerances of it (but not within
@@ -180,9 +181,9 @@ struct plane_graph {
     // The place of a point of a line in the graph.
     std::pair<float, float> place_of(const cor_pts* p) const {
         const std::pair<float, float> own{p->x, eff(p)};
-        if (well_places.empty() || !whole(p->x)) return own;
-        const auto it = well_places.find(own);
-        return it == well_places.end() ? own : std::pair{p->x, it->second};
+        if (merged_places.empty()) return own;
+        const auto it = merged_places.find(own);
+        return it == merged_places.end() ? own : it->second;
     }
 
     // A vertex for a point of a line, or the one at its place already.
@@ -274,37 +275,93 @@ struct line_choice {
 // as crossings within the tolerance are: the middle one of their depths.
 // Lines that fan out from nearly one depth at a well then leave one vertex,
 // where points a hair apart would bound faces thinner than the tolerance.
-void merge_well_places(plane_graph* g, const corr_data* lines, line_choice choice) {
-    std::vector<std::pair<float, float>> at;
-    for (const corr_data* c = lines; c; c = c->next) {
-        if (!c->points || !c->points->next || !choice.takes(c->values[corr_number_slot])) continue;
-        for (const cor_pts* p = c->points; p; p = p->next)
-            if (whole(p->x)) at.push_back({p->x, eff(p)});
-    }
-    std::sort(at.begin(), at.end());
-    at.erase(std::unique(at.begin(), at.end()), at.end());
+void merge_well_places(plane_graph* g, const std::vector<std::pair<float, float>>& at) {
     for (size_t from = 0, to = 0; from < at.size(); from = to) {
         to = from + 1;
+        if (!whole(at[from].first)) continue;
         while (to < at.size() && at[to].first == at[from].first &&
                double(at[to].second) - at[to - 1].second <= g->near_by.depth)
             ++to;
         if (to - from < 2) continue;
-        const float middle = at[from + (to - from) / 2].second;
-        for (size_t i = from; i < to; ++i) g->well_places[at[i]] = middle;
+        const std::pair<float, float> middle = at[from + (to - from) / 2];
+        for (size_t i = from; i < to; ++i) g->merged_places[at[i]] = middle;
     }
 }
 
+int root_index(std::vector<int>* parent, int k) {
+    while ((*parent)[size_t(k)] != k) k = (*parent)[size_t(k)] = (*parent)[size_t((*parent)[size_t(k)])];
+    return k;
+}
+
+// A point in a gap within the tolerance of another point (a line stepping
+// off a hair to the side of where it starts, or of where another line
+// passes) is that point's place too, as a crossing within the tolerance of
+// a vertex is that vertex: left apart, the short piece between them bends
+// no line, but the lines through the one place pass the other without a
+// vertex. Points so linked, or chained by such links, take the place of
+// one at a well among them, else the first by position and depth.
+void merge_gap_places(plane_graph* g, const std::vector<std::pair<float, float>>& at) {
+    const double dx = g->near_by.position, de = g->near_by.depth;
+    std::vector<int> parent;
+    for (size_t i = 0; i < at.size(); ++i) {
+        if (whole(at[i].first)) continue;
+        for (auto run = std::lower_bound(at.begin(), at.end(), std::pair{float(at[i].first - dx), -HUGE_VALF});
+             run != at.end() && double(run->first) - at[i].first <= dx;
+             run = std::upper_bound(run, at.end(), std::pair{run->first, HUGE_VALF})) {
+            const float x = run->first;
+            for (auto it = std::lower_bound(run, at.end(), std::pair{x, float(at[i].second - de)});
+                 it != at.end() && it->first == x && double(it->second) - at[i].second <= de; ++it) {
+                const size_t k = size_t(it - at.begin());
+                if (k == i || std::fabs(double(x) - at[i].first) > dx || std::fabs(double(it->second) - at[i].second) > de)
+                    continue;
+                if (parent.empty()) {
+                    parent.resize(at.size());
+                    for (size_t n = 0; n < at.size(); ++n) parent[n] = int(n);
+                }
+                const int a = root_index(&parent, int(i)), b = root_index(&parent, int(k));
+                // The root of a group is a point at a well when it has one,
+                // else its first.
+                const bool a_well = whole(at[size_t(a)].first), b_well = whole(at[size_t(b)].first);
+                const bool a_first = a_well != b_well ? a_well : a < b;
+                parent[size_t(a_first ? b : a)] = a_first ? a : b;
+            }
+        }
+    }
+    if (parent.empty()) return;
+    for (size_t i = 0; i < at.size(); ++i) {
+        const int r = root_index(&parent, int(i));
+        if (size_t(r) == i) continue;
+        const auto own = g->merged_places.find(at[size_t(r)]);
+        g->merged_places[at[i]] = own == g->merged_places.end() ? at[size_t(r)] : own->second;
+    }
+}
+
+// The places of the points of the lines, merged where they lie within the
+// tolerance of each other.
+void merge_near_places(plane_graph* g, const corr_data* lines, line_choice choice) {
+    std::vector<std::pair<float, float>> at;
+    for (const corr_data* c = lines; c; c = c->next) {
+        if (!c->points || !c->points->next || !choice.takes(c->values[corr_number_slot])) continue;
+        for (const cor_pts* p = c->points; p; p = p->next) at.push_back({p->x, eff(p)});
+    }
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    merge_well_places(g, at);
+    merge_gap_places(g, at);
+}
+
 void collect_segments(plane_graph* g, const corr_data* lines, line_choice choice) {
-    merge_well_places(g, lines, choice);
+    merge_near_places(g, lines, choice);
     for (const corr_data* c = lines; c; c = c->next) {
         if (!c->points || !c->points->next || !choice.takes(c->values[corr_number_slot])) continue;
         const int number = c->values[corr_number_slot];
         for (const cor_pts* p = c->points; p->next; p = p->next) {
             const cor_pts* q = p->next;
             int u = g->vertex_of(p, number), v = g->vertex_of(q, number);
+            if (u == v) continue;   // points of one place
             if (p->x < q->x) g->vertices[size_t(u)].leaves = g->vertices[size_t(v)].arrives = true;
             if (p->x > q->x) g->vertices[size_t(v)].leaves = g->vertices[size_t(u)].arrives = true;
-            if (u != v) g->segments.push_back({number, p, q, u, v, std::pmr::vector<std::pair<double, int>>(&g->arena)});
+            g->segments.push_back({number, p, q, u, v, std::pmr::vector<std::pair<double, int>>(&g->arena)});
         }
     }
 }
