@@ -942,19 +942,32 @@ struct old_bodies {
         }
     }
 
+    // A segment's ends are ordered by position, then depth; a segment in a
+    // gap whose ends lie within the tolerance in position (a line stepping
+    // straight down, cut where others cross it) may have them the other way
+    // round once its nodes are worked out again a float's step apart.
+    bool ends_may_swap(const poly_segment& s) const {
+        return std::fabs(double(s.x1) - s.x0) <= 2 * near_by.position && !(s.x0 == s.x1 && whole(s.x0));
+    }
+
     // The bodies holding a segment like this one, each once, added to orders.
     void holders(const poly_segment& s, std::vector<size_t>* orders) const {
         const size_t from = orders->size();
-        const auto [x0, x1] = cells_within(s.x0, near_by.position);
-        const auto [e0, e1] = cells_within(s.e0, near_by.depth);
-        for (int64_t dx = x0; dx <= x1; ++dx)
-            for (int64_t de = e0; de <= e1; ++de) {
-                for (int i = by_cell.head(key(s.x0, s.e0, dx, de)); i >= 0; i = entries[size_t(i)].next) {
-                    const entry& e = entries[size_t(i)];
-                    if (same(e.segment, s) && std::find(orders->begin() + long(from), orders->end(), e.order) == orders->end())
-                        orders->push_back(e.order);
+        const auto look = [&](const poly_segment& like) {
+            const auto [x0, x1] = cells_within(like.x0, near_by.position);
+            const auto [e0, e1] = cells_within(like.e0, near_by.depth);
+            for (int64_t dx = x0; dx <= x1; ++dx)
+                for (int64_t de = e0; de <= e1; ++de) {
+                    for (int i = by_cell.head(key(like.x0, like.e0, dx, de)); i >= 0; i = entries[size_t(i)].next) {
+                        const entry& e = entries[size_t(i)];
+                        if (same(e.segment, like) &&
+                            std::find(orders->begin() + long(from), orders->end(), e.order) == orders->end())
+                            orders->push_back(e.order);
+                    }
                 }
-            }
+        };
+        look(s);
+        if (ends_may_swap(s)) look({s.x1, s.e1, s.x0, s.e0});
     }
 
     // The old body that matches best, of equal matches the first in the old
