@@ -108,7 +108,8 @@ struct maker {
     // well. The point is the start of both at the first well (kind 0) or
     // the inner one (1), a point in a gap of the first line (2) or at the
     // inner well (3), which runs from the first well; or, the other way
-    // round, the end of both at the last well (4).
+    // round, the end of both at the last well (4). Depths at the maker's
+    // scale.
     std::vector<points> stepping_off(int kind) {
         std::vector<points> lines = frame();
         const float runs[] = {0, 1e-7f, 1e-6f, 1e-5f, 3e-5f, 1e-4f, 0.01f, 0.3f};
@@ -116,7 +117,8 @@ struct maker {
         const float at = depth();
         const float run = runs[pick(0, 7)];
         const float width = widths[pick(0, 5)];
-        const float to = std::clamp(at + std::round(uniform(20, 300)) * (coin() ? -1.f : 1.f), 1010.f, 1490.f);
+        const float to =
+            std::clamp(at + std::round(uniform(20, 300)) * (coin() ? -scale : scale), 1010 * scale, 1490 * scale);
         if (kind == 4) {
             lines.push_back({{1, depth(), 0}, {2, depth(), 0}, {3, at, 0}});
             points step{{1, depth(), 0}, {2, depth(), 0}, {3 - run - width, to, 0}};
@@ -266,12 +268,14 @@ TEST_F(BodyPeer, TwoLinesFromOnePointOfAWellOneSteppingAfterItBoundEveryFace) {
 
 TEST_F(BodyPeer, LinesSharingAPointOneSteppingOffItBoundEveryFace) {
     if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
+    const float scales[] = {0.01f, 1, 1000, 1e6f};
     for (unsigned seed = 1; seed <= 200; ++seed) {
-        maker m{std::mt19937(seed), 1};
         const int kind = int(seed % 5);
-        if (!expect_like_peer(m.stepping_off(kind), 1, "stepping off, kind " + std::to_string(kind) + " seed " +
-                                                              std::to_string(seed)))
-            return;
+        const float scale = scales[seed / 5 % 4];
+        maker m{std::mt19937(seed), scale};
+        const std::string what = "stepping off, kind " + std::to_string(kind) + " seed " + std::to_string(seed) +
+                                 " scale " + std::to_string(scale);
+        if (!expect_like_peer(m.stepping_off(kind), scale, what)) return;
     }
 }
 
