@@ -302,29 +302,31 @@ int root_index(std::vector<int>* parent, int k) {
 // one at a well among them, else the first by position and depth.
 void merge_gap_places(plane_graph* g, const std::vector<std::pair<float, float>>& at) {
     const double dx = g->near_by.position, de = g->near_by.depth;
-    std::vector<int> parent;
+    std::vector<int> parent;   // made when the first link is found
+    const auto link = [&](size_t i, size_t k) {
+        if (parent.empty()) {
+            parent.resize(at.size());
+            for (size_t n = 0; n < at.size(); ++n) parent[n] = int(n);
+        }
+        // The root of a group is a point at a well when it has one, else its first.
+        const int a = root_index(&parent, int(i)), b = root_index(&parent, int(k));
+        const bool a_well = whole(at[size_t(a)].first), b_well = whole(at[size_t(b)].first);
+        const bool a_first = a_well != b_well ? a_well : a < b;
+        parent[size_t(a_first ? b : a)] = a_first ? a : b;
+    };
     for (size_t i = 0; i < at.size(); ++i) {
-        if (whole(at[i].first)) continue;
-        for (auto run = std::lower_bound(at.begin(), at.end(), std::pair{float(at[i].first - dx), -HUGE_VALF});
-             run != at.end() && double(run->first) - at[i].first <= dx;
-             run = std::upper_bound(run, at.end(), std::pair{run->first, HUGE_VALF})) {
-            const float x = run->first;
-            for (auto it = std::lower_bound(run, at.end(), std::pair{x, float(at[i].second - de)});
-                 it != at.end() && it->first == x && double(it->second) - at[i].second <= de; ++it) {
-                const size_t k = size_t(it - at.begin());
-                if (k == i || std::fabs(double(x) - at[i].first) > dx || std::fabs(double(it->second) - at[i].second) > de)
-                    continue;
-                if (parent.empty()) {
-                    parent.resize(at.size());
-                    for (size_t n = 0; n < at.size(); ++n) parent[n] = int(n);
-                }
-                const int a = root_index(&parent, int(i)), b = root_index(&parent, int(k));
-                // The root of a group is a point at a well when it has one,
-                // else its first.
-                const bool a_well = whole(at[size_t(a)].first), b_well = whole(at[size_t(b)].first);
-                const bool a_first = a_well != b_well ? a_well : a < b;
-                parent[size_t(a_first ? b : a)] = a_first ? a : b;
-            }
+        const auto [x, e] = at[i];
+        if (whole(x)) continue;
+        // The runs of one position within the tolerance, and in each the
+        // depths within the tolerance.
+        const auto next_run = [&at](auto run) { return std::upper_bound(run, at.end(), std::pair{run->first, HUGE_VALF}); };
+        auto run = std::lower_bound(at.begin(), at.end(), std::pair{float(x - dx), -HUGE_VALF});
+        for (; run != at.end() && double(run->first) - x <= dx; run = next_run(run)) {
+            if (std::fabs(double(run->first) - x) > dx) continue;
+            auto it = std::lower_bound(run, at.end(), std::pair{run->first, float(e - de)});
+            for (; it != at.end() && it->first == run->first && double(it->second) - e <= de; ++it)
+                if (it - at.begin() != long(i) && std::fabs(double(it->second) - e) <= de)
+                    link(i, size_t(it - at.begin()));
         }
     }
     if (parent.empty()) return;
