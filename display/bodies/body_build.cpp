@@ -2,7 +2,8 @@
 //
 // The lines are taken as a plane graph: a vertex per distinct (position,
 // effective depth) of their points (points at one well within the
-// tolerance of each other, or chained by such, are one) and per place where
+// tolerance of each other, or chained by such, are one, and a point in a
+// gap within the tolerance of another is that one) and per place where
 // two segments cross (a crossing within the tolerance of a vertex is that
 // vertex, and a segment passing within the tolerance of a crossing goes
 // through it), an edge per piece of a line segment between the vertices on it (a
@@ -152,9 +153,9 @@ struct plane_graph {
     std::vector<half_edge> halves;  // twins at 2k and 2k + 1
     std::vector<segment> segments;
     std::unordered_map<std::pair<float, float>, int, place_hash> index;
-    // Points at a well whose places were merged (see merge_well_places), with
-    // the depth of the place they take.
-    std::unordered_map<std::pair<float, float>, float, place_hash> well_places;
+    // Points whose places were merged (see merge_near_places), with the
+    // place they take.
+    std::unordered_map<std::pair<float, float>, std::pair<float, float>, place_hash> merged_places;
     // By vertex, filled while the faces are traced.
     mutable std::vector<crossing_place> crossing_nodes;
     // A crossing and a vertex within a few tolerances of it (but not within
@@ -180,9 +181,9 @@ struct plane_graph {
     // The place of a point of a line in the graph.
     std::pair<float, float> place_of(const cor_pts* p) const {
         const std::pair<float, float> own{p->x, eff(p)};
-        if (well_places.empty() || !whole(p->x)) return own;
-        const auto it = well_places.find(own);
-        return it == well_places.end() ? own : std::pair{p->x, it->second};
+        if (merged_places.empty()) return own;
+        const auto it = merged_places.find(own);
+        return it == merged_places.end() ? own : it->second;
     }
 
     // A vertex for a point of a line, or the one at its place already.
@@ -274,37 +275,95 @@ struct line_choice {
 // as crossings within the tolerance are: the middle one of their depths.
 // Lines that fan out from nearly one depth at a well then leave one vertex,
 // where points a hair apart would bound faces thinner than the tolerance.
-void merge_well_places(plane_graph* g, const corr_data* lines, line_choice choice) {
-    std::vector<std::pair<float, float>> at;
-    for (const corr_data* c = lines; c; c = c->next) {
-        if (!c->points || !c->points->next || !choice.takes(c->values[corr_number_slot])) continue;
-        for (const cor_pts* p = c->points; p; p = p->next)
-            if (whole(p->x)) at.push_back({p->x, eff(p)});
-    }
-    std::sort(at.begin(), at.end());
-    at.erase(std::unique(at.begin(), at.end()), at.end());
+void merge_well_places(plane_graph* g, const std::vector<std::pair<float, float>>& at) {
     for (size_t from = 0, to = 0; from < at.size(); from = to) {
         to = from + 1;
+        if (!whole(at[from].first)) continue;
         while (to < at.size() && at[to].first == at[from].first &&
                double(at[to].second) - at[to - 1].second <= g->near_by.depth)
             ++to;
         if (to - from < 2) continue;
-        const float middle = at[from + (to - from) / 2].second;
-        for (size_t i = from; i < to; ++i) g->well_places[at[i]] = middle;
+        const std::pair<float, float> middle = at[from + (to - from) / 2];
+        for (size_t i = from; i < to; ++i) g->merged_places[at[i]] = middle;
     }
 }
 
+int root_index(std::vector<int>* parent, int k) {
+    while ((*parent)[size_t(k)] != k) k = (*parent)[size_t(k)] = (*parent)[size_t((*parent)[size_t(k)])];
+    return k;
+}
+
+// A point in a gap within the tolerance of another point (a line stepping
+// off a hair to the side of where it starts, or of where another line
+// passes) is that point's place too, as a crossing within the tolerance of
+// a vertex is that vertex: left apart, the short piece between them bends
+// no line, but the lines through the one place pass the other without a
+// vertex. Points so linked, or chained by such links, take the place of
+// one at a well among them, else the first by position and depth.
+void merge_gap_places(plane_graph* g, const std::vector<std::pair<float, float>>& at) {
+    const double dx = g->near_by.position, de = g->near_by.depth;
+    std::vector<int> parent;   // made when the first link is found
+    const auto link = [&](size_t i, size_t k) {
+        if (parent.empty()) {
+            parent.resize(at.size());
+            for (size_t n = 0; n < at.size(); ++n) parent[n] = int(n);
+        }
+        // The root of a group is a point at a well when it has one, else its first.
+        const int a = root_index(&parent, int(i)), b = root_index(&parent, int(k));
+        const bool a_well = whole(at[size_t(a)].first), b_well = whole(at[size_t(b)].first);
+        const bool a_first = a_well != b_well ? a_well : a < b;
+        parent[size_t(a_first ? b : a)] = a_first ? a : b;
+    };
+    for (size_t i = 0; i < at.size(); ++i) {
+        const auto [x, e] = at[i];
+        if (whole(x)) continue;
+        // The runs of one position within the tolerance, and in each the
+        // depths within the tolerance.
+        const auto next_run = [&at](auto run) { return std::upper_bound(run, at.end(), std::pair{run->first, HUGE_VALF}); };
+        auto run = std::lower_bound(at.begin(), at.end(), std::pair{float(x - dx), -HUGE_VALF});
+        for (; run != at.end() && double(run->first) - x <= dx; run = next_run(run)) {
+            if (std::fabs(double(run->first) - x) > dx) continue;
+            auto it = std::lower_bound(run, at.end(), std::pair{run->first, float(e - de)});
+            for (; it != at.end() && it->first == run->first && double(it->second) - e <= de; ++it)
+                if (it - at.begin() != long(i) && std::fabs(double(it->second) - e) <= de)
+                    link(i, size_t(it - at.begin()));
+        }
+    }
+    if (parent.empty()) return;
+    for (size_t i = 0; i < at.size(); ++i) {
+        const int r = root_index(&parent, int(i));
+        if (size_t(r) == i) continue;
+        const auto own = g->merged_places.find(at[size_t(r)]);
+        g->merged_places[at[i]] = own == g->merged_places.end() ? at[size_t(r)] : own->second;
+    }
+}
+
+// The places of the points of the lines, merged where they lie within the
+// tolerance of each other.
+void merge_near_places(plane_graph* g, const corr_data* lines, line_choice choice) {
+    std::vector<std::pair<float, float>> at;
+    for (const corr_data* c = lines; c; c = c->next) {
+        if (!c->points || !c->points->next || !choice.takes(c->values[corr_number_slot])) continue;
+        for (const cor_pts* p = c->points; p; p = p->next) at.push_back({p->x, eff(p)});
+    }
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    merge_well_places(g, at);
+    merge_gap_places(g, at);
+}
+
 void collect_segments(plane_graph* g, const corr_data* lines, line_choice choice) {
-    merge_well_places(g, lines, choice);
+    merge_near_places(g, lines, choice);
     for (const corr_data* c = lines; c; c = c->next) {
         if (!c->points || !c->points->next || !choice.takes(c->values[corr_number_slot])) continue;
         const int number = c->values[corr_number_slot];
         for (const cor_pts* p = c->points; p->next; p = p->next) {
             const cor_pts* q = p->next;
             int u = g->vertex_of(p, number), v = g->vertex_of(q, number);
+            if (u == v) continue;   // points of one place
             if (p->x < q->x) g->vertices[size_t(u)].leaves = g->vertices[size_t(v)].arrives = true;
             if (p->x > q->x) g->vertices[size_t(v)].leaves = g->vertices[size_t(u)].arrives = true;
-            if (u != v) g->segments.push_back({number, p, q, u, v, std::pmr::vector<std::pair<double, int>>(&g->arena)});
+            g->segments.push_back({number, p, q, u, v, std::pmr::vector<std::pair<double, int>>(&g->arena)});
         }
     }
 }
@@ -885,19 +944,32 @@ struct old_bodies {
         }
     }
 
+    // A segment's ends are ordered by position, then depth; a segment in a
+    // gap whose ends lie within the tolerance in position (a line stepping
+    // straight down, cut where others cross it) may have them the other way
+    // round once its nodes are worked out again a float's step apart.
+    bool ends_may_swap(const poly_segment& s) const {
+        return std::fabs(double(s.x1) - s.x0) <= 2 * near_by.position && !(s.x0 == s.x1 && whole(s.x0));
+    }
+
     // The bodies holding a segment like this one, each once, added to orders.
     void holders(const poly_segment& s, std::vector<size_t>* orders) const {
         const size_t from = orders->size();
-        const auto [x0, x1] = cells_within(s.x0, near_by.position);
-        const auto [e0, e1] = cells_within(s.e0, near_by.depth);
-        for (int64_t dx = x0; dx <= x1; ++dx)
-            for (int64_t de = e0; de <= e1; ++de) {
-                for (int i = by_cell.head(key(s.x0, s.e0, dx, de)); i >= 0; i = entries[size_t(i)].next) {
-                    const entry& e = entries[size_t(i)];
-                    if (same(e.segment, s) && std::find(orders->begin() + long(from), orders->end(), e.order) == orders->end())
-                        orders->push_back(e.order);
+        const auto look = [&](const poly_segment& like) {
+            const auto [x0, x1] = cells_within(like.x0, near_by.position);
+            const auto [e0, e1] = cells_within(like.e0, near_by.depth);
+            for (int64_t dx = x0; dx <= x1; ++dx)
+                for (int64_t de = e0; de <= e1; ++de) {
+                    for (int i = by_cell.head(key(like.x0, like.e0, dx, de)); i >= 0; i = entries[size_t(i)].next) {
+                        const entry& e = entries[size_t(i)];
+                        if (same(e.segment, like) &&
+                            std::find(orders->begin() + long(from), orders->end(), e.order) == orders->end())
+                            orders->push_back(e.order);
+                    }
                 }
-            }
+        };
+        look(s);
+        if (ends_may_swap(s)) look({s.x1, s.e1, s.x0, s.e0});
     }
 
     // The old body that matches best, of equal matches the first in the old

@@ -8,6 +8,7 @@
 #include "tests/display/bodies/body_fixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -207,6 +208,44 @@ TEST(BodyBuild, RebuildKeepsWhatMatchingBodiesHad) {
     EXPECT_EQ(lost->attribute, poly_no_attribute);
     EXPECT_EQ(lost->attr_floats[2], 0.0f);
     EXPECT_EQ(body_around(s.xs, 1.3f, 1250)->attribute, 3);
+}
+
+// A body along a line stepping straight down in a gap, cut where lines
+// cross the step: its nodes worked out again may lie float steps to either
+// side, so that each piece of the step has its deeper end first by
+// position. The body is the same, and keeps what it had.
+TEST(BodyBuild, ARebuildMatchesAStepWhoseNodesLieFloatStepsToTheOtherSide) {
+    section s;
+    plist_pool_init(&s.xs->poly_pool, sizeof(body_poly), poly_pool_per_block);
+    plist_pool_init(&s.xs->point_pool, sizeof(poly_point), point_pool_per_block);
+    plist fresh{};
+    plist_init(&s.xs->poly_pool, &s.xs->polygons);
+    plist_init(&s.xs->poly_pool, &fresh);
+    const float step = 2.5f, right = std::nextafter(step, 3.0f), further = std::nextafter(right, 3.0f);
+    const float left = std::nextafter(step, 2.0f);
+    const auto outline = [&s](plist* list, std::vector<std::pair<float, float>> top,
+                              std::vector<std::pair<float, float>> bottom) {
+        int id = 1;
+        body_poly* b = init_poly(&s.xs->point_pool, &s.xs->poly_pool, list, &id);
+        b->simple = 1;
+        for (auto [line, at] : {std::pair{&b->top, &top}, std::pair{&b->bottom, &bottom}})
+            for (auto [x, e] : *at) {
+                auto* n = static_cast<poly_point*>(plist_add(line));
+                *n = poly_point{};
+                n->x = x;
+                n->y = e;
+            }
+        return b;
+    };
+    body_poly* old = outline(&s.xs->polygons, {{step, 1100}, {step, 1200}, {step, 1300}, {step, 1400}},
+                             {{step, 1100}, {3, 1250}, {step, 1400}});
+    old->attribute = 7;
+    body_poly* again = outline(&fresh, {{further, 1100}, {right, 1200}, {step, 1300}, {left, 1400}},
+                               {{further, 1100}, {3, 1250}, {left, 1400}});
+    transfer_body_attrs(first_body(&fresh), first_body(&s.xs->polygons), &s.view);
+    EXPECT_EQ(err_code(), 0);
+    EXPECT_EQ(again->attribute, 7);
+    poly_free_tree(&fresh, first_body(&fresh));
 }
 
 TEST(BodyBuild, CopiesOfLinesAreWholeAndRefusedUnderAFault) {

@@ -29,6 +29,7 @@ namespace bodytest {
 // effective depth, and whether it is thicker than the tolerance.
 struct face_size {
     double area = 0;
+    double net = 0;       // the area with holes taken off
     bool thin = false;    // thinner than the tolerance
     bool thick = false;   // thicker than four tolerances
 };
@@ -59,9 +60,11 @@ public:
         GEOSGeometry* polygons = GEOSPolygonize_r(h_, one, 1);
         std::vector<face_size> out;
         for (int i = 0; polygons && i < GEOSGetNumGeometries_r(h_, polygons); ++i) {
-            const GEOSGeometry* ring = GEOSGetExteriorRing_r(h_, GEOSGetGeometryN_r(h_, polygons, i));
+            const GEOSGeometry* face = GEOSGetGeometryN_r(h_, polygons, i);
+            const GEOSGeometry* ring = GEOSGetExteriorRing_r(h_, face);
             GEOSGeometry* outline = GEOSGeom_createPolygon_r(h_, GEOSGeom_clone_r(h_, ring), nullptr, 0);
             out.push_back(size_of(outline));
+            GEOSArea_r(h_, face, &out.back().net);
             GEOSGeom_destroy_r(h_, outline);
         }
         GEOSGeom_destroy_r(h_, polygons);
@@ -220,13 +223,14 @@ inline std::vector<std::string> unmatched(std::vector<face_size> mine, std::vect
 // Where the section's bodies differ from the peer's faces, one line each:
 // faces and bodies without a like one on the other side (areas within the
 // share of the section's area), and the closed top-level bodies not
-// covering the faces' whole area.
+// covering the faces' whole area (their holes taken off: a face inside
+// another is a hole of it).
 template <class Peer>
 std::vector<std::string> peer_differences(Peer* p, const xs_dat* xs, double share) {
     const std::vector<face_size> faces = p->faces();
     const std::vector<face_size> bodies = p->bodies();
-    double total = 0;
-    for (const face_size& f : faces) total += f.area;
+    double total = 0;   // a face inside another is a hole of it
+    for (const face_size& f : faces) total += f.net;
     const double slack = share * total;
     std::vector<std::string> out;
     if (std::fabs(covered_area(xs) - total) > slack)

@@ -5,7 +5,10 @@
 //     depth), running on to other wells, crossed by one to three lines from
 //     well 1 to well 3, at depth scales from 0.01 to 1e6;
 //   - shared starts: two lines from one point of a well, one stepping
-//     straight or nearly straight down right after it, crossed by others.
+//     straight or nearly straight down right after it, crossed by others;
+//   - stepping off: two lines through one point (at a well or in a gap, an
+//     end of both or inside one), the second running level from it for a
+//     hair or more before it steps, crossed by others.
 // Each must also build with no warning and no place in two bodies that are
 // not nested, a rebuild must keep every body's lithology, and a body that a
 // point moved away and back left as it was keeps its lithology.
@@ -95,6 +98,46 @@ struct maker {
         step.push_back({x, low, 0});
         for (int w = well + 1; w <= 3; ++w) step.push_back({float(w), depth(), 0});
         lines.push_back(step);
+        crossed(&lines);
+        return lines;
+    }
+
+    // Two lines through one point, the second running level from it for
+    // none or a few float steps to a few tolerances (1e-5 in position),
+    // then stepping up or down, straight or nearly, and on to the last
+    // well. The point is the start of both at the first well (kind 0) or
+    // the inner one (1), a point in a gap of the first line (2) or at the
+    // inner well (3), which runs from the first well; or, the other way
+    // round, the end of both at the last well (4). Depths at the maker's
+    // scale.
+    std::vector<points> stepping_off(int kind) {
+        std::vector<points> lines = frame();
+        const float runs[] = {0, 1e-7f, 1e-6f, 1e-5f, 3e-5f, 1e-4f, 0.01f, 0.3f};
+        const float widths[] = {0, 1e-7f, 1e-6f, 1e-5f, 1e-4f, 0.05f};
+        const float at = depth();
+        const float run = runs[pick(0, 7)];
+        const float width = widths[pick(0, 5)];
+        const float to =
+            std::clamp(at + std::round(uniform(20, 300)) * (coin() ? -scale : scale), 1010 * scale, 1490 * scale);
+        if (kind == 4) {
+            lines.push_back({{1, depth(), 0}, {2, depth(), 0}, {3, at, 0}});
+            points step{{1, depth(), 0}, {2, depth(), 0}, {3 - run - width, to, 0}};
+            if (run > 0) step.push_back({3 - run, at, 0});
+            step.push_back({3, at, 0});
+            lines.push_back(step);
+        } else {
+            const float x = kind == 0 ? 1 : kind == 2 ? 1.5f : 2;
+            points first;
+            if (kind >= 2) first.push_back({1, depth(), 0});
+            first.push_back({x, at, 0});
+            for (int w = int(x) + 1; w <= 3; ++w) first.push_back({float(w), depth(), 0});
+            lines.push_back(first);
+            points step{{x, at, 0}};
+            if (run > 0) step.push_back({x + run, at, 0});
+            step.push_back({x + run + width, to, 0});
+            for (int w = int(x + run + width) + 1; w <= 3; ++w) step.push_back({float(w), depth(), 0});
+            lines.push_back(step);
+        }
         crossed(&lines);
         return lines;
     }
@@ -220,6 +263,19 @@ TEST_F(BodyPeer, TwoLinesFromOnePointOfAWellOneSteppingAfterItBoundEveryFace) {
     for (unsigned seed = 1; seed <= 120; ++seed) {
         maker m{std::mt19937(seed), 1};
         if (!expect_like_peer(m.shared_start(), 1, "shared start seed " + std::to_string(seed))) return;
+    }
+}
+
+TEST_F(BodyPeer, LinesSharingAPointOneSteppingOffItBoundEveryFace) {
+    if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
+    const float scales[] = {0.01f, 1, 1000, 1e6f};
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        const int kind = int(seed % 5);
+        const float scale = scales[seed / 5 % 4];
+        maker m{std::mt19937(seed), scale};
+        const std::string what = "stepping off, kind " + std::to_string(kind) + " seed " + std::to_string(seed) +
+                                 " scale " + std::to_string(scale);
+        if (!expect_like_peer(m.stepping_off(kind), scale, what)) return;
     }
 }
 
