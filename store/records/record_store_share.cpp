@@ -157,6 +157,7 @@ public:
         pending_ = true;
         if (!running_) {
             running_ = true;
+            started_ = false;
             std::thread([this] { run(); }).detach();
         }
         wake_.notify_one();
@@ -164,7 +165,7 @@ public:
 
 private:
     change_closer() {
-        pthread_atfork([] { get().lock_.lock(); }, [] { get().lock_.unlock(); },
+        pthread_atfork([] { get().hold_for_fork(); }, [] { get().lock_.unlock(); },
                        [] {
                            // The thread stayed in the parent, and may have
                            // left the mutex and the condition as a waiter
@@ -172,7 +173,9 @@ private:
                            change_closer& c = get();
                            new (&c.lock_) std::mutex;
                            new (&c.wake_) std::condition_variable;
+                           new (&c.started_cv_) std::condition_variable;
                            c.running_ = false;
+                           c.started_ = false;
                            c.pending_ = false;
                            // The parent's changes are the parent's to end.
                            for (int n = 1; n <= r3_slot_count; ++n) {
@@ -185,8 +188,19 @@ private:
         std::atexit([] { get().end_all(true); });
     }
 
+    // Taken before a fork: the thread is in its loop, so it is not in the
+    // middle of starting (where the allocator may be held, and a child
+    // forked then could never allocate), and not ending a change.
+    void hold_for_fork() {
+        std::unique_lock<std::mutex> guard(lock_);
+        started_cv_.wait(guard, [this] { return !running_ || started_; });
+        guard.release();
+    }
+
     void run() {
         std::unique_lock<std::mutex> guard(lock_);
+        started_ = true;
+        started_cv_.notify_all();
         for (;;) {
             wake_.wait(guard, [this] { return pending_; });
             pending_ = false;
@@ -224,8 +238,10 @@ private:
 
     std::mutex lock_;
     std::condition_variable wake_;
+    std::condition_variable started_cv_;
     bool pending_ = false;
     bool running_ = false;
+    bool started_ = false;   // the thread has reached its loop
 };
 
 } // namespace
