@@ -152,3 +152,15 @@ function(fenwold_earlier_twin name)
   target_compile_definitions(${name}_earlier PUBLIC FENWOLD_EARLIER)
   target_link_libraries(${name}_earlier PUBLIC ${arg_UNPARSED_ARGUMENTS})
 endfunction()
+
+# Links GEOS's C library (Debian libgeos-dev) into target and defines
+# definition there, where it is installed.
+function(fenwold_link_geos target definition)
+  find_library(FENWOLD_GEOS_C_LIBRARY geos_c)
+  find_path(FENWOLD_GEOS_C_INCLUDE geos_c.h)
+  if(FENWOLD_GEOS_C_LIBRARY AND FENWOLD_GEOS_C_INCLUDE)
+    target_include_directories(${target} PRIVATE ${FENWOLD_GEOS_C_INCLUDE})
+    target_compile_definitions(${target} PRIVATE ${definition})
+    target_link_libraries(${target} PRIVATE ${FENWOLD_GEOS_C_LIBRARY})
+  endif()
+endfunction()

@@ -28,28 +28,10 @@
 
 namespace {
 
-class SegyKinds : public ::testing::Test {
+class SegyKinds : public segytest::generated_kinds<SegyKinds> {
   protected:
-    static void SetUpTestSuite() {
-        folder = new fwtest::scratch_dir;
-        made = segytest::make_segy_kinds(folder->path().string());
-    }
-    static void TearDownTestSuite() {
-        delete folder;
-        folder = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(made) << "python3 with numpy is needed";
-        byte_order_detect();
-        err_clear();
-    }
-    void TearDown() override { err_clear(); }
-    static std::string path(const std::string& name) {
-        return folder->path().string() + "/" + name + ".sgy";
-    }
+    static void SetUpTestSuite() { make_kinds(); }
 
-    static inline fwtest::scratch_dir* folder = nullptr;
-    static inline bool made = false;
     segytest::shown_boxes boxes;
 };
 
@@ -127,7 +109,7 @@ TEST_F(SegyKinds, EveryTextHeaderOverEverySampleKindReadsAsTheRuleSays) {
                           why != assumed && why != assumed_ibm && why != contradicted && why != by_cards)
                     << name;
                 EXPECT_EQ(f.traces, 20) << name;
-                const std::string ref = folder->path().string() + "/" + name + ".ref";
+                const std::string ref = ref_path(name);
                 EXPECT_EQ(
                     differences(f, segy_apply_float_choice(f.type, f.swap, truth[k]), ref, name), 0)
                     << name;
@@ -146,7 +128,7 @@ TEST_F(SegyKinds, ShortIeeeTracesUnderCode1ReadAsIeee) {
         EXPECT_EQ(f.type, std::string(name).ends_with("big") ? SEGY_IEEE_BIG : SEGY_IEEE_LITTLE) << name;
         EXPECT_EQ(f.at.basis, std::string(name) == "short_ebcdic_big" ? SEGY_FORMAT_CONTRADICTED : SEGY_FORMAT_SAMPLES)
             << name;
-        EXPECT_EQ(differences(f, f.type, folder->path().string() + "/" + name + ".ref", name), 0) << name;
+        EXPECT_EQ(differences(f, f.type, ref_path(name), name), 0) << name;
         plat::file_layer().close(f.fh);
     }
     EXPECT_TRUE(boxes.empty());
@@ -209,7 +191,7 @@ TEST_F(SegyKinds, StanzasRevisionsCodesAndStrayCountsReadAsWritten) {
             EXPECT_EQ(f.interval, c.interval) << name;
             EXPECT_EQ(f.at.data_start, c.start) << name;
             EXPECT_EQ(f.at.interval, c.exact != 0 ? c.exact : c.interval) << name;
-            EXPECT_EQ(differences(f, f.type, folder->path().string() + "/" + name + ".ref", name),
+            EXPECT_EQ(differences(f, f.type, ref_path(name), name),
                       0)
                 << name;
             plat::file_layer().close(f.fh);
@@ -356,7 +338,7 @@ TEST_F(SegyKinds, ARangeThatStartsInsideAShiftedStretchIsRefusedNamingTheFirstTr
                 continue;
             }
             // Past the change the traces lie where the binary header puts them.
-            const std::string ref = fwtest::read_bytes(folder->path().string() + "/" + name + ".ref");
+            const std::string ref = fwtest::read_bytes(ref_path(name));
             ASSERT_GE(ref.size(), size_t(c.first - 1 + c.count) * size_t(f.samples) * 4) << name;
             EXPECT_EQ(std::memcmp(ours.data(), ref.data() + size_t(c.first - 1) * size_t(f.samples) * 4,
                                   ours.size() * 4),

@@ -5,8 +5,12 @@
 #include "platform/sys/profile.h"
 #include "platform/ui/message_box.h"
 #include "store/base/errors.h"
+#include "store/records/byte_order.h"
 
+#include "tests/support/scratch.h"
 #include "tests/support/settings_root.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +27,34 @@ inline bool make_segy_kinds(const std::string& folder, const std::string& groups
     const std::string script = std::string(FENWOLD_TEST_DATA) + "/../display/segy/make_segy_kinds.py";
     return std::system(("'" + python + "' '" + script + "' '" + folder + "' " + groups).c_str()) == 0;
 }
+
+// A suite over the generated kinds of files (of the named groups, or all),
+// made once for the suite; Suite is the suite itself, so that each suite
+// keeps a folder of its own.
+template <class Suite>
+class generated_kinds : public ::testing::Test {
+protected:
+    static void make_kinds(const std::string& groups = {}) {
+        folder = new fwtest::scratch_dir;
+        made = make_segy_kinds(folder->path().string(), groups);
+    }
+    static void TearDownTestSuite() {
+        delete folder;
+        folder = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(made) << "python3 with numpy is needed";
+        byte_order_detect();
+        err_clear();
+    }
+    void TearDown() override { err_clear(); }
+    // The file of a kind, and the true samples beside it.
+    static std::string path(const std::string& name) { return folder->path().string() + "/" + name + ".sgy"; }
+    static std::string ref_path(const std::string& name) { return folder->path().string() + "/" + name + ".ref"; }
+
+    static inline fwtest::scratch_dir* folder = nullptr;
+    static inline bool made = false;
+};
 
 struct opened_file {
     int fh = -1;

@@ -19,29 +19,11 @@ namespace {
 
 using namespace seistest;
 
-class SegyShiftedReads : public ::testing::Test {
+class SegyShiftedReads : public segytest::generated_kinds<SegyShiftedReads> {
 protected:
-    static void SetUpTestSuite() {
-        folder = new fwtest::scratch_dir;
-        made = segytest::make_segy_kinds(folder->path().string(), "shifts lengths");
-    }
-    static void TearDownTestSuite() {
-        delete folder;
-        folder = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(made) << "python3 with numpy is needed";
-        byte_order_detect();
-        err_clear();
-    }
-    void TearDown() override { err_clear(); }
-    static std::string file(const std::string& name) { return folder->path().string() + "/" + name + ".sgy"; }
-    static std::string true_samples(const std::string& name) {
-        return fwtest::read_bytes(folder->path().string() + "/" + name + ".ref");
-    }
+    static void SetUpTestSuite() { make_kinds("shifts lengths"); }
+    static std::string true_samples(const std::string& name) { return fwtest::read_bytes(ref_path(name)); }
 
-    static inline fwtest::scratch_dir* folder = nullptr;
-    static inline bool made = false;
     fwtest::temp_settings_root root;
     segytest::shown_boxes boxes;
 };
@@ -67,10 +49,10 @@ TEST_F(SegyShiftedReads, TheDisplaysTraceSourceRefusesARangeThatStartsInsideAShi
         for (const std::string order : {"_big", "_little"}) {
             const std::string name = c.name + order;
             segy_source f;
-            ASSERT_EQ(open_trace_source("load_segy", file(name).c_str(), -1, c.first, c.last, &f), 0) << name;
+            ASSERT_EQ(open_trace_source("load_segy", path(name).c_str(), -1, c.first, c.last, &f), 0) << name;
             raw_traces raw;
             err_clear();
-            const int read = read_trace_range("load_segy", file(name).c_str(), f, c.first, c.last, false, &raw);
+            const int read = read_trace_range("load_segy", path(name).c_str(), f, c.first, c.last, false, &raw);
             EXPECT_EQ(read, c.read ? 0 : -1) << name << " from " << c.first;
             EXPECT_EQ(err_code() != 0, !c.read) << name;
             if (!c.read) continue;
@@ -106,7 +88,7 @@ TEST_F(SegyShiftedReads, ThePrestackReaderRefusesATraceWhosePlaceHoldsNoHeader) 
     for (const std::string order : {"_big", "_little"})
         for (const auto& [trace, read] : {std::pair{100, false}, std::pair{101, true}}) {
             prestack_request request;
-            request.path = file("realigned" + order);
+            request.path = path("realigned" + order);
             request.first_cdp = 200;
             request.cdp_groups = 1;
             request.reload = 0;
