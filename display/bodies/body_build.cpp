@@ -6,7 +6,8 @@
 // gap within the tolerance of another is that one) and per place where
 // two segments cross (a crossing within the tolerance of a vertex is that
 // vertex, and a segment passing within the tolerance of a crossing goes
-// through it), an edge per piece of a line segment between the vertices on it (a
+// through it), an edge per piece of a line segment between the vertices on
+// it, in the order the segment passes through their boxes of the tolerance (a
 // segment is cut where another crosses it and where a point of another
 // line touches it; a piece that two lines share is kept once), and, at each
 // well, the stretch of the well between two neighbouring vertices where one
@@ -505,6 +506,38 @@ void cut_at_near_crossings(plane_graph* g) {
     for (const auto& [s, t, c] : cuts) g->segments[size_t(s)].cuts.push_back({t, c});
 }
 
+// Where a segment passes through the box of the tolerance around a vertex,
+// as the stretch of parameters along it, or false where it passes by.
+bool stretch_through(const plane_graph& g, const segment& s, int w, double* lo, double* hi) {
+    const vertex& p = g.vertices[size_t(s.u)];
+    const vertex& q = g.vertices[size_t(s.v)];
+    const vertex& v = g.vertices[size_t(w)];
+    *lo = 0;
+    *hi = 1;
+    const auto clip = [&](double from, double to, double at, double tolerance) {
+        const double d = to - from;
+        if (d == 0) return std::fabs(at - from) <= tolerance;
+        const double a = (at - tolerance - from) / d, b = (at + tolerance - from) / d;
+        *lo = std::max(*lo, std::min(a, b));
+        *hi = std::min(*hi, std::max(a, b));
+        return *lo <= *hi;
+    };
+    return clip(p.x, q.x, v.x, g.near_by.position) && clip(p.e, q.e, v.e, g.near_by.depth);
+}
+
+// A segment meets the vertices that cut it in the order it passes through
+// their boxes of the tolerance (the middle of each stretch), whether a cut
+// came from a crossing merged with a vertex up to the tolerance away or
+// from a vertex the segment passes near: ordered by where the crossings
+// themselves lay, a vertex merged a tolerance along could come after one
+// the segment passes later, and the pieces doubled back over each other.
+void place_cuts(const plane_graph& g, segment* s) {
+    for (auto& [t, w] : s->cuts) {
+        double lo = 0, hi = 0;
+        if (stretch_through(g, *s, w, &lo, &hi)) t = (lo + hi) / 2;
+    }
+}
+
 // Every segment becomes the edges between its ends and its cuts in order;
 // a piece that two lines share is kept once. A piece that runs along a well
 // (a crossing near a well merged with a point there bends the segment onto
@@ -539,6 +572,7 @@ void add_edges(plane_graph* g) {
     };
     for (size_t i = 0; i < g->segments.size(); ++i) {
         segment& s = g->segments[i];
+        place_cuts(*g, &s);
         std::sort(s.cuts.begin(), s.cuts.end());
         int from = s.u;
         for (const auto& [t, w] : s.cuts) {
