@@ -391,7 +391,7 @@ int64_t open_remaking_change(int fh) {
     count = opening_count(count);
     unsigned char field[8];
     count_to_reserved(field, count, false);
-    if (plat::file_layer().write_at(fh, field, sizeof field, at) != static_cast<long>(sizeof field)) return -1;
+    if (bigwrite_at(fh, at, field, sizeof field) != static_cast<long>(sizeof field)) return -1;
     return count;
 }
 

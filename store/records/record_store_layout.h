@@ -52,5 +52,5 @@ extern const stored_layout<r3_index_entry> r3_entry_layout;
 // Offsets the record store needs by name.
 constexpr int r3_at_entry_count = 28;
 // Where an index entry's reserved bytes start; those of the first entry
-// hold the store's change count (record_store_internal.h).
+// with room for it hold the store's change count (record_store_internal.h).
 constexpr int r3_at_entry_reserved = 24;

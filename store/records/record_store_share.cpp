@@ -109,7 +109,7 @@ bool write_count(const open_file& f, uint32_t count) {
     const int64_t number = (f.count_at - r3_at_entry_reserved - f.header->index_offset) / r3_entry_bytes;
     unsigned char raw[count_bytes];
     count_to_reserved(raw, count, number < f.index.size() && is_replaced(f.index.at(static_cast<int>(number))));
-    return files().write_at(f.fh, raw, sizeof raw, f.count_at) == static_cast<long>(sizeof raw);
+    return bigwrite_at(f.fh, f.count_at, raw, sizeof raw) == static_cast<long>(sizeof raw);
 }
 
 namespace {
@@ -345,8 +345,7 @@ int read_as_of(const open_file& f, const char* path, int64_t at, uint32_t count,
     fresh.mode = R3_MODE_READ;
     const int rc = load_file(fresh, path, nullptr);
     uint32_t after = 0;
-    moved = rc == 0 && (fresh.count_at != at || !read_count_at(f.fh, at, after) || after != count);
-    if (rc != 0) moved = !read_count_at(f.fh, at, after) || after != count;
+    moved = (rc == 0 && fresh.count_at != at) || !read_count_at(f.fh, at, after) || after != count;
     fresh.fh = -1;
     fresh.seen = count;
     return rc;
