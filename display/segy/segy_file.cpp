@@ -479,7 +479,7 @@ int64_t last_like_first(const length_walk& w, const std::vector<int64_t>& places
 
 std::string varying_fault(int fh, const header_reading& h, const trace_geometry& g, bool may_vary) {
     // A trace header's two bytes cannot hold a longer count.
-    if (g.samples > INT16_MAX) return {};
+    if (g.samples > UINT16_MAX) return {};
     const segy_trace_layout t{h.big, g.header_bytes(), g.samples, g.bytes, g.start + g.room, g.start};
     const length_walk w{segy_header_reader(fh, t), g.samples};
     const int64_t count = g.count();

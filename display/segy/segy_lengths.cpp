@@ -119,7 +119,7 @@ bool segy_header_reader::trace_varies(int64_t k) {
 int segy_count_at(int fh, int64_t offset, bool big) {
     uint8_t raw[2];
     if (plat::file_layer().read_at(fh, raw, sizeof raw, offset + L::tr_samples.offset) != 2) return 0;
-    return segy_i16_in(raw, big);
+    return static_cast<uint16_t>(segy_i16_in(raw, big));
 }
 
 int64_t segy_first_varying(segy_header_reader& r, int64_t first, int64_t last) {

@@ -87,8 +87,8 @@ private:
     int told_ = -1;   // counts_told, once judged
 };
 
-// The sample count of the trace header at the offset, in the file's order;
-// 0 when it cannot be read.
+// The sample count of the trace header at the offset, in the file's order
+// and unsigned, as the field holds it; 0 when it cannot be read.
 int segy_count_at(int fh, int64_t offset, bool big);
 // Whether a trace header's count names a trace's length (0, counts above
 // 32,767 other than the binary header's, and any count where the binary
