@@ -271,15 +271,14 @@ int value_of(FILE* out, rgb_colour c);
 bool rewrite(FILE* out, const colour_table& t, const settled_table& s, bool send_on, std::string* why);
 
 // What was written before the table was settled rewritten in place, and
-// its notes let go; 0, or -1 with the reason kept.
-int rewrite_noted(FILE* out, colour_table& t, bool send_on) {
+// its notes let go; a failure's reason is kept for the close.
+void rewrite_noted(FILE* out, colour_table& t, bool send_on) {
     if (std::fflush(out) != 0) t.failure = std::strerror(errno);
     else rewrite(out, t, *t.settled, send_on, &t.failure);
     t.definitions = {};
     t.index_notes = {};
     t.cells_notes = {};
     t.cell_stand_ins = {};
-    return t.failure.empty() ? 0 : -1;
 }
 
 // The first colour past the table settles it: what was written so far is
