@@ -104,6 +104,8 @@ int64_t extended_texts(int fh, const uint8_t* bin, const segy_trace_shape& t, in
 
 int16_t segy_i16_in(const uint8_t* p, bool big) { return static_cast<int16_t>(bytes_in(p, 2, big)); }
 int32_t segy_i32_in(const uint8_t* p, bool big) { return static_cast<int32_t>(bytes_in(p, 4, big)); }
+uint16_t segy_u16_in(const uint8_t* p, bool big) { return static_cast<uint16_t>(bytes_in(p, 2, big)); }
+uint64_t segy_u64_in(const uint8_t* p, bool big) { return bytes_in(p, 8, big); }
 
 double segy_f64_in(const uint8_t* p, bool big) {
     const uint64_t bits = bytes_in(p, 8, big);

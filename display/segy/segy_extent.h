@@ -9,6 +9,9 @@
 // A field of the binary header in the file's byte order.
 int16_t segy_i16_in(const uint8_t* p, bool big);
 int32_t segy_i32_in(const uint8_t* p, bool big);
+// Counts as revision 2 makes them: unsigned.
+uint16_t segy_u16_in(const uint8_t* p, bool big);
+uint64_t segy_u64_in(const uint8_t* p, bool big);
 double segy_f64_in(const uint8_t* p, bool big);
 
 // The revision's major number, 1 or 2, from the major and minor bytes as

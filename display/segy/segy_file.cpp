@@ -117,13 +117,7 @@ int16_t i16_in(const uint8_t* p, bool big) { return segy_i16_in(p, big); }
 
 // A 2-byte count: unsigned where the signed reading is negative, which no
 // count can be (revision 2 makes the field unsigned).
-int count_in(const uint8_t* p, bool big) { return static_cast<uint16_t>(i16_in(p, big)); }
-
-uint64_t u64_in(const uint8_t* p, bool big) {
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v = v << 8 | p[big ? i : 7 - i];
-    return v;
-}
+int count_in(const uint8_t* p, bool big) { return segy_u16_in(p, big); }
 
 // What a format code of the standard holds; null for a code it does not
 // define. Code 0 is the one-byte code of the older writers.
@@ -527,13 +521,13 @@ bool sample_interval(int fh, const uint8_t* bin, const header_reading& h, int re
 // follows is no trace).
 void stated_layout(const uint8_t* bin, bool big, int revision, trace_geometry* g) {
     if (revision < 2) return;
-    const uint64_t offset = u64_in(bin + L::first_trace_offset.offset, big);
+    const uint64_t offset = segy_u64_in(bin + L::first_trace_offset.offset, big);
     const uint64_t end = static_cast<uint64_t>(g->start + g->room);
     if (offset >= L::first_trace && offset < end) {
         g->start = static_cast<int64_t>(offset);
         g->room = static_cast<int64_t>(end - offset);
     }
-    const uint64_t stated = u64_in(bin + L::trace_count.offset, big);
+    const uint64_t stated = segy_u64_in(bin + L::trace_count.offset, big);
     if (stated > 0 && stated <= static_cast<uint64_t>(g->count())) g->room = static_cast<int64_t>(stated) * g->trace_size();
 }
 

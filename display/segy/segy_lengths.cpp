@@ -26,7 +26,7 @@ segy_header_marks marks_in(const uint8_t* raw, bool big) {
     const auto field = [&](const layout::field& f) { return segy_i16_in(raw + (f.offset - marks_first), big); };
     segy_header_marks m;
     m.read = true;
-    m.count = static_cast<uint16_t>(field(L::tr_samples));
+    m.count = segy_u16_in(raw + (L::tr_samples.offset - marks_first), big);
     m.interval = field(L::tr_interval);
     m.elevation_scalar = field(L::tr_elevation_scalar);
     m.coordinate_scalar = field(L::tr_coordinate_scalar);
@@ -119,7 +119,7 @@ bool segy_header_reader::trace_varies(int64_t k) {
 int segy_count_at(int fh, int64_t offset, bool big) {
     uint8_t raw[2];
     if (plat::file_layer().read_at(fh, raw, sizeof raw, offset + L::tr_samples.offset) != 2) return 0;
-    return static_cast<uint16_t>(segy_i16_in(raw, big));
+    return segy_u16_in(raw, big);
 }
 
 int64_t segy_first_varying(segy_header_reader& r, int64_t first, int64_t last) {
