@@ -484,8 +484,8 @@ std::string varying_fault(int fh, const header_reading& h, const trace_geometry&
     const int64_t last = walked < count ? last_like_first(w, places, walked) : 0;
     // Past the walk the halving may stop where shifted places fall on
     // headers again: the first trace of another length lies before it.
-    return last > 0 && !w.fault_at(last).empty() ? w.fault_at(segy_first_other_length(w.r, walked, last))
-                                                 : std::string();
+    return last > 0 && w.r.trace_varies(last) ? w.fault_at(segy_first_other_length(w.r, walked, last))
+                                              : std::string();
 }
 
 // The sample interval: revision 2's extended one where it is given and a
