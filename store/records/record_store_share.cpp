@@ -305,8 +305,9 @@ int announce(const open_file& f, const char* name, read_turn& t) {
     if (t.marked_fh == f.fh) return 0;
     t.marked_fh = -1;
     const int r = plat::try_lock(f.fh, plat::lock_kind::shared, plat::lock_part::reader_mark);
+    const int error = errno;
     if (r == plat::lock_taken) t.marked_fh = f.fh;
-    if (r == plat::lock_failed) return fail(name, ERR_READ, lock_fault(f.path(), errno).c_str());
+    if (r == plat::lock_failed) return fail(name, ERR_READ, lock_fault(f.path(), error).c_str());
     return 0;
 }
 
