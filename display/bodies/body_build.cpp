@@ -45,8 +45,10 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <memory>
 #include <memory_resource>
 #include <new>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -162,6 +164,10 @@ struct plane_graph {
     // A crossing and a vertex within a few tolerances of it (but not within
     // the tolerance), found as the crossing is made (cut_at_near_crossings).
     std::vector<std::pair<int, int>> near_pairs;
+    // Segments cut at a vertex that may lie off them (a crossing merged
+    // with a vertex already there, a point or crossing the segment passes
+    // near), with the vertex: the places where pieces may bend.
+    std::vector<std::pair<int, int>> bends;
 
     // The last vertex made in each cell (cell_tolerances wide), for finding
     // the one near a place; the others of the cell follow by next_near.
@@ -213,7 +219,9 @@ struct plane_graph {
     }
 
     // The vertex at a crossing; a crossing next to a vertex already there
-    // (three lines through one place, a point just off a line) is that one.
+    // (three lines through one place, a point just off a line) is that one,
+    // but for a vertex in the gap across a well: merged with it, the lines
+    // would cross the well and come back.
     int crossing_at(double x, double e) {
         const int64_t cx = cell_of(x, cell_tolerances * near_by.position);
         const int64_t ce = cell_of(e, cell_tolerances * near_by.depth);
@@ -225,6 +233,7 @@ struct plane_graph {
             for (int64_t k = ce + e0; k <= ce + e1; ++k) {
                 for (int w = near.head(cell_key(i, k)); w >= 0; w = vertices[size_t(w)].next_near) {
                     const vertex& v = vertices[size_t(w)];
+                    if (!whole(v.x) && std::floor(double(v.x)) != std::floor(x)) continue;   // across a well
                     const double dx = std::fabs(v.x - x), de = std::fabs(v.e - e);
                     if (dx <= near_by.position && de <= near_by.depth && (found < 0 || w < found)) found = w;
                     else if (dx <= near_crossing_reach * near_by.position && de <= near_crossing_reach * near_by.depth)
@@ -411,30 +420,42 @@ void cut_at_crossings(plane_graph* g) {
             if (spans[i].e1 < spans[j].e0 || spans[j].e1 < spans[i].e0) continue;
             segment& a = g->segments[std::min(i, j)];
             segment& b = g->segments[std::max(i, j)];
+            const int ia = int(std::min(i, j)), ib = int(std::max(i, j));
             if (a.u == b.u || a.u == b.v || a.v == b.u || a.v == b.v) continue;
             double t = 0, u = 0;
             if (!crossing(*g, a, b, &t, &u)) continue;
             const vertex& p = g->vertices[size_t(a.u)];
             const vertex& q = g->vertices[size_t(a.v)];
+            const size_t made = g->vertices.size();
             const int c = g->crossing_at(p.x + t * (double(q.x) - p.x), p.e + t * (double(q.e) - p.e));
             a.cuts.push_back({t, c});
             b.cuts.push_back({u, c});
+            if (size_t(c) < made) {   // merged with a vertex already there
+                g->bends.push_back({ia, c});
+                g->bends.push_back({ib, c});
+            }
         }
         active.push_back(j);
     }
 }
 
-// The parameter of the vertex along the segment when the vertex lies on it
-// between its ends (a line touching another, or running along it), else -1.
-double on_segment(const plane_graph& g, const segment& s, int w) {
-    const vertex& p = g.vertices[size_t(s.u)];
-    const vertex& q = g.vertices[size_t(s.v)];
+// The parameter of the vertex along the piece from a to b when the vertex
+// lies on it between its ends (a line touching another, or running along
+// it), else -1. A vertex beside the piece but past its positions lies
+// beside its end, not on it: cut there, the piece would turn back.
+double on_piece(const plane_graph& g, int a, int b, int w) {
+    const vertex& p = g.vertices[size_t(a)];
+    const vertex& q = g.vertices[size_t(b)];
     const vertex& v = g.vertices[size_t(w)];
     const double t = segment_parameter(p.x, p.e, q.x, q.e, v.x, v.e);
     if (t <= end_margin || t >= 1 - end_margin) return -1;
+    if (std::fabs(double(q.x) - p.x) > g.near_by.position && (v.x < std::min(p.x, q.x) || v.x > std::max(p.x, q.x)))
+        return -1;
     const double x = p.x + t * (double(q.x) - p.x), e = p.e + t * (double(q.e) - p.e);
     return std::fabs(x - v.x) <= g.near_by.position && std::fabs(e - v.e) <= g.near_by.depth ? t : -1;
 }
+
+double on_segment(const plane_graph& g, const segment& s, int w) { return on_piece(g, s.u, s.v, w); }
 
 // The points of lines that lie on a segment between its ends: the points
 // sorted by position, and for each segment those within its position range.
@@ -451,7 +472,10 @@ void cut_at_touching_points(plane_graph* g) {
         for (auto it = from; it != points.end() && x_of(*it) <= hi; ++it) {
             if (*it == s.u || *it == s.v) continue;
             const double t = on_segment(*g, s, *it);
-            if (t > 0) s.cuts.push_back({t, *it});
+            if (t > 0) {
+                s.cuts.push_back({t, *it});
+                g->bends.push_back({int(&s - g->segments.data()), *it});
+            }
         }
     }
 }
@@ -503,7 +527,10 @@ void cut_at_near_crossings(plane_graph* g) {
     cuts.erase(std::unique(cuts.begin(), cuts.end(),
                            [](const auto& a, const auto& b) { return std::get<0>(a) == std::get<0>(b) && std::get<2>(a) == std::get<2>(b); }),
                cuts.end());
-    for (const auto& [s, t, c] : cuts) g->segments[size_t(s)].cuts.push_back({t, c});
+    for (const auto& [s, t, c] : cuts) {
+        g->segments[size_t(s)].cuts.push_back({t, c});
+        g->bends.push_back({s, c});
+    }
 }
 
 // Where a segment passes through the box of the tolerance around a vertex,
@@ -537,6 +564,326 @@ void place_cuts(const plane_graph& g, segment* s) {
         if (stretch_through(g, *s, w, &lo, &hi)) t = (lo + hi) / 2;
     }
 }
+
+// ---- pieces bent by merged places ------------------------------------------------------
+
+// A cut that lies off its segment by more than this share of the tolerance
+// bends the segment there; less is a crossing rounded to a float.
+constexpr double bend_share = 0.25;
+
+// The most a piece may be bent off its segment, in tolerances: pieces of
+// a segment are looked for that far around it.
+constexpr double bend_pad = 4;
+
+// The most rounds of mending: each cuts pieces at what they pass or cross.
+constexpr int mend_rounds = 16;
+
+// How far the vertex lies off the segment between its ends, in tolerances
+// (the larger of position and depth).
+double off_segment(const plane_graph& g, const segment& s, int w) {
+    const vertex& p = g.vertices[size_t(s.u)];
+    const vertex& q = g.vertices[size_t(s.v)];
+    const vertex& v = g.vertices[size_t(w)];
+    const double t = std::clamp(segment_parameter(p.x, p.e, q.x, q.e, v.x, v.e), 0.0, 1.0);
+    const double x = p.x + t * (double(q.x) - p.x), e = p.e + t * (double(q.e) - p.e);
+    return std::max(std::fabs(x - v.x) / g.near_by.position, std::fabs(e - v.e) / g.near_by.depth);
+}
+
+// Where the pieces a-b and c-d cross inside both, as the parameter along
+// the first and the place.
+bool pieces_cross(const plane_graph& g, int a, int b, int c, int d, double* t, double* x, double* e) {
+    const vertex& p = g.vertices[size_t(a)];
+    const vertex& q = g.vertices[size_t(b)];
+    const vertex& r = g.vertices[size_t(c)];
+    const vertex& s = g.vertices[size_t(d)];
+    const auto side = [](const vertex& o, const vertex& m, const vertex& n) {
+        const double v = (double(m.x) - o.x) * (double(n.e) - o.e) - (double(m.e) - o.e) * (double(n.x) - o.x);
+        return v > 0 ? 1 : v < 0 ? -1 : 0;
+    };
+    if (side(p, q, r) * side(p, q, s) >= 0 || side(r, s, p) * side(r, s, q) >= 0) return false;
+    const double ax = double(q.x) - p.x, ae = double(q.e) - p.e;
+    const double bx = double(s.x) - r.x, be = double(s.e) - r.e;
+    const double den = ax * be - ae * bx;
+    *t = ((double(r.x) - p.x) * be - (double(r.e) - p.e) * bx) / den;
+    *x = p.x + *t * ax;
+    *e = p.e + *t * ae;
+    return true;
+}
+
+// The segments by the cells of a coarse grid their straight lines pass
+// through, to find those that pass near a small box: a grid of about four
+// cells per segment on a side over the extent of the segments' ends.
+class segment_grid {
+  public:
+    explicit segment_grid(const plane_graph& g) : g_(g), stamp_(g.segments.size(), 0) {
+        extent_of_ends();
+        first_.assign(size_t(n_) * size_t(n_) + 1, 0);
+        for (size_t i = 0; i < g.segments.size(); ++i)
+            walk(int(i), [this](size_t cell, int) { ++first_[cell + 1]; });
+        for (size_t c = 1; c < first_.size(); ++c) first_[c] += first_[c - 1];
+        std::vector<uint32_t> next(first_.begin(), first_.end() - 1);
+        segments_.resize(first_.back());
+        for (size_t i = 0; i < g.segments.size(); ++i)
+            walk(int(i), [this, &next](size_t cell, int seg) { segments_[next[cell]++] = seg; });
+    }
+
+    // Calls look once with every segment that may pass within the pads of
+    // the box.
+    template <class Look>
+    void near(double x0, double x1, double e0, double e1, double pad_x, double pad_e, Look look) {
+        ++query_;
+        const int i0 = cell(x0 - pad_x, x_lo_, size_x_), i1 = cell(x1 + pad_x, x_lo_, size_x_);
+        const int k0 = cell(e0 - pad_e, e_lo_, size_e_), k1 = cell(e1 + pad_e, e_lo_, size_e_);
+        for (int i = i0; i <= i1; ++i)
+            for (int k = k0; k <= k1; ++k) {
+                const size_t c = size_t(i) * size_t(n_) + size_t(k);
+                for (uint32_t at = first_[c]; at < first_[c + 1]; ++at) {
+                    const int seg = segments_[at];
+                    if (stamp_[size_t(seg)] == query_) continue;
+                    stamp_[size_t(seg)] = query_;
+                    look(seg);
+                }
+            }
+    }
+
+  private:
+    void extent_of_ends() {
+        double x_hi = -HUGE_VAL, e_hi = -HUGE_VAL;
+        for (const segment& s : g_.segments)
+            for (int w : {s.u, s.v}) {
+                const vertex& v = g_.vertices[size_t(w)];
+                x_lo_ = std::min(x_lo_, double(v.x));
+                x_hi = std::max(x_hi, double(v.x));
+                e_lo_ = std::min(e_lo_, double(v.e));
+                e_hi = std::max(e_hi, double(v.e));
+            }
+        n_ = std::clamp(int(4 * std::sqrt(double(g_.segments.size()))), 16, 1024);
+        size_x_ = x_hi > x_lo_ ? (x_hi - x_lo_) / n_ : 1;
+        size_e_ = e_hi > e_lo_ ? (e_hi - e_lo_) / n_ : 1;
+    }
+
+    int cell(double v, double lo, double size) const { return std::clamp(int(std::floor((v - lo) / size)), 0, n_ - 1); }
+
+    // Each cell the straight segment passes through, once in a row: the
+    // line sampled at most a cell apart, and where two samples' cells
+    // differ in both directions, both corner cells (the line may pass
+    // through either).
+    template <class Take>
+    void walk(int seg, Take take) const {
+        const segment& s = g_.segments[size_t(seg)];
+        const vertex& p = g_.vertices[size_t(s.u)];
+        const vertex& q = g_.vertices[size_t(s.v)];
+        const double dx = double(q.x) - p.x, de = double(q.e) - p.e;
+        const int steps = 1 + int(std::ceil(std::max(std::fabs(dx) / size_x_, std::fabs(de) / size_e_)));
+        const auto at = [this](int i, int k) { return size_t(i) * size_t(n_) + size_t(k); };
+        int last_i = cell(p.x, x_lo_, size_x_), last_k = cell(p.e, e_lo_, size_e_);
+        take(at(last_i, last_k), seg);
+        for (int j = 1; j <= steps; ++j) {
+            const double t = double(j) / steps;
+            const int i = cell(p.x + t * dx, x_lo_, size_x_), k = cell(p.e + t * de, e_lo_, size_e_);
+            if (i == last_i && k == last_k) continue;
+            if (i != last_i && k != last_k) {
+                take(at(i, last_k), seg);
+                take(at(last_i, k), seg);
+            }
+            take(at(i, k), seg);
+            last_i = i;
+            last_k = k;
+        }
+    }
+
+    const plane_graph& g_;
+    double x_lo_ = HUGE_VAL, e_lo_ = HUGE_VAL, size_x_ = 1, size_e_ = 1;
+    int n_ = 16;
+    std::vector<uint32_t> first_;   // by cell, where its segments start
+    std::vector<int> segments_;
+    std::vector<uint32_t> stamp_;   // the query that last looked at a segment
+    uint32_t query_ = 0;
+};
+
+// Merging places within the tolerance bends the segments through them, and
+// a bent piece can pass within the tolerance of a vertex or cross another
+// piece where the straight segments did neither (lines fanning out from
+// nearly one place at a well, crossing there a tolerance or two apart).
+// Every bent piece is cut again, as the segments were, at the vertices it
+// passes and where it crosses another piece, until nothing is left to cut.
+// Pieces bend only at the places plane_graph::bends names; the pieces a
+// bent one may meet are found among the segments that pass near it.
+class bend_mender {
+  public:
+    explicit bend_mender(plane_graph* g) : g_(g) {}
+
+    void mend() {
+        std::vector<std::pair<int, int>> places = std::move(g_->bends);
+        for (int round = 0; round < mend_rounds; ++round) {
+            const std::set<piece> bent = bent_pieces(places);
+            if (bent.empty()) return;
+            if (!grid_) grid_ = std::make_unique<segment_grid>(*g_);
+            places = cut(bent);
+        }
+    }
+
+  private:
+    struct box {
+        float x0, x1, e0, e1;
+    };
+    // A piece: its segment and its place in the segment's chain of vertices
+    // (the segment's first vertex, its cuts in order, its last vertex).
+    struct piece {
+        int seg, at;
+        bool operator<(const piece& o) const { return std::tie(seg, at) < std::tie(o.seg, o.at); }
+    };
+    struct insert {
+        piece where;
+        double along;   // parameter along the piece
+        int w;
+        bool operator<(const insert& o) const { return std::tie(where, along, w) < std::tie(o.where, o.along, o.w); }
+    };
+
+    int vertex_in(const segment& s, int k) const { return k == 0 ? s.u : size_t(k) > s.cuts.size() ? s.v : s.cuts[size_t(k) - 1].second; }
+    double t_in(const segment& s, int k) const { return k == 0 ? 0 : size_t(k) > s.cuts.size() ? 1 : s.cuts[size_t(k) - 1].first; }
+    int pieces_of(const segment& s) const { return int(s.cuts.size()) + 1; }
+
+    bool in_chain(const segment& s, int w) const {
+        if (s.u == w || s.v == w) return true;
+        for (const auto& [t, c] : s.cuts)
+            if (c == w) return true;
+        return false;
+    }
+
+    bool bent(const segment& s, int k) const {
+        const int a = vertex_in(s, k), b = vertex_in(s, k + 1);
+        return a != b && (off_segment(*g_, s, a) > bend_share || off_segment(*g_, s, b) > bend_share);
+    }
+
+    // The bent pieces beside the places given, each a segment and a vertex
+    // in its chain.
+    std::set<piece> bent_pieces(const std::vector<std::pair<int, int>>& places) const {
+        std::set<piece> out;
+        for (auto [i, w] : places) {
+            const segment& s = g_->segments[size_t(i)];
+            for (int k = 0; k <= pieces_of(s); ++k) {
+                if (vertex_in(s, k) != w) continue;
+                if (k > 0 && bent(s, k - 1)) out.insert({i, k - 1});
+                if (k < pieces_of(s) && bent(s, k)) out.insert({i, k});
+            }
+        }
+        return out;
+    }
+
+    // One round: every bent piece cut at the vertices it passes, or else
+    // where it first crosses a piece of another segment. The places to look
+    // at again: each cut piece's ends and the vertex put in.
+    std::vector<std::pair<int, int>> cut(const std::set<piece>& bent) {
+        std::vector<insert> inserts;
+        std::set<piece> crossed;   // each piece is cut at one crossing a round
+        for (const piece& p : bent)
+            if (!crossed.count(p)) cut_piece(p, &crossed, &inserts);
+        return apply(&inserts);
+    }
+
+    // Calls look with every piece of another segment that may meet the
+    // piece's extent, until it returns true.
+    template <class Look>
+    void near_pieces(piece p, Look look) const {
+        const segment& s = g_->segments[size_t(p.seg)];
+        const vertex& a = g_->vertices[size_t(vertex_in(s, p.at))];
+        const vertex& b = g_->vertices[size_t(vertex_in(s, p.at + 1))];
+        const box around{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.e, b.e), std::max(a.e, b.e)};
+        bool done = false;
+        grid_->near(around.x0, around.x1, around.e0, around.e1, bend_pad * g_->near_by.position,
+                    bend_pad * g_->near_by.depth, [&](int j) {
+                        if (done || j == p.seg) return;
+                        const segment& t = g_->segments[size_t(j)];
+                        const auto [from, to] = pieces_within(t, around);
+                        for (int k = from; k <= to && !done; ++k) done = look(piece{j, k});
+                    });
+    }
+
+    // The pieces of the segment that may lie in the box: those around the
+    // stretch of parameters where the straight segment passes within the
+    // widest bend of it.
+    std::pair<int, int> pieces_within(const segment& s, const box& box) const {
+        const vertex& p = g_->vertices[size_t(s.u)];
+        const vertex& q = g_->vertices[size_t(s.v)];
+        double lo = 0, hi = 1;
+        const auto clip = [&lo, &hi](double from, double to, double min, double max, double pad) {
+            const double d = to - from;
+            if (d == 0) return from >= min - pad && from <= max + pad;
+            const double a = (min - pad - from) / d, b = (max + pad - from) / d;
+            lo = std::max(lo, std::min(a, b));
+            hi = std::min(hi, std::max(a, b));
+            return lo <= hi;
+        };
+        if (!clip(p.x, q.x, box.x0, box.x1, bend_pad * g_->near_by.position) ||
+            !clip(p.e, q.e, box.e0, box.e1, bend_pad * g_->near_by.depth))
+            return {0, -1};
+        const auto first = std::lower_bound(s.cuts.begin(), s.cuts.end(), std::pair{lo, -1});
+        const auto last = std::upper_bound(s.cuts.begin(), s.cuts.end(), std::pair{hi, std::numeric_limits<int>::max()});
+        const int from = std::max(0, int(first - s.cuts.begin()) - 1);
+        const int to = std::min(pieces_of(s) - 1, int(last - s.cuts.begin()) + 1);
+        return {from, to};
+    }
+
+    // The vertices of other segments the piece passes within the tolerance
+    // of are put into it; where there are none, the piece and the first
+    // piece of another segment it crosses (sharing no vertex with it, and
+    // not cut at a crossing this round) are cut at the crossing's vertex.
+    void cut_piece(piece p, std::set<piece>* crossed, std::vector<insert>* inserts) const {
+        const segment& s = g_->segments[size_t(p.seg)];
+        const int a = vertex_in(s, p.at), b = vertex_in(s, p.at + 1);
+        const size_t before = inserts->size();
+        const auto taken = [&](int w) {
+            return std::any_of(inserts->begin() + long(before), inserts->end(), [w](const insert& n) { return n.w == w; });
+        };
+        std::optional<std::tuple<piece, double, double, double>> first;   // piece crossed, along, place
+        near_pieces(p, [&](piece o) {
+            const segment& t = g_->segments[size_t(o.seg)];
+            const int c = vertex_in(t, o.at), d = vertex_in(t, o.at + 1);
+            for (int w : {c, d}) {
+                if (w == a || w == b) continue;
+                const double along = on_piece(*g_, a, b, w);
+                if (along > 0 && !taken(w) && !in_chain(s, w)) inserts->push_back({p, along, w});
+            }
+            double along = 0, x = 0, e = 0;
+            if (!first && inserts->size() == before && c != d && a != c && a != d && b != c && b != d &&
+                !crossed->count(o) && pieces_cross(*g_, a, b, c, d, &along, &x, &e))
+                first = {o, along, x, e};
+            return false;
+        });
+        if (inserts->size() > before || !first) return;
+        const auto [o, along, x, e] = *first;
+        const segment& t = g_->segments[size_t(o.seg)];
+        const int c = vertex_in(t, o.at), d = vertex_in(t, o.at + 1);
+        const int w = g_->crossing_at(x, e);
+        if (w != a && w != b && !in_chain(s, w)) inserts->push_back({p, along, w});
+        const vertex& vc = g_->vertices[size_t(c)];
+        const vertex& vd = g_->vertices[size_t(d)];
+        if (w != c && w != d && !in_chain(t, w)) inserts->push_back({o, segment_parameter(vc.x, vc.e, vd.x, vd.e, x, e), w});
+        crossed->insert(p);
+        crossed->insert(o);
+    }
+
+    // The vertices put into their pieces, from the last piece of a segment
+    // back, so that the places of the pieces before stay as they were; the
+    // places to look at again.
+    std::vector<std::pair<int, int>> apply(std::vector<insert>* inserts) {
+        std::sort(inserts->begin(), inserts->end());
+        std::vector<std::pair<int, int>> again;
+        for (size_t i = inserts->size(); i-- > 0;) {
+            const insert& n = (*inserts)[i];
+            segment& s = g_->segments[size_t(n.where.seg)];
+            if (in_chain(s, n.w)) continue;
+            for (int w : {vertex_in(s, n.where.at), vertex_in(s, n.where.at + 1), n.w}) again.push_back({n.where.seg, w});
+            const double t0 = t_in(s, n.where.at), t1 = t_in(s, n.where.at + 1);
+            s.cuts.insert(s.cuts.begin() + n.where.at, {t0 + n.along * (t1 - t0), n.w});
+        }
+        return again;
+    }
+
+    plane_graph* g_;
+    std::unique_ptr<segment_grid> grid_;
+};
 
 // Every segment becomes the edges between its ends and its cuts in order;
 // a piece that two lines share is kept once. A piece that runs along a well
@@ -572,8 +919,6 @@ void add_edges(plane_graph* g) {
     };
     for (size_t i = 0; i < g->segments.size(); ++i) {
         segment& s = g->segments[i];
-        place_cuts(*g, &s);
-        std::sort(s.cuts.begin(), s.cuts.end());
         int from = s.u;
         for (const auto& [t, w] : s.cuts) {
             piece(from, w, s.corr, int(i));
@@ -583,6 +928,7 @@ void add_edges(plane_graph* g) {
     }
 }
 
+
 void add_lines(plane_graph* g, const corr_data* lines, line_choice choice) {
     collect_segments(g, lines, choice);
     cut_at_crossings(g);
@@ -591,6 +937,12 @@ void add_lines(plane_graph* g, const corr_data* lines, line_choice choice) {
     g->halves.reserve(2 * pieces + 2 * g->vertices.size());
     cut_at_touching_points(g);
     cut_at_near_crossings(g);
+    for (segment& s : g->segments) {
+        place_cuts(*g, &s);
+        std::sort(s.cuts.begin(), s.cuts.end());
+    }
+    bend_mender(g).mend();
+    g->near_pairs.clear();
     add_edges(g);
 }
 
@@ -1210,6 +1562,7 @@ bool add_well_points(corr_data* lines, const xsec_view* view) {
         }
     return true;
 }
+
 
 // Steps shared by build and rebuild: the new tree into the list.
 bool new_tree(xsec_view* view, plist* list) {

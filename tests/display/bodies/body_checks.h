@@ -10,6 +10,7 @@
 
 #include "tests/display/bodies/body_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <map>
@@ -40,6 +41,24 @@ inline corr_data* add_shifted_line(xs_dat* xs, const std::vector<shifted>& pts) 
         last = p;
     }
     return c;
+}
+
+// Eight lines crossing one another within one to six tolerances near
+// (2.76544, 1146.119), taken from the bench's tangled lines, between a flat
+// top and bottom: a line bent through two crossings merged a tolerance
+// apart passes a third within the tolerance.
+inline std::vector<std::vector<shifted>> lines_crossing_a_few_tolerances_apart() {
+    return {{{1, 1000, 0}, {2, 1000, 0}, {3, 1000, 0}},
+            {{1, 1019.46075f, 0}, {2, 1345.13574f, 0}, {3, 1085.13171f, 0}},
+            {{1, 1094.5542f, 0}, {1.42337918f, 1340.11328f, 0}, {2, 1153.86938f, 0}, {2.60683322f, 1057.37781f, 0},
+             {3, 1277.35022f, 0}},
+            {{1, 1080.84448f, 0}, {1.59085083f, 1388.90161f, 0}, {2, 1432.26257f, 0}, {2.27781582f, 1225.61414f, 0},
+             {3, 1107.87927f, 0}},
+            {{1, 1098.25818f, 0}, {2, 1086.68665f, 0}, {3, 1165.46448f, 0}},
+            {{1, 1315.7041f, 0}, {2, 1479.3877f, 0}, {3, 1043.99609f, 0}},
+            {{1, 1121.54089f, 0}, {1.7255137f, 1443.0813f, 0}, {2, 1336.36609f, 0}, {2.2026391f, 1239.50378f, 0},
+             {3, 1093.02405f, 0}},
+            {{1, 1500, 0}, {2, 1500, 0}, {3, 1500, 0}}};
 }
 
 inline void tree_walk(body_poly* first, body_poly* parent, std::vector<std::pair<body_poly*, body_poly*>>* out) {
@@ -143,20 +162,22 @@ inline std::vector<std::string> section_faults(const xs_dat* xs, const std::vect
                     faults.push_back("place " + std::to_string(x) + "/" + std::to_string(e) + " lies in bodies " +
                                      std::to_string(holders[i]->id) + " and " + std::to_string(holders[k]->id));
     }
-    // Nodes without a point of their own: one node per place, places told
-    // apart by ten times the section's depth tolerance (0.01 at 1000 feet).
-    const double apart = 10 * body_tolerance_of(xs->correlations).depth;
-    std::map<std::pair<float, double>, std::tuple<float, float, int32_t, int32_t>> seen;
+    // Nodes without a point of their own: one node per place. The builder
+    // makes crossings within the tolerance one place, so two nodes at one
+    // position less than the depth tolerance apart are one place and must
+    // be the same node; nodes further apart are places of their own.
+    const double apart = body_tolerance_of(xs->correlations).depth;
+    std::map<float, std::vector<std::tuple<double, float, float, int32_t, int32_t>>> at;
     for (auto [b, p] : tree)
         for (const plist* l : {&b->top, &b->bottom})
-            for (const poly_point* n = first_node(l); n; n = next_node(n)) {
-                if (n->point) continue;
-                const auto key = std::pair{n->x, std::round(float(eff_of(n)) / apart)};
-                const auto value = std::tuple{n->y, n->shift, n->i1, n->i2};
-                auto [it, fresh] = seen.try_emplace(key, value);
-                if (!fresh && it->second != value)
-                    faults.push_back("the crossing at " + std::to_string(n->x) + " differs between outlines");
-            }
+            for (const poly_point* n = first_node(l); n; n = next_node(n))
+                if (!n->point) at[n->x].push_back({double(eff_of(n)), n->y, n->shift, n->i1, n->i2});
+    for (auto& [x, nodes] : at) {
+        std::sort(nodes.begin(), nodes.end());
+        for (size_t i = 0; i + 1 < nodes.size(); ++i)
+            if (std::get<0>(nodes[i + 1]) - std::get<0>(nodes[i]) <= apart && nodes[i + 1] != nodes[i])
+                faults.push_back("the crossing at " + std::to_string(x) + " differs between outlines");
+    }
     return faults;
 }
 

@@ -176,17 +176,7 @@ TEST(BodyCrossingRandom, TangledLinesStillCoverTheSection) {
 TEST(BodyCrossingRandom, CrossingsAFewTolerancesApartCloseEveryOutline) {
     section s;
     s.clear_lines();
-    add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
-    fill_line(add_line(s.xs, {}), {{1, 1019.46075f}, {2, 1345.13574f}, {3, 1085.13171f}});
-    fill_line(add_line(s.xs, {}), {{1, 1094.5542f}, {1.42337918f, 1340.11328f}, {2, 1153.86938f},
-                                   {2.60683322f, 1057.37781f}, {3, 1277.35022f}});
-    fill_line(add_line(s.xs, {}), {{1, 1080.84448f}, {1.59085083f, 1388.90161f}, {2, 1432.26257f},
-                                   {2.27781582f, 1225.61414f}, {3, 1107.87927f}});
-    fill_line(add_line(s.xs, {}), {{1, 1098.25818f}, {2, 1086.68665f}, {3, 1165.46448f}});
-    fill_line(add_line(s.xs, {}), {{1, 1315.7041f}, {2, 1479.3877f}, {3, 1043.99609f}});
-    fill_line(add_line(s.xs, {}), {{1, 1121.54089f}, {1.7255137f, 1443.0813f}, {2, 1336.36609f},
-                                   {2.2026391f, 1239.50378f}, {3, 1093.02405f}});
-    add_line(s.xs, {{1, 1500}, {2, 1500}, {3, 1500}});
+    for (const std::vector<shifted>& l : lines_crossing_a_few_tolerances_apart()) add_shifted_line(s.xs, l);
     ASSERT_EQ(build_bodies(&s.view), 1);
     ASSERT_EQ(err_code(), 0);
     expect_sound(&s, "crossings a few tolerances apart");

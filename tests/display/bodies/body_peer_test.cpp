@@ -9,9 +9,12 @@
 //   - stepping off: two lines through one point (at a well or in a gap, an
 //     end of both or inside one), the second running level from it for a
 //     hair or more before it steps, crossed by others.
+//   - eight lines crossing one another within a few tolerances, at depth
+//     scales from 0.01 to 1e6.
 // Each must also build with no warning and no place in two bodies that are
-// not nested, a rebuild must keep every body's lithology, and a body that a
-// point moved away and back left as it was keeps its lithology.
+// not nested, a rebuild must keep every body's lithology, and with a point
+// moved away the section is held against the peer again; a body the move
+// left as it was keeps its lithology, then and once the point is back.
 #include "display/bodies/body_build.h"
 
 #include "platform/testing/ui_driver.h"
@@ -162,14 +165,7 @@ class BodyPeer : public ::testing::Test {
         std::vector<std::string> out;
         if (build_bodies(&s.view) != 1 || err_code() != 0) out.push_back("the build failed");
         for (const auto& box : boxes.boxes) out.push_back(box.text);
-        std::vector<std::pair<float, float>> probes;
-        std::mt19937 rng(7);
-        for (int i = 0; i < 200; ++i)
-            probes.push_back({std::uniform_real_distribution<float>(1.001f, 2.999f)(rng),
-                              std::uniform_real_distribution<float>(1000, 1500)(rng) * scale});
-        for (const std::string& f : section_faults(s.xs, probes)) out.push_back(f);
-        peer p(s.xs);
-        for (const std::string& d : peer_differences(&p, s.xs, 1e-5)) out.push_back(d);
+        add_faults(s, scale, "", &out);
         if (!out.empty()) return out;
         std::vector<int32_t> given;
         int next = 100;
@@ -182,9 +178,23 @@ class BodyPeer : public ::testing::Test {
         return out;
     }
 
+    // The faults of the built section and where it differs from the
+    // peer's faces, each after the prefix.
+    static void add_faults(const section& s, float scale, const std::string& prefix, std::vector<std::string>* out) {
+        std::vector<std::pair<float, float>> probes;
+        std::mt19937 rng(7);
+        for (int i = 0; i < 200; ++i)
+            probes.push_back({std::uniform_real_distribution<float>(1.001f, 2.999f)(rng),
+                              std::uniform_real_distribution<float>(1000, 1500)(rng) * scale});
+        for (const std::string& f : section_faults(s.xs, probes)) out->push_back(prefix + f);
+        peer p(s.xs);
+        for (const std::string& d : peer_differences(&p, s.xs, 1e-5)) out->push_back(prefix + d);
+    }
+
     // The first point of the first line after the frame moved 40 feet down
-    // and back: a body the move left as it was keeps its lithology while
-    // the point is away and once it is back.
+    // and back: the section with the point moved is held against the peer
+    // too, and a body the move left as it was keeps its lithology while the
+    // point is away and once it is back.
     static void moved_and_back(section* s, float scale, const std::vector<int32_t>& given, std::vector<std::string>* out) {
         const body_tolerance near_by = body_tolerance_of(s->xs->correlations);
         const auto same = [&near_by](const std::vector<poly_segment>& a, const std::vector<poly_segment>& b) {
@@ -203,6 +213,7 @@ class BodyPeer : public ::testing::Test {
         p->y += 40 * scale;
         p->ints[cor_device_y_slot] = y_of((p->y - p->shift) / scale);
         rebuild_bodies(&s->view);
+        add_faults(*s, scale, "with the point moved: ", out);
         std::vector<bool> alone(before.size(), false);
         for (auto [b, parent] : tree_of(s->xs))
             for (size_t i = 0; i < before.size(); ++i)
@@ -248,7 +259,7 @@ class BodyPeer : public ::testing::Test {
 TEST_F(BodyPeer, LinesEndingNearOneAnotherAtAWellBoundEveryFace) {
     if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
     const float scales[] = {0.01f, 1, 1000, 1e6f};
-    for (unsigned seed = 1; seed <= 240; ++seed) {
+    for (unsigned seed = 1; seed <= 3000; ++seed) {
         const int well = 1 + int(seed % 3);
         const float scale = scales[seed / 3 % 4];
         maker m{std::mt19937(seed), scale};
@@ -260,7 +271,7 @@ TEST_F(BodyPeer, LinesEndingNearOneAnotherAtAWellBoundEveryFace) {
 
 TEST_F(BodyPeer, TwoLinesFromOnePointOfAWellOneSteppingAfterItBoundEveryFace) {
     if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
-    for (unsigned seed = 1; seed <= 120; ++seed) {
+    for (unsigned seed = 1; seed <= 500; ++seed) {
         maker m{std::mt19937(seed), 1};
         if (!expect_like_peer(m.shared_start(), 1, "shared start seed " + std::to_string(seed))) return;
     }
@@ -269,13 +280,26 @@ TEST_F(BodyPeer, TwoLinesFromOnePointOfAWellOneSteppingAfterItBoundEveryFace) {
 TEST_F(BodyPeer, LinesSharingAPointOneSteppingOffItBoundEveryFace) {
     if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
     const float scales[] = {0.01f, 1, 1000, 1e6f};
-    for (unsigned seed = 1; seed <= 200; ++seed) {
+    for (unsigned seed = 1; seed <= 3000; ++seed) {
         const int kind = int(seed % 5);
         const float scale = scales[seed / 5 % 4];
         maker m{std::mt19937(seed), scale};
         const std::string what = "stepping off, kind " + std::to_string(kind) + " seed " + std::to_string(seed) +
                                  " scale " + std::to_string(scale);
         if (!expect_like_peer(m.stepping_off(kind), scale, what)) return;
+    }
+}
+
+// The eight lines crossing within a few tolerances: two faces beside a
+// line bent through two merged crossings must not be one body.
+TEST_F(BodyPeer, LinesCrossingAFewTolerancesApartBoundEveryFace) {
+    if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
+    const std::vector<points> lines = lines_crossing_a_few_tolerances_apart();
+    for (const float scale : {0.01f, 1.0f, 1000.0f, 1e6f}) {
+        std::vector<points> scaled = lines;
+        for (points& l : scaled)
+            for (shifted& p : l) p.depth *= scale;
+        expect_like_peer(scaled, scale, "eight lines at scale " + std::to_string(scale));
     }
 }
 
