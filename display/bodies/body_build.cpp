@@ -371,8 +371,11 @@ void collect_segments(plane_graph* g, const corr_data* lines, line_choice choice
             const cor_pts* q = p->next;
             int u = g->vertex_of(p, number), v = g->vertex_of(q, number);
             if (u == v) continue;   // points of one place
-            if (p->x < q->x) g->vertices[size_t(u)].leaves = g->vertices[size_t(v)].arrives = true;
-            if (p->x > q->x) g->vertices[size_t(v)].leaves = g->vertices[size_t(u)].arrives = true;
+            // By the places the points take: a step merged onto a well runs
+            // along it, and neither arrives there nor leaves.
+            const float xu = g->vertices[size_t(u)].x, xv = g->vertices[size_t(v)].x;
+            if (xu < xv) g->vertices[size_t(u)].leaves = g->vertices[size_t(v)].arrives = true;
+            if (xu > xv) g->vertices[size_t(v)].leaves = g->vertices[size_t(u)].arrives = true;
             g->segments.push_back({number, p, q, u, v, std::pmr::vector<std::pair<double, int>>(&g->arena)});
         }
     }
@@ -569,7 +572,7 @@ void place_cuts(const plane_graph& g, segment* s) {
 
 // A cut that lies off its segment by more than this share of the tolerance
 // bends the segment there; less is a crossing rounded to a float.
-constexpr double bend_share = 0.25;
+constexpr double bend_share = 0.05;
 
 // The most a piece may be bent off its segment, in tolerances: pieces of
 // a segment are looked for that far around it.

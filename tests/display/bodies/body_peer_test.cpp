@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -146,6 +147,14 @@ struct maker {
     }
 };
 
+// The seeds 1 to last, then the others.
+std::vector<unsigned> seeds(unsigned last, std::initializer_list<unsigned> others) {
+    std::vector<unsigned> out;
+    for (unsigned seed = 1; seed <= last; ++seed) out.push_back(seed);
+    out.insert(out.end(), others);
+    return out;
+}
+
 class BodyPeer : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -259,7 +268,9 @@ class BodyPeer : public ::testing::Test {
 TEST_F(BodyPeer, LinesEndingNearOneAnotherAtAWellBoundEveryFace) {
     if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
     const float scales[] = {0.01f, 1, 1000, 1e6f};
-    for (unsigned seed = 1; seed <= 3000; ++seed) {
+    // Past the run, a fan whose lines arrive nearly together at the last
+    // well, bent by a fifth of a tolerance onto a point there.
+    for (unsigned seed : seeds(3000, {4226})) {
         const int well = 1 + int(seed % 3);
         const float scale = scales[seed / 3 % 4];
         maker m{std::mt19937(seed), scale};
@@ -271,7 +282,9 @@ TEST_F(BodyPeer, LinesEndingNearOneAnotherAtAWellBoundEveryFace) {
 
 TEST_F(BodyPeer, TwoLinesFromOnePointOfAWellOneSteppingAfterItBoundEveryFace) {
     if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
-    for (unsigned seed = 1; seed <= 500; ++seed) {
+    // Past the run, steps whose foot the moved point puts within the
+    // tolerance of where another line starts at the well.
+    for (unsigned seed : seeds(500, {5401, 6900, 9064, 10284})) {
         maker m{std::mt19937(seed), 1};
         if (!expect_like_peer(m.shared_start(), 1, "shared start seed " + std::to_string(seed))) return;
     }
