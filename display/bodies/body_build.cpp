@@ -4,12 +4,14 @@
 // effective depth) of their points (points at one well within the
 // tolerance of each other, or chained by such, are one, and a point in a
 // gap within the tolerance of another is that one) and per place where
-// two segments cross (a crossing within the tolerance of a vertex is that
-// vertex, and a segment passing within the tolerance of a crossing goes
-// through it), an edge per piece of a line segment between the vertices on
-// it, in the order the segment passes through their boxes of the tolerance (a
-// segment is cut where another crosses it and where a point of another
-// line touches it; a piece that two lines share is kept once), and, at each
+// two segments cross (a crossing within the tolerance of a vertex in its
+// gap or on a well is that vertex, and a segment passing within the
+// tolerance of a crossing goes through it), an edge per piece of a line
+// segment between the vertices on it, in the order the segment passes
+// through their boxes of the tolerance (a segment is cut where another
+// crosses it and where a point of another line touches it, and a piece a
+// merged place bent is cut again where it passes a vertex or crosses
+// another piece; a piece that two lines share is kept once), and, at each
 // well, the stretch of the well between two neighbouring vertices where one
 // of them is a dead end there (a line arrives and none leaves, or the other
 // way round: the first and last well, lines that begin or end at a well).
@@ -786,20 +788,18 @@ class bend_mender {
     }
 
     // Calls look with every piece of another segment that may meet the
-    // piece's extent, until it returns true.
+    // piece's extent.
     template <class Look>
     void near_pieces(piece p, Look look) const {
         const segment& s = g_->segments[size_t(p.seg)];
         const vertex& a = g_->vertices[size_t(vertex_in(s, p.at))];
         const vertex& b = g_->vertices[size_t(vertex_in(s, p.at + 1))];
         const box around{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.e, b.e), std::max(a.e, b.e)};
-        bool done = false;
         grid_->near(around.x0, around.x1, around.e0, around.e1, bend_pad * g_->near_by.position,
                     bend_pad * g_->near_by.depth, [&](int j) {
-                        if (done || j == p.seg) return;
-                        const segment& t = g_->segments[size_t(j)];
-                        const auto [from, to] = pieces_within(t, around);
-                        for (int k = from; k <= to && !done; ++k) done = look(piece{j, k});
+                        if (j == p.seg) return;
+                        const auto [from, to] = pieces_within(g_->segments[size_t(j)], around);
+                        for (int k = from; k <= to; ++k) look(piece{j, k});
                     });
     }
 
@@ -852,7 +852,6 @@ class bend_mender {
             if (!first && inserts->size() == before && c != d && a != c && a != d && b != c && b != d &&
                 !crossed->count(o) && pieces_cross(*g_, a, b, c, d, &along, &x, &e))
                 first = {o, along, x, e};
-            return false;
         });
         if (inserts->size() > before || !first) return;
         const auto [o, along, x, e] = *first;
