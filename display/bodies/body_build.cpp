@@ -231,11 +231,12 @@ struct plane_graph {
         const auto [e0, e1] = cells_within(e, near_by.depth, near_crossing_reach);
         int found = -1;
         const size_t pairs = near_pairs.size();
+        const double gap = std::floor(x);
         for (int64_t i = cx + x0; i <= cx + x1; ++i)
             for (int64_t k = ce + e0; k <= ce + e1; ++k) {
                 for (int w = near.head(cell_key(i, k)); w >= 0; w = vertices[size_t(w)].next_near) {
                     const vertex& v = vertices[size_t(w)];
-                    if (!whole(v.x) && std::floor(double(v.x)) != std::floor(x)) continue;   // across a well
+                    if (std::floor(v.x) != gap && !whole(v.x)) continue;   // across a well
                     const double dx = std::fabs(v.x - x), de = std::fabs(v.e - e);
                     if (dx <= near_by.position && de <= near_by.depth && (found < 0 || w < found)) found = w;
                     else if (dx <= near_crossing_reach * near_by.position && de <= near_crossing_reach * near_by.depth)
@@ -452,6 +453,15 @@ double on_piece(const plane_graph& g, int a, int b, int w) {
     const vertex& p = g.vertices[size_t(a)];
     const vertex& q = g.vertices[size_t(b)];
     const vertex& v = g.vertices[size_t(w)];
+    // A vertex within the tolerance of a place on the piece lies within the
+    // depth tolerance, and the rise over the position tolerance, of the
+    // piece's depth at its position (a hair more, for rounding): most
+    // vertices a segment is tried with are told apart by that alone.
+    if (const double run = double(q.x) - p.x; run != 0) {
+        const double slope = (double(q.e) - p.e) / run;
+        const double at = p.e + slope * (double(v.x) - p.x);
+        if (std::fabs(at - v.e) > 1.001 * (g.near_by.depth + std::fabs(slope) * g.near_by.position)) return -1;
+    }
     const double t = segment_parameter(p.x, p.e, q.x, q.e, v.x, v.e);
     if (t <= end_margin || t >= 1 - end_margin) return -1;
     if (std::fabs(double(q.x) - p.x) > g.near_by.position && (v.x < std::min(p.x, q.x) || v.x > std::max(p.x, q.x)))
@@ -662,7 +672,7 @@ class segment_grid {
                 e_lo_ = std::min(e_lo_, double(v.e));
                 e_hi = std::max(e_hi, double(v.e));
             }
-        n_ = std::clamp(int(4 * std::sqrt(double(g_.segments.size()))), 16, 1024);
+        n_ = std::clamp(int(2 * std::sqrt(double(g_.segments.size()))), 16, 1024);
         size_x_ = x_hi > x_lo_ ? (x_hi - x_lo_) / n_ : 1;
         size_e_ = e_hi > e_lo_ ? (e_hi - e_lo_) / n_ : 1;
     }
