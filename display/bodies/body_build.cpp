@@ -626,8 +626,8 @@ bool pieces_cross(const plane_graph& g, int a, int b, int c, int d, double* t, d
 }
 
 // The segments by the cells of a coarse grid their straight lines pass
-// through, to find those that pass near a small box: a grid of about four
-// cells per segment on a side over the extent of the segments' ends.
+// through, to find those that pass near a small box: over the extent of
+// the segments' ends, twice the square root of their count cells a side.
 class segment_grid {
   public:
     explicit segment_grid(const plane_graph& g) : g_(g), stamp_(g.segments.size(), 0) {
