@@ -113,6 +113,13 @@ struct alignas(64) vertex {
     std::pmr::vector<int> out;      // half edges leaving it, by angle
 };
 
+// A segment, a vertex that cuts it, and the parameter along the segment the
+// cut was made at.
+struct bend_place {
+    int seg = 0, w = 0;
+    double t = 0;
+};
+
 // Where segments cross, the one node every outline through the place takes
 // (its line number aside), made when it is first needed.
 struct crossing_place {
@@ -166,10 +173,10 @@ struct plane_graph {
     // A crossing and a vertex within a few tolerances of it (but not within
     // the tolerance), found as the crossing is made (cut_at_near_crossings).
     std::vector<std::pair<int, int>> near_pairs;
-    // Segments cut at a vertex that may lie off them (a crossing merged
-    // with a vertex already there, a point or crossing the segment passes
-    // near), with the vertex: the places where pieces may bend.
-    std::vector<std::pair<int, int>> bends;
+    // Where segments are cut at a vertex that may lie off them (a crossing
+    // merged with a vertex already there, a point or crossing the segment
+    // passes near): the places where pieces may bend.
+    std::vector<bend_place> bends;
 
     // The last vertex made in each cell (cell_tolerances wide), for finding
     // the one near a place; the others of the cell follow by next_near.
@@ -437,8 +444,8 @@ void cut_at_crossings(plane_graph* g) {
             a.cuts.push_back({t, c});
             b.cuts.push_back({u, c});
             if (size_t(c) < made) {   // merged with a vertex already there
-                g->bends.push_back({ia, c});
-                g->bends.push_back({ib, c});
+                g->bends.push_back({ia, c, t});
+                g->bends.push_back({ib, c, u});
             }
         }
         active.push_back(j);
@@ -472,26 +479,100 @@ double on_piece(const plane_graph& g, int a, int b, int w) {
 
 double on_segment(const plane_graph& g, const segment& s, int w) { return on_piece(g, s.u, s.v, w); }
 
-// The points of lines that lie on a segment between its ends: the points
-// sorted by position, and for each segment those within its position range.
+// A coarse grid over the extent of a section's places, twice the square
+// root of a count cells a side, and the cells a straight line passes
+// through.
+class cell_grid {
+  public:
+    cell_grid(double x_lo, double x_hi, double e_lo, double e_hi, size_t count)
+        : x_lo_(x_lo), e_lo_(e_lo), n_(std::clamp(int(2 * std::sqrt(double(count))), 16, 1024)) {
+        size_x_ = x_hi > x_lo ? (x_hi - x_lo) / n_ : 1;
+        size_e_ = e_hi > e_lo ? (e_hi - e_lo) / n_ : 1;
+    }
+
+    size_t cells() const { return size_t(n_) * size_t(n_); }
+    size_t at(int i, int k) const { return size_t(i) * size_t(n_) + size_t(k); }
+    int column(double x) const { return cell(x, x_lo_, size_x_); }
+    int row(double e) const { return cell(e, e_lo_, size_e_); }
+
+    // Each cell the straight line from p to q passes through, once in a
+    // row: the line sampled at most a cell apart, and where two samples'
+    // cells differ in both directions, both corner cells (the line may pass
+    // through either).
+    template <class Take>
+    void walk(double px, double pe, double qx, double qe, Take take) const {
+        const double dx = qx - px, de = qe - pe;
+        const int steps = 1 + int(std::ceil(std::max(std::fabs(dx) / size_x_, std::fabs(de) / size_e_)));
+        int last_i = column(px), last_k = row(pe);
+        take(at(last_i, last_k));
+        for (int j = 1; j <= steps; ++j) {
+            const double t = double(j) / steps;
+            const int i = column(px + t * dx), k = row(pe + t * de);
+            if (i == last_i && k == last_k) continue;
+            if (i != last_i && k != last_k) {
+                take(at(i, last_k));
+                take(at(last_i, k));
+            }
+            take(at(i, k));
+            last_i = i;
+            last_k = k;
+        }
+    }
+
+  private:
+    int cell(double v, double lo, double size) const { return std::clamp(int(std::floor((v - lo) / size)), 0, n_ - 1); }
+
+    double x_lo_, e_lo_, size_x_ = 1, size_e_ = 1;
+    int n_;
+};
+
+// The points of lines that lie on a segment between its ends: each point
+// kept in the cells of a coarse grid its box of the tolerance meets, and
+// each segment tried with the points of the cells it passes through.
 void cut_at_touching_points(plane_graph* g) {
     std::vector<int> points;
-    for (size_t w = 0; w < g->vertices.size(); ++w)
-        if (g->vertices[w].point) points.push_back(int(w));
-    const auto x_of = [g](int w) { return g->vertices[size_t(w)].x; };
-    std::sort(points.begin(), points.end(), [&](int a, int b) { return std::pair(x_of(a), a) < std::pair(x_of(b), b); });
-    for (segment& s : g->segments) {
-        const float lo = std::min(x_of(s.u), x_of(s.v)) - float(g->near_by.position);
-        const float hi = std::max(x_of(s.u), x_of(s.v)) + float(g->near_by.position);
-        auto from = std::lower_bound(points.begin(), points.end(), lo, [&](int w, float x) { return x_of(w) < x; });
-        for (auto it = from; it != points.end() && x_of(*it) <= hi; ++it) {
-            if (*it == s.u || *it == s.v) continue;
-            const double t = on_segment(*g, s, *it);
-            if (t > 0) {
-                s.cuts.push_back({t, *it});
-                g->bends.push_back({int(&s - g->segments.data()), *it});
+    double x_lo = HUGE_VAL, x_hi = -HUGE_VAL, e_lo = HUGE_VAL, e_hi = -HUGE_VAL;
+    for (size_t w = 0; w < g->vertices.size(); ++w) {
+        const vertex& v = g->vertices[w];
+        if (!v.point) continue;
+        points.push_back(int(w));
+        x_lo = std::min(x_lo, double(v.x));
+        x_hi = std::max(x_hi, double(v.x));
+        e_lo = std::min(e_lo, double(v.e));
+        e_hi = std::max(e_hi, double(v.e));
+    }
+    if (points.empty() || g->segments.empty()) return;
+    const cell_grid grid(x_lo, x_hi, e_lo, e_hi, g->segments.size());
+    const auto boxes = [&](int w, auto take) {
+        const vertex& v = g->vertices[size_t(w)];
+        const double dx = g->near_by.position, de = g->near_by.depth;
+        for (int i = grid.column(v.x - dx); i <= grid.column(v.x + dx); ++i)
+            for (int k = grid.row(v.e - de); k <= grid.row(v.e + de); ++k) take(grid.at(i, k));
+    };
+    std::vector<uint32_t> first(grid.cells() + 1, 0);
+    for (int w : points) boxes(w, [&first](size_t c) { ++first[c + 1]; });
+    for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
+    std::vector<uint32_t> next(first.begin(), first.end() - 1);
+    std::vector<int> in_cells(first.back());
+    for (int w : points) boxes(w, [&](size_t c) { in_cells[next[c]++] = w; });
+
+    std::vector<int> tried(g->vertices.size(), -1);   // the segment a point was last tried with
+    for (size_t i = 0; i < g->segments.size(); ++i) {
+        segment& s = g->segments[i];
+        const vertex& p = g->vertices[size_t(s.u)];
+        const vertex& q = g->vertices[size_t(s.v)];
+        grid.walk(p.x, p.e, q.x, q.e, [&](size_t c) {
+            for (uint32_t k = first[c]; k < first[c + 1]; ++k) {
+                const int w = in_cells[k];
+                if (tried[size_t(w)] == int(i) || w == s.u || w == s.v) continue;
+                tried[size_t(w)] = int(i);
+                const double t = on_segment(*g, s, w);
+                if (t > 0) {
+                    s.cuts.push_back({t, w});
+                    g->bends.push_back({int(i), w, t});
+                }
             }
-        }
+        });
     }
 }
 
@@ -544,7 +625,7 @@ void cut_at_near_crossings(plane_graph* g) {
                cuts.end());
     for (const auto& [s, t, c] : cuts) {
         g->segments[size_t(s)].cuts.push_back({t, c});
-        g->bends.push_back({s, c});
+        g->bends.push_back({s, c, t});
     }
 }
 
@@ -625,93 +706,99 @@ bool pieces_cross(const plane_graph& g, int a, int b, int c, int d, double* t, d
     return true;
 }
 
+// The first of the segment's cuts whose parameter is not below t (or, with
+// after, is above it): cuts lie about evenly along a segment, so the search
+// starts where t would be and widens from there, reading a few of them.
+size_t cut_index(const segment& s, double t, bool after) {
+    const auto& c = s.cuts;
+    const size_t n = c.size();
+    const auto past = [&c, t, after](size_t i) { return after ? c[i].first > t : c[i].first >= t; };
+    size_t lo = std::min(n, size_t(std::clamp(t, 0.0, 1.0) * double(n))), hi = lo;
+    for (size_t step = 1; lo > 0 && past(lo - 1); step *= 2) lo = lo > step ? lo - step : 0;
+    for (size_t step = 1; hi < n && !past(hi); step *= 2) hi = std::min(n, hi + step);
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (past(mid)) hi = mid;
+        else lo = mid + 1;
+    }
+    return lo;
+}
+
 // The segments by the cells of a coarse grid their straight lines pass
-// through, to find those that pass near a small box: over the extent of
-// the segments' ends, twice the square root of their count cells a side.
+// through, to find those that pass near a small box. Each cell keeps its
+// segments' ends, so that those passing by are told apart without reading
+// the vertices.
 class segment_grid {
   public:
-    explicit segment_grid(const plane_graph& g) : g_(g), stamp_(g.segments.size(), 0) {
-        extent_of_ends();
-        first_.assign(size_t(n_) * size_t(n_) + 1, 0);
-        for (size_t i = 0; i < g.segments.size(); ++i)
-            walk(int(i), [this](size_t cell, int) { ++first_[cell + 1]; });
+    explicit segment_grid(const plane_graph& g) : grid_(extent_of_ends(g)), stamp_(g.segments.size(), 0) {
+        std::vector<line> lines;
+        for (size_t i = 0; i < g.segments.size(); ++i) {
+            const segment& s = g.segments[i];
+            const vertex& p = g.vertices[size_t(s.u)];
+            const vertex& q = g.vertices[size_t(s.v)];
+            lines.push_back({int(i), p.x, p.e, q.x, q.e});
+        }
+        first_.assign(grid_.cells() + 1, 0);
+        for (const line& l : lines) grid_.walk(l.px, l.pe, l.qx, l.qe, [this](size_t c) { ++first_[c + 1]; });
         for (size_t c = 1; c < first_.size(); ++c) first_[c] += first_[c - 1];
         std::vector<uint32_t> next(first_.begin(), first_.end() - 1);
-        segments_.resize(first_.back());
-        for (size_t i = 0; i < g.segments.size(); ++i)
-            walk(int(i), [this, &next](size_t cell, int seg) { segments_[next[cell]++] = seg; });
+        lines_.resize(first_.back());
+        for (const line& l : lines) grid_.walk(l.px, l.pe, l.qx, l.qe, [&](size_t c) { lines_[next[c]++] = l; });
     }
 
-    // Calls look once with every segment that may pass within the pads of
-    // the box.
+    // Calls look once with every segment whose straight line passes within
+    // the pads of the box, and the stretch of parameters along it where it
+    // does.
     template <class Look>
     void near(double x0, double x1, double e0, double e1, double pad_x, double pad_e, Look look) {
         ++query_;
-        const int i0 = cell(x0 - pad_x, x_lo_, size_x_), i1 = cell(x1 + pad_x, x_lo_, size_x_);
-        const int k0 = cell(e0 - pad_e, e_lo_, size_e_), k1 = cell(e1 + pad_e, e_lo_, size_e_);
-        for (int i = i0; i <= i1; ++i)
-            for (int k = k0; k <= k1; ++k) {
-                const size_t c = size_t(i) * size_t(n_) + size_t(k);
+        for (int i = grid_.column(x0 - pad_x); i <= grid_.column(x1 + pad_x); ++i)
+            for (int k = grid_.row(e0 - pad_e); k <= grid_.row(e1 + pad_e); ++k) {
+                const size_t c = grid_.at(i, k);
                 for (uint32_t at = first_[c]; at < first_[c + 1]; ++at) {
-                    const int seg = segments_[at];
-                    if (stamp_[size_t(seg)] == query_) continue;
-                    stamp_[size_t(seg)] = query_;
-                    look(seg);
+                    const line& l = lines_[at];
+                    if (stamp_[size_t(l.seg)] == query_) continue;
+                    stamp_[size_t(l.seg)] = query_;
+                    double lo = 0, hi = 1;
+                    if (clip(l.px, l.qx, x0 - pad_x, x1 + pad_x, &lo, &hi) && clip(l.pe, l.qe, e0 - pad_e, e1 + pad_e, &lo, &hi))
+                        look(l.seg, lo, hi);
                 }
             }
     }
 
   private:
-    void extent_of_ends() {
-        double x_hi = -HUGE_VAL, e_hi = -HUGE_VAL;
-        for (const segment& s : g_.segments)
+    struct line {
+        int seg;
+        float px, pe, qx, qe;
+    };
+
+    // Narrows lo..hi, parameters from p to q, to where the value lies in
+    // min..max; false when nowhere.
+    static bool clip(double p, double q, double min, double max, double* lo, double* hi) {
+        const double d = q - p;
+        if (d == 0) return p >= min && p <= max;
+        const double a = (min - p) / d, b = (max - p) / d;
+        *lo = std::max(*lo, std::min(a, b));
+        *hi = std::min(*hi, std::max(a, b));
+        return *lo <= *hi;
+    }
+
+    static cell_grid extent_of_ends(const plane_graph& g) {
+        double x_lo = HUGE_VAL, x_hi = -HUGE_VAL, e_lo = HUGE_VAL, e_hi = -HUGE_VAL;
+        for (const segment& s : g.segments)
             for (int w : {s.u, s.v}) {
-                const vertex& v = g_.vertices[size_t(w)];
-                x_lo_ = std::min(x_lo_, double(v.x));
+                const vertex& v = g.vertices[size_t(w)];
+                x_lo = std::min(x_lo, double(v.x));
                 x_hi = std::max(x_hi, double(v.x));
-                e_lo_ = std::min(e_lo_, double(v.e));
+                e_lo = std::min(e_lo, double(v.e));
                 e_hi = std::max(e_hi, double(v.e));
             }
-        n_ = std::clamp(int(2 * std::sqrt(double(g_.segments.size()))), 16, 1024);
-        size_x_ = x_hi > x_lo_ ? (x_hi - x_lo_) / n_ : 1;
-        size_e_ = e_hi > e_lo_ ? (e_hi - e_lo_) / n_ : 1;
+        return cell_grid(x_lo, x_hi, e_lo, e_hi, g.segments.size());
     }
 
-    int cell(double v, double lo, double size) const { return std::clamp(int(std::floor((v - lo) / size)), 0, n_ - 1); }
-
-    // Each cell the straight segment passes through, once in a row: the
-    // line sampled at most a cell apart, and where two samples' cells
-    // differ in both directions, both corner cells (the line may pass
-    // through either).
-    template <class Take>
-    void walk(int seg, Take take) const {
-        const segment& s = g_.segments[size_t(seg)];
-        const vertex& p = g_.vertices[size_t(s.u)];
-        const vertex& q = g_.vertices[size_t(s.v)];
-        const double dx = double(q.x) - p.x, de = double(q.e) - p.e;
-        const int steps = 1 + int(std::ceil(std::max(std::fabs(dx) / size_x_, std::fabs(de) / size_e_)));
-        const auto at = [this](int i, int k) { return size_t(i) * size_t(n_) + size_t(k); };
-        int last_i = cell(p.x, x_lo_, size_x_), last_k = cell(p.e, e_lo_, size_e_);
-        take(at(last_i, last_k), seg);
-        for (int j = 1; j <= steps; ++j) {
-            const double t = double(j) / steps;
-            const int i = cell(p.x + t * dx, x_lo_, size_x_), k = cell(p.e + t * de, e_lo_, size_e_);
-            if (i == last_i && k == last_k) continue;
-            if (i != last_i && k != last_k) {
-                take(at(i, last_k), seg);
-                take(at(last_i, k), seg);
-            }
-            take(at(i, k), seg);
-            last_i = i;
-            last_k = k;
-        }
-    }
-
-    const plane_graph& g_;
-    double x_lo_ = HUGE_VAL, e_lo_ = HUGE_VAL, size_x_ = 1, size_e_ = 1;
-    int n_ = 16;
-    std::vector<uint32_t> first_;   // by cell, where its segments start
-    std::vector<int> segments_;
+    cell_grid grid_;
+    std::vector<uint32_t> first_;   // by cell, where its lines start
+    std::vector<line> lines_;
     std::vector<uint32_t> stamp_;   // the query that last looked at a segment
     uint32_t query_ = 0;
 };
@@ -729,7 +816,7 @@ class bend_mender {
     explicit bend_mender(plane_graph* g) : g_(g) {}
 
     void mend() {
-        std::vector<std::pair<int, int>> places = std::move(g_->bends);
+        std::vector<bend_place> places = std::move(g_->bends);
         for (int round = 0; round < mend_rounds; ++round) {
             const std::set<piece> bent = bent_pieces(places);
             if (bent.empty()) return;
@@ -739,9 +826,6 @@ class bend_mender {
     }
 
   private:
-    struct box {
-        float x0, x1, e0, e1;
-    };
     // A piece: its segment and its place in the segment's chain of vertices
     // (the segment's first vertex, its cuts in order, its last vertex).
     struct piece {
@@ -771,16 +855,32 @@ class bend_mender {
         return a != b && (off_segment(*g_, s, a) > bend_share || off_segment(*g_, s, b) > bend_share);
     }
 
-    // The bent pieces beside the places given, each a segment and a vertex
-    // in its chain.
-    std::set<piece> bent_pieces(const std::vector<std::pair<int, int>>& places) const {
+    // Where the vertex is in the segment's chain: near the parameter it was
+    // cut at (its cut's place may have moved by a tolerance since), or
+    // anywhere; none when it is not.
+    std::vector<int> chain_places(const segment& s, int w, double t) const {
+        std::vector<int> at;
+        if (s.u == w) at.push_back(0);
+        if (s.v == w) at.push_back(pieces_of(s));
+        if (!at.empty()) return at;
+        constexpr int window = 8;
+        const int guess = int(cut_index(s, t, false));
+        for (int k = std::max(0, guess - window); k < std::min(int(s.cuts.size()), guess + window); ++k)
+            if (s.cuts[size_t(k)].second == w) at.push_back(k + 1);
+        if (!at.empty()) return at;
+        for (size_t k = 0; k < s.cuts.size(); ++k)
+            if (s.cuts[k].second == w) at.push_back(int(k) + 1);
+        return at;
+    }
+
+    // The bent pieces beside the places given.
+    std::set<piece> bent_pieces(const std::vector<bend_place>& places) const {
         std::set<piece> out;
-        for (auto [i, w] : places) {
-            const segment& s = g_->segments[size_t(i)];
-            for (int k = 0; k <= pieces_of(s); ++k) {
-                if (vertex_in(s, k) != w) continue;
-                if (k > 0 && bent(s, k - 1)) out.insert({i, k - 1});
-                if (k < pieces_of(s) && bent(s, k)) out.insert({i, k});
+        for (const bend_place& b : places) {
+            const segment& s = g_->segments[size_t(b.seg)];
+            for (int k : chain_places(s, b.w, b.t)) {
+                if (k > 0 && bent(s, k - 1)) out.insert({b.seg, k - 1});
+                if (k < pieces_of(s) && bent(s, k)) out.insert({b.seg, k});
             }
         }
         return out;
@@ -789,7 +889,7 @@ class bend_mender {
     // One round: every bent piece cut at the vertices it passes, or else
     // where it first crosses a piece of another segment. The places to look
     // at again: each cut piece's ends and the vertex put in.
-    std::vector<std::pair<int, int>> cut(const std::set<piece>& bent) {
+    std::vector<bend_place> cut(const std::set<piece>& bent) {
         std::vector<insert> inserts;
         std::set<piece> crossed;   // each piece is cut at one crossing a round
         for (const piece& p : bent)
@@ -798,44 +898,23 @@ class bend_mender {
     }
 
     // Calls look with every piece of another segment that may meet the
-    // piece's extent.
+    // piece's extent: those around the stretch of parameters where its
+    // straight segment passes within the widest bend of the extent.
     template <class Look>
     void near_pieces(piece p, Look look) const {
         const segment& s = g_->segments[size_t(p.seg)];
         const vertex& a = g_->vertices[size_t(vertex_in(s, p.at))];
         const vertex& b = g_->vertices[size_t(vertex_in(s, p.at + 1))];
-        const box around{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.e, b.e), std::max(a.e, b.e)};
-        grid_->near(around.x0, around.x1, around.e0, around.e1, bend_pad * g_->near_by.position,
-                    bend_pad * g_->near_by.depth, [&](int j) {
+        grid_->near(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.e, b.e), std::max(a.e, b.e),
+                    bend_pad * g_->near_by.position, bend_pad * g_->near_by.depth, [&](int j, double lo, double hi) {
                         if (j == p.seg) return;
-                        const auto [from, to] = pieces_within(g_->segments[size_t(j)], around);
+                        const segment& t = g_->segments[size_t(j)];
+                        const size_t first = cut_index(t, lo, false);
+                        size_t last = first;   // the first cut past hi
+                        while (last < t.cuts.size() && t.cuts[last].first <= hi) ++last;
+                        const int from = int(first), to = std::min(pieces_of(t) - 1, int(last));
                         for (int k = from; k <= to; ++k) look(piece{j, k});
                     });
-    }
-
-    // The pieces of the segment that may lie in the box: those around the
-    // stretch of parameters where the straight segment passes within the
-    // widest bend of it.
-    std::pair<int, int> pieces_within(const segment& s, const box& box) const {
-        const vertex& p = g_->vertices[size_t(s.u)];
-        const vertex& q = g_->vertices[size_t(s.v)];
-        double lo = 0, hi = 1;
-        const auto clip = [&lo, &hi](double from, double to, double min, double max, double pad) {
-            const double d = to - from;
-            if (d == 0) return from >= min - pad && from <= max + pad;
-            const double a = (min - pad - from) / d, b = (max + pad - from) / d;
-            lo = std::max(lo, std::min(a, b));
-            hi = std::min(hi, std::max(a, b));
-            return lo <= hi;
-        };
-        if (!clip(p.x, q.x, box.x0, box.x1, bend_pad * g_->near_by.position) ||
-            !clip(p.e, q.e, box.e0, box.e1, bend_pad * g_->near_by.depth))
-            return {0, -1};
-        const auto first = std::lower_bound(s.cuts.begin(), s.cuts.end(), std::pair{lo, -1});
-        const auto last = std::upper_bound(s.cuts.begin(), s.cuts.end(), std::pair{hi, std::numeric_limits<int>::max()});
-        const int from = std::max(0, int(first - s.cuts.begin()) - 1);
-        const int to = std::min(pieces_of(s) - 1, int(last - s.cuts.begin()) + 1);
-        return {from, to};
     }
 
     // The vertices of other segments the piece passes within the tolerance
@@ -860,7 +939,7 @@ class bend_mender {
             }
             double along = 0, x = 0, e = 0;
             if (!first && inserts->size() == before && c != d && a != c && a != d && b != c && b != d &&
-                !crossed->count(o) && pieces_cross(*g_, a, b, c, d, &along, &x, &e))
+                pieces_cross(*g_, a, b, c, d, &along, &x, &e) && !crossed->count(o))
                 first = {o, along, x, e};
         });
         if (inserts->size() > before || !first) return;
@@ -879,16 +958,18 @@ class bend_mender {
     // The vertices put into their pieces, from the last piece of a segment
     // back, so that the places of the pieces before stay as they were; the
     // places to look at again.
-    std::vector<std::pair<int, int>> apply(std::vector<insert>* inserts) {
+    std::vector<bend_place> apply(std::vector<insert>* inserts) {
         std::sort(inserts->begin(), inserts->end());
-        std::vector<std::pair<int, int>> again;
+        std::vector<bend_place> again;
         for (size_t i = inserts->size(); i-- > 0;) {
             const insert& n = (*inserts)[i];
             segment& s = g_->segments[size_t(n.where.seg)];
             if (in_chain(s, n.w)) continue;
-            for (int w : {vertex_in(s, n.where.at), vertex_in(s, n.where.at + 1), n.w}) again.push_back({n.where.seg, w});
-            const double t0 = t_in(s, n.where.at), t1 = t_in(s, n.where.at + 1);
-            s.cuts.insert(s.cuts.begin() + n.where.at, {t0 + n.along * (t1 - t0), n.w});
+            const double t0 = t_in(s, n.where.at), t1 = t_in(s, n.where.at + 1), t = t0 + n.along * (t1 - t0);
+            again.push_back({n.where.seg, vertex_in(s, n.where.at), t0});
+            again.push_back({n.where.seg, vertex_in(s, n.where.at + 1), t1});
+            again.push_back({n.where.seg, n.w, t});
+            s.cuts.insert(s.cuts.begin() + n.where.at, {t, n.w});
         }
         return again;
     }
