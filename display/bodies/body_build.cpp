@@ -526,23 +526,31 @@ class cell_grid {
     int n_;
 };
 
-// The points of lines that lie on a segment between its ends: each point
-// kept in the cells of a coarse grid its box of the tolerance meets, and
-// each segment tried with the points of the cells it passes through.
-void cut_at_touching_points(plane_graph* g) {
-    std::vector<int> points;
+// The extent of some places of a section, for a grid over it.
+struct places_extent {
     double x_lo = HUGE_VAL, x_hi = -HUGE_VAL, e_lo = HUGE_VAL, e_hi = -HUGE_VAL;
-    for (size_t w = 0; w < g->vertices.size(); ++w) {
-        const vertex& v = g->vertices[w];
-        if (!v.point) continue;
-        points.push_back(int(w));
+    void add(const vertex& v) {
         x_lo = std::min(x_lo, double(v.x));
         x_hi = std::max(x_hi, double(v.x));
         e_lo = std::min(e_lo, double(v.e));
         e_hi = std::max(e_hi, double(v.e));
     }
+    cell_grid grid(size_t count) const { return cell_grid(x_lo, x_hi, e_lo, e_hi, count); }
+};
+
+// The points of lines that lie on a segment between its ends: each point
+// kept in the cells of a coarse grid its box of the tolerance meets, and
+// each segment tried with the points of the cells it passes through.
+void cut_at_touching_points(plane_graph* g) {
+    std::vector<int> points;
+    places_extent extent;
+    for (size_t w = 0; w < g->vertices.size(); ++w) {
+        if (!g->vertices[w].point) continue;
+        points.push_back(int(w));
+        extent.add(g->vertices[w]);
+    }
     if (points.empty() || g->segments.empty()) return;
-    const cell_grid grid(x_lo, x_hi, e_lo, e_hi, g->segments.size());
+    const cell_grid grid = extent.grid(g->segments.size());
     const auto boxes = [&](int w, auto take) {
         const vertex& v = g->vertices[size_t(w)];
         const double dx = g->near_by.position, de = g->near_by.depth;
@@ -629,6 +637,17 @@ void cut_at_near_crossings(plane_graph* g) {
     }
 }
 
+// Narrows lo..hi, parameters along the way from p to q, to where the value
+// lies in min..max; false when it lies there nowhere.
+bool narrow_to(double p, double q, double min, double max, double* lo, double* hi) {
+    const double d = q - p;
+    if (d == 0) return p >= min && p <= max;
+    const double a = (min - p) / d, b = (max - p) / d;
+    *lo = std::max(*lo, std::min(a, b));
+    *hi = std::min(*hi, std::max(a, b));
+    return *lo <= *hi;
+}
+
 // Where a segment passes through the box of the tolerance around a vertex,
 // as the stretch of parameters along it, or false where it passes by.
 bool stretch_through(const plane_graph& g, const segment& s, int w, double* lo, double* hi) {
@@ -637,15 +656,8 @@ bool stretch_through(const plane_graph& g, const segment& s, int w, double* lo, 
     const vertex& v = g.vertices[size_t(w)];
     *lo = 0;
     *hi = 1;
-    const auto clip = [&](double from, double to, double at, double tolerance) {
-        const double d = to - from;
-        if (d == 0) return std::fabs(at - from) <= tolerance;
-        const double a = (at - tolerance - from) / d, b = (at + tolerance - from) / d;
-        *lo = std::max(*lo, std::min(a, b));
-        *hi = std::min(*hi, std::max(a, b));
-        return *lo <= *hi;
-    };
-    return clip(p.x, q.x, v.x, g.near_by.position) && clip(p.e, q.e, v.e, g.near_by.depth);
+    const double dx = g.near_by.position, de = g.near_by.depth;
+    return narrow_to(p.x, q.x, v.x - dx, v.x + dx, lo, hi) && narrow_to(p.e, q.e, v.e - de, v.e + de, lo, hi);
 }
 
 // A segment meets the vertices that cut it in the order it passes through
@@ -760,7 +772,8 @@ class segment_grid {
                     if (stamp_[size_t(l.seg)] == query_) continue;
                     stamp_[size_t(l.seg)] = query_;
                     double lo = 0, hi = 1;
-                    if (clip(l.px, l.qx, x0 - pad_x, x1 + pad_x, &lo, &hi) && clip(l.pe, l.qe, e0 - pad_e, e1 + pad_e, &lo, &hi))
+                    if (narrow_to(l.px, l.qx, x0 - pad_x, x1 + pad_x, &lo, &hi) &&
+                        narrow_to(l.pe, l.qe, e0 - pad_e, e1 + pad_e, &lo, &hi))
                         look(l.seg, lo, hi);
                 }
             }
@@ -772,28 +785,13 @@ class segment_grid {
         float px, pe, qx, qe;
     };
 
-    // Narrows lo..hi, parameters from p to q, to where the value lies in
-    // min..max; false when nowhere.
-    static bool clip(double p, double q, double min, double max, double* lo, double* hi) {
-        const double d = q - p;
-        if (d == 0) return p >= min && p <= max;
-        const double a = (min - p) / d, b = (max - p) / d;
-        *lo = std::max(*lo, std::min(a, b));
-        *hi = std::min(*hi, std::max(a, b));
-        return *lo <= *hi;
-    }
-
     static cell_grid extent_of_ends(const plane_graph& g) {
-        double x_lo = HUGE_VAL, x_hi = -HUGE_VAL, e_lo = HUGE_VAL, e_hi = -HUGE_VAL;
-        for (const segment& s : g.segments)
-            for (int w : {s.u, s.v}) {
-                const vertex& v = g.vertices[size_t(w)];
-                x_lo = std::min(x_lo, double(v.x));
-                x_hi = std::max(x_hi, double(v.x));
-                e_lo = std::min(e_lo, double(v.e));
-                e_hi = std::max(e_hi, double(v.e));
-            }
-        return cell_grid(x_lo, x_hi, e_lo, e_hi, g.segments.size());
+        places_extent extent;
+        for (const segment& s : g.segments) {
+            extent.add(g.vertices[size_t(s.u)]);
+            extent.add(g.vertices[size_t(s.v)]);
+        }
+        return extent.grid(g.segments.size());
     }
 
     cell_grid grid_;
