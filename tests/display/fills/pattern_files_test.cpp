@@ -9,6 +9,7 @@
 #include "store/base/errors.h"
 #include "store/base/settings.h"
 #include "store/records/byte_order.h"
+#include "tests/support/digest.h"
 #include "tests/support/scratch.h"
 #include "tests/support/settings_root.h"
 
@@ -63,13 +64,6 @@ fill_set* three_patterns() {
     set->patterns.push_back(bitmap_pattern(3, "Lime", "lime.bmp", 5, 3, plat::rgb(120, 200, 255), plat::rgb(0, 40, 100)));
     set->list_order = {14, 3, 7};
     return set;
-}
-
-// The mark a table carries of its bitmaps: the FNV-1a hash of their bytes.
-uint64_t fnv1a(const std::string& bytes) {
-    uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
-    return h;
 }
 
 uint64_t mark_at(const std::string& table) {
@@ -164,7 +158,7 @@ TEST_F(PatternFiles, ThreePatternsMakeA3486BytePatternFllWithRecordsAt264ByteStr
     ASSERT_EQ(bytes.size(), 3486u);
     EXPECT_EQ(bytes.substr(0, 13), "PATTERN.FLL\r\n");
     EXPECT_EQ(i32_at(bytes, 13), 3);
-    EXPECT_EQ(mark_at(bytes), fnv1a(read_bytes(dat()))) << "the mark of the bitmaps it belongs to";
+    EXPECT_EQ(mark_at(bytes), fwtest::fnv1a(read_bytes(dat()))) << "the mark of the bitmaps it belongs to";
     EXPECT_EQ(bytes.substr(25, 5), std::string(5, '\0'));
     // Record 1 (the solid colour) field by field.
     const size_t r1 = 30 + 264;

@@ -8,6 +8,7 @@
 #include "tests/graphics/support/box_recorder.h"
 #include "tests/graphics/support/colour_plots.h"
 #include "tests/support/cgm_check.h"
+#include "tests/support/digest.h"
 #include "tests/support/scratch.h"
 #include "tests/support/settings_root.h"
 
@@ -199,12 +200,6 @@ void draw_pattern(FILE* out, pattern_drawing d) {
     }
 }
 
-uint64_t fnv1a(const std::string& bytes) {
-    uint64_t h = 14695981039346656037ull;
-    for (char c : bytes) h = (h ^ uint8_t(c)) * 1099511628211ull;
-    return h;
-}
-
 TEST_F(CgmColourTable, PlotsPastTheTableAreWrittenByteForByteAsAlways) {
     const struct {
         const char* what;
@@ -226,7 +221,7 @@ TEST_F(CgmColourTable, PlotsPastTheTableAreWrittenByteForByteAsAlways) {
         const std::string bytes = write("pattern.cgm", [&](FILE* out) { draw_pattern(out, c.drawing); });
         EXPECT_EQ(fwtest::cgm_faults(bytes), std::vector<std::string>{});
         EXPECT_EQ(bytes.size(), c.size);
-        EXPECT_EQ(fnv1a(bytes), c.digest);
+        EXPECT_EQ(fwtest::fnv1a(bytes), c.digest);
     }
     // The plots of the colour test above, shades in cells first among them.
     const struct {
@@ -241,7 +236,7 @@ TEST_F(CgmColourTable, PlotsPastTheTableAreWrittenByteForByteAsAlways) {
         SCOPED_TRACE(std::to_string(p.shades) + " shades, then " + std::to_string(p.colours) + " colours");
         const std::string bytes = write("plot.cgm", fwtest::plot_colours(p.shades, p.colours), p.shades);
         EXPECT_EQ(bytes.size(), p.size);
-        EXPECT_EQ(fnv1a(bytes), p.digest);
+        EXPECT_EQ(fwtest::fnv1a(bytes), p.digest);
     }
 }
 
