@@ -237,7 +237,19 @@ class section_reader {
     }
 
     row_fault fault_at(row_fault_kind kind, int32_t l, size_t column) const {
-        return {kind, long(l) + 1, request_.columns[column].field + 1};
+        row_fault fault{kind, long(l) + 1, request_.columns[column].field + 1, {}, 0};
+        if (kind == row_fault_kind::not_a_number) {
+            fault.text = fields_.text(column);
+            fault.dropped = text_.dropped_against(uint32_t(l), fields_.text(column));
+        }
+        return fault;
+    }
+
+    // Whether a column after the key finds text on the line.
+    bool holds_more_than_key() const {
+        for (size_t c = 1; c < request_.columns.size(); ++c)
+            if (fields_.present(c) && !blank_field(fields_.text(c))) return true;
+        return false;
     }
 
     // A log line: no depth (or no text), no row; a curve without its field
@@ -245,8 +257,11 @@ class section_reader {
     bool lenient_row(int32_t l, std::string_view line) {
         size_t first = 0;
         if (request_.rule == row_rule::by_key) {
-            if (request_.columns.empty() || !fields_.present(0) || blank_field(fields_.text(0)))
+            if (request_.columns.empty() || !fields_.present(0)) return true;
+            if (blank_field(fields_.text(0))) {
+                if (holds_more_than_key() && out_.keyless++ == 0) out_.first_keyless = long(l) + 1;
                 return true;
+            }
             double key = 0;
             if (!number_at(l, 0, key))
                 return fail(row_fault_kind::not_a_number, l, 0);

@@ -2,7 +2,8 @@
 // over the section's lines, so that the values of one row always stay
 // together. A log section is read by its depth column: a line without a
 // depth is no row, and a curve whose field is missing or empty on a row
-// takes the null at that depth. The tops, check-shot, TVD and deviation
+// takes the null at that depth. Lines passed over whose depth field is
+// there and empty while a curve field holds text are counted. The tops, check-shot, TVD and deviation
 // sections are read whole: every line that holds text is a row and must
 // hold every mapped field, none of them empty; a line of a single field has
 // none (it has no delimiter to end a field 0).
@@ -38,6 +39,10 @@ struct row_fault {
     row_fault_kind kind = row_fault_kind::none;
     long line = 0;      // counted from 1
     int32_t field = 0;  // counted from 1
+    // not_a_number: the field's text, and the character the reader dropped
+    // against its number when one was (text_store::dropped_against), else 0.
+    std::string text;
+    char32_t dropped = 0;
 };
 
 struct section_request {
@@ -61,6 +66,11 @@ struct section_rows {
     // the whole read and is also `fault`.
     std::vector<row_fault> column_faults;
     row_fault fault;
+    // By key: the lines passed over whose key field is empty (or blank)
+    // while another field asked for holds text, and the first of them
+    // (counted from 1).
+    long keyless = 0;
+    long first_keyless = 0;
     size_t row_count() const { return lines.size(); }
 };
 

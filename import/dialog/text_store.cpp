@@ -57,6 +57,14 @@ bool accepted(unsigned char c) {
 // Why bytes read from a file are not ASCII text, or none when they are.
 const char* not_ascii_text(const char* bytes, size_t size) {
     if (std::memchr(bytes, 0, size) == nullptr) return nullptr;
+    // FF FE 00 00 starts UTF-32 as well as UTF-16 text whose first
+    // character is a NUL: the mark of the wider form is asked first.
+    const bool utf32_mark =
+        size >= 4 && (std::memcmp(bytes, "\xFF\xFE\0\0", 4) == 0 ||
+                      std::memcmp(bytes, "\0\0\xFE\xFF", 4) == 0);
+    if (utf32_mark)
+        return "The file is UTF-32 text (it starts with a byte-order mark), not an ASCII "
+               "file.\nSave it as ASCII text and select it again.";
     const bool utf16_mark =
         size >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
                       (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
@@ -109,15 +117,6 @@ enum class wide_kind {
     text,  // stored as its UTF-8 bytes
 };
 
-// The characters of Unicode's White_Space property: the blanks of every
-// script and locale (the figure, thin, narrow no-break and ideographic
-// spaces among them) and the line and paragraph separators.
-constexpr bool white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
 // Dashes of word processors, PDF text and report tables: a minus sign
 // before a number, a lone dash for "no value", a dash inside a name. Each is
 // stored as an ASCII '-', so that it stays what it was: the sign of a
@@ -142,6 +141,28 @@ char32_t wide_char(const unsigned char* in, size_t i, size_t size, size_t& lengt
     if (length > 0) return c;
     length = 1;
     return in[i] < 0xA0 ? cp1252_high[in[i] - 0x80] : char32_t(in[i]);
+}
+
+// The character at i as the cutter names it: a byte of ASCII itself, a
+// character above ASCII as wide_char reads it, and a byte that is no
+// character of Windows-1252 (0x81, 0x8D, 0x8F, 0x90, 0x9D) as U+DC00 plus
+// the byte, so that it can still be told apart.
+char32_t char_at(const unsigned char* in, size_t i, size_t size, size_t& length) {
+    length = 1;
+    if (in[i] <= 0x7F) return in[i];
+    const char32_t c = wide_char(in, i, size, length);
+    return c == 0 ? dropped_byte_base + in[i] : c;
+}
+
+// Whether the reader drops a character from a stored line: every byte
+// outside TAB, the blank, the form feed, the line ends and 0x14..0x7E, and
+// above ASCII every space, soft hyphen, mark that takes no room and byte
+// that is no character. One test for both questions: what the cutter drops,
+// and whether a cell between two TABs holds nothing but such characters and
+// blanks, which makes it an empty cell.
+bool reader_drops(char32_t c) {
+    if (c <= 0x7F) return byte_kinds[c] == b_drop;
+    return dropped_byte(c) || wide_kind_of(c) == wide_kind::blank;
 }
 
 // Writes a character as UTF-8; the bytes written.
@@ -177,7 +198,7 @@ bool text_byte(const unsigned char* in, size_t p, size_t size) {
     const size_t length = utf8_char(in, lead, size, c);
     size_t alone = 0;
     if (length == 0 || lead + length <= p) c = wide_char(in, p, size, alone);
-    return wide_kind_of(c) != wide_kind::blank;
+    return !reader_drops(c);
 }
 
 bool utf8_mark_at(const unsigned char* in, size_t i, size_t size) {
@@ -185,12 +206,44 @@ bool utf8_mark_at(const unsigned char* in, size_t i, size_t size) {
 }
 
 // Remembers a place (dropped bytes, an empty cell) at a column of the line
-// being cut.
-void mark_drop(std::vector<text_drop>& drops, size_t line, size_t column) {
-    const text_drop mark{uint32_t(line), uint32_t(std::min<size_t>(column, UINT32_MAX))};
+// being cut, with the character dropped there first.
+void mark_drop(std::vector<text_drop>& drops, size_t line, size_t column, char32_t what = 0) {
+    const text_drop mark{uint32_t(line), uint32_t(std::min<size_t>(column, UINT32_MAX)), what};
     if (!drops.empty() && drops.back().line == mark.line && drops.back().column == mark.column)
         return;
     drops.push_back(mark);
+}
+
+// What stands before a line's text: blanks, TABs and characters the reader
+// drops, all removed. A TAB there is an indent, unless something other than
+// blanks stands between it and the line's start (or the TAB before it), or
+// such a cell came before it: then it closes a cell the file wrote, empty.
+struct line_lead {
+    size_t end = 0;       // where the line's text starts
+    char32_t dropped = 0; // the character dropped right before the text; 0 none
+    size_t cells = 0;     // the empty cells it holds
+};
+
+line_lead skip_lead(const unsigned char* in, size_t i, size_t size) {
+    line_lead lead;
+    bool filled = false; // more than blanks since the start or the last TAB
+    while (i < size) {
+        size_t length = 1;
+        const char32_t c = char_at(in, i, size, length);
+        const uint8_t k = c <= 0x7F ? byte_kinds[c] : uint8_t(b_drop);
+        if (k == b_tab) {
+            if (filled || lead.cells > 0) ++lead.cells;
+            filled = false;
+        } else if (k != b_blank && !reader_drops(c)) {
+            break;
+        }
+        const bool dropped = k == b_drop && !(i == 0 && utf8_mark_at(in, i, size));
+        lead.dropped = dropped ? c : 0;
+        filled = filled || dropped;
+        i += length;
+    }
+    lead.end = i;
+    return lead;
 }
 
 // The file's length without a DOS end-of-file mark (0x1A) after its last
@@ -249,11 +302,13 @@ size_t plain_run(const unsigned char* in, size_t i, size_t size) {
 // TAB and no byte above 0x7F: a line never grows then, so writing never
 // overtakes reading, and plain runs that have not moved are not copied. A
 // line's count is of its characters, as drawn.
-// Dropped bytes inside a line leave a mark in `drops`, except a UTF-8
-// byte-order mark at the start of the file; a TAB that follows a TAB inside a
-// line with nothing but white space of any kind between them (blanks,
-// no-break, thin, ideographic and every other space) leaves the place of the
-// empty cell they hold in `cells`, at the start of its four blanks.
+// Dropped bytes inside a line leave a mark in `drops`, with the character
+// dropped, except a UTF-8 byte-order mark at the start of the file. A TAB
+// that follows a TAB inside a line with nothing between them but blanks and
+// characters the reader drops (every space, the marks that take no room,
+// control bytes, bytes that are no character) leaves the place of the empty
+// cell they hold in `cells`, at the start of its four blanks; so do the cells
+// of a line's lead (skip_lead), at the line's start.
 void cut_lines(const unsigned char* in, size_t size, char* out_base,
                plat::large_vector<size_t>& offsets, uint32_t& longest,
                std::vector<text_drop>& drops, std::vector<text_drop>& cells) {
@@ -274,24 +329,16 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
 
     size_t i = 0;
     while (i < size) {
-        bool dropped_before = false;
-        while (i < size) { // leading blanks and TABs, and dropped bytes
-            const uint8_t k = byte_kinds[in[i]];
-            size_t length = 1;
-            if (in[i] > 0x7F) {
-                if (wide_kind_of(wide_char(in, i, size, length)) != wide_kind::blank) break;
-            } else if (k != b_blank && k != b_tab && k != b_drop) {
-                break;
-            }
-            const bool byte_order_mark = i == 0 && utf8_mark_at(in, i, size);
-            dropped_before = k == b_drop && !byte_order_mark;
-            i += length;
-        }
-        if (dropped_before && i < size && byte_kinds[in[i]] == b_keep)
-            mark_drop(drops, offsets.size() - 1, 0);
+        const line_lead lead = skip_lead(in, i, size);
+        i = lead.end;
+        if (lead.dropped && i < size && byte_kinds[in[i]] == b_keep)
+            mark_drop(drops, offsets.size() - 1, 0, lead.dropped);
+        if (i < size && (in[i] > 0x7F || byte_kinds[in[i]] == b_keep))
+            cells.insert(cells.end(), lead.cells, text_drop{uint32_t(offsets.size() - 1), 0});
         uint32_t count = 0;
         uint8_t k = b_drop;
-        // Whether all since the line's last TAB is blanks: a cell so far.
+        // Whether all since the line's last TAB is blanks or characters the
+        // reader drops: an empty cell so far.
         bool blank_cell = false;
         while (i < size) {
             if (const size_t run = plain_run(in, i, size)) {
@@ -309,14 +356,15 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
             k = byte_kinds[c];
             if (k == b_drop) {
                 size_t length = 1;
-                const char32_t wide = c > 0x7F ? wide_char(in, i, size, length) : c;
-                const wide_kind kind = c > 0x7F ? wide_kind_of(wide) : wide_kind::blank;
-                blank_cell = blank_cell && white_space(wide);
-                if (kind == wide_kind::blank) {
-                    mark_drop(drops, offsets.size() - 1, size_t(out - out_base) - offsets.back());
+                const char32_t wide = char_at(in, i, size, length);
+                const bool drop = reader_drops(wide);
+                blank_cell = blank_cell && drop;
+                if (drop) {
+                    mark_drop(drops, offsets.size() - 1, size_t(out - out_base) - offsets.back(),
+                              wide);
                 } else {
                     // Valid UTF-8 is written back as it stood.
-                    if (kind == wide_kind::dash)
+                    if (wide_kind_of(wide) == wide_kind::dash)
                         *out++ = '-';
                     else
                         out += put_utf8(out, wide);
@@ -835,25 +883,29 @@ bool text_store::column_field(uint32_t l, char delimiter, int32_t n,
     return true;
 }
 
-// Whether bytes were dropped at a column from first to last, both included,
-// of line l.
-bool text_store::dropped_within(uint32_t l, size_t first, size_t last) const {
+// The first drop at a column from first to last, both included, of line
+// l; none when no byte was dropped there.
+const text_drop* text_store::dropped_within(uint32_t l, size_t first, size_t last) const {
     auto at = std::lower_bound(drops_.begin(), drops_.end(), text_drop{l, uint32_t(first)},
                                [](const text_drop& a, const text_drop& b) {
                                    return a.line != b.line ? a.line < b.line : a.column < b.column;
                                });
-    return at != drops_.end() && at->line == l && at->column <= last;
+    return at != drops_.end() && at->line == l && at->column <= last ? &*at : nullptr;
+}
+
+char32_t text_store::dropped_against(uint32_t l, std::string_view field) const {
+    const size_t lead = field.find_first_not_of(' ');
+    if (drops_.empty() || lead == std::string_view::npos) return 0;
+    // The text itself, blanks around it aside, and the places either side
+    // of it: a byte dropped there was written against it.
+    const size_t tail = field.find_last_not_of(' ');
+    const size_t start = size_t(field.data() - line(l).data());
+    const text_drop* drop = dropped_within(l, start + lead, start + tail + 1);
+    return drop ? drop->what : 0;
 }
 
 bool text_store::field_value(uint32_t l, std::string_view field, double& value) const {
-    if (!field_number(field, value)) return false;
-    if (drops_.empty()) return true;
-    // The number itself, blanks around it aside, and the places either side
-    // of it: a byte dropped there was written against the number.
-    const size_t lead = field.find_first_not_of(' ');
-    const size_t tail = field.find_last_not_of(' ');
-    const size_t start = size_t(field.data() - line(l).data());
-    return !dropped_within(l, start + lead, start + tail + 1);
+    return field_number(field, value) && (drops_.empty() || dropped_against(l, field) == 0);
 }
 
 std::vector<float> text_store::return_value_col(long& count, const dt_descriptor& desc,

@@ -9,10 +9,15 @@
 //   the letters outside ASCII as UTF-8 (valid UTF-8 as the file wrote it,
 //   any other byte above 0x7F read as Windows-1252), no leading blanks, each
 //   TAB of the file expanded to four blanks and each form feed read as a
-//   blank. No-break and other spaces above ASCII are dropped. Where two TABs
-//   with nothing but blanks and no-break spaces between them stand between
-//   a line's fields, the store remembers the place of the empty cell they
-//   hold (see empty_cells). A dash character (U+2212, a hyphen, an en or
+//   blank. Every space above ASCII, the marks that take no room (the
+//   zero-width space and joiners, the word joiner, the byte-order mark, the
+//   soft hyphen, the direction marks), the control bytes other than TAB,
+//   form feed and the line ends, and the bytes that are no character are
+//   dropped. A cell is empty when it holds nothing but blanks and such
+//   characters: where two TABs hold one between a line's fields, or a TAB
+//   ends one before a line's text (a lead of blanks and TABs alone is an
+//   indent), the store remembers the place of the empty cell (see
+//   empty_cells). A dash character (U+2212, a hyphen, an en or
 //   em dash in UTF-8 or Windows-1252) is stored as '-' wherever it stands:
 //   before a number it is the number's sign, alone it is a field of its
 //   own ("no value" in a report table), inside a name a letter of it.
@@ -23,10 +28,9 @@
 // - A DOS end-of-file mark (0x1A) after the last text ends the file.
 // - A field is located by one delimiter: a comma separates every field (an
 //   empty field between two commas is a field of its own), a blank run
-//   separates the words of a blank-delimited line (an empty cell between two
-//   TABs, or a cell holding only blanks or no-break spaces, is a field of its
-//   own there), any other delimiter (CR for a
-//   one-field line) leaves the whole line as field 0.
+//   separates the words of a blank-delimited line (an empty cell is a field
+//   of its own there), any other delimiter (CR for a one-field line) leaves
+//   the whole line as field 0.
 #pragma once
 #include "import/pages/dt_descriptor.h"
 #include "platform/sys/large_memory.h"
@@ -53,11 +57,19 @@ std::string_view text_prefix(std::string_view text, size_t limit);
 size_t text_characters(std::string_view text);
 size_t character_start(std::string_view text, size_t n);
 
-// A place in a stored line: where the file held bytes the line cannot hold,
-// or where an empty cell stands between two TABs.
+// A byte that is no character of Windows-1252 (0x81, 0x8D, 0x8F, 0x90,
+// 0x9D) is named as this plus the byte, a code point no valid text holds.
+constexpr char32_t dropped_byte_base = 0xDC00;
+constexpr bool dropped_byte(char32_t c) {
+    return c >= dropped_byte_base + 0x80 && c <= dropped_byte_base + 0xFF;
+}
+
+// A place in a stored line: where the file held bytes the line cannot hold
+// (`what`: the first character dropped there), or where an empty cell stands.
 struct text_drop {
     uint32_t line;
     uint32_t column;
+    char32_t what = 0;
 };
 
 // The delimiter of one line and its number of fields: the comma when the
@@ -141,9 +153,10 @@ class text_store {
     // stray or trailing separator leaves at a line's end do not count.
     int32_t most_fields(char delimiter, uint32_t first, uint32_t last) const;
 
-    // The empty cells of line i, each held between two TABs with only
-    // blanks or no-break spaces between them, in column order; none for most lines. They are fields of the line where it
-    // is read by the blank.
+    // The empty cells of line i, in column order: each holds nothing but
+    // blanks and characters the reader drops, between two TABs or before a
+    // TAB that starts the line's text (at column 0). None for most lines.
+    // They are fields of the line where it is read by the blank.
     std::span<const text_drop> empty_cells(uint32_t i) const {
         return cells_.empty() ? std::span<const text_drop>() : cells_of(i);
     }
@@ -160,6 +173,10 @@ class text_store {
     // A field of line i (a view into that line) read as a number: as
     // field_number, and no byte dropped from the file touches it.
     bool field_value(uint32_t i, std::string_view field, double& value) const;
+    // The character the cutter dropped against the text of a field of line
+    // i (its first, when it dropped several), blanks around the text aside;
+    // 0 when it dropped none there, or the field is blank.
+    char32_t dropped_against(uint32_t i, std::string_view field) const;
     // Whether the cutter dropped bytes from inside any line: where it did
     // not, a field's number depends on the field's text alone.
     bool dropped_any() const { return !drops_.empty(); }
@@ -194,7 +211,7 @@ class text_store {
     };
     bool column_lines(const dt_descriptor& desc, line_range& range) const;
     bool column_field(uint32_t line, char delimiter, int32_t n, std::string_view& field) const;
-    bool dropped_within(uint32_t line, size_t first, size_t last) const;
+    const text_drop* dropped_within(uint32_t line, size_t first, size_t last) const;
     std::span<const text_drop> cells_of(uint32_t line) const;
 
     std::string file_path_;

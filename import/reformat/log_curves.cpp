@@ -35,6 +35,15 @@ __attribute__((format(printf, 2, 3))) void add_problem(reformat_state& s, const 
     s.abort = 1;
 }
 
+// After a problem with a field, the note on the character the reader
+// dropped against it, when it dropped one; else the note on a decimal comma
+// in its line, when that holds one.
+void note_field(reformat_state& s, const text_store& text, const row_fault& fault) {
+    std::string note = dropped_note(fault.line, fault.text, fault.dropped, "[LOGS]");
+    if (note.empty()) note = decimal_comma_note(text, fault.line, "[LOGS]");
+    if (!note.empty()) add_problem(s, "%s", note.c_str());
+}
+
 // After a problem on a line (counted from 1), the note on a decimal comma
 // in it, when it holds one.
 void note_decimal_comma(reformat_state& s, const text_store& text, long line) {
@@ -44,6 +53,24 @@ void note_decimal_comma(reformat_state& s, const text_store& text, long line) {
 
 bool blank(const std::string& text) {
     return text.find_first_not_of(" \t") == std::string::npos;
+}
+
+// Lines of curve values without a depth are passed over; the run's result
+// says so.
+void note_keyless(reformat_state& s, const section_rows& rows) {
+    char note[256];
+    if (rows.keyless == 1)
+        std::snprintf(note, sizeof note,
+                      "[LOGS] Line %ld holds no depth: its depth cell is empty, or holds only "
+                      "spaces or characters the preview does not show; the line is passed over\n",
+                      rows.first_keyless);
+    else if (rows.keyless > 1)
+        std::snprintf(note, sizeof note,
+                      "[LOGS] %ld lines hold no depth, the first line %ld: their depth cells are "
+                      "empty, or hold only spaces or characters the preview does not show; the "
+                      "lines are passed over\n",
+                      rows.keyless, rows.first_keyless);
+    if (rows.keyless > 0) s.cuts += note;
 }
 
 // The number an edit's text starts with; false when it starts with none.
@@ -124,9 +151,10 @@ bool column_depths(const text_store& text, section_rows& rows, const logs_page_i
     if (fault.kind != row_fault_kind::none) {
         add_problem(s, "[LOGS] Depth Values Column reformat aborted @ line %ld, column %d\n",
                     fault.line, fault.field);
-        note_decimal_comma(s, text, fault.line);
+        note_field(s, text, fault);
         return false;
     }
+    note_keyless(s, rows);
     depths = std::move(rows.numbers[0]);
     if (long at = turning_row(depths); at >= 0) {
         const long line = long(rows.lines[size_t(at)]) + 1;
@@ -264,7 +292,7 @@ bool build_curve(const logs_page_input& page, const xref_entry& row, curve_sampl
         err_clear();
         add_problem(s, "[LOGS] error reading:%s, cannot read input curve @ line #%ld, column %d\n",
                     name, fault.line, fault.field);
-        note_decimal_comma(s, in.text, fault.line);
+        note_field(s, in.text, fault);
         return false;
     }
     curve_samples own_depths;

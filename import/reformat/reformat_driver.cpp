@@ -244,7 +244,10 @@ void builder_result(reformat_state& s, const text_store& text, int result, read_
         return;
     default:
         problem(s, t.read_failed, long(failing.line), int(failing.field));
-        report_append(s, decimal_comma_note(text, failing.line, t.tag).c_str());
+        if (failing.dropped)
+            report_append(s, dropped_note(failing.line, failing.value, failing.dropped, t.tag).c_str());
+        else
+            report_append(s, decimal_comma_note(text, failing.line, t.tag).c_str());
         return;
     }
 }

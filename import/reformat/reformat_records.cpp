@@ -94,7 +94,7 @@ bool read_page_rows(CFenwoldDlg& dlg, dt_page& page, std::initializer_list<page_
     rows = read_section_rows(dlg.preview(), request);
     if (err_code() == 0 && rows.fault.kind == row_fault_kind::none) return true;
     err_clear();
-    failing = {int32_t(rows.fault.line), rows.fault.field};
+    failing = {int32_t(rows.fault.line), rows.fault.field, rows.fault.text, rows.fault.dropped};
     return false;
 }
 
@@ -184,6 +184,56 @@ std::string decimal_comma_note(const text_store& text, long line, const char* ta
     char note[256];
     std::snprintf(note, sizeof note, "%s Line %ld holds \"%.*s\": %s\n", tag, line,
                   int(std::min<size_t>(found.word.size(), 40)), found.word.data(), what);
+    return note;
+}
+
+namespace {
+
+// What a character the reader drops is called in a report line.
+const char* dropped_name(char32_t c) {
+    switch (c) {
+    case 0x00A0: return "a no-break space";
+    case 0x2007: return "a figure space";
+    case 0x2009: return "a thin space";
+    case 0x202F: return "a narrow no-break space";
+    case 0x3000: return "an ideographic space";
+    case 0x200B: return "a zero-width space";
+    case 0x200C: return "a zero-width non-joiner";
+    case 0x200D: return "a zero-width joiner";
+    case 0x2060: return "a word joiner";
+    case 0xFEFF: return "a byte-order mark";
+    case 0x00AD: return "a soft hyphen";
+    case 0x200E: return "a left-to-right mark";
+    case 0x200F: return "a right-to-left mark";
+    default: break;
+    }
+    if (dropped_byte(c)) return "a byte that is no character";
+    if (c < 0x20 && c != 0x0B) return "a control character";
+    if (c == 0x7F) return "a control character";
+    if (c == 0x0B || c == 0x85 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+        c == 0x2029 || c == 0x205F)
+        return "a space";
+    return "an invisible character";
+}
+
+} // namespace
+
+std::string dropped_note(long line, std::string_view value, char32_t dropped, const char* tag) {
+    if (dropped == 0) return {};
+    const size_t first = value.find_first_not_of(' ');
+    value = first == std::string_view::npos ? std::string_view()
+                                            : value.substr(first, value.find_last_not_of(' ') - first + 1);
+    value = text_prefix(value, 40);
+    char code[16];
+    if (dropped_byte(dropped) || dropped < 0x80)
+        std::snprintf(code, sizeof code, "byte 0x%02X", unsigned(dropped & 0xFF));
+    else
+        std::snprintf(code, sizeof code, "U+%04X", unsigned(dropped));
+    char note[256];
+    std::snprintf(note, sizeof note,
+                  "%s Line %ld holds \"%.*s\" with %s (%s) against it, which the preview does "
+                  "not show: a number may not touch it; remove it\n",
+                  tag, line, int(value.size()), value.data(), dropped_name(dropped), code);
     return note;
 }
 

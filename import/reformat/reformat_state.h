@@ -44,7 +44,8 @@ struct reformat_state {
     int save_fault;              // the store's own code where it refused the save, or 0
     bool save_partial;           // an update failed after its first write
     bool well_busy;              // the save found another program writing the well
-    std::string cuts;            // a line for each name cut to fit its field
+    std::string cuts;            // a line for each name cut to fit its field, and
+                                 // one for the log lines passed over without a depth
 };
 
 // The module's one state; empty until the first run.

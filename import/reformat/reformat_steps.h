@@ -44,10 +44,21 @@ int ReformatLogs(CFenwoldDlg& dlg, reformat_state& state);
 // semicolons (read as one field), a line that says so; empty otherwise.
 std::string decimal_comma_note(const text_store& text, long line, const char* tag);
 
-// Where a page's read failed: the line and the field, both counted from 1.
+// The report line that follows a problem with a field (`value`, on a line
+// counted from 1) that the reader refused as a number because it dropped a
+// character against it (`dropped`, as text_store::dropped_against gives it):
+// it names the character, which the preview does not show. Empty when
+// `dropped` is 0.
+std::string dropped_note(long line, std::string_view value, char32_t dropped, const char* tag);
+
+// Where a page's read failed: the line and the field, both counted from 1;
+// for a field that is no number, its text and the character the reader
+// dropped against it (0 for none).
 struct read_failure {
     int32_t line = 0;
     int32_t field = 0;
+    std::string value;
+    char32_t dropped = 0;
 };
 
 // A name cut to fit its field, as a line of the run's result naming the

@@ -117,8 +117,10 @@ TEST_F(RowsAndCells, ANullTakesOnlyItsOwnRow) {
 }
 
 // A TAB cell holding only white space (a blank, two blanks, a no-break,
-// figure, thin, narrow no-break or ideographic space) stores what its comma
-// twin stores: GR a gap on that row, SP and RT their own values.
+// figure, thin, narrow no-break or ideographic space) or characters the
+// reader drops (a zero-width space, a byte-order mark, a soft hyphen, a
+// direction mark, control bytes, a byte that is no character) stores what
+// its comma twin stores: GR a gap on that row, SP and RT their own values.
 TEST_F(RowsAndCells, TabCellsOfBlanksStoreAsTheirCommaTwins) {
     auto text = [](const std::string& d, const std::string& cell) {
         return "~A DEPTH GR SP RT\r\n1000.0" + d + "40.1" + d + "-48.2" + d + "15.1\r\n1000.5" + d +
@@ -130,7 +132,9 @@ TEST_F(RowsAndCells, TabCellsOfBlanksStoreAsTheirCommaTwins) {
     EXPECT_EQ(twin["Column 2"], (curve_samples{40.1f, G, 42.3f}));
     EXPECT_EQ(twin["Column 3"], (curve_samples{-48.2f, -49.7f, -50.2f}));
     for (const std::string cell :
-         {" ", "  ", "\xC2\xA0", "\xA0", "\u2007", "\u2009", "\u202F", "\u3000", " \u3000 "}) {
+         {" ", "  ", "\xC2\xA0", "\xA0", "\u2007", "\u2009", "\u202F", "\u3000", " \u3000 ",
+          // characters the reader drops that are no spaces
+          "\u200B", "\uFEFF", "\xC2\xAD", "\u200F", "\x01", "\x7F", "\x81", " \u200B "}) {
         SCOPED_TRACE("cell \"" + cell + "\"");
         std::map<std::string, curve_samples> curves;
         EXPECT_EQ(import(text("\t", cell), curves), updated);

@@ -111,6 +111,68 @@ TEST(SectionRows, FieldsAskedInAnyOrderOrTwiceFillTheirOwnColumns) {
     }
 }
 
+// A cell holding nothing but blanks and characters the reader drops (spaces,
+// marks that take no room, control bytes, a byte that is no character of
+// Windows-1252) is an empty cell: a TAB-separated section reads as its comma
+// twin by every rule (a log by its depth or by line, a tops, check-shot,
+// TVD or deviation section whole), whether the cell is the first, an inner
+// or the last of its row. A first cell of blanks alone is an indent,
+// removed with the line's lead, so it is no case of the first place.
+TEST(SectionRows, CellsOfWhatTheReaderDropsReadAsTheirCommaTwins) {
+    const std::string blanks_only[] = {"", " "};
+    const std::string dropped[] = {
+        "\u200B", "\uFEFF", "\u200C", "\u200D", "\u2060", "\u00AD", "\xAD", "\u200E", "\u200F",
+        "\x01", "\x7F", "\x81", "\x8D", " \u200B ", " \x81 ", "\u2009", "\xA0", "\xC2\xA0\u200B",
+        "\u3000\u2060 "};
+    auto file = [](const std::string& d, size_t place, const std::string& cell) {
+        std::string row[] = {"1000.5", "40.5", "-49.7", "15.8"};
+        row[place] = cell;
+        return "1000.0" + d + "40.1" + d + "-48.2" + d + "15.1\r\n" + row[0] + d + row[1] + d +
+               row[2] + d + row[3] + "\r\n1001.0" + d + "42.3" + d + "-50.2" + d + "16.4\r\n";
+    };
+    auto read = [](const std::string& bytes, char by, row_rule rule) {
+        loaded_text text(bytes);
+        return read_section_rows(text.store, every_column(dt_file_edge, dt_file_edge, by, rule, 4));
+    };
+    for (const row_rule rule : {row_rule::by_key, row_rule::every_line, row_rule::whole}) {
+        for (size_t place : {0u, 1u, 3u}) {
+            std::vector<std::string> cells(std::begin(dropped), std::end(dropped));
+            if (place > 0) cells.insert(cells.end(), std::begin(blanks_only), std::end(blanks_only));
+            for (const std::string& cell : cells) {
+                SCOPED_TRACE("rule " + std::to_string(int(rule)) + ", place " +
+                             std::to_string(place) + ", cell \"" + cell + "\"");
+                const section_rows twin = read(file(",", place, cell), ',', rule);
+                const section_rows tab = read(file("\t", place, cell), ' ', rule);
+                EXPECT_EQ(std::vector<int32_t>(tab.lines.begin(), tab.lines.end()),
+                          std::vector<int32_t>(twin.lines.begin(), twin.lines.end()));
+                for (size_t c = 0; c < 4; ++c) {
+                    EXPECT_EQ(std::vector<float>(tab.numbers[c].begin(), tab.numbers[c].end()),
+                              std::vector<float>(twin.numbers[c].begin(), twin.numbers[c].end()))
+                        << "column " << c;
+                    EXPECT_EQ(tab.column_faults[c].kind, twin.column_faults[c].kind);
+                    EXPECT_EQ(tab.column_faults[c].line, twin.column_faults[c].line);
+                }
+                EXPECT_EQ(tab.fault.kind, twin.fault.kind);
+                EXPECT_EQ(tab.fault.field, twin.fault.field);
+                EXPECT_EQ(tab.keyless, twin.keyless);
+                EXPECT_EQ(tab.first_keyless, twin.first_keyless);
+                // What the twin reads: a whole section refused at the row; a
+                // log by its depth without the row, counted, where the depth
+                // is missing; else the row's null where the cell stands.
+                const bool refused = rule == row_rule::whole;
+                const bool keyless = place == 0 && rule == row_rule::by_key;
+                EXPECT_EQ(twin.fault.kind,
+                          refused ? row_fault_kind::missing_field : row_fault_kind::none);
+                EXPECT_EQ(twin.keyless, keyless ? 1 : 0);
+                EXPECT_EQ(twin.lines.size(), refused ? 1u : keyless ? 2u : 3u);
+                if (!refused && !keyless) {
+                    EXPECT_EQ(twin.numbers[place][1], -999.25f);
+                }
+            }
+        }
+    }
+}
+
 // A small generator of our own, so that the log is the same everywhere.
 class sequence {
   public:

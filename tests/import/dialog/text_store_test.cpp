@@ -285,12 +285,23 @@ std::string utf16(const std::string& text, bool big_endian) {
     return out;
 }
 
+// UTF-32 text of ASCII characters with its byte-order mark.
+std::string utf32(const std::string& text, bool big_endian) {
+    const std::string zeros(3, '\0');
+    std::string out = big_endian ? std::string("\0\0\xFE\xFF", 4) : std::string("\xFF\xFE\0\0", 4);
+    for (char c : text)
+        out += big_endian ? zeros + c : c + zeros;
+    return out;
+}
+
 TEST_F(TextStore, FilesHoldingNulBytesAreRefused) {
     ASSERT_TRUE(load("kept 1 2\r\nkept 3 4\r\n"));
     const lines_t kept = lines();
     const std::string nul_text = "The file holds NUL bytes: it is not an ASCII file.\nSave it as "
                                  "ASCII text and select it again.";
     const std::string utf16_text = "The file is UTF-16 text (it starts with a byte-order mark), "
+                                   "not an ASCII file.\nSave it as ASCII text and select it again.";
+    const std::string utf32_text = "The file is UTF-32 text (it starts with a byte-order mark), "
                                    "not an ASCII file.\nSave it as ASCII text and select it again.";
     struct {
         const char* name;
@@ -303,6 +314,8 @@ TEST_F(TextStore, FilesHoldingNulBytesAreRefused) {
         {"UTF-16, big-endian mark", "\xFE\xFF" + utf16("DEPTH GR\r\n100 1\r\n", true),
          utf16_text},
         {"UTF-16 without a mark", utf16("DEPTH GR\r\n100 1\r\n", false), nul_text},
+        {"UTF-32, little-endian mark", utf32("DEPTH GR\r\n100 1\r\n", false), utf32_text},
+        {"UTF-32, big-endian mark", utf32("DEPTH GR\r\n100 1\r\n", true), utf32_text},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

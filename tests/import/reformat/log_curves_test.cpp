@@ -343,6 +343,28 @@ TEST_F(LogCurves, ProblemsAreReportedAndStopTheRunWhereTheyMust) {
          "[LOGS] Depth Values Column reformat aborted @ line 2, column 1\n"},
         {"a degree sign against a value", "100 1\n100.5 40\xC2\xB0\n101 3\n", [](auto&) {}, 1,
          "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"},
+        // Characters the preview does not show, against a value: named.
+        {"a no-break space after a row's last value", "100 1\n100.5 14.7302\xC2\xA0\n101 3\n",
+         [](auto&) {}, 1,
+         "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"
+         "[LOGS] Line 2 holds \"14.7302\" with a no-break space (U+00A0) against it, which the "
+         "preview does not show: a number may not touch it; remove it\n"},
+        {"an ideographic space against a depth", "100 1\n100.5\u3000 2\n101 3\n", [](auto&) {}, 0,
+         "[LOGS] Depth Values Column reformat aborted @ line 2, column 1\n"
+         "[LOGS] Line 2 holds \"100.5\" with an ideographic space (U+3000) against it, which the "
+         "preview does not show: a number may not touch it; remove it\n"},
+        {"a zero-width space before a value", "100 1\n100.5 \u200B2\n101 3\n", [](auto&) {}, 1,
+         "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"
+         "[LOGS] Line 2 holds \"2\" with a zero-width space (U+200B) against it, which the "
+         "preview does not show: a number may not touch it; remove it\n"},
+        {"a control byte after a value", "100 1\n100.5 2\x01\n101 3\n", [](auto&) {}, 1,
+         "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"
+         "[LOGS] Line 2 holds \"2\" with a control character (byte 0x01) against it, which the "
+         "preview does not show: a number may not touch it; remove it\n"},
+        {"a byte that is no character", "100 1\n100.5 2\x81\n101 3\n", [](auto&) {}, 1,
+         "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"
+         "[LOGS] Line 2 holds \"2\" with a byte that is no character (byte 0x81) against it, "
+         "which the preview does not show: a number may not touch it; remove it\n"},
         {"depths that repeat", "100 1\n100.5 2\n100.5 3\n101 4\n",
          [](auto& in) { in.resample_to = "0.5"; }, 0,
          "[LOGS] Depth values turn back or repeat @ line 3\n"},
@@ -379,6 +401,39 @@ TEST_F(LogCurves, ProblemsAreReportedAndStopTheRunWhereTheyMust) {
         EXPECT_EQ(state.abort, 1);
         EXPECT_TRUE(state.curves.empty());
         EXPECT_EQ(err_code(), 0);
+    }
+}
+
+// A line of curve values whose depth cell is empty, or holds only what the
+// preview does not show (a thin space first on a TAB-separated line), is
+// passed over as its comma twin's is, and the run's result says so.
+TEST_F(LogCurves, LinesWithoutADepthArePassedOverAndNamed) {
+    const char* const one =
+        "[LOGS] Line 2 holds no depth: its depth cell is empty, or holds only spaces or "
+        "characters the preview does not show; the line is passed over\n";
+    const char* const two =
+        "[LOGS] 2 lines hold no depth, the first line 2: their depth cells are empty, or hold "
+        "only spaces or characters the preview does not show; the lines are passed over\n";
+    struct {
+        const char* text;
+        const char* note;
+    } cases[] = {
+        {"100,1\n,2\n101,3\n", one},
+        {"100\t1\n\u2009\t2\n101\t3\n", one},
+        {"100\t1\n\u200B\t2\n101\t3\n", one},
+        {"100\t1\n \xC2\xA0 \t2\n101\t3\n", one},
+        {"100,1\n,2\n\xE2\x80\x89,4\n101,3\n", two},
+        {"100,1\n,\n101,3\n", ""}, // nothing but separators: no line of values
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        reformat_state_reset(state);
+        logs_page_input in = load(c.text);
+        ASSERT_EQ(run(in, {row(1, "GR", GR)}), 1);
+        EXPECT_STREQ(state.report, "");
+        EXPECT_EQ(state.cuts, c.note);
+        ASSERT_EQ(state.curves.size(), 1u);
+        EXPECT_EQ(state.curves[0].samples, (curve_samples{1, 3})) << "100 and 101 only";
     }
 }
 

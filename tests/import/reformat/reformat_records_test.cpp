@@ -95,7 +95,7 @@ TEST_F(RecordBuilders, TopsUnitsDatumsNamesAndFailures) {
             set_choice(dlg.page(TAB_WELL_INFO), WINFO_KB_UNITS, c.kb_unit);
             set_datum(p, TOPS_DATUM, c.datum);
             tops_set tops;
-            read_failure failing{-7, -7};
+            read_failure failing{-7, -7, {}, 0};
             ASSERT_EQ(ReformatTops(dlg, tops, c.well_unit, c.kb, failing), c.result);
             if (c.result != REFORMAT_DONE) continue;
             ASSERT_EQ(tops.tops.size(), 5u);
