@@ -15,9 +15,12 @@ namespace plat {
 // double-struck "ℂ" gives "c").
 char32_t letter_lower(char32_t code);
 
-// The composed form (Unicode normalisation form C) of text that is valid
-// UTF-8, in UTF-8: a letter typed as a base and its combining marks becomes
-// the one character that stands for both, where Unicode has one.
+// The composed form of text that is valid UTF-8, in UTF-8: a letter typed
+// as a base and its combining marks becomes the one character that stands
+// for both, where Unicode has one. That is Unicode normalisation form C,
+// save that the letters form C leaves apart from their marks (the letters
+// excluded from composition, such as U+0958, U+09DC and U+FB2A) are one
+// letter too, however they were typed.
 std::string text_composed(std::string_view utf8);
 
 } // namespace plat

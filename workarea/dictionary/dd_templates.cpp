@@ -6,9 +6,11 @@
 // a character of its own. The piece lengths, the last characters of an L
 // piece, the dot after the eighth character and the cut at the length limit
 // all count the same characters, so no character is ever split. A value is
-// taken in its composed form (NFC), so that a letter typed as a base letter
-// and its combining marks is the one character it is when typed composed,
-// and gives the same file name. The counter places and everything the
+// taken in its composed form (plat::text_composed), so that a letter typed
+// as a base letter and its combining marks is the one character it is when
+// typed composed, and gives the same file name: a letter for each letter,
+// also for the letters that normalisation form C leaves apart from their
+// marks (U+0958, U+09DC, U+FB2A). The counter places and everything the
 // folder search compares are ASCII, so matching stays byte for byte.
 #include "workarea/dictionary/dd_templates.h"
 

@@ -171,6 +171,17 @@ TEST_F(Templates, NamesAreComposedAndLowered) {
         {"x\u0301yz", "x-yz-000.wr3"},                 // a mark with no composed form
         {"\u01C5ab", "\u01C6ab--000.wr3"},              // a title-case letter
         {"Ab\xC6\u0308", "ab---000.wr3"},               // a stray byte, then a lone mark
+        // letters that normalisation form C leaves apart from their marks:
+        // one letter each, however typed
+        {"\u0958-2", "\u0958-2--000.wr3"},                 // Devanagari qa
+        {"\u0915\u093C-2", "\u0958-2--000.wr3"},           // the same, decomposed
+        {"\uFB2Aalom", "\uFB2Aalom000.wr3"},                // Hebrew shin with shin dot
+        {"\u05E9\u05C1alom", "\uFB2Aalom000.wr3"},         // the same, decomposed
+        {"\uFB2C1", "\uFB2C1---000.wr3"},                   // with a dagesh as well
+        {"\u05E9\u05C1\u05BC1", "\uFB2C1---000.wr3"},      // typed in another order
+        {"\u09DC\u09BF", "\u09DC----000.wr3"},             // Bengali rra and a vowel sign
+        {"\u09A1\u09BC\u09BF", "\u09DC----000.wr3"},       // the same, decomposed
+        {"\u0958\u094D\u0937", "\u0958-\u0937--000.wr3"},  // a mark after it stays a '-'
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -181,6 +192,9 @@ TEST_F(Templates, NamesAreComposedAndLowered) {
     touch("izmir000.wr3");
     dict_fixture decomposed({{"WELLNAME:", "I\u0307zmir-2"}}, well, "");
     EXPECT_EQ(decomposed.filename(folder()), "izmir001.wr3");
+    touch("\u0958-2--000.wr3"); // as an earlier build named the precomposed letter
+    dict_fixture qa({{"WELLNAME:", "\u0915\u093C-2"}}, well, "");
+    EXPECT_EQ(qa.filename(folder()), "\u0958-2--001.wr3");
     EXPECT_TRUE(boxes.empty());
 }
 
