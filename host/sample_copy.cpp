@@ -103,19 +103,21 @@ void remove_made(const std::vector<fs::path>& made) {
 bool copy_sample_work_area(const std::string& sample, const std::string& folder, bool* made, std::string* problem) {
     *made = false;
     std::error_code ec;
-    if (fs::is_directory(folder, ec)) return true;
-    if (!fs::is_directory(sample, ec)) {
-        *problem = "the sample work area " + sample + " does not exist";
-        return false;
-    }
     // A copy inside the sample would copy itself, and its own copies, until
-    // the paths grow too long.
+    // the paths grow too long; the sample itself, or a folder of it that is
+    // there, would be imported into as if it were the user's copy.
     std::error_code resolve_ec;
     const fs::path sample_at = resolved(sample, resolve_ec);
     const fs::path folder_at = resolve_ec ? fs::path() : resolved(folder, resolve_ec);
     if (!resolve_ec && lies_within(folder_at, sample_at)) {
-        *problem = "the copy of the sample work area " + folder + " cannot be made inside the sample work area " +
-                   sample;
+        *problem = "the copy of the sample work area " + folder +
+                   (folder_at == sample_at ? " cannot be the sample work area " + sample + " itself"
+                                           : " cannot be made inside the sample work area " + sample);
+        return false;
+    }
+    if (fs::is_directory(folder, ec)) return true;
+    if (!fs::is_directory(sample, ec)) {
+        *problem = "the sample work area " + sample + " does not exist";
         return false;
     }
     const fs::path target(folder);

@@ -10,6 +10,7 @@
 // copy is never taken for the work area. True when the folder is there,
 // with *made telling whether this call made it; false with the reason in
 // *problem, the folder not made, nothing left beside it and no folder made
-// above it. A folder inside the sample (however its path is written) is
-// refused before anything is made.
+// above it. The sample itself, or a folder inside it (however its path is
+// written, and whether it is there or not), is refused before anything is
+// made.
 bool copy_sample_work_area(const std::string& sample, const std::string& folder, bool* made, std::string* problem);

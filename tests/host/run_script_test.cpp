@@ -48,9 +48,9 @@ class RunScript : public ::testing::Test {
     run_outcome run(const std::vector<std::string>& args, std::vector<std::string> env,
                     const std::string& until = "") {
         const std::string log = dir.file("run.log");
-        std::vector<std::string> argv_text{"bash", "../repo/run"};
+        std::vector<std::string> argv_text{"bash", script};
         argv_text.insert(argv_text.end(), args.begin(), args.end());
-        env.push_back(std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"));
+        env.push_back("PATH=" + stubs + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"));
         env.push_back("HOME=" + dir.file("user"));
         env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
         std::vector<char*> argv, envp;
@@ -63,7 +63,7 @@ class RunScript : public ::testing::Test {
         if (pid == 0) {
             ::setpgid(0, 0);
             const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd < 0 || ::chdir(start.c_str()) != 0) ::_exit(127);
+            if (fd < 0 || ::chdir(from.c_str()) != 0) ::_exit(127);
             ::dup2(fd, 1);
             ::dup2(fd, 2);
             ::execve("/bin/bash", argv.data(), envp.data());
@@ -99,6 +99,22 @@ class RunScript : public ::testing::Test {
     const fs::path repo = dir.path() / "repo";
     const fs::path start = dir.path() / "start";
     const fs::path runtime = dir.path() / "runtime";
+    // The script as it is started, the folder it is started in, and a
+    // folder of commands searched before the machine's ("" or ending in ':').
+    std::string script = "../repo/run";
+    fs::path from = start;
+    std::string stubs;
+};
+
+// A caller's shell that would steer cd: CDPATH exported holding "." (with
+// which cd prints the folder it found), or a function named cd exported
+// that prints; the script started by a relative path that CDPATH would
+// find. Neither takes part in the repository's path.
+const std::vector<std::string> steering_shells[] = {
+    {"CDPATH=.:/"},
+    {"CDPATH=."},
+    {"BASH_FUNC_cd%%=() { echo steered; builtin cd \"$@\"; }"},
+    {"BASH_FUNC_pwd%%=() { echo /nowhere; }", "CDPATH=."},
 };
 
 constexpr const char* dialog_open = "The import dialog is open without a display";
@@ -150,6 +166,74 @@ TEST_F(RunScript, WithoutADisplaySaysWhatToSetAndMakesNothing) {
         EXPECT_NE(out.output.find("fenwold-host: no display"), std::string::npos) << out.output;
         EXPECT_NE(out.output.find("QT_QPA_PLATFORM=offscreen"), std::string::npos) << out.output;
         EXPECT_FALSE(fs::exists(start / "home")) << "made before the display was found missing";
+    }
+}
+
+// Started as "repo/run" from the folder above the repository, with a
+// caller's shell that would steer cd: the sample's copy is made in the
+// relative FENWOLD_HOME below that folder, and the dialog opens.
+TEST_F(RunScript, CallersShellDoesNotSteerIt) {
+    script = "repo/run";
+    from = dir.path();
+    for (const std::vector<std::string>& shell : steering_shells) {
+        SCOPED_TRACE(shell.front());
+        std::vector<std::string> env = shell;
+        env.insert(env.end(), {"QT_QPA_PLATFORM=offscreen", "FENWOLD_HOME=home"});
+        const run_outcome opened = run({}, env, dialog_open);
+        EXPECT_FALSE(opened.ended) << opened.output;
+        EXPECT_EQ(opened.output.find("steered"), std::string::npos) << opened.output;
+        EXPECT_TRUE(fs::is_directory(dir.path() / "home" / "workarea")) << opened.output;
+        EXPECT_FALSE(fs::exists(repo / "home"));
+    }
+}
+
+// A FENWOLD_HOME whose work area is the sample itself (the repository's
+// examples folder) is refused: nothing is imported into the sample.
+TEST_F(RunScript, RefusesTheSampleAsTheUsersCopy) {
+    for (const std::string& home : {(repo / "examples").string(), std::string("../repo/examples")}) {
+        SCOPED_TRACE(home);
+        const run_outcome out = run({}, {"QT_QPA_PLATFORM=offscreen", "FENWOLD_HOME=" + home}, dialog_open);
+        EXPECT_TRUE(out.ended) << out.output;
+        EXPECT_EQ(out.status, 1) << out.output;
+        EXPECT_NE(out.output.find("cannot be the sample work area"), std::string::npos) << out.output;
+        EXPECT_EQ(out.output.find(dialog_open), std::string::npos) << out.output;
+    }
+    EXPECT_EQ(fwtest::read_bytes((repo / "examples" / "workarea" / "README.md").string()), "the sample");
+}
+
+// `./setup` with a relative FENWOLD_HOME seeds the settings root below the
+// folder it was started in, as ./run takes it, whatever the caller's shell
+// says of cd. The package manager, the build and the seeding program are
+// stand-ins that report where they ran and what they were given.
+TEST_F(RunScript, SetupTakesARelativeHomeFromWhereItWasStarted) {
+    fs::copy_file(FENWOLD_SETUP_SCRIPT, repo / "setup");
+    const fs::path bin = dir.path() / "bin";
+    fs::create_directories(bin);
+    const std::string report = dir.file("seeded.txt");
+    auto stand_in = [](const fs::path& path, const std::string& body) {
+        fwtest::write_bytes(path.string(), "#!/bin/sh\n" + body);
+        fs::permissions(path, fs::perms::owner_all);
+    };
+    stand_in(bin / "dpkg-query", "printf 'install ok installed'\n");
+    stand_in(bin / "cmake", "exit 0\n");
+    stand_in(repo / "build" / "host" / "fenwold-seed",
+             "printf '%s\\n%s\\n' \"$FENWOLD_HOME\" \"$PWD\" >> '" + report + "'\n");
+    stubs = bin.string() + ":";
+    script = "repo/setup";
+    from = dir.path();
+    std::vector<std::vector<std::string>> shells = {{}};
+    shells.insert(shells.end(), std::begin(steering_shells), std::end(steering_shells));
+    for (const std::vector<std::string>& shell : shells) {
+        SCOPED_TRACE(shell.empty() ? "a clean environment" : shell.front());
+        fs::remove(report);
+        std::vector<std::string> env = shell;
+        env.push_back("FENWOLD_HOME=relseed");
+        const run_outcome out = run({}, env);
+        EXPECT_TRUE(out.ended);
+        EXPECT_EQ(out.status, 0) << out.output;
+        EXPECT_EQ(out.output.find("steered"), std::string::npos) << out.output;
+        EXPECT_EQ(fwtest::read_bytes(report), (dir.path() / "relseed").string() + "\n" + repo.string() + "\n")
+            << out.output;
     }
 }
 

@@ -140,6 +140,29 @@ TEST_F(SampleCopy, ACopyInsideTheSampleIsRefusedAndMakesNothing) {
         }
     }
 
+    // The sample itself, or a folder of it that is there, however written.
+    const std::string itself[] = {sample.string(), sample.string() + "/", (sample / "wells" / "..").string(),
+                                  dir.file("link_to_sample"), dir.file("home/../sample")};
+    for (const std::string& folder : itself) {
+        SCOPED_TRACE("the sample as " + folder);
+        bool made = true;
+        std::string problem;
+        EXPECT_FALSE(copy_sample_work_area(sample.string(), folder, &made, &problem));
+        EXPECT_FALSE(made);
+        EXPECT_NE(problem.find("the copy of the sample work area " + folder + " cannot be the sample work area " +
+                               sample.string() + " itself"),
+                  std::string::npos)
+            << problem;
+    }
+    {
+        bool made = true;
+        std::string problem;
+        const std::string wells = (sample / "wells").string();
+        EXPECT_FALSE(copy_sample_work_area(sample.string(), wells, &made, &problem));
+        EXPECT_NE(problem.find("inside the sample work area " + sample.string()), std::string::npos) << problem;
+        EXPECT_EQ(entries_under(dir.path()), before);
+    }
+
     bool made = false;
     std::string problem;
     const fs::path beside = dir.file("sample2") + "/copy";
