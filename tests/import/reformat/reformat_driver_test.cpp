@@ -40,7 +40,7 @@ std::string faulty_text() {
            "1000 0.5\n"
            "1100 0.6\n"
            "1200 0.7\n"
-           "bad 0.8\n"
+           "1300\xC2\xA0 0.8\n" // a no-break space against the depth
            "~TVD\n"
            "1000 999\n"
            "1100 1090,5\n"
@@ -280,6 +280,9 @@ TEST_F(Reformat, ProblemsOfEveryPageMakeOneAbortingReport) {
     EXPECT_EQ(report, problems_title +
                           "[TOPS] error reading tops data column @ line 6, column 1\n"
                           "[CHECKSHOTS] error reading checkshots data column @ line 11, column 1\n"
+                          "[CHECKSHOTS] Line 11 holds \"1300\" with a no-break space (U+00A0) "
+                          "against it, which the preview does not show: a number may not touch "
+                          "it; remove it\n"
                           "[TVD] error reading TVD data column @ line 14, column 2\n"
                           "[TVD] Line 14 holds \"1090,5\": numbers written with a decimal comma "
                           "are not read; write them with a decimal point\n"
