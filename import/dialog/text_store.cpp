@@ -893,19 +893,25 @@ const text_drop* text_store::dropped_within(uint32_t l, size_t first, size_t las
     return at != drops_.end() && at->line == l && at->column <= last ? &*at : nullptr;
 }
 
-char32_t text_store::dropped_against(uint32_t l, std::string_view field) const {
+// The first drop against the text of a field of line l; none when the
+// field is blank.
+const text_drop* text_store::drop_against(uint32_t l, std::string_view field) const {
     const size_t lead = field.find_first_not_of(' ');
-    if (drops_.empty() || lead == std::string_view::npos) return 0;
+    if (drops_.empty() || lead == std::string_view::npos) return nullptr;
     // The text itself, blanks around it aside, and the places either side
     // of it: a byte dropped there was written against it.
     const size_t tail = field.find_last_not_of(' ');
     const size_t start = size_t(field.data() - line(l).data());
-    const text_drop* drop = dropped_within(l, start + lead, start + tail + 1);
+    return dropped_within(l, start + lead, start + tail + 1);
+}
+
+char32_t text_store::dropped_against(uint32_t l, std::string_view field) const {
+    const text_drop* drop = drop_against(l, field);
     return drop ? drop->what : 0;
 }
 
 bool text_store::field_value(uint32_t l, std::string_view field, double& value) const {
-    return field_number(field, value) && (drops_.empty() || dropped_against(l, field) == 0);
+    return field_number(field, value) && (drops_.empty() || !drop_against(l, field));
 }
 
 std::vector<float> text_store::return_value_col(long& count, const dt_descriptor& desc,

@@ -212,6 +212,7 @@ class text_store {
     bool column_lines(const dt_descriptor& desc, line_range& range) const;
     bool column_field(uint32_t line, char delimiter, int32_t n, std::string_view& field) const;
     const text_drop* dropped_within(uint32_t line, size_t first, size_t last) const;
+    const text_drop* drop_against(uint32_t line, std::string_view field) const;
     std::span<const text_drop> cells_of(uint32_t line) const;
 
     std::string file_path_;
