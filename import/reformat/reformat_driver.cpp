@@ -331,7 +331,8 @@ void save_and_register(CFenwoldDlg& dlg, reformat_state& s) {
         show_save_failure(dlg, s);
         return;
     }
-    // What was cut to fit follows the result, a line a name.
+    // What was cut to fit follows the result, a line a name, and so do the
+    // log lines passed over without a depth.
     const std::string cuts = s.cuts.empty() ? "" : "\n\n" + s.cuts;
     char text[fenwold_path_size + 128];
     if (dlg.update_flag == 1) {

@@ -142,6 +142,29 @@ TEST_F(RowsAndCells, TabCellsOfBlanksStoreAsTheirCommaTwins) {
     }
 }
 
+// A depth cell that holds only a thin space or a zero-width space, first
+// on its TAB-separated line, leaves its row without a depth as its comma
+// twin's empty depth does: the row is passed over, and the result says so.
+TEST_F(RowsAndCells, ARowWithoutItsDepthIsPassedOverAsItsCommaTwin) {
+    auto text = [](const std::string& d, const std::string& depth) {
+        return "~A DEPTH GR SP\r\n1000.0" + d + "40.1" + d + "-48.2\r\n" + depth + d + "41.2" + d +
+               "-49.7\r\n1001.0" + d + "42.3" + d + "-50.2\r\n~END\r\n";
+    };
+    const std::string said = std::string(updated) +
+                             "\n\n[LOGS] Line 3 holds no depth: its depth cell is empty, or holds "
+                             "only spaces or characters the preview does not show; the line is "
+                             "passed over\n";
+    std::map<std::string, curve_samples> twin;
+    ASSERT_EQ(import(text(",", ""), twin), said);
+    EXPECT_EQ(twin["Column 2"], (curve_samples{40.1f, 42.3f})) << "1000 and 1001, a step apart";
+    for (const std::string cell : {"\u2009", "\u200B", " \xA0 "}) {
+        SCOPED_TRACE("depth cell \"" + cell + "\"");
+        std::map<std::string, curve_samples> curves;
+        EXPECT_EQ(import(text("\t", cell), curves), said);
+        EXPECT_EQ(curves, twin);
+    }
+}
+
 // Separators that fill no column (trailing commas on some rows, stray TABs
 // at the end of one row, ",,," at the end of one row) add none: the three
 // curves of each file are stored.
