@@ -333,7 +333,7 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
         i = lead.end;
         if (lead.dropped && i < size && byte_kinds[in[i]] == b_keep)
             mark_drop(drops, offsets.size() - 1, 0, lead.dropped);
-        if (i < size && (in[i] > 0x7F || byte_kinds[in[i]] == b_keep))
+        if (lead.cells > 0 && i < size && (in[i] > 0x7F || byte_kinds[in[i]] == b_keep))
             cells.insert(cells.end(), lead.cells, text_drop{uint32_t(offsets.size() - 1), 0});
         uint32_t count = 0;
         uint8_t k = b_drop;
