@@ -1,0 +1,818 @@
+// The plane graph of a section's lines.
+//
+// The lines are taken as a plane graph: a vertex per distinct (position,
+// effective depth) of their points (points at one well within the
+// tolerance of each other, or chained by such, are one, and a point in a
+// gap within the tolerance of another is that one) and per place where
+// two segments cross (a crossing within the tolerance of a vertex in its
+// gap or on a well is that vertex, and a segment passing within the
+// tolerance of a crossing goes through it), an edge per piece of a line
+// segment between the vertices on it, in the order the segment passes
+// through their boxes of the tolerance (a segment is cut where another
+// crosses it and where a point of another line touches it, and a piece a
+// merged place bent is cut again where it passes a vertex or crosses
+// another piece; a piece that two lines share is kept once), and, at each
+// well, the stretch of the well between two neighbouring vertices where one
+// of them is a dead end there (a line arrives and none leaves, or the other
+// way round: the first and last well, lines that begin or end at a well).
+// Crossings are found by a sweep along the section. Lines that pass through
+// a well do not cut the areas at it, so a body runs on across the well while
+// both its lines do; a line that passes over a well between two of its
+// points is given its point there first.
+
+#include "display/bodies/body_graph.h"
+#include "display/bodies/body_tree.h"
+
+#include "store/xsection/xsec_correlations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace body_graph {
+namespace {
+
+// Points of lines at one well whose effective depths lie within the
+// tolerance of each other, or are linked by a chain of such, are one place,
+// as crossings within the tolerance are: the middle one of their depths.
+// Lines that fan out from nearly one depth at a well then leave one vertex,
+// where points a hair apart would bound faces thinner than the tolerance.
+void merge_well_places(plane_graph* g, const std::vector<std::pair<float, float>>& at) {
+    for (size_t from = 0, to = 0; from < at.size(); from = to) {
+        to = from + 1;
+        if (!whole(at[from].first)) continue;
+        while (to < at.size() && at[to].first == at[from].first &&
+               double(at[to].second) - at[to - 1].second <= g->near_by.depth)
+            ++to;
+        if (to - from < 2) continue;
+        const std::pair<float, float> middle = at[from + (to - from) / 2];
+        for (size_t i = from; i < to; ++i) g->merged_places[at[i]] = middle;
+    }
+}
+
+int root_index(std::vector<int>* parent, int k) {
+    while ((*parent)[size_t(k)] != k) k = (*parent)[size_t(k)] = (*parent)[size_t((*parent)[size_t(k)])];
+    return k;
+}
+
+// A point in a gap within the tolerance of another point (a line stepping
+// off a hair to the side of where it starts, or of where another line
+// passes) is that point's place too, as a crossing within the tolerance of
+// a vertex is that vertex: left apart, the short piece between them bends
+// no line, but the lines through the one place pass the other without a
+// vertex. Points so linked, or chained by such links, take the place of
+// one at a well among them, else the first by position and depth.
+void merge_gap_places(plane_graph* g, const std::vector<std::pair<float, float>>& at) {
+    const double dx = g->near_by.position, de = g->near_by.depth;
+    std::vector<int> parent;   // made when the first link is found
+    const auto link = [&](size_t i, size_t k) {
+        if (parent.empty()) {
+            parent.resize(at.size());
+            for (size_t n = 0; n < at.size(); ++n) parent[n] = int(n);
+        }
+        // The root of a group is a point at a well when it has one, else its first.
+        const int a = root_index(&parent, int(i)), b = root_index(&parent, int(k));
+        const bool a_well = whole(at[size_t(a)].first), b_well = whole(at[size_t(b)].first);
+        const bool a_first = a_well != b_well ? a_well : a < b;
+        parent[size_t(a_first ? b : a)] = a_first ? a : b;
+    };
+    for (size_t i = 0; i < at.size(); ++i) {
+        const auto [x, e] = at[i];
+        if (whole(x)) continue;
+        // The runs of one position within the tolerance, and in each the
+        // depths within the tolerance.
+        const auto next_run = [&at](auto run) { return std::upper_bound(run, at.end(), std::pair{run->first, HUGE_VALF}); };
+        auto run = std::lower_bound(at.begin(), at.end(), std::pair{float(x - dx), -HUGE_VALF});
+        for (; run != at.end() && double(run->first) - x <= dx; run = next_run(run)) {
+            if (std::fabs(double(run->first) - x) > dx) continue;
+            auto it = std::lower_bound(run, at.end(), std::pair{run->first, float(e - de)});
+            for (; it != at.end() && it->first == run->first && double(it->second) - e <= de; ++it)
+                if (it - at.begin() != long(i) && std::fabs(double(it->second) - e) <= de)
+                    link(i, size_t(it - at.begin()));
+        }
+    }
+    if (parent.empty()) return;
+    for (size_t i = 0; i < at.size(); ++i) {
+        const int r = root_index(&parent, int(i));
+        if (size_t(r) == i) continue;
+        const auto own = g->merged_places.find(at[size_t(r)]);
+        g->merged_places[at[i]] = own == g->merged_places.end() ? at[size_t(r)] : own->second;
+    }
+}
+
+// The places of the points of the lines, merged where they lie within the
+// tolerance of each other.
+void merge_near_places(plane_graph* g, const corr_data* lines, line_choice choice) {
+    std::vector<std::pair<float, float>> at;
+    for (const corr_data* c = lines; c; c = c->next) {
+        if (!c->points || !c->points->next || !choice.takes(c->values[corr_number_slot])) continue;
+        for (const cor_pts* p = c->points; p; p = p->next) at.push_back({p->x, eff(p)});
+    }
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    merge_well_places(g, at);
+    merge_gap_places(g, at);
+}
+
+void collect_segments(plane_graph* g, const corr_data* lines, line_choice choice) {
+    merge_near_places(g, lines, choice);
+    for (const corr_data* c = lines; c; c = c->next) {
+        if (!c->points || !c->points->next || !choice.takes(c->values[corr_number_slot])) continue;
+        const int number = c->values[corr_number_slot];
+        for (const cor_pts* p = c->points; p->next; p = p->next) {
+            const cor_pts* q = p->next;
+            int u = g->vertex_of(p, number), v = g->vertex_of(q, number);
+            if (u == v) continue;   // points of one place
+            // By the places the points take: a step merged onto a well runs
+            // along it, and neither arrives there nor leaves.
+            const float xu = g->vertices[size_t(u)].x, xv = g->vertices[size_t(v)].x;
+            if (xu < xv) g->vertices[size_t(u)].leaves = g->vertices[size_t(v)].arrives = true;
+            if (xu > xv) g->vertices[size_t(v)].leaves = g->vertices[size_t(u)].arrives = true;
+            g->segments.push_back({number, p, q, u, v, std::pmr::vector<std::pair<double, int>>(&g->arena)});
+        }
+    }
+}
+
+// Where two segments cross inside both, as parameters along each.
+bool crossing(const plane_graph& g, const segment& a, const segment& b, double* t, double* u) {
+    const vertex& p = g.vertices[size_t(a.u)];
+    const vertex& q = g.vertices[size_t(a.v)];
+    const vertex& r = g.vertices[size_t(b.u)];
+    const vertex& s = g.vertices[size_t(b.v)];
+    const double ax = double(q.x) - p.x, ae = double(q.e) - p.e;
+    const double bx = double(s.x) - r.x, be = double(s.e) - r.e;
+    if (std::max(p.x, q.x) < std::min(r.x, s.x) || std::max(r.x, s.x) < std::min(p.x, q.x)) return false;
+    const double d = ax * be - ae * bx;
+    if (d * d <= 1e-24 * (ax * ax + ae * ae) * (bx * bx + be * be)) return false;   // parallel
+    const double wx = double(r.x) - p.x, we = double(r.e) - p.e;
+    *t = (wx * be - we * bx) / d;
+    *u = (wx * ae - we * ax) / d;
+    return *t > end_margin && *t < 1 - end_margin && *u > end_margin && *u < 1 - end_margin;
+}
+
+// A sweep along the section: segments enter in order of their smallest
+// position and leave once the sweep has passed their largest; only segments
+// that are in at the same time, and whose depth ranges meet, are tested.
+void cut_at_crossings(plane_graph* g) {
+    struct span {
+        float x0, x1, e0, e1;
+    };
+    std::vector<span> spans;
+    std::vector<size_t> order(g->segments.size());
+    for (size_t i = 0; i < g->segments.size(); ++i) {
+        const vertex& p = g->vertices[size_t(g->segments[i].u)];
+        const vertex& q = g->vertices[size_t(g->segments[i].v)];
+        spans.push_back({std::min(p.x, q.x), std::max(p.x, q.x), std::min(p.e, q.e), std::max(p.e, q.e)});
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&spans](size_t a, size_t b) {
+        return std::tie(spans[a].x0, a) < std::tie(spans[b].x0, b);
+    });
+    std::vector<size_t> active;
+    for (size_t j : order) {
+        std::erase_if(active, [&](size_t i) { return spans[i].x1 < spans[j].x0; });
+        for (size_t i : active) {
+            if (spans[i].e1 < spans[j].e0 || spans[j].e1 < spans[i].e0) continue;
+            segment& a = g->segments[std::min(i, j)];
+            segment& b = g->segments[std::max(i, j)];
+            const int ia = int(std::min(i, j)), ib = int(std::max(i, j));
+            if (a.u == b.u || a.u == b.v || a.v == b.u || a.v == b.v) continue;
+            double t = 0, u = 0;
+            if (!crossing(*g, a, b, &t, &u)) continue;
+            const vertex& p = g->vertices[size_t(a.u)];
+            const vertex& q = g->vertices[size_t(a.v)];
+            const size_t made = g->vertices.size();
+            const int c = g->crossing_at(p.x + t * (double(q.x) - p.x), p.e + t * (double(q.e) - p.e));
+            a.cuts.push_back({t, c});
+            b.cuts.push_back({u, c});
+            if (size_t(c) < made) {   // merged with a vertex already there
+                g->bends.push_back({ia, c, t});
+                g->bends.push_back({ib, c, u});
+            }
+        }
+        active.push_back(j);
+    }
+}
+
+// The parameter of the vertex along the piece from a to b when the vertex
+// lies on it between its ends (a line touching another, or running along
+// it), else -1. A vertex beside the piece but past its positions lies
+// beside its end, not on it: cut there, the piece would turn back.
+double on_piece(const plane_graph& g, int a, int b, int w) {
+    const vertex& p = g.vertices[size_t(a)];
+    const vertex& q = g.vertices[size_t(b)];
+    const vertex& v = g.vertices[size_t(w)];
+    // A vertex within the tolerance of a place on the piece lies within the
+    // depth tolerance, and the rise over the position tolerance, of the
+    // piece's depth at its position (a hair more, for rounding): most
+    // vertices a segment is tried with are told apart by that alone.
+    if (const double run = double(q.x) - p.x; run != 0) {
+        const double slope = (double(q.e) - p.e) / run;
+        const double at = p.e + slope * (double(v.x) - p.x);
+        if (std::fabs(at - v.e) > 1.001 * (g.near_by.depth + std::fabs(slope) * g.near_by.position)) return -1;
+    }
+    const double t = segment_parameter(p.x, p.e, q.x, q.e, v.x, v.e);
+    if (t <= end_margin || t >= 1 - end_margin) return -1;
+    if (std::fabs(double(q.x) - p.x) > g.near_by.position && (v.x < std::min(p.x, q.x) || v.x > std::max(p.x, q.x)))
+        return -1;
+    const double x = p.x + t * (double(q.x) - p.x), e = p.e + t * (double(q.e) - p.e);
+    return std::fabs(x - v.x) <= g.near_by.position && std::fabs(e - v.e) <= g.near_by.depth ? t : -1;
+}
+
+double on_segment(const plane_graph& g, const segment& s, int w) { return on_piece(g, s.u, s.v, w); }
+
+// A coarse grid over the extent of a section's places, twice the square
+// root of a count cells a side, and the cells a straight line passes
+// through.
+class cell_grid {
+  public:
+    cell_grid(double x_lo, double x_hi, double e_lo, double e_hi, size_t count)
+        : x_lo_(x_lo), e_lo_(e_lo), n_(std::clamp(int(2 * std::sqrt(double(count))), 16, 1024)) {
+        size_x_ = x_hi > x_lo ? (x_hi - x_lo) / n_ : 1;
+        size_e_ = e_hi > e_lo ? (e_hi - e_lo) / n_ : 1;
+    }
+
+    size_t cells() const { return size_t(n_) * size_t(n_); }
+    size_t at(int i, int k) const { return size_t(i) * size_t(n_) + size_t(k); }
+    int column(double x) const { return cell(x, x_lo_, size_x_); }
+    int row(double e) const { return cell(e, e_lo_, size_e_); }
+
+    // Each cell the straight line from p to q passes through, once in a
+    // row: the line sampled at most a cell apart, and where two samples'
+    // cells differ in both directions, both corner cells (the line may pass
+    // through either).
+    template <class Take>
+    void walk(double px, double pe, double qx, double qe, Take take) const {
+        const double dx = qx - px, de = qe - pe;
+        const int steps = 1 + int(std::ceil(std::max(std::fabs(dx) / size_x_, std::fabs(de) / size_e_)));
+        int last_i = column(px), last_k = row(pe);
+        take(at(last_i, last_k));
+        for (int j = 1; j <= steps; ++j) {
+            const double t = double(j) / steps;
+            const int i = column(px + t * dx), k = row(pe + t * de);
+            if (i == last_i && k == last_k) continue;
+            if (i != last_i && k != last_k) {
+                take(at(i, last_k));
+                take(at(last_i, k));
+            }
+            take(at(i, k));
+            last_i = i;
+            last_k = k;
+        }
+    }
+
+  private:
+    int cell(double v, double lo, double size) const { return std::clamp(int(std::floor((v - lo) / size)), 0, n_ - 1); }
+
+    double x_lo_, e_lo_, size_x_ = 1, size_e_ = 1;
+    int n_;
+};
+
+// The extent of some places of a section, for a grid over it.
+struct places_extent {
+    double x_lo = HUGE_VAL, x_hi = -HUGE_VAL, e_lo = HUGE_VAL, e_hi = -HUGE_VAL;
+    void add(const vertex& v) {
+        x_lo = std::min(x_lo, double(v.x));
+        x_hi = std::max(x_hi, double(v.x));
+        e_lo = std::min(e_lo, double(v.e));
+        e_hi = std::max(e_hi, double(v.e));
+    }
+    cell_grid grid(size_t count) const { return cell_grid(x_lo, x_hi, e_lo, e_hi, count); }
+};
+
+// The points of lines that lie on a segment between its ends: each point
+// kept in the cells of a coarse grid its box of the tolerance meets, and
+// each segment tried with the points of the cells it passes through.
+void cut_at_touching_points(plane_graph* g) {
+    std::vector<int> points;
+    places_extent extent;
+    for (size_t w = 0; w < g->vertices.size(); ++w) {
+        if (!g->vertices[w].point) continue;
+        points.push_back(int(w));
+        extent.add(g->vertices[w]);
+    }
+    if (points.empty() || g->segments.empty()) return;
+    const cell_grid grid = extent.grid(g->segments.size());
+    const auto boxes = [&](int w, auto take) {
+        const vertex& v = g->vertices[size_t(w)];
+        const double dx = g->near_by.position, de = g->near_by.depth;
+        for (int i = grid.column(v.x - dx); i <= grid.column(v.x + dx); ++i)
+            for (int k = grid.row(v.e - de); k <= grid.row(v.e + de); ++k) take(grid.at(i, k));
+    };
+    std::vector<uint32_t> first(grid.cells() + 1, 0);
+    for (int w : points) boxes(w, [&first](size_t c) { ++first[c + 1]; });
+    for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
+    std::vector<uint32_t> next(first.begin(), first.end() - 1);
+    std::vector<int> in_cells(first.back());
+    for (int w : points) boxes(w, [&](size_t c) { in_cells[next[c]++] = w; });
+
+    std::vector<int> tried(g->vertices.size(), -1);   // the segment a point was last tried with
+    for (size_t i = 0; i < g->segments.size(); ++i) {
+        segment& s = g->segments[i];
+        const vertex& p = g->vertices[size_t(s.u)];
+        const vertex& q = g->vertices[size_t(s.v)];
+        grid.walk(p.x, p.e, q.x, q.e, [&](size_t c) {
+            for (uint32_t k = first[c]; k < first[c + 1]; ++k) {
+                const int w = in_cells[k];
+                if (tried[size_t(w)] == int(i) || w == s.u || w == s.v) continue;
+                tried[size_t(w)] = int(i);
+                const double t = on_segment(*g, s, w);
+                if (t > 0) {
+                    s.cuts.push_back({t, w});
+                    g->bends.push_back({int(i), w, t});
+                }
+            }
+        });
+    }
+}
+
+// A crossing merged with a vertex already there bends the segments through
+// it by up to the tolerance, and a crossing close to a third segment leaves
+// that segment running past it; where several lines meet within a few
+// tolerances (lines fanning out from nearly one place) the bent pieces can
+// then cross without a vertex, and the faces traced from them are no faces.
+// So a segment that passes within the tolerance of a crossing its line does
+// not go through already goes through it, as it does through a point of a
+// line (cut_at_touching_points): the segments tried are those through a
+// vertex within a few tolerances of the crossing, as crossing_at found them.
+void cut_at_near_crossings(plane_graph* g) {
+    const std::vector<std::pair<int, int>>& pairs = g->near_pairs;
+    if (pairs.empty()) return;
+
+    // The segments through the vertices of those pairs.
+    std::vector<char> wanted(g->vertices.size(), 0);
+    for (auto [c, w] : pairs) wanted[size_t(c)] = wanted[size_t(w)] = 1;
+    std::unordered_map<int, std::vector<int>> through;
+    for (size_t i = 0; i < g->segments.size(); ++i) {
+        const segment& s = g->segments[i];
+        const auto add = [&](int w) {
+            if (wanted[size_t(w)]) through[w].push_back(int(i));
+        };
+        add(s.u);
+        add(s.v);
+        for (const auto& [t, w] : s.cuts) add(w);
+    }
+
+    std::vector<std::tuple<int, double, int>> cuts;   // segment, parameter, crossing
+    for (auto [c, w] : pairs) {
+        const std::vector<int>& at_c = through[c];
+        // Whether the segment's line goes through the crossing already (a
+        // crossing near a point of a line lies near both its segments there).
+        const auto passes = [&](int s) {
+            for (int k : at_c)
+                if (g->segments[size_t(k)].corr == g->segments[size_t(s)].corr) return true;
+            return false;
+        };
+        for (int s : through[w]) {
+            if (passes(s)) continue;
+            const double t = on_segment(*g, g->segments[size_t(s)], c);
+            if (t > 0) cuts.push_back({s, t, c});
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end(),
+                           [](const auto& a, const auto& b) { return std::get<0>(a) == std::get<0>(b) && std::get<2>(a) == std::get<2>(b); }),
+               cuts.end());
+    for (const auto& [s, t, c] : cuts) {
+        g->segments[size_t(s)].cuts.push_back({t, c});
+        g->bends.push_back({s, c, t});
+    }
+}
+
+// Narrows lo..hi, parameters along the way from p to q, to where the value
+// lies in min..max; false when it lies there nowhere.
+bool narrow_to(double p, double q, double min, double max, double* lo, double* hi) {
+    const double d = q - p;
+    if (d == 0) return p >= min && p <= max;
+    const double a = (min - p) / d, b = (max - p) / d;
+    *lo = std::max(*lo, std::min(a, b));
+    *hi = std::min(*hi, std::max(a, b));
+    return *lo <= *hi;
+}
+
+// Where a segment passes through the box of the tolerance around a vertex,
+// as the stretch of parameters along it, or false where it passes by.
+bool stretch_through(const plane_graph& g, const segment& s, int w, double* lo, double* hi) {
+    const vertex& p = g.vertices[size_t(s.u)];
+    const vertex& q = g.vertices[size_t(s.v)];
+    const vertex& v = g.vertices[size_t(w)];
+    *lo = 0;
+    *hi = 1;
+    const double dx = g.near_by.position, de = g.near_by.depth;
+    return narrow_to(p.x, q.x, v.x - dx, v.x + dx, lo, hi) && narrow_to(p.e, q.e, v.e - de, v.e + de, lo, hi);
+}
+
+// A segment meets the vertices that cut it in the order it passes through
+// their boxes of the tolerance (the middle of each stretch), whether a cut
+// came from a crossing merged with a vertex up to the tolerance away or
+// from a vertex the segment passes near: ordered by where the crossings
+// themselves lay, a vertex merged a tolerance along could come after one
+// the segment passes later, and the pieces doubled back over each other.
+void place_cuts(const plane_graph& g, segment* s) {
+    for (auto& [t, w] : s->cuts) {
+        double lo = 0, hi = 0;
+        if (stretch_through(g, *s, w, &lo, &hi)) t = (lo + hi) / 2;
+    }
+}
+
+// ---- pieces bent by merged places ------------------------------------------------------
+
+// A cut that lies off its segment by more than this share of the tolerance
+// bends the segment there; less is a crossing rounded to a float.
+constexpr double bend_share = 0.05;
+
+// The most a piece may be bent off its segment, in tolerances: pieces of
+// a segment are looked for that far around it.
+constexpr double bend_pad = 4;
+
+// The most rounds of mending: each cuts pieces at what they pass or cross.
+constexpr int mend_rounds = 16;
+
+// How far the vertex lies off the segment between its ends, in tolerances
+// (the larger of position and depth).
+double off_segment(const plane_graph& g, const segment& s, int w) {
+    const vertex& p = g.vertices[size_t(s.u)];
+    const vertex& q = g.vertices[size_t(s.v)];
+    const vertex& v = g.vertices[size_t(w)];
+    const double t = std::clamp(segment_parameter(p.x, p.e, q.x, q.e, v.x, v.e), 0.0, 1.0);
+    const double x = p.x + t * (double(q.x) - p.x), e = p.e + t * (double(q.e) - p.e);
+    return std::max(std::fabs(x - v.x) / g.near_by.position, std::fabs(e - v.e) / g.near_by.depth);
+}
+
+// Where the pieces a-b and c-d cross inside both, as the parameter along
+// the first and the place.
+bool pieces_cross(const plane_graph& g, int a, int b, int c, int d, double* t, double* x, double* e) {
+    const vertex& p = g.vertices[size_t(a)];
+    const vertex& q = g.vertices[size_t(b)];
+    const vertex& r = g.vertices[size_t(c)];
+    const vertex& s = g.vertices[size_t(d)];
+    const auto side = [](const vertex& o, const vertex& m, const vertex& n) {
+        const double v = (double(m.x) - o.x) * (double(n.e) - o.e) - (double(m.e) - o.e) * (double(n.x) - o.x);
+        return v > 0 ? 1 : v < 0 ? -1 : 0;
+    };
+    if (side(p, q, r) * side(p, q, s) >= 0 || side(r, s, p) * side(r, s, q) >= 0) return false;
+    const double ax = double(q.x) - p.x, ae = double(q.e) - p.e;
+    const double bx = double(s.x) - r.x, be = double(s.e) - r.e;
+    const double den = ax * be - ae * bx;
+    *t = ((double(r.x) - p.x) * be - (double(r.e) - p.e) * bx) / den;
+    *x = p.x + *t * ax;
+    *e = p.e + *t * ae;
+    return true;
+}
+
+// The first of the segment's cuts whose parameter is not below t (or, with
+// after, is above it): cuts lie about evenly along a segment, so the search
+// starts where t would be and widens from there, reading a few of them.
+size_t cut_index(const segment& s, double t, bool after) {
+    const auto& c = s.cuts;
+    const size_t n = c.size();
+    const auto past = [&c, t, after](size_t i) { return after ? c[i].first > t : c[i].first >= t; };
+    size_t lo = std::min(n, size_t(std::clamp(t, 0.0, 1.0) * double(n))), hi = lo;
+    for (size_t step = 1; lo > 0 && past(lo - 1); step *= 2) lo = lo > step ? lo - step : 0;
+    for (size_t step = 1; hi < n && !past(hi); step *= 2) hi = std::min(n, hi + step);
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (past(mid)) hi = mid;
+        else lo = mid + 1;
+    }
+    return lo;
+}
+
+// The segments by the cells of a coarse grid their straight lines pass
+// through, to find those that pass near a small box. Each cell keeps its
+// segments' ends, so that those passing by are told apart without reading
+// the vertices.
+class segment_grid {
+  public:
+    explicit segment_grid(const plane_graph& g) : grid_(extent_of_ends(g)), stamp_(g.segments.size(), 0) {
+        std::vector<line> lines;
+        for (size_t i = 0; i < g.segments.size(); ++i) {
+            const segment& s = g.segments[i];
+            const vertex& p = g.vertices[size_t(s.u)];
+            const vertex& q = g.vertices[size_t(s.v)];
+            lines.push_back({int(i), p.x, p.e, q.x, q.e});
+        }
+        first_.assign(grid_.cells() + 1, 0);
+        for (const line& l : lines) grid_.walk(l.px, l.pe, l.qx, l.qe, [this](size_t c) { ++first_[c + 1]; });
+        for (size_t c = 1; c < first_.size(); ++c) first_[c] += first_[c - 1];
+        std::vector<uint32_t> next(first_.begin(), first_.end() - 1);
+        lines_.resize(first_.back());
+        for (const line& l : lines) grid_.walk(l.px, l.pe, l.qx, l.qe, [&](size_t c) { lines_[next[c]++] = l; });
+    }
+
+    // Calls look once with every segment whose straight line passes within
+    // the pads of the box, and the stretch of parameters along it where it
+    // does.
+    template <class Look>
+    void near(double x0, double x1, double e0, double e1, double pad_x, double pad_e, Look look) {
+        ++query_;
+        for (int i = grid_.column(x0 - pad_x); i <= grid_.column(x1 + pad_x); ++i)
+            for (int k = grid_.row(e0 - pad_e); k <= grid_.row(e1 + pad_e); ++k) {
+                const size_t c = grid_.at(i, k);
+                for (uint32_t at = first_[c]; at < first_[c + 1]; ++at) {
+                    const line& l = lines_[at];
+                    if (stamp_[size_t(l.seg)] == query_) continue;
+                    stamp_[size_t(l.seg)] = query_;
+                    double lo = 0, hi = 1;
+                    if (narrow_to(l.px, l.qx, x0 - pad_x, x1 + pad_x, &lo, &hi) &&
+                        narrow_to(l.pe, l.qe, e0 - pad_e, e1 + pad_e, &lo, &hi))
+                        look(l.seg, lo, hi);
+                }
+            }
+    }
+
+  private:
+    struct line {
+        int seg;
+        float px, pe, qx, qe;
+    };
+
+    static cell_grid extent_of_ends(const plane_graph& g) {
+        places_extent extent;
+        for (const segment& s : g.segments) {
+            extent.add(g.vertices[size_t(s.u)]);
+            extent.add(g.vertices[size_t(s.v)]);
+        }
+        return extent.grid(g.segments.size());
+    }
+
+    cell_grid grid_;
+    std::vector<uint32_t> first_;   // by cell, where its lines start
+    std::vector<line> lines_;
+    std::vector<uint32_t> stamp_;   // the query that last looked at a segment
+    uint32_t query_ = 0;
+};
+
+// Merging places within the tolerance bends the segments through them, and
+// a bent piece can pass within the tolerance of a vertex or cross another
+// piece where the straight segments did neither (lines fanning out from
+// nearly one place at a well, crossing there a tolerance or two apart).
+// Every bent piece is cut again, as the segments were, at the vertices it
+// passes and where it crosses another piece, until nothing is left to cut.
+// Pieces bend only at the places plane_graph::bends names; the pieces a
+// bent one may meet are found among the segments that pass near it.
+class bend_mender {
+  public:
+    explicit bend_mender(plane_graph* g) : g_(g) {}
+
+    void mend() {
+        std::vector<bend_place> places = std::move(g_->bends);
+        for (int round = 0; round < mend_rounds; ++round) {
+            const std::set<piece> bent = bent_pieces(places);
+            if (bent.empty()) return;
+            if (!grid_) grid_ = std::make_unique<segment_grid>(*g_);
+            places = cut(bent);
+        }
+    }
+
+  private:
+    // A piece: its segment and its place in the segment's chain of vertices
+    // (the segment's first vertex, its cuts in order, its last vertex).
+    struct piece {
+        int seg, at;
+        bool operator<(const piece& o) const { return std::tie(seg, at) < std::tie(o.seg, o.at); }
+    };
+    struct insert {
+        piece where;
+        double along;   // parameter along the piece
+        int w;
+        bool operator<(const insert& o) const { return std::tie(where, along, w) < std::tie(o.where, o.along, o.w); }
+    };
+
+    int vertex_in(const segment& s, int k) const { return k == 0 ? s.u : size_t(k) > s.cuts.size() ? s.v : s.cuts[size_t(k) - 1].second; }
+    double t_in(const segment& s, int k) const { return k == 0 ? 0 : size_t(k) > s.cuts.size() ? 1 : s.cuts[size_t(k) - 1].first; }
+    int pieces_of(const segment& s) const { return int(s.cuts.size()) + 1; }
+
+    bool in_chain(const segment& s, int w) const {
+        if (s.u == w || s.v == w) return true;
+        for (const auto& [t, c] : s.cuts)
+            if (c == w) return true;
+        return false;
+    }
+
+    bool bent(const segment& s, int k) const {
+        const int a = vertex_in(s, k), b = vertex_in(s, k + 1);
+        return a != b && (off_segment(*g_, s, a) > bend_share || off_segment(*g_, s, b) > bend_share);
+    }
+
+    // Where the vertex is in the segment's chain: near the parameter it was
+    // cut at (its cut's place may have moved by a tolerance since), or
+    // anywhere; none when it is not.
+    std::vector<int> chain_places(const segment& s, int w, double t) const {
+        std::vector<int> at;
+        if (s.u == w) at.push_back(0);
+        if (s.v == w) at.push_back(pieces_of(s));
+        if (!at.empty()) return at;
+        constexpr int window = 8;
+        const int guess = int(cut_index(s, t, false));
+        for (int k = std::max(0, guess - window); k < std::min(int(s.cuts.size()), guess + window); ++k)
+            if (s.cuts[size_t(k)].second == w) at.push_back(k + 1);
+        if (!at.empty()) return at;
+        for (size_t k = 0; k < s.cuts.size(); ++k)
+            if (s.cuts[k].second == w) at.push_back(int(k) + 1);
+        return at;
+    }
+
+    // The bent pieces beside the places given.
+    std::set<piece> bent_pieces(const std::vector<bend_place>& places) const {
+        std::set<piece> out;
+        for (const bend_place& b : places) {
+            const segment& s = g_->segments[size_t(b.seg)];
+            for (int k : chain_places(s, b.w, b.t)) {
+                if (k > 0 && bent(s, k - 1)) out.insert({b.seg, k - 1});
+                if (k < pieces_of(s) && bent(s, k)) out.insert({b.seg, k});
+            }
+        }
+        return out;
+    }
+
+    // One round: every bent piece cut at the vertices it passes, or else
+    // where it first crosses a piece of another segment. The places to look
+    // at again: each cut piece's ends and the vertex put in.
+    std::vector<bend_place> cut(const std::set<piece>& bent) {
+        std::vector<insert> inserts;
+        std::set<piece> crossed;   // each piece is cut at one crossing a round
+        for (const piece& p : bent)
+            if (!crossed.count(p)) cut_piece(p, &crossed, &inserts);
+        return apply(&inserts);
+    }
+
+    // Calls look with every piece of another segment that may meet the
+    // piece's extent: those around the stretch of parameters where its
+    // straight segment passes within the widest bend of the extent.
+    template <class Look>
+    void near_pieces(piece p, Look look) const {
+        const segment& s = g_->segments[size_t(p.seg)];
+        const vertex& a = g_->vertices[size_t(vertex_in(s, p.at))];
+        const vertex& b = g_->vertices[size_t(vertex_in(s, p.at + 1))];
+        grid_->near(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.e, b.e), std::max(a.e, b.e),
+                    bend_pad * g_->near_by.position, bend_pad * g_->near_by.depth, [&](int j, double lo, double hi) {
+                        if (j == p.seg) return;
+                        const segment& t = g_->segments[size_t(j)];
+                        const size_t first = cut_index(t, lo, false);
+                        size_t last = first;   // the first cut past hi
+                        while (last < t.cuts.size() && t.cuts[last].first <= hi) ++last;
+                        const int from = int(first), to = std::min(pieces_of(t) - 1, int(last));
+                        for (int k = from; k <= to; ++k) look(piece{j, k});
+                    });
+    }
+
+    // The vertices of other segments the piece passes within the tolerance
+    // of are put into it; where there are none, the piece and the first
+    // piece of another segment it crosses (sharing no vertex with it, and
+    // not cut at a crossing this round) are cut at the crossing's vertex.
+    void cut_piece(piece p, std::set<piece>* crossed, std::vector<insert>* inserts) const {
+        const segment& s = g_->segments[size_t(p.seg)];
+        const int a = vertex_in(s, p.at), b = vertex_in(s, p.at + 1);
+        const size_t before = inserts->size();
+        const auto taken = [&](int w) {
+            return std::any_of(inserts->begin() + long(before), inserts->end(), [w](const insert& n) { return n.w == w; });
+        };
+        std::optional<std::tuple<piece, double, double, double>> first;   // piece crossed, along, place
+        near_pieces(p, [&](piece o) {
+            const segment& t = g_->segments[size_t(o.seg)];
+            const int c = vertex_in(t, o.at), d = vertex_in(t, o.at + 1);
+            for (int w : {c, d}) {
+                if (w == a || w == b) continue;
+                const double along = on_piece(*g_, a, b, w);
+                if (along > 0 && !taken(w) && !in_chain(s, w)) inserts->push_back({p, along, w});
+            }
+            double along = 0, x = 0, e = 0;
+            if (!first && inserts->size() == before && c != d && a != c && a != d && b != c && b != d &&
+                pieces_cross(*g_, a, b, c, d, &along, &x, &e) && !crossed->count(o))
+                first = {o, along, x, e};
+        });
+        if (inserts->size() > before || !first) return;
+        const auto [o, along, x, e] = *first;
+        const segment& t = g_->segments[size_t(o.seg)];
+        const int c = vertex_in(t, o.at), d = vertex_in(t, o.at + 1);
+        const int w = g_->crossing_at(x, e);
+        if (w != a && w != b && !in_chain(s, w)) inserts->push_back({p, along, w});
+        const vertex& vc = g_->vertices[size_t(c)];
+        const vertex& vd = g_->vertices[size_t(d)];
+        if (w != c && w != d && !in_chain(t, w)) inserts->push_back({o, segment_parameter(vc.x, vc.e, vd.x, vd.e, x, e), w});
+        crossed->insert(p);
+        crossed->insert(o);
+    }
+
+    // The vertices put into their pieces, from the last piece of a segment
+    // back, so that the places of the pieces before stay as they were; the
+    // places to look at again.
+    std::vector<bend_place> apply(std::vector<insert>* inserts) {
+        std::sort(inserts->begin(), inserts->end());
+        std::vector<bend_place> again;
+        for (size_t i = inserts->size(); i-- > 0;) {
+            const insert& n = (*inserts)[i];
+            segment& s = g_->segments[size_t(n.where.seg)];
+            if (in_chain(s, n.w)) continue;
+            const double t0 = t_in(s, n.where.at), t1 = t_in(s, n.where.at + 1), t = t0 + n.along * (t1 - t0);
+            again.push_back({n.where.seg, vertex_in(s, n.where.at), t0});
+            again.push_back({n.where.seg, vertex_in(s, n.where.at + 1), t1});
+            again.push_back({n.where.seg, n.w, t});
+            s.cuts.insert(s.cuts.begin() + n.where.at, {t, n.w});
+        }
+        return again;
+    }
+
+    plane_graph* g_;
+    std::unique_ptr<segment_grid> grid_;
+};
+
+// Every segment becomes the edges between its ends and its cuts in order;
+// a piece that two lines share is kept once. A piece that runs along a well
+// (a crossing near a well merged with a point there bends the segment onto
+// it) passes through the vertices at the well between its ends, as the
+// well's own edges do.
+void add_edges(plane_graph* g) {
+    std::map<float, std::vector<std::pair<float, int>>> wells;   // made when first needed
+    const auto along_well = [g, &wells](int from, int to, int corr, int seg) {
+        if (wells.empty()) {
+            for (size_t i = 0; i < g->vertices.size(); ++i)
+                if (whole(g->vertices[i].x)) wells[g->vertices[i].x].push_back({g->vertices[i].e, int(i)});
+            for (auto& [x, at] : wells) std::sort(at.begin(), at.end());
+        }
+        const auto& at = wells[g->vertices[size_t(from)].x];
+        const float a = g->vertices[size_t(from)].e, b = g->vertices[size_t(to)].e;
+        const auto first = std::upper_bound(at.begin(), at.end(), std::pair{std::min(a, b), std::numeric_limits<int>::max()});
+        const auto last = std::lower_bound(at.begin(), at.end(), std::pair{std::max(a, b), -1});
+        std::vector<int> between;
+        for (auto it = first; it != last; ++it) between.push_back(it->second);
+        if (a > b) std::reverse(between.begin(), between.end());
+        for (int w : between) {
+            g->join(from, w, corr, seg);
+            from = w;
+        }
+        g->join(from, to, corr, seg);
+    };
+    const auto piece = [g, &along_well](int from, int to, int corr, int seg) {
+        const vertex& a = g->vertices[size_t(from)];
+        const vertex& b = g->vertices[size_t(to)];
+        if (a.x == b.x && whole(a.x) && a.e != b.e) along_well(from, to, corr, seg);
+        else g->join(from, to, corr, seg);
+    };
+    for (size_t i = 0; i < g->segments.size(); ++i) {
+        segment& s = g->segments[i];
+        int from = s.u;
+        for (const auto& [t, w] : s.cuts) {
+            piece(from, w, s.corr, int(i));
+            from = w;
+        }
+        piece(from, s.v, s.corr, int(i));
+    }
+}
+
+} // namespace
+
+void add_lines(plane_graph* g, const corr_data* lines, line_choice choice) {
+    collect_segments(g, lines, choice);
+    cut_at_crossings(g);
+    size_t pieces = 0;
+    for (const segment& s : g->segments) pieces += s.cuts.size() + 1;
+    g->halves.reserve(2 * pieces + 2 * g->vertices.size());
+    cut_at_touching_points(g);
+    cut_at_near_crossings(g);
+    for (segment& s : g->segments) {
+        place_cuts(*g, &s);
+        std::sort(s.cuts.begin(), s.cuts.end());
+    }
+    bend_mender(g).mend();
+    g->near_pairs.clear();
+    add_edges(g);
+}
+
+void add_well_edges(plane_graph* g) {
+    std::map<float, std::vector<int>> wells;
+    for (size_t i = 0; i < g->vertices.size(); ++i)
+        if (whole(g->vertices[i].x)) wells[g->vertices[i].x].push_back(static_cast<int>(i));
+    for (auto& [x, ids] : wells) {
+        std::sort(ids.begin(), ids.end(), [g](int a, int b) { return g->vertices[size_t(a)].e < g->vertices[size_t(b)].e; });
+        auto dead = [g](int v) { return !(g->vertices[size_t(v)].arrives && g->vertices[size_t(v)].leaves); };
+        for (size_t i = 0; i + 1 < ids.size(); ++i) {
+            if (!dead(ids[i]) && !dead(ids[i + 1])) continue;
+            g->join(ids[i], ids[i + 1], -1, -1);
+        }
+    }
+    for (vertex& v : g->vertices)
+        std::sort(v.out.begin(), v.out.end(), [g](int a, int b) { return g->halves[size_t(a)].angle < g->halves[size_t(b)].angle; });
+}
+
+// Every half edge's next with the face on the left: at its end, the edge
+// next clockwise from the way back. Set vertex by vertex, so that tracing
+// a face reads one half edge a step.
+void link_faces(plane_graph* g) {
+    for (const vertex& v : g->vertices) {
+        const size_t k = v.out.size();
+        for (size_t i = 0; i < k; ++i) g->halves[size_t(v.out[i] ^ 1)].next = v.out[(i + k - 1) % k];
+    }
+}
+
+} // namespace body_graph
