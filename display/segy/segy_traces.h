@@ -24,3 +24,10 @@ int64_t segy_trace_offset(int64_t k, int32_t samples, int32_t bytes, int64_t dat
 int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int32_t bytes, int32_t type, int32_t swap,
                      float* out, uint8_t* headers = nullptr, int64_t data_start = segy_layout::first_trace,
                      int32_t trace_headers = 1);
+// The same through the open file's geometry (readsegy's info->geometry):
+// what earlier reads of the file learned is not learned again, so reading
+// a file one trace a call costs what reading it in blocks does. The sample
+// count and width, the first trace's place and the headers of each trace
+// are the geometry's; type may be the user's choice of the same width.
+int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t type, int32_t swap, float* out,
+                     uint8_t* headers = nullptr);
