@@ -135,6 +135,11 @@ struct segy_geometry {
     segy_header_reader headers;
     int64_t traces = 0;   // the traces the open counted
     int64_t known = 0;    // traces 1 .. known begin no traces of varying length
+    // The trace after the last read, and the bytes read ahead of a read
+    // that followed the one before it (from ahead_at; -1: none).
+    int64_t next = 0;
+    std::vector<uint8_t> ahead;
+    int64_t ahead_at = -1;
 };
 
 // The sample count of the trace header at the offset, in the file's order

@@ -104,6 +104,32 @@ int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int3
     return segy_read_traces(g, first, count, type, swap, out, headers);
 }
 
+namespace {
+
+// The bytes of the traces from the offset: from what the geometry read
+// ahead, or read now, ahead of them where the read follows the one before
+// (a gather read one trace a call reads the file in chunks, as a read of
+// many traces does); null where the file does not hold them.
+const uint8_t* trace_bytes(segy_geometry& g, std::vector<uint8_t>& buffer, int64_t at, int64_t size, bool follows) {
+    const int fh = g.headers.handle();
+    const auto held = static_cast<int64_t>(g.ahead.size());
+    if (g.ahead_at >= 0 && at >= g.ahead_at && at + size <= g.ahead_at + held) return g.ahead.data() + (at - g.ahead_at);
+    const int64_t end = g.headers.layout().end;
+    if (follows && size < chunk_bytes && at + size <= end) {
+        g.ahead.resize(static_cast<size_t>(std::min(chunk_bytes, end - at)));
+        g.ahead_at = -1;
+        if (plat::file_layer().read_at(fh, g.ahead.data(), g.ahead.size(), at) == static_cast<long>(g.ahead.size())) {
+            g.ahead_at = at;
+            return g.ahead.data();
+        }
+    }
+    if (plat::file_layer().read_at(fh, buffer.data(), static_cast<size_t>(size), at) != static_cast<long>(size))
+        return nullptr;
+    return buffer.data();
+}
+
+} // namespace
+
 int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t type, int32_t swap, float* out,
                      uint8_t* headers) {
     segy_header_reader& r = g.headers;
@@ -117,17 +143,20 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
     const int64_t per_chunk = std::max<int64_t>(1, chunk_bytes / trace_size);
     std::vector<uint8_t>& buffer = read_buffer(static_cast<size_t>(std::min(per_chunk, std::max<int64_t>(count, 1)) * trace_size));
     const lent_buffer lent{r};
+    const bool follows = first == g.next;
+    g.next = 0;
     for (int64_t done = 0; done < count;) {
         const int64_t n = std::min(per_chunk, count - done);
-        const auto size = static_cast<size_t>(n * trace_size);
+        const int64_t size = n * trace_size;
         const int64_t at = layout.place(first + done);
-        if (plat::file_layer().read_at(r.handle(), buffer.data(), size, at) != static_cast<long>(size)) {
+        const uint8_t* data = trace_bytes(g, buffer, at, size, follows);
+        if (!data) {
             err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces", nullptr);
             return -1;
         }
-        r.lend(buffer.data(), at, static_cast<int64_t>(size));
+        r.lend(data, at, size);
         for (int64_t t = 0; t < n; ++t) {
-            uint8_t* trace = buffer.data() + t * trace_size;
+            const uint8_t* trace = data + t * trace_size;
             if (const int64_t k = refusal_at(g, trace, first + done + t); k != 0) {
                 refuse(r, k);
                 return -1;
@@ -137,5 +166,6 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
         }
         done += n;
     }
+    g.next = first + count;
     return 0;
 }
