@@ -184,7 +184,8 @@ double ours(const std::string& path) {
     return sum;
 }
 
-double theirs(const std::string& path) {
+// segyio reads every trace of the file one a call, as it reads traces.
+double theirs(const std::string& path, int64_t expected) {
     segy_file* fp = segy_open(path.c_str(), "rb");
     check(fp != nullptr, "segy_open");
     char bin[SEGY_BINARY_HEADER_SIZE];
@@ -193,7 +194,7 @@ double theirs(const std::string& path) {
     const long trace0 = segy_trace0(bin);
     const int bsize = segy_trsize(format, n);
     int count = 0;
-    check(segy_traces(fp, &count, trace0, bsize) == SEGY_OK && count == traces, "segy_traces");
+    check(segy_traces(fp, &count, trace0, bsize) == SEGY_OK && count == expected, "segy_traces");
     std::vector<float> buf(static_cast<size_t>(n));
     double sum = 0;
     for (int t = 0; t < count; ++t) {
@@ -262,27 +263,6 @@ double ours_by_call(const std::string& path, int64_t traces, bool one) {
     return sum;
 }
 
-double theirs_by_call(const std::string& path, int64_t traces) {
-    segy_file* fp = segy_open(path.c_str(), "rb");
-    check(fp != nullptr, "segy_open");
-    char bin[SEGY_BINARY_HEADER_SIZE];
-    check(segy_binheader(fp, bin) == SEGY_OK, "segy_binheader");
-    const int format = segy_format(bin), n = segy_samples(bin);
-    const long trace0 = segy_trace0(bin);
-    const int bsize = segy_trsize(format, n);
-    int count = 0;
-    check(segy_traces(fp, &count, trace0, bsize) == SEGY_OK && count == traces, "segy_traces");
-    std::vector<float> buf(static_cast<size_t>(n));
-    double sum = 0;
-    for (int t = 0; t < count; ++t) {
-        check(segy_readtrace(fp, t, buf.data(), trace0, bsize) == SEGY_OK, "segy_readtrace");
-        segy_to_native(format, n, buf.data());
-        sum += buf[static_cast<size_t>(t % n)];
-    }
-    segy_close(fp);
-    return sum;
-}
-
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -301,7 +281,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         plain.push_back(seconds([&] { plain_read(path); }));
         mine.push_back(seconds([&] { a = ours(path); }));
-        peer.push_back(seconds([&] { b = theirs(path); }));
+        peer.push_back(seconds([&] { b = theirs(path, traces); }));
         check(a == b, "both readers see the same samples");
     }
     const double p = median(plain), m = median(mine), s = median(peer);
@@ -334,7 +314,7 @@ int main(int argc, char** argv) {
             whole.push_back(seconds([&] { a = ours_by_call(path, call_traces(apart), false); }));
             calls.push_back(seconds([&] { b = ours_by_call(path, call_traces(apart), true); }));
             check(a == b, "one trace a call reads what the blocks read");
-            peer_calls.push_back(seconds([&] { b = theirs_by_call(path, call_traces(apart)); }));
+            peer_calls.push_back(seconds([&] { b = theirs(path, call_traces(apart)); }));
             check(a == b, "segyio reads the same samples");
         }
         const double w = median(whole), c = median(calls), pc = median(peer_calls);

@@ -34,8 +34,9 @@ import sys
 
 import numpy as np
 
+from make_segy_kinds import CYRILLIC, ibm_words, utf8_cards
+
 INTERVAL = 4000
-CYRILLIC = "Сейсмический профиль 12, данные съёмки"
 
 
 def ascii_cards():
@@ -44,16 +45,6 @@ def ascii_cards():
 
 def ebcdic_cards():
     return "".join("%-80s" % ("C%2d SEISMIC LINE 12" % (i + 1)) for i in range(40)).encode("cp037")
-
-
-def utf8_cards():
-    out = b""
-    for i in range(40):
-        card = ("C%2d %s" % (i + 1, CYRILLIC)).encode("utf-8")
-        while len(card) > 80:
-            card = card.decode("utf-8")[:-1].encode("utf-8")
-        out += card.ljust(80, b" ")
-    return out
 
 
 def ebcdic_pairing_cards(lead_c):
@@ -72,7 +63,7 @@ def ebcdic_pairing_cards(lead_c):
     return out.encode("cp037")
 
 
-TEXTS = {"ascii": ascii_cards, "ebcdic": ebcdic_cards, "utf8": utf8_cards}
+TEXTS = {"ascii": ascii_cards, "ebcdic": ebcdic_cards, "utf8": lambda: utf8_cards(CYRILLIC)}
 
 
 class Spec:
@@ -136,17 +127,6 @@ def trace_header(s, t, n, rng):
     h[188:192] = struct.pack(e + "i", 2000 + t // 50)   # in-line
     h[192:196] = struct.pack(e + "i", 3000 + t % 50)    # cross-line
     return bytes(h)
-
-
-def ibm_words(v):
-    mag = np.abs(v)
-    safe = np.where(mag > 0, mag, 1.0)
-    e = np.floor(np.log2(safe) / 4).astype(np.int64) + 1
-    frac = np.ldexp(safe, -4 * e)
-    e = np.where(frac >= 1, e + 1, np.where(frac < 1 / 16, e - 1, e))
-    frac = np.ldexp(safe, -4 * e)
-    words = (np.where(v < 0, 0x80000000, 0) | (e + 64) << 24 | np.floor(frac * (1 << 24)).astype(np.int64))
-    return np.where(mag > 0, words, 0).astype(np.uint32)
 
 
 def samples(s, t, n):

@@ -110,6 +110,24 @@ std::string first_reason() {
     return e && e->message ? e->message : "";
 }
 
+// The pre-stack reader over a gather of the listed traces (from 0), with a
+// well's time-depth pair.
+int read_gather(const std::string& file, const std::vector<int32_t>& list, prestack_curves* pc) {
+    err_clear();
+    const xs_well well = well_with_td();
+    prestack_request request;
+    request.path = file;
+    request.reload = 0;
+    request.first_cdp = 300;
+    request.cdp_groups = 1;
+    psk_header header{};
+    request.cached = prestack_index_decode(one_group_index(list), &header);
+    request.header = header;
+    const int rc = prestack_read_curves(0, &request, 4000.0f, &well.curves[0].log, 1.0f, pc);
+    free_prestack_index(request.cached, 0);
+    return rc;
+}
+
 // Every reader over traces first..last of the file.
 std::vector<reading> read_everywhere(const std::string& file, int32_t first, int32_t last) {
     std::vector<reading> out;
@@ -162,23 +180,12 @@ std::vector<reading> read_everywhere(const std::string& file, int32_t first, int
         reading r;
         r.reader = "get_prestack_traces";
         err_clear();
-        const xs_well well = well_with_td();
         std::vector<int32_t> list(size_t(last - first + 1));
         std::iota(list.begin(), list.end(), first - 1);
-        prestack_request request;
-        request.path = file;
-        request.reload = 0;
-        request.first_cdp = 300;
-        request.cdp_groups = 1;
-        psk_header header{};
-        request.cached = prestack_index_decode(one_group_index(list), &header);
-        request.header = header;
         prestack_curves pc;
-        err_clear();
-        r.read = prestack_read_curves(0, &request, 4000.0f, &well.curves[0].log, 1.0f, &pc) == 0;
+        r.read = read_gather(file, list, &pc) == 0;
         if (r.read) r.first_trace = pc.time.traces[0];
         r.reason = first_reason();
-        free_prestack_index(request.cached, 0);
         out.push_back(r);
     }
     err_clear();
@@ -396,17 +403,8 @@ TEST_F(SegyGeometry, TheExactIntervalReachesEveryReader) {
         const segy_ref ref = reference(file, 3, 1, 3);
         ASSERT_EQ(get_segy_curve(&w, &ref), 0);
         EXPECT_EQ(td::time_end(&w.curves.back().second), axis_end) << end;
-        prestack_request request;
-        request.path = file;
-        request.reload = 0;
-        request.first_cdp = 300;
-        request.cdp_groups = 1;
-        psk_header header{};
-        request.cached = prestack_index_decode(one_group_index({0, 2}), &header);
-        request.header = header;
         prestack_curves pc;
-        ASSERT_EQ(prestack_read_curves(0, &request, 4000.0f, &w.curves[0].log, 1.0f, &pc), 0);
-        free_prestack_index(request.cached, 0);
+        ASSERT_EQ(read_gather(file, {0, 2}, &pc), 0);
         EXPECT_EQ(td::time_end(&pc.time), axis_end) << end;
     }
     EXPECT_EQ(err_code(), 0);
