@@ -142,20 +142,27 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 // with the binary header); revision 2's additional trace headers and
 // trailer stanzas are skipped, its extended sample count and interval
 // override the two-byte fields where they are given (the interval rounded
-// to whole microseconds, info->interval exact), the byte offset of the
-// first trace overrides the start the extended textual headers give where
-// it lies between the 3600 bytes of headers and the traces' end, and the
-// trace count ends the traces where the file holds that many; an interval
-// of 0 is taken from the first trace header. A count that cannot be read, a length
-// that does not add up after every counted layout (a file cut inside its
-// last trace still reads its whole traces), a binary header whose samples
-// per trace or format code the trace headers contradict, and traces of
-// varying length (a trace header naming another count with a header where
-// its count puts the next and none where the binary count does, among the
-// first traces and where the headers' places stop holding headers; the
-// trace reader looks at every header it reads) are refused, naming the
-// field or the first trace of another length; a count of samples per
-// trace above 32,767 that is not read is named as the two bytes hold it.
+// to whole microseconds, info->interval exact; a 2-byte interval is
+// unsigned), the byte offset of the first trace overrides the start the
+// extended textual headers give where it lies past them, before the
+// traces' end, and a trace header naming the binary header's count lies
+// there (any other offset past the 3600 bytes of headers is named in
+// info->note and not followed), and the trace count ends the traces where
+// the file holds that many; an interval of 0 is taken from the first trace
+// header. A count that cannot be read, a length that does not add up
+// after every counted layout (a file cut inside its last trace still reads
+// its whole traces; a last trace whose own count ends it where the file
+// ends is read as far as the binary header's count goes, or, shorter, not
+// read, info->note naming it), a binary header whose samples per trace or
+// format code the trace headers contradict, an interval above 32,767 before
+// revision 2, and traces of varying length (a trace header naming another
+// count with a header where its count puts the next and none where the
+// binary count does, among the first traces and where the headers' places
+// stop holding headers; the trace reader looks at every header it reads)
+// are refused, naming the field or the first trace of another length; a
+// count of samples per trace above 32,767 that is not read is named as the
+// two bytes hold it. info->geometry is what the open learned of the
+// traces, for every read of this handle (segy_read_traces).
 int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples, int32_t* interval, int32_t* bytes,
              int32_t* swap, segy_file_info* info = nullptr);
 // What a path holds, told without reading it as SEG-Y and without showing
