@@ -533,12 +533,16 @@ std::string sample_interval(int fh, const uint8_t* bin, const header_reading& h,
 }
 
 // Whether a trace header of the file lies at the offset: one whose count
-// names the binary header's (its low 16 bits where it is longer).
-bool trace_header_at(int fh, bool big, const trace_geometry& g, int64_t offset) {
+// names the binary header's (its low 16 bits where it is longer), or, in a
+// file whose headers leave the count 0, whose interval is the binary
+// header's.
+bool trace_header_at(int fh, bool big, const trace_geometry& g, int64_t offset, int32_t interval) {
     const int64_t end = g.start + g.room;
     if (offset + g.header_bytes() > end) return false;
     const int count = segy_count_at(fh, offset, big);
-    return count != 0 && count == (g.samples & 0xFFFF);
+    if (count != 0) return count == (g.samples & 0xFFFF);
+    uint8_t raw[2];
+    return interval > 0 && read_exact(fh, raw, 2, offset + L::tr_interval.offset) && segy_u16_in(raw, big) == interval;
 }
 
 // Revision 2's layout fields where they are given: the first trace's byte
@@ -546,7 +550,8 @@ bool trace_header_at(int fh, bool big, const trace_geometry& g, int64_t offset) 
 // lies past them and a trace header lies there (an offset inside the 3600
 // bytes of headers or past the traces' end is none; any other is named in
 // the note and not followed), and the trace count ends the traces where
-// the file holds that many (what follows is no trace).
+// the file holds that many (what follows is no trace). The binary header's
+// interval is held in the host's order by now.
 void stated_layout(int fh, const uint8_t* bin, bool big, int revision, trace_geometry* g, std::string* note) {
     if (revision < 2) return;
     const uint64_t offset = segy_u64_in(bin + L::first_trace_offset.offset, big);
@@ -554,7 +559,8 @@ void stated_layout(int fh, const uint8_t* bin, bool big, int revision, trace_geo
     if (offset >= L::first_trace && offset < end && offset != static_cast<uint64_t>(g->start)) {
         const auto at = static_cast<int64_t>(offset);
         const char* why = at < g->start ? "inside the extended textual headers"
-                          : !trace_header_at(fh, big, *g, at) ? "no trace header lies there"
+                          : !trace_header_at(fh, big, *g, at, static_cast<uint16_t>(host_i16(bin + L::interval.offset)))
+                              ? "no trace header lies there"
                                                                : nullptr;
         if (why) {
             *note = std::string(L::first_trace_offset.name) + " " + std::to_string(offset) + ": " + why +

@@ -190,6 +190,10 @@ def named_cases(folder):
         write(folder, "off_inside" + end, Spec(big=big, revision=2, offset=3700))
         write(folder, "off_one_past" + end, Spec(big=big, revision=2, offset=3601))
         write(folder, "off_padding" + end, Spec(big=big, revision=2, padding=400, offset=4000, segyio=False))
+        uncounted = {"number": "filled", "count": "zero", "interval": "filled", "scalars": "filled"}
+        write(folder, "off_padding_uncounted" + end, Spec(big=big, revision=2, padding=400, offset=4000, segyio=False,
+                                                          fields=uncounted))
+        write(folder, "off_samples_uncounted" + end, Spec(big=big, revision=2, offset=3840, fields=dict(uncounted)))
         # Interval and scalars left 0; a change of length, and two that cancel.
         blank = {"number": "filled", "count": "filled", "interval": "zero", "scalars": "zero"}
         write(folder, "blank_one" + end, Spec(big=big, traces=1000, samples=500, lengths={40: 481}, fields=blank))

@@ -265,6 +265,9 @@ TEST_F(SegyGeometry, ARevision2OffsetIsFollowedOnlyWhereATraceHeaderLiesPastTheE
         {"off_inside", 3600, "byte offset of the first trace 3700: no trace header lies there"},
         {"off_one_past", 3600, "byte offset of the first trace 3601: no trace header lies there"},
         {"off_padding", 4000, ""},
+        // Headers that leave the count 0: the interval tells.
+        {"off_padding_uncounted", 4000, ""},
+        {"off_samples_uncounted", 3600, "byte offset of the first trace 3840: no trace header lies there"},
     };
     for (const auto& c : cases)
         for (const std::string end : {"_big", "_little"}) {
