@@ -314,7 +314,8 @@ TEST_F(SegyGeometry, ChangesOfLengthAreFoundWhereHeadersLeaveTheirMarksZeroOrCou
         int32_t samples, named;
         std::vector<std::pair<int32_t, int32_t>> ranges;
     } cases[] = {
-        {"blank_cancel", 500, 41, {{1, 40}, {40, 41}, {41, 59}, {45, 50}, {59, 60}, {60, 70}, {61, 80}, {900, 1000}}},
+        // Read from trace 1 over the changes, and from anywhere.
+        {"blank_cancel", 500, 41, {{1, 40}, {1, 59}, {1, 1000}, {40, 41}, {41, 59}, {45, 50}, {59, 60}, {60, 70}, {61, 80}, {900, 1000}}},
         {"blank_unnumbered", 500, 41, {{1, 40}, {45, 50}, {61, 80}, {1000, 1000}}},
         {"long_cancel", 40000, 5, {{1, 4}, {5, 7}, {6, 6}, {8, 9}, {9, 20}}},
     };
