@@ -690,7 +690,7 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
     if (count <= 0) return refuse(fh, path, "SEGY file holds no complete trace");
     const bool may_vary = revision >= 1 && segy_i16_in(bin.data() + L::fixed_length.offset, h.big) == 0;
     const segy_trace_layout layout{h.big, g.header_bytes(), g.samples, g.bytes, g.start + g.room, g.start};
-    auto geometry = std::make_shared<segy_geometry>(fh, layout, count);
+    auto geometry = std::make_shared<segy_geometry>(fh, layout);
     if (const std::string fault = varying_fault(*geometry, g, may_vary); !fault.empty())
         return refuse(fh, path, "Error reading SEGY format: " + fault);
     segy_format_basis basis = SEGY_FORMAT_STATED;

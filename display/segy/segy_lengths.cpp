@@ -143,11 +143,6 @@ void segy_header_reader::learn_marks() {
     numbered_ = after.size() >= 3 && 2 * in_turn > after.size() - 1;
 }
 
-const segy_header_marks& segy_header_reader::first_marks() {
-    learn_marks();
-    return first_;
-}
-
 const segy_header_marks& segy_header_reader::file_marks() {
     learn_marks();
     return file_;

@@ -74,9 +74,8 @@ public:
     // traces end there. Next: it is the header after the given one (where
     // the file numbers its traces, the next number or a line's first).
     bool header_at(int64_t offset, const segy_header_marks& before, bool next = false);
-    // Trace 1's marks, and those of this file's headers: trace 1's unless
-    // most of the first headers after it share others, field by field.
-    const segy_header_marks& first_marks();
+    // The marks of this file's headers: trace 1's unless most of the first
+    // headers after it share others, field by field.
     const segy_header_marks& file_marks();
     // The fields most of the first headers after trace 1 hold the same
     // (interval, scalars; a field filled with junk tells nothing), and
@@ -131,9 +130,8 @@ private:
 // the traces are known to begin no traces of varying length. Used by one
 // thread at a time, as the handle it reads through.
 struct segy_geometry {
-    segy_geometry(int fh, const segy_trace_layout& t, int64_t traces) : headers(fh, t), traces(traces) {}
+    segy_geometry(int fh, const segy_trace_layout& t) : headers(fh, t) {}
     segy_header_reader headers;
-    int64_t traces = 0;   // the traces the open counted
     int64_t known = 0;    // traces 1 .. known begin no traces of varying length
     // The trace after the last read, and the bytes read ahead of a read
     // that followed the one before it (from ahead_at; -1: none).

@@ -100,7 +100,7 @@ int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int3
         err_set("segy_read_traces", ERR_ARGUMENT, nullptr, nullptr);
         return -1;
     }
-    segy_geometry g(fh, segy_traces_layout(samples, bytes, data_start, trace_headers, swap), 0);
+    segy_geometry g(fh, segy_traces_layout(samples, bytes, data_start, trace_headers, swap));
     return segy_read_traces(g, first, count, type, swap, out, headers);
 }
 
