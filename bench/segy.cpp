@@ -11,6 +11,14 @@
 // one, junk (counts that name no trace's length) in the other. Opening and
 // reading the junk one should cost no more than twice the clean one.
 //
+// Last, one trace a call, as the pre-stack reader reads a gather: traces of
+// 250 IEEE samples, clean (100,000) and with a first trace whose interval
+// and scalars differ from the rest (a first trace written apart; 8,000,
+// which an earlier build read in a time that grew with the square of the
+// count), each opened once and read trace by trace, against segyio
+// reading the same traces one a call and against our own read of it in
+// blocks.
+//
 //   bench_segy [folder] [rounds]   (default: the system's temporary folder, 3 rounds)
 #include "display/segy/segy_file.h"
 #include "display/segy/segy_traces.h"
@@ -176,7 +184,8 @@ double ours(const std::string& path) {
     return sum;
 }
 
-double theirs(const std::string& path) {
+// segyio reads every trace of the file one a call, as it reads traces.
+double theirs(const std::string& path, int64_t expected) {
     segy_file* fp = segy_open(path.c_str(), "rb");
     check(fp != nullptr, "segy_open");
     char bin[SEGY_BINARY_HEADER_SIZE];
@@ -185,7 +194,7 @@ double theirs(const std::string& path) {
     const long trace0 = segy_trace0(bin);
     const int bsize = segy_trsize(format, n);
     int count = 0;
-    check(segy_traces(fp, &count, trace0, bsize) == SEGY_OK && count == traces, "segy_traces");
+    check(segy_traces(fp, &count, trace0, bsize) == SEGY_OK && count == expected, "segy_traces");
     std::vector<float> buf(static_cast<size_t>(n));
     double sum = 0;
     for (int t = 0; t < count; ++t) {
@@ -194,6 +203,63 @@ double theirs(const std::string& path) {
         sum += buf[static_cast<size_t>(t % n)];
     }
     segy_close(fp);
+    return sum;
+}
+
+// One trace a call: big-endian IEEE traces of 250 samples, trace 1's
+// interval and scalars apart from the rest's or not.
+constexpr int call_samples = 250;
+int64_t call_traces(bool first_apart) { return first_apart ? 8000 : 100000; }
+constexpr int64_t call_trace_bytes = 240 + call_samples * 4;
+
+void put32(char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>(v >> (24 - 8 * i));
+}
+
+std::string make_call_file(const std::filesystem::path& folder, bool first_apart) {
+    const std::string path =
+        (folder / (std::string("fenwold_bench_calls_") + (first_apart ? "apart" : "clean") + ".sgy")).string();
+    const auto size = static_cast<uintmax_t>(3600 + call_traces(first_apart) * call_trace_bytes);
+    if (std::filesystem::exists(path) && std::filesystem::file_size(path) == size) return path;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    write_headers(out, call_samples, 5);
+    std::vector<char> trace(static_cast<size_t>(call_trace_bytes));
+    for (int64_t t = 0; t < call_traces(first_apart); ++t) {
+        std::memset(trace.data(), 0, 240);
+        put32(&trace[0], static_cast<uint32_t>(t + 1));
+        put16(&trace[28], 1);
+        put16(&trace[68], t == 0 && first_apart ? -10 : 1);
+        put16(&trace[70], t == 0 && first_apart ? -100 : -10);
+        put16(&trace[114], call_samples);
+        put16(&trace[116], t == 0 && first_apart ? 2000 : 4000);
+        for (int k = 0; k < call_samples; ++k) {
+            const float v = static_cast<float>((k * 13 + t) % 997) - 498.0f;
+            uint32_t bits;
+            std::memcpy(&bits, &v, 4);
+            put32(&trace[240 + 4 * k], bits);
+        }
+        out.write(trace.data(), static_cast<std::streamsize>(trace.size()));
+    }
+    check(out.good(), "writing the file");
+    return path;
+}
+
+// Every trace read, one a call (one = true) or in blocks, through the
+// open's own geometry as the readers read.
+double ours_by_call(const std::string& path, int64_t traces, bool one) {
+    int32_t type, count, n, interval, bytes, swap;
+    segy_file_info info;
+    const int fh = readsegy(path.c_str(), &type, &count, &n, &interval, &bytes, &swap, &info);
+    check(fh >= 0 && count == traces && n == call_samples, "readsegy");
+    const int64_t step = one ? 1 : block;
+    std::vector<float> out(static_cast<size_t>(step) * n);
+    double sum = 0;
+    for (int64_t first = 1; first <= count; first += step) {
+        const int64_t c = std::min<int64_t>(step, count - first + 1);
+        check(segy_read_traces(*info.geometry, first, c, type, swap, out.data()) == 0, "segy_read_traces");
+        for (int64_t i = 0; i < c; ++i) sum += out[static_cast<size_t>(i * n + (first - 1 + i) % n)];
+    }
+    plat::file_layer().close(fh);
     return sum;
 }
 
@@ -215,7 +281,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         plain.push_back(seconds([&] { plain_read(path); }));
         mine.push_back(seconds([&] { a = ours(path); }));
-        peer.push_back(seconds([&] { b = theirs(path); }));
+        peer.push_back(seconds([&] { b = theirs(path, traces); }));
         check(a == b, "both readers see the same samples");
     }
     const double p = median(plain), m = median(mine), s = median(peer);
@@ -239,6 +305,26 @@ int main(int argc, char** argv) {
                     static_cast<long long>(c.traces), small_samples, c.repeats);
         std::printf("  clean counts %8.3f s\n  junk counts  %8.3f s\n", cm, jm);
         std::printf("  junk / clean          %.2f  (goal: within 2)\n", jm / cm);
+    }
+    for (const bool apart : {false, true}) {
+        const std::string path = make_call_file(folder, apart);
+        plain_read(path);
+        std::vector<double> whole, calls, peer_calls;
+        for (int r = 0; r < rounds; ++r) {
+            whole.push_back(seconds([&] { a = ours_by_call(path, call_traces(apart), false); }));
+            calls.push_back(seconds([&] { b = ours_by_call(path, call_traces(apart), true); }));
+            check(a == b, "one trace a call reads what the blocks read");
+            peer_calls.push_back(seconds([&] { b = theirs(path, call_traces(apart)); }));
+            check(a == b, "segyio reads the same samples");
+        }
+        const double w = median(whole), c = median(calls), pc = median(peer_calls);
+        std::printf("SEG-Y, %lld traces of %d IEEE samples read one a call, %s\n",
+                    static_cast<long long>(call_traces(apart)), call_samples,
+                    apart ? "trace 1's interval and scalars apart" : "clean");
+        std::printf("  fenwold, blocks of %d %8.3f s\n  fenwold, one a call %8.3f s\n  segyio, one a call  %8.3f s\n",
+                    block, w, c, pc);
+        std::printf("  one a call / blocks   %.2f  (goal: within 1.2)\n", c / w);
+        std::printf("  fenwold / segyio      %.2f  (goal: below 1)\n", c / pc);
     }
     // The machine may be shared: the ratios hold within one run, the times
     // only with the load beside them.

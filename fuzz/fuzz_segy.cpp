@@ -15,16 +15,15 @@ namespace {
 
 constexpr int64_t max_floats = 1 << 20;
 
-void exercise_traces(int fh, int32_t type, int32_t traces, int32_t samples, int32_t bytes, int32_t swap,
-                     const segy_file_info& at) {
+void exercise_traces(int32_t type, int32_t traces, int32_t samples, int32_t swap, const segy_file_info& at) {
     const int64_t count = std::min<int64_t>(traces, std::max<int64_t>(1, max_floats / samples));
     std::vector<float> out(static_cast<size_t>(count * samples));
     std::vector<uint8_t> headers(static_cast<size_t>(count) * 240);
     // The count came from the file's size, so every trace is there; the
     // read stops only at a trace that begins traces of varying length (the
     // open looks at some trace headers, the read at each one).
-    if (segy_read_traces(fh, 1, count, samples, bytes, type, swap, out.data(), headers.data(), at.data_start,
-                         at.trace_headers) != 0) {
+    // Through the open's geometry, as the readers read.
+    if (segy_read_traces(*at.geometry, 1, count, type, swap, out.data(), headers.data()) != 0) {
         if (err_code() != ERR_CONTENT) std::abort();
         return;
     }
@@ -69,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     float scalar = 0, start = 0;
     valid_start_time(fh, "in.sgy", swap, 0, samples, &scalar, bytes);
     segy_maker_fields(fh, "in.sgy", 0, samples, &start, &scalar, swap, bytes);
-    exercise_traces(fh, type, traces, samples, bytes, swap, at);
+    exercise_traces(type, traces, samples, swap, at);
     plat::file_layer().close(fh);
     err_clear();
     return 0;

@@ -16,7 +16,9 @@
 #include <array>
 #include <cstring>
 #include <climits>
+#include <cerrno>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -441,47 +443,50 @@ std::vector<int64_t> header_sample(int64_t count) {
 }
 
 struct length_walk {
-    mutable segy_header_reader r;
+    segy_header_reader& r;
     int samples;
     int count(int64_t k) const { return r.marks(r.layout().place(k)).count; }
     bool names_another(int n) const { return n != samples && segy_count_tells(n, samples); }
-    // Trace k holds a header like the first trace's.
-    bool like_first(int64_t k) const { return r.holds_header(k); }
+    // Trace k holds a header like this file's.
+    bool like_file(int64_t k) const { return r.holds_header(k); }
     std::string fault_at(int64_t k) const {
         return r.trace_varies(k) ? segy_varying_text(k, count(k), samples) : std::string();
     }
 };
 
 // The last trace of those from the walk's end to a sampled place past it
-// that still holds a header like the first trace's; 0 when every sampled
-// place does, or the walk's last trace does not.
-int64_t last_like_first(const length_walk& w, const std::vector<int64_t>& places, int64_t from) {
-    if (!w.like_first(from)) return 0;
+// that still holds a header like this file's; 0 when every sampled place
+// does, or the walk's last trace does not.
+int64_t last_like_file(const length_walk& w, const std::vector<int64_t>& places, int64_t from) {
+    if (!w.like_file(from)) return 0;
     int64_t lo = from, hi = 0;
     for (const int64_t k : places)
-        if (k > from && !w.like_first(k)) {
+        if (k > from && !w.like_file(k)) {
             hi = k;
             break;
         }
     if (hi == 0) return 0;
     while (hi - lo > 1) {
         const int64_t mid = lo + (hi - lo) / 2;
-        (w.like_first(mid) ? lo : hi) = mid;
+        (w.like_file(mid) ? lo : hi) = mid;
     }
     return lo;
 }
 
-std::string varying_fault(int fh, const header_reading& h, const trace_geometry& g, bool may_vary) {
+// The fault naming the first trace of another length, or empty; the traces
+// walked one by one without one are known to the geometry.
+std::string varying_fault(segy_geometry& geo, const trace_geometry& g, bool may_vary) {
     // A trace header's two bytes cannot hold a longer count.
     if (g.samples > UINT16_MAX) return {};
-    const segy_trace_layout t{h.big, g.header_bytes(), g.samples, g.bytes, g.start + g.room, g.start};
-    const length_walk w{segy_header_reader(fh, t), g.samples};
+    const length_walk w{geo.headers, g.samples};
     const int64_t count = g.count();
     const std::vector<int64_t> places = header_sample(count);
     const int64_t walked = std::min(count, walk_limit);
-    if (may_vary || std::any_of(places.begin(), places.end(), [&](int64_t k) { return w.names_another(w.count(k)); }))
+    if (may_vary || std::any_of(places.begin(), places.end(), [&](int64_t k) { return w.names_another(w.count(k)); })) {
         if (const int64_t k = segy_first_varying(w.r, 1, walked); k > 0) return w.fault_at(k);
-    const int64_t last = walked < count ? last_like_first(w, places, walked) : 0;
+        geo.known = walked;
+    }
+    const int64_t last = walked < count ? last_like_file(w, places, walked) : 0;
     // Past the walk the halving may stop where shifted places fall on
     // headers again: the first trace of another length lies before it.
     return last > 0 && w.r.trace_varies(last) ? w.fault_at(segy_first_other_length(w.r, walked, last))
@@ -491,44 +496,111 @@ std::string varying_fault(int fh, const header_reading& h, const trace_geometry&
 // The sample interval: revision 2's extended one where it is given and a
 // number of microseconds (exact, and the nearest whole one), else the
 // binary header's, else the first trace header's (0 when none gives one).
-// False when the extended interval is no number of microseconds and
-// nothing else gives one.
-bool sample_interval(int fh, const uint8_t* bin, const header_reading& h, int revision, int64_t start, int32_t* step,
-                     double* exact) {
-    *step = host_i16(bin + L::interval.offset);
+// Revision 2 makes the 2-byte fields unsigned; in older revisions a binary
+// header's field above 32,767 is refused (a trace header's gives none).
+// Empty, or the fault naming the field.
+int32_t interval_in(const uint8_t* raw, bool big, int revision) {
+    return revision >= 2 ? int32_t{segy_u16_in(raw, big)} : int32_t{segy_i16_in(raw, big)};
+}
+
+std::string sample_interval(int fh, const uint8_t* bin, const header_reading& h, int revision, int64_t start,
+                            int32_t* step, double* exact) {
+    // The binary header's interval is held in the host's order by now.
+    *step = revision >= 2 ? int32_t{static_cast<uint16_t>(host_i16(bin + L::interval.offset))}
+                          : int32_t{host_i16(bin + L::interval.offset)};
     if (revision >= 2) {
         const double extended = segy_f64_in(bin + L::ext_interval.offset, h.big);
         const bool valid = std::isfinite(extended) && extended >= 0.5 && extended < INT32_MAX;
         if (extended != 0 && valid) {
             *step = static_cast<int32_t>(std::lround(extended));
             *exact = extended;
-            return true;
+            return {};
         }
-        if (extended != 0 && *step == 0) return false;
+        if (extended != 0 && *step == 0) return std::string(L::ext_interval.name) + " " + std::to_string(extended);
     }
+    const auto above = [&](const layout::field& f, int32_t value) {
+        return std::string(f.name) + " " + std::to_string(static_cast<uint16_t>(value)) +
+               ": above 32,767, which only revision 2 reads (unsigned)";
+    };
+    if (*step < 0) return above(L::interval, *step);
     if (*step == 0) {
         uint8_t raw[2];
-        if (read_exact(fh, raw, 2, start + L::tr_interval.offset)) *step = std::max<int32_t>(0, i16_in(raw, h.big));
+        // Junk in an older revision's trace header gives none, as before.
+        if (read_exact(fh, raw, 2, start + L::tr_interval.offset)) *step = std::max(0, interval_in(raw, h.big, revision));
     }
     *exact = *step;
-    return true;
+    return {};
+}
+
+// Whether a trace header of the file lies at the offset: one whose count
+// names the binary header's (its low 16 bits where it is longer), or, in a
+// file whose headers leave the count 0, whose interval is the binary
+// header's.
+bool trace_header_at(int fh, bool big, const trace_geometry& g, int64_t offset, int32_t interval) {
+    const int64_t end = g.start + g.room;
+    if (offset + g.header_bytes() > end) return false;
+    const int count = segy_count_at(fh, offset, big);
+    if (count != 0) return count == (g.samples & 0xFFFF);
+    uint8_t raw[2];
+    return interval > 0 && read_exact(fh, raw, 2, offset + L::tr_interval.offset) && segy_u16_in(raw, big) == interval;
 }
 
 // Revision 2's layout fields where they are given: the first trace's byte
-// offset overrides the start the extended textual headers give (an offset
-// inside the 3600 bytes of headers or past the traces' end is none), and
-// the trace count ends the traces where the file holds that many (what
-// follows is no trace).
-void stated_layout(const uint8_t* bin, bool big, int revision, trace_geometry* g) {
+// offset overrides the start the extended textual headers give where it
+// lies past them and a trace header lies there (an offset inside the 3600
+// bytes of headers or past the traces' end is none; any other is named in
+// the note and not followed), and the trace count ends the traces where
+// the file holds that many (what follows is no trace). The binary header's
+// interval is held in the host's order by now.
+void stated_layout(int fh, const uint8_t* bin, bool big, int revision, trace_geometry* g, std::string* note) {
     if (revision < 2) return;
     const uint64_t offset = segy_u64_in(bin + L::first_trace_offset.offset, big);
     const uint64_t end = static_cast<uint64_t>(g->start + g->room);
-    if (offset >= L::first_trace && offset < end) {
-        g->start = static_cast<int64_t>(offset);
-        g->room = static_cast<int64_t>(end - offset);
+    if (offset >= L::first_trace && offset < end && offset != static_cast<uint64_t>(g->start)) {
+        const auto at = static_cast<int64_t>(offset);
+        const char* why = at < g->start ? "inside the extended textual headers"
+                          : !trace_header_at(fh, big, *g, at, static_cast<uint16_t>(host_i16(bin + L::interval.offset)))
+                              ? "no trace header lies there"
+                                                               : nullptr;
+        if (why) {
+            *note = std::string(L::first_trace_offset.name) + " " + std::to_string(offset) + ": " + why +
+                    "; the traces are read from " + std::to_string(g->start);
+        } else {
+            g->start = at;
+            g->room = static_cast<int64_t>(end - offset);
+        }
     }
     const uint64_t stated = segy_u64_in(bin + L::trace_count.offset, big);
     if (stated > 0 && stated <= static_cast<uint64_t>(g->count())) g->room = static_cast<int64_t>(stated) * g->trace_size();
+}
+
+// A last trace of another length, whose own count ends it where the file's
+// traces end: a long one is read as far as the binary header's count goes
+// (what is past it no trace), a short one is not read, the traces before it
+// are. The note naming it, or the bytes after the whole traces where no
+// count names them; empty where the traces fill the file.
+std::string last_trace_note(int fh, bool big, trace_geometry* g) {
+    const int64_t whole = g->count(), rest = g->room % g->trace_size();
+    if (rest == 0 || g->samples > INT16_MAX) return {};
+    const auto named = [&](int64_t k, int n, const char* what) {
+        return "trace " + std::to_string(k) + ", the last, holds " + std::to_string(n) + " samples, the binary header " +
+               std::to_string(g->samples) + ": " + what;
+    };
+    if (whole >= 2) {
+        const int64_t at = g->start + (whole - 1) * g->trace_size();
+        const int n = segy_count_at(fh, at, big);
+        if (n > g->samples && g->header_bytes() + int64_t{n} * g->bytes == g->trace_size() + rest) {
+            g->room -= rest;
+            return named(whole, n, "its first samples are read");
+        }
+    }
+    const int n = rest >= g->header_bytes() ? segy_count_at(fh, g->start + whole * g->trace_size(), big) : 0;
+    if (whole >= 1 && n > 0 && n < g->samples && g->header_bytes() + int64_t{n} * g->bytes == rest)
+        return named(whole + 1, n, "it is not read");
+    // No count says what the bytes are.
+    return whole >= 1 ? std::to_string(rest) + " bytes after trace " + std::to_string(whole) +
+                            " make no whole trace: they are not read"
+                      : std::string();
 }
 
 // Revision 2: a non-zero extended sample count overrides the two-byte one.
@@ -602,9 +674,12 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
     g.bytes = shape.bytes;
     g.room = size - extent.start - extent.trailer_bytes;
     g.trailers = extent.trailer_bytes / L::extended_text;
-    stated_layout(bin.data(), h.big, revision, &g);
+    std::string note;
+    stated_layout(fh, bin.data(), h.big, revision, &g, &note);
     if (const std::string fault = extended_misfit(h, two_byte, g); !fault.empty())
         return refuse(fh, path, "Error reading SEGY format: " + fault);
+    if (const std::string last = last_trace_note(fh, h.big, &g); !last.empty())
+        note = note.empty() ? last : note + "; " + last;
     if (const std::string fault = geometry_fault(fh, h, g); !fault.empty())
         return refuse(fh, path, "Error reading SEGY format: " + fault);
     const int64_t count = g.count();
@@ -614,15 +689,16 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
         return refuse(fh, path, format_fault(L::samples.name, two_byte) + " leaves no whole trace");
     if (count <= 0) return refuse(fh, path, "SEGY file holds no complete trace");
     const bool may_vary = revision >= 1 && segy_i16_in(bin.data() + L::fixed_length.offset, h.big) == 0;
-    if (const std::string fault = varying_fault(fh, h, g, may_vary); !fault.empty())
+    const segy_trace_layout layout{h.big, g.header_bytes(), g.samples, g.bytes, g.start + g.room, g.start};
+    auto geometry = std::make_shared<segy_geometry>(fh, layout);
+    if (const std::string fault = varying_fault(*geometry, g, may_vary); !fault.empty())
         return refuse(fh, path, "Error reading SEGY format: " + fault);
     segy_format_basis basis = SEGY_FORMAT_STATED;
     if (h.code == 1) h.type = float_type(fh, h, g, text_kind, &basis);
     int32_t step = 0;
     double exact = 0;
-    if (!sample_interval(fh, bin.data(), h, revision, g.start, &step, &exact))
-        return refuse(fh, path, "Error reading SEGY format: " + std::string(L::ext_interval.name) + " " +
-                                    std::to_string(segy_f64_in(bin.data() + L::ext_interval.offset, h.big)));
+    if (const std::string fault = sample_interval(fh, bin.data(), h, revision, g.start, &step, &exact); !fault.empty())
+        return refuse(fh, path, "Error reading SEGY format: " + fault);
 
     *type = h.type;
     *traces = static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
@@ -630,8 +706,27 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
     *interval = step;
     *bytes = g.bytes;
     *swap = h.swap;
-    if (info) *info = segy_file_info{g.start, g.headers, basis, exact};
+    if (info) *info = segy_file_info{g.start, g.headers, basis, exact, std::move(geometry), note};
     return fh;
+}
+
+segy_presence segy_probe(const char* path, std::string* why) {
+    why->clear();
+    errno = 0;
+    const int fh = path ? plat::file_layer().open(path, plat::f_read) : -1;
+    if (fh < 0) {
+        const int error = errno;
+        if (!path || error == ENOENT || error == ENOTDIR) return SEGY_MISSING;
+        *why = error ? std::strerror(error) : "the file does not open";
+        return SEGY_UNOPENED;
+    }
+    std::array<uint8_t, L::binary_size> bin{};
+    const bool whole = file_size(fh) >= L::first_trace && read_exact(fh, bin.data(), bin.size(), L::binary_header);
+    plat::file_layer().close(fh);
+    if (!whole) return SEGY_NOT_SEGY;
+    const bool coded = code_meaning(i16_in(bin.data() + L::format.offset, true)) ||
+                       code_meaning(i16_in(bin.data() + L::format.offset, false));
+    return coded ? SEGY_PRESENT : SEGY_NOT_SEGY;
 }
 
 const char* segy_format_note(segy_format_basis basis) {

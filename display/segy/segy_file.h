@@ -10,6 +10,10 @@
 #include "store/records/field_layout.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
+
+struct segy_geometry;
 
 // Internal sample types: the class gives the bytes per sample, the rest the
 // file's byte order and the kind of its text header.
@@ -65,6 +69,7 @@ inline constexpr int32_t marker_a = -999996;
 inline constexpr int32_t marker_b = -999997;
 inline constexpr int max_samples = 30000;
 // Trace header fields the loaders use (offsets inside the 240 bytes).
+inline constexpr field tr_number{0, 4, ftype::i32, "trace sequence number within line"};
 inline constexpr field tr_id{28, 2, ftype::i16, "trace identification code"};
 inline constexpr int16_t dead_trace = 2;
 inline constexpr field tr_interval{116, 2, ftype::i16, "sample interval of this trace"};
@@ -92,6 +97,13 @@ struct segy_file_info {
     int32_t trace_headers = 1;   // 240-byte headers before each trace's samples
     segy_format_basis basis = SEGY_FORMAT_STATED;
     double interval = 0;   // the sample interval in microseconds exactly (readsegy's is the nearest whole one)
+    // What the open learned of the traces, shared by every reader of this
+    // open file (segy_read_traces through it); valid while the handle is open.
+    std::shared_ptr<segy_geometry> geometry;
+    // What the reader did where the headers did not hold as written (a
+    // field not followed, a last trace of another length), naming the field
+    // or trace; empty otherwise.
+    std::string note;
 };
 
 // Results of readsegy besides an open handle.
@@ -130,22 +142,37 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 // with the binary header); revision 2's additional trace headers and
 // trailer stanzas are skipped, its extended sample count and interval
 // override the two-byte fields where they are given (the interval rounded
-// to whole microseconds, info->interval exact), the byte offset of the
-// first trace overrides the start the extended textual headers give where
-// it lies between the 3600 bytes of headers and the traces' end, and the
-// trace count ends the traces where the file holds that many; an interval
-// of 0 is taken from the first trace header. A count that cannot be read, a length
-// that does not add up after every counted layout (a file cut inside its
-// last trace still reads its whole traces), a binary header whose samples
-// per trace or format code the trace headers contradict, and traces of
-// varying length (a trace header naming another count with a header where
-// its count puts the next and none where the binary count does, among the
-// first traces and where the headers' places stop holding headers; the
-// trace reader looks at every header it reads) are refused, naming the
-// field or the first trace of another length; a count of samples per
-// trace above 32,767 that is not read is named as the two bytes hold it.
+// to whole microseconds, info->interval exact; a 2-byte interval is
+// unsigned), the byte offset of the first trace overrides the start the
+// extended textual headers give where it lies past them, before the
+// traces' end, and a trace header naming the binary header's count lies
+// there (any other offset past the 3600 bytes of headers is named in
+// info->note and not followed), and the trace count ends the traces where
+// the file holds that many; an interval of 0 is taken from the first trace
+// header. A count that cannot be read, a length that does not add up
+// after every counted layout (a file cut inside its last trace still reads
+// its whole traces; a last trace whose own count ends it where the file
+// ends is read as far as the binary header's count goes, or, shorter, not
+// read, info->note naming it), a binary header whose samples per trace or
+// format code the trace headers contradict, an interval above 32,767 before
+// revision 2, and traces of varying length (a trace header naming another
+// count with a header where its count puts the next and none where the
+// binary count does, among the first traces and where the headers' places
+// stop holding headers; the trace reader looks at every header it reads)
+// are refused, naming the field or the first trace of another length; a
+// count of samples per trace above 32,767 that is not read is named as the
+// two bytes hold it. info->geometry is what the open learned of the
+// traces, for every read of this handle (segy_read_traces).
 int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples, int32_t* interval, int32_t* bytes,
              int32_t* swap, segy_file_info* info = nullptr);
+// What a path holds, told without reading it as SEG-Y and without showing
+// anything: a file that opens and may be SEG-Y; none (gone); one that
+// is no SEG-Y file (shorter than the 3600 bytes of headers, or a format
+// code the standard does not define in either byte order); or one that
+// does not open for another reason (no permission, too many open files, a
+// fault of the device), why given.
+enum segy_presence : int32_t { SEGY_PRESENT = 0, SEGY_MISSING = 1, SEGY_NOT_SEGY = 2, SEGY_UNOPENED = 3 };
+segy_presence segy_probe(const char* path, std::string* why);
 // What the dialogs offering the IBM / IEEE choice show beside the format
 // when the samples read either way (which reading was taken and why) or
 // contradict the header; empty otherwise.

@@ -12,7 +12,7 @@ namespace {
 
 namespace L = segy_layout;
 
-constexpr int marks_first = L::tr_elevation_scalar.offset;
+constexpr int marks_first = 0;   // the trace's number in the line, at the header's start
 constexpr int marks_size = L::tr_interval.offset + 2 - marks_first;
 
 // Traces up to this size are read a window at a time when their headers
@@ -30,6 +30,7 @@ segy_header_marks marks_in(const uint8_t* raw, bool big) {
     m.interval = field(L::tr_interval);
     m.elevation_scalar = field(L::tr_elevation_scalar);
     m.coordinate_scalar = field(L::tr_coordinate_scalar);
+    m.number = segy_i32_in(raw + (L::tr_number.offset - marks_first), big);
     return m;
 }
 
@@ -38,7 +39,7 @@ segy_header_marks marks_in(const uint8_t* raw, bool big) {
 segy_header_marks segy_marks_of(const uint8_t* header, bool big) { return marks_in(header + marks_first, big); }
 
 bool segy_count_tells(int count, int samples) {
-    return samples <= UINT16_MAX && count > 0 && (count <= INT16_MAX || count == samples);
+    return samples <= UINT16_MAX && count > 0 && (count <= INT16_MAX || count == samples || samples > INT16_MAX);
 }
 
 segy_header_reader::segy_header_reader(int fh, const segy_trace_layout& t) : fh_(fh), t_(t) {}
@@ -73,41 +74,145 @@ segy_header_marks segy_header_reader::marks(int64_t offset, bool ahead) {
 }
 
 bool segy_header_reader::counts_told() {
-    if (told_ < 0) {
-        int64_t telling = 0, judged = 0;
-        for (int64_t k = 1; k <= judged_traces; ++k) {
-            const segy_header_marks m = marks(t_.place(k), true);
-            if (!m.read) break;
-            ++judged;
-            telling += m.count == t_.samples;
-        }
-        told_ = judged > 0 && 2 * telling > judged;
-    }
+    learn_marks();
     return told_ == 1;
 }
 
-bool segy_header_reader::header_at(int64_t offset, const segy_header_marks& before) {
+namespace {
+
+using marks_list = std::vector<segy_header_marks>;
+
+// The value most of the marks hold in a field, where most hold one.
+template <class Field>
+bool most_hold(const marks_list& after, Field field, int16_t* value) {
+    for (const segy_header_marks& c : after) {
+        const auto sharing = std::count_if(after.begin(), after.end(), [&](const segy_header_marks& m) { return field(m) == field(c); });
+        if (2 * static_cast<size_t>(sharing) > after.size()) {
+            *value = field(c);
+            return true;
+        }
+    }
+    return false;
+}
+
+// How many of the marks hold the interval and scalars most of them hold.
+size_t agreement(const marks_list& v) {
+    size_t most = 0;
+    for (const segy_header_marks& c : v)
+        most = std::max<size_t>(most, std::count_if(v.begin(), v.end(), [&](const segy_header_marks& m) { return m.same_fields(c); }));
+    return most;
+}
+
+} // namespace
+
+// The first headers after trace 1's: at their places, or (by counts) each
+// where the count of the one before puts it, as a file whose length
+// changes among its first traces lays them out.
+std::vector<segy_header_marks> segy_header_reader::first_headers(bool by_counts) {
+    marks_list out;
+    int64_t at = t_.place(1);
+    segy_header_marks before = first_;
+    for (int64_t k = 2; k <= judged_traces && before.read; ++k) {
+        const bool own = by_counts && segy_count_tells(before.count, t_.samples);
+        at += own ? t_.header_bytes + int64_t{before.count} * t_.bytes : t_.trace_size();
+        before = marks(at, true);
+        if (before.read) out.push_back(before);
+    }
+    return out;
+}
+
+void segy_header_reader::learn_marks() {
+    if (learned_) return;
+    learned_ = true;
+    first_ = marks(t_.place(1), true);
+    file_ = first_;
+    const marks_list placed = first_headers(false), counted = first_headers(true);
+    const marks_list& after = agreement(counted) > agreement(placed) ? counted : placed;
+    // Most of the first headers name the binary header's count: the counts are told.
+    const size_t telling = (first_.count == t_.samples) + static_cast<size_t>(std::count_if(
+                               after.begin(), after.end(), [&](const segy_header_marks& m) { return m.count == t_.samples; }));
+    told_ = first_.read && 2 * telling > after.size() + 1;
+    if (after.empty()) return;
+    using M = segy_header_marks;
+    kept_ = 0;
+    kept_ |= most_hold(after, [](const M& m) { return m.interval; }, &file_.interval) ? M::interval_kept : 0;
+    kept_ |= most_hold(after, [](const M& m) { return m.elevation_scalar; }, &file_.elevation_scalar) ? M::elevation_kept : 0;
+    kept_ |= most_hold(after, [](const M& m) { return m.coordinate_scalar; }, &file_.coordinate_scalar) ? M::coordinate_kept : 0;
+    size_t in_turn = 0;
+    for (size_t i = 1; i < after.size(); ++i) in_turn += after[i].number != 0 && after[i].number == after[i - 1].number + 1;
+    numbered_ = after.size() >= 3 && 2 * in_turn > after.size() - 1;
+}
+
+const segy_header_marks& segy_header_reader::file_marks() {
+    learn_marks();
+    return file_;
+}
+
+unsigned segy_header_reader::kept_fields() {
+    learn_marks();
+    return kept_;
+}
+
+bool segy_header_reader::numbered() {
+    learn_marks();
+    return numbered_;
+}
+
+bool segy_header_reader::like_file(const segy_header_marks& m) {
+    const unsigned kept = kept_fields();
+    return m.read && (m.same_fields(first_, kept) || m.same_fields(file_, kept));
+}
+
+bool segy_header_reader::fields_at(int64_t offset, const segy_header_marks& before, segy_header_marks* found) {
+    *found = marks(offset);
+    return found->read && (found->same_fields(before, kept_fields()) || like_file(*found));
+}
+
+bool segy_header_reader::header_at(int64_t offset, const segy_header_marks& before, bool next) {
     if (offset == layout().end) return true;
-    const segy_header_marks m = marks(offset);
-    if (!m.read || !m.same_fields(before)) return false;
+    segy_header_marks m;
+    if (!fields_at(offset, before, &m)) return false;
+    if (next && numbered() && m.number != before.number + 1 && m.number != 1) return false;
     if (!counts_told()) return true;
     return segy_count_tells(m.count, t_.samples) && offset + t_.header_bytes + int64_t{m.count} * t_.bytes <= t_.end;
 }
 
-bool segy_header_reader::like(int64_t offset, int64_t reference) {
-    const segy_header_marks before = marks(reference);
-    return before.read && offset != layout().end && header_at(offset, before);
+bool segy_header_reader::holds_header(int64_t k) {
+    if (k == 1) return true;
+    const segy_header_marks& file = file_marks();
+    return file.read && t_.place(k) != layout().end && header_at(t_.place(k), file);
 }
 
-bool segy_header_reader::holds_header(int64_t k) { return k == 1 || like(t_.place(k), t_.place(1)); }
+bool segy_header_reader::in_place(int64_t k) {
+    if (k == 1) return true;
+    if (!holds_header(k)) return false;
+    const segy_header_marks m = marks(t_.place(k));
+    // Numbered traces are in place where their number is trace 1's counted
+    // on (a line that starts again sends the read to look at the traces
+    // before it, which it does once).
+    return (!counts_told() || m.count == t_.samples) && (!numbered() || m.number == first_.number + (k - 1));
+}
+
+bool segy_header_reader::fields_tell() {
+    const unsigned kept = kept_fields();
+    const segy_header_marks zero;
+    return kept != 0 && !file_.same_fields(zero, kept);
+}
+
+bool segy_header_reader::fields_at_place(int64_t k) { return k == 1 || like_file(marks(t_.place(k))); }
 
 bool segy_header_reader::length_varies(int64_t at, int count) {
     const segy_header_marks here = marks(at);
     if (!here.read || count <= 0) return false;
     const int64_t samples_at = at + t_.header_bytes;
     // Where the binary count finds the next header, the count is a stray.
-    return !header_at(samples_at + int64_t{t_.samples} * t_.bytes, here) &&
-           header_at(samples_at + int64_t{count} * t_.bytes, here);
+    // Where the headers tell counts, that header names the binary count: a
+    // header read at a shifted place, whose marking fields are 0 as this
+    // file leaves them, names none.
+    const int64_t binary_next = samples_at + int64_t{t_.samples} * t_.bytes;
+    const bool binary_finds = header_at(binary_next, here, true) &&
+                              (binary_next == t_.end || !counts_told() || marks(binary_next).count == t_.samples);
+    return !binary_finds && header_at(samples_at + int64_t{count} * t_.bytes, here, true);
 }
 
 bool segy_header_reader::trace_varies(int64_t k) {
@@ -142,4 +247,19 @@ int64_t segy_first_other_length(segy_header_reader& r, int64_t known, int64_t fo
 std::string segy_varying_text(int64_t trace, int count, int samples) {
     return "trace " + std::to_string(trace) + " holds " + std::to_string(count) + " samples, the binary header " +
            std::to_string(samples) + "; traces of varying length are not read";
+}
+
+int64_t segy_first_without_fields(segy_header_reader& r, int64_t found) {
+    int64_t lo = 1, hi = found;
+    while (hi - lo > 1) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        (r.fields_at_place(mid) ? lo : hi) = mid;
+    }
+    return hi;
+}
+
+std::string segy_shifted_text(int64_t trace, int samples) {
+    return "trace " + std::to_string(trace) + " holds another count of samples than the binary header's " +
+           std::to_string(samples) + " (no trace header lies where trace " + std::to_string(trace + 1) +
+           " would begin); traces of varying length are not read";
 }

@@ -3,10 +3,15 @@
 // from the binary header's is looked past: where its own count puts the next
 // header a header lies, and none where the binary count does, the traces
 // vary; where the binary count finds the next header the count is a stray
-// and the file reads on. A place that holds no header like this file's
-// (a length that changed before it moves every header after it) is read
-// only when no trace before it varies. Used at open and by the trace
-// readers.
+// and the file reads on (where the headers tell counts, a header found there
+// names the binary header's count: where the fields that mark a header are
+// left 0, bytes of another header read at a shifted place look like one). A
+// place that holds no header like this file's (a length that changed before
+// it moves every header after it) is read only when no trace before it
+// varies. "This file's" headers are those most of its first traces hold:
+// a first trace written apart (another interval or scalar) does not make
+// every other header look out of place. Used at open and by the trace
+// readers, through one geometry per open file (segy_geometry).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,15 +30,19 @@ struct segy_trace_layout {
 };
 
 // The fields of a trace header read to tell it from samples: its count (the
-// two bytes unsigned), and the fields a writer keeps the same from trace to
-// trace (the sample interval and the two scalars).
+// two bytes unsigned), its number in the line, and the fields a writer keeps
+// the same from trace to trace (the sample interval and the two scalars).
 struct segy_header_marks {
+    static constexpr unsigned interval_kept = 1, elevation_kept = 2, coordinate_kept = 4, all_kept = 7;
     bool read = false;
     int count = 0;
+    int32_t number = 0;   // trace sequence number within the line
     int16_t interval = 0, elevation_scalar = 0, coordinate_scalar = 0;
-    bool same_fields(const segy_header_marks& o) const {
-        return interval == o.interval && elevation_scalar == o.elevation_scalar &&
-               coordinate_scalar == o.coordinate_scalar;
+    // The same in the fields of kept (a mask of the ..._kept bits).
+    bool same_fields(const segy_header_marks& o, unsigned kept = all_kept) const {
+        return (!(kept & interval_kept) || interval == o.interval) &&
+               (!(kept & elevation_kept) || elevation_scalar == o.elevation_scalar) &&
+               (!(kept & coordinate_kept) || coordinate_scalar == o.coordinate_scalar);
     }
 };
 
@@ -46,6 +55,7 @@ segy_header_marks segy_marks_of(const uint8_t* header, bool big);
 class segy_header_reader {
 public:
     segy_header_reader(int fh, const segy_trace_layout& t);
+    int handle() const { return fh_; }
     const segy_trace_layout& layout();   // its end known
     // The marks of the header at the offset; not read when no header fits
     // there before the end. Ahead: headers after it will be asked for in
@@ -58,17 +68,34 @@ public:
     // Whether this file's trace headers tell each trace's count: most of
     // the first traces' headers name the binary header's count.
     bool counts_told();
-    // A header lies at the offset like the one at the reference: a count
-    // whose trace fits before the end (where the headers tell counts), the
-    // same interval and scalars.
-    bool like(int64_t offset, int64_t reference);
     // At the offset a header lies like the one whose marks are given (the
-    // same interval and scalars, and where the headers tell counts a count
-    // whose trace fits before the end), or the traces end there.
-    bool header_at(int64_t offset, const segy_header_marks& before);
+    // same interval and scalars where this file keeps them, and where the
+    // headers tell counts a count whose trace fits before the end), or the
+    // traces end there. Next: it is the header after the given one (where
+    // the file numbers its traces, the next number or a line's first).
+    bool header_at(int64_t offset, const segy_header_marks& before, bool next = false);
+    // The marks of this file's headers: trace 1's unless most of the first
+    // headers after it share others, field by field.
+    const segy_header_marks& file_marks();
+    // The fields most of the first headers after trace 1 hold the same
+    // (interval, scalars; a field filled with junk tells nothing), and
+    // whether they number the traces one by one.
+    unsigned kept_fields();
+    bool numbered();
+    // The marks are those of a header of this file (its interval and
+    // scalars, where the file keeps them, are trace 1's or the file's).
+    bool like_file(const segy_header_marks& m);
     // The header at trace k's place looks like this file's trace headers
-    // (like trace 1's).
+    // (its interval and scalars, a count that fits).
     bool holds_header(int64_t k);
+    // Trace k lies at its place: its place holds a header of this file
+    // and, where the headers tell counts, one naming the binary header's.
+    bool in_place(int64_t k);
+    // Whether the fields this file keeps tell a header from other bytes
+    // (some of them kept, not all 0), and whether trace k's place holds
+    // those fields as this file's headers do.
+    bool fields_tell();
+    bool fields_at_place(int64_t k);
     // Whether the trace whose header lies at the offset, naming count
     // samples (another count than the binary header's), begins traces of
     // varying length.
@@ -84,15 +111,42 @@ private:
     int64_t window_at_ = -1;
     const uint8_t* lent_ = nullptr;
     int64_t lent_at_ = 0, lent_size_ = 0;
-    int told_ = -1;   // counts_told, once judged
+    int told_ = -1;   // counts_told, judged with the marks
+    bool learned_ = false;
+    segy_header_marks first_, file_;   // read once, when first asked
+    unsigned kept_ = segy_header_marks::all_kept;
+    bool numbered_ = false;
+    // A header at the offset with the same fields as before; its count
+    // not yet looked at.
+    bool fields_at(int64_t offset, const segy_header_marks& before, segy_header_marks* found);
+    std::vector<segy_header_marks> first_headers(bool by_counts);
+    void learn_marks();
+};
+
+// What the open learns of a file's traces, kept with the open file and
+// shared by every reader of it, so that no read looks again at what an
+// earlier one saw: the layout, the trace headers (trace 1's, the file's
+// own, whether they tell counts; each read once) and how far from trace 1
+// the traces are known to begin no traces of varying length. Used by one
+// thread at a time, as the handle it reads through.
+struct segy_geometry {
+    segy_geometry(int fh, const segy_trace_layout& t) : headers(fh, t) {}
+    segy_header_reader headers;
+    int64_t known = 0;    // traces 1 .. known begin no traces of varying length
+    // The trace after the last read, and the bytes read ahead of a read
+    // that followed the one before it (from ahead_at; -1: none).
+    int64_t next = 0;
+    std::vector<uint8_t> ahead;
+    int64_t ahead_at = -1;
 };
 
 // The sample count of the trace header at the offset, in the file's order
 // and unsigned, as the field holds it; 0 when it cannot be read.
 int segy_count_at(int fh, int64_t offset, bool big);
 // Whether a trace header's count names a trace's length (0, counts above
-// 32,767 other than the binary header's, and any count where the binary
-// header's is longer than two bytes hold tell nothing).
+// 32,767 other than the binary header's where that is not above 32,767
+// itself, and any count where the binary header's is longer than two bytes
+// hold tell nothing).
 bool segy_count_tells(int count, int samples);
 // The first trace from first to last (counted from 1) that begins traces of
 // varying length; 0 when none does.
@@ -104,3 +158,9 @@ int64_t segy_first_varying(segy_header_reader& r, int64_t first, int64_t last);
 int64_t segy_first_other_length(segy_header_reader& r, int64_t known, int64_t found);
 // The refusal naming the trace (counted from 1).
 std::string segy_varying_text(int64_t trace, int count, int samples);
+// Where the headers tell no counts: the first trace up to one whose place
+// holds none of this file's header fields (found) whose place holds none,
+// halved from trace 1, the trace before it being of another length; and
+// the refusal naming that one.
+int64_t segy_first_without_fields(segy_header_reader& r, int64_t found);
+std::string segy_shifted_text(int64_t trace, int samples);

@@ -63,15 +63,35 @@ ptrdiff_t cut_letter(const uint8_t* text, const uint8_t* p, const uint8_t* end) 
     return k;
 }
 
+// Bytes that one encoding reads as text and the other does not (the
+// EBCDIC blank, '@' in ASCII, counts as EBCDIC).
+bool ascii_only(uint8_t b) {
+    const bool a = ascii_text(b) || ascii_line_end(b), e = segy_ebcdic_text(b) || ebcdic_line_end(b);
+    return b != 0x40 && a && !e;
+}
+
+bool ebcdic_only(uint8_t b) {
+    const bool a = ascii_text(b) || ascii_line_end(b), e = segy_ebcdic_text(b) || ebcdic_line_end(b);
+    return b == 0x40 || (e && !a);
+}
+
 // Text of the ASCII family written in UTF-8 with letters beyond ASCII:
 // printable ASCII, line ends, NUL bytes and UTF-8 characters from U+00A0
 // up, at least one of them, card by card: a letter may be cut where a card
-// or a line ends.
+// or a line ends. The header is judged as a whole: its single bytes read as
+// ASCII text more than as EBCDIC (spaces, digits and capitals of ASCII over
+// EBCDIC blanks), as UTF-8 text's do; EBCDIC cards, whose capitals and
+// small letters may pair as UTF-8 letters and whose digits and small
+// letters may look like letters cut where a card ends, read mostly as
+// EBCDIC blanks.
 bool utf8_text_beyond_ascii(const uint8_t* text, size_t size) {
     const uint8_t* end = text + size;
     bool beyond = false;
+    size_t as_ascii = 0, as_ebcdic = 0;
     for (const uint8_t* p = text; p < end;) {
         if (ascii_text(*p) || ascii_line_end(*p) || *p == 0) {
+            as_ascii += ascii_only(*p);
+            as_ebcdic += ebcdic_only(*p);
             ++p;
             continue;
         }
@@ -84,7 +104,7 @@ bool utf8_text_beyond_ascii(const uint8_t* text, size_t size) {
             return false;
         }
     }
-    return beyond;
+    return beyond && as_ascii >= as_ebcdic;
 }
 
 // Bytes that only one of the encodings reads as text. The EBCDIC blank
@@ -103,10 +123,8 @@ text_counts count_text(const uint8_t* text, size_t size) {
                    e = segy_ebcdic_text(b) || ebcdic_line_end(b);
         c.ascii += a;
         c.ebcdic += e;
-        if (b == 0x40 || (e && !a))
-            ++c.ebcdic_only;
-        else if (a && !e)
-            ++c.ascii_only;
+        c.ebcdic_only += ebcdic_only(b);
+        c.ascii_only += ascii_only(b);
     }
     return c;
 }

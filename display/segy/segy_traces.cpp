@@ -27,47 +27,54 @@ std::vector<uint8_t>& read_buffer(size_t size) {
     return buffer;
 }
 
-// The lengths of the traces as a read meets them: traces 1 .. known begin
-// no traces of varying length, and trace 1's header is what every other
-// trace's header is compared with.
-struct trace_lengths {
-    segy_header_reader headers;
-    segy_header_marks first;
-    int64_t known = 0;
-};
-
 // The first trace of another length before trace k, else k.
-int64_t first_other_length(trace_lengths& l, int64_t k) {
-    const int64_t earlier = l.known < k - 1 ? segy_first_varying(l.headers, l.known + 1, k - 1) : 0;
+int64_t first_other_length(segy_geometry& g, int64_t k) {
+    const int64_t earlier = g.known < k - 1 ? segy_first_varying(g.headers, g.known + 1, k - 1) : 0;
     return earlier > 0 ? earlier : k;
 }
 
-// Trace k (from 1), whose header the read buffer holds, is read where its
-// place holds a header like this file's trace headers, or no trace before
-// it varies; and when it begins no traces of varying length itself. The
-// trace to name in a refusal, or 0. A header that names the binary
-// header's count and is like trace 1's costs two comparisons.
-int64_t refusal_at(trace_lengths& l, const uint8_t* header, int64_t k) {
-    const segy_trace_layout& t = l.headers.layout();
-    const int64_t at = t.place(k);
+// Trace k (from 1), whose header the read buffer holds, is read where it
+// lies at its place, or no trace before it varies; and when it begins no
+// traces of varying length itself. The trace to name in a refusal, or 0.
+// A header that names the binary header's count and is like this file's
+// costs two comparisons; the traces walked to judge a place are walked
+// once for the open file.
+// Where the headers tell no counts but keep fields that tell a header, a
+// place that holds none of them is refused as well: the trace before the
+// first such place is of another length (a negative trace number names it).
+int64_t refusal_at(segy_geometry& g, const uint8_t* header, int64_t k) {
+    segy_header_reader& r = g.headers;
+    const segy_trace_layout& t = r.layout();
     const segy_header_marks m = segy_marks_of(header, t.big);
-    if (m.count != t.samples || !m.same_fields(l.first)) {
-        if (m.count != t.samples && segy_count_tells(m.count, t.samples) && l.headers.length_varies(at, m.count))
-            return first_other_length(l, k);
-        if (l.known < k - 1 && (!l.first.read || !l.headers.header_at(at, l.first))) {
-            if (const int64_t earlier = segy_first_varying(l.headers, l.known + 1, k - 1); earlier > 0) return earlier;
-            l.known = k - 1;
+    if (m.count != t.samples || !r.like_file(m)) {
+        if (m.count != t.samples && segy_count_tells(m.count, t.samples) && r.length_varies(t.place(k), m.count))
+            return first_other_length(g, k);
+        if (g.known < k - 1 && !r.in_place(k)) {
+            if (const int64_t earlier = segy_first_varying(r, g.known + 1, k - 1); earlier > 0) return earlier;
         }
+        // Counts that tell nothing find no trace of another length: the
+        // fields the file keeps tell that its place holds no header.
+        if (k > 1 && !r.counts_told() && r.fields_tell() && !r.like_file(m))
+            return -(segy_first_without_fields(r, k) - 1);
+        if (g.known < k - 1 && !r.in_place(k)) g.known = k - 1;
     }
-    if (l.known == k - 1) l.known = k;
+    if (g.known == k - 1) g.known = k;
     return 0;
 }
 
-void refuse(trace_lengths& l, int64_t k) {
-    const int count = l.headers.marks(l.headers.layout().place(k)).count;
-    err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces:",
-            segy_varying_text(k, count, l.headers.layout().samples).c_str());
+// k < 0: trace -k, found by its shifted successor.
+void refuse(segy_header_reader& r, int64_t k) {
+    const int count = k > 0 ? r.marks(r.layout().place(k)).count : 0;
+    const std::string text =
+        k > 0 ? segy_varying_text(k, count, r.layout().samples) : segy_shifted_text(-k, r.layout().samples);
+    err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces:", text.c_str());
 }
+
+// The read buffer lent to the header reader while a read lasts.
+struct lent_buffer {
+    segy_header_reader& r;
+    ~lent_buffer() { r.lend(nullptr, 0, 0); }
+};
 
 } // namespace
 
@@ -89,37 +96,76 @@ int64_t segy_trace_offset(int64_t k, int32_t samples, int32_t bytes, int64_t dat
 
 int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int32_t bytes, int32_t type, int32_t swap,
                      float* out, uint8_t* headers, int64_t data_start, int32_t trace_headers) {
-    if (first < 1 || data_start < segy_layout::first_trace || count < 0 || samples <= 0 || trace_headers < 1 ||
-        bytes != segy_bytes_per_sample(type) || !out) {
+    if (data_start < segy_layout::first_trace || samples <= 0 || trace_headers < 1) {
         err_set("segy_read_traces", ERR_ARGUMENT, nullptr, nullptr);
         return -1;
     }
-    const segy_trace_layout layout = segy_traces_layout(samples, bytes, data_start, trace_headers, swap);
+    segy_geometry g(fh, segy_traces_layout(samples, bytes, data_start, trace_headers, swap));
+    return segy_read_traces(g, first, count, type, swap, out, headers);
+}
+
+namespace {
+
+// The bytes of the traces from the offset: from what the geometry read
+// ahead, or read now, ahead of them where the read follows the one before
+// (a gather read one trace a call reads the file in chunks, as a read of
+// many traces does); null where the file does not hold them.
+const uint8_t* trace_bytes(segy_geometry& g, std::vector<uint8_t>& buffer, int64_t at, int64_t size, bool follows) {
+    const int fh = g.headers.handle();
+    const auto held = static_cast<int64_t>(g.ahead.size());
+    if (g.ahead_at >= 0 && at >= g.ahead_at && at + size <= g.ahead_at + held) return g.ahead.data() + (at - g.ahead_at);
+    const int64_t end = g.headers.layout().end;
+    if (follows && size < chunk_bytes && at + size <= end) {
+        g.ahead.resize(static_cast<size_t>(std::min(chunk_bytes, end - at)));
+        g.ahead_at = -1;
+        if (plat::file_layer().read_at(fh, g.ahead.data(), g.ahead.size(), at) == static_cast<long>(g.ahead.size())) {
+            g.ahead_at = at;
+            return g.ahead.data();
+        }
+    }
+    if (plat::file_layer().read_at(fh, buffer.data(), static_cast<size_t>(size), at) != static_cast<long>(size))
+        return nullptr;
+    return buffer.data();
+}
+
+} // namespace
+
+int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t type, int32_t swap, float* out,
+                     uint8_t* headers) {
+    segy_header_reader& r = g.headers;
+    const segy_trace_layout& layout = r.layout();
+    if (first < 1 || count < 0 || layout.bytes != segy_bytes_per_sample(type) || !out) {
+        err_set("segy_read_traces", ERR_ARGUMENT, nullptr, nullptr);
+        return -1;
+    }
     const int64_t header_size = layout.header_bytes;
     const int64_t trace_size = layout.trace_size();
     const int64_t per_chunk = std::max<int64_t>(1, chunk_bytes / trace_size);
-    trace_lengths lengths{segy_header_reader(fh, layout), {}, 0};
     std::vector<uint8_t>& buffer = read_buffer(static_cast<size_t>(std::min(per_chunk, std::max<int64_t>(count, 1)) * trace_size));
+    const lent_buffer lent{r};
+    const bool follows = first == g.next;
+    g.next = 0;
     for (int64_t done = 0; done < count;) {
         const int64_t n = std::min(per_chunk, count - done);
-        const auto size = static_cast<size_t>(n * trace_size);
+        const int64_t size = n * trace_size;
         const int64_t at = layout.place(first + done);
-        if (plat::file_layer().read_at(fh, buffer.data(), size, at) != static_cast<long>(size)) {
+        const uint8_t* data = trace_bytes(g, buffer, at, size, follows);
+        if (!data) {
             err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces", nullptr);
             return -1;
         }
-        lengths.headers.lend(buffer.data(), at, static_cast<int64_t>(size));
-        if (done == 0) lengths.first = lengths.headers.marks(layout.start);
+        r.lend(data, at, size);
         for (int64_t t = 0; t < n; ++t) {
-            uint8_t* trace = buffer.data() + t * trace_size;
-            if (const int64_t k = refusal_at(lengths, trace, first + done + t); k > 0) {
-                refuse(lengths, k);
+            const uint8_t* trace = data + t * trace_size;
+            if (const int64_t k = refusal_at(g, trace, first + done + t); k != 0) {
+                refuse(r, k);
                 return -1;
             }
             if (headers) std::memcpy(headers + (done + t) * segy_layout::trace_header, trace, segy_layout::trace_header);
-            segy_raw_to_float(type, swap, trace + header_size, samples, out + (done + t) * samples);
+            segy_raw_to_float(type, swap, trace + header_size, layout.samples, out + (done + t) * layout.samples);
         }
         done += n;
     }
+    g.next = first + count;
     return 0;
 }

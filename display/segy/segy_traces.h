@@ -19,8 +19,17 @@ int64_t segy_trace_offset(int64_t k, int32_t samples, int32_t bytes, int64_t dat
 // traces of varying length are met: a trace read begins them (its header
 // names another count, and the next header lies where that count puts it,
 // none where samples does), or a trace's place holds no header like this
-// file's (trace 1's) and a trace before it begins them. The refusal names
-// the first trace of another length.
+// file's and a trace before it begins them (where the headers tell no
+// counts, the fields the file keeps say so). The refusal names the first
+// trace of another length. What it learns of the file is learned again at
+// each call: the readers of an open file read through its geometry.
 int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int32_t bytes, int32_t type, int32_t swap,
                      float* out, uint8_t* headers = nullptr, int64_t data_start = segy_layout::first_trace,
                      int32_t trace_headers = 1);
+// The same through the open file's geometry (readsegy's info->geometry):
+// what earlier reads of the file learned is not learned again, so reading
+// a file one trace a call costs what reading it in blocks does. The sample
+// count and width, the first trace's place and the headers of each trace
+// are the geometry's; type may be the user's choice of the same width.
+int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t type, int32_t swap, float* out,
+                     uint8_t* headers = nullptr);

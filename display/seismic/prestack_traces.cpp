@@ -50,6 +50,7 @@ struct segy_source {
     int fh = -1;
     int32_t type = -1, traces = -1, samples = -1, interval = -1, bytes = -1, swap = -1;
     segy_file_info at;
+    double exact_interval() const { return at.interval > 0 ? at.interval : interval; }
     ~segy_source() {
         if (fh >= 0) plat::file_layer().close(fh);
     }
@@ -105,8 +106,7 @@ int open_source(const std::string& path, segy_source* f) {
 int read_one(const segy_source& f, const prestack_request& r, int32_t t, size_t i, bool maker, float step,
              std::vector<float>* raw, std::vector<uint8_t>* header, well_log* c) {
     if (t < 0 || t >= f.traces ||
-        segy_read_traces(f.fh, int64_t{t} + 1, 1, f.samples, f.bytes, f.type, f.swap, raw->data(), header->data(),
-                         f.at.data_start, f.at.trace_headers) != 0) {
+        segy_read_traces(*f.at.geometry, int64_t{t} + 1, 1, f.type, f.swap, raw->data(), header->data()) != 0) {
         // The trace reader's own reason stays first on the stack.
         if (err_code()) err_trace(reader, "%s %s", r.path.c_str(), "Error reading trace data");
         else err_set(reader, ERR_CONTENT, r.path.c_str(), "Error reading trace data");
@@ -114,7 +114,7 @@ int read_one(const segy_source& f, const prestack_request& r, int32_t t, size_t 
     }
     (*c->trace_geometry)[i] = annotation(header->data(), r.header);
     if (maker) (*c->trace_values1)[i] = segy_trace_static(header->data(), f.swap);
-    const double wanted = std::max<double>(f.samples, std::trunc(f.samples * double(f.interval) / step)) + 20;
+    const double wanted = std::max<double>(f.samples, std::trunc(f.samples * f.exact_interval() / step)) + 20;
     try {
         if (!(wanted <= max_trace_samples)) throw std::length_error("trace");
         c->traces[i].assign(size_t(wanted), 0.0f);
@@ -123,7 +123,7 @@ int read_one(const segy_source& f, const prestack_request& r, int32_t t, size_t 
         return -1;
     }
     int32_t made = 0;
-    resample_curve(raw->data(), c->traces[i].data(), f.samples, &made, f.interval / 1000.0f, step / 1000.0f);
+    resample_curve(raw->data(), c->traces[i].data(), f.samples, &made, float(f.exact_interval() / 1000.0), step / 1000.0f);
     (*c->trace_lengths)[i] = uint32_t(made);
     c->sample_count = made;
     return 0;
@@ -191,7 +191,7 @@ int prestack_read_curves(plat::hwnd owner, prestack_request* request, float time
     c.trace_int1 = 1;
     c.trace_count = static_cast<int32_t>(list.size());
     td::time_start(&c) = request->header.start_time;
-    td::time_end(&c) = request->header.start_time + float(f.samples) * float(f.interval);
+    td::time_end(&c) = request->header.start_time + float(f.samples * f.exact_interval());
     td::time_step(&c) = time_step;
     if (read_listed(f, *request, list, maker, time_step, &c) != 0) return -1;
     out->one_signed = trace_normalise(&c, c.trace_count, scalar >= 0.01f);

@@ -143,14 +143,14 @@ bool fill_display_time_traces(const char* reader, const raw_traces& raw, const s
     if (!make_time_arrays(reader, size_t(raw.count), maker, c)) return false;
     int32_t made = 0;
     for (int32_t i = 0; i < raw.count; ++i) {
-        if (!resample_trace(reader, raw.trace(i, f.samples), f.samples, f.interval / 1000.0f, step / 1000.0f,
+        if (!resample_trace(reader, raw.trace(i, f.samples), f.samples, float(f.exact_interval() / 1000.0), step / 1000.0f,
                             &c->traces[size_t(i)], &made))
             return false;
         const uint8_t* header = raw.header(i);
         keep_header_values(header, f.swap, size_t(i), c);
         if (maker) {
             (*c->trace_values1)[size_t(i)] = segy_trace_static(header, f.swap);
-            (*c->trace_lengths)[size_t(i)] = segy_trace_samples(header, f.swap, f.interval, step, made);
+            (*c->trace_lengths)[size_t(i)] = segy_trace_samples(header, f.swap, f.exact_interval(), step, made);
         } else {
             (*c->trace_lengths)[size_t(i)] = uint32_t(made);
         }
@@ -215,7 +215,7 @@ int get_segy_field_traces(well_display* display, const char* path, const char* n
                         raw.count));
     well_log* time = made.time.get();
     td::time_start(time) = start;
-    td::time_end(time) = start + float(f.samples) * float(f.interval);
+    td::time_end(time) = start + float(f.samples * f.exact_interval());
     td::time_step(time) = step;
     time->trace_int1 = 1;
     if (!fill_display_time_traces(reader, raw, f, maker, step, time)) return -1;
@@ -245,7 +245,7 @@ int get_segy_field_depth_traces(well_display* display, const char* path, const c
     if (!display_given(reader, display, block.sonic)) return -1;
     segy_source f;
     if (open_trace_source(reader, path, sample_choice, first, last, &f) != 0) return -1;
-    const float step = segy_depth_step(block.interval_changed ? block.interval : float(f.interval));
+    const float step = segy_depth_step(block.interval_changed ? block.interval : float(f.exact_interval()));
     if (!(step > 0)) {
         err_set(reader, ERR_CONTENT, path, "The depth step is 0 or below.");
         return -1;

@@ -60,8 +60,8 @@ int read_trace_range(const char* reader, const char* path, const segy_source& f,
         err_set(reader, ERR_MEMORY, "Error allocating memory for trace samples array.", nullptr);
         return -1;
     }
-    if (segy_read_traces(f.fh, first, out->count, f.samples, f.bytes, f.type, f.swap, out->samples.data(),
-                         with_headers ? out->headers.data() : nullptr, f.at.data_start, f.at.trace_headers) != 0) {
+    if (segy_read_traces(*f.at.geometry, first, out->count, f.type, f.swap, out->samples.data(),
+                         with_headers ? out->headers.data() : nullptr) != 0) {
         // The trace reader's own reason stays first on the stack.
         if (err_code()) err_trace(reader, "%s %s", path, "Error reading trace data");
         else err_set(reader, ERR_CONTENT, path, "Error reading trace data");

@@ -18,6 +18,8 @@ struct segy_source {
     int fh = -1;
     int32_t type = -1, traces = -1, samples = -1, interval = -1, bytes = -1, swap = -1;
     segy_file_info at;   // where the traces lie, how the format was settled
+    // The sample interval in microseconds exactly (interval is the nearest whole one).
+    double exact_interval() const { return at.interval > 0 ? at.interval : interval; }
     segy_source() = default;
     segy_source(const segy_source&) = delete;
     segy_source& operator=(const segy_source&) = delete;

@@ -108,7 +108,7 @@ void keep_writer_values(const raw_traces& raw, int32_t i, const segy_source& f, 
                         well_log* c) {
     const uint8_t* header = raw.header(i);
     (*c->trace_values1)[size_t(i)] = segy_trace_static(header, f.swap);
-    (*c->trace_lengths)[size_t(i)] = segy_trace_samples(header, f.swap, f.interval, step, made);
+    (*c->trace_lengths)[size_t(i)] = segy_trace_samples(header, f.swap, f.exact_interval(), step, made);
 }
 
 bool fill_time_traces(const char* reader, const raw_traces& raw, const segy_source& f, bool maker, float step,
@@ -119,7 +119,7 @@ bool fill_time_traces(const char* reader, const raw_traces& raw, const segy_sour
     }
     int32_t made = 0;
     for (int32_t i = 0; i < raw.count; ++i) {
-        if (!resample_trace(reader, raw.trace(i, f.samples), f.samples, f.interval / 1000.0f, step / 1000.0f,
+        if (!resample_trace(reader, raw.trace(i, f.samples), f.samples, float(f.exact_interval() / 1000.0), step / 1000.0f,
                             &c->traces[size_t(i)], &made))
             return false;
         if (maker) keep_writer_values(raw, i, f, step, made, c);
@@ -165,7 +165,7 @@ int get_segy_traces(xs_well* well, const segy_ref* ref, int32_t* index) {
     const int instance = next_instance(well);
     well_log time = new_trace_curve(CRV_SEISMIC_TYPE, ref->curve_name, instance, td::index_time, raw.count);
     td::time_start(&time) = ref->start_time;
-    td::time_end(&time) = ref->start_time + float(f.samples) * float(f.interval);
+    td::time_end(&time) = ref->start_time + float(f.samples * f.exact_interval());
     td::time_step(&time) = step;
     if (!fill_time_traces(reader, raw, f, maker, step, &time)) return -1;
     const int one_signed = trace_normalise(&time, raw.count, scalar >= 0.01f);
@@ -194,7 +194,7 @@ int get_segy_depth_traces(xs_well* well, const segy_ref* ref, int32_t* index) {
     td_pair td;
     segy_source f;
     if (!open_reader(reader, well, ref, &td, &f)) return -1;
-    const float step = segy_depth_step(ref->own_step ? ref->step : float(f.interval));
+    const float step = segy_depth_step(ref->own_step ? ref->step : float(f.exact_interval()));
     if (!(step > 0)) {
         err_set(reader, ERR_CONTENT, ref->path, "The depth step is 0 or below.");
         return -1;

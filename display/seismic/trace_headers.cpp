@@ -50,9 +50,9 @@ float segy_trace_static(const uint8_t* header, int32_t swap) {
     return int_at(header, segy_trace_layout::static_shift, swap) / 10.0f * 1000.0f;
 }
 
-uint32_t segy_trace_samples(const uint8_t* header, int32_t swap, int32_t interval, float time_step, int32_t limit) {
+uint32_t segy_trace_samples(const uint8_t* header, int32_t swap, double interval, float time_step, int32_t limit) {
     if (!(time_step > 0) || limit <= 0) return 0;
-    const double n = std::trunc(int_at(header, segy_trace_layout::own_samples, swap) * static_cast<double>(interval) / time_step);
+    const double n = std::trunc(int_at(header, segy_trace_layout::own_samples, swap) * interval / time_step);
     if (!(n > 0)) return 0;
     return static_cast<uint32_t>(std::min<double>(n, limit));
 }

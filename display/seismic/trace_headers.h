@@ -38,4 +38,4 @@ float segy_trace_static(const uint8_t* header, int32_t swap);
 // The samples a trace of our writer holds once resampled from the file's
 // interval to the time step, never more than limit (the samples the trace
 // has after resampling) nor fewer than 0.
-uint32_t segy_trace_samples(const uint8_t* header, int32_t swap, int32_t interval, float time_step, int32_t limit);
+uint32_t segy_trace_samples(const uint8_t* header, int32_t swap, double interval, float time_step, int32_t limit);

@@ -146,11 +146,14 @@ bool init_dialog(plat::hwnd d, read_trace_state& s) {
     float start_ms = 0, scalar = 0;
     segy_maker_fields(fh, s.path, 0, s.samples, &start_ms, &scalar, s.swap, s.bytes);
     plat::file_layer().close(fh);
-    s.shown_interval = s.current_interval = float(s.interval) / 1000.0f;
+    s.shown_interval = s.current_interval = float((info.interval > 0 ? info.interval : s.interval) / 1000.0);
     const int32_t last = std::min<int32_t>(s.traces, 10);
     set_text(d, RT_PATH, s.path);
     show_segy_format(d, s.type);
     show_format_note(d, s.type, info.basis);
+    // Where the headers did not hold as written, the user is told what was read.
+    if (!info.note.empty())
+        plat::message_box(d, info.note.c_str(), "Read Trace", plat::mb_ok | plat::mb_iconinformation);
     set_number(d, RT_TRACES, "%.0f", s.traces);
     set_number(d, RT_SAMPLES, "%.0f", s.samples);
     set_number(d, RT_INTERVAL, "%.2f", s.shown_interval);

@@ -9,10 +9,10 @@ void td_register() {
     // The SEG-Y reader registers get_segy_curve on its own; this keeps it.
     // The earlier build has no amplitude range of traces, and names none.
     if constexpr (earlier_build) {
-        static const xsec_well_routines routines{nullptr, td_make_depth_trace, nullptr};
+        static const xsec_well_routines routines{nullptr, td_make_depth_trace, nullptr, nullptr};
         xsec_register_well_routines(&routines);
     } else {
-        static const xsec_well_routines routines{nullptr, td_make_depth_trace, trace_amp_range};
+        static const xsec_well_routines routines{nullptr, td_make_depth_trace, trace_amp_range, nullptr};
         xsec_register_well_routines(&routines);
     }
 }

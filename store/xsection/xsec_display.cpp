@@ -30,6 +30,7 @@ void xsec_register_well_routines(const xsec_well_routines* routines) {
     if (routines->get_segy_curve) well_routines.get_segy_curve = routines->get_segy_curve;
     if (routines->td_make_depth_trace) well_routines.td_make_depth_trace = routines->td_make_depth_trace;
     if (routines->trace_amp_range) well_routines.trace_amp_range = routines->trace_amp_range;
+    if (routines->segy_file_gone) well_routines.segy_file_gone = routines->segy_file_gone;
 }
 
 xsec_well_routines xsec_well_display() {

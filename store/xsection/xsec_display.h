@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 struct body_poly;
 struct cor_pts;
@@ -52,6 +53,10 @@ struct xsec_well_routines {
     // The display amplitude range of a seismic or synthetic curve: writes
     // high and low (low = -high) and returns low.
     int32_t (*trace_amp_range)(const well_log* curve, int32_t* high, int32_t* low);
+    // Whether the SEG-Y file a reference names is gone or is no SEG-Y file;
+    // otherwise why it does not open, where it does not (empty where it
+    // opens). Without it no reference is taken for gone.
+    bool (*segy_file_gone)(const char* path, std::string* why);
 };
 
 void xsec_register_well_routines(const xsec_well_routines* routines);

@@ -9,7 +9,6 @@
 // for removal only when its file is gone or is no SEG-Y file.
 #include "store/xsection/xsec_wells.h"
 
-#include "platform/sys/file_io.h"
 #include "platform/ui/message_box.h"
 #include "store/base/errors.h"
 #include "store/well/well_dd_records.h"
@@ -150,23 +149,22 @@ void append_reversed(xs_well* well, int type, const char* format) {
 }
 
 // Whether a reference whose traces did not load names a file that is gone
-// or is no SEG-Y file: the file does not open, or nothing is on the stack
-// (the readers stack every fault but a header the SEG-Y layer refuses,
-// which it has shown itself). Any other fault is the traces' own.
-bool file_gone_or_refused(const segy_ref& ref) {
-    if (err_depth() == 0) return true;
-    const int fh = plat::file_layer().open(ref.path, plat::f_read);
-    if (fh < 0) return true;
-    plat::file_layer().close(fh);
-    return false;
+// or is no SEG-Y file, as the SEG-Y reader tells; any other failure (a file
+// that does not open, or one whose headers or traces are not read) keeps
+// the reference. why: the reason a file that does not open gives.
+bool file_gone(const xsec_well_routines& r, const segy_ref& ref, std::string* why) {
+    return r.segy_file_gone && r.segy_file_gone(ref.path, why);
 }
 
-// Why the traces of a file that opens cannot be read: the first report on
-// the stack, its reason.
-void tell_unreadable(const segy_ref& ref) {
+// Why the traces of a file that is there cannot be read: why it does not
+// open; else the first report on the stack, its reason; else the SEG-Y
+// reader has shown why it refuses the file.
+void tell_unreadable(const segy_ref& ref, const std::string& why) {
     const err_entry* first = err_entry_at(0);
     std::string reason = first && first->message ? first->message : "";
     while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+    if (!why.empty()) reason = "The file does not open: " + why;
+    if (reason.empty()) reason = "The SEG-Y reader refused the file, as it has shown.";
     const std::string text = std::string("Could not read the traces of SEGY file ") + ref.path + "\n\n" + reason;
     plat::message_box(0, text.c_str(), segy_caption, plat::mb_ok | plat::mb_iconwarning);
 }
@@ -218,9 +216,9 @@ void check_segy_refs(r3_handle handle, xs_well* well, int slot) {
             continue;
         }
         // Only a file that is gone or no SEG-Y file is offered for removal;
-        // a file that opens keeps its reference, whatever its traces say.
-        if (!file_gone_or_refused(ref)) {
-            tell_unreadable(ref);
+        // any other keeps its reference, and the user is told why.
+        if (std::string why; !file_gone(r, ref, &why)) {
+            tell_unreadable(ref, why);
             err_clear();
             continue;
         }

@@ -28,6 +28,14 @@ inline bool make_segy_kinds(const std::string& folder, const std::string& groups
     return std::system(("'" + python + "' '" + script + "' '" + folder + "' " + groups).c_str()) == 0;
 }
 
+// Runs a script of tests/display/segy on the folder with the arguments;
+// false when python3 with numpy is missing or the script fails.
+inline bool run_segy_script(const std::string& script, const std::string& folder, const std::string& args = {}) {
+    const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string path = std::string(FENWOLD_TEST_DATA) + "/../display/segy/" + script;
+    return std::system(("'" + python + "' '" + path + "' '" + folder + "' " + args).c_str()) == 0;
+}
+
 // A suite over the generated kinds of files (of the named groups, or all),
 // made once for the suite; Suite is the suite itself, so that each suite
 // keeps a folder of its own.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 
 namespace {
@@ -103,6 +105,22 @@ std::string utf8_run_on() {
     return s.substr(0, 3200);
 }
 
+// EBCDIC cards of words whose bytes pair as UTF-8 letters (a capital and
+// small letters, a digit 1-4 and three small letters), each card ending in
+// a digit and the next beginning with small letters: a letter cut where a
+// card ends, read byte by byte.
+std::string ebcdic_pairing_cards(const std::string& lead) {
+    const char* words[] = {"Sei", "Jo", "Tap", "1abc", "Kl", "2def", "Vor", "Mu"};
+    std::string out;
+    for (int i = 0; i < 40; ++i) {
+        std::string card = lead + (i ? "abc " : "");
+        for (int w = 0; card.size() + std::strlen(words[w % 8]) + 1 < 79; ++w) card += std::string(words[w % 8]) + " ";
+        card.resize(79, ' ');
+        out += ebcdic(card + "2");
+    }
+    return out;
+}
+
 const uint8_t* bytes(const std::string& s) {
     return reinterpret_cast<const uint8_t*>(s.data());
 }
@@ -136,6 +154,10 @@ TEST(SegyText, AHeaderIsEbcdicAsciiOrBlankByMostOfItsBytes) {
         {"one UTF-8 letter in NUL bytes", padded("\xC3\xA9", '\0'), SEGY_TEXT_ASCII},
         {"Latin-1 letters: no UTF-8", padded(std::string(400, '\xE9') + "\xC9", '\0'), SEGY_TEXT_EBCDIC},
         {"EBCDIC cards, lower case after upper", ebcdic(cards("Cabc ")), SEGY_TEXT_EBCDIC},
+        // Judged as a whole: EBCDIC blanks outweigh the ASCII text around
+        // the bytes that pair as letters.
+        {"EBCDIC cards pairing as UTF-8 letters, cut after digits", ebcdic_pairing_cards(""), SEGY_TEXT_EBCDIC},
+        {"the same starting with C", ebcdic_pairing_cards("Ca "), SEGY_TEXT_EBCDIC},
         {"all NUL", std::string(3200, '\0'), SEGY_TEXT_BLANK},
         {"all ASCII spaces", std::string(3200, ' '), SEGY_TEXT_BLANK},
         {"NUL and spaces", padded(std::string(1000, ' '), '\0'), SEGY_TEXT_BLANK},

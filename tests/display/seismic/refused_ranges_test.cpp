@@ -21,6 +21,9 @@
 #include "tests/store/xsection/xsec_test_support.h"
 #include "tests/support/settings_root.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -167,6 +170,10 @@ protected:
         td_register();
         seismic_register();
         fwtest::write_bytes(notes, "not a seismic file");
+        std::vector<int16_t> lengths(12, 500);
+        lengths[1] = 480;
+        fwtest::write_bytes(refused, segytest::make_lengths_file(500, lengths));
+        std::filesystem::create_symlink(loop, loop);
         xs_dat* xs = new xs_dat();
         xs->info = xsectest::sample_xsec_info(1);
         xs->well_count = 1;
@@ -178,7 +185,8 @@ protected:
         handle = xsec_open(section.c_str(), R3_MODE_READWRITE);
         ASSERT_GT(handle, 0);
         segy_ref refs[] = {reference(varying, 5, 95, 105), reference(varying, 6, 1, 50),
-                                 reference(gone, 7, 1, 1), reference(notes, 8, 1, 1)};
+                                 reference(gone, 7, 1, 1), reference(notes, 8, 1, 1),
+                                 reference(refused, 9, 1, 1), reference(loop, 10, 1, 1)};
         for (segy_ref& r : refs) well_putsegy(handle, &r, xsec_segy_set(0));
         ASSERT_EQ(err_code(), 0);
     }
@@ -199,11 +207,13 @@ protected:
     const std::string section = folder.file("line.xsc");
     const std::string gone = folder.file("gone.sgy");
     const std::string notes = folder.file("notes.sgy");
+    const std::string refused = folder.file("refused.sgy");   // the open refuses it: trace 2 holds 480 samples
+    const std::string loop = folder.file("loop.sgy");         // a link to itself: it does not open
     r3_handle handle = 0;
 };
 
 TEST_F(RefusedRangesInASection, NoKeepsEveryReferenceAndTheRangeItCannotReadIsExplained) {
-    for (int i = 0; i < 8; ++i) t::answer_next_box(plat::id_no);
+    for (int i = 0; i < 12; ++i) t::answer_next_box(plat::id_no);
     xs_well w = well_with_td();
     check_segy_refs(handle, &w, 0);
     EXPECT_EQ(err_code(), 0);
@@ -214,7 +224,13 @@ TEST_F(RefusedRangesInASection, NoKeepsEveryReferenceAndTheRangeItCannotReadIsEx
     EXPECT_EQ(told->caption, "Well Editor - Read Well File");
     EXPECT_EQ(told->style & plat::mb_yesno, 0u) << "nothing is asked";
     EXPECT_TRUE(box_with(notes + " Error reading ASCII Header")) << "the SEG-Y layer says why it refuses the file";
-    for (int key : {5, 6, 7, 8}) EXPECT_TRUE(stored(key)) << key;
+    // A SEG-Y file the open refuses, and one that does not open, are kept and
+    // the user told why.
+    EXPECT_TRUE(box_with("trace 2 holds 480 samples, the binary header 500"));
+    EXPECT_TRUE(box_with("Could not read the traces of SEGY file " + refused + "\n\nThe SEG-Y reader refused the file"));
+    EXPECT_TRUE(box_with("Could not read the traces of SEGY file " + loop + "\n\nThe file does not open: " +
+                         std::strerror(ELOOP)));
+    for (int key : {5, 6, 7, 8, 9, 10}) EXPECT_TRUE(stored(key)) << key;
     int seismic = 0;
     for (const xs_curve& c : w.curves) seismic += c.log.type == 5005 && c.log.instance == 6;
     EXPECT_EQ(seismic, 1) << "the range before the pair is loaded";
@@ -230,6 +246,8 @@ TEST_F(RefusedRangesInASection, YesRemovesOnlyTheFilesThatAreGoneOrNoSegy) {
     EXPECT_TRUE(stored(6));
     EXPECT_FALSE(stored(7));
     EXPECT_FALSE(stored(8));
+    EXPECT_TRUE(stored(9)) << "a SEG-Y file the open refuses is kept";
+    EXPECT_TRUE(stored(10)) << "a file that does not open is kept";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "store/dialogs/number_fields.h"
 #include "tests/display/seismic/display_test_support.h"
 #include "tests/display/seismic/seismic_test_support.h"
+#include "tests/display/segy/segy_test_support.h"
 #include "tests/support/settings_root.h"
 
 #include <cmath>
@@ -261,6 +262,29 @@ TEST_F(TraceLoadDialogs, AFileThatIsNoSegyIsRefusedAndTheNextChoiceGoesOn) {
     t::on_next_file_dialog([](t::file_dialog_driver& f) { f.cancel(); });
     EXPECT_EQ(load_segy_trace(0, &td.d), -3) << "no file chosen";
     EXPECT_EQ(td.count(), 0);
+}
+
+// A revision 2 file whose first-trace offset points into trace 1's samples:
+// the user is told the field was not followed, and the traces read from
+// where the headers end.
+TEST_F(TraceLoadDialogs, AFieldNotReadAsWrittenIsToldWhenTheDialogOpens) {
+    std::string bytes = segytest::make_lengths_file(200, std::vector<int16_t>(5, 200));
+    bytes[3500] = 2;   // revision 2.0, the byte-order constant, the offset
+    segytest::put32(bytes, 3296, 0x01020304, true);
+    segytest::put32(bytes, 3524, 3840, true);
+    const std::string path = folder->path().string() + "/offset_in_samples.sgy";
+    fwtest::write_bytes(path, bytes);
+    bool opened = false;
+    const int rc = load(path, [&](driver& d) {
+        opened = true;
+        d.type(RT_FIRST, "1");
+        d.type(RT_LAST, "5");
+        d.click(plat::idc_ok);
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(rc, 1);
+    EXPECT_TRUE(box_says("byte offset of the first trace 3840: no trace header lies there; the traces are read from 3600"));
+    ASSERT_EQ(td.count(), 1);
 }
 
 TEST_F(TraceLoadDialogs, AnAssumedFormatIsShownWithHowToChangeItAndIbmChosenReadsTheFile) {

@@ -63,6 +63,13 @@ int fake_segy_curve(xs_well* well, const segy_ref* ref) {
     return 0;
 }
 
+// The SEG-Y reader's word on a file: gone where its name says so, or no
+// SEG-Y file where it is refused; any other file is there.
+bool fake_file_gone(const char* path, std::string* why) {
+    why->clear();
+    return std::strstr(path, "missing") || std::strstr(path, "gone") || std::strstr(path, "refused");
+}
+
 well_log one_d(int type, int instance, const char* name, int32_t spare = 0) {
     well_log log;
     log.type = type;
@@ -95,7 +102,7 @@ class XsecSynthetics : public ::testing::Test {
 protected:
     void SetUp() override {
         err_clear();
-        xsec_well_routines r{fake_segy_curve, fake_depth_trace, fake_amp_range};
+        xsec_well_routines r{fake_segy_curve, fake_depth_trace, fake_amp_range, fake_file_gone};
         xsec_register_well_routines(&r);
         plat::set_message_box_handler([this](const plat::message_box_request& q) {
             questions.push_back(q.text);
