@@ -124,6 +124,8 @@ figures ours(const std::string& path, const std::vector<rec>& recs, const std::v
     f.write = seconds([&] {
         r3_handle h = 0;
         check(R3CREATE(path.c_str(), &h, "WELLFILE", entries, nullptr) == 0, "create");
+        // As SQLite's line runs in one transaction, one batch.
+        r3_batch batch(h);
         for (const rec& r : recs)
             check(R3WRITE(h, r.kind, r.key, r.subkey, payload.data(), header_bytes, payload.data() + header_bytes,
                           r.size - header_bytes) == 0,
@@ -158,6 +160,7 @@ figures ours(const std::string& path, const std::vector<rec>& recs, const std::v
             }
     });
     f.erase = seconds([&] {
+        r3_batch batch(h);
         for (int i = 0; i < records; i += 2) check(R3DELETE(h, order[i].kind, order[i].key, order[i].subkey) == 0, "delete");
     });
     f.size_before = std::filesystem::file_size(path);

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +19,9 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,8 +29,54 @@
 namespace r3_detail {
 namespace {
 
-std::mutex table_lock;
-slot table[r3_slot_count];
+// The slot table and the claims of this process's opens for writing. Never
+// destroyed: a program may end with files open, and the static objects of
+// the program go in an order that owes nothing to these, so a slot whose
+// claim outlived the claims would drop it from freed memory. The system
+// closes the files, and their locks go with them.
+struct open_files {
+    std::mutex table_lock;
+    slot table[r3_slot_count];
+    std::mutex claims_lock;
+    std::map<uint64_t, plat::file_identity> claims;
+    uint64_t next_claim = 0;
+};
+
+// A child of a fork has only the thread that forked: a lock another thread
+// held at that moment would stay held for good in it. Both locks are taken
+// around the fork, in the order every caller takes them (a slot's, then
+// the claims'; the table's alone). In the child the parent's open changes
+// are left to the parent, which goes on writing them.
+void hold_for_fork();
+void release_after_fork();
+void release_in_child();
+
+open_files& open_table() {
+    static open_files* const files = [] {
+        auto* made = new open_files;
+        pthread_atfork(hold_for_fork, release_after_fork, release_in_child);
+        return made;
+    }();
+    return *files;
+}
+
+void hold_for_fork() {
+    open_table().table_lock.lock();
+    open_table().claims_lock.lock();
+}
+
+void release_after_fork() {
+    open_table().claims_lock.unlock();
+    open_table().table_lock.unlock();
+}
+
+void release_in_child() {
+    release_after_fork();
+    for (slot& s : open_table().table) {
+        s.file.changing = false;
+        s.file.batches = 0;
+    }
+}
 
 plat::file_ops& files() { return plat::file_layer(); }
 
@@ -123,11 +170,6 @@ int refuse_busy(open_file& f, const char* path) {
     return fail("OPEN_R3", ERR_OPEN, (std::string(path) + (here ? r3_held_here_text : r3_busy_text)).c_str());
 }
 
-// The claims of this process's opens for writing, by token.
-std::mutex claims_lock;
-std::map<uint64_t, plat::file_identity> claims;
-uint64_t next_claim = 0;
-
 // Makes f's open the file's one writer: it takes the writer mark, waiting
 // a while for another open that holds it. A writer that waited while the
 // file was replaced (a compaction renames its copy over it) opens the new
@@ -181,20 +223,22 @@ int load_file(open_file& f, const char* path, r3_index* known) {
     return rc;
 }
 
-slot& slot_at(int number) { return table[number - 1]; }
+slot& slot_at(int number) { return open_table().table[number - 1]; }
 
 writer_claim::writer_claim(int fh) {
     plat::file_identity id;
     if (!plat::identify_file(fh, id)) return;
-    std::lock_guard<std::mutex> guard(claims_lock);
-    token_ = ++next_claim;
-    claims.emplace(token_, id);
+    open_files& t = open_table();
+    std::lock_guard<std::mutex> guard(t.claims_lock);
+    token_ = ++t.next_claim;
+    t.claims.emplace(token_, id);
 }
 
 writer_claim::~writer_claim() {
     if (!token_) return;
-    std::lock_guard<std::mutex> guard(claims_lock);
-    claims.erase(token_);
+    open_files& t = open_table();
+    std::lock_guard<std::mutex> guard(t.claims_lock);
+    t.claims.erase(token_);
 }
 
 writer_claim& writer_claim::operator=(writer_claim&& other) noexcept {
@@ -208,8 +252,9 @@ writer_claim& writer_claim::operator=(writer_claim&& other) noexcept {
 bool writer_claim::held_here(int fh) {
     plat::file_identity id;
     if (!plat::identify_file(fh, id)) return false;
-    std::lock_guard<std::mutex> guard(claims_lock);
-    return std::any_of(claims.begin(), claims.end(), [&id](const auto& c) { return c.second == id; });
+    open_files& t = open_table();
+    std::lock_guard<std::mutex> guard(t.claims_lock);
+    return std::any_of(t.claims.begin(), t.claims.end(), [&id](const auto& c) { return c.second == id; });
 }
 
 namespace {
@@ -303,7 +348,7 @@ locked_slot::locked_slot(const char* name, r3_handle handle) {
 }
 
 int find_slot() {
-    std::lock_guard<std::mutex> guard(table_lock);
+    std::lock_guard<std::mutex> guard(open_table().table_lock);
     for (int n = 1; n <= r3_slot_count; ++n) {
         if (!slot_at(n).taken) {
             slot_at(n).taken = true;
@@ -315,7 +360,7 @@ int find_slot() {
 }
 
 void release_slot(int number) {
-    std::lock_guard<std::mutex> guard(table_lock);
+    std::lock_guard<std::mutex> guard(open_table().table_lock);
     slot_at(number).taken = false;
 }
 
@@ -626,6 +671,23 @@ int R3INFO(r3_handle handle, r3_header_block* info) {
     locked_slot s("R3INFO", handle);
     if (!s) return R3_ERR_HANDLE;
     if (info) *info = *s->file.header;
+    return 0;
+}
+
+int r3_batch_begin(r3_handle handle) {
+    locked_slot s("r3_batch_begin", handle);
+    if (!s) return R3_ERR_HANDLE;
+    ++s->file.batches;
+    return 0;
+}
+
+int r3_batch_end(r3_handle handle) {
+    if (handle < 1 || handle > r3_slot_count) return 0;
+    slot& s = slot_at(handle);
+    std::lock_guard<std::mutex> guard(s.lock);
+    open_file& f = s.file;
+    if (!s.open || f.batches == 0) return 0;
+    if (--f.batches == 0) end_change(f);
     return 0;
 }
 

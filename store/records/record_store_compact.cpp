@@ -290,6 +290,9 @@ int compact(slot& s, int number, int add, bool& closed) {
     int64_t count = int64_t{f.index.size()} + add;
     if (count < 1 || f.header->index_offset + count * r3_entry_bytes > INT32_MAX)
         return fail("R3COMPACT", R3_ERR_COUNT);
+    // The old file is only read from here on: readers need not wait for
+    // the copy (a change a batch held open ends first).
+    end_change(f);
     const std::string path = f.path();
     const std::string target = plat::link_target(path);
     std::string temp;
@@ -322,6 +325,7 @@ int compact(slot& s, int number, int add, bool& closed) {
         return rc;
     }
     fresh.scratch = std::move(f.scratch);
+    fresh.batches = f.batches;
     fresh.tails.reset(fresh.index.size(), fresh.index.records_end(), true);
     s.file = std::move(fresh);
     return 0;
@@ -343,7 +347,7 @@ int R3COMPACT(r3_handle* handle, int add) {
     {
         locked_slot s("R3COMPACT", *handle);
         if (!s) return R3_ERR_HANDLE;
-        change_scope change(*s);
+        change_scope change(s->file);
         rc = compact(*s, *handle, add, closed);
     }
     if (closed) *handle = 0;

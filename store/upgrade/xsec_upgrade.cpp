@@ -92,6 +92,8 @@ int carry_records(const char* path, const char* work, const std::vector<unread_c
         xsec_close(from);
         return err_code();
     }
+    // The copies go to the work file in one burst, which its close ends.
+    r3_batch_begin(to);
     r3_index_entry* list = nullptr;
     int n = R3LIST(from, &list);
     int rc = err_code();
