@@ -7,12 +7,14 @@
 // mislead: with several rounds every figure is the median of the rounds.
 //
 // What sharing a file with readers costs is in these lines: the writes and
-// the deletes open a change now and then (a write of the count as it opens
-// and as it ends, and a look for readers waiting, about every 4 ms of
-// writing, with a pause of 0.1 ms after a change that ran that long), and
-// a read through an open for reading reads the count after the record. The
-// figures below the table time an open for writing and its close in an
-// empty folder and in one of 50,000 other files: opens look at no other file.
+// the deletes run in one batch each (as SQLite's in one transaction), whose
+// change ends about every 4 ms of writing (a write of the count as it opens
+// and as it ends, a look for readers waiting, and a pause of 0.1 ms after
+// it), and a read through an open for reading reads the count after the
+// record. The figures below the table time an open for writing and its
+// close in an empty folder and in one of 50,000 other files (opens look at
+// no other file), and how long one batch's changes stay open as a reader
+// watching the count sees them.
 //
 //   bench_record_store [folder] [rounds]   (default: the system's temporary folder, 1 round)
 #include "store/base/errors.h"
@@ -21,6 +23,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +32,11 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -276,6 +283,56 @@ double opens_for_writing(const std::filesystem::path& folder, int others) {
     return t;
 }
 
+// How long the changes of one batch of writes stay open, and how long the
+// file stays still between them, as a reader looking at the change count
+// (in the first entry of a file this store made) all the while sees them.
+void batch_changes(const std::filesystem::path& folder, const std::vector<rec>& recs,
+                   const std::vector<unsigned char>& payload) {
+    const std::string path = (folder / "bench_record_store_batch.r3").string();
+    r3_handle h = 0;
+    check(R3CREATE(path.c_str(), &h, "WELLFILE", records, nullptr) == 0, "create");
+    std::atomic<bool> writing{true};
+    std::vector<double> open, still;
+    std::thread watcher([&] {
+        const int fh = ::open(path.c_str(), O_RDONLY);
+        unsigned char raw[8];
+        bool was_odd = false;
+        auto since = std::chrono::steady_clock::now();
+        while (writing) {
+            if (::pread(fh, raw, sizeof raw, 256 + 24) != static_cast<ssize_t>(sizeof raw)) break;
+            const bool odd = (raw[4] & 1) != 0;
+            if (odd == was_odd) continue;
+            const auto now = std::chrono::steady_clock::now();
+            (was_odd ? open : still).push_back(std::chrono::duration<double, std::milli>(now - since).count());
+            since = now;
+            was_odd = odd;
+        }
+        ::close(fh);
+    });
+    {
+        r3_batch batch(h);
+        for (size_t i = 0; i < recs.size() / 2; ++i) {
+            const rec& r = recs[i];
+            check(R3WRITE(h, r.kind, r.key, r.subkey, payload.data(), header_bytes, payload.data() + header_bytes,
+                          r.size - header_bytes) == 0,
+                  "write");
+        }
+    }
+    writing = false;
+    watcher.join();
+    check(R3CLOSE(&h) == 0, "close");
+    std::filesystem::remove(path);
+    auto at = [](std::vector<double> v, double q) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+    };
+    std::printf("changes of one batch of %zu writes (%zu seen): open %.2f / %.2f / %.2f / %.2f ms "
+                "(min / median / p95 / max), still between them %.3f / %.3f / %.3f ms (min / median / max)\n",
+                recs.size() / 2, open.size(), at(open, 0), at(open, 0.5), at(open, 0.95), at(open, 1), at(still, 0),
+                at(still, 0.5), at(still, 1));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -315,6 +372,7 @@ int main(int argc, char** argv) {
     std::printf("1,000 opens for writing and closes: %.3f s in an empty folder, %.3f s beside 50,000 files\n",
                 opens_for_writing(folder / "bench_record_store_empty", 0),
                 opens_for_writing(folder / "bench_record_store_full", 50000));
+    batch_changes(folder, recs, payload);
     std::filesystem::remove(r3);
     std::filesystem::remove(db);
     return 0;

@@ -1,6 +1,6 @@
 // Readers while another program writes: a child process replaces records
 // of changing sizes (reusing the space of the ones it replaced, and
-// compacting now and then) while this one reads them in short sessions and
+// compacting now and then; half the time in batches) while this one reads them in short sessions and
 // through a handle it keeps open. Every record read is one the writer
 // wrote whole and none is older than the last round the writer finished
 // before the read began, whatever each side's lock calls answer (kept,
@@ -116,9 +116,12 @@ TEST_P(RecordStoreSharing, ReadersNeverSeeHalfAWriteNorAnOldOne) {
         r3_handle w = 0;
         if (R3OPEN(path.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(1);
         for (int round = 1; round <= rounds; ++round) {
+            // Rounds 1-50 of every hundred run in batches of ten rounds.
+            if (round % 100 < 50 && round % 10 == 1) r3_batch_begin(w);
             for (int key = 1; key <= keys; ++key) write_version(w, key, round);
             if (round % 250 == 0 && R3COMPACT(&w, 0) != 0) _exit(3);
             shared->done.store(round);
+            if (round % 10 == 0) r3_batch_end(w);
         }
         _exit(R3CLOSE(&w) == 0 ? 0 : 4);
     }
