@@ -228,19 +228,13 @@ int write_copy(const open_file& f, int tfh, int32_t count, const std::string& te
 int make_work_file(const std::string& path, const plat::file_access* access, std::string& temp) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         temp = numbered_name(path + compaction_infix);
-        const int fh =
-            files().open(temp.c_str(), plat::f_readwrite | plat::f_create | plat::f_exclusive | plat::f_private);
+        const int fh = plat::open_work_file(temp.c_str(), plat::f_readwrite | plat::f_exclusive | plat::f_private, access);
         // A name a killed compaction left that no clean-up could take (no
         // locks there): the next name.
         if (fh < 0 && errno == EEXIST) continue;
         if (fh < 0) return fail_io("R3COMPACT", ERR_CREATE, errno, temp.c_str(), "Temporary file for r3compact()"), -1;
         const int r = plat::try_lock(fh, plat::lock_kind::exclusive, plat::lock_part::writer_mark);
-        if (r == plat::lock_refused || (r == plat::lock_taken && plat::handle_is_path(fh, temp.c_str()))) {
-            // Where the file system keeps no bits for each file, the copy
-            // has those of every file there, as the original has.
-            if (access) plat::give_access(fh, *access);
-            return fh;
-        }
+        if (r == plat::lock_refused || (r == plat::lock_taken && plat::handle_is_path(fh, temp.c_str()))) return fh;
         files().close(fh);
         // Taken but no longer the name's: a clean-up came between the
         // create and the lock, and took the file. Busy: not ours to touch.
