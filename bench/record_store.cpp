@@ -12,8 +12,9 @@
 // and as it ends, a look for readers waiting, and a pause of 0.1 ms after
 // it), and a read through an open for reading reads the count after the
 // record. The figures below the table time an open for writing and its
-// close in an empty folder and in one of 50,000 other files (opens look at
-// no other file), and how long one batch's changes stay open as a reader
+// close, and a compaction, of a small file in an empty folder and in one of
+// 50,000 other files (opens look at no other file; a compaction looks
+// through the folder for killed ones' work files only when it changed), and how long one batch's changes stay open as a reader
 // watching the count sees them.
 //
 //   bench_record_store [folder] [rounds]   (default: the system's temporary folder, 1 round)
@@ -33,6 +34,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -269,18 +271,26 @@ void line(const char* what, const std::vector<round_figures>& rounds, double fig
 }
 
 // Seconds for an open for writing and a close of a small record file, 1,000
-// times, with `others` other files in its folder.
-double opens_for_writing(const std::filesystem::path& folder, int others) {
+// times, and for 100 compactions of it (ten records), with `others` other
+// files in its folder.
+std::pair<double, double> opens_for_writing(const std::filesystem::path& folder, int others) {
     std::filesystem::create_directories(folder);
     for (int i = 0; i < others; ++i) std::fclose(std::fopen((folder / ("other" + std::to_string(i))).c_str(), "w"));
     const std::string path = (folder / "well.r3").string();
     r3_handle h = 0;
-    check(R3CREATE(path.c_str(), &h, "WELLFILE", 16, nullptr) == 0 && R3CLOSE(&h) == 0, "create");
-    const double t = seconds([&] {
+    check(R3CREATE(path.c_str(), &h, "WELLFILE", 16, nullptr) == 0, "create");
+    for (int key = 1; key <= 10; ++key) check(R3WRITE(h, 90, key, 0, nullptr, 0, "record", 6) == 0, "write");
+    check(R3CLOSE(&h) == 0, "close");
+    const double opens = seconds([&] {
         for (int i = 0; i < 1000; ++i) check(R3OPEN(path.c_str(), &h, R3_MODE_READWRITE) == 0 && R3CLOSE(&h) == 0, "open");
     });
+    check(R3OPEN(path.c_str(), &h, R3_MODE_READWRITE) == 0, "open");
+    const double compactions = seconds([&] {
+        for (int i = 0; i < 100; ++i) check(R3COMPACT(&h, 0) == 0, "compact");
+    });
+    check(R3CLOSE(&h) == 0, "close");
     std::filesystem::remove_all(folder);
-    return t;
+    return {opens, compactions};
 }
 
 // How long the changes of one batch of writes stay open, and how long the
@@ -369,9 +379,12 @@ int main(int argc, char** argv) {
     const round_figures& last = rounds.back();
     std::printf("\nfile sizes before and after compaction: record store %ju -> %ju, SQLite %ju -> %ju\n",
                 last.sized.size_before, last.sized.size_after, last.lite.size_before, last.lite.size_after);
+    const auto alone = opens_for_writing(folder / "bench_record_store_empty", 0);
+    const auto beside = opens_for_writing(folder / "bench_record_store_full", 50000);
     std::printf("1,000 opens for writing and closes: %.3f s in an empty folder, %.3f s beside 50,000 files\n",
-                opens_for_writing(folder / "bench_record_store_empty", 0),
-                opens_for_writing(folder / "bench_record_store_full", 50000));
+                alone.first, beside.first);
+    std::printf("100 compactions of a file of ten records: %.3f s in an empty folder, %.3f s beside 50,000 files\n",
+                alone.second, beside.second);
     batch_changes(folder, recs, payload);
     std::filesystem::remove(r3);
     std::filesystem::remove(db);

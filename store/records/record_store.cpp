@@ -40,12 +40,16 @@ struct open_files {
     std::mutex claims_lock;
     std::map<uint64_t, plat::file_identity> claims;
     uint64_t next_claim = 0;
+    // The folders this process's compactions looked through for killed
+    // ones' work files, each as the last compaction there left it.
+    std::mutex looks_lock;
+    std::map<std::string, plat::folder_stamp> looks;
 };
 
 // A child of a fork has only the thread that forked: a lock another thread
-// held at that moment would stay held for good in it. Both locks are taken
-// around the fork, in the order every caller takes them (a slot's, then
-// the claims'; the table's alone). In the child the parent's open changes
+// held at that moment would stay held for good in it. The table's locks are
+// taken around the fork; no caller holds one of them as it takes another
+// (a slot's lock comes first, and is left to the thread that holds it). In the child the parent's open changes
 // are left to the parent, which goes on writing them.
 void hold_for_fork();
 void release_after_fork();
@@ -63,9 +67,11 @@ open_files& open_table() {
 void hold_for_fork() {
     open_table().table_lock.lock();
     open_table().claims_lock.lock();
+    open_table().looks_lock.lock();
 }
 
 void release_after_fork() {
+    open_table().looks_lock.unlock();
     open_table().claims_lock.unlock();
     open_table().table_lock.unlock();
 }
@@ -224,6 +230,21 @@ int load_file(open_file& f, const char* path, r3_index* known) {
 }
 
 slot& slot_at(int number) { return open_table().table[number - 1]; }
+
+bool looked_through(const std::string& folder, const plat::folder_stamp& now) {
+    open_files& t = open_table();
+    std::lock_guard<std::mutex> guard(t.looks_lock);
+    const auto it = t.looks.find(folder);
+    return it != t.looks.end() && it->second == now;
+}
+
+void note_look(const std::string& folder) {
+    plat::folder_stamp now;
+    if (!plat::stamp_folder(folder, now)) return;
+    open_files& t = open_table();
+    std::lock_guard<std::mutex> guard(t.looks_lock);
+    t.looks[folder] = now;
+}
 
 writer_claim::writer_claim(int fh) {
     plat::file_identity id;

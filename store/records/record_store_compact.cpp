@@ -45,6 +45,10 @@ namespace {
 
 plat::file_ops& files() { return plat::file_layer(); }
 
+std::string folder_of_file(const std::filesystem::path& file) {
+    return file.has_parent_path() ? file.parent_path().string() : std::string(".");
+}
+
 // Live records that lie back to back move together up to this many bytes.
 constexpr size_t copy_chunk = 512 << 10;
 
@@ -304,6 +308,7 @@ int compact(slot& s, int number, int add, bool& closed) {
         files().remove(temp.c_str());
         return fail("R3COMPACT", ERR_WRITE, path.c_str(), "The compacted copy could not replace the file.");
     }
+    note_look(folder_of_file(std::filesystem::path(target)));
     // The path now holds the compacted file, open under the copy's handle;
     // the old file's count moves on, which sends its readers to the new one.
     end_change(f);
@@ -328,8 +333,10 @@ int compact(slot& s, int number, int add, bool& closed) {
 void remove_killed_compactions(const char* path) {
     const std::filesystem::path resolved(plat::link_target(path));
     const std::string prefix = resolved.filename().string() + compaction_infix;
-    plat::remove_unheld_files(resolved.has_parent_path() ? resolved.parent_path().string() : std::string("."),
-                              [&prefix](std::string_view name) { return is_numbered_name(name, prefix); });
+    const std::string folder = folder_of_file(resolved);
+    plat::folder_stamp now;
+    if (plat::stamp_folder(folder, now) && looked_through(folder, now)) return;
+    plat::remove_unheld_files(folder, [&prefix](std::string_view name) { return is_numbered_name(name, prefix); });
 }
 
 } // namespace r3_detail

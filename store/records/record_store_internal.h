@@ -7,6 +7,7 @@
 #include "store/records/record_store.h"
 #include "store/records/record_store_index.h"
 #include "store/base/errors.h"
+#include "platform/sys/file_lock.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -344,8 +346,17 @@ int update_index(open_file& f, int number, const r3_index_entry& e);
 // work files, before the process id and counter.
 inline constexpr const char* compaction_infix = ".r3t-";
 // Removes the work files of the file's compactions that no open holds:
-// the ones killed compactions left.
+// the ones killed compactions left. The folder is looked through only when
+// a name in it came or went since this process's last compaction there
+// (note_look), so the look costs a compaction one stat while nothing but
+// compactions of this process changes the folder. Where another program's
+// compaction is killed within the clock tick of that last one, its work
+// file stays until the folder next changes.
 void remove_killed_compactions(const char* path);
+// Whether folder stands as this process's last compaction there left it;
+// and that it does now.
+bool looked_through(const std::string& folder, const plat::folder_stamp& now);
+void note_look(const std::string& folder);
 
 // R3COMPACT's work on a locked slot. Leaves the slot closed and released
 // (closed = true) only when the compacted file cannot be reopened.
