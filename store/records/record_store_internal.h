@@ -110,6 +110,7 @@ struct open_file {
     bool changing = false;
     std::chrono::steady_clock::time_point change_began{}, change_ended{};
     bool change_ran_out = false;
+    bool readers_unseen = false; // the reader mark's lock was refused to the writer
     int batches = 0;
 
     const char* path() const { return header->path; }

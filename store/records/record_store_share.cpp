@@ -110,17 +110,27 @@ namespace {
 
 bool read_count(const open_file& f, uint32_t& count) { return read_count_at(f.fh, f.count_at, count); }
 
+// How long the file stays still after a change that ran its full length:
+// r3_change_pause, or, where the writer's locks are refused (its readers
+// cannot say they wait), about what a reader takes to read the index again.
+std::chrono::microseconds still_after_change(const open_file& f) {
+    if (!f.readers_unseen) return r3_change_pause;
+    const auto reload = std::chrono::microseconds(f.index.size() * 2 / 5);  // 0.4 us an entry
+    return std::clamp<std::chrono::microseconds>(reload, r3_change_pause, 2 * r3_change_span);
+}
+
 // Before a change opens: a pause after one that ran its full length, and a
 // while for readers in their turn (holding the reader mark) to end it. A
 // reader that keeps the mark longer than r3_writer_yield (stopped, or
 // waiting on something else) costs each change that wait, and no more.
 void make_way_for_readers(open_file& f) {
     const auto now = clock_type::now();
-    if (f.change_ran_out && now < f.change_ended + r3_change_pause)
-        std::this_thread::sleep_until(f.change_ended + r3_change_pause);
+    const auto still = still_after_change(f);
+    if (f.change_ran_out && now < f.change_ended + still) std::this_thread::sleep_until(f.change_ended + still);
     const auto until = clock_type::now() + r3_writer_yield;
     for (int round = 0;; ++round) {
         const int r = plat::try_lock(f.fh, plat::lock_kind::exclusive, plat::lock_part::reader_mark);
+        f.readers_unseen = r == plat::lock_refused;
         if (r == plat::lock_taken) {
             plat::unlock(f.fh, plat::lock_part::reader_mark);
             return;

@@ -16,11 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace r3test;
 
@@ -252,6 +254,80 @@ TEST(RecordStoreReplaced, AReaderInItsTurnAsACompactionEndsDoesNotKeepOthersOnTh
 
 constexpr plat::fs_refusals locks_kept{}, locks_refused{.record_locks = true},
     locks_pretended{.pretended_locks = true};
+
+// A well of 20,000 records beside a writer that never stops (one batch
+// after another): every open for reading, and every read, gets its turn,
+// where the readers' locks reach the writer and where the writer's locks
+// are refused (it then stays still long enough for the index to be read).
+TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverStops) {
+    constexpr int records = 20000;
+    const struct {
+        const char* what;
+        plat::fs_refusals writer, readers;
+    } setups[] = {
+        {"locks kept", locks_kept, locks_kept},
+        {"the writer's locks refused", locks_refused, locks_kept},
+        {"no locks", locks_refused, locks_refused},
+    };
+    fwtest::scratch_dir dir;
+    const std::string path = dir.file("large.wel");
+    r3_handle h = 0;
+    ASSERT_EQ(R3CREATE(path.c_str(), &h, "WELLFILE", records + 16, nullptr), 0);
+    {
+        r3_batch batch(h);
+        for (int key = 1; key <= records; ++key) ASSERT_EQ(write_rec(h, kind, key, 0, "", content(kind, key, 0, 40)), 0);
+    }
+    R3CLOSE(&h);
+    for (const auto& setup : setups) {
+        SCOPED_TRACE(setup.what);
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
+        const pid_t writer = fork();
+        if (writer == 0) {
+            plat::set_fs_refusals(setup.writer);
+            r3_handle w = 0;
+            if (R3OPEN(path.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(1);
+            r3_batch_begin(w);
+            for (int round = 0;; ++round) {
+                const int key = 1 + round % 50;
+                if (write_rec(w, kind, key, 0, "", content(kind, key, 0, 40)) != 0) _exit(2);
+                if (round == 100 && write(started[1], "w", 1) != 1) _exit(3);
+                if (round % 500 == 499) {
+                    r3_batch_end(w);
+                    r3_batch_begin(w);
+                }
+            }
+        }
+        char c = 0;
+        ASSERT_EQ(read(started[0], &c, 1), 1);
+        plat::set_fs_refusals(setup.readers);
+        std::vector<std::string> refused;
+        for (int open = 0; open < 10; ++open) {
+            r3_handle reader = 0;
+            if (R3OPEN(path.c_str(), &reader, R3_MODE_READ) != 0) {
+                refused.push_back("open " + std::to_string(open) + ": " + err_entry_at(0)->message);
+                err_clear();
+                continue;
+            }
+            for (int key : {25, 51, records}) {
+                const record r = read_rec(reader, kind, key, 0);
+                if (r.rc != 0) refused.push_back("read of " + std::to_string(key) + ": " + err_entry_at(0)->message);
+                else EXPECT_EQ(r.data, content(kind, key, 0, 40)) << key;
+                err_clear();
+            }
+            R3CLOSE(&reader);
+        }
+        plat::set_fs_refusals({});
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+        close(started[0]);
+        close(started[1]);
+        EXPECT_TRUE(refused.empty()) << refused.size() << " refused, first " << refused.front();
+        // The killed writer's odd count is made even before the next setup.
+        ASSERT_EQ(R3OPEN(path.c_str(), &h, R3_MODE_READWRITE), 0);
+        R3CLOSE(&h);
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(, RecordStoreSharing,
                          ::testing::Values(lock_setup{"WithLocks", locks_kept, locks_kept},
