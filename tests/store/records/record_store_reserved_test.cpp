@@ -65,6 +65,15 @@ std::vector<file_case> file_cases() {
     };
 }
 
+// Writes the case's file at p and opens a reader of it, which reads key 1.
+r3_handle reader_of(const file_case& c, const std::string& p) {
+    fwtest::write_bytes(p, file_with(c.reserved));
+    r3_handle reader = 0;
+    EXPECT_EQ(R3OPEN(p.c_str(), &reader, R3_MODE_READ), 0);
+    EXPECT_EQ(read_rec(reader, 90, 1, 0).data, old_data(1));
+    return reader;
+}
+
 class RecordStoreReserved : public store_test {};
 
 // A reader opens first; a writer of the same file then moves key 1, puts
@@ -75,10 +84,7 @@ TEST_F(RecordStoreReserved, AReaderBesideAWriterReadsOnlyItsKeysRecords) {
     for (const auto& c : file_cases()) {
         SCOPED_TRACE(c.what);
         const std::string p = path();
-        fwtest::write_bytes(p, file_with(c.reserved));
-        r3_handle reader = 0, writer = 0;
-        ASSERT_EQ(R3OPEN(p.c_str(), &reader, R3_MODE_READ), 0);
-        EXPECT_EQ(read_rec(reader, 90, 1, 0).data, old_data(1));
+        r3_handle reader = reader_of(c, p), writer = 0;
         ASSERT_EQ(R3OPEN(p.c_str(), &writer, R3_MODE_READWRITE), 0);
         ASSERT_EQ(write_rec(writer, 90, 1, 0, "", "key one, moved"), 0);
         ASSERT_EQ(write_rec(writer, 90, 3, 0, "", "key three, moved"), 0);
@@ -117,10 +123,7 @@ TEST_F(RecordStoreReserved, AReaderKeptAcrossACreateReadsTheNewFile) {
     for (const auto& c : file_cases()) {
         SCOPED_TRACE(c.what);
         const std::string p = path();
-        fwtest::write_bytes(p, file_with(c.reserved));
-        r3_handle reader = 0, writer = 0;
-        ASSERT_EQ(R3OPEN(p.c_str(), &reader, R3_MODE_READ), 0);
-        EXPECT_EQ(read_rec(reader, 90, 1, 0).data, old_data(1));
+        r3_handle reader = reader_of(c, p), writer = 0;
         ASSERT_EQ(R3CREATE(p.c_str(), &writer, "WELLFILE", 16, nullptr), 0);
         ASSERT_EQ(write_rec(writer, 90, 2, 0, "", "new two"), 0);
         ASSERT_EQ(write_rec(writer, 90, 5, 0, "", "new five"), 0);
