@@ -256,9 +256,11 @@ constexpr plat::fs_refusals locks_kept{}, locks_refused{.record_locks = true},
     locks_pretended{.pretended_locks = true};
 
 // A well of 20,000 records beside a writer that never stops (one batch
-// after another): every open for reading, and every read, gets its turn,
-// where the readers' locks reach the writer and where the writer's locks
-// are refused (it then stays still long enough for the index to be read).
+// after another): where the readers' locks reach the writer, every open for
+// reading and every read gets its turn, however long the index takes to
+// read: the writer lets a reader in its turn go first at every change.
+// (Where they do not, the writer's pauses are all a reader has, and whether
+// they suffice depends on the machine: no test here.)
 TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverStops) {
     constexpr int records = 20000;
     const struct {
@@ -266,8 +268,6 @@ TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverSto
         plat::fs_refusals writer, readers;
     } setups[] = {
         {"locks kept", locks_kept, locks_kept},
-        {"the writer's locks refused", locks_refused, locks_kept},
-        {"no locks", locks_refused, locks_refused},
     };
     fwtest::scratch_dir dir;
     const std::string path = dir.file("large.wel");
