@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -30,6 +31,14 @@ namespace {
 int32_t count_in(const std::string& p) {
     const std::string bytes = fwtest::read_bytes(p);
     return bytes.compare(256 + 24, 3, "r3c") == 0 ? le32(bytes, 256 + 28) : 0;
+}
+
+// Whether a file whose path holds name is mapped into this process.
+bool mapped(const std::string& name) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(name) != std::string::npos) return true;
+    return false;
 }
 
 size_t threads_running() {
@@ -216,6 +225,7 @@ TEST_F(RecordStoreHost, APlugInUnloadedRightAfterItsLastWriteLeavesNothingRunnin
             ASSERT_NE(write, nullptr);
             ASSERT_EQ(write(p.c_str(), 40, c.batched, c.keep_open), 0);
             ASSERT_EQ(dlclose(plugin), 0);
+            ASSERT_FALSE(mapped(std::filesystem::path(FENWOLD_STORE_PLUGIN).filename().string())) << "unloaded";
             EXPECT_EQ(threads_running(), threads) << "nothing of the plug-in runs on";
 
             const pid_t child = fork();
