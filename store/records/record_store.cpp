@@ -4,6 +4,7 @@
 
 #include "platform/sys/file_io.h"
 #include "platform/sys/file_lock.h"
+#include "platform/sys/files.h"
 #include "store/records/byte_order.h"
 #include "store/base/errors.h"
 #include "store/records/record_store_internal.h"
@@ -492,11 +493,11 @@ int write_new_file(int fh, const char* path, const char* type_name, int64_t coun
 // writing before anything in it is cut, writes it and opens it into out.
 // A file this open made or cut and could not finish is removed.
 int create_file(const char* path, bool exclusive, const char* type_name, int64_t count, const void* description,
-                open_file& out) {
+                const plat::file_access* like, open_file& out) {
     open_file f;
     f.mode = R3_MODE_READWRITE;
     refused_as_held = false;
-    f.fh = plat::file_layer().open(path, plat::f_readwrite | plat::f_create | (exclusive ? plat::f_exclusive : 0));
+    f.fh = plat::open_work_file(path, plat::f_readwrite | (exclusive ? plat::f_exclusive : 0), like);
     if (f.fh < 0) return fail_io("R3CREATE", ERR_CREATE, errno, path);
     if (int rc = hold_for_writing(f, path)) {
         // The file this create made and could not hold is gone with it; one
@@ -522,7 +523,7 @@ int create_file(const char* path, bool exclusive, const char* type_name, int64_t
 }
 
 int create(const char* path, bool exclusive, r3_handle* handle, const char* type_name, int entry_count,
-           const void* description) {
+           const void* description, const plat::file_access* like = nullptr) {
     byte_order_detect();
     if (!handle) return fail("R3CREATE", ERR_ARGUMENT);
     *handle = 0;
@@ -539,7 +540,7 @@ int create(const char* path, bool exclusive, r3_handle* handle, const char* type
     } else {
         slot& s = slot_at(number);
         std::lock_guard<std::mutex> guard(s.lock);
-        rc = create_file(path, exclusive, type_name, count, description, s.file);
+        rc = create_file(path, exclusive, type_name, count, description, like, s.file);
         if (rc == 0) s.open = true;
     }
     if (rc != 0) {
@@ -643,6 +644,11 @@ int R3CREATE(const char* path, r3_handle* handle, const char* type_name, int ent
 int r3_create_new(const char* path, r3_handle* handle, const char* type_name, int entry_count,
                   const void* description) {
     return create(path, true, handle, type_name, entry_count, description);
+}
+
+int r3_create_work_file(const char* path, r3_handle* handle, const char* type_name, int entry_count,
+                        const plat::file_access& like) {
+    return create(path, true, handle, type_name, entry_count, nullptr, &like);
 }
 
 int R3OPEN(const char* path, r3_handle* handle, int mode) {

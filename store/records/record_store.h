@@ -25,6 +25,10 @@
 #pragma once
 #include <cstdint>
 
+namespace plat {
+struct file_access;
+}
+
 // 1 to 32 for an open file (its slot's number), 0 when no file is open.
 using r3_handle = int;
 
@@ -127,6 +131,11 @@ int R3CREATE(const char* path, r3_handle* handle, const char* type_name, int ent
 // R3CREATE only where no file has the name yet: ERR_CREATE otherwise.
 int r3_create_new(const char* path, r3_handle* handle, const char* type_name, int entry_count,
                   const void* description);
+// r3_create_new for a work file that is to replace another file: made
+// readable by its owner alone, it takes like's permission bits and group
+// before it holds a byte (plat::open_work_file).
+int r3_create_work_file(const char* path, r3_handle* handle, const char* type_name, int entry_count,
+                        const plat::file_access& like);
 // Opens an existing file; the handle is 0 after any failure.
 int R3OPEN(const char* path, r3_handle* handle, int mode);
 // Closes the file and sets the handle to 0.
