@@ -31,10 +31,12 @@ namespace r3_detail {
 namespace {
 
 // The slot table and the claims of this process's opens for writing. Never
-// destroyed: a program may end with files open, and the static objects of
-// the program go in an order that owes nothing to these, so a slot whose
-// claim outlived the claims would drop it from freed memory. The system
-// closes the files, and their locks go with them.
+// destroyed: a program may end with files open (or with another thread
+// still in a call), and the static objects of the program go in an order
+// that owes nothing to these, so a slot whose claim outlived the claims
+// would drop it from freed memory. The system closes the files, and their
+// locks go with them. The table lies in static storage, so a plug-in that
+// holds the store and is unloaded with its files closed leaves nothing.
 struct open_files {
     std::mutex table_lock;
     slot table[r3_slot_count];
@@ -57,8 +59,9 @@ void release_after_fork();
 void release_in_child();
 
 open_files& open_table() {
+    alignas(open_files) static unsigned char storage[sizeof(open_files)];
     static open_files* const files = [] {
-        auto* made = new open_files;
+        auto* made = new (storage) open_files;
         pthread_atfork(hold_for_fork, release_after_fork, release_in_child);
         return made;
     }();
