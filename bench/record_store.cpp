@@ -7,12 +7,15 @@
 // mislead: with several rounds every figure is the median of the rounds.
 //
 // What sharing a file with readers costs is in these lines: the writes and
-// the deletes open a change now and then (a write of the count as it opens
-// and as it ends, and a look for readers waiting, about every 4 ms of
-// writing, with a pause of 0.1 ms after a change that ran that long), and
-// a read through an open for reading reads the count after the record. The
-// figures below the table time an open for writing and its close in an
-// empty folder and in one of 50,000 other files: opens look at no other file.
+// the deletes run in one batch each (as SQLite's in one transaction), whose
+// change ends about every 4 ms of writing (a write of the count as it opens
+// and as it ends, a look for readers waiting, and a pause of 0.1 ms after
+// it), and a read through an open for reading reads the count after the
+// record. The figures below the table time an open for writing and its
+// close, and a compaction, of a small file in an empty folder and in one of
+// 50,000 other files (opens look at no other file; a compaction looks
+// through the folder for killed ones' work files only when it changed), and how long one batch's changes stay open as a reader
+// watching the count sees them.
 //
 //   bench_record_store [folder] [rounds]   (default: the system's temporary folder, 1 round)
 #include "store/base/errors.h"
@@ -21,6 +24,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +33,12 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +133,8 @@ figures ours(const std::string& path, const std::vector<rec>& recs, const std::v
     f.write = seconds([&] {
         r3_handle h = 0;
         check(R3CREATE(path.c_str(), &h, "WELLFILE", entries, nullptr) == 0, "create");
+        // As SQLite's line runs in one transaction, one batch.
+        r3_batch batch(h);
         for (const rec& r : recs)
             check(R3WRITE(h, r.kind, r.key, r.subkey, payload.data(), header_bytes, payload.data() + header_bytes,
                           r.size - header_bytes) == 0,
@@ -158,6 +169,7 @@ figures ours(const std::string& path, const std::vector<rec>& recs, const std::v
             }
     });
     f.erase = seconds([&] {
+        r3_batch batch(h);
         for (int i = 0; i < records; i += 2) check(R3DELETE(h, order[i].kind, order[i].key, order[i].subkey) == 0, "delete");
     });
     f.size_before = std::filesystem::file_size(path);
@@ -259,18 +271,76 @@ void line(const char* what, const std::vector<round_figures>& rounds, double fig
 }
 
 // Seconds for an open for writing and a close of a small record file, 1,000
-// times, with `others` other files in its folder.
-double opens_for_writing(const std::filesystem::path& folder, int others) {
+// times, and for 100 compactions of it (ten records), with `others` other
+// files in its folder.
+std::pair<double, double> opens_for_writing(const std::filesystem::path& folder, int others) {
     std::filesystem::create_directories(folder);
     for (int i = 0; i < others; ++i) std::fclose(std::fopen((folder / ("other" + std::to_string(i))).c_str(), "w"));
     const std::string path = (folder / "well.r3").string();
     r3_handle h = 0;
-    check(R3CREATE(path.c_str(), &h, "WELLFILE", 16, nullptr) == 0 && R3CLOSE(&h) == 0, "create");
-    const double t = seconds([&] {
+    check(R3CREATE(path.c_str(), &h, "WELLFILE", 16, nullptr) == 0, "create");
+    for (int key = 1; key <= 10; ++key) check(R3WRITE(h, 90, key, 0, nullptr, 0, "record", 6) == 0, "write");
+    check(R3CLOSE(&h) == 0, "close");
+    const double opens = seconds([&] {
         for (int i = 0; i < 1000; ++i) check(R3OPEN(path.c_str(), &h, R3_MODE_READWRITE) == 0 && R3CLOSE(&h) == 0, "open");
     });
+    check(R3OPEN(path.c_str(), &h, R3_MODE_READWRITE) == 0, "open");
+    const double compactions = seconds([&] {
+        for (int i = 0; i < 100; ++i) check(R3COMPACT(&h, 0) == 0, "compact");
+    });
+    check(R3CLOSE(&h) == 0, "close");
     std::filesystem::remove_all(folder);
-    return t;
+    return {opens, compactions};
+}
+
+// How long the changes of one batch of writes stay open, and how long the
+// file stays still between them, as a reader looking at the change count
+// (in the first entry of a file this store made) all the while sees them.
+void batch_changes(const std::filesystem::path& folder, const std::vector<rec>& recs,
+                   const std::vector<unsigned char>& payload) {
+    const std::string path = (folder / "bench_record_store_batch.r3").string();
+    r3_handle h = 0;
+    check(R3CREATE(path.c_str(), &h, "WELLFILE", records, nullptr) == 0, "create");
+    std::atomic<bool> writing{true};
+    std::vector<double> open, still;
+    std::thread watcher([&] {
+        const int fh = ::open(path.c_str(), O_RDONLY);
+        unsigned char raw[8];
+        bool was_odd = false;
+        auto since = std::chrono::steady_clock::now();
+        while (writing) {
+            if (::pread(fh, raw, sizeof raw, 256 + 24) != static_cast<ssize_t>(sizeof raw)) break;
+            const bool odd = (raw[4] & 1) != 0;
+            if (odd == was_odd) continue;
+            const auto now = std::chrono::steady_clock::now();
+            (was_odd ? open : still).push_back(std::chrono::duration<double, std::milli>(now - since).count());
+            since = now;
+            was_odd = odd;
+        }
+        ::close(fh);
+    });
+    {
+        r3_batch batch(h);
+        for (size_t i = 0; i < recs.size() / 2; ++i) {
+            const rec& r = recs[i];
+            check(R3WRITE(h, r.kind, r.key, r.subkey, payload.data(), header_bytes, payload.data() + header_bytes,
+                          r.size - header_bytes) == 0,
+                  "write");
+        }
+    }
+    writing = false;
+    watcher.join();
+    check(R3CLOSE(&h) == 0, "close");
+    std::filesystem::remove(path);
+    auto at = [](std::vector<double> v, double q) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+    };
+    std::printf("changes of one batch of %zu writes (%zu seen): open %.2f / %.2f / %.2f / %.2f ms "
+                "(min / median / p95 / max), still between them %.3f / %.3f / %.3f ms (min / median / max)\n",
+                recs.size() / 2, open.size(), at(open, 0), at(open, 0.5), at(open, 0.95), at(open, 1), at(still, 0),
+                at(still, 0.5), at(still, 1));
 }
 
 } // namespace
@@ -309,9 +379,13 @@ int main(int argc, char** argv) {
     const round_figures& last = rounds.back();
     std::printf("\nfile sizes before and after compaction: record store %ju -> %ju, SQLite %ju -> %ju\n",
                 last.sized.size_before, last.sized.size_after, last.lite.size_before, last.lite.size_after);
+    const auto alone = opens_for_writing(folder / "bench_record_store_empty", 0);
+    const auto beside = opens_for_writing(folder / "bench_record_store_full", 50000);
     std::printf("1,000 opens for writing and closes: %.3f s in an empty folder, %.3f s beside 50,000 files\n",
-                opens_for_writing(folder / "bench_record_store_empty", 0),
-                opens_for_writing(folder / "bench_record_store_full", 50000));
+                alone.first, beside.first);
+    std::printf("100 compactions of a file of ten records: %.3f s in an empty folder, %.3f s beside 50,000 files\n",
+                alone.second, beside.second);
+    batch_changes(folder, recs, payload);
     std::filesystem::remove(r3);
     std::filesystem::remove(db);
     return 0;

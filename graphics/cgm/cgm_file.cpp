@@ -3,6 +3,7 @@
 #include "graphics/cgm/cgm_colours.h"
 #include "graphics/cgm/cgm_elements.h"
 #include "graphics/cgm/cgm_fonts.h"
+#include "platform/sys/file_io.h"
 #include "platform/sys/file_lock.h"
 #include "platform/sys/files.h"
 #include "store/base/errors.h"
@@ -13,6 +14,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include <stdio.h>
+#include <unistd.h>
 
 void cgm_page_setup(cgm_state* state, double width_in, double height_in, int dpi) {
     if (!state) return;
@@ -97,12 +101,23 @@ void remove_unheld_temporaries(const std::string& target) {
 // On a file system without locks the file is written unlocked (and no
 // clean-up can take it either).
 FILE* open_held(const std::string& target, std::string* temporary) {
+    // A plot that replaces one takes its permission bits and group before
+    // it holds a byte.
+    plat::file_access access;
+    const bool replacing = plat::access_of(target, access);
     for (int attempt = 0; attempt < 8; ++attempt) {
         *temporary = plat::temporary_beside(target);
         // Read as well as written: the colour table is settled in place
         // when a colour goes past it.
-        FILE* out = std::fopen(temporary->c_str(), "w+bx");
-        if (!out) return nullptr;
+        const int made = plat::open_work_file(temporary->c_str(), plat::f_readwrite | plat::f_exclusive,
+                                              replacing ? &access : nullptr);
+        if (made < 0) return nullptr;
+        FILE* out = ::fdopen(made, "w+b");
+        if (!out) {
+            ::close(made);
+            ::unlink(temporary->c_str());
+            return nullptr;
+        }
         const int fh = ::fileno(out);
         const int locked = plat::try_lock(fh, plat::lock_kind::exclusive);
         if (locked < 0 || (locked == 0 && plat::handle_is_path(fh, temporary->c_str()))) return out;

@@ -199,6 +199,9 @@ bool write_tables(r3_handle h, reformat_state& s) {
 }
 
 bool write_records(r3_handle h, reformat_state& s) {
+    // One burst of writes: the store keeps its change open across them,
+    // still letting readers in every few milliseconds.
+    r3_batch batch(h);
     return write_description(h, s) && write_curves(h, s) && write_tables(h, s);
 }
 

@@ -186,6 +186,15 @@ bool identify_file(int fh, file_identity& out) {
     return true;
 }
 
+bool stamp_folder(std::string_view folder, folder_stamp& out) {
+    struct stat st;
+    if (::stat(resolve_path(folder).c_str(), &st) != 0) return false;
+    out.folder = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+    out.seconds = st.st_mtim.tv_sec;
+    out.nanoseconds = st.st_mtim.tv_nsec;
+    return true;
+}
+
 void remove_unheld_files(std::string_view folder, const std::function<bool(std::string_view)>& leftover) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(resolve_path(folder), ec), end; !ec && it != end; it.increment(ec)) {

@@ -61,6 +61,17 @@ struct file_identity {
 };
 bool identify_file(int fh, file_identity& out);
 
+// A folder as it stands: which one it is and when a name in it last came
+// or went (its modification time, to the file system's resolution). Two
+// equal stamps say nothing was made, removed or renamed there in between,
+// but within one tick of the file system's clock.
+struct folder_stamp {
+    file_identity folder;
+    long long seconds = 0, nanoseconds = 0;
+    bool operator==(const folder_stamp&) const = default;
+};
+bool stamp_folder(std::string_view folder, folder_stamp& out);
+
 // Removes the files of a folder that writers killed before publishing left
 // behind: those whose names `leftover` accepts (a name without its folder)
 // and that no open holds locked, as a running writer holds its own.

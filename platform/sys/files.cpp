@@ -157,15 +157,22 @@ bool give_access(std::string_view path, const file_access& access) {
     return ::chmod(p.c_str(), static_cast<mode_t>(access.mode)) == 0;
 }
 
+int open_work_file(const char* path, int flags, const file_access* like) {
+    const int fh = file_layer().open(path, flags | f_create | (like ? f_private : 0));
+    // Where the file system keeps no bits for each file, the work file has
+    // those of every file there, as the one it replaces has.
+    if (fh >= 0 && like) give_access(fh, *like);
+    return fh;
+}
+
 bool replace_file(std::string_view path, std::string_view content) {
     const std::string target = link_target(resolve_for_create(path));
     const std::string temp = temporary_beside(target);
     // The new file takes the old one's access before it holds a byte.
     file_access access;
     const bool replacing = access_of(target, access);
-    int fh = file_layer().open(temp.c_str(), f_write | f_create | f_exclusive | (replacing ? f_private : 0));
+    int fh = open_work_file(temp.c_str(), f_write | f_exclusive, replacing ? &access : nullptr);
     if (fh < 0) return false;
-    if (replacing) give_access(fh, access);
     bool ok = write_all(fh, content);
     ok = file_layer().close(fh) == 0 && ok;
     if (ok && publish_file(temp, target)) return true;

@@ -57,6 +57,12 @@ bool give_access(int fh, const file_access& access);
 // The same by path, following its links.
 bool access_of(std::string_view path, file_access& out);
 bool give_access(std::string_view path, const file_access& access);
+// Makes (f_create added to flags) a work file that is to replace a file of
+// the given access: readable by its owner alone as it is made, it takes the
+// permission bits and group before it holds a byte. Without an access (no
+// file to replace, or none known) the flags alone say how it is made
+// (f_private keeps it its owner's). The handle, or -1 with errno.
+int open_work_file(const char* path, int flags, const file_access* like);
 
 // Replaces a file's content in one step: the new content goes to a
 // temporary file in the same folder and is published over the old one

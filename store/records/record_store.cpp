@@ -4,6 +4,7 @@
 
 #include "platform/sys/file_io.h"
 #include "platform/sys/file_lock.h"
+#include "platform/sys/files.h"
 #include "store/records/byte_order.h"
 #include "store/base/errors.h"
 #include "store/records/record_store_internal.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +20,9 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,8 +30,63 @@
 namespace r3_detail {
 namespace {
 
-std::mutex table_lock;
-slot table[r3_slot_count];
+// The slot table and the claims of this process's opens for writing. Never
+// destroyed: a program may end with files open (or with another thread
+// still in a call), and the static objects of the program go in an order
+// that owes nothing to these, so a slot whose claim outlived the claims
+// would drop it from freed memory. The system closes the files, and their
+// locks go with them. The table lies in static storage, so a plug-in that
+// holds the store and is unloaded with its files closed leaves nothing.
+struct open_files {
+    std::mutex table_lock;
+    slot table[r3_slot_count];
+    std::mutex claims_lock;
+    std::map<uint64_t, plat::file_identity> claims;
+    uint64_t next_claim = 0;
+    // The folders this process's compactions looked through for killed
+    // ones' work files, each as the last compaction there left it.
+    std::mutex looks_lock;
+    std::map<std::string, plat::folder_stamp> looks;
+};
+
+// A child of a fork has only the thread that forked: a lock another thread
+// held at that moment would stay held for good in it. The table's locks are
+// taken around the fork; no caller holds one of them as it takes another
+// (a slot's lock comes first, and is left to the thread that holds it). In the child the parent's open changes
+// are left to the parent, which goes on writing them.
+void hold_for_fork();
+void release_after_fork();
+void release_in_child();
+
+open_files& open_table() {
+    alignas(open_files) static unsigned char storage[sizeof(open_files)];
+    static open_files* const files = [] {
+        auto* made = new (storage) open_files;
+        pthread_atfork(hold_for_fork, release_after_fork, release_in_child);
+        return made;
+    }();
+    return *files;
+}
+
+void hold_for_fork() {
+    open_table().table_lock.lock();
+    open_table().claims_lock.lock();
+    open_table().looks_lock.lock();
+}
+
+void release_after_fork() {
+    open_table().looks_lock.unlock();
+    open_table().claims_lock.unlock();
+    open_table().table_lock.unlock();
+}
+
+void release_in_child() {
+    release_after_fork();
+    for (slot& s : open_table().table) {
+        s.file.changing = false;
+        s.file.batches = 0;
+    }
+}
 
 plat::file_ops& files() { return plat::file_layer(); }
 
@@ -123,11 +180,6 @@ int refuse_busy(open_file& f, const char* path) {
     return fail("OPEN_R3", ERR_OPEN, (std::string(path) + (here ? r3_held_here_text : r3_busy_text)).c_str());
 }
 
-// The claims of this process's opens for writing, by token.
-std::mutex claims_lock;
-std::map<uint64_t, plat::file_identity> claims;
-uint64_t next_claim = 0;
-
 // Makes f's open the file's one writer: it takes the writer mark, waiting
 // a while for another open that holds it. A writer that waited while the
 // file was replaced (a compaction renames its copy over it) opens the new
@@ -181,20 +233,37 @@ int load_file(open_file& f, const char* path, r3_index* known) {
     return rc;
 }
 
-slot& slot_at(int number) { return table[number - 1]; }
+slot& slot_at(int number) { return open_table().table[number - 1]; }
+
+bool looked_through(const std::string& folder, const plat::folder_stamp& now) {
+    open_files& t = open_table();
+    std::lock_guard<std::mutex> guard(t.looks_lock);
+    const auto it = t.looks.find(folder);
+    return it != t.looks.end() && it->second == now;
+}
+
+void note_look(const std::string& folder) {
+    plat::folder_stamp now;
+    if (!plat::stamp_folder(folder, now)) return;
+    open_files& t = open_table();
+    std::lock_guard<std::mutex> guard(t.looks_lock);
+    t.looks[folder] = now;
+}
 
 writer_claim::writer_claim(int fh) {
     plat::file_identity id;
     if (!plat::identify_file(fh, id)) return;
-    std::lock_guard<std::mutex> guard(claims_lock);
-    token_ = ++next_claim;
-    claims.emplace(token_, id);
+    open_files& t = open_table();
+    std::lock_guard<std::mutex> guard(t.claims_lock);
+    token_ = ++t.next_claim;
+    t.claims.emplace(token_, id);
 }
 
 writer_claim::~writer_claim() {
     if (!token_) return;
-    std::lock_guard<std::mutex> guard(claims_lock);
-    claims.erase(token_);
+    open_files& t = open_table();
+    std::lock_guard<std::mutex> guard(t.claims_lock);
+    t.claims.erase(token_);
 }
 
 writer_claim& writer_claim::operator=(writer_claim&& other) noexcept {
@@ -208,8 +277,9 @@ writer_claim& writer_claim::operator=(writer_claim&& other) noexcept {
 bool writer_claim::held_here(int fh) {
     plat::file_identity id;
     if (!plat::identify_file(fh, id)) return false;
-    std::lock_guard<std::mutex> guard(claims_lock);
-    return std::any_of(claims.begin(), claims.end(), [&id](const auto& c) { return c.second == id; });
+    open_files& t = open_table();
+    std::lock_guard<std::mutex> guard(t.claims_lock);
+    return std::any_of(t.claims.begin(), t.claims.end(), [&id](const auto& c) { return c.second == id; });
 }
 
 namespace {
@@ -303,7 +373,7 @@ locked_slot::locked_slot(const char* name, r3_handle handle) {
 }
 
 int find_slot() {
-    std::lock_guard<std::mutex> guard(table_lock);
+    std::lock_guard<std::mutex> guard(open_table().table_lock);
     for (int n = 1; n <= r3_slot_count; ++n) {
         if (!slot_at(n).taken) {
             slot_at(n).taken = true;
@@ -315,7 +385,7 @@ int find_slot() {
 }
 
 void release_slot(int number) {
-    std::lock_guard<std::mutex> guard(table_lock);
+    std::lock_guard<std::mutex> guard(open_table().table_lock);
     slot_at(number).taken = false;
 }
 
@@ -426,11 +496,11 @@ int write_new_file(int fh, const char* path, const char* type_name, int64_t coun
 // writing before anything in it is cut, writes it and opens it into out.
 // A file this open made or cut and could not finish is removed.
 int create_file(const char* path, bool exclusive, const char* type_name, int64_t count, const void* description,
-                open_file& out) {
+                const plat::file_access* like, open_file& out) {
     open_file f;
     f.mode = R3_MODE_READWRITE;
     refused_as_held = false;
-    f.fh = plat::file_layer().open(path, plat::f_readwrite | plat::f_create | (exclusive ? plat::f_exclusive : 0));
+    f.fh = plat::open_work_file(path, plat::f_readwrite | (exclusive ? plat::f_exclusive : 0), like);
     if (f.fh < 0) return fail_io("R3CREATE", ERR_CREATE, errno, path);
     if (int rc = hold_for_writing(f, path)) {
         // The file this create made and could not hold is gone with it; one
@@ -456,7 +526,7 @@ int create_file(const char* path, bool exclusive, const char* type_name, int64_t
 }
 
 int create(const char* path, bool exclusive, r3_handle* handle, const char* type_name, int entry_count,
-           const void* description) {
+           const void* description, const plat::file_access* like = nullptr) {
     byte_order_detect();
     if (!handle) return fail("R3CREATE", ERR_ARGUMENT);
     *handle = 0;
@@ -473,7 +543,7 @@ int create(const char* path, bool exclusive, r3_handle* handle, const char* type
     } else {
         slot& s = slot_at(number);
         std::lock_guard<std::mutex> guard(s.lock);
-        rc = create_file(path, exclusive, type_name, count, description, s.file);
+        rc = create_file(path, exclusive, type_name, count, description, like, s.file);
         if (rc == 0) s.open = true;
     }
     if (rc != 0) {
@@ -579,6 +649,11 @@ int r3_create_new(const char* path, r3_handle* handle, const char* type_name, in
     return create(path, true, handle, type_name, entry_count, description);
 }
 
+int r3_create_work_file(const char* path, r3_handle* handle, const char* type_name, int entry_count,
+                        const plat::file_access& like) {
+    return create(path, true, handle, type_name, entry_count, nullptr, &like);
+}
+
 int R3OPEN(const char* path, r3_handle* handle, int mode) {
     if (!handle) return fail("R3OPEN", ERR_ARGUMENT);
     *handle = 0;
@@ -626,6 +701,23 @@ int R3INFO(r3_handle handle, r3_header_block* info) {
     locked_slot s("R3INFO", handle);
     if (!s) return R3_ERR_HANDLE;
     if (info) *info = *s->file.header;
+    return 0;
+}
+
+int r3_batch_begin(r3_handle handle) {
+    locked_slot s("r3_batch_begin", handle);
+    if (!s) return R3_ERR_HANDLE;
+    ++s->file.batches;
+    return 0;
+}
+
+int r3_batch_end(r3_handle handle) {
+    if (handle < 1 || handle > r3_slot_count) return 0;
+    slot& s = slot_at(handle);
+    std::lock_guard<std::mutex> guard(s.lock);
+    open_file& f = s.file;
+    if (!s.open || f.batches == 0) return 0;
+    if (--f.batches == 0) end_change(f);
     return 0;
 }
 

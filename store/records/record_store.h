@@ -25,6 +25,10 @@
 #pragma once
 #include <cstdint>
 
+namespace plat {
+struct file_access;
+}
+
 // 1 to 32 for an open file (its slot's number), 0 when no file is open.
 using r3_handle = int;
 
@@ -127,12 +131,44 @@ int R3CREATE(const char* path, r3_handle* handle, const char* type_name, int ent
 // R3CREATE only where no file has the name yet: ERR_CREATE otherwise.
 int r3_create_new(const char* path, r3_handle* handle, const char* type_name, int entry_count,
                   const void* description);
+// r3_create_new for a work file that is to replace another file: made
+// readable by its owner alone, it takes like's permission bits and group
+// before it holds a byte (plat::open_work_file).
+int r3_create_work_file(const char* path, r3_handle* handle, const char* type_name, int entry_count,
+                        const plat::file_access& like);
 // Opens an existing file; the handle is 0 after any failure.
 int R3OPEN(const char* path, r3_handle* handle, int mode);
 // Closes the file and sets the handle to 0.
 int R3CLOSE(r3_handle* handle);
 // Copies the header block; does nothing with a null buffer.
 int R3INFO(r3_handle handle, r3_header_block* info);
+
+// A batch of writes and deletes the caller makes to a file open for
+// writing, one after another on its own thread (a save of a well, an
+// import, a bulk load). Outside a batch each write or delete is a change of
+// its own, which readers see whole. Within one the writer keeps a change
+// open from one operation to the next, ending it and letting readers in
+// whenever it has run a few milliseconds, so a burst costs fewer writes of
+// the change count. Readers wait for an open change, so a caller holds no
+// batch while it waits on anything else (a user, another program).
+// Batches nest; the last r3_batch_end of the handle, or R3CLOSE, ends the
+// change still open. r3_batch_begin: R3_ERR_HANDLE for a handle that is not
+// open (a batch of an open for reading changes nothing). r3_batch_end does
+// nothing for a handle that holds no batch, and always returns 0.
+int r3_batch_begin(r3_handle handle);
+int r3_batch_end(r3_handle handle);
+
+// A batch for a scope: begun as it is made, ended as it goes.
+class r3_batch {
+public:
+    explicit r3_batch(r3_handle handle) : handle_(r3_batch_begin(handle) == 0 ? handle : 0) {}
+    ~r3_batch() { r3_batch_end(handle_); }
+    r3_batch(const r3_batch&) = delete;
+    r3_batch& operator=(const r3_batch&) = delete;
+
+private:
+    r3_handle handle_;
+};
 
 // Counts the matching entries; with a list pointer stores a malloc'd copy of
 // them sorted by type, key, subkey (null when none). 0 on failure.

@@ -45,6 +45,10 @@ namespace {
 
 plat::file_ops& files() { return plat::file_layer(); }
 
+std::string folder_of_file(const std::filesystem::path& file) {
+    return file.has_parent_path() ? file.parent_path().string() : std::string(".");
+}
+
 // Live records that lie back to back move together up to this many bytes.
 constexpr size_t copy_chunk = 512 << 10;
 
@@ -228,19 +232,13 @@ int write_copy(const open_file& f, int tfh, int32_t count, const std::string& te
 int make_work_file(const std::string& path, const plat::file_access* access, std::string& temp) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         temp = numbered_name(path + compaction_infix);
-        const int fh =
-            files().open(temp.c_str(), plat::f_readwrite | plat::f_create | plat::f_exclusive | plat::f_private);
+        const int fh = plat::open_work_file(temp.c_str(), plat::f_readwrite | plat::f_exclusive | plat::f_private, access);
         // A name a killed compaction left that no clean-up could take (no
         // locks there): the next name.
         if (fh < 0 && errno == EEXIST) continue;
         if (fh < 0) return fail_io("R3COMPACT", ERR_CREATE, errno, temp.c_str(), "Temporary file for r3compact()"), -1;
         const int r = plat::try_lock(fh, plat::lock_kind::exclusive, plat::lock_part::writer_mark);
-        if (r == plat::lock_refused || (r == plat::lock_taken && plat::handle_is_path(fh, temp.c_str()))) {
-            // Where the file system keeps no bits for each file, the copy
-            // has those of every file there, as the original has.
-            if (access) plat::give_access(fh, *access);
-            return fh;
-        }
+        if (r == plat::lock_refused || (r == plat::lock_taken && plat::handle_is_path(fh, temp.c_str()))) return fh;
         files().close(fh);
         // Taken but no longer the name's: a clean-up came between the
         // create and the lock, and took the file. Busy: not ours to touch.
@@ -290,6 +288,9 @@ int compact(slot& s, int number, int add, bool& closed) {
     int64_t count = int64_t{f.index.size()} + add;
     if (count < 1 || f.header->index_offset + count * r3_entry_bytes > INT32_MAX)
         return fail("R3COMPACT", R3_ERR_COUNT);
+    // The old file is only read from here on: readers need not wait for
+    // the copy (a change a batch held open ends first).
+    end_change(f);
     const std::string path = f.path();
     const std::string target = plat::link_target(path);
     std::string temp;
@@ -307,6 +308,7 @@ int compact(slot& s, int number, int add, bool& closed) {
         files().remove(temp.c_str());
         return fail("R3COMPACT", ERR_WRITE, path.c_str(), "The compacted copy could not replace the file.");
     }
+    note_look(folder_of_file(std::filesystem::path(target)));
     // The path now holds the compacted file, open under the copy's handle;
     // the old file's count moves on, which sends its readers to the new one.
     end_change(f);
@@ -322,6 +324,7 @@ int compact(slot& s, int number, int add, bool& closed) {
         return rc;
     }
     fresh.scratch = std::move(f.scratch);
+    fresh.batches = f.batches;
     fresh.tails.reset(fresh.index.size(), fresh.index.records_end(), true);
     s.file = std::move(fresh);
     return 0;
@@ -330,8 +333,10 @@ int compact(slot& s, int number, int add, bool& closed) {
 void remove_killed_compactions(const char* path) {
     const std::filesystem::path resolved(plat::link_target(path));
     const std::string prefix = resolved.filename().string() + compaction_infix;
-    plat::remove_unheld_files(resolved.has_parent_path() ? resolved.parent_path().string() : std::string("."),
-                              [&prefix](std::string_view name) { return is_numbered_name(name, prefix); });
+    const std::string folder = folder_of_file(resolved);
+    plat::folder_stamp now;
+    if (plat::stamp_folder(folder, now) && looked_through(folder, now)) return;
+    plat::remove_unheld_files(folder, [&prefix](std::string_view name) { return is_numbered_name(name, prefix); });
 }
 
 } // namespace r3_detail
@@ -343,7 +348,7 @@ int R3COMPACT(r3_handle* handle, int add) {
     {
         locked_slot s("R3COMPACT", *handle);
         if (!s) return R3_ERR_HANDLE;
-        change_scope change(*s);
+        change_scope change(s->file);
         rc = compact(*s, *handle, add, closed);
     }
     if (closed) *handle = 0;

@@ -7,15 +7,16 @@
 #include "store/records/record_store.h"
 #include "store/records/record_store_index.h"
 #include "store/base/errors.h"
+#include "platform/sys/file_lock.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -104,12 +105,13 @@ struct open_file {
     uint32_t seen = 0;      // the change count the index is as of
     bool left_behind = false; // a reader: a compaction replaced its file, whose successor did not open yet
     // A writer's change (record_store_share.cpp): whether one is open, when
-    // it began and when the last one ended, whether that one ran its full
-    // length, and whether readers kept it waiting for nothing last time.
+    // it began and when the last one ended, and whether that one ran its
+    // full length; and how many batches (r3_batch_begin) the caller holds.
     bool changing = false;
     std::chrono::steady_clock::time_point change_began{}, change_ended{};
     bool change_ran_out = false;
-    bool readers_stuck = false;
+    bool readers_unseen = false; // the reader mark's lock was refused to the writer
+    int batches = 0;
 
     const char* path() const { return header->path; }
 };
@@ -122,9 +124,6 @@ struct slot {
     bool taken = false;
     bool open = false;
     open_file file;
-    // Set while the file's writer keeps a change open past the operation
-    // that opened it, so that the change is ended in time without one.
-    std::atomic<bool> change_open{false};
 };
 
 slot& slot_at(int number);  // 1..32
@@ -165,6 +164,14 @@ inline constexpr unsigned char replaced_mark[8] = {'r', '3', 'o', 'l', 'd', 0, 0
 inline bool is_replaced(const r3_index_entry& e) {
     return std::memcmp(e.reserved, replaced_mark, sizeof replaced_mark) == 0;
 }
+// What an entry before the change count's place takes where its mark goes
+// (see clear_mark): bytes that hold neither a count nor a mark, so that the
+// count's place stays where readers found it.
+inline constexpr unsigned char no_count_mark[8] = {'r', '3', '-', 0, 0, 0, 0, 0};
+// Takes the replaced mark out of an entry's reserved bytes: zeros, but for
+// an entry before the count's place (any entry where no entry holds the
+// count), which takes no_count_mark.
+void clear_mark(const open_file& f, r3_index_entry& e);
 
 // Settles the keys held by more than one live entry. Where exactly one of
 // them is unmarked (a replacement cut off before it retired the old copy)
@@ -194,15 +201,20 @@ int settle_copies(open_file& f);
 //   reads again.
 // Locks only make the waits short: a reader in its turn holds the reader
 // mark shared, and a writer about to open a change lets such readers go
-// first, for at most r3_writer_yield.
+// first, for at most r3_writer_yield each change.
+//
+// Nothing of this runs but inside the caller's own calls: a change opens
+// and ends within one operation, or within a batch the caller holds
+// (r3_batch_begin), and R3CLOSE ends any change still open.
 //
 // The count as its 8 reserved bytes hold it: "r3c", a byte whose bit 0
 // says the entry is marked replaced (replaced_mark), and the count (32-bit
 // little-endian). False, with count 0, for bytes that hold none.
 bool count_from_reserved(const unsigned char* reserved, uint32_t& count);
 void count_to_reserved(unsigned char* reserved, uint32_t count, bool replaced);
-// Whether reserved bytes have room for the count, and an entry's own
-// reserved bytes with a count in them taken out.
+// Whether reserved bytes have room for the count (zeros, or a count; a
+// plain replaced mark has none, being written only outside the count's
+// place), and an entry's own reserved bytes with a count in them taken out.
 bool room_for_count(const unsigned char* reserved);
 void reserved_without_count(unsigned char* reserved);
 // Where the count of the file open under fh, whose header is h, is kept
@@ -212,9 +224,11 @@ bool locate_count(int fh, const r3_header_block& h, int64_t& at);
 // How long a reader waits for a change under way, and a writer for the
 // reads under way, before it gives up.
 inline constexpr auto r3_readers_wait = std::chrono::seconds(3);
-// The longest a writer keeps one change open; after a change that ran this
-// long the file stays still for r3_change_pause before the next one opens,
-// so that readers whose locks do not reach the writer find it still.
+// The longest a batch's change stays open from one operation to the next
+// (it ends as the first operation that finds it this old starts or ends);
+// after a change that ran this long the file stays still for
+// r3_change_pause before the next one opens, so that readers whose locks do
+// not reach the writer find it still.
 inline constexpr auto r3_change_span = std::chrono::milliseconds(4);
 inline constexpr auto r3_change_pause = std::chrono::microseconds(100);
 // The longest a writer lets readers in their turn keep it from a change.
@@ -241,23 +255,25 @@ bool write_count(const open_file& f, uint32_t count);
 // read.
 bool read_count_at(int fh, int64_t at, uint32_t& count);
 
-// Ends f's change when it ran its length; called as each operation starts
-// and ends. As an operation ends a change left open is handed to the
-// closer, which ends it in time. Takes the slot locked.
-void end_change_in_time(slot& s);
+// Ends f's change when it ran r3_change_span, so that readers get their
+// turn before the next one opens.
+void end_change_if_due(open_file& f);
 
-// Bounds the change a writer's operation opens: one that ran its length
-// ends before the operation starts, and one still young may stay open
-// after it ends.
+// Bounds the change a writer's operation opens, on the caller's thread: it
+// ends with the operation, unless the caller holds a batch of the file, in
+// which it stays open for the next operation until it ran its span.
 class change_scope {
 public:
-    explicit change_scope(slot& s) : s_(s) { end_change_in_time(s_); }
-    ~change_scope() { end_change_in_time(s_); }
+    explicit change_scope(open_file& f) : f_(f) { end_change_if_due(f_); }
+    ~change_scope() {
+        if (f_.batches > 0) end_change_if_due(f_);
+        else end_change(f_);
+    }
     change_scope(const change_scope&) = delete;
     change_scope& operator=(const change_scope&) = delete;
 
 private:
-    slot& s_;
+    open_file& f_;
 };
 
 // Reads the header of the file open under f.fh into f.
@@ -281,12 +297,22 @@ struct read_turn {
     const open_file& file;
     std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + r3_readers_wait;
     int marked_fh = -1; // the handle whose reader mark this turn holds
-    // An odd count and since when it stands still.
+    // An odd count, where it is kept (place and handle), and since when it
+    // stands still.
     uint32_t odd = 0;
+    int64_t odd_at = -1;
+    int odd_fh = -1;
     std::chrono::steady_clock::time_point odd_since{};
 };
 // Whether the change count still is the one f's index is as of.
 bool count_unchanged(const open_file& f);
+// Whether the count is still kept where f's open found it. The writer never
+// gives an entry before the count's place room for it (clear_mark), so only
+// a create over the file moves it, to the first entry.
+bool count_still_placed(const open_file& f);
+// Reads f's header and index anew as of one even count, wherever the count
+// is kept now, within turn t.
+int load_settled(open_file& f, const char* path, const char* name, read_turn& t);
 // Waits for an even count and brings f's index up to it. 0 with `again`
 // set when the turn must be tried anew, or the fault.
 int enter_read(open_file& f, const char* name, read_turn& t, bool& again);
@@ -321,8 +347,17 @@ int update_index(open_file& f, int number, const r3_index_entry& e);
 // work files, before the process id and counter.
 inline constexpr const char* compaction_infix = ".r3t-";
 // Removes the work files of the file's compactions that no open holds:
-// the ones killed compactions left.
+// the ones killed compactions left. The folder is looked through only when
+// a name in it came or went since this process's last compaction there
+// (note_look), so the look costs a compaction one stat while nothing but
+// compactions of this process changes the folder. Where another program's
+// compaction is killed within the clock tick of that last one, its work
+// file stays until the folder next changes.
 void remove_killed_compactions(const char* path);
+// Whether folder stands as this process's last compaction there left it;
+// and that it does now.
+bool looked_through(const std::string& folder, const plat::folder_stamp& now);
+void note_look(const std::string& folder);
 
 // R3COMPACT's work on a locked slot. Leaves the slot closed and released
 // (closed = true) only when the compacted file cannot be reopened.

@@ -1,8 +1,7 @@
 // Readers and the writer of one file kept apart: the change count in the
 // first index entry's reserved bytes, changes that make it odd while they
-// are open and may span a burst of writes, the closer that ends such a
-// change in time, and readers that read again when the count moved
-// (record_store_internal.h).
+// are open (one operation, or a burst of them in a caller's batch), and
+// readers that read again when the count moved (record_store_internal.h).
 #include "platform/sys/file_io.h"
 #include "platform/sys/file_lock.h"
 #include "store/base/errors.h"
@@ -14,12 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <new>
-#include <pthread.h>
 #include <string>
 #include <thread>
 
@@ -65,8 +60,7 @@ void count_to_reserved(unsigned char* reserved, uint32_t count, bool replaced) {
 bool room_for_count(const unsigned char* reserved) {
     static const unsigned char zeros[count_bytes] = {};
     uint32_t count = 0;
-    return std::memcmp(reserved, zeros, count_bytes) == 0 ||
-           std::memcmp(reserved, replaced_mark, sizeof replaced_mark) == 0 || count_from_reserved(reserved, count);
+    return std::memcmp(reserved, zeros, count_bytes) == 0 || count_from_reserved(reserved, count);
 }
 
 void reserved_without_count(unsigned char* reserved) {
@@ -116,133 +110,35 @@ namespace {
 
 bool read_count(const open_file& f, uint32_t& count) { return read_count_at(f.fh, f.count_at, count); }
 
+// How long the file stays still after a change that ran its full length:
+// r3_change_pause, or, where the writer's locks are refused (its readers
+// cannot say they wait), about what a reader takes to read the index again.
+std::chrono::microseconds still_after_change(const open_file& f) {
+    if (!f.readers_unseen) return r3_change_pause;
+    const auto reload = std::chrono::microseconds(f.index.size() * 2 / 5);  // 0.4 us an entry
+    return std::clamp<std::chrono::microseconds>(reload, r3_change_pause, 2 * r3_change_span);
+}
+
 // Before a change opens: a pause after one that ran its full length, and a
 // while for readers in their turn (holding the reader mark) to end it. A
 // reader that keeps the mark longer than r3_writer_yield (stopped, or
-// waiting on something else) is not waited for again until it lets go.
+// waiting on something else) costs each change that wait, and no more.
 void make_way_for_readers(open_file& f) {
     const auto now = clock_type::now();
-    if (f.change_ran_out && now < f.change_ended + r3_change_pause)
-        std::this_thread::sleep_until(f.change_ended + r3_change_pause);
+    const auto still = still_after_change(f);
+    if (f.change_ran_out && now < f.change_ended + still) std::this_thread::sleep_until(f.change_ended + still);
     const auto until = clock_type::now() + r3_writer_yield;
     for (int round = 0;; ++round) {
         const int r = plat::try_lock(f.fh, plat::lock_kind::exclusive, plat::lock_part::reader_mark);
+        f.readers_unseen = r == plat::lock_refused;
         if (r == plat::lock_taken) {
             plat::unlock(f.fh, plat::lock_part::reader_mark);
-            f.readers_stuck = false;
             return;
         }
-        if (r != plat::lock_busy || f.readers_stuck) return;
-        if (clock_type::now() >= until) {
-            f.readers_stuck = true;
-            return;
-        }
+        if (r != plat::lock_busy || clock_type::now() >= until) return;
         back_off(round);
     }
 }
-
-// Ends the changes that writers left open past their operations once their
-// time is up: one thread for the process, started with the first such
-// change (and again in a child process after a fork).
-class change_closer {
-public:
-    static change_closer& get() {
-        // Never destroyed: the thread may still wait on it as the process ends.
-        static change_closer* closer = new change_closer;
-        return *closer;
-    }
-
-    void wake() {
-        std::lock_guard<std::mutex> guard(lock_);
-        pending_ = true;
-        if (!running_) {
-            running_ = true;
-            started_ = false;
-            std::thread([this] { run(); }).detach();
-        }
-        wake_.notify_one();
-    }
-
-private:
-    change_closer() {
-        pthread_atfork([] { get().hold_for_fork(); }, [] { get().lock_.unlock(); },
-                       [] {
-                           // The thread stayed in the parent, and may have
-                           // left the mutex and the condition as a waiter
-                           // sees them: both start anew here.
-                           change_closer& c = get();
-                           new (&c.lock_) std::mutex;
-                           new (&c.wake_) std::condition_variable;
-                           new (&c.started_cv_) std::condition_variable;
-                           c.running_ = false;
-                           c.started_ = false;
-                           c.pending_ = false;
-                           // The parent's changes are the parent's to end.
-                           for (int n = 1; n <= r3_slot_count; ++n) {
-                               slot_at(n).change_open = false;
-                               slot_at(n).file.changing = false;
-                           }
-                       });
-        // Changes still open as the process ends are ended, so readers do
-        // not take the file for one whose writer was killed.
-        std::atexit([] { get().end_all(true); });
-    }
-
-    // Taken before a fork: the thread is in its loop, so it is not in the
-    // middle of starting (where the allocator may be held, and a child
-    // forked then could never allocate), and not ending a change.
-    void hold_for_fork() {
-        std::unique_lock<std::mutex> guard(lock_);
-        started_cv_.wait(guard, [this] { return !running_ || started_; });
-        guard.release();
-    }
-
-    void run() {
-        std::unique_lock<std::mutex> guard(lock_);
-        started_ = true;
-        started_cv_.notify_all();
-        for (;;) {
-            wake_.wait(guard, [this] { return pending_; });
-            pending_ = false;
-            const bool open = end_all(false);
-            if (open) {
-                pending_ = true;
-                guard.unlock();
-                std::this_thread::sleep_for(r3_change_span / 2);
-                guard.lock();
-            }
-        }
-    }
-
-    // Ends the changes due (all with every_one); true when some stay open.
-    bool end_all(bool every_one) {
-        bool open = false;
-        for (int n = 1; n <= r3_slot_count; ++n) {
-            slot& s = slot_at(n);
-            if (!s.change_open.load()) continue;
-            std::unique_lock<std::mutex> held(s.lock, std::try_to_lock);
-            if (!held) {
-                open = true;
-                continue;
-            }
-            if (s.open && s.file.changing &&
-                (every_one || clock_type::now() >= s.file.change_began + r3_change_span)) {
-                end_change(s.file);
-                s.file.change_ran_out = true;
-            }
-            s.change_open = s.open && s.file.changing;
-            open = open || s.change_open;
-        }
-        return open;
-    }
-
-    std::mutex lock_;
-    std::condition_variable wake_;
-    std::condition_variable started_cv_;
-    bool pending_ = false;
-    bool running_ = false;
-    bool started_ = false;   // the thread has reached its loop
-};
 
 } // namespace
 
@@ -273,15 +169,10 @@ int settle_count(open_file& f) {
     return 0;
 }
 
-void end_change_in_time(slot& s) {
-    open_file& f = s.file;
-    if (!s.open || !f.changing) return;
-    if (clock_type::now() >= f.change_began + r3_change_span) {
-        end_change(f);
-        f.change_ran_out = true;
-        return;
-    }
-    if (!s.change_open.exchange(true)) change_closer::get().wake();
+void end_change_if_due(open_file& f) {
+    if (!f.changing || clock_type::now() < f.change_began + r3_change_span) return;
+    end_change(f);
+    f.change_ran_out = true;
 }
 
 void mark_replaced(open_file& f) {
@@ -291,9 +182,16 @@ void mark_replaced(open_file& f) {
     if (write_count(f, count)) f.seen = count;
 }
 
+bool count_still_placed(const open_file& f) {
+    const int64_t first = f.header->index_offset + int64_t{r3_at_entry_reserved};
+    if (f.count_at == first) return true;
+    unsigned char raw[count_bytes];
+    return files().read_at(f.fh, raw, sizeof raw, first) == static_cast<long>(sizeof raw) && !room_for_count(raw);
+}
+
 bool count_unchanged(const open_file& f) {
     uint32_t count = 0;
-    return !f.left_behind && read_count(f, count) && count == f.seen;
+    return !f.left_behind && read_count(f, count) && count == f.seen && count_still_placed(f);
 }
 
 namespace {
@@ -314,10 +212,14 @@ int announce(const open_file& f, const char* name, read_turn& t) {
 // Whether the odd count a reader meets is one a killed writer left: it has
 // stood still a while, and no open holds the file for writing. Where locks
 // are refused nothing says so, and the reader waits it out.
-bool left_by_killed_writer(const open_file& f, uint32_t count, read_turn& t) {
+// The count is watched where it is kept in the file open now: an odd count
+// met before a compaction replaced the file says nothing of its successor.
+bool left_by_killed_writer(const open_file& f, int64_t at, uint32_t count, read_turn& t) {
     const auto now = clock_type::now();
-    if (count != t.odd || t.odd_since == clock_type::time_point{}) {
+    if (count != t.odd || at != t.odd_at || f.fh != t.odd_fh || t.odd_since == clock_type::time_point{}) {
         t.odd = count;
+        t.odd_at = at;
+        t.odd_fh = f.fh;
         t.odd_since = now;
         return false;
     }
@@ -331,7 +233,7 @@ int wait_settled(const open_file& f, int64_t at, const char* path, const char* n
                  uint32_t& count) {
     for (int round = 0;; ++round) {
         if (!read_count_at(f.fh, at, count)) return fail(name, ERR_READ, path);
-        if ((count & 1) == 0 || left_by_killed_writer(f, count, t)) return 0;
+        if ((count & 1) == 0 || left_by_killed_writer(f, at, count, t)) return 0;
         if (clock_type::now() >= t.until) return reader_gave_up(path, name);
         if (int rc = announce(f, name, t)) return rc;
         back_off(round);
@@ -384,6 +286,11 @@ read_turn::~read_turn() {
 
 int enter_read(open_file& f, const char* name, read_turn& t, bool& again) {
     if (int rc = announce(f, name, t)) return rc;
+    if (!count_still_placed(f)) {
+        // Made anew under this open: read again wherever its count is now.
+        const std::string path = f.path();
+        return load_settled(f, path.c_str(), name, t);
+    }
     uint32_t count = 0;
     if (int rc = wait_settled(f, f.count_at, f.path(), name, t, count)) return rc;
     if (count == f.seen && !f.left_behind) return 0;
@@ -409,14 +316,18 @@ int enter_read(open_file& f, const char* name, read_turn& t, bool& again) {
 
 int load_for_reading(open_file& f, const char* path) {
     read_turn t(f);
+    return load_settled(f, path, "OPEN_R3", t);
+}
+
+int load_settled(open_file& f, const char* path, const char* name, read_turn& t) {
     for (;;) {
         // The header says where the count is; it is read again as of the count.
         f.header.reset();
         if (int rc = load_header(f, path)) return rc;
         int64_t at = -1;
-        if (!locate_count(f.fh, *f.header, at)) return fail("OPEN_R3", ERR_READ, path);
+        if (!locate_count(f.fh, *f.header, at)) return fail(name, ERR_READ, path);
         uint32_t count = 0;
-        if (int rc = wait_settled(f, at, path, "OPEN_R3", t, count)) return rc;
+        if (int rc = wait_settled(f, at, path, name, t, count)) return rc;
         open_file fresh;
         bool moved = false;
         const int rc = read_as_of(f, path, at, count, fresh, moved);
@@ -429,8 +340,8 @@ int load_for_reading(open_file& f, const char* path) {
             return rc;
         }
         if (rc != 0) err_clear();
-        if (clock_type::now() >= t.until) return reader_gave_up(path, "OPEN_R3");
-        if (int announced = announce(f, "OPEN_R3", t)) return announced;
+        if (clock_type::now() >= t.until) return reader_gave_up(path, name);
+        if (int announced = announce(f, name, t)) return announced;
     }
 }
 

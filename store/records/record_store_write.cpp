@@ -41,6 +41,13 @@ int update_index(open_file& f, int number, const r3_index_entry& e) {
     return 0;
 }
 
+void clear_mark(const open_file& f, r3_index_entry& e) {
+    if (!is_replaced(e)) return;
+    const bool before_count = f.count_at < 0 || e.position + int64_t{r3_at_entry_reserved} < f.count_at;
+    if (before_count) std::memcpy(e.reserved, no_count_mark, sizeof e.reserved);
+    else std::memset(e.reserved, 0, sizeof e.reserved);
+}
+
 int settle_copies(open_file& f) {
     for (int n : f.index.shared_keys()) {
         const r3_index_entry& e = f.index.at(n);
@@ -62,7 +69,7 @@ int settle_copies(open_file& f) {
             if (c == keep) continue;
             r3_index_entry older = f.index.at(c);
             older.type = r3_type_deleted;
-            if (is_replaced(older)) std::memset(older.reserved, 0, sizeof older.reserved);
+            clear_mark(f, older);
             if (f.mode == R3_MODE_READ) f.index.set(c, older);
             else if (int rc = update_index(f, c, older)) return rc;
         }
@@ -142,7 +149,7 @@ int retire(open_file& f, int number, const unsigned char* reserved) {
     r3_index_entry e = f.index.at(number);
     e.type = r3_type_deleted;
     if (reserved) std::memcpy(e.reserved, reserved, sizeof e.reserved);
-    if (is_replaced(e)) std::memset(e.reserved, 0, sizeof e.reserved);
+    clear_mark(f, e);
     return update_index(f, number, e);
 }
 
@@ -163,10 +170,13 @@ int retire_others(open_file& f, const r3_key& k, int keep, int old, const unsign
 // index through compaction when it is full.
 int place_new(slot& s, int slot_number, int64_t allocation, int& number, r3_index_entry& e) {
     open_file& f = s.file;
-    number = f.index.first_deleted_fitting(allocation);
+    // Where no entry has room for the change count, readers keep the index
+    // they opened with: no record goes where one they may name still lies,
+    // and the space comes back only with a compaction.
+    number = f.count_at >= 0 ? f.index.first_deleted_fitting(allocation) : -1;
     if (number >= 0) {
         e = f.index.at(number);
-        if (is_replaced(e)) std::memset(e.reserved, 0, sizeof e.reserved);
+        clear_mark(f, e);
         return e.position > 0 ? 0 : fail("R3WRITE", R3_ERR_DAMAGED, f.path());
     }
     number = f.index.first_free();
@@ -185,7 +195,7 @@ int place_new(slot& s, int slot_number, int64_t allocation, int& number, r3_inde
     e.offset = static_cast<int32_t>(offset);
     e.allocated = static_cast<int32_t>(allocation);
     // Reserved bytes are carried through, but for a mark no new record has.
-    if (is_replaced(e)) std::memset(e.reserved, 0, sizeof e.reserved);
+    clear_mark(f, e);
     return 0;
 }
 
@@ -288,7 +298,7 @@ int R3WRITE(r3_handle handle, int type, int key, int subkey, const void* header,
     if (s->file.mode == R3_MODE_READ) return fail("R3WRITE", ERR_WRITE, s->file.path(), "File is open for reading only.");
     record_parts p{static_cast<const unsigned char*>(header), header_length,
                    static_cast<const unsigned char*>(data), data_length};
-    change_scope change(*s);
+    change_scope change(s->file);
     return write_record(*s, handle, r3_key{type, key, subkey}, p);
 }
 
@@ -304,7 +314,7 @@ int R3DELETE(r3_handle handle, int type, int key, int subkey) {
     for (int n : f.index.matches(type, key, subkey))
         if (f.index.at(n).type != r3_type_free) found.push_back(n);
     if (found.empty()) return fail("R3DELETE", R3_ERR_NO_RECORD);
-    change_scope change(*s);
+    change_scope change(s->file);
     // The first match, and any live copy of the same key a cut-off move left.
     for (size_t i = 0; i < found.size(); ++i) {
         if (i > 0 && f.index.at(found[i]).type == r3_type_deleted) continue;

@@ -212,14 +212,12 @@ int copy_whole_file(const char* from, const char* to) {
     // Open to nobody the original is not open to before it holds a byte,
     // and to its owner (who made it) for the steps that write it by name.
     plat::file_access access;
-    out.fh = fs.open(to, plat::f_write | plat::f_create | plat::f_truncate | plat::f_private);
+    const bool known = plat::access_of(in.fh, access);
+    access.mode |= 0600;
+    out.fh = plat::open_work_file(to, plat::f_write | plat::f_truncate | plat::f_private, known ? &access : nullptr);
     if (out.fh < 0) {
         err_set("copy_whole_file", ERR_CREATE, to, nullptr);
         return ERR_CREATE;
-    }
-    if (plat::access_of(in.fh, access)) {
-        access.mode |= 0600;
-        plat::give_access(out.fh, access);
     }
     int code = copy_blocks(in.fh, out.fh);
     if (code == 0 && fs.sync(out.fh) != 0) code = ERR_WRITE;

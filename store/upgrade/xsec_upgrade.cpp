@@ -10,6 +10,7 @@
 // new file.
 #include "store/upgrade/revision_upgrade.h"
 
+#include "platform/sys/files.h"
 #include "store/base/errors.h"
 #include "store/upgrade/curve_fixes.h"
 #include "store/upgrade/upgrade_files.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -92,6 +94,8 @@ int carry_records(const char* path, const char* work, const std::vector<unread_c
         xsec_close(from);
         return err_code();
     }
+    // The copies go to the work file in one burst, which its close ends.
+    r3_batch_begin(to);
     r3_index_entry* list = nullptr;
     int n = R3LIST(from, &list);
     int rc = err_code();
@@ -147,6 +151,15 @@ bool repair_wells(xs_dat* xs, int code, const crvtype_list* list, const std::vec
 int rebuild(const char* path, xs_dat* xs, const char* work, const std::vector<unread_curve>& moved,
             std::vector<unread_curve>* left_out) {
     discard_work_file(work);
+    // The new section is the original's to read from its first byte: made
+    // with its permission bits and group, then filled by the section writer.
+    plat::file_access access;
+    if (plat::access_of(std::string_view(path), access)) {
+        xs->info.well_count = xs->well_count;
+        const r3_handle made = xsec_create_work_file(work, &xs->info, access);
+        if (made <= 0) return err_code();
+        xsec_close(made);
+    }
     build_cross_section(work, xs);
     if (err_code()) return err_code();
     return carry_records(path, work, moved, left_out);

@@ -66,7 +66,9 @@ r3_handle reopen_converted(const char* path, int mode) {
 
 void xsec_set_revision_upgrade(xsec_revision_upgrade_fn upgrade) { revision_upgrade.store(upgrade); }
 
-r3_handle xsec_create(const char* path, xsec_info* info) {
+namespace {
+
+r3_handle create_section(const char* path, xsec_info* info, const plat::file_access* like) {
     if (!path) {
         err_set("xsec_create()", ERR_XSEC_NO_FILENAME, "NULL filename", nullptr);
         return -1;
@@ -79,7 +81,9 @@ r3_handle xsec_create(const char* path, xsec_info* info) {
     // Each step is judged by its own result, never by the stack, which may
     // hold a caller's earlier report.
     r3_handle handle = 0;
-    if (r3_create_new(path, &handle, xsec_type_name, info->well_count * entries_per_well, nullptr) != 0) {
+    const int entries = info->well_count * entries_per_well;
+    if ((like ? r3_create_work_file(path, &handle, xsec_type_name, entries, *like)
+              : r3_create_new(path, &handle, xsec_type_name, entries, nullptr)) != 0) {
         err_trace("xsec_create()", "ERROR: Creating Cross Section %s", path);
         return -1;
     }
@@ -100,6 +104,14 @@ r3_handle xsec_create(const char* path, xsec_info* info) {
     close_handle(handle);
     plat::file_layer().remove(path);
     return -1;
+}
+
+} // namespace
+
+r3_handle xsec_create(const char* path, xsec_info* info) { return create_section(path, info, nullptr); }
+
+r3_handle xsec_create_work_file(const char* path, xsec_info* info, const plat::file_access& like) {
+    return create_section(path, info, &like);
 }
 
 r3_handle xsec_open_rev(const char* path, int mode, int* revision_code) {

@@ -14,6 +14,9 @@
 // well), only where no file has the name yet. The handle, or -1 with the
 // fault on the stack and no file left.
 r3_handle xsec_create(const char* path, xsec_info* info);
+// xsec_create for a work file that is to replace a section: it takes like's
+// permission bits and group before it holds a byte.
+r3_handle xsec_create_work_file(const char* path, xsec_info* info, const plat::file_access& like);
 // Opens an existing cross-section file (mode as for R3OPEN), converting an
 // old revision first. -1 with the fault on the stack and nothing open.
 r3_handle xsec_open(const char* path, int mode);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iterator>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -183,6 +184,46 @@ TEST_F(Paths, AReplacedFileKeepsItsPermissionsAndItsLink) {
     EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600));
     EXPECT_EQ(std::distance(fs::directory_iterator(root() + "/Wells"), fs::directory_iterator()), 2)
         << "no temporary file left";
+}
+
+// A work file that is to replace a file has that file's bits and group
+// before it holds a byte, whatever the umask; without one to replace it is
+// its owner's alone when asked, else made as the umask says.
+TEST_F(Paths, AWorkFileHasTheAccessOfTheFileItReplacesFromItsFirstByte) {
+    gid_t groups[64];
+    const int n = ::getgroups(64, groups);
+    const gid_t other = n > 0 ? groups[n - 1] : ::getegid();  // a group of ours, maybe not the first
+    const struct {
+        const char* what;
+        bool like;
+        unsigned mode;
+        int flags;
+        unsigned want;
+    } cases[] = {
+        {"a shared file", true, 0660, 0, 0660},
+        {"a private file", true, 0600, 0, 0600},
+        {"a file others read", true, 0644, 0, 0644},
+        {"none, private", false, 0, plat::f_private, 0600},
+        {"none, as the umask says", false, 0, 0, 0644},
+    };
+    const mode_t umask_before = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string work = root() + "/work-" + std::to_string(c.mode) + c.what;
+        const plat::file_access like{c.mode, static_cast<unsigned>(other)};
+        const int fh = plat::open_work_file(work.c_str(), plat::f_readwrite | plat::f_exclusive | c.flags,
+                                            c.like ? &like : nullptr);
+        ASSERT_GE(fh, 0);
+        struct stat st{};
+        ASSERT_EQ(::fstat(fh, &st), 0);
+        EXPECT_EQ(st.st_size, 0) << "nothing written yet";
+        EXPECT_EQ(st.st_mode & 07777, c.want);
+        if (c.like) {
+            EXPECT_EQ(st.st_gid, other);
+        }
+        plat::file_layer().close(fh);
+    }
+    ::umask(umask_before);
 }
 
 } // namespace

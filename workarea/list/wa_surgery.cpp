@@ -80,13 +80,11 @@ bool rename_over(const std::string& temp, const std::string& list, const char* n
 // it holds a byte, so a list the work area's group shares stays theirs.
 int write_copy(const std::string& temp, const std::string& bytes, const plat::file_access* list_access) {
     plat::file_ops& io = plat::file_layer();
-    int fh = io.open(temp.c_str(), plat::f_readwrite | plat::f_create | plat::f_truncate |
-                                       (list_access ? plat::f_private : 0));
+    int fh = plat::open_work_file(temp.c_str(), plat::f_readwrite | plat::f_truncate, list_access);
     if (fh < 0) {
         err_set("wa_publish()", ERR_CREATE, temp.c_str(), nullptr);
         return -1;
     }
-    if (list_access) plat::give_access(fh, *list_access);
     long size = static_cast<long>(bytes.size());
     if (plat::try_lock(fh, plat::lock_kind::exclusive) != 0 ||
         bigwrite(fh, bytes.data(), size) != size || io.sync(fh) != 0) {

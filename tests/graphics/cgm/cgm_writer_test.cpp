@@ -24,6 +24,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -275,6 +276,34 @@ TEST_F(CgmWriter, AMetafileHasItsPrologueAndEveryFileDefinesItsOwnAttributes) {
     EXPECT_EQ(first.back().id, 2);
     EXPECT_EQ(cgm_current().out, nullptr);
     EXPECT_EQ(cgm_open((dir.file("missing") + "/x.cgm").c_str(), 1, ""), nullptr);
+}
+
+// A plot that replaces one is written to a file that has the old plot's
+// permission bits and group before its first byte, whatever the umask, and
+// the published plot keeps them.
+TEST_F(CgmWriter, APlotThatReplacesOneHasItsAccessFromItsFirstByte) {
+    fwtest::scratch_dir dir;
+    const std::string plot = dir.file("shared.cgm");
+    for (const unsigned mode : {0660u, 0600u}) {
+        SCOPED_TRACE(mode);
+        fwtest::write_bytes(plot, "an older plot");
+        ASSERT_EQ(::chmod(plot.c_str(), mode), 0);
+        struct stat old_plot{};
+        ASSERT_EQ(::stat(plot.c_str(), &old_plot), 0);
+        const mode_t umask_before = ::umask(022);
+        FILE* f = cgm_open(plot.c_str(), 1, dir.path().c_str());
+        ::umask(umask_before);
+        ASSERT_NE(f, nullptr);
+        struct stat work{};
+        ASSERT_EQ(::fstat(::fileno(f), &work), 0);
+        EXPECT_EQ(work.st_mode & 07777, mode) << "the work file, as it is made";
+        EXPECT_EQ(work.st_gid, old_plot.st_gid);
+        ASSERT_EQ(cgm_close(f), 0);
+        struct stat published{};
+        ASSERT_EQ(::stat(plot.c_str(), &published), 0);
+        EXPECT_EQ(published.st_mode & 07777, mode);
+        EXPECT_EQ(published.st_gid, old_plot.st_gid);
+    }
 }
 
 // The error stack's top entry: code and message.

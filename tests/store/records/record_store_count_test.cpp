@@ -258,7 +258,8 @@ TEST_F(RecordStoreCount, AnOddCountAKilledWriterLeftIsSettled) {
         if (child == 0) {
             r3_handle w = 0;
             if (R3OPEN(p.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(1);
-            if (write_rec(w, 90, 2, 0, "", "cut") != 0) _exit(2);
+            // A batch keeps the write's change open past the call.
+            if (r3_batch_begin(w) != 0 || write_rec(w, 90, 2, 0, "", "cut") != 0) _exit(2);
             _exit(0); // killed as it were: no close, no clean-up at exit
         }
         int status = 0;

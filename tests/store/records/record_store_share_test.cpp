@@ -1,6 +1,6 @@
 // Readers while another program writes: a child process replaces records
 // of changing sizes (reusing the space of the ones it replaced, and
-// compacting now and then) while this one reads them in short sessions and
+// compacting now and then; half the time in batches) while this one reads them in short sessions and
 // through a handle it keeps open. Every record read is one the writer
 // wrote whole and none is older than the last round the writer finished
 // before the read began, whatever each side's lock calls answer (kept,
@@ -16,11 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace r3test;
 
@@ -116,9 +118,12 @@ TEST_P(RecordStoreSharing, ReadersNeverSeeHalfAWriteNorAnOldOne) {
         r3_handle w = 0;
         if (R3OPEN(path.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(1);
         for (int round = 1; round <= rounds; ++round) {
+            // Rounds 1-50 of every hundred run in batches of ten rounds.
+            if (round % 100 < 50 && round % 10 == 1) r3_batch_begin(w);
             for (int key = 1; key <= keys; ++key) write_version(w, key, round);
             if (round % 250 == 0 && R3COMPACT(&w, 0) != 0) _exit(3);
             shared->done.store(round);
+            if (round % 10 == 0) r3_batch_end(w);
         }
         _exit(R3CLOSE(&w) == 0 ? 0 : 4);
     }
@@ -249,6 +254,80 @@ TEST(RecordStoreReplaced, AReaderInItsTurnAsACompactionEndsDoesNotKeepOthersOnTh
 
 constexpr plat::fs_refusals locks_kept{}, locks_refused{.record_locks = true},
     locks_pretended{.pretended_locks = true};
+
+// A well of 20,000 records beside a writer that never stops (one batch
+// after another): where the readers' locks reach the writer, every open for
+// reading and every read gets its turn, however long the index takes to
+// read: the writer lets a reader in its turn go first at every change.
+// (Where they do not, the writer's pauses are all a reader has, and whether
+// they suffice depends on the machine: no test here.)
+TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverStops) {
+    constexpr int records = 20000;
+    const struct {
+        const char* what;
+        plat::fs_refusals writer, readers;
+    } setups[] = {
+        {"locks kept", locks_kept, locks_kept},
+    };
+    fwtest::scratch_dir dir;
+    const std::string path = dir.file("large.wel");
+    r3_handle h = 0;
+    ASSERT_EQ(R3CREATE(path.c_str(), &h, "WELLFILE", records + 16, nullptr), 0);
+    {
+        r3_batch batch(h);
+        for (int key = 1; key <= records; ++key) ASSERT_EQ(write_rec(h, kind, key, 0, "", content(kind, key, 0, 40)), 0);
+    }
+    R3CLOSE(&h);
+    for (const auto& setup : setups) {
+        SCOPED_TRACE(setup.what);
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
+        const pid_t writer = fork();
+        if (writer == 0) {
+            plat::set_fs_refusals(setup.writer);
+            r3_handle w = 0;
+            if (R3OPEN(path.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(1);
+            r3_batch_begin(w);
+            for (int round = 0;; ++round) {
+                const int key = 1 + round % 50;
+                if (write_rec(w, kind, key, 0, "", content(kind, key, 0, 40)) != 0) _exit(2);
+                if (round == 100 && write(started[1], "w", 1) != 1) _exit(3);
+                if (round % 500 == 499) {
+                    r3_batch_end(w);
+                    r3_batch_begin(w);
+                }
+            }
+        }
+        char c = 0;
+        ASSERT_EQ(read(started[0], &c, 1), 1);
+        plat::set_fs_refusals(setup.readers);
+        std::vector<std::string> refused;
+        for (int open = 0; open < 10; ++open) {
+            r3_handle reader = 0;
+            if (R3OPEN(path.c_str(), &reader, R3_MODE_READ) != 0) {
+                refused.push_back("open " + std::to_string(open) + ": " + err_entry_at(0)->message);
+                err_clear();
+                continue;
+            }
+            for (int key : {25, 51, records}) {
+                const record r = read_rec(reader, kind, key, 0);
+                if (r.rc != 0) refused.push_back("read of " + std::to_string(key) + ": " + err_entry_at(0)->message);
+                else EXPECT_EQ(r.data, content(kind, key, 0, 40)) << key;
+                err_clear();
+            }
+            R3CLOSE(&reader);
+        }
+        plat::set_fs_refusals({});
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+        close(started[0]);
+        close(started[1]);
+        EXPECT_TRUE(refused.empty()) << refused.size() << " refused, first " << refused.front();
+        // The killed writer's odd count is made even before the next setup.
+        ASSERT_EQ(R3OPEN(path.c_str(), &h, R3_MODE_READWRITE), 0);
+        R3CLOSE(&h);
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(, RecordStoreSharing,
                          ::testing::Values(lock_setup{"WithLocks", locks_kept, locks_kept},

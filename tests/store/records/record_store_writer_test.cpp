@@ -162,7 +162,11 @@ TEST_F(RecordStoreWriters, AKeyHeldTwiceIsSettledOnDiskOnlyByAWriterAndOnlyAfter
         R3CLOSE(&h);
         const std::string after = fwtest::read_bytes(path());
         EXPECT_EQ(le32(after, 256), r3_type_deleted) << "the older copy retired on disk";
-        EXPECT_EQ(without_count(after).substr(256 + 24, 8), std::string(8, '\0')) << "and its mark cleared";
+        // The mark goes; the count stays in the entry where readers found
+        // it (the first with room: the marked one had none), so the retired
+        // entry takes bytes that give it none either.
+        EXPECT_EQ(after.substr(256 + 24, 8), std::string("r3-\0\0\0\0\0", 8)) << "and its mark cleared";
+        EXPECT_EQ(after.substr(256 + 32 + 24, 3), "r3c");
         EXPECT_EQ(le32(after, 256 + 32), 90);
     }
 }

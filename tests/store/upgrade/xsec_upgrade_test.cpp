@@ -4,6 +4,7 @@
 // settings root of its own.
 #include "store/upgrade/revision_upgrade.h"
 
+#include "platform/sys/file_io.h"
 #include "platform/ui/message_box.h"
 #include "store/xsection/xsec_file.h"
 #include "store/xsection/xsec_section.h"
@@ -16,6 +17,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace {
@@ -235,15 +237,52 @@ TEST_F(XsecUpgrade, AWellWithAnUnreadableCurveKeepsEveryCurve) {
     EXPECT_EQ(fwtest::read_bytes(path + ".rev0"), before) << "the original is kept beside it";
 }
 
+// The permission bits of every file written, as they stood at its first
+// write, by the file's name.
+class first_write_modes : public plat::file_ops_forward {
+public:
+    first_write_modes() : file_ops_forward(plat::posix_file_ops()) {}
+    std::map<std::string, unsigned> modes;
+
+    long write(int fh, const void* b, size_t n) override {
+        note(fh);
+        return file_ops_forward::write(fh, b, n);
+    }
+    long write_at(int fh, const void* b, size_t n, int64_t at) override {
+        note(fh);
+        return file_ops_forward::write_at(fh, b, n, at);
+    }
+
+private:
+    void note(int fh) {
+        struct stat st{};
+        std::error_code ec;
+        const auto name = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fh), ec).filename().string();
+        if (!ec && ::fstat(fh, &st) == 0) modes.emplace(name, st.st_mode & 07777);
+    }
+};
+
 // A rebuilt section keeps the original's permission bits whatever the
-// umask, and the kept original is open to nobody the original was not.
+// umask, from the first byte of its work file on, and the kept original is
+// open to nobody the original was not.
 TEST_F(XsecUpgrade, ARebuiltSectionKeepsThePermissions) {
     const mode_t umask_before = ::umask(022);
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-    r3_handle h = xsec_open(path.c_str(), R3_MODE_READ);
-    ASSERT_GT(h, 0);
-    xsec_close(h);
+    first_write_modes layer;
+    {
+        plat::scoped_file_layer watch(layer);
+        r3_handle h = xsec_open(path.c_str(), R3_MODE_READ);
+        ASSERT_GT(h, 0);
+        xsec_close(h);
+    }
     ::umask(umask_before);
+    size_t work_files = 0;
+    for (const auto& [name, mode] : layer.modes) {
+        if (name.find(".upgrade-") == std::string::npos) continue;
+        ++work_files;
+        EXPECT_EQ(mode, 0600u) << name << " at its first write";
+    }
+    EXPECT_GT(work_files, 0u);
     EXPECT_EQ(fwtest::read_bytes(path)[24], 2);
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0600));
     EXPECT_EQ(std::filesystem::status(path + ".rev0").permissions(), std::filesystem::perms(0600));

@@ -1,0 +1,252 @@
+// The record store in a host program: it runs only inside the caller's own
+// calls (no thread of its own, no change left open after a call outside a
+// batch), so a plug-in holding it unloads at any moment, a program ends
+// with files open without a fault and with its output flushed, and a child
+// forked while another thread opens and closes files opens its own.
+#include "store/records/record_store.h"
+
+#include "tests/store/records/record_store_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+using namespace r3test;
+
+namespace {
+
+// The change count where these files keep it: the first entry's reserved
+// bytes, the tag "r3c" then the count.
+int32_t count_in(const std::string& p) {
+    const std::string bytes = fwtest::read_bytes(p);
+    return bytes.compare(256 + 24, 3, "r3c") == 0 ? le32(bytes, 256 + 28) : 0;
+}
+
+// Whether a file whose path holds name is mapped into this process.
+bool mapped(const std::string& name) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(name) != std::string::npos) return true;
+    return false;
+}
+
+size_t threads_running() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+// Waits for the child and says how it ended.
+std::string ending_of(pid_t child) {
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return "not waited for";
+    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+    return "status " + std::to_string(WEXITSTATUS(status));
+}
+
+class RecordStoreHost : public store_test {};
+
+// Each write, delete and compaction outside a batch opens its change and
+// ends it before it returns: the count is even after every call, and no
+// thread is left to end anything later.
+TEST_F(RecordStoreHost, EveryCallOutsideABatchEndsItsChangeOnTheCallersThread) {
+    const size_t threads = threads_running();
+    const std::string p = path();
+    r3_handle h = create(p, 16);
+    const struct {
+        const char* what;
+        std::function<int()> call;
+    } calls[] = {
+        {"a write", [&] { return write_rec(h, 90, 1, 0, "h", "first"); }},
+        {"a second write", [&] { return write_rec(h, 90, 2, 0, "h", "second"); }},
+        {"a write that moves a record", [&] { return write_rec(h, 90, 1, 0, "h", "first again"); }},
+        {"a delete", [&] { return R3DELETE(h, 90, 2, 0); }},
+        {"a compaction", [&] { return R3COMPACT(&h, 4); }},
+    };
+    int32_t before = count_in(p);
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.call(), 0);
+        const int32_t after = count_in(p);
+        EXPECT_EQ(after % 2, 0) << "no change is left open";
+        EXPECT_NE(after, before) << "the change was counted";
+        before = after;
+    }
+    EXPECT_EQ(threads_running(), threads) << "the store started no thread";
+    EXPECT_EQ(read_rec(h, 90, 1, 0).data, "first again");
+}
+
+// Within a batch one change stays open from call to call; the writer still
+// ends it once it has run its span, even when the calls never stop, and
+// the batch's end (or a close) ends the one still open. Batches nest.
+TEST_F(RecordStoreHost, ABatchKeepsItsChangeOpenAcrossCallsAndEndsIt) {
+    const std::string p = path();
+    r3_handle h = create(p, 16);
+    ASSERT_EQ(r3_batch_begin(h), 0);
+    ASSERT_EQ(write_rec(h, 90, 1, 0, "h", "one"), 0);
+    const int32_t open = count_in(p);
+    EXPECT_EQ(open % 2, 1) << "the change stays open for the next call";
+    {
+        r3_batch inner(h);
+        ASSERT_EQ(write_rec(h, 90, 2, 0, "h", "two"), 0);
+    }
+    EXPECT_EQ(count_in(p) % 2, 1) << "an inner batch's end leaves the outer one's change open";
+    // Rewriting one record without a pause: the change ends by itself and
+    // another opens above it.
+    int32_t now = open;
+    for (int round = 0; now == open; ++round) {
+        ASSERT_EQ(write_rec(h, 90, 3, 0, "h", content(90, 3, 0, 100, round)), 0);
+        now = count_in(p);
+    }
+    EXPECT_GT(now, open);
+    ASSERT_EQ(r3_batch_end(h), 0);
+    EXPECT_EQ(count_in(p) % 2, 0) << "the batch's end ends its change";
+    EXPECT_EQ(r3_batch_end(h), 0) << "an end with no batch held does nothing";
+
+    ASSERT_EQ(r3_batch_begin(h), 0);
+    ASSERT_EQ(write_rec(h, 90, 4, 0, "h", "four"), 0);
+    EXPECT_EQ(count_in(p) % 2, 1);
+    ASSERT_EQ(R3CLOSE(&h), 0);
+    EXPECT_EQ(count_in(p) % 2, 0) << "a close ends the change of a batch still held";
+
+    EXPECT_EQ(r3_batch_begin(h), R3_ERR_HANDLE);
+    err_clear();
+    ASSERT_EQ(R3OPEN(p.c_str(), &h, R3_MODE_READ), 0);
+    {
+        r3_batch reading(h);
+        EXPECT_EQ(R3LIST(h, nullptr), 4);
+    }
+    EXPECT_EQ(read_rec(h, 90, 4, 0).data, "four");
+}
+
+// A program that ends (exit, not a kill) with files open for writing, one
+// of them inside a batch: it ends with status 0, its buffered output
+// arrives, and every record it wrote reads back.
+TEST_F(RecordStoreHost, AProgramThatEndsWithFilesOpenForWritingEndsCleanly) {
+    const std::string plain = path("plain.dat"), batched = path("batched.dat");
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        dup2(out[1], STDOUT_FILENO);
+        std::setvbuf(stdout, nullptr, _IOFBF, 4096);  // held until the program ends
+        r3_handle a = 0, b = 0;
+        if (R3CREATE(plain.c_str(), &a, "WELLFILE", 16, nullptr) != 0) _exit(1);
+        if (R3CREATE(batched.c_str(), &b, "WELLFILE", 16, nullptr) != 0) _exit(1);
+        r3_batch_begin(b);
+        for (int key = 1; key <= 20; ++key) {
+            if (write_rec(a, 90, key, 0, "h", content(90, key, 0, 300)) != 0) _exit(2);
+            if (write_rec(b, 90, key, 0, "h", content(90, key, 1, 300)) != 0) _exit(2);
+        }
+        std::printf("written");
+        std::exit(0);
+    }
+    close(out[1]);
+    std::string said;
+    char buffer[64];
+    for (long n; (n = read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+    close(out[0]);
+    EXPECT_EQ(ending_of(child), "status 0");
+    EXPECT_EQ(said, "written") << "the program's buffered output was flushed";
+    for (const auto& [p, version] : {std::pair{plain, 0}, std::pair{batched, 1}}) {
+        SCOPED_TRACE(p);
+        r3_handle h = 0;
+        ASSERT_EQ(R3OPEN(p.c_str(), &h, R3_MODE_READ), 0);
+        for (int key = 1; key <= 20; ++key) EXPECT_EQ(read_rec(h, 90, key, 0).data, content(90, key, version, 300));
+        R3CLOSE(&h);
+    }
+}
+
+// Children forked while another thread opens and closes files, for writing
+// and for reading, each open and write files of their own: none hangs on a
+// lock the other thread held as it forked.
+TEST_F(RecordStoreHost, ChildrenForkedWhileAnotherThreadOpensAndClosesOpenTheirOwnFiles) {
+    const std::string shared = path("shared.dat");
+    r3_handle h = create(shared, 16);
+    ASSERT_EQ(write_rec(h, 90, 1, 0, "h", "shared"), 0);
+    R3CLOSE(&h);
+    std::atomic<bool> stop{false};
+    std::thread busy([&] {
+        while (!stop) {
+            r3_handle w = 0;
+            if (R3OPEN(shared.c_str(), &w, R3_MODE_READWRITE) == 0) R3CLOSE(&w);
+            r3_handle r = 0;
+            if (R3OPEN(shared.c_str(), &r, R3_MODE_READ) == 0) R3CLOSE(&r);
+            err_clear();
+        }
+    });
+    std::vector<std::string> endings;
+    for (int n = 0; n < 300; ++n) {
+        const std::string own = path("child" + std::to_string(n % 4) + ".dat");
+        const pid_t child = fork();
+        if (child == 0) {
+            r3_handle c = 0;
+            if (R3CREATE(own.c_str(), &c, "WELLFILE", 16, nullptr) != 0) _exit(1);
+            if (write_rec(c, 90, 1, 0, "h", "own") != 0) _exit(2);
+            _exit(R3CLOSE(&c) == 0 ? 0 : 3);
+        }
+        const std::string ending = ending_of(child);
+        if (ending != "status 0") endings.push_back(std::to_string(n) + ": " + ending);
+    }
+    stop = true;
+    busy.join();
+    EXPECT_TRUE(endings.empty()) << endings.front();
+}
+
+// Loads the test plug-in, lets it write a file of 40 records at p and
+// unloads it at once; then checks that nothing of it is mapped or running
+// and that a fork calls nothing of it. 0, or which step failed.
+int load_write_unload(const std::string& p, int batched, size_t threads) {
+    void* plugin = dlopen(FENWOLD_STORE_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    if (!plugin) return 1;
+    auto write = reinterpret_cast<int (*)(const char*, int, int)>(dlsym(plugin, "store_plugin_write"));
+    if (!write || write(p.c_str(), 40, batched) != 0) return 2;
+    if (dlclose(plugin) != 0) return 3;
+    if (mapped(std::filesystem::path(FENWOLD_STORE_PLUGIN).filename().string())) return 4;
+    if (threads_running() != threads) return 5;
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    return ending_of(child) == "status 0" ? 0 : 6;
+}
+
+// A host loads a plug-in holding a store of its own, lets it write, and
+// unloads it at once: after its last write, and after a batch, again and
+// again. Nothing of the plug-in runs afterwards (no thread, no handler at
+// the next fork), it is no longer mapped, and every record it wrote reads
+// back. The host is a process of its own, which ends without the leak
+// check: each load leaves behind what the static set-up of the plug-in's
+// other layers (errors, windows, message boxes) allocates.
+TEST_F(RecordStoreHost, APlugInUnloadedRightAfterItsLastWriteLeavesNothingRunning) {
+    const pid_t host = fork();
+    if (host == 0) {
+        const size_t threads = threads_running();
+        for (int round = 0; round < 10; ++round)
+            for (int batched : {0, 1})
+                if (int step = load_write_unload(path("plugin" + std::to_string(round * 2 + batched)), batched, threads))
+                    _exit(10 * (round * 2 + batched) + step);
+        _exit(0);
+    }
+    ASSERT_EQ(ending_of(host), "status 0") << "10 x file + step: 1 load, 2 write, 3 unload, 4 still mapped, "
+                                              "5 a thread left, 6 a fork";
+    for (int n = 0; n < 20; ++n) {
+        r3_handle h = 0;
+        ASSERT_EQ(R3OPEN(path("plugin" + std::to_string(n)).c_str(), &h, R3_MODE_READ), 0) << n;
+        EXPECT_EQ(R3LIST(h, nullptr), 40);
+        EXPECT_EQ(read_rec(h, 90, 40, 0).data, "record 40" + std::string(200, 'x'));
+        R3CLOSE(&h);
+    }
+}
+
+} // namespace
