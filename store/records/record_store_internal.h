@@ -111,6 +111,9 @@ struct open_file {
     std::chrono::steady_clock::time_point change_began{}, change_ended{};
     bool change_ran_out = false;
     bool readers_unseen = false; // the reader mark's lock was refused to the writer
+    // What reading the index took this writer's open, an entry (0 where the
+    // open read none): readers are given their turn by it.
+    std::chrono::nanoseconds index_read_per_entry{};
     int batches = 0;
 
     const char* path() const { return header->path; }
@@ -201,7 +204,9 @@ int settle_copies(open_file& f);
 //   reads again.
 // Locks only make the waits short: a reader in its turn holds the reader
 // mark shared, and a writer about to open a change lets such readers go
-// first, for at most r3_writer_yield each change.
+// first, each change, for at most r3_writer_yield or, where longer, four
+// times what reading the whole index took the writer's own open (at most
+// r3_writer_yield_most): a reader as quick as the writer reads it in its turn.
 //
 // Nothing of this runs but inside the caller's own calls: a change opens
 // and ends within one operation, or within a batch the caller holds
@@ -231,8 +236,10 @@ inline constexpr auto r3_readers_wait = std::chrono::seconds(3);
 // not reach the writer find it still.
 inline constexpr auto r3_change_span = std::chrono::milliseconds(4);
 inline constexpr auto r3_change_pause = std::chrono::microseconds(100);
-// The longest a writer lets readers in their turn keep it from a change.
+// How long a writer lets readers in their turn keep it from a change: at
+// least r3_writer_yield, at most r3_writer_yield_most (see above).
 inline constexpr auto r3_writer_yield = std::chrono::milliseconds(50);
+inline constexpr auto r3_writer_yield_most = std::chrono::seconds(1);
 // How long an odd count must stand still, with no writer holding the file
 // by its locks, before readers take it as a killed writer's.
 inline constexpr auto r3_killed_writer_wait = std::chrono::milliseconds(300);

@@ -119,15 +119,23 @@ std::chrono::microseconds still_after_change(const open_file& f) {
     return std::clamp<std::chrono::microseconds>(reload, r3_change_pause, 2 * r3_change_span);
 }
 
+// How long readers in their turn may keep f's writer from a change: four
+// times what reading the index as it stands takes at the pace the writer's
+// own open read it, within r3_writer_yield and r3_writer_yield_most.
+std::chrono::nanoseconds readers_turn(const open_file& f) {
+    const auto reading = f.index_read_per_entry * static_cast<int64_t>(f.index.size()) * 4;
+    return std::clamp<std::chrono::nanoseconds>(reading, r3_writer_yield, r3_writer_yield_most);
+}
+
 // Before a change opens: a pause after one that ran its full length, and a
 // while for readers in their turn (holding the reader mark) to end it. A
-// reader that keeps the mark longer than r3_writer_yield (stopped, or
-// waiting on something else) costs each change that wait, and no more.
+// reader that keeps the mark longer than its turn (stopped, or waiting on
+// something else) costs each change that wait, and no more.
 void make_way_for_readers(open_file& f) {
     const auto now = clock_type::now();
     const auto still = still_after_change(f);
     if (f.change_ran_out && now < f.change_ended + still) std::this_thread::sleep_until(f.change_ended + still);
-    const auto until = clock_type::now() + r3_writer_yield;
+    const auto until = clock_type::now() + readers_turn(f);
     for (int round = 0;; ++round) {
         const int r = plat::try_lock(f.fh, plat::lock_kind::exclusive, plat::lock_part::reader_mark);
         f.readers_unseen = r == plat::lock_refused;
@@ -350,7 +358,10 @@ int load_for_writing(open_file& f, const char* path, r3_index* known) {
         if (int rc = load_header(f, path)) return rc;
     }
     if (!locate_count(f.fh, *f.header, f.count_at) || !read_count(f, f.seen)) return fail("OPEN_R3", ERR_READ, path);
+    const auto began = clock_type::now();
     int rc = load_file(f, path, known);
+    if (rc == 0 && !known && f.index.size() > 0)
+        f.index_read_per_entry = (clock_type::now() - began) / static_cast<int64_t>(f.index.size());
     // Copies settled on disk opened a change; an odd count a killed writer
     // left is made even, or readers would wait on it.
     end_change(f);
