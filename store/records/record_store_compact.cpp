@@ -311,7 +311,6 @@ int compact(slot& s, int number, int add, bool& closed) {
     note_look(folder_of_file(std::filesystem::path(target)));
     // The path now holds the compacted file, open under the copy's handle;
     // the old file's count moves on, which sends its readers to the new one.
-    end_change(f);
     mark_replaced(f);
     files().close(f.fh);
     open_file fresh;
@@ -325,6 +324,7 @@ int compact(slot& s, int number, int add, bool& closed) {
     }
     fresh.scratch = std::move(f.scratch);
     fresh.batches = f.batches;
+    fresh.index_read_per_entry = f.index_read_per_entry;
     fresh.tails.reset(fresh.index.size(), fresh.index.records_end(), true);
     s.file = std::move(fresh);
     return 0;
