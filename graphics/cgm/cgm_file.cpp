@@ -16,7 +16,6 @@
 #include <string_view>
 
 #include <stdio.h>
-#include <unistd.h>
 
 void cgm_page_setup(cgm_state* state, double width_in, double height_in, int dpi) {
     if (!state) return;
@@ -114,8 +113,11 @@ FILE* open_held(const std::string& target, std::string* temporary) {
         if (made < 0) return nullptr;
         FILE* out = ::fdopen(made, "w+b");
         if (!out) {
-            ::close(made);
-            ::unlink(temporary->c_str());
+            // The caller names fdopen's reason.
+            const int error = errno;
+            plat::file_layer().close(made);
+            plat::file_layer().remove(temporary->c_str());
+            errno = error;
             return nullptr;
         }
         const int fh = ::fileno(out);
