@@ -720,10 +720,19 @@ segy_presence segy_probe(const char* path, std::string* why) {
         *why = error ? std::strerror(error) : "the file does not open";
         return SEGY_UNOPENED;
     }
+    // Only a file too short for the headers is no SEG-Y by its size; a
+    // size or read the system refuses keeps the reference, with its reason.
     std::array<uint8_t, L::binary_size> bin{};
-    const bool whole = file_size(fh) >= L::first_trace && read_exact(fh, bin.data(), bin.size(), L::binary_header);
+    const int64_t size = file_size(fh);
+    errno = 0;
+    const long got = size >= L::first_trace ? plat::file_layer().read_at(fh, bin.data(), bin.size(), L::binary_header) : 0;
+    const int error = errno;
     plat::file_layer().close(fh);
-    if (!whole) return SEGY_NOT_SEGY;
+    if (size >= 0 && size < L::first_trace) return SEGY_NOT_SEGY;
+    if (size < 0 || got != static_cast<long>(bin.size())) {
+        *why = error ? std::strerror(error) : "the file does not read whole";
+        return SEGY_UNOPENED;
+    }
     const bool coded = code_meaning(i16_in(bin.data() + L::format.offset, true)) ||
                        code_meaning(i16_in(bin.data() + L::format.offset, false));
     return coded ? SEGY_PRESENT : SEGY_NOT_SEGY;

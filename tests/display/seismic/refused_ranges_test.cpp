@@ -3,6 +3,7 @@
 // under its own entry, the read-trace dialog shows it, and the cross
 // section says it and keeps the reference, offering removal only for a file
 // that is gone or is no SEG-Y file.
+#include "display/segy/segy_file.h"
 #include "display/seismic/prestack_traces.h"
 #include "display/seismic/read_trace_fields.h"
 #include "display/seismic/segy_field_readers.h"
@@ -10,6 +11,7 @@
 #include "display/seismic/seismic_register.h"
 #include "display/seismic/trace_load_dialogs.h"
 #include "display/timedepth/td_register.h"
+#include "platform/sys/file_io.h"
 #include "platform/testing/ui_driver.h"
 #include "resources/resources.h"
 #include "store/base/settings.h"
@@ -248,6 +250,29 @@ TEST_F(RefusedRangesInASection, YesRemovesOnlyTheFilesThatAreGoneOrNoSegy) {
     EXPECT_FALSE(stored(8));
     EXPECT_TRUE(stored(9)) << "a SEG-Y file the open refuses is kept";
     EXPECT_TRUE(stored(10)) << "a file that does not open is kept";
+}
+
+// A file layer whose reads fail as a failing disk's do.
+class failing_reads : public plat::file_ops_forward {
+  public:
+    failing_reads() : file_ops_forward(plat::posix_file_ops()) {}
+    long read_at(int, void*, size_t, int64_t) override {
+        errno = EIO;
+        return -1;
+    }
+};
+
+TEST_F(RefusedRanges, TheProbeTakesOnlyAShortFileForNoSegyAndAFailedReadForUnopened) {
+    std::string why;
+    const std::string short_file = folder.file("short.sgy");
+    fwtest::write_bytes(short_file, std::string(3599, ' '));
+    EXPECT_EQ(segy_probe(short_file.c_str(), &why), SEGY_NOT_SEGY);
+    EXPECT_EQ(segy_probe(varying.c_str(), &why), SEGY_PRESENT);
+    failing_reads layer;
+    plat::scoped_file_layer use(layer);
+    EXPECT_EQ(segy_probe(varying.c_str(), &why), SEGY_UNOPENED);
+    EXPECT_EQ(why, std::strerror(EIO)) << "the reason is the failed read's own";
+    EXPECT_EQ(segy_probe(short_file.c_str(), &why), SEGY_NOT_SEGY) << "its size alone tells";
 }
 
 } // namespace
