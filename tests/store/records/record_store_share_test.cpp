@@ -256,18 +256,27 @@ constexpr plat::fs_refusals locks_kept{}, locks_refused{.record_locks = true},
     locks_pretended{.pretended_locks = true};
 
 // A well of 20,000 records beside a writer that never stops (one batch
-// after another): where the readers' locks reach the writer, every open for
-// reading and every read gets its turn, however long the index takes to
-// read: the writer lets a reader in its turn go first at every change.
-// (Where they do not, the writer's pauses are all a reader has, and whether
-// they suffice depends on the machine: no test here.)
+// after another, rewriting fifty of them): whatever either side's lock
+// calls answer, every open for reading and every read gets its turn, and
+// reads only whole records, none older than the last version written
+// before the read began. Where locks are kept the writer lets a reader in
+// its turn go first; elsewhere a reader copies the index within the
+// stillness the writer keeps for that now and then, and reads a record
+// within one still moment.
 TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverStops) {
     constexpr int records = 20000;
+    constexpr int rewritten = 50;
     const struct {
         const char* what;
         plat::fs_refusals writer, readers;
     } setups[] = {
         {"locks kept", locks_kept, locks_kept},
+        {"locks refused", locks_refused, locks_refused},
+        {"the writer's refused", locks_refused, locks_kept},
+        {"the readers' refused", locks_kept, locks_refused},
+        {"locks pretended", locks_pretended, locks_pretended},
+        {"the writer's pretended", locks_pretended, locks_kept},
+        {"the readers' pretended", locks_kept, locks_pretended},
     };
     fwtest::scratch_dir dir;
     const std::string path = dir.file("large.wel");
@@ -275,11 +284,16 @@ TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverSto
     ASSERT_EQ(R3CREATE(path.c_str(), &h, "WELLFILE", records + 16, nullptr), 0);
     {
         r3_batch batch(h);
-        for (int key = 1; key <= records; ++key) ASSERT_EQ(write_rec(h, kind, key, 0, "", content(kind, key, 0, 40)), 0);
+        for (int key = 1; key <= records; ++key) write_version(h, key, 0);
     }
     R3CLOSE(&h);
+    // The last version of each rewritten key the writer finished.
+    auto* done = static_cast<std::atomic<int>*>(mmap(nullptr, sizeof(std::atomic<int>) * (rewritten + 1),
+                                                     PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(done, MAP_FAILED);
     for (const auto& setup : setups) {
         SCOPED_TRACE(setup.what);
+        for (int key = 0; key <= rewritten; ++key) new (&done[key]) std::atomic<int>(0);
         int started[2];
         ASSERT_EQ(pipe(started), 0);
         const pid_t writer = fork();
@@ -289,8 +303,9 @@ TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverSto
             if (R3OPEN(path.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(1);
             r3_batch_begin(w);
             for (int round = 0;; ++round) {
-                const int key = 1 + round % 50;
-                if (write_rec(w, kind, key, 0, "", content(kind, key, 0, 40)) != 0) _exit(2);
+                const int key = 1 + round % rewritten, version = 1 + round / rewritten;
+                write_version(w, key, version);
+                done[key].store(version);
                 if (round == 100 && write(started[1], "w", 1) != 1) _exit(3);
                 if (round % 500 == 499) {
                     r3_batch_end(w);
@@ -302,6 +317,7 @@ TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverSto
         ASSERT_EQ(read(started[0], &c, 1), 1);
         plat::set_fs_refusals(setup.readers);
         std::vector<std::string> refused;
+        int reads = 0, torn = 0, stale = 0;
         for (int open = 0; open < 10; ++open) {
             r3_handle reader = 0;
             if (R3OPEN(path.c_str(), &reader, R3_MODE_READ) != 0) {
@@ -309,10 +325,13 @@ TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverSto
                 err_clear();
                 continue;
             }
-            for (int key : {25, 51, records}) {
+            for (int key : {25, 26, 25, 51, records}) {
+                const int before = key <= rewritten ? done[key].load() : 0;
                 const record r = read_rec(reader, kind, key, 0);
+                ++reads;
                 if (r.rc != 0) refused.push_back("read of " + std::to_string(key) + ": " + err_entry_at(0)->message);
-                else EXPECT_EQ(r.data, content(kind, key, 0, 40)) << key;
+                else if (const int version = version_read(r, key); version < 0) ++torn;
+                else if (version < before) ++stale;
                 err_clear();
             }
             R3CLOSE(&reader);
@@ -323,10 +342,13 @@ TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverSto
         close(started[0]);
         close(started[1]);
         EXPECT_TRUE(refused.empty()) << refused.size() << " refused, first " << refused.front();
+        EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+        EXPECT_EQ(stale, 0) << "of " << reads << " reads";
         // The killed writer's odd count is made even before the next setup.
         ASSERT_EQ(R3OPEN(path.c_str(), &h, R3_MODE_READWRITE), 0);
         R3CLOSE(&h);
     }
+    munmap(done, sizeof(std::atomic<int>) * (rewritten + 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(, RecordStoreSharing,
