@@ -800,7 +800,7 @@ int R3READ(r3_handle handle, int type, int key, int subkey, unsigned char** head
             const int number = entry();
             return read(number < 0 ? nullptr : &f.index.at(number));
         },
-        entry, exact, [&] { return read_key_in_window(f, r3_key{type, key, subkey}, read); });
+        entry, exact, [&](int& result) { return read_key_in_window(f, r3_key{type, key, subkey}, read, result); });
     if (rc != 0) return rc;
     if (got.header) *header = got.header.release();
     if (header_length) *header_length = got.header_length;

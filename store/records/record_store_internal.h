@@ -351,15 +351,16 @@ int reader_gave_up(const char* path, const char* name);
 // count moved or is odd; differs: the entry (or the file) is no longer the
 // one f's index names.
 enum class window_answer { stands, moved, differs };
-window_answer read_in_window(const open_file& f, int number, const std::function<int()>& read);
+window_answer read_in_window(const open_file& f, int number, const std::function<int()>& read, int& rc);
 // A read of key k's record within one still window of f's file, wherever
 // the file now keeps it: an even count, the header's layout, the index's
 // bytes in one read, looked through for the key's one live entry, read
 // (which reads that entry's record, or reports none for null), and the
-// count again. differs: the key has no one entry there, or read failed, or
-// the path names another file now (a whole load settles these).
+// count again. differs: the key has several entries there, or read failed
+// on an entry, or the path names another file now (a whole load settles
+// these). rc is what read returned: where it stands, the read's result.
 window_answer read_key_in_window(open_file& f, const r3_key& k,
-                                 const std::function<int(const r3_index_entry*)>& read);
+                                 const std::function<int(const r3_index_entry*)>& read, int& rc);
 // Waits a little for the next try of a turn (holding the reader mark where
 // locks are kept); the fault when the turn gave up.
 int await_window(const open_file& f, const char* name, read_turn& t, int round);
@@ -394,10 +395,10 @@ int read_current(open_file& f, const char* name, Use use, Entry entry, bool exac
         const int number = entry();
         if (number < 0 && t.loads > 0) return use();
         if (!f.left_behind) {
-            window_answer w = number >= 0 && (exact || t.loads > 0) ? read_in_window(f, number, use)
+            window_answer w = number >= 0 && (exact || t.loads > 0) ? read_in_window(f, number, use, rc)
                                                                      : window_answer::differs;
-            if (w == window_answer::differs && exact) w = by_key();
-            if (w == window_answer::stands) return 0;
+            if (w == window_answer::differs && exact) w = by_key(rc);
+            if (w == window_answer::stands) return rc;
             if (w == window_answer::moved) {
                 if ((rc = await_window(f, name, t, round)) != 0) return rc;
                 continue;
@@ -415,7 +416,7 @@ int read_current(open_file& f, const char* name, Use use, Entry entry, bool exac
     }
 }
 template <typename Use> int read_current(open_file& f, const char* name, Use use) {
-    return read_current(f, name, use, [] { return -1; }, false, [] { return window_answer::differs; });
+    return read_current(f, name, use, [] { return -1; }, false, [](int&) { return window_answer::differs; });
 }
 
 // UPDATE_INDEX: writes entry number of f's index with e's fields, and takes

@@ -499,7 +499,8 @@ const unsigned char* find_in_bytes(const unsigned char* raw, int count, int numb
 
 } // namespace
 
-window_answer read_key_in_window(open_file& f, const r3_key& k, const std::function<int(const r3_index_entry*)>& read) {
+window_answer read_key_in_window(open_file& f, const r3_key& k, const std::function<int(const r3_index_entry*)>& read,
+                                 int& rc) {
     const r3_header_block& h = *f.header;
     const long bytes = static_cast<long>(int64_t{r3_entry_bytes} * h.entry_count);
     try {
@@ -520,7 +521,7 @@ window_answer read_key_in_window(open_file& f, const r3_key& k, const std::funct
         layout_decode(r3_entry_layout, raw, e);
         e.position = static_cast<int32_t>(h.index_offset + (raw - f.snapshot.data()));
     }
-    const int rc = read(raw ? &e : nullptr);
+    rc = read(raw ? &e : nullptr);
     if (rc != 0 && raw) {
         err_clear();
         return window_answer::differs;
@@ -534,11 +535,11 @@ window_answer read_key_in_window(open_file& f, const r3_key& k, const std::funct
     return window_answer::differs;
 }
 
-window_answer read_in_window(const open_file& f, int number, const std::function<int()>& read) {
+window_answer read_in_window(const open_file& f, int number, const std::function<int()>& read, int& rc) {
     uint32_t before = 0, after = 0;
     if (!read_count(f, before) || (before & 1) != 0) return window_answer::moved;
     if (!layout_unchanged(f) || !count_still_placed(f) || !entry_unchanged(f, number)) return window_answer::differs;
-    if (read() != 0) {
+    if ((rc = read()) != 0) {
         err_clear();
         return window_answer::differs;
     }

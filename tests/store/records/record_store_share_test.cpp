@@ -325,6 +325,10 @@ TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverSto
                 err_clear();
                 continue;
             }
+            // A key the file never held is told as none, even as the count moves.
+            if (const record r = read_rec(reader, kind, records + 1, 0); r.rc != R3_ERR_NO_RECORD)
+                refused.push_back("read of a key never held: " + std::to_string(r.rc));
+            err_clear();
             for (int key : {25, 26, 25, 51, records}) {
                 const int before = key <= rewritten ? done[key].load() : 0;
                 const record r = read_rec(reader, kind, key, 0);
