@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <random>
 #include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -354,6 +356,125 @@ TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverSto
     }
     munmap(done, sizeof(std::atomic<int>) * (rewritten + 1));
 }
+
+// A writer whose locks do not reach its readers (refused, or granted
+// without keeping anything out) writes, compacts now and then and is
+// stopped at random moments, for a moment or for longer than readers wait
+// before they take an odd count for a killed writer's; readers whose own
+// locks are kept read in short sessions and through a handle kept open.
+// Every read is whole and none older than the last round the writer
+// finished before it began. seconds: how long each lock setup runs.
+void readers_beside_a_stopped_compacting_writer(double seconds) {
+    const lock_setup setups[] = {
+        {"the writer's refused", locks_refused, locks_kept},
+        {"the writer's pretended", locks_pretended, locks_kept},
+    };
+    fwtest::scratch_dir dir;
+    const std::string path = dir.file("well.wel");
+    auto* shared = static_cast<progress*>(
+        mmap(nullptr, sizeof(progress) + sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* stop = new (shared + 1) std::atomic<bool>(false);
+    for (const lock_setup& setup : setups) {
+        SCOPED_TRACE(setup.name);
+        new (shared) progress;
+        stop->store(false);
+        r3_handle h = 0;
+        ASSERT_EQ(R3CREATE(path.c_str(), &h, "WELLFILE", 16, nullptr), 0);
+        for (int key = 1; key <= keys; ++key) write_version(h, key, 0);
+        R3CLOSE(&h);
+        r3_handle kept = 0;
+        ASSERT_EQ(R3OPEN(path.c_str(), &kept, R3_MODE_READ), 0);
+        const pid_t writer = fork();
+        if (writer == 0) {
+            plat::set_fs_refusals(setup.writer);
+            r3_handle w = 0;
+            if (R3OPEN(path.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(1);
+            for (int round = 1; !stop->load(); ++round) {
+                if (round % 100 < 50 && round % 10 == 1) r3_batch_begin(w);
+                for (int key = 1; key <= keys; ++key) write_version(w, key, round);
+                if (round % 20 == 0 && R3COMPACT(&w, 0) != 0) _exit(3);
+                shared->done.store(round);
+                if (round % 10 == 0) r3_batch_end(w);
+            }
+            _exit(R3CLOSE(&w) == 0 ? 0 : 4);
+        }
+        plat::set_fs_refusals(setup.readers);
+        std::atomic<bool> writing{true};
+        tally sessions, held;
+        std::thread short_sessions([&] {
+            while (writing) {
+                r3_handle r = 0;
+                if (R3OPEN(path.c_str(), &r, R3_MODE_READ) != 0) {
+                    ++sessions.failed;
+                    err_clear();
+                    continue;
+                }
+                for (int key = 1; key <= keys; ++key) {
+                    const int done = shared->done.load();
+                    sessions.take(read_rec(r, kind, key, 0), key, done);
+                }
+                R3CLOSE(&r);
+                err_clear();
+            }
+        });
+        std::thread kept_open([&] {
+            while (writing)
+                for (int key = 1; key <= keys; ++key) {
+                    const int done = shared->done.load();
+                    held.take(read_rec(kept, kind, key, 0), key, done);
+                    err_clear();
+                }
+        });
+        // Stops now and then: most for up to 20 ms, one in eight for 0.35
+        // to 0.6 s, longer than readers wait before they take an odd count
+        // for a killed writer's.
+        std::mt19937 rng(12345);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        int stops = 0;
+        while (std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
+            kill(writer, SIGSTOP);
+            ++stops;
+            const auto held_for = rng() % 8 == 0 ? 350000 + rng() % 250000 : rng() % 20000;
+            std::this_thread::sleep_for(std::chrono::microseconds(held_for));
+            kill(writer, SIGCONT);
+        }
+        stop->store(true);
+        int status = 0;
+        EXPECT_EQ(waitpid(writer, &status, 0), writer);
+        writing = false;
+        short_sessions.join();
+        kept_open.join();
+        plat::set_fs_refusals({});
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer: " << status;
+        err_clear();
+        EXPECT_GT(shared->done.load(), 20) << "the writer compacted at least once";
+        ::testing::Test::RecordProperty(std::string(setup.name) + ": rounds, stops, reads, torn, stale",
+                                        std::to_string(shared->done.load()) + ", " + std::to_string(stops) + ", " +
+                                            std::to_string(sessions.reads + held.reads) + ", " +
+                                            std::to_string(sessions.torn + held.torn) + ", " +
+                                            std::to_string(sessions.stale + held.stale));
+        for (const tally* t : {&sessions, &held}) {
+            EXPECT_GT(t->reads.load(), 0);
+            EXPECT_EQ(t->torn.load(), 0) << "of " << t->reads.load() << " reads, " << stops << " stops";
+            EXPECT_EQ(t->stale.load(), 0) << "of " << t->reads.load() << " reads, " << stops << " stops";
+        }
+        for (int key = 1; key <= keys; ++key)
+            EXPECT_EQ(version_read(read_rec(kept, kind, key, 0), key), shared->done.load()) << "the kept handle sees the last version";
+        R3CLOSE(&kept);
+        err_clear();
+    }
+    munmap(shared, sizeof(progress) + sizeof(std::atomic<bool>));
+}
+
+TEST(RecordStoreStops, ReadersBesideACompactingWriterStoppedAtRandomReadNoHalfWriteNorAnOldOne) {
+    readers_beside_a_stopped_compacting_writer(2);
+}
+
+// The same for ten seconds a setup, run by hand:
+//   fenwold_tests_store --gtest_also_run_disabled_tests --gtest_filter='RecordStoreStops.DISABLED_*'
+TEST(RecordStoreStops, DISABLED_TenSecondsASetup) { readers_beside_a_stopped_compacting_writer(10); }
 
 INSTANTIATE_TEST_SUITE_P(, RecordStoreSharing,
                          ::testing::Values(lock_setup{"WithLocks", locks_kept, locks_kept},
