@@ -329,7 +329,6 @@ int compact(slot& s, int number, int add, bool& closed) {
     fresh.scratch = std::move(f.scratch);
     fresh.batches = f.batches;
     fresh.index_read_per_entry = f.index_read_per_entry;
-    fresh.index_copy_per_entry = f.index_copy_per_entry;
     fresh.tails.reset(fresh.index.size(), fresh.index.records_end(), true);
     s.file = std::move(fresh);
     return 0;

@@ -207,9 +207,11 @@ int settle_copies(open_file& f);
 // - a record's space is written again only after an earlier change marked
 //   it deleted, so an index that shows it live is as of an older count;
 // - a reader reads the record and then the count: unchanged since its index
-//   was read, the read stands; else it waits for an even count, reads the
-//   index again (or opens the file anew when a compaction replaced it) and
-//   reads again.
+//   was read, the read stands; else it reads the record within one still
+//   moment of the file, or reads the index again as of one (read_current).
+// The writer keeps the file still now and then for four times what one read
+// of the index's bytes took it (keep_still in record_store_share.cpp), so
+// that a reader whose locks do not reach it copies the index in that time.
 // Locks only make the waits short: a reader in its turn holds the reader
 // mark shared, and a writer about to open a change lets such readers go
 // first, each change, for at most r3_writer_yield or, where longer, four
@@ -240,8 +242,10 @@ inline constexpr auto r3_readers_wait = std::chrono::seconds(3);
 // The longest a batch's change stays open from one operation to the next
 // (it ends as the first operation that finds it this old starts or ends);
 // after a change that ran this long the file stays still for
-// r3_change_pause before the next one opens, so that readers whose locks do
-// not reach the writer find it still.
+// r3_change_pause before the next one opens, and after changes that kept it
+// busy this long (or 32 times the stillness) for what a reader's copy
+// of the index needs, so that readers whose locks do not reach the writer
+// find it still.
 inline constexpr auto r3_change_span = std::chrono::milliseconds(4);
 inline constexpr auto r3_change_pause = std::chrono::microseconds(100);
 // The longest the writer keeps the file still for readers to copy its index

@@ -120,13 +120,13 @@ std::chrono::nanoseconds index_copy(const open_file& f) {
 // How long the file stays still now and then for readers whose locks do
 // not reach the writer: four times what a copy of the index takes, within
 // r3_change_pause and r3_still_most. The writer keeps it so after its
-// changes followed each other for r3_change_span, or where longer sixteen
-// times that stillness, so that it costs the writer a sixteenth at most.
+// changes followed each other for r3_change_span, or where longer 32 times
+// that stillness, so that it costs the writer a thirty-third at most.
 std::chrono::nanoseconds still_for_copy(const open_file& f) {
     return std::clamp<std::chrono::nanoseconds>(index_copy(f) * 4, r3_change_pause, r3_still_most);
 }
 std::chrono::nanoseconds busy_run(const open_file& f) {
-    return std::max<std::chrono::nanoseconds>(r3_change_span, still_for_copy(f) * 16);
+    return std::max<std::chrono::nanoseconds>(r3_change_span, still_for_copy(f) * 32);
 }
 
 // How long readers in their turn may keep f's writer from a change: four
@@ -409,6 +409,25 @@ int load_settled(open_file& f, const char* path, const char* name, read_turn& t)
     }
 }
 
+namespace {
+
+// Times one read of f's index's bytes, into memory already touched.
+void time_index_copy(open_file& f) {
+    const r3_header_block& h = *f.header;
+    const long bytes = static_cast<long>(int64_t{r3_entry_bytes} * h.entry_count);
+    std::vector<unsigned char> raw;
+    try {
+        raw.resize(static_cast<size_t>(bytes));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    const auto began = clock_type::now();
+    if (read_span_at(f.fh, h.index_offset, raw.data(), bytes) != bytes) return;
+    f.index_copy_per_entry = (clock_type::now() - began) / static_cast<int64_t>(h.entry_count);
+}
+
+} // namespace
+
 int load_for_writing(open_file& f, const char* path, r3_index* known) {
     if (!f.header) {
         if (int rc = load_header(f, path)) return rc;
@@ -420,6 +439,10 @@ int load_for_writing(open_file& f, const char* path, r3_index* known) {
         f.index_read_per_entry = (clock_type::now() - began) / static_cast<int64_t>(f.index.size());
         f.index_copy_per_entry = f.index_copy_time / static_cast<int64_t>(f.index.size());
     }
+    // A compaction's copy, opened with the index just written: what a copy
+    // of that index takes is measured anew (a small index's pace overstates
+    // a large one's).
+    if (rc == 0 && known && f.index.size() > 0) time_index_copy(f);
     // Copies settled on disk opened a change; an odd count a killed writer
     // left is made even, or readers would wait on it.
     end_change(f);
