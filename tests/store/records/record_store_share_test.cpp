@@ -91,6 +91,74 @@ struct lock_setup {
 
 void PrintTo(const lock_setup& setup, std::ostream* out) { *out << setup.name; }
 
+// The well the writers rewrite: version 0 of every key.
+void make_well(const std::string& path) {
+    r3_handle h = 0;
+    ASSERT_EQ(R3CREATE(path.c_str(), &h, "WELLFILE", 16, nullptr), 0);
+    for (int key = 1; key <= keys; ++key) write_version(h, key, 0);
+    R3CLOSE(&h);
+}
+
+// The writer, in a child of its own: rounds of every key's next version
+// (rounds 1-50 of every hundred in batches of ten rounds), a compaction
+// every compact_every rounds, up to round last or until stop is set.
+[[noreturn]] void write_rounds(const std::string& path, const plat::fs_refusals& refusals, progress* shared,
+                               int compact_every, int last, const std::atomic<bool>* stop) {
+    plat::set_fs_refusals(refusals);
+    r3_handle w = 0;
+    if (R3OPEN(path.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(1);
+    for (int round = 1; round <= last && !(stop && stop->load()); ++round) {
+        if (round % 100 < 50 && round % 10 == 1) r3_batch_begin(w);
+        for (int key = 1; key <= keys; ++key) write_version(w, key, round);
+        if (round % compact_every == 0 && R3COMPACT(&w, 0) != 0) _exit(3);
+        shared->done.store(round);
+        if (round % 10 == 0) r3_batch_end(w);
+    }
+    _exit(R3CLOSE(&w) == 0 ? 0 : 4);
+}
+
+// Readers while the writer writes: short sessions, and a handle kept open.
+class readers {
+public:
+    readers(const std::string& path, r3_handle kept, const progress* shared) {
+        sessions_thread_ = std::thread([this, path, shared] {
+            while (reading_) {
+                r3_handle r = 0;
+                if (R3OPEN(path.c_str(), &r, R3_MODE_READ) != 0) {
+                    ++sessions.failed;
+                    err_clear();
+                    continue;
+                }
+                for (int key = 1; key <= keys; ++key) {
+                    const int done = shared->done.load();
+                    sessions.take(read_rec(r, kind, key, 0), key, done);
+                }
+                R3CLOSE(&r);
+                err_clear();
+            }
+        });
+        kept_thread_ = std::thread([this, kept, shared] {
+            while (reading_)
+                for (int key = 1; key <= keys; ++key) {
+                    const int done = shared->done.load();
+                    held.take(read_rec(kept, kind, key, 0), key, done);
+                    err_clear();
+                }
+        });
+    }
+    ~readers() { stop(); }
+    void stop() {
+        reading_ = false;
+        if (sessions_thread_.joinable()) sessions_thread_.join();
+        if (kept_thread_.joinable()) kept_thread_.join();
+    }
+    tally sessions, held;
+
+private:
+    std::atomic<bool> reading_{true};
+    std::thread sessions_thread_, kept_thread_;
+};
+
 class RecordStoreSharing : public ::testing::TestWithParam<lock_setup> {
 protected:
     void SetUp() override { err_clear(); }
@@ -107,62 +175,22 @@ TEST_P(RecordStoreSharing, ReadersNeverSeeHalfAWriteNorAnOldOne) {
         mmap(nullptr, sizeof(progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(shared, MAP_FAILED);
     new (shared) progress;
-    r3_handle h = 0;
-    ASSERT_EQ(R3CREATE(path.c_str(), &h, "WELLFILE", 16, nullptr), 0);
-    for (int key = 1; key <= keys; ++key) write_version(h, key, 0);
-    R3CLOSE(&h);
+    make_well(path);
 
     r3_handle kept = 0;
     ASSERT_EQ(R3OPEN(path.c_str(), &kept, R3_MODE_READ), 0);
     const pid_t writer = fork();
-    if (writer == 0) {
-        plat::set_fs_refusals(GetParam().writer);
-        r3_handle w = 0;
-        if (R3OPEN(path.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(1);
-        for (int round = 1; round <= rounds; ++round) {
-            // Rounds 1-50 of every hundred run in batches of ten rounds.
-            if (round % 100 < 50 && round % 10 == 1) r3_batch_begin(w);
-            for (int key = 1; key <= keys; ++key) write_version(w, key, round);
-            if (round % 250 == 0 && R3COMPACT(&w, 0) != 0) _exit(3);
-            shared->done.store(round);
-            if (round % 10 == 0) r3_batch_end(w);
-        }
-        _exit(R3CLOSE(&w) == 0 ? 0 : 4);
-    }
+    if (writer == 0) write_rounds(path, GetParam().writer, shared, 250, rounds, nullptr);
     plat::set_fs_refusals(GetParam().readers);
 
-    std::atomic<bool> writing{true};
-    tally sessions, held;
-    std::thread short_sessions([&] {
-        while (writing) {
-            r3_handle r = 0;
-            if (R3OPEN(path.c_str(), &r, R3_MODE_READ) != 0) {
-                ++sessions.failed;
-                continue;
-            }
-            for (int key = 1; key <= keys; ++key) {
-                const int done = shared->done.load();
-                sessions.take(read_rec(r, kind, key, 0), key, done);
-            }
-            R3CLOSE(&r);
-        }
-    });
-    std::thread kept_open([&] {
-        while (writing)
-            for (int key = 1; key <= keys; ++key) {
-                const int done = shared->done.load();
-                held.take(read_rec(kept, kind, key, 0), key, done);
-            }
-    });
+    readers reading(path, kept, shared);
     int status = 0;
     EXPECT_EQ(waitpid(writer, &status, 0), writer);
-    writing = false;
-    short_sessions.join();
-    kept_open.join();
+    reading.stop();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer: " << status;
     err_clear();
 
-    for (const tally* t : {&sessions, &held}) {
+    for (const tally* t : {&reading.sessions, &reading.held}) {
         EXPECT_GT(t->reads.load(), 0);
         EXPECT_EQ(t->torn.load(), 0) << "of " << t->reads.load() << " reads";
         EXPECT_EQ(t->stale.load(), 0) << "of " << t->reads.load() << " reads";
@@ -379,53 +407,13 @@ void readers_beside_a_stopped_compacting_writer(double seconds) {
         SCOPED_TRACE(setup.name);
         new (shared) progress;
         stop->store(false);
-        r3_handle h = 0;
-        ASSERT_EQ(R3CREATE(path.c_str(), &h, "WELLFILE", 16, nullptr), 0);
-        for (int key = 1; key <= keys; ++key) write_version(h, key, 0);
-        R3CLOSE(&h);
+        make_well(path);
         r3_handle kept = 0;
         ASSERT_EQ(R3OPEN(path.c_str(), &kept, R3_MODE_READ), 0);
         const pid_t writer = fork();
-        if (writer == 0) {
-            plat::set_fs_refusals(setup.writer);
-            r3_handle w = 0;
-            if (R3OPEN(path.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(1);
-            for (int round = 1; !stop->load(); ++round) {
-                if (round % 100 < 50 && round % 10 == 1) r3_batch_begin(w);
-                for (int key = 1; key <= keys; ++key) write_version(w, key, round);
-                if (round % 20 == 0 && R3COMPACT(&w, 0) != 0) _exit(3);
-                shared->done.store(round);
-                if (round % 10 == 0) r3_batch_end(w);
-            }
-            _exit(R3CLOSE(&w) == 0 ? 0 : 4);
-        }
+        if (writer == 0) write_rounds(path, setup.writer, shared, 20, INT32_MAX, stop);
         plat::set_fs_refusals(setup.readers);
-        std::atomic<bool> writing{true};
-        tally sessions, held;
-        std::thread short_sessions([&] {
-            while (writing) {
-                r3_handle r = 0;
-                if (R3OPEN(path.c_str(), &r, R3_MODE_READ) != 0) {
-                    ++sessions.failed;
-                    err_clear();
-                    continue;
-                }
-                for (int key = 1; key <= keys; ++key) {
-                    const int done = shared->done.load();
-                    sessions.take(read_rec(r, kind, key, 0), key, done);
-                }
-                R3CLOSE(&r);
-                err_clear();
-            }
-        });
-        std::thread kept_open([&] {
-            while (writing)
-                for (int key = 1; key <= keys; ++key) {
-                    const int done = shared->done.load();
-                    held.take(read_rec(kept, kind, key, 0), key, done);
-                    err_clear();
-                }
-        });
+        readers reading(path, kept, shared);
         // Stops now and then: most for up to 20 ms, one in eight for 0.35
         // to 0.6 s, longer than readers wait before they take an odd count
         // for a killed writer's.
@@ -443,19 +431,17 @@ void readers_beside_a_stopped_compacting_writer(double seconds) {
         stop->store(true);
         int status = 0;
         EXPECT_EQ(waitpid(writer, &status, 0), writer);
-        writing = false;
-        short_sessions.join();
-        kept_open.join();
+        reading.stop();
         plat::set_fs_refusals({});
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer: " << status;
         err_clear();
         EXPECT_GT(shared->done.load(), 20) << "the writer compacted at least once";
         ::testing::Test::RecordProperty(std::string(setup.name) + ": rounds, stops, reads, torn, stale",
                                         std::to_string(shared->done.load()) + ", " + std::to_string(stops) + ", " +
-                                            std::to_string(sessions.reads + held.reads) + ", " +
-                                            std::to_string(sessions.torn + held.torn) + ", " +
-                                            std::to_string(sessions.stale + held.stale));
-        for (const tally* t : {&sessions, &held}) {
+                                            std::to_string(reading.sessions.reads + reading.held.reads) + ", " +
+                                            std::to_string(reading.sessions.torn + reading.held.torn) + ", " +
+                                            std::to_string(reading.sessions.stale + reading.held.stale));
+        for (const tally* t : {&reading.sessions, &reading.held}) {
             EXPECT_GT(t->reads.load(), 0);
             EXPECT_EQ(t->torn.load(), 0) << "of " << t->reads.load() << " reads, " << stops << " stops";
             EXPECT_EQ(t->stale.load(), 0) << "of " << t->reads.load() << " reads, " << stops << " stops";
