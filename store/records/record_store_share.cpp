@@ -289,6 +289,14 @@ int read_as_of(open_file& f, const char* path, int64_t at, uint32_t count, open_
         const r3_header_block& h = *fresh.header;
         const int64_t end = std::max<int64_t>(r3_header_bytes, h.index_offset + int64_t{r3_entry_bytes} * h.entry_count);
         std::vector<unsigned char>& raw = f.snapshot;
+        uint32_t now = 0;
+        // An index past the end of a file nothing changes is damage, found
+        // before allocating.
+        if (end > file_size(f.fh) && read_count_at(f.fh, at, now) && now == count) {
+            fresh.fh = -1;
+            moved = false;
+            return fail("OPEN_R3", ERR_READ, path);
+        }
         try {
             raw.resize(static_cast<size_t>(end));
         } catch (const std::bad_alloc&) {
@@ -296,10 +304,15 @@ int read_as_of(open_file& f, const char* path, int64_t at, uint32_t count, open_
         }
         uint32_t before = 0, after = 0;
         int64_t size_then = -1;
+        long got = -1;
         const bool still = rc == 0 && read_count_at(f.fh, at, before) && before == count &&
-                           read_span_at(f.fh, 0, raw.data(), static_cast<long>(end)) == end &&
-                           (size_then = file_size(f.fh)) >= end && read_count_at(f.fh, at, after) && after == count;
-        if (still) {
+                           (got = read_span_at(f.fh, 0, raw.data(), static_cast<long>(end))) >= 0 &&
+                           (size_then = file_size(f.fh)) >= 0 && read_count_at(f.fh, at, after) && after == count;
+        // Cut short while nothing changed it: a file shorter than its header says.
+        if (still && got < end) {
+            rc = fail("OPEN_R3", ERR_READ, path);
+            moved = false;
+        } else if (still) {
             bool fits = false;
             rc = load_from_bytes(fresh, path, raw, size_then, fits);
             moved = !fits || (rc == 0 && fresh.count_at != at);
