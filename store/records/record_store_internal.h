@@ -356,13 +356,16 @@ int reader_gave_up(const char* path, const char* name);
 // one f's index names.
 enum class window_answer { stands, moved, differs };
 window_answer read_in_window(const open_file& f, int number, const std::function<int()>& read, int& rc);
-// A read of key k's record within one still window of f's file, wherever
-// the file now keeps it: an even count, the header's layout, the index's
-// bytes in one read, looked through for the key's one live entry, read
-// (which reads that entry's record, or reports none for null), and the
-// count again. differs: the key has several entries there, or read failed
-// on an entry, or the path names another file now (a whole load settles
-// these). rc is what read returned: where it stands, the read's result.
+// A read of key k's record wherever f's file keeps it now: the index's
+// bytes copied within one still window (an even count, the header's
+// layout, one read, the count again) and looked through after it for the
+// key's one live entry, whose record is then read within the next window
+// as read_in_window reads one (read reads the entry's record, or reports
+// none for null: a key in no entry of that copy is none). moved: the
+// count moved, or the key moved on since the copy; differs: the key has
+// several entries, or read failed, or the path names another file now (a
+// whole load settles these). rc is what read returned: where it stands,
+// the read's result.
 window_answer read_key_in_window(open_file& f, const r3_key& k,
                                  const std::function<int(const r3_index_entry*)>& read, int& rc);
 // Waits a little for the next try of a turn (holding the reader mark where

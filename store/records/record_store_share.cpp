@@ -477,10 +477,9 @@ bool layout_unchanged(const open_file& f) {
     return count == h.entry_count && size == h.entry_size && offset == h.index_offset;
 }
 
-// Whether entry number, as the file holds it now, has the fields f's index
-// holds for it, and no replaced mark.
-bool entry_unchanged(const open_file& f, int number) {
-    const r3_index_entry& held = f.index.at(number);
+// Whether the entry at held's place, as the file holds it now, has held's
+// fields, and no replaced mark.
+bool entry_unchanged(const open_file& f, const r3_index_entry& held) {
     unsigned char raw[r3_entry_bytes];
     if (files().read_at(f.fh, raw, sizeof raw, held.position) != static_cast<long>(sizeof raw)) return false;
     r3_index_entry now{};
@@ -535,6 +534,29 @@ const unsigned char* find_in_bytes(const unsigned char* raw, int count, int numb
 
 } // namespace
 
+namespace {
+
+// The core of both reads within a window: held is the entry as the reader
+// takes it to be, read reads its record; changed is the answer where the
+// entry is no longer held.
+window_answer read_entry_in_window(const open_file& f, const r3_index_entry& held, const std::function<int()>& read,
+                                   window_answer changed, int& rc) {
+    uint32_t before = 0, after = 0;
+    if (!read_count(f, before) || (before & 1) != 0) return window_answer::moved;
+    if (!layout_unchanged(f) || !count_still_placed(f)) return window_answer::differs;
+    if (!entry_unchanged(f, held)) return changed;
+    if ((rc = read()) != 0) {
+        err_clear();
+        return window_answer::differs;
+    }
+    if (!read_count(f, after) || after != before) return window_answer::moved;
+    // A compaction that replaced the file since moved its count on, unless
+    // the window closed first: then nothing was written to its successor yet.
+    return plat::handle_is_path(f.fh, f.path()) ? window_answer::stands : window_answer::differs;
+}
+
+} // namespace
+
 window_answer read_key_in_window(open_file& f, const r3_key& k, const std::function<int(const r3_index_entry*)>& read,
                                  int& rc) {
     const r3_header_block& h = *f.header;
@@ -544,45 +566,33 @@ window_answer read_key_in_window(open_file& f, const r3_key& k, const std::funct
     } catch (const std::bad_alloc&) {
         return window_answer::differs;
     }
+    // The index's bytes within one window...
     uint32_t before = 0, after = 0;
     if (!read_count(f, before) || (before & 1) != 0) return window_answer::moved;
     if (!layout_unchanged(f) || !count_still_placed(f)) return window_answer::differs;
     if (read_span_at(f.fh, h.index_offset, f.snapshot.data(), bytes) != bytes) return window_answer::moved;
+    if (!read_count(f, after) || after != before) return window_answer::moved;
+    // ... looked through after it: a key they hold in no entry is none as of
+    // that window; the one entry they hold it in is read within the next.
     const int number_at = static_cast<int>((f.count_at - r3_at_entry_reserved - h.index_offset) / r3_entry_bytes);
     bool found = false;
     const unsigned char* raw = find_in_bytes(f.snapshot.data(), h.entry_count, number_at, k, found);
     if (found && !raw) return window_answer::differs;
-    r3_index_entry e{};
-    if (raw) {
-        layout_decode(r3_entry_layout, raw, e);
-        e.position = static_cast<int32_t>(h.index_offset + (raw - f.snapshot.data()));
-    }
-    rc = read(raw ? &e : nullptr);
-    if (rc != 0 && raw) {
+    if (!raw) {
+        rc = read(nullptr);
+        if (plat::handle_is_path(f.fh, f.path())) return window_answer::stands;
         err_clear();
         return window_answer::differs;
     }
-    if (!read_count(f, after) || after != before) {
-        if (rc != 0) err_clear();
-        return window_answer::moved;
-    }
-    if (plat::handle_is_path(f.fh, f.path())) return window_answer::stands;
-    if (rc != 0) err_clear();
-    return window_answer::differs;
+    r3_index_entry e{};
+    layout_decode(r3_entry_layout, raw, e);
+    e.position = static_cast<int32_t>(h.index_offset + (raw - f.snapshot.data()));
+    // Where the key moved on since, the next try copies the index again.
+    return read_entry_in_window(f, e, [&] { return read(&e); }, window_answer::moved, rc);
 }
 
 window_answer read_in_window(const open_file& f, int number, const std::function<int()>& read, int& rc) {
-    uint32_t before = 0, after = 0;
-    if (!read_count(f, before) || (before & 1) != 0) return window_answer::moved;
-    if (!layout_unchanged(f) || !count_still_placed(f) || !entry_unchanged(f, number)) return window_answer::differs;
-    if ((rc = read()) != 0) {
-        err_clear();
-        return window_answer::differs;
-    }
-    if (!read_count(f, after) || after != before) return window_answer::moved;
-    // A compaction that replaced the file since moved its count on, unless
-    // the window closed first: then nothing was written to its successor yet.
-    return plat::handle_is_path(f.fh, f.path()) ? window_answer::stands : window_answer::differs;
+    return read_entry_in_window(f, f.index.at(number), read, window_answer::differs, rc);
 }
 
 int await_window(const open_file& f, const char* name, read_turn& t, int round) {
