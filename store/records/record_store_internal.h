@@ -354,7 +354,9 @@ int reader_gave_up(const char* path, const char* name);
 // the path still naming the file. stands: the read counts; moved: the
 // count moved or is odd; differs: the entry (or the file) is no longer the
 // one f's index names.
-enum class window_answer { stands, moved, differs };
+// moved_on (within the store's share room only): the entry is no longer
+// the one held.
+enum class window_answer { stands, moved, differs, moved_on };
 window_answer read_in_window(const open_file& f, int number, const std::function<int()>& read, int& rc);
 // A read of key k's record wherever f's file keeps it now: the index's
 // bytes copied within one still window (an even count, the header's

@@ -26,6 +26,9 @@ using clock_type = std::chrono::steady_clock;
 plat::file_ops& files() { return plat::file_layer(); }
 
 constexpr unsigned char count_tag[3] = {'r', '3', 'c'};
+// How often a reader tries the entry it found in its copy of the index
+// while the count moves, before it copies the index again.
+constexpr int entry_tries = 40;
 constexpr int count_bytes = 8;
 
 // A short pause that grows with the rounds waited, up to 0.1 ms, so that a
@@ -537,14 +540,14 @@ const unsigned char* find_in_bytes(const unsigned char* raw, int count, int numb
 namespace {
 
 // The core of both reads within a window: held is the entry as the reader
-// takes it to be, read reads its record; changed is the answer where the
-// entry is no longer held.
+// takes it to be, read reads its record; moved_on where the entry is no
+// longer held.
 window_answer read_entry_in_window(const open_file& f, const r3_index_entry& held, const std::function<int()>& read,
-                                   window_answer changed, int& rc) {
+                                   int& rc) {
     uint32_t before = 0, after = 0;
     if (!read_count(f, before) || (before & 1) != 0) return window_answer::moved;
     if (!layout_unchanged(f) || !count_still_placed(f)) return window_answer::differs;
-    if (!entry_unchanged(f, held)) return changed;
+    if (!entry_unchanged(f, held)) return window_answer::moved_on;
     if ((rc = read()) != 0) {
         err_clear();
         return window_answer::differs;
@@ -587,12 +590,21 @@ window_answer read_key_in_window(open_file& f, const r3_key& k, const std::funct
     r3_index_entry e{};
     layout_decode(r3_entry_layout, raw, e);
     e.position = static_cast<int32_t>(h.index_offset + (raw - f.snapshot.data()));
-    // Where the key moved on since, the next try copies the index again.
-    return read_entry_in_window(f, e, [&] { return read(&e); }, window_answer::moved, rc);
+    // The entry is tried again while only the count moves (so short a read
+    // fits a batch's short pauses); where the key moved on since, the next
+    // try copies the index again.
+    for (int round = 0; round < entry_tries; ++round) {
+        const window_answer w = read_entry_in_window(f, e, [&] { return read(&e); }, rc);
+        if (w == window_answer::moved_on) return window_answer::moved;
+        if (w != window_answer::moved) return w;
+        back_off(round);
+    }
+    return window_answer::moved;
 }
 
 window_answer read_in_window(const open_file& f, int number, const std::function<int()>& read, int& rc) {
-    return read_entry_in_window(f, f.index.at(number), read, window_answer::differs, rc);
+    const window_answer w = read_entry_in_window(f, f.index.at(number), read, rc);
+    return w == window_answer::moved_on ? window_answer::differs : w;
 }
 
 int await_window(const open_file& f, const char* name, read_turn& t, int round) {
