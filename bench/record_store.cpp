@@ -10,12 +10,14 @@
 // the deletes run in one batch each (as SQLite's in one transaction), whose
 // change ends about every 4 ms of writing (a write of the count as it opens
 // and as it ends, a look for readers waiting, and a pause of 0.1 ms after
-// it), and a read through an open for reading reads the count after the
-// record. The figures below the table time an open for writing and its
+// it, and now and then a longer stillness for readers to copy the index:
+// at most a thirty-third of the time), and a read through an open for
+// reading reads the count after the record. The figures below the table time an open for writing and its
 // close, and a compaction, of a small file in an empty folder and in one of
 // 50,000 other files (opens look at no other file; a compaction looks
-// through the folder for killed ones' work files only when it changed), and how long one batch's changes stay open as a reader
-// watching the count sees them.
+// through the folder for killed ones' work files only when it changed, and
+// makes its own by its exact name), and how long one batch's changes stay
+// open as a reader watching the count sees them.
 //
 //   bench_record_store [folder] [rounds]   (default: the system's temporary folder, 1 round)
 #include "store/base/errors.h"

@@ -38,9 +38,10 @@ template <typename F> auto retry_eintr(F f) {
 
 class posix_ops final : public file_ops {
 public:
-    // Existing files are found case-blind; a new file takes the name as given.
+    // Existing files are found case-blind; a new file takes the name as
+    // given; with f_exact the whole path is taken as given.
     int open(const char* path, int flags) override {
-        std::string p = (flags & f_create) ? resolve_for_create(path) : resolve_path(path);
+        std::string p = (flags & f_exact) ? std::string(path) : (flags & f_create) ? resolve_for_create(path) : resolve_path(path);
         const mode_t mode = (flags & f_private) ? 0600 : 0666;
         return retry_eintr([&] { return ::open(p.c_str(), host_flags(flags), mode); });
     }

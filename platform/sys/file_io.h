@@ -21,6 +21,10 @@ enum : int {
     // (less where the umask says so), for a copy that takes the permissions
     // of the file it is to replace before it holds anything (files.h).
     f_private = 0x1000,
+    // The path is taken as given, with no case-blind look for a name (a
+    // work file whose name this program made beside a file it found):
+    // in a folder of many files that look reads the whole folder.
+    f_exact = 0x2000,
 };
 
 enum seek_origin : int { seek_set = 0, seek_cur = 1, seek_end = 2 };

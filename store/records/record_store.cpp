@@ -105,48 +105,55 @@ bool old_revision_file(const r3_header_block& h) {
            (std::strcmp(h.type_name, "WELLFILE") == 0 || std::strcmp(h.type_name, "X-SECTION") == 0);
 }
 
-// Reads and checks the index of a file whose header is in f. The entries
-// come in pieces of whole entries and are taken as each piece arrives.
-int read_index(open_file& f) {
+// Takes the index of a file whose header is in f from raw, the index's
+// bytes as stored, checked against the file's size then.
+int index_from_bytes(open_file& f, const unsigned char* raw, int64_t size_then) {
     const r3_header_block& h = *f.header;
-    int64_t index_end = int64_t{h.index_offset} + int64_t{r3_entry_bytes} * h.entry_count;
-    // A count the file cannot hold is a short read, found before allocating.
-    if (index_end > file_size(f.fh)) return fail("OPEN_R3", ERR_READ, f.path());
-    constexpr int per_piece = bigio_piece / r3_entry_bytes;
-    std::vector<unsigned char> raw;
+    const int64_t index_end = int64_t{h.index_offset} + int64_t{r3_entry_bytes} * h.entry_count;
     std::vector<r3_index_entry> entries;
     try {
-        raw.resize(static_cast<size_t>(std::min(h.entry_count, per_piece)) * r3_entry_bytes);
         entries.reserve(h.entry_count);
     } catch (const std::bad_alloc&) {
         return fail("OPEN_R3", ERR_MEMORY, f.path());
     }
     f.count_at = -1;
-    for (int first = 0; first < h.entry_count; first += per_piece) {
-        const int n = std::min(per_piece, h.entry_count - first);
-        const int64_t at = h.index_offset + int64_t{r3_entry_bytes} * first;
-        if (bigread_at(f.fh, at, raw.data(), long{n} * r3_entry_bytes) != long{n} * r3_entry_bytes)
-            return fail("OPEN_R3", ERR_READ, f.path());
-        for (int i = 0; i < n; ++i) {
-            r3_index_entry& e = entries.emplace_back();
-            layout_decode(r3_entry_layout, raw.data() + r3_entry_bytes * i, e);
-            e.position = static_cast<int32_t>(at + r3_entry_bytes * i);
-            // The first entry with room for it holds the change count too.
-            if (f.count_at < 0 && room_for_count(e.reserved)) {
-                f.count_at = e.position + int64_t{r3_at_entry_reserved};
-                reserved_without_count(e.reserved);
-            }
+    for (int i = 0; i < h.entry_count; ++i) {
+        r3_index_entry& e = entries.emplace_back();
+        layout_decode(r3_entry_layout, raw + int64_t{r3_entry_bytes} * i, e);
+        e.position = static_cast<int32_t>(h.index_offset + int64_t{r3_entry_bytes} * i);
+        // The first entry with room for it holds the change count too.
+        if (f.count_at < 0 && room_for_count(e.reserved)) {
+            f.count_at = e.position + int64_t{r3_at_entry_reserved};
+            reserved_without_count(e.reserved);
         }
     }
-    if (!f.index.load(std::move(entries), index_end, file_size(f.fh)))
-        return fail("OPEN_R3", R3_ERR_DAMAGED, f.path());
+    if (!f.index.load(std::move(entries), index_end, size_then)) return fail("OPEN_R3", R3_ERR_DAMAGED, f.path());
     return 0;
 }
 
-int read_header(open_file& f, const char* path) {
-    unsigned char raw[r3_header_bytes];
-    if (bigread_at(f.fh, 0, raw, sizeof raw) != static_cast<long>(sizeof raw))
-        return fail("OPEN_R3", ERR_READ, path);
+// Reads and checks the index of a file whose header is in f, in one read,
+// and keeps what that read took (f.index_copy_time).
+int read_index(open_file& f) {
+    const r3_header_block& h = *f.header;
+    const int64_t index_end = int64_t{h.index_offset} + int64_t{r3_entry_bytes} * h.entry_count;
+    const int64_t size = file_size(f.fh);
+    // A count the file cannot hold is a short read, found before allocating.
+    if (index_end > size) return fail("OPEN_R3", ERR_READ, f.path());
+    const long bytes = static_cast<long>(index_end - h.index_offset);
+    std::vector<unsigned char> raw;
+    try {
+        raw.resize(static_cast<size_t>(bytes)); // cleared, so the read below meets no new page
+    } catch (const std::bad_alloc&) {
+        return fail("OPEN_R3", ERR_MEMORY, f.path());
+    }
+    const auto began = std::chrono::steady_clock::now();
+    if (read_span_at(f.fh, h.index_offset, raw.data(), bytes) != bytes) return fail("OPEN_R3", ERR_READ, f.path());
+    f.index_copy_time = std::chrono::steady_clock::now() - began;
+    return index_from_bytes(f, raw.data(), size);
+}
+
+// The header block of f from the 256 bytes at raw, checked.
+int header_from_bytes(open_file& f, const unsigned char* raw, const char* path) {
     try {
         f.header = std::make_unique<r3_header_block>();
     } catch (const std::bad_alloc&) {
@@ -159,6 +166,13 @@ int read_header(open_file& f, const char* path) {
     if (h.entry_count < 1 || h.entry_size != r3_entry_bytes || h.index_offset < 128)
         return fail("OPEN_R3", R3_ERR_HEADER, path);
     return 0;
+}
+
+int read_header(open_file& f, const char* path) {
+    unsigned char raw[r3_header_bytes];
+    if (bigread_at(f.fh, 0, raw, sizeof raw) != static_cast<long>(sizeof raw))
+        return fail("OPEN_R3", ERR_READ, path);
+    return header_from_bytes(f, raw, path);
 }
 
 // How long an open for writing waits for another writer of the file to
@@ -215,6 +229,18 @@ int hold_for_writing(open_file& f, const char* path) {
 } // namespace
 
 int load_header(open_file& f, const char* path) { return read_header(f, path); }
+
+int load_from_bytes(open_file& f, const char* path, const std::vector<unsigned char>& raw, int64_t size_then,
+                    bool& fits) {
+    const r3_header_block before = *f.header;
+    fits = false;
+    if (int rc = header_from_bytes(f, raw.data(), path)) return rc;
+    const r3_header_block& h = *f.header;
+    if (h.entry_count != before.entry_count || h.index_offset != before.index_offset) return 0;
+    fits = true;
+    if (int rc = index_from_bytes(f, raw.data() + h.index_offset, size_then)) return rc;
+    return settle_copies(f);
+}
 
 int load_file(open_file& f, const char* path, r3_index* known) {
     int rc = 0;
@@ -322,6 +348,18 @@ long bigread_at(int fh, int64_t at, void* buffer, long size) {
         if (got < 0) return -1;
         total += got;
         if (got < piece) break;
+    }
+    return total;
+}
+
+long read_span_at(int fh, int64_t at, void* buffer, long size) {
+    auto* to = static_cast<unsigned char*>(buffer);
+    long total = 0;
+    while (total < size) {
+        const long got = files().read_at(fh, to + total, static_cast<size_t>(size - total), at + total);
+        if (got < 0) return -1;
+        if (got == 0) break;
+        total += got;
     }
     return total;
 }
@@ -746,11 +784,23 @@ int R3READ(r3_handle handle, int type, int key, int subkey, unsigned char** head
     locked_slot s("R3READ", handle);
     if (!s) return R3_ERR_HANDLE;
     record_read got;
-    const int rc = read_current(s->file, "R3READ", [&] {
-        const int number = s->file.index.first_match(type, key, subkey);
-        if (number < 0) return fail("R3READ", R3_ERR_NO_RECORD);
-        return read_record(s->file, s->file.index.at(number), header != nullptr, data != nullptr, got);
-    });
+    open_file& f = s->file;
+    const auto entry = [&] { return f.index.first_match(type, key, subkey); };
+    const auto read = [&](const r3_index_entry* e) {
+        if (!e) return fail("R3READ", R3_ERR_NO_RECORD);
+        return read_record(f, *e, header != nullptr, data != nullptr, got);
+    };
+    // A key of wildcards or of free or deleted entries is looked up only in
+    // a whole index (its first match in index order).
+    const bool exact = type != r3_any && key != r3_any && subkey != r3_any && type != r3_type_free &&
+                       type != r3_type_deleted;
+    const int rc = read_current(
+        f, "R3READ",
+        [&] {
+            const int number = entry();
+            return read(number < 0 ? nullptr : &f.index.at(number));
+        },
+        entry, exact, [&](int& result) { return read_key_in_window(f, r3_key{type, key, subkey}, read, result); });
     if (rc != 0) return rc;
     if (got.header) *header = got.header.release();
     if (header_length) *header_length = got.header_length;

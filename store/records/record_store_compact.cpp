@@ -232,7 +232,11 @@ int write_copy(const open_file& f, int tfh, int32_t count, const std::string& te
 int make_work_file(const std::string& path, const plat::file_access* access, std::string& temp) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         temp = numbered_name(path + compaction_infix);
-        const int fh = plat::open_work_file(temp.c_str(), plat::f_readwrite | plat::f_exclusive | plat::f_private, access);
+        // The folder and the file's name are the ones the file was found by,
+        // and the rest of the name is this compaction's own: no case-blind
+        // look through the folder.
+        const int fh = plat::open_work_file(temp.c_str(),
+                                            plat::f_readwrite | plat::f_exclusive | plat::f_private | plat::f_exact, access);
         // A name a killed compaction left that no clean-up could take (no
         // locks there): the next name.
         if (fh < 0 && errno == EEXIST) continue;

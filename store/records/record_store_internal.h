@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -110,11 +111,18 @@ struct open_file {
     bool changing = false;
     std::chrono::steady_clock::time_point change_began{}, change_ended{};
     bool change_ran_out = false;
-    bool readers_unseen = false; // the reader mark's lock was refused to the writer
     // What reading the index took this writer's open, an entry (0 where the
-    // open read none): readers are given their turn by it.
-    std::chrono::nanoseconds index_read_per_entry{};
+    // open read none), in all and in its one read of the index's bytes:
+    // readers are given their turn by them.
+    std::chrono::nanoseconds index_read_per_entry{}, index_copy_per_entry{};
+    std::chrono::nanoseconds index_copy_time{}; // the last read of the index's bytes (read_index)
+    // Since when the writer's changes follow each other with no longer
+    // stillness between them than a reader's copy of the index needs.
+    std::chrono::steady_clock::time_point busy_since{};
     int batches = 0;
+    // A reader's copy of the file's header and index as stored, kept from
+    // one load to the next.
+    std::vector<unsigned char> snapshot;
 
     const char* path() const { return header->path; }
 };
@@ -199,9 +207,11 @@ int settle_copies(open_file& f);
 // - a record's space is written again only after an earlier change marked
 //   it deleted, so an index that shows it live is as of an older count;
 // - a reader reads the record and then the count: unchanged since its index
-//   was read, the read stands; else it waits for an even count, reads the
-//   index again (or opens the file anew when a compaction replaced it) and
-//   reads again.
+//   was read, the read stands; else it reads the record within one still
+//   moment of the file, or reads the index again as of one (read_current).
+// The writer keeps the file still now and then for four times what one read
+// of the index's bytes took it (keep_still in record_store_share.cpp), so
+// that a reader whose locks do not reach it copies the index in that time.
 // Locks only make the waits short: a reader in its turn holds the reader
 // mark shared, and a writer about to open a change lets such readers go
 // first, each change, for at most r3_writer_yield or, where longer, four
@@ -232,10 +242,15 @@ inline constexpr auto r3_readers_wait = std::chrono::seconds(3);
 // The longest a batch's change stays open from one operation to the next
 // (it ends as the first operation that finds it this old starts or ends);
 // after a change that ran this long the file stays still for
-// r3_change_pause before the next one opens, so that readers whose locks do
-// not reach the writer find it still.
+// r3_change_pause before the next one opens, and after changes that kept it
+// busy this long (or 32 times the stillness) for what a reader's copy
+// of the index needs, so that readers whose locks do not reach the writer
+// find it still.
 inline constexpr auto r3_change_span = std::chrono::milliseconds(4);
 inline constexpr auto r3_change_pause = std::chrono::microseconds(100);
+// The longest the writer keeps the file still for readers to copy its index
+// (record_store_share.cpp, keep_still).
+inline constexpr auto r3_still_most = std::chrono::milliseconds(8);
 // How long a writer lets readers in their turn keep it from a change: at
 // least r3_writer_yield, at most r3_writer_yield_most (see above).
 inline constexpr auto r3_writer_yield = std::chrono::milliseconds(50);
@@ -289,6 +304,13 @@ int load_header(open_file& f, const char* path);
 // has it; or takes known, an index just written that fits the header) and
 // settles keys held twice.
 int load_file(open_file& f, const char* path, r3_index* known);
+// Takes f's header and index from raw, the file's bytes from its start to
+// the end of its index as one read found them, and the file's size then,
+// and settles keys held twice. fits is cleared, with nothing taken, where
+// the header raw holds places the index other than f's header did (the
+// one raw was sized by).
+int load_from_bytes(open_file& f, const char* path, const std::vector<unsigned char>& raw, int64_t size_then,
+                    bool& fits);
 // load_file for an open for reading, as of one even count; and for a
 // writer's open, which takes the change count and makes an odd one even.
 int load_for_reading(open_file& f, const char* path);
@@ -304,6 +326,7 @@ struct read_turn {
     const open_file& file;
     std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + r3_readers_wait;
     int marked_fh = -1; // the handle whose reader mark this turn holds
+    int loads = 0; // how often the index was read anew within this turn
     // An odd count, where it is kept (place and handle), and since when it
     // stands still.
     uint32_t odd = 0;
@@ -325,25 +348,84 @@ int load_settled(open_file& f, const char* path, const char* name, read_turn& t)
 int enter_read(open_file& f, const char* name, read_turn& t, bool& again);
 int reader_gave_up(const char* path, const char* name);
 
-// Runs use, which reads f's index and records and reports what fails, on
-// the file as it stands; see above. use may run more than once; only the
-// last run's result counts. A writer's own open just runs it.
-template <typename Use> int read_current(open_file& f, const char* name, Use use) {
+// A read of entry number's record within one still window of f's file:
+// an even count, the header's layout, the entry as f's index holds it (no
+// replaced mark), read (which reads the record), and the count again, with
+// the path still naming the file. stands: the read counts; moved: the
+// count moved or is odd; differs: the entry (or the file) is no longer the
+// one f's index names.
+// moved_on (within the store's share room only): the entry is no longer
+// the one held.
+enum class window_answer { stands, moved, differs, moved_on };
+window_answer read_in_window(const open_file& f, int number, const std::function<int()>& read, int& rc);
+// A read of key k's record wherever f's file keeps it now: the index's
+// bytes copied within one still window (an even count, the header's
+// layout, one read, the count again) and looked through after it for the
+// key's one live entry, whose record is then read within the next window
+// as read_in_window reads one (read reads the entry's record, or reports
+// none for null: a key in no entry of that copy is none). moved: the
+// count moved, or the key moved on since the copy; differs: the key has
+// several entries, or read failed, or the path names another file now (a
+// whole load settles these). rc is what read returned: where it stands,
+// the read's result.
+window_answer read_key_in_window(open_file& f, const r3_key& k,
+                                 const std::function<int(const r3_index_entry*)>& read, int& rc);
+// Waits a little for the next try of a turn (holding the reader mark where
+// locks are kept); the fault when the turn gave up.
+int await_window(const open_file& f, const char* name, read_turn& t, int round);
+
+// Runs use, which reads f's index and maybe a record, and reports what
+// fails, on the file as it stands; entry() names the index entry whose
+// record use reads (-1: none; by_key set where use looked it up by an exact
+// key, else only as of an index read anew), and by_key() reads the record within one
+// still window wherever the file keeps it now (read_key_in_window; differs
+// where that cannot be done). use may run more than once; only the last
+// run's result counts. A writer's own open just runs it. The read stands
+// when:
+// - the count has not moved since f's index was read; or
+// - use reads no record and f's index was read anew within this call (as
+//   of a count read after the call began); or
+// - the record was read within one still window, its entry as f's index
+//   holds it (looked up by an exact key, or in an index read anew within
+//   this call) or as found in the index's bytes read in that window: with the
+//   count even and standing still every change is whole and each key has
+//   one live entry, whose space no write touches, so that is the key's
+//   record as of the window.
+// Else the index is read anew (a copy of its bytes within one still window,
+// taken apart after it) and the read tried again.
+template <typename Use, typename Entry, typename ByKey>
+int read_current(open_file& f, const char* name, Use use, Entry entry, bool exact, ByKey by_key) {
     if (f.mode != R3_MODE_READ) return use();
     int rc = use();
     if (count_unchanged(f)) return rc;
     if (rc != 0) err_clear();
     read_turn t(f);
-    for (;;) {
+    for (int round = 0;; ++round) {
+        const int number = entry();
+        if (number < 0 && t.loads > 0) return use();
+        if (!f.left_behind) {
+            window_answer w = number >= 0 && (exact || t.loads > 0) ? read_in_window(f, number, use, rc)
+                                                                     : window_answer::differs;
+            if (w == window_answer::differs && exact) w = by_key(rc);
+            if (w == window_answer::stands) return rc;
+            if (w == window_answer::moved) {
+                if ((rc = await_window(f, name, t, round)) != 0) return rc;
+                continue;
+            }
+        }
         bool again = false;
+        const int loads = t.loads;
         if ((rc = enter_read(f, name, t, again)) != 0) return rc;
-        if (!again) {
+        if (!again && t.loads == loads) {
             rc = use();
             if (count_unchanged(f)) return rc;
             if (rc != 0) err_clear();
         }
         if (std::chrono::steady_clock::now() >= t.until) return reader_gave_up(f.path(), name);
     }
+}
+template <typename Use> int read_current(open_file& f, const char* name, Use use) {
+    return read_current(f, name, use, [] { return -1; }, false, [](int&) { return window_answer::differs; });
 }
 
 // UPDATE_INDEX: writes entry number of f's index with e's fields, and takes
@@ -381,6 +463,9 @@ int fault_reason();
 
 // The file's size, or -1.
 int64_t file_size(int fh);
+// Reads size bytes at `at` in as few reads as the system allows: the bytes
+// read, or -1.
+long read_span_at(int fh, int64_t at, void* buffer, long size);
 
 // bigread and bigwrite at an absolute position, without moving through the
 // handle's own position: pieces of at most bigio_piece bytes, the bytes

@@ -26,12 +26,15 @@ using clock_type = std::chrono::steady_clock;
 plat::file_ops& files() { return plat::file_layer(); }
 
 constexpr unsigned char count_tag[3] = {'r', '3', 'c'};
+// How often a reader tries the entry it found in its copy of the index
+// while the count moves, before it copies the index again.
+constexpr int entry_tries = 40;
 constexpr int count_bytes = 8;
 
-// A short pause that grows with the rounds waited, up to half a
-// millisecond, so that a reader finds even a writer's short pauses.
+// A short pause that grows with the rounds waited, up to 0.1 ms, so that a
+// reader finds even a writer's short pauses early enough to use them.
 void back_off(int round) {
-    std::this_thread::sleep_for(std::chrono::microseconds(std::min(50 << std::min(round, 4), 500)));
+    std::this_thread::sleep_for(std::chrono::microseconds(round == 0 ? 50 : 100));
 }
 
 // The text of a lock call that failed (not busy, not refused).
@@ -110,13 +113,23 @@ namespace {
 
 bool read_count(const open_file& f, uint32_t& count) { return read_count_at(f.fh, f.count_at, count); }
 
-// How long the file stays still after a change that ran its full length:
-// r3_change_pause, or, where the writer's locks are refused (its readers
-// cannot say they wait), about what a reader takes to read the index again.
-std::chrono::microseconds still_after_change(const open_file& f) {
-    if (!f.readers_unseen) return r3_change_pause;
-    const auto reload = std::chrono::microseconds(f.index.size() * 2 / 5);  // 0.4 us an entry
-    return std::clamp<std::chrono::microseconds>(reload, r3_change_pause, 2 * r3_change_span);
+// How long a reader takes to copy the index's bytes, as the writer's own
+// open took it (at the pace it read the index at, for the index as it
+// stands now).
+std::chrono::nanoseconds index_copy(const open_file& f) {
+    return f.index_copy_per_entry * static_cast<int64_t>(f.index.size());
+}
+
+// How long the file stays still now and then for readers whose locks do
+// not reach the writer: four times what a copy of the index takes, within
+// r3_change_pause and r3_still_most. The writer keeps it so after its
+// changes followed each other for r3_change_span, or where longer 32 times
+// that stillness, so that it costs the writer a thirty-third at most.
+std::chrono::nanoseconds still_for_copy(const open_file& f) {
+    return std::clamp<std::chrono::nanoseconds>(index_copy(f) * 4, r3_change_pause, r3_still_most);
+}
+std::chrono::nanoseconds busy_run(const open_file& f) {
+    return std::max<std::chrono::nanoseconds>(r3_change_span, still_for_copy(f) * 32);
 }
 
 // How long readers in their turn may keep f's writer from a change: four
@@ -127,18 +140,35 @@ std::chrono::nanoseconds readers_turn(const open_file& f) {
     return std::clamp<std::chrono::nanoseconds>(reading, r3_writer_yield, r3_writer_yield_most);
 }
 
-// Before a change opens: a pause after one that ran its full length, and a
-// while for readers in their turn (holding the reader mark) to end it. A
-// reader that keeps the mark longer than its turn (stopped, or waiting on
-// something else) costs each change that wait, and no more.
-void make_way_for_readers(open_file& f) {
+// Keeps the file still for a while before a change opens: r3_change_pause
+// after one that ran its full length, and still_for_copy after changes that
+// kept it busy for busy_run. A change that opens after the file stood still
+// that long starts a new busy run.
+void keep_still(open_file& f) {
     const auto now = clock_type::now();
-    const auto still = still_after_change(f);
-    if (f.change_ran_out && now < f.change_ended + still) std::this_thread::sleep_until(f.change_ended + still);
+    const auto still = still_for_copy(f);
+    if (f.change_ended == clock_type::time_point{} || now >= f.change_ended + still) {
+        f.busy_since = now;
+        return;
+    }
+    if (now >= f.busy_since + busy_run(f)) {
+        std::this_thread::sleep_until(f.change_ended + still);
+        f.busy_since = clock_type::now();
+        return;
+    }
+    if (f.change_ran_out && now < f.change_ended + r3_change_pause)
+        std::this_thread::sleep_until(f.change_ended + r3_change_pause);
+}
+
+// Before a change opens: the file kept still (keep_still), and a while for
+// readers in their turn (holding the reader mark) to end it. A reader that
+// keeps the mark longer than its turn (stopped, or waiting on something
+// else) costs each change that wait, and no more.
+void make_way_for_readers(open_file& f) {
+    keep_still(f);
     const auto until = clock_type::now() + readers_turn(f);
     for (int round = 0;; ++round) {
         const int r = plat::try_lock(f.fh, plat::lock_kind::exclusive, plat::lock_part::reader_mark);
-        f.readers_unseen = r == plat::lock_refused;
         if (r == plat::lock_taken) {
             plat::unlock(f.fh, plat::lock_part::reader_mark);
             return;
@@ -249,14 +279,48 @@ int wait_settled(const open_file& f, int64_t at, const char* path, const char* n
 }
 
 // Reads header and index of f's file anew into fresh, as of the count read
-// at `at`; moved is set when the count did not stand still around the
-// reading, or is kept elsewhere now.
-int read_as_of(const open_file& f, const char* path, int64_t at, uint32_t count, open_file& fresh, bool& moved) {
+// at `at`: the header first, then, within one still window, the count, the
+// header's and the index's bytes in one read, the file's size and the
+// count again; they are taken apart after it. moved is set when the count
+// did not stand still around the window, or is kept elsewhere now.
+int read_as_of(open_file& f, const char* path, int64_t at, uint32_t count, open_file& fresh, bool& moved) {
     fresh.fh = f.fh;
     fresh.mode = R3_MODE_READ;
-    const int rc = load_file(fresh, path, nullptr);
-    uint32_t after = 0;
-    moved = (rc == 0 && fresh.count_at != at) || !read_count_at(f.fh, at, after) || after != count;
+    moved = true;
+    int rc = load_header(fresh, path);
+    if (rc == 0) {
+        const r3_header_block& h = *fresh.header;
+        const int64_t end = std::max<int64_t>(r3_header_bytes, h.index_offset + int64_t{r3_entry_bytes} * h.entry_count);
+        std::vector<unsigned char>& raw = f.snapshot;
+        uint32_t now = 0;
+        // An index past the end of a file nothing changes is damage, found
+        // before allocating.
+        if (end > file_size(f.fh) && read_count_at(f.fh, at, now) && now == count) {
+            fresh.fh = -1;
+            moved = false;
+            return fail("OPEN_R3", ERR_READ, path);
+        }
+        try {
+            raw.resize(static_cast<size_t>(end));
+        } catch (const std::bad_alloc&) {
+            rc = fail("OPEN_R3", ERR_MEMORY, path);
+        }
+        uint32_t before = 0, after = 0;
+        int64_t size_then = -1;
+        long got = -1;
+        const bool still = rc == 0 && read_count_at(f.fh, at, before) && before == count &&
+                           (got = read_span_at(f.fh, 0, raw.data(), static_cast<long>(end))) >= 0 &&
+                           (size_then = file_size(f.fh)) >= 0 && read_count_at(f.fh, at, after) && after == count;
+        // Cut short while nothing changed it: a file shorter than its header says.
+        if (still && got < end) {
+            rc = fail("OPEN_R3", ERR_READ, path);
+            moved = false;
+        } else if (still) {
+            bool fits = false;
+            rc = load_from_bytes(fresh, path, raw, size_then, fits);
+            moved = !fits || (rc == 0 && fresh.count_at != at);
+        }
+    }
     fresh.fh = -1;
     fresh.seen = count;
     return rc;
@@ -281,6 +345,7 @@ bool reopen_replaced(open_file& f) {
     caller.restore();
     if (rc != 0) return false;
     fresh.scratch = std::move(f.scratch);
+    fresh.snapshot = std::move(f.snapshot);
     files().close(f.fh);
     f = std::move(fresh);
     return true;
@@ -304,6 +369,7 @@ int enter_read(open_file& f, const char* name, read_turn& t, bool& again) {
     if (count == f.seen && !f.left_behind) return 0;
     const bool replaced = !plat::handle_is_path(f.fh, f.path());
     if (replaced && reopen_replaced(f)) {
+        ++t.loads;
         again = true;
         return 0;
     }
@@ -318,7 +384,10 @@ int enter_read(open_file& f, const char* name, read_turn& t, bool& again) {
         again = true;
         return 0;
     }
-    if (rc == 0) take_state(f, fresh);
+    if (rc == 0) {
+        take_state(f, fresh);
+        ++t.loads;
+    }
     return rc;
 }
 
@@ -340,7 +409,10 @@ int load_settled(open_file& f, const char* path, const char* name, read_turn& t)
         bool moved = false;
         const int rc = read_as_of(f, path, at, count, fresh, moved);
         if (!moved) {
-            if (rc == 0) take_state(f, fresh);
+            if (rc == 0) {
+                take_state(f, fresh);
+                ++t.loads;
+            }
             // A compaction that replaced the file after it was opened may
             // have raised its count before the count was read: the count
             // will not move again, so the path is looked at on every read.
@@ -353,6 +425,25 @@ int load_settled(open_file& f, const char* path, const char* name, read_turn& t)
     }
 }
 
+namespace {
+
+// Times one read of f's index's bytes, into memory already touched.
+void time_index_copy(open_file& f) {
+    const r3_header_block& h = *f.header;
+    const long bytes = static_cast<long>(int64_t{r3_entry_bytes} * h.entry_count);
+    std::vector<unsigned char> raw;
+    try {
+        raw.resize(static_cast<size_t>(bytes));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    const auto began = clock_type::now();
+    if (read_span_at(f.fh, h.index_offset, raw.data(), bytes) != bytes) return;
+    f.index_copy_per_entry = (clock_type::now() - began) / static_cast<int64_t>(h.entry_count);
+}
+
+} // namespace
+
 int load_for_writing(open_file& f, const char* path, r3_index* known) {
     if (!f.header) {
         if (int rc = load_header(f, path)) return rc;
@@ -360,13 +451,167 @@ int load_for_writing(open_file& f, const char* path, r3_index* known) {
     if (!locate_count(f.fh, *f.header, f.count_at) || !read_count(f, f.seen)) return fail("OPEN_R3", ERR_READ, path);
     const auto began = clock_type::now();
     int rc = load_file(f, path, known);
-    if (rc == 0 && !known && f.index.size() > 0)
+    if (rc == 0 && !known && f.index.size() > 0) {
         f.index_read_per_entry = (clock_type::now() - began) / static_cast<int64_t>(f.index.size());
+        f.index_copy_per_entry = f.index_copy_time / static_cast<int64_t>(f.index.size());
+    }
+    // A compaction's copy, opened with the index just written: what a copy
+    // of that index takes is measured anew (a small index's pace overstates
+    // a large one's).
+    if (rc == 0 && known && f.index.size() > 0) time_index_copy(f);
     // Copies settled on disk opened a change; an odd count a killed writer
     // left is made even, or readers would wait on it.
     end_change(f);
     if (rc == 0) rc = settle_count(f);
     return rc;
+}
+
+namespace {
+
+// Whether the header still places the index where f's header does.
+bool layout_unchanged(const open_file& f) {
+    unsigned char raw[12];
+    if (files().read_at(f.fh, raw, sizeof raw, r3_at_entry_count) != static_cast<long>(sizeof raw)) return false;
+    int32_t count = 0, size = 0, offset = 0;
+    swap_from_int(raw, &count);
+    swap_from_int(raw + 4, &size);
+    swap_from_int(raw + 8, &offset);
+    const r3_header_block& h = *f.header;
+    return count == h.entry_count && size == h.entry_size && offset == h.index_offset;
+}
+
+// Whether the entry at held's place, as the file holds it now, has held's
+// fields, and no replaced mark.
+bool entry_unchanged(const open_file& f, const r3_index_entry& held) {
+    unsigned char raw[r3_entry_bytes];
+    if (files().read_at(f.fh, raw, sizeof raw, held.position) != static_cast<long>(sizeof raw)) return false;
+    r3_index_entry now{};
+    layout_decode(r3_entry_layout, raw, now);
+    uint32_t count = 0;
+    const bool marked = held.position + int64_t{r3_at_entry_reserved} == f.count_at && count_from_reserved(now.reserved, count)
+                            ? (now.reserved[3] & 1) != 0
+                            : is_replaced(now);
+    return !marked && now.type == held.type && now.key == held.key && now.subkey == held.subkey &&
+           now.offset == held.offset && now.allocated == held.allocated && now.used == held.used;
+}
+
+// The record of key k that the index in raw (the index's bytes, count
+// entries) names at an even count: the one live entry of the key without a
+// replaced mark, or the marked one where it is the only one. Null with
+// found clear where none is; null with found set where several are (only a
+// whole load takes them apart). number_at is the entry that keeps the
+// count, whose mark is its flag bit.
+const unsigned char* find_in_bytes(const unsigned char* raw, int count, int number_at, const r3_key& k, bool& found) {
+    r3_index_entry wanted{};
+    wanted.type = k.type;
+    wanted.key = k.key;
+    wanted.subkey = k.subkey;
+    unsigned char pattern[r3_entry_bytes] = {};
+    layout_encode(r3_entry_layout, wanted, pattern);
+    uint64_t type_key = 0;
+    uint32_t subkey = 0;
+    std::memcpy(&type_key, pattern, sizeof type_key);
+    std::memcpy(&subkey, pattern + 20, sizeof subkey);
+    const unsigned char *unmarked = nullptr, *marked = nullptr;
+    int unmarked_count = 0, marked_count = 0;
+    for (int i = 0; i < count; ++i) {
+        const unsigned char* e = raw + int64_t{r3_entry_bytes} * i;
+        uint64_t a = 0;
+        uint32_t b = 0;
+        std::memcpy(&a, e, sizeof a);
+        std::memcpy(&b, e + 20, sizeof b);
+        if (a != type_key || b != subkey) continue;
+        const unsigned char* reserved = e + r3_at_entry_reserved;
+        uint32_t ignored = 0;
+        const bool is_marked = i == number_at && count_from_reserved(reserved, ignored)
+                                   ? (reserved[3] & 1) != 0
+                                   : std::memcmp(reserved, replaced_mark, sizeof replaced_mark) == 0;
+        if (is_marked) marked = e, ++marked_count;
+        else unmarked = e, ++unmarked_count;
+    }
+    found = unmarked_count + marked_count > 0;
+    if (unmarked_count == 1) return unmarked;
+    if (unmarked_count == 0 && marked_count == 1) return marked;
+    return nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The core of both reads within a window: held is the entry as the reader
+// takes it to be, read reads its record; moved_on where the entry is no
+// longer held.
+window_answer read_entry_in_window(const open_file& f, const r3_index_entry& held, const std::function<int()>& read,
+                                   int& rc) {
+    uint32_t before = 0, after = 0;
+    if (!read_count(f, before) || (before & 1) != 0) return window_answer::moved;
+    if (!layout_unchanged(f) || !count_still_placed(f)) return window_answer::differs;
+    if (!entry_unchanged(f, held)) return window_answer::moved_on;
+    if ((rc = read()) != 0) {
+        err_clear();
+        return window_answer::differs;
+    }
+    if (!read_count(f, after) || after != before) return window_answer::moved;
+    // A compaction that replaced the file since moved its count on, unless
+    // the window closed first: then nothing was written to its successor yet.
+    return plat::handle_is_path(f.fh, f.path()) ? window_answer::stands : window_answer::differs;
+}
+
+} // namespace
+
+window_answer read_key_in_window(open_file& f, const r3_key& k, const std::function<int(const r3_index_entry*)>& read,
+                                 int& rc) {
+    const r3_header_block& h = *f.header;
+    const long bytes = static_cast<long>(int64_t{r3_entry_bytes} * h.entry_count);
+    try {
+        f.snapshot.resize(static_cast<size_t>(bytes));
+    } catch (const std::bad_alloc&) {
+        return window_answer::differs;
+    }
+    // The index's bytes within one window...
+    uint32_t before = 0, after = 0;
+    if (!read_count(f, before) || (before & 1) != 0) return window_answer::moved;
+    if (!layout_unchanged(f) || !count_still_placed(f)) return window_answer::differs;
+    if (read_span_at(f.fh, h.index_offset, f.snapshot.data(), bytes) != bytes) return window_answer::moved;
+    if (!read_count(f, after) || after != before) return window_answer::moved;
+    // ... looked through after it: a key they hold in no entry is none as of
+    // that window; the one entry they hold it in is read within the next.
+    const int number_at = static_cast<int>((f.count_at - r3_at_entry_reserved - h.index_offset) / r3_entry_bytes);
+    bool found = false;
+    const unsigned char* raw = find_in_bytes(f.snapshot.data(), h.entry_count, number_at, k, found);
+    if (found && !raw) return window_answer::differs;
+    if (!raw) {
+        rc = read(nullptr);
+        if (plat::handle_is_path(f.fh, f.path())) return window_answer::stands;
+        err_clear();
+        return window_answer::differs;
+    }
+    r3_index_entry e{};
+    layout_decode(r3_entry_layout, raw, e);
+    e.position = static_cast<int32_t>(h.index_offset + (raw - f.snapshot.data()));
+    // The entry is tried again while only the count moves (so short a read
+    // fits a batch's short pauses); where the key moved on since, the next
+    // try copies the index again.
+    for (int round = 0; round < entry_tries; ++round) {
+        const window_answer w = read_entry_in_window(f, e, [&] { return read(&e); }, rc);
+        if (w == window_answer::moved_on) return window_answer::moved;
+        if (w != window_answer::moved) return w;
+        back_off(round);
+    }
+    return window_answer::moved;
+}
+
+window_answer read_in_window(const open_file& f, int number, const std::function<int()>& read, int& rc) {
+    const window_answer w = read_entry_in_window(f, f.index.at(number), read, rc);
+    return w == window_answer::moved_on ? window_answer::differs : w;
+}
+
+int await_window(const open_file& f, const char* name, read_turn& t, int round) {
+    if (clock_type::now() >= t.until) return reader_gave_up(f.path(), name);
+    if (int rc = announce(f, name, t)) return rc;
+    back_off(round);
+    return 0;
 }
 
 int reader_gave_up(const char* path, const char* name) {

@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <random>
 #include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -89,6 +91,74 @@ struct lock_setup {
 
 void PrintTo(const lock_setup& setup, std::ostream* out) { *out << setup.name; }
 
+// The well the writers rewrite: version 0 of every key.
+void make_well(const std::string& path) {
+    r3_handle h = 0;
+    ASSERT_EQ(R3CREATE(path.c_str(), &h, "WELLFILE", 16, nullptr), 0);
+    for (int key = 1; key <= keys; ++key) write_version(h, key, 0);
+    R3CLOSE(&h);
+}
+
+// The writer, in a child of its own: rounds of every key's next version
+// (rounds 1-50 of every hundred in batches of ten rounds), a compaction
+// every compact_every rounds, up to round last or until stop is set.
+[[noreturn]] void write_rounds(const std::string& path, const plat::fs_refusals& refusals, progress* shared,
+                               int compact_every, int last, const std::atomic<bool>* stop) {
+    plat::set_fs_refusals(refusals);
+    r3_handle w = 0;
+    if (R3OPEN(path.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(1);
+    for (int round = 1; round <= last && !(stop && stop->load()); ++round) {
+        if (round % 100 < 50 && round % 10 == 1) r3_batch_begin(w);
+        for (int key = 1; key <= keys; ++key) write_version(w, key, round);
+        if (round % compact_every == 0 && R3COMPACT(&w, 0) != 0) _exit(3);
+        shared->done.store(round);
+        if (round % 10 == 0) r3_batch_end(w);
+    }
+    _exit(R3CLOSE(&w) == 0 ? 0 : 4);
+}
+
+// Readers while the writer writes: short sessions, and a handle kept open.
+class readers {
+public:
+    readers(const std::string& path, r3_handle kept, const progress* shared) {
+        sessions_thread_ = std::thread([this, path, shared] {
+            while (reading_) {
+                r3_handle r = 0;
+                if (R3OPEN(path.c_str(), &r, R3_MODE_READ) != 0) {
+                    ++sessions.failed;
+                    err_clear();
+                    continue;
+                }
+                for (int key = 1; key <= keys; ++key) {
+                    const int done = shared->done.load();
+                    sessions.take(read_rec(r, kind, key, 0), key, done);
+                }
+                R3CLOSE(&r);
+                err_clear();
+            }
+        });
+        kept_thread_ = std::thread([this, kept, shared] {
+            while (reading_)
+                for (int key = 1; key <= keys; ++key) {
+                    const int done = shared->done.load();
+                    held.take(read_rec(kept, kind, key, 0), key, done);
+                    err_clear();
+                }
+        });
+    }
+    ~readers() { stop(); }
+    void stop() {
+        reading_ = false;
+        if (sessions_thread_.joinable()) sessions_thread_.join();
+        if (kept_thread_.joinable()) kept_thread_.join();
+    }
+    tally sessions, held;
+
+private:
+    std::atomic<bool> reading_{true};
+    std::thread sessions_thread_, kept_thread_;
+};
+
 class RecordStoreSharing : public ::testing::TestWithParam<lock_setup> {
 protected:
     void SetUp() override { err_clear(); }
@@ -105,62 +175,22 @@ TEST_P(RecordStoreSharing, ReadersNeverSeeHalfAWriteNorAnOldOne) {
         mmap(nullptr, sizeof(progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(shared, MAP_FAILED);
     new (shared) progress;
-    r3_handle h = 0;
-    ASSERT_EQ(R3CREATE(path.c_str(), &h, "WELLFILE", 16, nullptr), 0);
-    for (int key = 1; key <= keys; ++key) write_version(h, key, 0);
-    R3CLOSE(&h);
+    make_well(path);
 
     r3_handle kept = 0;
     ASSERT_EQ(R3OPEN(path.c_str(), &kept, R3_MODE_READ), 0);
     const pid_t writer = fork();
-    if (writer == 0) {
-        plat::set_fs_refusals(GetParam().writer);
-        r3_handle w = 0;
-        if (R3OPEN(path.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(1);
-        for (int round = 1; round <= rounds; ++round) {
-            // Rounds 1-50 of every hundred run in batches of ten rounds.
-            if (round % 100 < 50 && round % 10 == 1) r3_batch_begin(w);
-            for (int key = 1; key <= keys; ++key) write_version(w, key, round);
-            if (round % 250 == 0 && R3COMPACT(&w, 0) != 0) _exit(3);
-            shared->done.store(round);
-            if (round % 10 == 0) r3_batch_end(w);
-        }
-        _exit(R3CLOSE(&w) == 0 ? 0 : 4);
-    }
+    if (writer == 0) write_rounds(path, GetParam().writer, shared, 250, rounds, nullptr);
     plat::set_fs_refusals(GetParam().readers);
 
-    std::atomic<bool> writing{true};
-    tally sessions, held;
-    std::thread short_sessions([&] {
-        while (writing) {
-            r3_handle r = 0;
-            if (R3OPEN(path.c_str(), &r, R3_MODE_READ) != 0) {
-                ++sessions.failed;
-                continue;
-            }
-            for (int key = 1; key <= keys; ++key) {
-                const int done = shared->done.load();
-                sessions.take(read_rec(r, kind, key, 0), key, done);
-            }
-            R3CLOSE(&r);
-        }
-    });
-    std::thread kept_open([&] {
-        while (writing)
-            for (int key = 1; key <= keys; ++key) {
-                const int done = shared->done.load();
-                held.take(read_rec(kept, kind, key, 0), key, done);
-            }
-    });
+    readers reading(path, kept, shared);
     int status = 0;
     EXPECT_EQ(waitpid(writer, &status, 0), writer);
-    writing = false;
-    short_sessions.join();
-    kept_open.join();
+    reading.stop();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer: " << status;
     err_clear();
 
-    for (const tally* t : {&sessions, &held}) {
+    for (const tally* t : {&reading.sessions, &reading.held}) {
         EXPECT_GT(t->reads.load(), 0);
         EXPECT_EQ(t->torn.load(), 0) << "of " << t->reads.load() << " reads";
         EXPECT_EQ(t->stale.load(), 0) << "of " << t->reads.load() << " reads";
@@ -256,18 +286,27 @@ constexpr plat::fs_refusals locks_kept{}, locks_refused{.record_locks = true},
     locks_pretended{.pretended_locks = true};
 
 // A well of 20,000 records beside a writer that never stops (one batch
-// after another): where the readers' locks reach the writer, every open for
-// reading and every read gets its turn, however long the index takes to
-// read: the writer lets a reader in its turn go first at every change.
-// (Where they do not, the writer's pauses are all a reader has, and whether
-// they suffice depends on the machine: no test here.)
+// after another, rewriting fifty of them): whatever either side's lock
+// calls answer, every open for reading and every read gets its turn, and
+// reads only whole records, none older than the last version written
+// before the read began. Where locks are kept the writer lets a reader in
+// its turn go first; elsewhere a reader copies the index within the
+// stillness the writer keeps for that now and then, and reads a record
+// within one still moment.
 TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverStops) {
     constexpr int records = 20000;
+    constexpr int rewritten = 50;
     const struct {
         const char* what;
         plat::fs_refusals writer, readers;
     } setups[] = {
         {"locks kept", locks_kept, locks_kept},
+        {"locks refused", locks_refused, locks_refused},
+        {"the writer's refused", locks_refused, locks_kept},
+        {"the readers' refused", locks_kept, locks_refused},
+        {"locks pretended", locks_pretended, locks_pretended},
+        {"the writer's pretended", locks_pretended, locks_kept},
+        {"the readers' pretended", locks_kept, locks_pretended},
     };
     fwtest::scratch_dir dir;
     const std::string path = dir.file("large.wel");
@@ -275,11 +314,16 @@ TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverSto
     ASSERT_EQ(R3CREATE(path.c_str(), &h, "WELLFILE", records + 16, nullptr), 0);
     {
         r3_batch batch(h);
-        for (int key = 1; key <= records; ++key) ASSERT_EQ(write_rec(h, kind, key, 0, "", content(kind, key, 0, 40)), 0);
+        for (int key = 1; key <= records; ++key) write_version(h, key, 0);
     }
     R3CLOSE(&h);
+    // The last version of each rewritten key the writer finished.
+    auto* done = static_cast<std::atomic<int>*>(mmap(nullptr, sizeof(std::atomic<int>) * (rewritten + 1),
+                                                     PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(done, MAP_FAILED);
     for (const auto& setup : setups) {
         SCOPED_TRACE(setup.what);
+        for (int key = 0; key <= rewritten; ++key) new (&done[key]) std::atomic<int>(0);
         int started[2];
         ASSERT_EQ(pipe(started), 0);
         const pid_t writer = fork();
@@ -289,8 +333,9 @@ TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverSto
             if (R3OPEN(path.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(1);
             r3_batch_begin(w);
             for (int round = 0;; ++round) {
-                const int key = 1 + round % 50;
-                if (write_rec(w, kind, key, 0, "", content(kind, key, 0, 40)) != 0) _exit(2);
+                const int key = 1 + round % rewritten, version = 1 + round / rewritten;
+                write_version(w, key, version);
+                done[key].store(version);
                 if (round == 100 && write(started[1], "w", 1) != 1) _exit(3);
                 if (round % 500 == 499) {
                     r3_batch_end(w);
@@ -302,6 +347,7 @@ TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverSto
         ASSERT_EQ(read(started[0], &c, 1), 1);
         plat::set_fs_refusals(setup.readers);
         std::vector<std::string> refused;
+        int reads = 0, torn = 0, stale = 0;
         for (int open = 0; open < 10; ++open) {
             r3_handle reader = 0;
             if (R3OPEN(path.c_str(), &reader, R3_MODE_READ) != 0) {
@@ -309,10 +355,17 @@ TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverSto
                 err_clear();
                 continue;
             }
-            for (int key : {25, 51, records}) {
+            // A key the file never held is told as none, even as the count moves.
+            if (const record r = read_rec(reader, kind, records + 1, 0); r.rc != R3_ERR_NO_RECORD)
+                refused.push_back("read of a key never held: " + std::to_string(r.rc));
+            err_clear();
+            for (int key : {25, 26, 25, 51, records}) {
+                const int before = key <= rewritten ? done[key].load() : 0;
                 const record r = read_rec(reader, kind, key, 0);
+                ++reads;
                 if (r.rc != 0) refused.push_back("read of " + std::to_string(key) + ": " + err_entry_at(0)->message);
-                else EXPECT_EQ(r.data, content(kind, key, 0, 40)) << key;
+                else if (const int version = version_read(r, key); version < 0) ++torn;
+                else if (version < before) ++stale;
                 err_clear();
             }
             R3CLOSE(&reader);
@@ -323,11 +376,91 @@ TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverSto
         close(started[0]);
         close(started[1]);
         EXPECT_TRUE(refused.empty()) << refused.size() << " refused, first " << refused.front();
+        EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+        EXPECT_EQ(stale, 0) << "of " << reads << " reads";
         // The killed writer's odd count is made even before the next setup.
         ASSERT_EQ(R3OPEN(path.c_str(), &h, R3_MODE_READWRITE), 0);
         R3CLOSE(&h);
     }
+    munmap(done, sizeof(std::atomic<int>) * (rewritten + 1));
 }
+
+// A writer whose locks do not reach its readers (refused, or granted
+// without keeping anything out) writes, compacts now and then and is
+// stopped at random moments, for a moment or for longer than readers wait
+// before they take an odd count for a killed writer's; readers whose own
+// locks are kept read in short sessions and through a handle kept open.
+// Every read is whole and none older than the last round the writer
+// finished before it began. seconds: how long each lock setup runs.
+void readers_beside_a_stopped_compacting_writer(double seconds) {
+    const lock_setup setups[] = {
+        {"the writer's refused", locks_refused, locks_kept},
+        {"the writer's pretended", locks_pretended, locks_kept},
+    };
+    fwtest::scratch_dir dir;
+    const std::string path = dir.file("well.wel");
+    auto* shared = static_cast<progress*>(
+        mmap(nullptr, sizeof(progress) + sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* stop = new (shared + 1) std::atomic<bool>(false);
+    for (const lock_setup& setup : setups) {
+        SCOPED_TRACE(setup.name);
+        new (shared) progress;
+        stop->store(false);
+        make_well(path);
+        r3_handle kept = 0;
+        ASSERT_EQ(R3OPEN(path.c_str(), &kept, R3_MODE_READ), 0);
+        const pid_t writer = fork();
+        if (writer == 0) write_rounds(path, setup.writer, shared, 20, INT32_MAX, stop);
+        plat::set_fs_refusals(setup.readers);
+        readers reading(path, kept, shared);
+        // Stops now and then: most for up to 20 ms, one in eight for 0.35
+        // to 0.6 s, longer than readers wait before they take an odd count
+        // for a killed writer's.
+        std::mt19937 rng(12345);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        int stops = 0;
+        while (std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
+            kill(writer, SIGSTOP);
+            ++stops;
+            const auto held_for = rng() % 8 == 0 ? 350000 + rng() % 250000 : rng() % 20000;
+            std::this_thread::sleep_for(std::chrono::microseconds(held_for));
+            kill(writer, SIGCONT);
+        }
+        stop->store(true);
+        int status = 0;
+        EXPECT_EQ(waitpid(writer, &status, 0), writer);
+        reading.stop();
+        plat::set_fs_refusals({});
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer: " << status;
+        err_clear();
+        EXPECT_GT(shared->done.load(), 20) << "the writer compacted at least once";
+        ::testing::Test::RecordProperty(std::string(setup.name) + ": rounds, stops, reads, torn, stale",
+                                        std::to_string(shared->done.load()) + ", " + std::to_string(stops) + ", " +
+                                            std::to_string(reading.sessions.reads + reading.held.reads) + ", " +
+                                            std::to_string(reading.sessions.torn + reading.held.torn) + ", " +
+                                            std::to_string(reading.sessions.stale + reading.held.stale));
+        for (const tally* t : {&reading.sessions, &reading.held}) {
+            EXPECT_GT(t->reads.load(), 0);
+            EXPECT_EQ(t->torn.load(), 0) << "of " << t->reads.load() << " reads, " << stops << " stops";
+            EXPECT_EQ(t->stale.load(), 0) << "of " << t->reads.load() << " reads, " << stops << " stops";
+        }
+        for (int key = 1; key <= keys; ++key)
+            EXPECT_EQ(version_read(read_rec(kept, kind, key, 0), key), shared->done.load()) << "the kept handle sees the last version";
+        R3CLOSE(&kept);
+        err_clear();
+    }
+    munmap(shared, sizeof(progress) + sizeof(std::atomic<bool>));
+}
+
+TEST(RecordStoreStops, ReadersBesideACompactingWriterStoppedAtRandomReadNoHalfWriteNorAnOldOne) {
+    readers_beside_a_stopped_compacting_writer(2);
+}
+
+// The same for ten seconds a setup, run by hand:
+//   fenwold_tests_store --gtest_also_run_disabled_tests --gtest_filter='RecordStoreStops.DISABLED_*'
+TEST(RecordStoreStops, DISABLED_TenSecondsASetup) { readers_beside_a_stopped_compacting_writer(10); }
 
 INSTANTIATE_TEST_SUITE_P(, RecordStoreSharing,
                          ::testing::Values(lock_setup{"WithLocks", locks_kept, locks_kept},
