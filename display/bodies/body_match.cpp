@@ -15,12 +15,14 @@
 #include <cstdlib>
 #include <iterator>
 #include <new>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 using namespace body_walk;
 using body_graph::cells_within;
+using body_graph::eff;
 using body_graph::cell_tolerances;
 using body_graph::plane_graph;
 using body_graph::whole;
@@ -48,6 +50,36 @@ void clear_attributes(body_poly* b) {
     std::fill(std::begin(b->attr_floats), std::end(b->attr_floats), 0.0f);
 }
 
+// A boundary segment of a body, and whether it lies on its top line (the
+// body below it) or its bottom line (the body above it).
+struct sided_segment {
+    poly_segment segment;
+    bool top;
+};
+
+// The body's boundary segments as poly_boundary_segments gives them (ends
+// ordered, none of no length), each with its side, in outline order.
+std::vector<sided_segment> sided_segments(const body_poly* b) {
+    std::vector<sided_segment> out;
+    for (const plist* line : {&b->top, &b->bottom})
+        for (const poly_point* p = first_node(line); p && step(p, PLIST_NEXT); p = step(p, PLIST_NEXT)) {
+            const poly_point* q = step(p, PLIST_NEXT);
+            poly_segment s{p->x, eff(p), q->x, eff(q)};
+            if (s.x0 == s.x1 && s.e0 == s.e1) continue;
+            if (std::tie(s.x1, s.e1) < std::tie(s.x0, s.e0)) s = {s.x1, s.e1, s.x0, s.e0};
+            out.push_back({s, line == &b->top});
+        }
+    return out;
+}
+
+// An old body holding a segment of the new one, and whether it holds it on
+// the same side (both bodies lie on one side of it).
+struct holding {
+    uint32_t order;
+    bool same_side;
+    bool operator<(const holding& o) const { return order < o.order; }
+};
+
 // The old tree's simple bodies by the boundary segments they have, for the
 // matching of new bodies (poly_best_match2 by lookup instead of a walk). Two
 // segments are one when both ends lie within the section's tolerance, the
@@ -60,8 +92,9 @@ struct old_bodies {
     };
     struct entry {
         poly_segment segment;
-        uint32_t order;   // of its body in the old tree's walk
-        int next;         // the entry made before it in its cell, or -1
+        uint32_t order : 31;   // of its body in the old tree's walk
+        uint32_t top : 1;      // on the body's top line
+        int next;              // the entry made before it in its cell, or -1
     };
     body_tolerance near_by;
     std::vector<entry> entries;
@@ -80,12 +113,12 @@ struct old_bodies {
     void add(const body_poly* first) {
         for (const body_poly* b = first; b; b = next_body(b)) {
             if (b->simple) {
-                const std::vector<poly_segment> segments = poly_boundary_segments(b);
+                const std::vector<sided_segment> segments = sided_segments(b);
                 const auto order = static_cast<uint32_t>(bodies.size());
                 bodies.push_back({b, segments.size()});
-                for (const poly_segment& s : segments) {
+                for (const sided_segment& s : segments) {
                     const int at = static_cast<int>(entries.size());
-                    entries.push_back({s, order, by_cell.push(key(s.x0, s.e0), at)});
+                    entries.push_back({s.segment, order, s.top, by_cell.push(key(s.segment.x0, s.segment.e0), at)});
                 }
             }
             add(first_body(&b->children));
@@ -100,9 +133,9 @@ struct old_bodies {
         return std::fabs(double(s.x1) - s.x0) <= 2 * near_by.position && !(s.x0 == s.x1 && whole(s.x0));
     }
 
-    // The bodies holding a segment like this one, each once, added to orders.
-    void holders(const poly_segment& s, std::vector<size_t>* orders) const {
-        const size_t from = orders->size();
+    // The bodies holding a segment like this one, each once, added to found.
+    void holders(const sided_segment& mine, std::vector<holding>* found) const {
+        const size_t from = found->size();
         const auto look = [&](const poly_segment& like) {
             const auto [x0, x1] = cells_within(like.x0, near_by.position);
             const auto [e0, e1] = cells_within(like.e0, near_by.depth);
@@ -110,42 +143,61 @@ struct old_bodies {
                 for (int64_t de = e0; de <= e1; ++de) {
                     for (int i = by_cell.head(key(like.x0, like.e0, dx, de)); i >= 0; i = entries[size_t(i)].next) {
                         const entry& e = entries[size_t(i)];
-                        if (same(e.segment, like) &&
-                            std::find(orders->begin() + long(from), orders->end(), e.order) == orders->end())
-                            orders->push_back(e.order);
+                        if (!same(e.segment, like)) continue;
+                        const bool same_side = bool(e.top) == mine.top;
+                        const auto held_already = std::find_if(found->begin() + long(from), found->end(),
+                                                               [&e](const holding& h) { return h.order == e.order; });
+                        if (held_already == found->end()) found->push_back({e.order, same_side});
+                        else held_already->same_side = held_already->same_side || same_side;
                     }
                 }
         };
+        const poly_segment& s = mine.segment;
         look(s);
         if (ends_may_swap(s)) look({s.x1, s.e1, s.x0, s.e0});
     }
 
-    // The old body that matches best, of equal matches the first in the old
-    // tree's walk; with the share of the new body's segments it holds, and
-    // whether another body holds as many.
+    // The old body that matches best, with the share of the new body's
+    // segments it holds, and whether another body holds as large a share
+    // (see keeps_attributes): the first by poly_better_match in the old
+    // tree's walk. Of old bodies holding equal shares, the one that holds
+    // the most of them on the new body's side (the body lies on the same
+    // side of the segments) is the match, and not tied, when it is the only
+    // one holding that many so.
     const body_poly* best_match(const body_poly* b, float* best, bool* tied) const {
-        const std::vector<poly_segment> mine = poly_boundary_segments(b);
-        std::vector<size_t> orders;   // once per shared segment
-        for (const poly_segment& s : mine) holders(s, &orders);
-        // A run of one body is its count of shared segments.
-        std::sort(orders.begin(), orders.end());
-        const held* match = nullptr;
-        *best = 0;
-        *tied = false;
-        for (size_t i = 0, next = 0; i < orders.size(); i = next) {
-            while (next < orders.size() && orders[next] == orders[i]) ++next;
-            const held& candidate = bodies[orders[i]];
-            const float score =
-                static_cast<float>(next - i) / static_cast<float>(std::max(mine.size(), candidate.segments));
-            if (poly_better_match(score, candidate.segments, *best, match ? match->segments : 0)) {
-                *tied = score == *best;
-                *best = score;
-                match = &candidate;
-            } else if (score == *best) {
-                *tied = true;
-            }
+        const std::vector<sided_segment> mine = sided_segments(b);
+        std::vector<holding> found;   // once per shared segment and body
+        for (const sided_segment& s : mine) holders(s, &found);
+        std::sort(found.begin(), found.end());
+        struct candidate {
+            const held* body;
+            float score;
+            size_t same_side;   // of its shared segments
+        };
+        std::vector<candidate> candidates;   // in the old tree's walk
+        for (size_t i = 0, next = 0; i < found.size(); i = next) {
+            size_t same_side = 0;
+            for (next = i; next < found.size() && found[next].order == found[i].order; ++next)
+                same_side += found[next].same_side;
+            const held& body = bodies[found[i].order];
+            const float score = static_cast<float>(next - i) / static_cast<float>(std::max(mine.size(), body.segments));
+            candidates.push_back({&body, score, same_side});
         }
-        return match ? match->body : nullptr;
+        const candidate* match = nullptr;
+        for (const candidate& c : candidates)
+            if (!match || poly_better_match(c.score, c.body->segments, match->score, match->body->segments)) match = &c;
+        *best = match ? match->score : 0;
+        size_t equal = 0, most_same = 0, with_most = 0;
+        const candidate* on_side = nullptr;
+        for (const candidate& c : candidates) {
+            if (c.score != *best) continue;
+            ++equal;
+            if (c.same_side > most_same || !on_side) most_same = c.same_side, with_most = 0, on_side = &c;
+            if (c.same_side == most_same) ++with_most;
+        }
+        *tied = equal > 1 && with_most != 1;
+        if (equal > 1 && with_most == 1) match = on_side;
+        return match ? match->body->body : nullptr;
     }
 };
 
