@@ -88,6 +88,7 @@ struct holding {
 struct old_bodies {
     struct held {
         const body_poly* body;
+        size_t first;      // its first entry; the others follow it
         size_t segments;   // its boundary segments
     };
     struct entry {
@@ -115,7 +116,7 @@ struct old_bodies {
             if (b->simple) {
                 const std::vector<sided_segment> segments = sided_segments(b);
                 const auto order = static_cast<uint32_t>(bodies.size());
-                bodies.push_back({b, segments.size()});
+                bodies.push_back({b, entries.size(), segments.size()});
                 for (const sided_segment& s : segments) {
                     const int at = static_cast<int>(entries.size());
                     entries.push_back({s.segment, order, s.top, by_cell.push(key(s.segment.x0, s.segment.e0), at)});
@@ -157,6 +158,24 @@ struct old_bodies {
         if (ends_may_swap(s)) look({s.x1, s.e1, s.x0, s.e0});
     }
 
+    // The old body at the place given in the walk when it has the very
+    // segments given, in their order, and no other old body with as many
+    // segments holds the first of them: then it holds all of them and no
+    // other does, the only best match there is (a rebuild of lines that
+    // did not change, or of the bodies a move left as they were, finds
+    // every body so, at a lookup each).
+    const held* as_it_was(const std::vector<sided_segment>& mine, size_t guess) const {
+        if (guess >= bodies.size() || mine.empty() || bodies[guess].segments != mine.size()) return nullptr;
+        const held& was = bodies[guess];
+        for (size_t k = 0; k < mine.size(); ++k)
+            if (!same(entries[was.first + k].segment, mine[k].segment)) return nullptr;
+        std::vector<holding> found;
+        holders(mine.front(), &found);
+        for (const holding& h : found)
+            if (h.order != guess && bodies[h.order].segments == mine.size()) return nullptr;
+        return &was;
+    }
+
     // The old body that matches best, with the share of the new body's
     // segments it holds, and whether another body holds as large a share
     // (see keeps_attributes): the first by poly_better_match in the old
@@ -164,8 +183,13 @@ struct old_bodies {
     // the most of them on the new body's side (the body lies on the same
     // side of the segments) is the match, and not tied, when it is the only
     // one holding that many so.
-    const body_poly* best_match(const body_poly* b, float* best, bool* tied) const {
+    const body_poly* best_match(const body_poly* b, size_t guess, float* best, bool* tied) const {
         const std::vector<sided_segment> mine = sided_segments(b);
+        if (const held* same_body = as_it_was(mine, guess)) {
+            *best = 1;
+            *tied = false;
+            return same_body->body;
+        }
         std::vector<holding> found;   // once per shared segment and body
         for (const sided_segment& s : mine) holders(s, &found);
         std::sort(found.begin(), found.end());
@@ -206,17 +230,21 @@ struct old_bodies {
 // moved across a line leaves the body on its other side half its outline).
 bool keeps_attributes(float share, bool tied) { return share > 0.5f || (share == 0.5f && !tied); }
 
-bool transfer_walk(body_poly* first, const old_bodies& old, const xsec_view* view, const body_point_index* points) {
+// Walks the new tree as old_bodies::add walked the old one; walked counts
+// the bodies it took, for the place of each in the old walk.
+bool transfer_walk(body_poly* first, const old_bodies& old, const xsec_view* view, const body_point_index* points,
+                   size_t* walked) {
     for (body_poly* b = first; b; b = next_body(b)) {
+        const size_t at = b->simple ? (*walked)++ : old.bodies.size();
         if (b->simple == 1) {
             float best = 0;
             bool tied = false;
-            const body_poly* match = old.best_match(b, &best, &tied);
+            const body_poly* match = old.best_match(b, at, &best, &tied);
             if (match && keeps_attributes(best, tied)) take_over(b, match, view, points);
             else clear_attributes(b);
             if (err_code()) return false;
         }
-        if (!transfer_walk(first_body(&b->children), old, view, points)) return false;
+        if (!transfer_walk(first_body(&b->children), old, view, points, walked)) return false;
     }
     return true;
 }
@@ -229,7 +257,8 @@ void transfer_body_attrs(body_poly* new_first, body_poly* old_first, const xsec_
         old.near_by = body_tolerance_of(view && view->xs ? view->xs->correlations : nullptr);
         old.add(old_first);
         const body_point_index points(view && view->xs ? view->xs->correlations : nullptr);
-        transfer_walk(new_first, old, view, &points);
+        size_t walked = 0;
+        transfer_walk(new_first, old, view, &points, &walked);
     } catch (const std::bad_alloc&) {
         err_set("transfer_body_attrs", ERR_MEMORY, "", nullptr);
     }
