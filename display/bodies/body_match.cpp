@@ -58,17 +58,22 @@ struct sided_segment {
 };
 
 // The body's boundary segments as poly_boundary_segments gives them (ends
-// ordered, none of no length), each with its side, in outline order.
-std::vector<sided_segment> sided_segments(const body_poly* b) {
-    std::vector<sided_segment> out;
+// ordered, none of no length), each with its side, in outline order, after
+// those in the vector.
+void add_sided_segments(const body_poly* b, std::vector<sided_segment>* out) {
     for (const plist* line : {&b->top, &b->bottom})
         for (const poly_point* p = first_node(line); p && step(p, PLIST_NEXT); p = step(p, PLIST_NEXT)) {
             const poly_point* q = step(p, PLIST_NEXT);
             poly_segment s{p->x, eff(p), q->x, eff(q)};
             if (s.x0 == s.x1 && s.e0 == s.e1) continue;
             if (std::tie(s.x1, s.e1) < std::tie(s.x0, s.e0)) s = {s.x1, s.e1, s.x0, s.e0};
-            out.push_back({s, line == &b->top});
+            out->push_back({s, line == &b->top});
         }
+}
+
+std::vector<sided_segment> sided_segments(const body_poly* b) {
+    std::vector<sided_segment> out;
+    add_sided_segments(b, &out);
     return out;
 }
 
@@ -111,18 +116,24 @@ struct old_bodies {
                std::fabs(double(a.e0) - b.e0) <= near_by.depth && std::fabs(double(a.e1) - b.e1) <= near_by.depth;
     }
 
+    // The old tree's simple bodies, then their segments by cell.
     void add(const body_poly* first) {
+        take(first);
+        for (size_t i = 0; i < entries.size(); ++i)
+            entries[i].next = by_cell.push(key(entries[i].segment.x0, entries[i].segment.e0), int(i));
+    }
+
+    void take(const body_poly* first) {
+        std::vector<sided_segment> segments;
         for (const body_poly* b = first; b; b = next_body(b)) {
             if (b->simple) {
-                const std::vector<sided_segment> segments = sided_segments(b);
+                segments.clear();
+                add_sided_segments(b, &segments);
                 const auto order = static_cast<uint32_t>(bodies.size());
                 bodies.push_back({b, entries.size(), segments.size()});
-                for (const sided_segment& s : segments) {
-                    const int at = static_cast<int>(entries.size());
-                    entries.push_back({s.segment, order, s.top, by_cell.push(key(s.segment.x0, s.segment.e0), at)});
-                }
+                for (const sided_segment& s : segments) entries.push_back({s.segment, order, s.top, -1});
             }
-            add(first_body(&b->children));
+            take(first_body(&b->children));
         }
     }
 
