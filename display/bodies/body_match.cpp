@@ -21,9 +21,9 @@
 namespace {
 
 using namespace body_walk;
+using body_graph::cell_tolerances;
 using body_graph::cells_within;
 using body_graph::eff;
-using body_graph::cell_tolerances;
 using body_graph::plane_graph;
 using body_graph::whole;
 
