@@ -5,8 +5,9 @@
 // their lines moved by a thousandth of the depth range either way. Every
 // body the move leaves as it was keeps its lithology and display
 // attributes, then and once the point is back; a body the move reshaped
-// has them again once the point is back. Where bodies really change, the
-// old rule holds.
+// that still holds half its outline keeps its own (two old bodies holding
+// that half, the one on its side of it), and has it again once the point
+// is back. Where bodies really change, the old rule holds.
 #include "display/bodies/body_build.h"
 
 #include "platform/testing/ui_driver.h"
