@@ -7,7 +7,10 @@
 // the old body that shares the largest part of the boundary segments
 // (counted against the more segments of the two bodies, ends matched within
 // the section's tolerance): above one half, or one half when no other old
-// body shares as much. Lenses that touch the lines of their layer only at
+// body shares as much; of old bodies sharing as much, the one lying on the
+// new body's side of more of the shared segments (on its top line where the
+// new body has them on its top line) is the match when no other lies so on
+// as many. Lenses that touch the lines of their layer only at
 // their ends or from one side are bodies of their own inside the layer.
 // Points of lines at one well within the section's tolerance of each other
 // (or chained by such) meet at one node, as crossings within it do. A
@@ -32,7 +35,8 @@ void nest_bodies(plist* outlines, plist* bodies);
 // 1 when the node lies inside the body, -1 when on its outline, else 0.
 int point_in_body(const poly_point* node, const body_poly* body);
 // For each closed new body, the old body it matches best: above one half
-// (or one half with no other as good),
+// (or one half with no other as good, or no other as good on the new body's
+// side of as many shared segments),
 // its lithology, single-gap flag, display attributes and relation codes come
 // over; otherwise the body is undefined (lithology -2, no relations, display
 // attributes 2 to 4 cleared). Stops at the first fault on the stack.

@@ -137,7 +137,7 @@ void collect_segments(plane_graph* g, const corr_data* lines, line_choice choice
             const float xu = g->vertices[size_t(u)].x, xv = g->vertices[size_t(v)].x;
             if (xu < xv) g->vertices[size_t(u)].leaves = g->vertices[size_t(v)].arrives = true;
             if (xu > xv) g->vertices[size_t(v)].leaves = g->vertices[size_t(u)].arrives = true;
-            g->segments.push_back({number, p, q, u, v, std::pmr::vector<std::pair<double, int>>(&g->arena)});
+            g->segments.push_back({number, p, q, u, v, std::pmr::vector<std::pair<double, int>>(&g->cut_arena)});
         }
     }
 }
@@ -775,9 +775,6 @@ void add_edges(plane_graph* g) {
 void add_lines(plane_graph* g, const corr_data* lines, line_choice choice) {
     collect_segments(g, lines, choice);
     cut_at_crossings(g);
-    size_t pieces = 0;
-    for (const segment& s : g->segments) pieces += s.cuts.size() + 1;
-    g->halves.reserve(2 * pieces + 2 * g->vertices.size());
     cut_at_touching_points(g);
     cut_at_near_crossings(g);
     for (segment& s : g->segments) {
@@ -786,7 +783,17 @@ void add_lines(plane_graph* g, const corr_data* lines, line_choice choice) {
     }
     bend_mender(g).mend();
     g->near_pairs.clear();
+    // Two halves a piece, and room for the wells' edges.
+    size_t pieces = 0, at_wells = 0;
+    for (const segment& s : g->segments) pieces += s.cuts.size() + 1;
+    for (const vertex& v : g->vertices) at_wells += whole(v.x);
+    g->halves.reserve(2 * (pieces + at_wells));
     add_edges(g);
+    for (segment& s : g->segments) {
+        s.cuts.clear();
+        s.cuts.shrink_to_fit();
+    }
+    g->cut_arena.release();
 }
 
 void add_well_edges(plane_graph* g) {

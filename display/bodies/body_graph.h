@@ -113,8 +113,11 @@ struct plane_graph {
     // Lenses built apart: a face may start or end on two vertices at one
     // position in a gap (see outline_of_face).
     bool lenses_apart = false;
-    // The vertices' edge lists and the segments' cuts, given back all at once.
+    // The vertices' edge lists, given back all at once.
     std::pmr::monotonic_buffer_resource arena;
+    // The segments' cuts, given back once the edges are made (add_lines):
+    // the faces are traced from the edges alone.
+    std::pmr::monotonic_buffer_resource cut_arena;
     std::vector<vertex> vertices;
     std::vector<half_edge> halves;  // twins at 2k and 2k + 1
     std::vector<segment> segments;

@@ -15,13 +15,15 @@
 #include <cstdlib>
 #include <iterator>
 #include <new>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 using namespace body_walk;
-using body_graph::cells_within;
 using body_graph::cell_tolerances;
+using body_graph::cells_within;
+using body_graph::eff;
 using body_graph::plane_graph;
 using body_graph::whole;
 
@@ -48,6 +50,41 @@ void clear_attributes(body_poly* b) {
     std::fill(std::begin(b->attr_floats), std::end(b->attr_floats), 0.0f);
 }
 
+// A boundary segment of a body, and whether it lies on its top line (the
+// body below it) or its bottom line (the body above it).
+struct sided_segment {
+    poly_segment segment;
+    bool top;
+};
+
+// The body's boundary segments as poly_boundary_segments gives them (ends
+// ordered, none of no length), each with its side, in outline order, after
+// those in the vector.
+void add_sided_segments(const body_poly* b, std::vector<sided_segment>* out) {
+    for (const plist* line : {&b->top, &b->bottom})
+        for (const poly_point* p = first_node(line); p && step(p, PLIST_NEXT); p = step(p, PLIST_NEXT)) {
+            const poly_point* q = step(p, PLIST_NEXT);
+            poly_segment s{p->x, eff(p), q->x, eff(q)};
+            if (s.x0 == s.x1 && s.e0 == s.e1) continue;
+            if (std::tie(s.x1, s.e1) < std::tie(s.x0, s.e0)) s = {s.x1, s.e1, s.x0, s.e0};
+            out->push_back({s, line == &b->top});
+        }
+}
+
+std::vector<sided_segment> sided_segments(const body_poly* b) {
+    std::vector<sided_segment> out;
+    add_sided_segments(b, &out);
+    return out;
+}
+
+// An old body holding a segment of the new one, and whether it holds it on
+// the same side (both bodies lie on one side of it).
+struct holding {
+    uint32_t order;
+    bool same_side;
+    bool operator<(const holding& o) const { return order < o.order; }
+};
+
 // The old tree's simple bodies by the boundary segments they have, for the
 // matching of new bodies (poly_best_match2 by lookup instead of a walk). Two
 // segments are one when both ends lie within the section's tolerance, the
@@ -56,12 +93,14 @@ void clear_attributes(body_poly* b) {
 struct old_bodies {
     struct held {
         const body_poly* body;
+        size_t first;      // its first entry; the others follow it
         size_t segments;   // its boundary segments
     };
     struct entry {
         poly_segment segment;
-        uint32_t order;   // of its body in the old tree's walk
-        int next;         // the entry made before it in its cell, or -1
+        uint32_t order : 31;   // of its body in the old tree's walk
+        uint32_t top : 1;      // on the body's top line
+        int next;              // the entry made before it in its cell, or -1
     };
     body_tolerance near_by;
     std::vector<entry> entries;
@@ -77,18 +116,24 @@ struct old_bodies {
                std::fabs(double(a.e0) - b.e0) <= near_by.depth && std::fabs(double(a.e1) - b.e1) <= near_by.depth;
     }
 
+    // The old tree's simple bodies, then their segments by cell.
     void add(const body_poly* first) {
+        take(first);
+        for (size_t i = 0; i < entries.size(); ++i)
+            entries[i].next = by_cell.push(key(entries[i].segment.x0, entries[i].segment.e0), int(i));
+    }
+
+    void take(const body_poly* first) {
+        std::vector<sided_segment> segments;
         for (const body_poly* b = first; b; b = next_body(b)) {
             if (b->simple) {
-                const std::vector<poly_segment> segments = poly_boundary_segments(b);
+                segments.clear();
+                add_sided_segments(b, &segments);
                 const auto order = static_cast<uint32_t>(bodies.size());
-                bodies.push_back({b, segments.size()});
-                for (const poly_segment& s : segments) {
-                    const int at = static_cast<int>(entries.size());
-                    entries.push_back({s, order, by_cell.push(key(s.x0, s.e0), at)});
-                }
+                bodies.push_back({b, entries.size(), segments.size()});
+                for (const sided_segment& s : segments) entries.push_back({s.segment, order, s.top, -1});
             }
-            add(first_body(&b->children));
+            take(first_body(&b->children));
         }
     }
 
@@ -100,9 +145,9 @@ struct old_bodies {
         return std::fabs(double(s.x1) - s.x0) <= 2 * near_by.position && !(s.x0 == s.x1 && whole(s.x0));
     }
 
-    // The bodies holding a segment like this one, each once, added to orders.
-    void holders(const poly_segment& s, std::vector<size_t>* orders) const {
-        const size_t from = orders->size();
+    // The bodies holding a segment like this one, each once, added to found.
+    void holders(const sided_segment& mine, std::vector<holding>* found) const {
+        const size_t from = found->size();
         const auto look = [&](const poly_segment& like) {
             const auto [x0, x1] = cells_within(like.x0, near_by.position);
             const auto [e0, e1] = cells_within(like.e0, near_by.depth);
@@ -110,42 +155,84 @@ struct old_bodies {
                 for (int64_t de = e0; de <= e1; ++de) {
                     for (int i = by_cell.head(key(like.x0, like.e0, dx, de)); i >= 0; i = entries[size_t(i)].next) {
                         const entry& e = entries[size_t(i)];
-                        if (same(e.segment, like) &&
-                            std::find(orders->begin() + long(from), orders->end(), e.order) == orders->end())
-                            orders->push_back(e.order);
+                        if (!same(e.segment, like)) continue;
+                        const bool same_side = bool(e.top) == mine.top;
+                        const auto held_already = std::find_if(found->begin() + long(from), found->end(),
+                                                               [&e](const holding& h) { return h.order == e.order; });
+                        if (held_already == found->end()) found->push_back({e.order, same_side});
+                        else held_already->same_side = held_already->same_side || same_side;
                     }
                 }
         };
+        const poly_segment& s = mine.segment;
         look(s);
         if (ends_may_swap(s)) look({s.x1, s.e1, s.x0, s.e0});
     }
 
-    // The old body that matches best, of equal matches the first in the old
-    // tree's walk; with the share of the new body's segments it holds, and
-    // whether another body holds as many.
-    const body_poly* best_match(const body_poly* b, float* best, bool* tied) const {
-        const std::vector<poly_segment> mine = poly_boundary_segments(b);
-        std::vector<size_t> orders;   // once per shared segment
-        for (const poly_segment& s : mine) holders(s, &orders);
-        // A run of one body is its count of shared segments.
-        std::sort(orders.begin(), orders.end());
-        const held* match = nullptr;
-        *best = 0;
-        *tied = false;
-        for (size_t i = 0, next = 0; i < orders.size(); i = next) {
-            while (next < orders.size() && orders[next] == orders[i]) ++next;
-            const held& candidate = bodies[orders[i]];
-            const float score =
-                static_cast<float>(next - i) / static_cast<float>(std::max(mine.size(), candidate.segments));
-            if (poly_better_match(score, candidate.segments, *best, match ? match->segments : 0)) {
-                *tied = score == *best;
-                *best = score;
-                match = &candidate;
-            } else if (score == *best) {
-                *tied = true;
-            }
+    // The old body at the place given in the walk when it has the very
+    // segments given, in their order, and no other old body with as many
+    // segments holds the first of them: then it holds all of them and no
+    // other does, the only best match there is (a rebuild of lines that
+    // did not change, or of the bodies a move left as they were, finds
+    // every body so, at a lookup each).
+    const held* as_it_was(const std::vector<sided_segment>& mine, size_t guess) const {
+        if (guess >= bodies.size() || mine.empty() || bodies[guess].segments != mine.size()) return nullptr;
+        const held& was = bodies[guess];
+        for (size_t k = 0; k < mine.size(); ++k)
+            if (!same(entries[was.first + k].segment, mine[k].segment)) return nullptr;
+        std::vector<holding> found;
+        holders(mine.front(), &found);
+        for (const holding& h : found)
+            if (h.order != guess && bodies[h.order].segments == mine.size()) return nullptr;
+        return &was;
+    }
+
+    // The old body that matches best, with the share of the new body's
+    // segments it holds, and whether another body holds as large a share
+    // (see keeps_attributes): the first by poly_better_match in the old
+    // tree's walk. Of old bodies holding equal shares, the one that holds
+    // the most of them on the new body's side (the body lies on the same
+    // side of the segments) is the match, and not tied, when it is the only
+    // one holding that many so.
+    const body_poly* best_match(const body_poly* b, size_t guess, float* best, bool* tied) const {
+        const std::vector<sided_segment> mine = sided_segments(b);
+        if (const held* same_body = as_it_was(mine, guess)) {
+            *best = 1;
+            *tied = false;
+            return same_body->body;
         }
-        return match ? match->body : nullptr;
+        std::vector<holding> found;   // once per shared segment and body
+        for (const sided_segment& s : mine) holders(s, &found);
+        std::sort(found.begin(), found.end());
+        struct candidate {
+            const held* body;
+            float score;
+            size_t same_side;   // of its shared segments
+        };
+        std::vector<candidate> candidates;   // in the old tree's walk
+        for (size_t i = 0, next = 0; i < found.size(); i = next) {
+            size_t same_side = 0;
+            for (next = i; next < found.size() && found[next].order == found[i].order; ++next)
+                same_side += found[next].same_side;
+            const held& body = bodies[found[i].order];
+            const float score = static_cast<float>(next - i) / static_cast<float>(std::max(mine.size(), body.segments));
+            candidates.push_back({&body, score, same_side});
+        }
+        const candidate* match = nullptr;
+        for (const candidate& c : candidates)
+            if (!match || poly_better_match(c.score, c.body->segments, match->score, match->body->segments)) match = &c;
+        *best = match ? match->score : 0;
+        size_t equal = 0, most_same = 0, with_most = 0;
+        const candidate* on_side = nullptr;
+        for (const candidate& c : candidates) {
+            if (c.score != *best) continue;
+            ++equal;
+            if (c.same_side > most_same || !on_side) most_same = c.same_side, with_most = 0, on_side = &c;
+            if (c.same_side == most_same) ++with_most;
+        }
+        *tied = equal > 1 && with_most != 1;
+        if (equal > 1 && with_most == 1) match = on_side;
+        return match ? match->body->body : nullptr;
     }
 };
 
@@ -154,17 +241,21 @@ struct old_bodies {
 // moved across a line leaves the body on its other side half its outline).
 bool keeps_attributes(float share, bool tied) { return share > 0.5f || (share == 0.5f && !tied); }
 
-bool transfer_walk(body_poly* first, const old_bodies& old, const xsec_view* view, const body_point_index* points) {
+// Walks the new tree as old_bodies::add walked the old one; walked counts
+// the bodies it took, for the place of each in the old walk.
+bool transfer_walk(body_poly* first, const old_bodies& old, const xsec_view* view, const body_point_index* points,
+                   size_t* walked) {
     for (body_poly* b = first; b; b = next_body(b)) {
+        const size_t at = b->simple ? (*walked)++ : old.bodies.size();
         if (b->simple == 1) {
             float best = 0;
             bool tied = false;
-            const body_poly* match = old.best_match(b, &best, &tied);
+            const body_poly* match = old.best_match(b, at, &best, &tied);
             if (match && keeps_attributes(best, tied)) take_over(b, match, view, points);
             else clear_attributes(b);
             if (err_code()) return false;
         }
-        if (!transfer_walk(first_body(&b->children), old, view, points)) return false;
+        if (!transfer_walk(first_body(&b->children), old, view, points, walked)) return false;
     }
     return true;
 }
@@ -177,7 +268,8 @@ void transfer_body_attrs(body_poly* new_first, body_poly* old_first, const xsec_
         old.near_by = body_tolerance_of(view && view->xs ? view->xs->correlations : nullptr);
         old.add(old_first);
         const body_point_index points(view && view->xs ? view->xs->correlations : nullptr);
-        transfer_walk(new_first, old, view, &points);
+        size_t walked = 0;
+        transfer_walk(new_first, old, view, &points, &walked);
     } catch (const std::bad_alloc&) {
         err_set("transfer_body_attrs", ERR_MEMORY, "", nullptr);
     }

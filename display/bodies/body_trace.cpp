@@ -330,16 +330,26 @@ void trace_bodies(const corr_data* lines, plist* bodies, xsec_view* view) {
         plist_init(&view->xs->poly_pool, &outlines);
         const int32_t first_id = view->next_body_id;
         const body_tolerance near_by = body_tolerance_of(lines);
-        plane_graph all;
-        outlines_of_lines(&all, lines, {}, &outlines, view, near_by);
-        const std::set<int> lenses = lenses_to_lift(all, lines, &outlines);
+        // Each graph is given back as soon as its outlines are made: the
+        // nesting and the rebuild's matching need the outlines alone.
+        std::set<int> lenses;
+        {
+            plane_graph all;
+            outlines_of_lines(&all, lines, {}, &outlines, view, near_by);
+            lenses = lenses_to_lift(all, lines, &outlines);
+        }
         if (!lenses.empty() && !err_code()) {
             poly_free_tree(&outlines, first_body(&outlines));
             view->next_body_id = first_id;
-            plane_graph around, inner;
-            inner.lenses_apart = true;
-            outlines_of_lines(&around, lines, {&lenses, false}, &outlines, view, near_by);
-            outlines_of_lines(&inner, lines, {&lenses, true}, &outlines, view, near_by);
+            {
+                plane_graph around;
+                outlines_of_lines(&around, lines, {&lenses, false}, &outlines, view, near_by);
+            }
+            {
+                plane_graph inner;
+                inner.lenses_apart = true;
+                outlines_of_lines(&inner, lines, {&lenses, true}, &outlines, view, near_by);
+            }
         }
         nest_bodies(&outlines, bodies);
     } catch (const std::bad_alloc&) {

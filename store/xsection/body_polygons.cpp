@@ -346,7 +346,7 @@ bool make_points(plist* line, const std::vector<stored_point>& points) {
     for (const stored_point& q : points) {
         void* mem = plist_add(line);
         if (!mem) return false;
-        new (mem) poly_point{q.key, nullptr, q.x, q.y, q.shift, 0, 0};
+        new (mem) poly_point{q.key, q.x, q.y, q.shift, 0, 0, nullptr};
     }
     return true;
 }

@@ -25,13 +25,15 @@
 #include <span>
 #include <vector>
 
+// The pointer comes last so that the point takes 32 bytes, no padding:
+// a large section's trees hold millions of them.
 struct poly_point {
     int32_t corr_key;     // key of the correlation line the point lies on
-    cor_pts* point;       // the point of that line it stands for, or none
     float x;
     float y;              // copied from the correlation point's value
     float shift;          // copied from the correlation point's shift
     int32_t i1, i2;       // copied from the correlation point by the builder
+    cor_pts* point;       // the point of that line it stands for, or none
 };
 
 struct strat_relation {

@@ -106,9 +106,9 @@ xs_dat* make_section() {
     body_poly* b = init_poly(&xs->point_pool, &xs->poly_pool, &xs->polygons, &id);
     for (body_poly* p : {a, child, b}) {
         auto* q = static_cast<poly_point*>(plist_add(&p->top));
-        *q = poly_point{0, nullptr, 0.0f, 300.0f + static_cast<float>(p->id), 0.0f, 0, 0};
+        *q = poly_point{0, 0.0f, 300.0f + static_cast<float>(p->id), 0.0f, 0, 0, nullptr};
         q = static_cast<poly_point*>(plist_add(&p->bottom));
-        *q = poly_point{1, nullptr, 1.0f, 350.0f, 0.0f, 0, 0};
+        *q = poly_point{1, 1.0f, 350.0f, 0.0f, 0, 0, nullptr};
         p->point_total = 2;
         p->simple = 1;
     }

@@ -48,7 +48,7 @@ struct tree {
     }
     static poly_point* line_add(plist* line, int key, float x, float y, float shift = 0.0f) {
         auto* q = static_cast<poly_point*>(plist_add(line));
-        *q = poly_point{key, nullptr, x, y, shift, 0, 0};
+        *q = poly_point{key, x, y, shift, 0, 0, nullptr};
         return q;
     }
 };
@@ -245,8 +245,8 @@ TEST(BodyPolygonGeometry, FlatWithinOneTenThousandth) {
 }
 
 TEST(BodyPolygonGeometry, PointAboveALineRoundsToSinglePrecision) {
-    poly_point a{1, nullptr, 0, 0, 0, 0, 0}, b{1, nullptr, 3, 1, 0, 0, 0};
-    poly_point on{2, nullptr, 1, 1.0f / 3.0f, 0, 0, 0}, over{2, nullptr, 1, 0.34f, 0, 0, 0};
+    poly_point a{1, 0, 0, 0, 0, 0, nullptr}, b{1, 3, 1, 0, 0, 0, nullptr};
+    poly_point on{2, 1, 1.0f / 3.0f, 0, 0, 0, nullptr}, over{2, 1, 0.34f, 0, 0, 0, nullptr};
     EXPECT_EQ(point_above_line(&a, &b, &on, 0), 0);
     EXPECT_EQ(point_above_line(&a, &b, &on, 1), 1);
     EXPECT_EQ(point_above_line(&a, &b, &over, 0), 1);

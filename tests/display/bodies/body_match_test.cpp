@@ -1,0 +1,255 @@
+// Carrying attributes over on a rebuild after one point moved a little and
+// back: sections of the structures where bodies meet (two lines ending at
+// one point of a third, lenses, a pinch-out on a line's point, a fan at a
+// well, lines crossing) at depth scales from 0.01 to 1e6, every point of
+// their lines moved by a thousandth of the depth range either way. Every
+// body the move leaves as it was keeps its lithology and display
+// attributes, then and once the point is back; a body the move reshaped
+// that still holds half its outline keeps its own (two old bodies holding
+// that half, the one on its side of it), and has it again once the point
+// is back. Where bodies really change, the old rule holds.
+#include "display/bodies/body_build.h"
+
+#include "platform/testing/ui_driver.h"
+#include "tests/display/bodies/body_checks.h"
+#include "tests/support/settings_root.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bodytest;
+using points = std::vector<shifted>;
+
+// What a body carries over on a rebuild besides its single-gap flag,
+// which the build works out.
+struct carried {
+    int32_t attribute;
+    int32_t shown;
+    float floats[3];
+    bool operator==(const carried&) const = default;
+};
+
+carried given_to(int i) { return {100 + i, 40 + i, {1.5f + float(i), 2.5f + float(i), 3.5f + float(i)}}; }
+
+carried carried_by(const body_poly* b) {
+    return {b->attribute, b->attr_ints[1], {b->attr_floats[0], b->attr_floats[1], b->attr_floats[2]}};
+}
+
+void give(body_poly* b, const carried& c) {
+    b->attribute = c.attribute;
+    b->attr_ints[1] = c.shown;
+    std::copy(std::begin(c.floats), std::end(c.floats), b->attr_floats);
+}
+
+struct named_section {
+    const char* name;
+    std::vector<points> lines;   // besides the flat top and bottom
+};
+
+// Depths at scale 1; the frame runs at 1000 and 1500 from well 1 to well 3.
+const named_section sections[] = {
+    {"two lines ending at one point of a third",
+     {{{1, 1240, 0}, {1.5f, 1250, 0}, {2, 1270, 0}, {3, 1260, 0}},
+      {{1, 1150, 0}, {1.5f, 1250, 0}},
+      {{1, 1350, 0}, {1.5f, 1250, 0}}}},
+    {"two lines leaving one point of a third",
+     {{{1, 1240, 0}, {2.5f, 1250, 0}, {3, 1260, 0}},
+      {{2.5f, 1250, 0}, {3, 1150, 0}},
+      {{2.5f, 1250, 0}, {3, 1350, 0}}}},
+    {"a lens in its layer",
+     {{{1, 1300, 0}, {2, 1310, 0}, {3, 1290, 0}},
+      {{1.3f, 1200, 0}, {1.5f, 1170, 0}, {1.7f, 1200, 0}},
+      {{1.3f, 1200, 0}, {1.5f, 1230, 0}, {1.7f, 1200, 0}}}},
+    {"a line pinching out on a point of another",
+     {{{1, 1300, 0}, {2, 1310, 0}, {2.5f, 1300, 0}, {3, 1290, 0}},
+      {{1, 1400, 0}, {2, 1350, 0}, {2.5f, 1300, 0}}}},
+    {"a fan at the inner well",
+     {{{1, 1250, 0}, {2, 1250, 0}},
+      {{2, 1250, 0}, {3, 1150, 0}},
+      {{2, 1250, 0}, {3, 1250, 0}},
+      {{2, 1250, 0}, {3, 1350, 0}}}},
+    {"lines crossing",
+     {{{1, 1100, 0}, {2, 1400, 0}, {3, 1200, 0}},
+      {{1, 1400, 0}, {2, 1100, 0}, {3, 1300, 0}},
+      {{1, 1250, 0}, {2.5f, 1260, 0}, {3, 1250, 0}}}},
+};
+
+struct sample {
+    std::vector<poly_segment> outline;
+    carried attrs;
+};
+
+class BodyMatch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        plat::testing::start_ui();
+        err_init(nullptr, 0, "Edit Cross Section", "fenwold");
+    }
+    void TearDown() override { err_free(); }
+
+    static void add_lines(section* s, const std::vector<points>& lines, float scale) {
+        s->clear_lines();
+        add_shifted_line(s->xs, {{1, 1000 * scale, 0}, {2, 1000 * scale, 0}, {3, 1000 * scale, 0}});
+        for (points l : lines) {
+            for (shifted& p : l) p.depth *= scale;
+            add_shifted_line(s->xs, l);
+        }
+        add_shifted_line(s->xs, {{1, 1500 * scale, 0}, {2, 1500 * scale, 0}, {3, 1500 * scale, 0}});
+    }
+
+    static std::vector<sample> samples(const section& s) {
+        std::vector<sample> out;
+        for (auto [b, parent] : tree_of(s.xs)) out.push_back({poly_boundary_segments(b), carried_by(b)});
+        return out;
+    }
+
+    // The number of segments of each body in the tree's order: a move that
+    // keeps it moved the bodies' nodes and changed none of their lines.
+    static std::vector<size_t> shape_of(const std::vector<sample>& bodies) {
+        std::vector<size_t> out;
+        for (const sample& b : bodies) out.push_back(b.outline.size());
+        return out;
+    }
+
+    static bool same_segment(const poly_segment& a, const poly_segment& b, const body_tolerance& near_by) {
+        return std::fabs(a.x0 - b.x0) <= near_by.position && std::fabs(a.x1 - b.x1) <= near_by.position &&
+               std::fabs(a.e0 - b.e0) <= near_by.depth && std::fabs(a.e1 - b.e1) <= near_by.depth;
+    }
+
+    // How many of the segments of one outline the other has.
+    static size_t shared(const std::vector<poly_segment>& a, const std::vector<poly_segment>& b,
+                         const body_tolerance& near_by) {
+        size_t n = 0;
+        for (const poly_segment& s : a)
+            n += std::any_of(b.begin(), b.end(), [&](const poly_segment& t) { return same_segment(s, t, near_by); });
+        return n;
+    }
+
+    static bool same_outline(const std::vector<poly_segment>& a, const std::vector<poly_segment>& b,
+                             const body_tolerance& near_by) {
+        return a.size() == b.size() && shared(a, b, near_by) == a.size();
+    }
+
+    // Every body of the section whose outline is one of the samples' must
+    // carry what that sample did, where the lithology is one of those
+    // named (all when none are).
+    static void expect_kept(const section& s, const std::vector<sample>& before, const std::string& what,
+                            const std::set<int32_t>& only = {}) {
+        const body_tolerance near_by = body_tolerance_of(s.xs->correlations);
+        for (auto [b, parent] : tree_of(s.xs)) {
+            const std::vector<poly_segment> outline = poly_boundary_segments(b);
+            for (const sample& was : before) {
+                if (!same_outline(outline, was.outline, near_by)) continue;
+                if (!only.empty() && !only.count(was.attrs.attribute)) continue;
+                EXPECT_TRUE(carried_by(b) == was.attrs)
+                    << what << ": a body " << b->id << " as it was has lithology " << b->attribute << ", not "
+                    << was.attrs.attribute;
+            }
+        }
+    }
+
+    // Moves each point of the lines between the frame up and down by a
+    // thousandth of the depth range and back, rebuilding each time. While
+    // the point is away, a body as it was keeps what it had, and where the
+    // move changed no body's lines (each has as many segments), a body that
+    // holds half of its old outline or more keeps its own; once the point
+    // is back, every body as it was has what it had, unless the move took
+    // it away (a line's end moved off the line it ended on is cut back to
+    // where it crosses one; a crossing moved leaves the bodies around it
+    // less than half their outlines).
+    void move_each_point_and_back(const named_section& ns, float scale) {
+        section s;
+        add_lines(&s, ns.lines, scale);
+        ASSERT_EQ(build_bodies(&s.view), 1) << ns.name;
+        int i = 0;
+        for (auto [b, parent] : tree_of(s.xs)) give(b, given_to(i++));
+        const std::vector<sample> given = samples(s);
+        const body_tolerance near_by = body_tolerance_of(s.xs->correlations);
+        const float step = 0.5f * scale;
+        std::vector<cor_pts*> movable;
+        for (corr_data* c = s.xs->correlations->next; c && c->next; c = c->next)
+            for (cor_pts* p = c->points; p; p = p->next) movable.push_back(p);
+        for (cor_pts* p : movable)
+            for (const float by : {step, -step}) {
+                const std::string what = std::string(ns.name) + " at scale " + std::to_string(scale) + ", the point at " +
+                                         std::to_string(p->x) + "/" + std::to_string(p->y) + " moved by " +
+                                         std::to_string(by);
+                const float y = p->y;
+                p->y = y + by;
+                rebuild_bodies(&s.view);
+                ASSERT_EQ(err_code(), 0) << what;
+                expect_kept(s, given, what + " (away)");
+                std::set<int32_t> away;
+                for (auto [b, parent] : tree_of(s.xs)) away.insert(b->attribute);
+                const std::vector<sample> moved = samples(s);
+                for (size_t k = 0; k < given.size() && shape_of(moved) == shape_of(given); ++k) {
+                    if (2 * shared(moved[k].outline, given[k].outline, near_by) < given[k].outline.size()) continue;
+                    EXPECT_TRUE(moved[k].attrs == given[k].attrs)
+                        << what << ": body " << k << " holds half its outline or more and has lithology "
+                        << moved[k].attrs.attribute << ", not " << given[k].attrs.attribute;
+                }
+                p->y = y;
+                rebuild_bodies(&s.view);
+                ASSERT_EQ(err_code(), 0) << what;
+                expect_kept(s, given, what + " (back)", away);
+                ASSERT_EQ(samples(s).size(), given.size()) << what;
+                // The user gives what was lost again for the next move.
+                size_t k = 0;
+                for (auto [b, parent] : tree_of(s.xs)) give(b, given[k++].attrs);
+                if (HasFailure()) return;
+            }
+    }
+
+    fwtest::temp_settings_root root;
+};
+
+TEST_F(BodyMatch, EveryBodyAsItWasKeepsItsAttributesAfterAPointMovedAndBack) {
+    for (const named_section& ns : sections)
+        for (const float scale : {0.01f, 1.0f, 1000.0f, 1e6f}) {
+            move_each_point_and_back(ns, scale);
+            if (HasFailure()) return;
+        }
+}
+
+// A line taken away joins the bodies on either side of it: each holds half
+// of the joined outline, on its own side, and neither is its own; a line
+// put in splits a body, and each part holds half of the old outline, and
+// no other body as much.
+TEST_F(BodyMatch, BodiesJoinedLoseTheirAttributesAndBodiesSplitKeepThem) {
+    section s;
+    add_lines(&s, {{{1, 1250, 0}, {3, 1250, 0}}}, 1);
+    ASSERT_EQ(build_bodies(&s.view), 1);
+    ASSERT_EQ(s.xs->body_count, 2);
+    give(body_around(s.xs, 2, 1100), given_to(1));
+    give(body_around(s.xs, 2, 1400), given_to(2));
+
+    corr_data* middle = s.xs->correlations->next;
+    s.xs->correlations->next = middle->next;
+    middle->next->prev = s.xs->correlations;
+    middle->next = nullptr;
+    free_correlations(middle);
+    --s.xs->corr_count;
+    rebuild_bodies(&s.view);
+    ASSERT_EQ(err_code(), 0);
+    ASSERT_EQ(s.xs->body_count, 1);
+    const body_poly* joined = body_around(s.xs, 2, 1250);
+    EXPECT_EQ(joined->attribute, poly_no_attribute);
+    EXPECT_EQ(joined->attr_floats[1], 0.0f);
+
+    give(body_around(s.xs, 2, 1250), given_to(3));
+    add_shifted_line(s.xs, {{1, 1200, 0}, {3, 1300, 0}});
+    rebuild_bodies(&s.view);
+    ASSERT_EQ(err_code(), 0);
+    ASSERT_EQ(s.xs->body_count, 2);
+    EXPECT_TRUE(carried_by(body_around(s.xs, 2, 1100)) == given_to(3));
+    EXPECT_TRUE(carried_by(body_around(s.xs, 2, 1400)) == given_to(3));
+}
+
+} // namespace
