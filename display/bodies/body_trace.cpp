@@ -68,6 +68,11 @@ poly_point crossing_node(const plane_graph& g, int v, int corr) {
     return n;
 }
 
+// The node of a vertex on an outline that reaches it along the edge: at a
+// well each line's own point there; in a gap the one point the vertex's
+// place stands for, whichever line reaches it (points merged into the
+// place take it), so that the outlines through a place agree on its node;
+// where segments cross only, the crossing's node.
 poly_point node_of(const plane_graph& g, int v, const half_edge& along) {
     const vertex& at = g.vertices[size_t(v)];
     const cor_pts* p = at.point;
@@ -75,8 +80,9 @@ poly_point node_of(const plane_graph& g, int v, const half_edge& along) {
     if (!p && along.seg < 0) return crossing_node(g, v, -1);   // a well edge to a crossing
     if (along.seg >= 0) {
         const segment& s = g.segments[size_t(along.seg)];
-        if (s.u == v || s.v == v) {
-            p = s.u == v ? s.p : s.q;
+        const cor_pts* own = s.u == v ? s.p : s.v == v ? s.q : nullptr;
+        if (own && (whole(at.x) || !p || plane_graph::stands_at(own, {at.x, at.e}))) {
+            p = own;
             corr = along.corr;
         } else if (!p) {
             return crossing_node(g, v, along.corr);

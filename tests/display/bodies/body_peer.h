@@ -44,27 +44,33 @@ public:
     peer(const peer&) = delete;
     peer& operator=(const peer&) = delete;
 
-    // GEOS's faces of the section's lines.
-    std::vector<face_size> faces() {
+    // GEOS's faces of the section's lines; with snapped, the lines are
+    // noded by snap rounding to the grid of the section's tolerances (one
+    // cell a tolerance in position by one in depth), so that lines passing
+    // within half a cell of a point or a crossing go through it.
+    std::vector<face_size> faces(bool snapped = false) {
+        const double sx = snapped ? near_by_.position : 1, se = snapped ? near_by_.depth : 1;
         std::vector<GEOSGeometry*> parts;
         for (const corr_data* c = xs_->correlations; c; c = c->next) {
             std::vector<std::pair<double, double>> at;
-            for (const cor_pts* p = c->points; p; p = p->next) at.push_back({p->x, double(p->y - p->shift)});
+            for (const cor_pts* p = c->points; p; p = p->next) at.push_back({p->x / sx, double(p->y - p->shift) / se});
             if (at.size() >= 2) parts.push_back(line_of(at));
         }
-        for (const auto& [x, e0, e1] : well_stretches()) parts.push_back(line_of({{x, e0}, {x, e1}}));
+        for (const auto& [x, e0, e1] : well_stretches()) parts.push_back(line_of({{x / sx, e0 / se}, {x / sx, e1 / se}}));
         GEOSGeometry* all =
             GEOSGeom_createCollection_r(h_, GEOS_MULTILINESTRING, parts.data(), static_cast<unsigned>(parts.size()));
-        GEOSGeometry* noded = GEOSUnaryUnion_r(h_, all);
+        GEOSGeometry* noded = snapped ? GEOSUnaryUnionPrec_r(h_, all, 1.0) : GEOSUnaryUnion_r(h_, all);
         const GEOSGeometry* one[] = {noded};
         GEOSGeometry* polygons = GEOSPolygonize_r(h_, one, 1);
         std::vector<face_size> out;
         for (int i = 0; polygons && i < GEOSGetNumGeometries_r(h_, polygons); ++i) {
             const GEOSGeometry* face = GEOSGetGeometryN_r(h_, polygons, i);
-            const GEOSGeometry* ring = GEOSGetExteriorRing_r(h_, face);
-            GEOSGeometry* outline = GEOSGeom_createPolygon_r(h_, GEOSGeom_clone_r(h_, ring), nullptr, 0);
+            std::vector<std::pair<double, double>> ring = points_of(GEOSGetExteriorRing_r(h_, face));
+            for (auto& [x, e] : ring) x *= sx, e *= se;
+            GEOSGeometry* outline = GEOSGeom_createPolygon_r(h_, ring_of(ring), nullptr, 0);
             out.push_back(size_of(outline));
             GEOSArea_r(h_, face, &out.back().net);
+            out.back().net *= sx * se;
             GEOSGeom_destroy_r(h_, outline);
         }
         GEOSGeom_destroy_r(h_, polygons);
@@ -226,8 +232,8 @@ inline std::vector<std::string> unmatched(std::vector<face_size> mine, std::vect
 // covering the faces' whole area (their holes taken off: a face inside
 // another is a hole of it).
 template <class Peer>
-std::vector<std::string> peer_differences(Peer* p, const xs_dat* xs, double share) {
-    const std::vector<face_size> faces = p->faces();
+std::vector<std::string> peer_differences(Peer* p, const xs_dat* xs, double share, bool snapped = false) {
+    const std::vector<face_size> faces = p->faces(snapped);
     const std::vector<face_size> bodies = p->bodies();
     double total = 0;   // a face inside another is a hole of it
     for (const face_size& f : faces) total += f.net;

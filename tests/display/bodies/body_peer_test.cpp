@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -145,6 +146,50 @@ struct maker {
         crossed(&lines);
         return lines;
     }
+
+    // Lines through the points of a coarse lattice (every quarter of a gap,
+    // every hundred feet), each point moved by none, 0.3, 0.9 or 1.5
+    // tolerances either way (in depth, and in position inside a gap), so
+    // that lines touch, meet in stars, share stretches and nearly miss in
+    // every mix. A line runs from a well to a later one with a point at
+    // every well it passes, or begins or ends in a gap at a point of a line
+    // before it there (an end in a gap that meets no line is trimmed).
+    std::vector<points> lattice() {
+        std::vector<points> lines = frame();
+        const double moves[] = {0, 0.3, -0.3, 0.9, -0.9, 1.5, -1.5};
+        const double tolerance = 1e-3, across = 1e-5;   // at scale 1
+        const auto moved = [&](double v, double unit) { return v + moves[pick(0, 6)] * unit; };
+        const auto lattice_point = [&](int k) {
+            const double x = 1 + k / 4.0;
+            const float depth = float(moved(1000 + 100 * pick(1, 4), tolerance) * scale);
+            return shifted{float(k % 4 == 0 ? x : moved(x, across)), depth, 0};
+        };
+        // A point of a line before this one inside a gap, or none.
+        const auto point_in_gap = [&]() -> std::optional<shifted> {
+            if (lines.size() <= 2) return std::nullopt;
+            const points& other = lines[size_t(pick(2, int(lines.size()) - 1))];
+            std::vector<shifted> inside;
+            for (const shifted& p : other)
+                if (std::floor(p.position) != p.position) inside.push_back(p);
+            if (inside.empty()) return std::nullopt;
+            return inside[size_t(pick(0, int(inside.size()) - 1))];
+        };
+        for (int n = pick(3, 7); n > 0; --n) {
+            const int from = 4 * pick(0, 1), to = from + 4 * pick(1, 2 - from / 4);
+            points line;
+            for (int k = from; k <= to; ++k)
+                if (k % 4 == 0 || coin()) line.push_back(lattice_point(k));
+            if (pick(0, 3) == 0)
+                if (const auto p = point_in_gap(); p && p->position < line[1].position && p->position > line[0].position)
+                    line.front() = *p;
+            if (pick(0, 3) == 0)
+                if (const auto p = point_in_gap(); p && p->position > line[line.size() - 2].position &&
+                                                   p->position < line.back().position)
+                    line.back() = *p;
+            lines.push_back(line);
+        }
+        return lines;
+    }
 };
 
 // The seeds 1 to last, then the others.
@@ -166,7 +211,7 @@ class BodyPeer : public ::testing::Test {
 
     // Builds the lines and holds the bodies against the peer's faces: what
     // is wrong, one line each.
-    std::vector<std::string> differences(const std::vector<points>& lines, float scale) {
+    std::vector<std::string> differences(const std::vector<points>& lines, float scale, bool snapped = false) {
         section s;
         s.clear_lines();
         boxes.boxes.clear();
@@ -174,7 +219,7 @@ class BodyPeer : public ::testing::Test {
         std::vector<std::string> out;
         if (build_bodies(&s.view) != 1 || err_code() != 0) out.push_back("the build failed");
         for (const auto& box : boxes.boxes) out.push_back(box.text);
-        add_faults(s, scale, "", &out);
+        add_faults(s, scale, "", snapped, &out);
         if (!out.empty()) return out;
         std::vector<int32_t> given;
         int next = 100;
@@ -183,13 +228,14 @@ class BodyPeer : public ::testing::Test {
         std::vector<int32_t> back;
         for (auto [b, parent] : tree_of(s.xs)) back.push_back(b->attribute);
         if (back != given) out.push_back("a rebuild without a change lost a lithology");
-        if (out.empty()) moved_and_back(&s, scale, given, &out);
+        if (out.empty()) moved_and_back(&s, scale, given, snapped, &out);
         return out;
     }
 
     // The faults of the built section and where it differs from the
     // peer's faces, each after the prefix.
-    static void add_faults(const section& s, float scale, const std::string& prefix, std::vector<std::string>* out) {
+    static void add_faults(const section& s, float scale, const std::string& prefix, bool snapped,
+                           std::vector<std::string>* out) {
         std::vector<std::pair<float, float>> probes;
         std::mt19937 rng(7);
         for (int i = 0; i < 200; ++i)
@@ -197,14 +243,15 @@ class BodyPeer : public ::testing::Test {
                               std::uniform_real_distribution<float>(1000, 1500)(rng) * scale});
         for (const std::string& f : section_faults(s.xs, probes)) out->push_back(prefix + f);
         peer p(s.xs);
-        for (const std::string& d : peer_differences(&p, s.xs, 1e-5)) out->push_back(prefix + d);
+        for (const std::string& d : peer_differences(&p, s.xs, 1e-5, snapped)) out->push_back(prefix + d);
     }
 
     // The first point of the first line after the frame moved 40 feet down
     // and back: the section with the point moved is held against the peer
     // too, and a body the move left as it was keeps its lithology while the
     // point is away and once it is back.
-    static void moved_and_back(section* s, float scale, const std::vector<int32_t>& given, std::vector<std::string>* out) {
+    static void moved_and_back(section* s, float scale, const std::vector<int32_t>& given, bool snapped,
+                               std::vector<std::string>* out) {
         const body_tolerance near_by = body_tolerance_of(s->xs->correlations);
         const auto same = [&near_by](const std::vector<poly_segment>& a, const std::vector<poly_segment>& b) {
             if (a.size() != b.size()) return false;
@@ -222,7 +269,7 @@ class BodyPeer : public ::testing::Test {
         p->y += 40 * scale;
         p->ints[cor_device_y_slot] = y_of((p->y - p->shift) / scale);
         rebuild_bodies(&s->view);
-        add_faults(*s, scale, "with the point moved: ", out);
+        add_faults(*s, scale, "with the point moved: ", snapped, out);
         std::vector<bool> alone(before.size(), false);
         for (auto [b, parent] : tree_of(s->xs))
             for (size_t i = 0; i < before.size(); ++i)
@@ -244,8 +291,8 @@ class BodyPeer : public ::testing::Test {
 
     // Adds a failure for each fault with the section's lines; false after
     // the third failed section.
-    bool expect_like_peer(const std::vector<points>& lines, float scale, const std::string& what) {
-        const std::vector<std::string> faults = differences(lines, scale);
+    bool expect_like_peer(const std::vector<points>& lines, float scale, const std::string& what, bool snapped = true) {
+        const std::vector<std::string> faults = differences(lines, scale, snapped);
         if (faults.empty()) return true;
         std::string text;
         for (const points& l : lines) {
@@ -313,6 +360,20 @@ TEST_F(BodyPeer, LinesCrossingAFewTolerancesApartBoundEveryFace) {
         for (points& l : scaled)
             for (shifted& p : l) p.depth *= scale;
         expect_like_peer(scaled, scale, "eight lines at scale " + std::to_string(scale));
+    }
+}
+
+// Lines through a coarse lattice moved by a few tenths of a tolerance to
+// one and a half: touches, stars, shared stretches and near misses, at depth
+// scales from 0.01 to 1e6.
+TEST_F(BodyPeer, LinesThroughALatticeMovedByTolerancesBoundEveryFace) {
+    if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
+    const float scales[] = {0.01f, 1, 1000, 1e6f};
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        const float scale = scales[seed % 4];
+        maker m{std::mt19937(seed), scale};
+        const std::string what = "lattice seed " + std::to_string(seed) + " scale " + std::to_string(scale);
+        if (!expect_like_peer(m.lattice(), scale, what, true)) return;
     }
 }
 
