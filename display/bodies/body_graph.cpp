@@ -152,7 +152,12 @@ bool crossing(const plane_graph& g, const segment& a, const segment& b, double* 
     const double bx = double(s.x) - r.x, be = double(s.e) - r.e;
     if (std::max(p.x, q.x) < std::min(r.x, s.x) || std::max(r.x, s.x) < std::min(p.x, q.x)) return false;
     const double d = ax * be - ae * bx;
-    if (d * d <= 1e-24 * (ax * ax + ae * ae) * (bx * bx + be * be)) return false;   // parallel
+    // Parallel, measured in tolerances: in feet and positions a section
+    // thousands of feet deep makes every pair of lines look parallel.
+    const double sx = 1 / g.near_by.position, se = 1 / g.near_by.depth;
+    const double ds = d * sx * se;
+    const double as = ax * ax * sx * sx + ae * ae * se * se, bs = bx * bx * sx * sx + be * be * se * se;
+    if (ds * ds <= 1e-24 * as * bs) return false;
     const double wx = double(r.x) - p.x, we = double(r.e) - p.e;
     *t = (wx * be - we * bx) / d;
     *u = (wx * ae - we * ax) / d;
