@@ -228,12 +228,19 @@ inline std::vector<std::string> unmatched(std::vector<face_size> mine, std::vect
 
 // Where the section's bodies differ from the peer's faces, one line each:
 // faces and bodies without a like one on the other side (areas within the
-// share of the section's area), and the closed top-level bodies not
+// share of the section's area; left out when the check says so), and the closed top-level bodies not
 // covering the faces' whole area (their holes taken off: a face inside
 // another is a hole of it).
+// What a section is held against: GEOS's faces plain or snapped, and
+// whether face by face or only the area the closed bodies cover.
+struct peer_check {
+    bool snapped = false;
+    bool faces = true;
+};
+
 template <class Peer>
-std::vector<std::string> peer_differences(Peer* p, const xs_dat* xs, double share, bool snapped = false) {
-    const std::vector<face_size> faces = p->faces(snapped);
+std::vector<std::string> peer_differences(Peer* p, const xs_dat* xs, double share, peer_check check = {}) {
+    const std::vector<face_size> faces = p->faces(check.snapped);
     const std::vector<face_size> bodies = p->bodies();
     double total = 0;   // a face inside another is a hole of it
     for (const face_size& f : faces) total += f.net;
@@ -241,6 +248,7 @@ std::vector<std::string> peer_differences(Peer* p, const xs_dat* xs, double shar
     std::vector<std::string> out;
     if (std::fabs(covered_area(xs) - total) > slack)
         out.push_back("the bodies cover " + std::to_string(covered_area(xs)) + " of " + std::to_string(total));
+    if (!check.faces) return out;
     for (const std::string& d : unmatched(faces, bodies, slack, "the peer's face")) out.push_back(d);
     for (const std::string& d : unmatched(bodies, faces, slack, "body")) out.push_back(d);
     return out;
