@@ -9,8 +9,11 @@
 // out once and taken by every outline through it: it has no correlation
 // point, and its depth and device place are interpolated along the
 // lowest-numbered line through it; each outline's copy names the line it
-// reaches the place along. Lenses that would cut their layer into outlines
-// that are no bodies are built apart and nested in the whole layer.
+// reaches the place along. Likewise a place in a gap that points of
+// several lines were merged into is the one point lying there, whichever
+// line an outline reaches it along. Lenses that would cut their layer into
+// outlines that are no bodies are built apart and nested in the whole
+// layer.
 
 #include "display/bodies/body_build.h"
 
