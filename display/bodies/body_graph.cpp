@@ -152,7 +152,12 @@ bool crossing(const plane_graph& g, const segment& a, const segment& b, double* 
     const double bx = double(s.x) - r.x, be = double(s.e) - r.e;
     if (std::max(p.x, q.x) < std::min(r.x, s.x) || std::max(r.x, s.x) < std::min(p.x, q.x)) return false;
     const double d = ax * be - ae * bx;
-    if (d * d <= 1e-24 * (ax * ax + ae * ae) * (bx * bx + be * be)) return false;   // parallel
+    // Parallel, measured in tolerances: in feet and positions a section
+    // thousands of feet deep makes every pair of lines look parallel.
+    const double sx = 1 / g.near_by.position, se = 1 / g.near_by.depth;
+    const double ds = d * sx * se;
+    const double as = ax * ax * sx * sx + ae * ae * se * se, bs = bx * bx * sx * sx + be * be * se * se;
+    if (ds * ds <= 1e-24 * as * bs) return false;
     const double wx = double(r.x) - p.x, we = double(r.e) - p.e;
     *t = (wx * be - we * bx) / d;
     *u = (wx * ae - we * ax) / d;
@@ -434,9 +439,6 @@ constexpr double bend_share = 0.05;
 // a segment are looked for that far around it.
 constexpr double bend_pad = 4;
 
-// The most rounds of mending: each cuts pieces at what they pass or cross.
-constexpr int mend_rounds = 16;
-
 // How far the vertex lies off the segment between its ends, in tolerances
 // (the larger of position and depth).
 double off_segment(const plane_graph& g, const segment& s, int w) {
@@ -564,9 +566,14 @@ class bend_mender {
   public:
     explicit bend_mender(plane_graph* g) : g_(g) {}
 
+    // Rounds until a round cuts nothing. That ends: a round that goes on
+    // has put a vertex into a segment's chain that lacked it, a chain never
+    // takes a vertex twice, and the vertices a round makes are crossings
+    // with no vertex of their gap within the tolerance (crossing_at), so
+    // there are finitely many of them in the section's extent.
     void mend() {
         std::vector<bend_place> places = std::move(g_->bends);
-        for (int round = 0; round < mend_rounds; ++round) {
+        while (!places.empty()) {
             const std::set<piece> bent = bent_pieces(places);
             if (bent.empty()) return;
             if (!grid_) grid_ = std::make_unique<segment_grid>(*g_);

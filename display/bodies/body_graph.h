@@ -159,11 +159,22 @@ struct plane_graph {
         return it == merged_places.end() ? own : it->second;
     }
 
-    // A vertex for a point of a line, or the one at its place already.
+    // A vertex for a point of a line, or the one at its place already. A
+    // merged place stands for the point that lies at it: every outline
+    // through the place in a gap takes that one point (see node_of).
     int vertex_of(const cor_pts* p, int corr) {
         const auto place = place_of(p);
         auto [it, fresh] = index.try_emplace(place, static_cast<int>(vertices.size()));
-        return fresh ? add_vertex(place.first, place.second, corr, p) : it->second;
+        if (fresh) return add_vertex(place.first, place.second, corr, p);
+        vertex& v = vertices[size_t(it->second)];
+        if (stands_at(p, place) && !stands_at(v.point, place)) {
+            v.point = p;
+            v.corr = corr;
+        }
+        return it->second;
+    }
+    static bool stands_at(const cor_pts* p, std::pair<float, float> place) {
+        return p && p->x == place.first && eff(p) == place.second;
     }
 
     // A new vertex, in its cell of the tolerances. A crossing is found by

@@ -9,8 +9,11 @@
 // out once and taken by every outline through it: it has no correlation
 // point, and its depth and device place are interpolated along the
 // lowest-numbered line through it; each outline's copy names the line it
-// reaches the place along. Lenses that would cut their layer into outlines
-// that are no bodies are built apart and nested in the whole layer.
+// reaches the place along. Likewise a place in a gap that points of
+// several lines were merged into is the one point lying there, whichever
+// line an outline reaches it along. Lenses that would cut their layer into
+// outlines that are no bodies are built apart and nested in the whole
+// layer.
 
 #include "display/bodies/body_build.h"
 
@@ -68,6 +71,11 @@ poly_point crossing_node(const plane_graph& g, int v, int corr) {
     return n;
 }
 
+// The node of a vertex on an outline that reaches it along the edge: at a
+// well each line's own point there; in a gap the one point the vertex's
+// place stands for, whichever line reaches it (points merged into the
+// place take it), so that the outlines through a place agree on its node;
+// where segments cross only, the crossing's node.
 poly_point node_of(const plane_graph& g, int v, const half_edge& along) {
     const vertex& at = g.vertices[size_t(v)];
     const cor_pts* p = at.point;
@@ -75,8 +83,9 @@ poly_point node_of(const plane_graph& g, int v, const half_edge& along) {
     if (!p && along.seg < 0) return crossing_node(g, v, -1);   // a well edge to a crossing
     if (along.seg >= 0) {
         const segment& s = g.segments[size_t(along.seg)];
-        if (s.u == v || s.v == v) {
-            p = s.u == v ? s.p : s.q;
+        const cor_pts* own = s.u == v ? s.p : s.v == v ? s.q : nullptr;
+        if (own && (whole(at.x) || !p || plane_graph::stands_at(own, {at.x, at.e}))) {
+            p = own;
             corr = along.corr;
         } else if (!p) {
             return crossing_node(g, v, along.corr);

@@ -133,6 +133,23 @@ inline double band_area(const xs_dat* xs, float from, float to) {
     return sum * (to - from) / steps;
 }
 
+// Whether the body's top and bottom begin or end on two places inside a
+// gap (at a well the well closes them).
+inline bool open_in_a_gap(const body_poly* b) {
+    const poly_point* tops[] = {first_node(&b->top), nullptr};
+    const poly_point* bottoms[] = {first_node(&b->bottom), nullptr};
+    for (const poly_point* p = tops[0]; p; p = next_node(p)) tops[1] = p;
+    for (const poly_point* p = bottoms[0]; p; p = next_node(p)) bottoms[1] = p;
+    for (int k = 0; k < 2; ++k) {
+        const poly_point* t = tops[k];
+        const poly_point* u = bottoms[k];
+        if (!t || !u) return true;
+        const bool in_gap = std::floor(t->x) != t->x || std::floor(u->x) != u->x;
+        if (in_gap && (t->x != u->x || eff_of(t) != eff_of(u))) return true;
+    }
+    return false;
+}
+
 // The problems of a built section, one line each: bodies that are not
 // simple, places held by two bodies that are not nested, crossings whose
 // nodes differ between outlines.
@@ -142,7 +159,8 @@ inline std::vector<std::string> section_faults(const xs_dat* xs, const std::vect
     std::map<const body_poly*, const body_poly*> parent;
     for (auto [b, p] : tree) {
         parent[b] = p;
-        if (b->simple != 1) faults.push_back("body " + std::to_string(b->id) + " is not simple");
+        if (open_in_a_gap(b)) faults.push_back("body " + std::to_string(b->id) + " is open: its top and bottom end apart in a gap");
+        else if (b->simple != 1) faults.push_back("body " + std::to_string(b->id) + " is not simple");
     }
     const auto ancestor = [&parent](const body_poly* a, const body_poly* b) {
         for (const body_poly* p = parent[b]; p; p = parent[p])

@@ -44,27 +44,33 @@ public:
     peer(const peer&) = delete;
     peer& operator=(const peer&) = delete;
 
-    // GEOS's faces of the section's lines.
-    std::vector<face_size> faces() {
+    // GEOS's faces of the section's lines; with snapped, the lines are
+    // noded by snap rounding to the grid of the section's tolerances (one
+    // cell a tolerance in position by one in depth), so that lines passing
+    // within half a cell of a point or a crossing go through it.
+    std::vector<face_size> faces(bool snapped = false) {
+        const double sx = snapped ? near_by_.position : 1, se = snapped ? near_by_.depth : 1;
         std::vector<GEOSGeometry*> parts;
         for (const corr_data* c = xs_->correlations; c; c = c->next) {
             std::vector<std::pair<double, double>> at;
-            for (const cor_pts* p = c->points; p; p = p->next) at.push_back({p->x, double(p->y - p->shift)});
+            for (const cor_pts* p = c->points; p; p = p->next) at.push_back({p->x / sx, double(p->y - p->shift) / se});
             if (at.size() >= 2) parts.push_back(line_of(at));
         }
-        for (const auto& [x, e0, e1] : well_stretches()) parts.push_back(line_of({{x, e0}, {x, e1}}));
+        for (const auto& [x, e0, e1] : well_stretches()) parts.push_back(line_of({{x / sx, e0 / se}, {x / sx, e1 / se}}));
         GEOSGeometry* all =
             GEOSGeom_createCollection_r(h_, GEOS_MULTILINESTRING, parts.data(), static_cast<unsigned>(parts.size()));
-        GEOSGeometry* noded = GEOSUnaryUnion_r(h_, all);
+        GEOSGeometry* noded = snapped ? GEOSUnaryUnionPrec_r(h_, all, 1.0) : GEOSUnaryUnion_r(h_, all);
         const GEOSGeometry* one[] = {noded};
         GEOSGeometry* polygons = GEOSPolygonize_r(h_, one, 1);
         std::vector<face_size> out;
         for (int i = 0; polygons && i < GEOSGetNumGeometries_r(h_, polygons); ++i) {
             const GEOSGeometry* face = GEOSGetGeometryN_r(h_, polygons, i);
-            const GEOSGeometry* ring = GEOSGetExteriorRing_r(h_, face);
-            GEOSGeometry* outline = GEOSGeom_createPolygon_r(h_, GEOSGeom_clone_r(h_, ring), nullptr, 0);
+            std::vector<std::pair<double, double>> ring = points_of(GEOSGetExteriorRing_r(h_, face));
+            for (auto& [x, e] : ring) x *= sx, e *= se;
+            GEOSGeometry* outline = GEOSGeom_createPolygon_r(h_, ring_of(ring), nullptr, 0);
             out.push_back(size_of(outline));
             GEOSArea_r(h_, face, &out.back().net);
+            out.back().net *= sx * se;
             GEOSGeom_destroy_r(h_, outline);
         }
         GEOSGeom_destroy_r(h_, polygons);
@@ -222,12 +228,19 @@ inline std::vector<std::string> unmatched(std::vector<face_size> mine, std::vect
 
 // Where the section's bodies differ from the peer's faces, one line each:
 // faces and bodies without a like one on the other side (areas within the
-// share of the section's area), and the closed top-level bodies not
+// share of the section's area; left out when the check says so), and the closed top-level bodies not
 // covering the faces' whole area (their holes taken off: a face inside
 // another is a hole of it).
+// What a section is held against: GEOS's faces plain or snapped, and
+// whether face by face or only the area the closed bodies cover.
+struct peer_check {
+    bool snapped = false;
+    bool faces = true;
+};
+
 template <class Peer>
-std::vector<std::string> peer_differences(Peer* p, const xs_dat* xs, double share) {
-    const std::vector<face_size> faces = p->faces();
+std::vector<std::string> peer_differences(Peer* p, const xs_dat* xs, double share, peer_check check = {}) {
+    const std::vector<face_size> faces = p->faces(check.snapped);
     const std::vector<face_size> bodies = p->bodies();
     double total = 0;   // a face inside another is a hole of it
     for (const face_size& f : faces) total += f.net;
@@ -235,6 +248,7 @@ std::vector<std::string> peer_differences(Peer* p, const xs_dat* xs, double shar
     std::vector<std::string> out;
     if (std::fabs(covered_area(xs) - total) > slack)
         out.push_back("the bodies cover " + std::to_string(covered_area(xs)) + " of " + std::to_string(total));
+    if (!check.faces) return out;
     for (const std::string& d : unmatched(faces, bodies, slack, "the peer's face")) out.push_back(d);
     for (const std::string& d : unmatched(bodies, faces, slack, "body")) out.push_back(d);
     return out;

@@ -10,7 +10,12 @@
 //     end of both or inside one), the second running level from it for a
 //     hair or more before it steps, crossed by others.
 //   - eight lines crossing one another within a few tolerances, at depth
-//     scales from 0.01 to 1e6.
+//     scales from 0.01 to 1e6;
+//   - lattices: lines through a coarse lattice whose points are moved by
+//     up to one and a half tolerances, and lines meeting in a gap at about
+//     one place (peaks and dips, ends, ends just past a line, stars), held
+//     to closed outlines and the area covered (face by face where the
+//     tolerance does not pinch a passage shut), lithology left aside.
 // Each must also build with no warning and no place in two bodies that are
 // not nested, a rebuild must keep every body's lithology, and with a point
 // moved away the section is held against the peer again; a body the move
@@ -27,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -145,6 +151,88 @@ struct maker {
         crossed(&lines);
         return lines;
     }
+
+    // Lines through the points of a coarse lattice (every quarter of a gap,
+    // every hundred feet), each point moved by none, 0.3, 0.9 or 1.5
+    // tolerances either way (in depth, and in position inside a gap), so
+    // that lines touch, meet in stars, share stretches and nearly miss in
+    // every mix. A line runs from a well to a later one with a point at
+    // every well it passes, or begins or ends in a gap at a point of a line
+    // before it there (an end in a gap that meets no line is trimmed).
+    std::vector<points> lattice() {
+        std::vector<points> lines = frame();
+        const double moves[] = {0, 0.3, -0.3, 0.9, -0.9, 1.5, -1.5};
+        const double tolerance = 1e-3, across = 1e-5;   // at scale 1
+        const auto moved = [&](double v, double unit) { return v + moves[pick(0, 6)] * unit; };
+        const auto lattice_point = [&](int k) {
+            const double x = 1 + k / 4.0;
+            const float depth = float(moved(1000 + 100 * pick(1, 4), tolerance) * scale);
+            return shifted{float(k % 4 == 0 ? x : moved(x, across)), depth, 0};
+        };
+        // A point of a line before this one inside a gap, or none.
+        const auto point_in_gap = [&]() -> std::optional<shifted> {
+            if (lines.size() <= 2) return std::nullopt;
+            const points& other = lines[size_t(pick(2, int(lines.size()) - 1))];
+            std::vector<shifted> inside;
+            for (const shifted& p : other)
+                if (std::floor(p.position) != p.position) inside.push_back(p);
+            if (inside.empty()) return std::nullopt;
+            return inside[size_t(pick(0, int(inside.size()) - 1))];
+        };
+        for (int n = pick(3, 7); n > 0; --n) {
+            const int from = 4 * pick(0, 1), to = from + 4 * pick(1, 2 - from / 4);
+            points line;
+            for (int k = from; k <= to; ++k)
+                if (k % 4 == 0 || coin()) line.push_back(lattice_point(k));
+            if (pick(0, 3) == 0)
+                if (const auto p = point_in_gap(); p && p->position < line[1].position && p->position > line[0].position)
+                    line.front() = *p;
+            if (pick(0, 3) == 0)
+                if (const auto p = point_in_gap(); p && p->position > line[line.size() - 2].position &&
+                                                   p->position < line.back().position)
+                    line.back() = *p;
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // Lines meeting in a gap at about one place, a point of the second put
+    // off the place by the share of a tolerance given (in depth, and in
+    // position none or as much the other way), crossed by others:
+    //   apex: a line peaking at the place and one dipping to it;
+    //   end:  the second line ends at the place, a point of the first, on
+    //         the side it comes from;
+    //   past: the second ends below the first's peak, so that it crosses
+    //         the first just before its end;
+    //   star: three to six lines through the place, each with a point there
+    //         (moved by none or 0.3 tolerances) or passing straight.
+    enum class meeting { apex, end, past, star };
+    std::vector<points> meeting_at(meeting kind, double share) {
+        std::vector<points> lines = frame();
+        const double tolerance = 1e-3 * scale, across = 1e-5;
+        const int w = pick(1, 2);
+        const double x = w + 0.5, e = 1250.0 * scale, s = scale;
+        const auto at = [&](double dx, double de) { return shifted{float(x + dx * across), float(e + de * tolerance), 0}; };
+        const auto well = [&](int k, double de) { return shifted{float(k), float(e + de * s), 0}; };
+        const double off = share * (coin() ? 1 : -1), aside = share * pick(-1, 1);
+        if (kind == meeting::star) {
+            const double moves[] = {0, 0.3, -0.3};
+            for (int n = pick(3, 6); n > 0; --n) {
+                const double rise = 20 * pick(1, 6) * (coin() ? 1 : -1);
+                if (coin()) lines.push_back({well(w, -rise), well(w + 1, rise)});
+                else lines.push_back({well(w, -rise), at(moves[pick(0, 2)], moves[pick(0, 2)]), well(w + 1, coin() ? rise : -rise)});
+            }
+        } else {
+            points first{well(w, 100), at(0, 0), well(w + 1, 100)};
+            if (w == 1) first.push_back(well(3, 60));
+            lines.push_back(first);
+            if (kind == meeting::apex) lines.push_back({well(w, -100), at(aside, off), well(w + 1, -100)});
+            else if (kind == meeting::end) lines.push_back({well(w, -100), at(aside, -share)});
+            else lines.push_back({well(w, -100), at(aside, 1 + std::fabs(off))});
+        }
+        crossed(&lines);
+        return lines;
+    }
 };
 
 // The seeds 1 to last, then the others.
@@ -154,6 +242,13 @@ std::vector<unsigned> seeds(unsigned last, std::initializer_list<unsigned> other
     out.insert(out.end(), others);
     return out;
 }
+
+// What a section is held to: the peer's faces (see peer_check), and
+// whether bodies keep their lithology over a rebuild and a move and back.
+struct checks {
+    peer_check peer;
+    bool lithology = true;
+};
 
 class BodyPeer : public ::testing::Test {
   protected:
@@ -166,7 +261,7 @@ class BodyPeer : public ::testing::Test {
 
     // Builds the lines and holds the bodies against the peer's faces: what
     // is wrong, one line each.
-    std::vector<std::string> differences(const std::vector<points>& lines, float scale) {
+    std::vector<std::string> differences(const std::vector<points>& lines, float scale, checks check = {}) {
         section s;
         s.clear_lines();
         boxes.boxes.clear();
@@ -174,7 +269,7 @@ class BodyPeer : public ::testing::Test {
         std::vector<std::string> out;
         if (build_bodies(&s.view) != 1 || err_code() != 0) out.push_back("the build failed");
         for (const auto& box : boxes.boxes) out.push_back(box.text);
-        add_faults(s, scale, "", &out);
+        add_faults(s, scale, "", check.peer, &out);
         if (!out.empty()) return out;
         std::vector<int32_t> given;
         int next = 100;
@@ -182,14 +277,15 @@ class BodyPeer : public ::testing::Test {
         rebuild_bodies(&s.view);
         std::vector<int32_t> back;
         for (auto [b, parent] : tree_of(s.xs)) back.push_back(b->attribute);
-        if (back != given) out.push_back("a rebuild without a change lost a lithology");
-        if (out.empty()) moved_and_back(&s, scale, given, &out);
+        if (back != given && check.lithology) out.push_back("a rebuild without a change lost a lithology");
+        if (out.empty()) moved_and_back(&s, scale, given, check, &out);
         return out;
     }
 
     // The faults of the built section and where it differs from the
     // peer's faces, each after the prefix.
-    static void add_faults(const section& s, float scale, const std::string& prefix, std::vector<std::string>* out) {
+    static void add_faults(const section& s, float scale, const std::string& prefix, peer_check check,
+                           std::vector<std::string>* out) {
         std::vector<std::pair<float, float>> probes;
         std::mt19937 rng(7);
         for (int i = 0; i < 200; ++i)
@@ -197,14 +293,15 @@ class BodyPeer : public ::testing::Test {
                               std::uniform_real_distribution<float>(1000, 1500)(rng) * scale});
         for (const std::string& f : section_faults(s.xs, probes)) out->push_back(prefix + f);
         peer p(s.xs);
-        for (const std::string& d : peer_differences(&p, s.xs, 1e-5)) out->push_back(prefix + d);
+        for (const std::string& d : peer_differences(&p, s.xs, 1e-5, check)) out->push_back(prefix + d);
     }
 
     // The first point of the first line after the frame moved 40 feet down
-    // and back: the section with the point moved is held against the peer
-    // too, and a body the move left as it was keeps its lithology while the
-    // point is away and once it is back.
-    static void moved_and_back(section* s, float scale, const std::vector<int32_t>& given, std::vector<std::string>* out) {
+    // and back: the section with the point moved, and once it is back, is
+    // held against the peer too, and a body the move left as it was keeps
+    // its lithology while the point is away and once it is back.
+    static void moved_and_back(section* s, float scale, const std::vector<int32_t>& given, checks check,
+                               std::vector<std::string>* out) {
         const body_tolerance near_by = body_tolerance_of(s->xs->correlations);
         const auto same = [&near_by](const std::vector<poly_segment>& a, const std::vector<poly_segment>& b) {
             if (a.size() != b.size()) return false;
@@ -222,20 +319,22 @@ class BodyPeer : public ::testing::Test {
         p->y += 40 * scale;
         p->ints[cor_device_y_slot] = y_of((p->y - p->shift) / scale);
         rebuild_bodies(&s->view);
-        add_faults(*s, scale, "with the point moved: ", out);
+        add_faults(*s, scale, "with the point moved: ", check.peer, out);
         std::vector<bool> alone(before.size(), false);
         for (auto [b, parent] : tree_of(s->xs))
             for (size_t i = 0; i < before.size(); ++i)
                 if (same(poly_boundary_segments(b), before[i])) {
                     alone[i] = true;
-                    if (b->attribute != given[i]) out->push_back("a body the move left alone lost its lithology");
+                    if (b->attribute != given[i] && check.lithology)
+                        out->push_back("a body the move left alone lost its lithology");
                 }
         p->y = y;
         p->ints[cor_device_y_slot] = device;
         rebuild_bodies(&s->view);
+        add_faults(*s, scale, "with the point back: ", check.peer, out);
         size_t i = 0;
         for (auto [b, parent] : tree_of(s->xs)) {
-            if (i < given.size() && alone[i] && b->attribute != given[i])
+            if (i < given.size() && alone[i] && b->attribute != given[i] && check.lithology)
                 out->push_back("a body the move left alone lost its lithology once the point was back");
             ++i;
         }
@@ -244,8 +343,8 @@ class BodyPeer : public ::testing::Test {
 
     // Adds a failure for each fault with the section's lines; false after
     // the third failed section.
-    bool expect_like_peer(const std::vector<points>& lines, float scale, const std::string& what) {
-        const std::vector<std::string> faults = differences(lines, scale);
+    bool expect_like_peer(const std::vector<points>& lines, float scale, const std::string& what, checks check = {}) {
+        const std::vector<std::string> faults = differences(lines, scale, check);
         if (faults.empty()) return true;
         std::string text;
         for (const points& l : lines) {
@@ -315,5 +414,51 @@ TEST_F(BodyPeer, LinesCrossingAFewTolerancesApartBoundEveryFace) {
         expect_like_peer(scaled, scale, "eight lines at scale " + std::to_string(scale));
     }
 }
+
+// Lines through a coarse lattice moved by a few tenths of a tolerance to
+// one and a half: touches, stars, shared stretches and near misses, at depth
+// scales from 0.01 to 1e6. Every outline closes and the closed bodies cover
+// GEOS's faces, also with a point moved and once it is back. (Face by face
+// they may differ: a passage thinner than the tolerance is pinched shut.)
+TEST_F(BodyPeer, LinesThroughALatticeMovedByTolerancesCloseEveryOutline) {
+    if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
+    const float scales[] = {0.01f, 1, 1000, 1e6f};
+    for (unsigned seed = 301; seed <= 600; ++seed) {
+        const float scale = scales[seed % 4];
+        maker m{std::mt19937(seed), scale};
+        const std::string what = "lattice seed " + std::to_string(seed) + " scale " + std::to_string(scale);
+        if (!expect_like_peer(m.lattice(), scale, what, {.peer = {.faces = false}, .lithology = false})) return;
+    }
+}
+
+// Lines meeting in a gap exactly, within the tolerance and just past it:
+// every outline closes and the bodies cover GEOS's faces; face by face too
+// where two lines meet exactly, or peak and dip past the tolerance apart
+// (an end that meets no line is trimmed, so it bounds no face).
+TEST_F(BodyPeer, LinesMeetingInAGapNearOnePlaceCloseEveryOutline) {
+    if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
+    using meeting = maker::meeting;
+    const struct {
+        meeting kind;
+        const char* name;
+    } kinds[] = {{meeting::apex, "apex"}, {meeting::end, "end"}, {meeting::past, "end past"}, {meeting::star, "star"}};
+    const double shares[] = {0, 0.2, 0.5, 0.73, 0.95, 1.2, 1.5};
+    const float scales[] = {0.01f, 1, 1000, 1e6f};
+    unsigned seed = 0;
+    for (const auto& kind : kinds)
+        for (const double share : shares)
+            for (int i = 0; i < 12; ++i) {
+                const float scale = scales[++seed % 4];
+                maker m{std::mt19937(seed), scale};
+                const bool faces = (kind.kind == meeting::apex && (share == 0 || share > 1)) ||
+                                   (kind.kind == meeting::end && share == 0);
+                const std::string what = std::string(kind.name) + " off by " + std::to_string(share) + " seed " +
+                                         std::to_string(seed) + " scale " + std::to_string(scale);
+                if (!expect_like_peer(m.meeting_at(kind.kind, share), scale, what,
+                                      {.peer = {.faces = faces}, .lithology = false}))
+                    return;
+            }
+}
+
 
 } // namespace
