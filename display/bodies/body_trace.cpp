@@ -223,13 +223,15 @@ void drop_body(plist* list, body_poly* b) {
 }
 
 // Lines leaving one place must part by a slope of 0.001 in a section whose
-// tolerances are 1e-5 in position and 1e-3 in depth, and in proportion.
+// tolerances are 1e-5 in position and 1e-3 in depth, and in proportion. An
+// outline that is not simple and whose top and bottom lie within the depth
+// tolerance of each other everywhere is a sliver, and no body.
 void classify_outlines(plist* outlines, const body_tolerance& near_by) {
     const double slope = 1e-5 * near_by.depth / near_by.position;
     for (body_poly* b = first_body(outlines); b;) {
         body_poly* next = next_body(b);
         if (poly_is_simple_body(b, slope)) b->simple = 1;
-        else if (poly_is_flat(b)) drop_body(outlines, b);
+        else if (poly_is_flat(b, near_by.depth)) drop_body(outlines, b);
         else b->simple = 0;
         b = next;
     }

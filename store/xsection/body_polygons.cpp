@@ -430,7 +430,9 @@ void poly_remove_loops(plist* list) {
     }
 }
 
-int poly_is_flat(const body_poly* poly) {
+int poly_is_flat(const body_poly* poly) { return poly_is_flat(poly, flat_tolerance); }
+
+int poly_is_flat(const body_poly* poly, double depth_tolerance) {
     if (plist_count(&poly->top) < 2 || plist_count(&poly->bottom) < 2) return 0;
     for (const poly_point* p = first_pt(&poly->top); p; p = next_pt(p))
         for (const poly_point* q = first_pt(&poly->bottom); q && next_pt(q); q = next_pt(q)) {
@@ -439,7 +441,7 @@ int poly_is_flat(const body_poly* poly) {
             if (p->x < lo - flat_tolerance || p->x > hi + flat_tolerance || r->x == q->x) continue;
             double at = eff(q) + (static_cast<double>(p->x) - q->x) / (static_cast<double>(r->x) - q->x) *
                                      (static_cast<double>(eff(r)) - eff(q));
-            if (std::fabs(eff(p) - at) > flat_tolerance) return 0;
+            if (std::fabs(eff(p) - at) > depth_tolerance) return 0;
         }
     return 1;
 }

@@ -109,6 +109,9 @@ body_poly* init_poly(plist_pool* point_pool, plist_pool* child_pool, plist* list
 void poly_refresh_points(plist* list);
 void poly_remove_loops(plist* list);
 int poly_is_flat(const body_poly* poly);
+// The same where top and bottom may lie the depth given apart (a section's
+// depth tolerance): thinner than that, a body is no body at any depth scale.
+int poly_is_flat(const body_poly* poly, double depth_tolerance);
 int poly_is_simple_body(const body_poly* poly);
 // The same where the first segments of its top and bottom lines leaving one
 // place must differ in slope (effective depth per position) by this much;

@@ -244,6 +244,21 @@ TEST(BodyPolygonGeometry, FlatWithinOneTenThousandth) {
     EXPECT_EQ(poly_is_flat(t.add(&t.list, {{0, 5}}, {{0, 5}, {1, 5}})), 0) << "a line of one point";
 }
 
+// Deep sections: a fold of about 130 ft (a float's step there) over a line
+// a thousand million feet down is flat within a depth tolerance of 1,000 ft,
+// and not within 100 ft.
+TEST(BodyPolygonGeometry, FlatWithinTheDepthToleranceGiven) {
+    struct {
+        double tolerance;
+        int flat;
+    } cases[] = {{1000, 1}, {100, 0}, {1e-4, 0}};
+    for (const auto& c : cases) {
+        tree t;
+        body_poly* p = t.add(&t.list, {{2.5f, 1.3e9f}, {2.7f, 1.22e9f + 150}, {2.72f, 1.212e9f}}, {{2.5f, 1.3e9f}, {2.72f, 1.212e9f}});
+        EXPECT_EQ(poly_is_flat(p, c.tolerance), c.flat) << c.tolerance;
+    }
+}
+
 TEST(BodyPolygonGeometry, PointAboveALineRoundsToSinglePrecision) {
     poly_point a{1, 0, 0, 0, 0, 0, nullptr}, b{1, 3, 1, 0, 0, 0, nullptr};
     poly_point on{2, 1, 1.0f / 3.0f, 0, 0, 0, nullptr}, over{2, 1, 0.34f, 0, 0, 0, nullptr};
