@@ -176,9 +176,9 @@ struct old_bodies {
     }
 
     // The old body at the place given in the walk when it has the very
-    // segments given, in their order, and no other old body with as many
-    // segments holds the first of them: then it holds all of them and no
-    // other does, the only best match there is (a rebuild of lines that
+    // segments given, in their order, and no other old body holding the
+    // first of them holds all of them: then it is the only one holding all
+    // of them, the only best match there is (a rebuild of lines that
     // did not change, or of the bodies a move left as they were, finds
     // every body so, at a lookup each).
     const held* as_it_was(const std::vector<sided_segment>& mine, size_t guess) const {
@@ -189,8 +189,24 @@ struct old_bodies {
         std::vector<holding> found;
         holders(mine.front(), &found);
         for (const holding& h : found)
-            if (h.order != guess && bodies[h.order].segments == mine.size()) return nullptr;
+            if (h.order != guess && bodies[h.order].segments <= mine.size() && holds_all(bodies[h.order], mine))
+                return nullptr;
         return &was;
+    }
+
+    // Whether the old body holds every segment given (its share of them is
+    // whole): only a body with no more segments can.
+    bool holds_all(const held& body, const std::vector<sided_segment>& mine) const {
+        const auto holds = [&](const poly_segment& like) {
+            for (uint32_t i = body.first; i < body.first + body.segments; ++i)
+                if (same(entries[i].segment, like)) return true;
+            return false;
+        };
+        for (const sided_segment& m : mine) {
+            const poly_segment& s = m.segment;
+            if (!holds(s) && !(ends_may_swap(s) && holds({s.x1, s.e1, s.x0, s.e0}))) return false;
+        }
+        return true;
     }
 
     // The old body that matches best, with the share of the new body's
