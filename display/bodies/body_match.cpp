@@ -56,12 +56,6 @@ void add_sided_segments(const body_poly* b, std::vector<sided_segment>* out) {
         }
 }
 
-std::vector<sided_segment> sided_segments(const body_poly* b) {
-    std::vector<sided_segment> out;
-    add_sided_segments(b, &out);
-    return out;
-}
-
 // An old body holding a segment of the new one, and whether it holds it on
 // the same side (both bodies lie on one side of it).
 struct holding {
@@ -181,14 +175,14 @@ struct old_bodies {
     // of them, the only best match there is (a rebuild of lines that
     // did not change, or of the bodies a move left as they were, finds
     // every body so, at a lookup each).
-    const held* as_it_was(const std::vector<sided_segment>& mine, size_t guess) const {
+    const held* as_it_was(const std::vector<sided_segment>& mine, size_t guess, std::vector<holding>* found) const {
         if (guess >= bodies.size() || mine.empty() || bodies[guess].segments != mine.size()) return nullptr;
         const held& was = bodies[guess];
         for (size_t k = 0; k < mine.size(); ++k)
             if (!same(entries[was.first + k].segment, mine[k].segment)) return nullptr;
-        std::vector<holding> found;
-        holders(mine.front(), &found);
-        for (const holding& h : found)
+        found->clear();
+        holders(mine.front(), found);
+        for (const holding& h : *found)
             if (h.order != guess && bodies[h.order].segments <= mine.size() && holds_all(bodies[h.order], mine))
                 return nullptr;
         return &was;
@@ -216,14 +210,23 @@ struct old_bodies {
     // the most of them on the new body's side (the body lies on the same
     // side of the segments) is the match, and not tied, when it is the only
     // one holding that many so.
-    const held* best_match(const body_poly* b, size_t guess, float* best, bool* tied) const {
-        const std::vector<sided_segment> mine = sided_segments(b);
-        if (const held* same_body = as_it_was(mine, guess)) {
+    // The new body's segments and their holders, kept from body to body.
+    struct buffers {
+        std::vector<sided_segment> mine;
+        std::vector<holding> found;   // once per shared segment and body
+    };
+
+    const held* best_match(const body_poly* b, size_t guess, float* best, bool* tied, buffers* kept) const {
+        std::vector<sided_segment>& mine = kept->mine;
+        std::vector<holding>& found = kept->found;
+        mine.clear();
+        add_sided_segments(b, &mine);
+        if (const held* same_body = as_it_was(mine, guess, &found)) {
             *best = 1;
             *tied = false;
             return same_body;
         }
-        std::vector<holding> found;   // once per shared segment and body
+        found.clear();
         for (const sided_segment& s : mine) holders(s, &found);
         std::sort(found.begin(), found.end());
         struct candidate {
@@ -286,18 +289,18 @@ bool keeps_attributes(float share, bool tied) { return share > 0.5f || (share ==
 // Walks the new tree as old_bodies::add walked the old one; walked counts
 // the bodies it took, for the place of each in the old walk.
 bool transfer_walk(body_poly* first, const old_bodies& old, const xsec_view* view, const body_point_index* points,
-                   size_t* walked) {
+                   size_t* walked, old_bodies::buffers* kept) {
     for (body_poly* b = first; b; b = next_body(b)) {
         const size_t at = b->simple ? (*walked)++ : old.bodies.size();
         if (b->simple == 1) {
             float best = 0;
             bool tied = false;
-            const old_bodies::held* match = old.best_match(b, at, &best, &tied);
+            const old_bodies::held* match = old.best_match(b, at, &best, &tied, kept);
             if (match && keeps_attributes(best, tied)) old.take_over(b, *match, view, points);
             else clear_attributes(b);
             if (err_code()) return false;
         }
-        if (!transfer_walk(first_body(&b->children), old, view, points, walked)) return false;
+        if (!transfer_walk(first_body(&b->children), old, view, points, walked, kept)) return false;
     }
     return true;
 }
@@ -324,7 +327,8 @@ void transfer_kept_attrs(body_poly* new_first, old_bodies& old, const xsec_view*
         old.index();
         const body_point_index points(view && view->xs ? view->xs->correlations : nullptr);
         size_t walked = 0;
-        transfer_walk(new_first, old, view, &points, &walked);
+        old_bodies::buffers kept;
+        transfer_walk(new_first, old, view, &points, &walked, &kept);
     } catch (const std::bad_alloc&) {
         err_set("transfer_body_attrs", ERR_MEMORY, "", nullptr);
     }
