@@ -34,8 +34,10 @@ using body_graph::whole;
 // few large blocks: lines of s segments in all may cross in up to s^2 / 2
 // places, each adding a body of a few nodes; the blocks grow from the usual
 // 10 bodies and 20 nodes up to a bound.
+// The tree in them goes at once with their blocks; only its relation
+// arrays are released one by one.
 void start_pools(xs_dat* xs) {
-    if (xs->polygons.pool == &xs->poly_pool) poly_free_tree(&xs->polygons, first_body(&xs->polygons));
+    if (xs->polygons.pool == &xs->poly_pool) body_free_relations(first_body(&xs->polygons));
     long segments = 0;
     for (const corr_data* c = xs->correlations; c; c = c->next)
         for (const cor_pts* p = c->points; p && p->next; p = p->next) ++segments;
@@ -187,28 +189,43 @@ bool add_well_points(corr_data* lines, const xsec_view* view) {
 }
 
 
-// Steps shared by build and rebuild: the new tree into the list.
-bool new_tree(xsec_view* view, plist* list) {
+// Steps shared by build and rebuild: the section's lines copied and made
+// ready for tracing, or none with the fault on the stack.
+corr_data* ready_lines(xsec_view* view) {
     xs_dat* xs = view->xs;
     number_correlations(xs->correlations);
     corr_data* copy = dup_correlations(xs);
-    if (err_code()) return false;
+    if (err_code()) return nullptr;
     leave_out_points_without_depth(copy);
     leave_out_lines_going_back_and_forth(copy);
     if (!pin_touching_ends(copy, body_tolerance_of(copy).depth)) {
         free_correlations(copy);
-        return false;
+        return nullptr;
     }
     trim_corr_ends(copy);
     if (!add_well_points(copy, view)) {
         free_correlations(copy);
-        return false;
+        return nullptr;
     }
-    trace_bodies(copy, list, view);
+    return copy;
+}
+
+// The tree of the ready lines (which it frees) into the section's list.
+bool new_tree(xsec_view* view, corr_data* copy) {
+    xs_dat* xs = view->xs;
+    trace_bodies(copy, &xs->polygons, view);
     free_correlations(copy);
     if (err_code()) return false;
-    body_link_points(first_body(list), xs->correlations);
+    body_link_points(first_body(&xs->polygons), xs->correlations);
     return true;
+}
+
+// Relations and counts of the section's new tree.
+void finish_tree(xsec_view* view) {
+    xs_dat* xs = view->xs;
+    body_relations(first_body(&xs->polygons), view, 0);
+    xs->body_count = 0;
+    body_count_tree(&xs->body_count, first_body(&xs->polygons));
 }
 
 } // namespace
@@ -242,29 +259,36 @@ int build_bodies(xsec_view* view) {
     start_pools(xs);
     view->next_body_id = 1;
     view->selected_body = -1;
-    if (!new_tree(view, &xs->polygons)) return 0;
-    body_relations(first_body(&xs->polygons), view, 0);
-    xs->body_count = 0;
-    body_count_tree(&xs->body_count, first_body(&xs->polygons));
+    corr_data* copy = ready_lines(view);
+    if (!copy || !new_tree(view, copy)) return 0;
+    finish_tree(view);
     return 1;
 }
 
+
+// The old tree stays until the lines are copied and what the matching needs
+// of it is kept; then it goes before the new one is built, so that the two
+// are never held at once.
 void rebuild_bodies(xsec_view* view) {
     xs_dat* xs = view->xs;
     if (xs->polygons.pool != &xs->poly_pool) {
         build_bodies(view);
         return;
     }
-    plist fresh{};
-    plist_init(&xs->poly_pool, &fresh);
-    if (!new_tree(view, &fresh)) {
-        poly_free_tree(&fresh, first_body(&fresh));
+    corr_data* copy = ready_lines(view);
+    if (!copy) return;
+    kept_bodies old = xs->body_count > 0 ? keep_old_bodies(first_body(&xs->polygons), view) : nullptr;
+    if (err_code()) {
+        free_correlations(copy);
         return;
     }
-    if (xs->body_count > 0) transfer_body_attrs(first_body(&fresh), first_body(&xs->polygons), view);
-    poly_free_tree(&xs->polygons, first_body(&xs->polygons));
-    xs->polygons = fresh;
-    body_relations(first_body(&xs->polygons), view, 0);
-    xs->body_count = 0;
-    body_count_tree(&xs->body_count, first_body(&xs->polygons));
+    start_pools(xs);
+    if (!new_tree(view, copy)) {
+        poly_free_tree(&xs->polygons, first_body(&xs->polygons));
+        xs->body_count = 0;
+        return;
+    }
+    if (old) transfer_kept_attrs(first_body(&xs->polygons), *old, view);
+    old.reset();
+    finish_tree(view);
 }

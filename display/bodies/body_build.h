@@ -20,6 +20,8 @@
 #pragma once
 #include "display/bodies/xsec_view.h"
 
+#include <memory>
+
 // Builds the section's body tree afresh from its lines; 1, or 0 with the
 // fault on the stack when the lines cannot be copied.
 int build_bodies(xsec_view* view);
@@ -41,3 +43,17 @@ int point_in_body(const poly_point* node, const body_poly* body);
 // over; otherwise the body is undefined (lithology -2, no relations, display
 // attributes 2 to 4 cleared). Stops at the first fault on the stack.
 void transfer_body_attrs(body_poly* new_first, body_poly* old_first, const xsec_view* view);
+
+// What the matching needs of an old tree, kept while the tree itself is
+// released: each closed body's boundary segments, its lithology, single-gap
+// flag, display attributes and relation codes.
+struct old_bodies;
+struct old_bodies_release {
+    void operator()(old_bodies* kept) const;
+};
+using kept_bodies = std::unique_ptr<old_bodies, old_bodies_release>;
+// The old tree's bodies as the matching needs them; none, with the fault
+// on the stack, when memory runs out.
+kept_bodies keep_old_bodies(const body_poly* old_first, const xsec_view* view);
+// transfer_body_attrs from the bodies kept of the old tree.
+void transfer_kept_attrs(body_poly* new_first, old_bodies& old, const xsec_view* view);

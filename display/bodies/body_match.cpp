@@ -27,21 +27,6 @@ using body_graph::eff;
 using body_graph::plane_graph;
 using body_graph::whole;
 
-void take_over(body_poly* b, const body_poly* old, const xsec_view* view, const body_point_index* points) {
-    b->attribute = old->attribute;
-    std::copy(std::begin(old->attr_ints), std::end(old->attr_ints), b->attr_ints);
-    std::copy(std::begin(old->attr_floats), std::end(old->attr_floats), b->attr_floats);
-    std::free(b->relations);
-    b->relations = nullptr;
-    b->relation_count = 0;
-    body_relations(b, view, 1, points);
-    for (int i = 0; i < b->relation_count && b->relations; ++i) {
-        const int gap = static_cast<int>(b->relations[i].key + 0.001f);
-        for (int k = 0; k < old->relation_count && old->relations; ++k)
-            if (static_cast<int>(old->relations[k].key + 0.001f) == gap) b->relations[i].flag = old->relations[k].flag;
-    }
-}
-
 void clear_attributes(body_poly* b) {
     b->attribute = poly_no_attribute;
     std::free(b->relations);
@@ -71,12 +56,6 @@ void add_sided_segments(const body_poly* b, std::vector<sided_segment>* out) {
         }
 }
 
-std::vector<sided_segment> sided_segments(const body_poly* b) {
-    std::vector<sided_segment> out;
-    add_sided_segments(b, &out);
-    return out;
-}
-
 // An old body holding a segment of the new one, and whether it holds it on
 // the same side (both bodies lie on one side of it).
 struct holding {
@@ -85,6 +64,11 @@ struct holding {
     bool operator<(const holding& o) const { return order < o.order; }
 };
 
+// The well gap a relation entry stands for.
+int gap_of(const strat_relation& r) { return static_cast<int>(r.key + 0.001f); }
+
+} // namespace
+
 // The old tree's simple bodies by the boundary segments they have, for the
 // matching of new bodies (poly_best_match2 by lookup instead of a walk). Two
 // segments are one when both ends lie within the section's tolerance, the
@@ -92,9 +76,17 @@ struct holding {
 // point moved and came back may lie a float's step from where it was.
 struct old_bodies {
     struct held {
-        const body_poly* body;
-        size_t first;      // its first entry; the others follow it
-        size_t segments;   // its boundary segments
+        uint32_t first;      // its first entry; the others follow it
+        uint32_t segments;   // its boundary segments
+        uint32_t first_code; // its first relation code; the others follow it
+        uint32_t codes;
+        int32_t attribute;
+        int32_t attr_ints[2];
+        float attr_floats[3];
+    };
+    struct code {
+        int gap;
+        char flag;
     };
     struct entry {
         poly_segment segment;
@@ -106,6 +98,7 @@ struct old_bodies {
     std::vector<entry> entries;
     cell_heads by_cell;         // the last entry by the cell of the segment's first end
     std::vector<held> bodies;   // in the old tree's walk
+    std::vector<code> codes;    // of the bodies' relations, by body
 
     uint64_t key(float x, float e, int64_t dx = 0, int64_t de = 0) const {
         return plane_graph::cell_key(plane_graph::cell_of(x, cell_tolerances * near_by.position) + dx,
@@ -116,25 +109,32 @@ struct old_bodies {
                std::fabs(double(a.e0) - b.e0) <= near_by.depth && std::fabs(double(a.e1) - b.e1) <= near_by.depth;
     }
 
-    // The old tree's simple bodies, then their segments by cell.
-    void add(const body_poly* first) {
-        take(first);
-        for (size_t i = 0; i < entries.size(); ++i)
-            entries[i].next = by_cell.push(key(entries[i].segment.x0, entries[i].segment.e0), int(i));
+    // The old tree's simple bodies with their segments and attributes, in
+    // the tree's walk.
+    void take(const body_poly* first, std::vector<sided_segment>* segments) {
+        for (const body_poly* b = first; b; b = next_body(b)) {
+            if (b->simple) keep(b, segments);
+            take(first_body(&b->children), segments);
+        }
     }
 
-    void take(const body_poly* first) {
-        std::vector<sided_segment> segments;
-        for (const body_poly* b = first; b; b = next_body(b)) {
-            if (b->simple) {
-                segments.clear();
-                add_sided_segments(b, &segments);
-                const auto order = static_cast<uint32_t>(bodies.size());
-                bodies.push_back({b, entries.size(), segments.size()});
-                for (const sided_segment& s : segments) entries.push_back({s.segment, order, s.top, -1});
-            }
-            take(first_body(&b->children));
-        }
+    void keep(const body_poly* b, std::vector<sided_segment>* segments) {
+        segments->clear();
+        add_sided_segments(b, segments);
+        const auto order = static_cast<uint32_t>(bodies.size());
+        held h{uint32_t(entries.size()), uint32_t(segments->size()), uint32_t(codes.size()), 0, b->attribute, {}, {}};
+        std::copy(std::begin(b->attr_ints), std::end(b->attr_ints), h.attr_ints);
+        std::copy(std::begin(b->attr_floats), std::end(b->attr_floats), h.attr_floats);
+        for (int k = 0; k < b->relation_count && b->relations; ++k, ++h.codes)
+            codes.push_back({gap_of(b->relations[k]), b->relations[k].flag});
+        bodies.push_back(h);
+        for (const sided_segment& s : *segments) entries.push_back({s.segment, order, s.top, -1});
+    }
+
+    // The segments by the cell of their first end.
+    void index() {
+        for (size_t i = 0; i < entries.size(); ++i)
+            entries[i].next = by_cell.push(key(entries[i].segment.x0, entries[i].segment.e0), int(i));
     }
 
     // A segment's ends are ordered by position, then depth; a segment in a
@@ -170,21 +170,37 @@ struct old_bodies {
     }
 
     // The old body at the place given in the walk when it has the very
-    // segments given, in their order, and no other old body with as many
-    // segments holds the first of them: then it holds all of them and no
-    // other does, the only best match there is (a rebuild of lines that
+    // segments given, in their order, and no other old body holding the
+    // first of them holds all of them: then it is the only one holding all
+    // of them, the only best match there is (a rebuild of lines that
     // did not change, or of the bodies a move left as they were, finds
     // every body so, at a lookup each).
-    const held* as_it_was(const std::vector<sided_segment>& mine, size_t guess) const {
+    const held* as_it_was(const std::vector<sided_segment>& mine, size_t guess, std::vector<holding>* found) const {
         if (guess >= bodies.size() || mine.empty() || bodies[guess].segments != mine.size()) return nullptr;
         const held& was = bodies[guess];
         for (size_t k = 0; k < mine.size(); ++k)
             if (!same(entries[was.first + k].segment, mine[k].segment)) return nullptr;
-        std::vector<holding> found;
-        holders(mine.front(), &found);
-        for (const holding& h : found)
-            if (h.order != guess && bodies[h.order].segments == mine.size()) return nullptr;
+        found->clear();
+        holders(mine.front(), found);
+        for (const holding& h : *found)
+            if (h.order != guess && bodies[h.order].segments <= mine.size() && holds_all(bodies[h.order], mine))
+                return nullptr;
         return &was;
+    }
+
+    // Whether the old body holds every segment given (its share of them is
+    // whole): only a body with no more segments can.
+    bool holds_all(const held& body, const std::vector<sided_segment>& mine) const {
+        const auto holds = [&](const poly_segment& like) {
+            for (uint32_t i = body.first; i < body.first + body.segments; ++i)
+                if (same(entries[i].segment, like)) return true;
+            return false;
+        };
+        for (const sided_segment& m : mine) {
+            const poly_segment& s = m.segment;
+            if (!holds(s) && !(ends_may_swap(s) && holds({s.x1, s.e1, s.x0, s.e0}))) return false;
+        }
+        return true;
     }
 
     // The old body that matches best, with the share of the new body's
@@ -194,14 +210,23 @@ struct old_bodies {
     // the most of them on the new body's side (the body lies on the same
     // side of the segments) is the match, and not tied, when it is the only
     // one holding that many so.
-    const body_poly* best_match(const body_poly* b, size_t guess, float* best, bool* tied) const {
-        const std::vector<sided_segment> mine = sided_segments(b);
-        if (const held* same_body = as_it_was(mine, guess)) {
+    // The new body's segments and their holders, kept from body to body.
+    struct buffers {
+        std::vector<sided_segment> mine;
+        std::vector<holding> found;   // once per shared segment and body
+    };
+
+    const held* best_match(const body_poly* b, size_t guess, float* best, bool* tied, buffers* kept) const {
+        std::vector<sided_segment>& mine = kept->mine;
+        std::vector<holding>& found = kept->found;
+        mine.clear();
+        add_sided_segments(b, &mine);
+        if (const held* same_body = as_it_was(mine, guess, &found)) {
             *best = 1;
             *tied = false;
-            return same_body->body;
+            return same_body;
         }
-        std::vector<holding> found;   // once per shared segment and body
+        found.clear();
         for (const sided_segment& s : mine) holders(s, &found);
         std::sort(found.begin(), found.end());
         struct candidate {
@@ -215,7 +240,7 @@ struct old_bodies {
             for (next = i; next < found.size() && found[next].order == found[i].order; ++next)
                 same_side += found[next].same_side;
             const held& body = bodies[found[i].order];
-            const float score = static_cast<float>(next - i) / static_cast<float>(std::max(mine.size(), body.segments));
+            const float score = static_cast<float>(next - i) / static_cast<float>(std::max(mine.size(), size_t{body.segments}));
             candidates.push_back({&body, score, same_side});
         }
         const candidate* match = nullptr;
@@ -232,9 +257,29 @@ struct old_bodies {
         }
         *tied = equal > 1 && with_most != 1;
         if (equal > 1 && with_most == 1) match = on_side;
-        return match ? match->body->body : nullptr;
+        return match ? match->body : nullptr;
+    }
+
+    // The new body takes the old one's lithology and display attributes;
+    // its relations are made anew, with the codes of the old body's
+    // relations in the same gaps.
+    void take_over(body_poly* b, const held& old, const xsec_view* view, const body_point_index* points) const {
+        b->attribute = old.attribute;
+        std::copy(std::begin(old.attr_ints), std::end(old.attr_ints), b->attr_ints);
+        std::copy(std::begin(old.attr_floats), std::end(old.attr_floats), b->attr_floats);
+        std::free(b->relations);
+        b->relations = nullptr;
+        b->relation_count = 0;
+        body_relations(b, view, 1, points);
+        for (int i = 0; i < b->relation_count && b->relations; ++i) {
+            const int gap = gap_of(b->relations[i]);
+            for (uint32_t k = old.first_code; k < old.first_code + old.codes; ++k)
+                if (codes[k].gap == gap) b->relations[i].flag = codes[k].flag;
+        }
     }
 };
+
+namespace {
 
 // A body keeps what the old one had when it holds more than half of its
 // segments, or exactly half and no other old body holds as many (a point
@@ -244,33 +289,51 @@ bool keeps_attributes(float share, bool tied) { return share > 0.5f || (share ==
 // Walks the new tree as old_bodies::add walked the old one; walked counts
 // the bodies it took, for the place of each in the old walk.
 bool transfer_walk(body_poly* first, const old_bodies& old, const xsec_view* view, const body_point_index* points,
-                   size_t* walked) {
+                   size_t* walked, old_bodies::buffers* kept) {
     for (body_poly* b = first; b; b = next_body(b)) {
         const size_t at = b->simple ? (*walked)++ : old.bodies.size();
         if (b->simple == 1) {
             float best = 0;
             bool tied = false;
-            const body_poly* match = old.best_match(b, at, &best, &tied);
-            if (match && keeps_attributes(best, tied)) take_over(b, match, view, points);
+            const old_bodies::held* match = old.best_match(b, at, &best, &tied, kept);
+            if (match && keeps_attributes(best, tied)) old.take_over(b, *match, view, points);
             else clear_attributes(b);
             if (err_code()) return false;
         }
-        if (!transfer_walk(first_body(&b->children), old, view, points, walked)) return false;
+        if (!transfer_walk(first_body(&b->children), old, view, points, walked, kept)) return false;
     }
     return true;
 }
 
 } // namespace
 
-void transfer_body_attrs(body_poly* new_first, body_poly* old_first, const xsec_view* view) {
+void old_bodies_release::operator()(old_bodies* kept) const { delete kept; }
+
+kept_bodies keep_old_bodies(const body_poly* old_first, const xsec_view* view) {
     try {
-        old_bodies old;
-        old.near_by = body_tolerance_of(view && view->xs ? view->xs->correlations : nullptr);
-        old.add(old_first);
+        kept_bodies old(new old_bodies);
+        old->near_by = body_tolerance_of(view && view->xs ? view->xs->correlations : nullptr);
+        std::vector<sided_segment> segments;
+        old->take(old_first, &segments);
+        return old;
+    } catch (const std::bad_alloc&) {
+        err_set("transfer_body_attrs", ERR_MEMORY, "", nullptr);
+        return nullptr;
+    }
+}
+
+void transfer_kept_attrs(body_poly* new_first, old_bodies& old, const xsec_view* view) {
+    try {
+        old.index();
         const body_point_index points(view && view->xs ? view->xs->correlations : nullptr);
         size_t walked = 0;
-        transfer_walk(new_first, old, view, &points, &walked);
+        old_bodies::buffers kept;
+        transfer_walk(new_first, old, view, &points, &walked, &kept);
     } catch (const std::bad_alloc&) {
         err_set("transfer_body_attrs", ERR_MEMORY, "", nullptr);
     }
+}
+
+void transfer_body_attrs(body_poly* new_first, body_poly* old_first, const xsec_view* view) {
+    if (kept_bodies old = keep_old_bodies(old_first, view)) transfer_kept_attrs(new_first, *old, view);
 }

@@ -210,6 +210,30 @@ TEST(BodyBuild, RebuildKeepsWhatMatchingBodiesHad) {
     EXPECT_EQ(body_around(s.xs, 1.3f, 1250)->attribute, 3);
 }
 
+// A rebuild whose lines cannot be copied (a fault stands) leaves the old
+// tree as it was, lithology and all; the next rebuild carries it over.
+TEST(BodyBuild, ARebuildThatCannotCopyTheLinesKeepsTheOldTree) {
+    section s;
+    ASSERT_EQ(build_bodies(&s.view), 1);
+    body_poly* b = body_around(s.xs, 1.5f, 1420);
+    ASSERT_NE(b, nullptr);
+    b->attribute = 9;
+    b->attr_floats[1] = 0.5f;
+    point_at(s.c, 3)->y = 1385;
+    err_set("test", ERR_ARGUMENT, "", nullptr);
+    rebuild_bodies(&s.view);
+    err_clear();
+    EXPECT_EQ(s.xs->body_count, 6);
+    EXPECT_EQ(body_around(s.xs, 1.5f, 1420), b) << "the very same tree";
+    EXPECT_EQ(b->attribute, 9);
+    rebuild_bodies(&s.view);
+    ASSERT_EQ(err_code(), 0);
+    b = body_around(s.xs, 1.5f, 1420);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->attribute, 9);
+    EXPECT_EQ(b->attr_floats[1], 0.5f);
+}
+
 // A body along a line stepping straight down in a gap, cut where lines
 // cross the step: its nodes worked out again may lie float steps to either
 // side, so that each piece of the step has its deeper end first by
