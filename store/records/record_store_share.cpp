@@ -468,6 +468,14 @@ int load_for_writing(open_file& f, const char* path, r3_index* known) {
 
 namespace {
 
+// Whether reserved bytes, as the file holds them, mark their entry replaced:
+// the count's flag bit in the entry that keeps the count, the mark elsewhere.
+bool marked_on_disk(const unsigned char* reserved, bool keeps_count) {
+    uint32_t count = 0;
+    if (keeps_count && count_from_reserved(reserved, count)) return (reserved[3] & 1) != 0;
+    return std::memcmp(reserved, replaced_mark, sizeof replaced_mark) == 0;
+}
+
 // Whether the header still places the index where f's header does.
 bool layout_unchanged(const open_file& f) {
     unsigned char raw[12];
@@ -487,10 +495,7 @@ bool entry_unchanged(const open_file& f, const r3_index_entry& held) {
     if (files().read_at(f.fh, raw, sizeof raw, held.position) != static_cast<long>(sizeof raw)) return false;
     r3_index_entry now{};
     layout_decode(r3_entry_layout, raw, now);
-    uint32_t count = 0;
-    const bool marked = held.position + int64_t{r3_at_entry_reserved} == f.count_at && count_from_reserved(now.reserved, count)
-                            ? (now.reserved[3] & 1) != 0
-                            : is_replaced(now);
+    const bool marked = marked_on_disk(now.reserved, held.position + int64_t{r3_at_entry_reserved} == f.count_at);
     return !marked && now.type == held.type && now.key == held.key && now.subkey == held.subkey &&
            now.offset == held.offset && now.allocated == held.allocated && now.used == held.used;
 }
@@ -521,11 +526,7 @@ const unsigned char* find_in_bytes(const unsigned char* raw, int count, int numb
         std::memcpy(&a, e, sizeof a);
         std::memcpy(&b, e + 20, sizeof b);
         if (a != type_key || b != subkey) continue;
-        const unsigned char* reserved = e + r3_at_entry_reserved;
-        uint32_t ignored = 0;
-        const bool is_marked = i == number_at && count_from_reserved(reserved, ignored)
-                                   ? (reserved[3] & 1) != 0
-                                   : std::memcmp(reserved, replaced_mark, sizeof replaced_mark) == 0;
+        const bool is_marked = marked_on_disk(e + r3_at_entry_reserved, i == number_at);
         if (is_marked) marked = e, ++marked_count;
         else unmarked = e, ++unmarked_count;
     }
