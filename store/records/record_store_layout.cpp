@@ -20,19 +20,19 @@ constexpr layout_field header_fields[] = {
     {8, 16, field_type::bytes, "type_name", offsetof(r3_header_block, type_name)},
     {24, 4, field_type::i32, "revision", offsetof(r3_header_block, revision)},
     {r3_at_entry_count, 4, field_type::i32, "entry_count", offsetof(r3_header_block, entry_count)},
-    {32, 4, field_type::i32, "entry_size", offsetof(r3_header_block, entry_size)},
-    {36, 4, field_type::i32, "index_offset", offsetof(r3_header_block, index_offset)},
+    {r3_at_entry_size, 4, field_type::i32, "entry_size", offsetof(r3_header_block, entry_size)},
+    {r3_at_index_offset, 4, field_type::i32, "index_offset", offsetof(r3_header_block, index_offset)},
     {40, 216, field_type::bytes, "description", offsetof(r3_header_block, description)},
 };
 
 constexpr layout_field entry_fields[] = {
-    {0, 4, field_type::i32, "type", offsetof(r3_index_entry, type)},
-    {4, 4, field_type::i32, "key", offsetof(r3_index_entry, key)},
+    {r3_at_entry_type, 4, field_type::i32, "type", offsetof(r3_index_entry, type)},
+    {r3_at_entry_key, 4, field_type::i32, "key", offsetof(r3_index_entry, key)},
     {8, 4, field_type::i32, "offset", offsetof(r3_index_entry, offset)},
     {12, 4, field_type::i32, "allocated", offsetof(r3_index_entry, allocated)},
     {16, 4, field_type::i32, "used", offsetof(r3_index_entry, used)},
-    {20, 4, field_type::i32, "subkey", offsetof(r3_index_entry, subkey)},
-    {24, 8, field_type::bytes, "reserved", offsetof(r3_index_entry, reserved)},
+    {r3_at_entry_subkey, 4, field_type::i32, "subkey", offsetof(r3_index_entry, subkey)},
+    {r3_at_entry_reserved, 8, field_type::bytes, "reserved", offsetof(r3_index_entry, reserved)},
 };
 
 } // namespace

@@ -49,8 +49,18 @@ template <typename T> void layout_decode(const stored_layout<T>& layout, const u
 extern const stored_layout<r3_header_block> r3_header_layout;
 extern const stored_layout<r3_index_entry> r3_entry_layout;
 
-// Offsets the record store needs by name.
+// Offsets the record store needs by name. The header's entry count, entry
+// size and index offset lie side by side, so one read of
+// r3_header_place_bytes from r3_at_entry_count takes all three.
 constexpr int r3_at_entry_count = 28;
+constexpr int r3_at_entry_size = 32;
+constexpr int r3_at_index_offset = 36;
+constexpr int r3_header_place_bytes = r3_at_index_offset + 4 - r3_at_entry_count;
+// An entry's type and key lie side by side from its start; its subkey
+// further on. A key is found by these bytes as the file holds them.
+constexpr int r3_at_entry_type = 0;
+constexpr int r3_at_entry_key = 4;
+constexpr int r3_at_entry_subkey = 20;
 // Where an index entry's reserved bytes start; those of the first entry
 // with room for it hold the store's change count (record_store_internal.h).
 constexpr int r3_at_entry_reserved = 24;

@@ -478,12 +478,12 @@ bool marked_on_disk(const unsigned char* reserved, bool keeps_count) {
 
 // Whether the header still places the index where f's header does.
 bool layout_unchanged(const open_file& f) {
-    unsigned char raw[12];
+    unsigned char raw[r3_header_place_bytes];
     if (files().read_at(f.fh, raw, sizeof raw, r3_at_entry_count) != static_cast<long>(sizeof raw)) return false;
     int32_t count = 0, size = 0, offset = 0;
     swap_from_int(raw, &count);
-    swap_from_int(raw + 4, &size);
-    swap_from_int(raw + 8, &offset);
+    swap_from_int(raw + (r3_at_entry_size - r3_at_entry_count), &size);
+    swap_from_int(raw + (r3_at_index_offset - r3_at_entry_count), &offset);
     const r3_header_block& h = *f.header;
     return count == h.entry_count && size == h.entry_size && offset == h.index_offset;
 }
@@ -515,16 +515,17 @@ const unsigned char* find_in_bytes(const unsigned char* raw, int count, int numb
     layout_encode(r3_entry_layout, wanted, pattern);
     uint64_t type_key = 0;
     uint32_t subkey = 0;
-    std::memcpy(&type_key, pattern, sizeof type_key);
-    std::memcpy(&subkey, pattern + 20, sizeof subkey);
+    static_assert(r3_at_entry_key == r3_at_entry_type + 4, "type and key are read as one");
+    std::memcpy(&type_key, pattern + r3_at_entry_type, sizeof type_key);
+    std::memcpy(&subkey, pattern + r3_at_entry_subkey, sizeof subkey);
     const unsigned char *unmarked = nullptr, *marked = nullptr;
     int unmarked_count = 0, marked_count = 0;
     for (int i = 0; i < count; ++i) {
         const unsigned char* e = raw + int64_t{r3_entry_bytes} * i;
         uint64_t a = 0;
         uint32_t b = 0;
-        std::memcpy(&a, e, sizeof a);
-        std::memcpy(&b, e + 20, sizeof b);
+        std::memcpy(&a, e + r3_at_entry_type, sizeof a);
+        std::memcpy(&b, e + r3_at_entry_subkey, sizeof b);
         if (a != type_key || b != subkey) continue;
         const bool is_marked = marked_on_disk(e + r3_at_entry_reserved, i == number_at);
         if (is_marked) marked = e, ++marked_count;
