@@ -415,6 +415,32 @@ TEST_F(BodyPeer, LinesCrossingAFewTolerancesApartBoundEveryFace) {
     }
 }
 
+// A line that runs past a peak of another and ends loose in a gap crosses
+// it on the way: the wedge between the two lines up to that crossing is a
+// body, as GEOS closes it, whether the loose end is the line's last or its
+// first, and where it crosses at the other line's point.
+TEST_F(BodyPeer, ALineEndingLoosePastAnotherClosesTheWedgeBetweenThem) {
+    if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
+    const struct {
+        const char* name;
+        points loose;
+    } cases[] = {
+        {"ending past the peak", {{1, 1150, 0}, {1.5f, 1251.5f, 0}}},
+        {"beginning past the peak", {{1.5f, 1251.5f, 0}, {2, 1150, 0}}},
+        {"ending past, crossing at the peak", {{1, 1050, 0}, {1.6f, 1290, 0}}},
+    };
+    for (const auto& c : cases)
+        for (const float scale : {0.01f, 1.0f, 1000.0f, 1e6f}) {
+            std::vector<points> lines = {{{1, 1000, 0}, {2, 1000, 0}, {3, 1000, 0}},
+                                         {{1, 1350, 0}, {1.5f, 1250, 0}, {2, 1350, 0}, {3, 1310, 0}},
+                                         c.loose,
+                                         {{1, 1500, 0}, {2, 1500, 0}, {3, 1500, 0}}};
+            for (points& l : lines)
+                for (shifted& p : l) p.depth *= scale;
+            expect_like_peer(lines, scale, std::string(c.name) + " at scale " + std::to_string(scale));
+        }
+}
+
 // Lines through a coarse lattice moved by a few tenths of a tolerance to
 // one and a half: touches, stars, shared stretches and near misses, at depth
 // scales from 0.01 to 1e6. Every outline closes and the closed bodies cover
@@ -434,8 +460,11 @@ TEST_F(BodyPeer, LinesThroughALatticeMovedByTolerancesCloseEveryOutline) {
 
 // Lines meeting in a gap exactly, within the tolerance and just past it:
 // every outline closes and the bodies cover GEOS's faces; face by face too
-// where two lines meet exactly, or peak and dip past the tolerance apart
-// (an end that meets no line is trimmed, so it bounds no face).
+// where two lines meet exactly, peak and dip past the tolerance apart, or
+// a line ends past a peak by up to half a tolerance more than one (an end
+// that meets no line is trimmed, so it bounds no face; one ending further
+// past, or after a move, may come to lie within the tolerance of the
+// other line, and a passage thinner than that is pinched shut).
 TEST_F(BodyPeer, LinesMeetingInAGapNearOnePlaceCloseEveryOutline) {
     if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
     using meeting = maker::meeting;
@@ -452,7 +481,8 @@ TEST_F(BodyPeer, LinesMeetingInAGapNearOnePlaceCloseEveryOutline) {
                 const float scale = scales[++seed % 4];
                 maker m{std::mt19937(seed), scale};
                 const bool faces = (kind.kind == meeting::apex && (share == 0 || share > 1)) ||
-                                   (kind.kind == meeting::end && share == 0);
+                                   (kind.kind == meeting::end && share == 0) ||
+                                   (kind.kind == meeting::past && share <= 0.5);
                 const std::string what = std::string(kind.name) + " off by " + std::to_string(share) + " seed " +
                                          std::to_string(seed) + " scale " + std::to_string(scale);
                 if (!expect_like_peer(m.meeting_at(kind.kind, share), scale, what,
