@@ -44,8 +44,6 @@ double twice_signed_area(const std::vector<place>& ring) {
     return twice;
 }
 
-double ring_area(const std::vector<place>& ring) { return std::fabs(twice_signed_area(ring)) / 2; }
-
 // Where the ring crosses the vertical line at x: the depth, and whether
 // the ring runs there towards greater positions.
 struct crossing {
@@ -67,8 +65,8 @@ std::vector<crossing> crossings_at(const std::vector<place>& ring, double x) {
 }
 
 // Halfway between the first two crossings of the vertical line at x, if
-// the ring turns there as it does as a whole (turn: the sign of its signed
-// area; none, either way). Where lines meet at a well within the
+// the ring turns there as it does as a whole (turn: twice its signed area;
+// where that is none, either way will do). Where lines meet at a well within the
 // tolerance, each keeps its own point, so an outline may fold over itself
 // by a hair beside the well; the ring turns the other way in the fold, and
 // a point there lies in the neighbouring body.
@@ -82,8 +80,9 @@ bool inner_point_at(const std::vector<place>& ring, double x, double turn, place
 // A point strictly inside the ring: on the vertical line halfway across the
 // widest stretch between two of its positions that follow each other,
 // halfway between the first two crossings there; where that stretch is
-// taken by a fold, on the next widest that is not.
-bool inner_point(const std::vector<place>& ring, place* out) {
+// taken by a fold, on the next widest that is not (turn: twice the ring's
+// signed area).
+bool inner_point(const std::vector<place>& ring, double turn, place* out) {
     // Most outlines have a few nodes: their positions are sorted on the stack.
     std::array<double, 32> few;
     std::vector<double> many;
@@ -98,13 +97,14 @@ bool inner_point(const std::vector<place>& ring, place* out) {
     for (size_t i = 0; i + 1 < ring.size(); ++i)
         if (xs[i + 1] - xs[i] > xs[widest + 1] - xs[widest]) widest = i;
     if (!(xs[widest + 1] > xs[widest])) return false;
-    const double turn = twice_signed_area(ring);
     if (inner_point_at(ring, (xs[widest] + xs[widest + 1]) / 2, turn, out)) return true;
     std::vector<size_t> by_width;
     for (size_t i = 0; i + 1 < ring.size(); ++i)
         if (i != widest && xs[i + 1] > xs[i]) by_width.push_back(i);
-    std::sort(by_width.begin(), by_width.end(),
-              [xs](size_t a, size_t b) { return xs[a + 1] - xs[a] > xs[b + 1] - xs[b]; });
+    std::sort(by_width.begin(), by_width.end(), [xs](size_t a, size_t b) {
+        const double wa = xs[a + 1] - xs[a], wb = xs[b + 1] - xs[b];
+        return wa != wb ? wa > wb : a < b;
+    });
     for (size_t i : by_width)
         if (inner_point_at(ring, (xs[i] + xs[i + 1]) / 2, turn, out)) return true;
     return false;
@@ -136,7 +136,8 @@ outline outline_of(body_poly* b) {
     outline o;
     o.body = b;
     o.ring = ring_of(b);
-    o.area = ring_area(o.ring);
+    const double turn = twice_signed_area(o.ring);
+    o.area = std::fabs(turn) / 2;
     for (size_t i = 0; i < o.ring.size(); ++i) {
         const place& p = o.ring[i];
         o.pmin = i ? std::min(o.pmin, p.x) : p.x;
@@ -144,7 +145,7 @@ outline outline_of(body_poly* b) {
         o.emin = i ? std::min(o.emin, p.e) : p.e;
         o.emax = i ? std::max(o.emax, p.e) : p.e;
     }
-    o.has_inner = o.ring.size() >= 3 && inner_point(o.ring, &o.inner);
+    o.has_inner = o.ring.size() >= 3 && inner_point(o.ring, turn, &o.inner);
     return o;
 }
 
