@@ -1,6 +1,7 @@
 // The body builder: the section's lines copied and made ready (points
 // without a depth and lines going back and forth left out, ends touching a
-// line pinned to it, a point given to a line where it passes a well), then
+// line pinned to it, a loose end past a line cut back to where it last
+// crossed one, a point given to a line where it passes a well), then
 // the bodies traced (body_trace.cpp) from the plane graph of the copies
 // (body_graph.cpp), nested (body_nest.cpp), and on a rebuild the old
 // bodies' attributes carried over (body_match.cpp).
@@ -101,6 +102,147 @@ bool pin_touching_ends(corr_data* lines, double same_depth) {
     return true;
 }
 
+// Whether a point stays when loose ends are trimmed: it stands on a well,
+// or another line has a point at the very same place.
+bool stays(const cor_pts* p, const corr_data* own, const corr_data* lines) {
+    if (whole(p->x)) return true;
+    for (const corr_data* c = lines; c; c = c->next)
+        if (c != own)
+            for (const cor_pts* q = c->points; q; q = q->next)
+                if (same_place(p, q)) return true;
+    return false;
+}
+
+// Where the segment from p to q crosses the segment from a to b (effective
+// depths): the shares of the way from p to q (inside (0, 1)) and from a to
+// b (ends included, and a rounding step past them, so that a segment
+// passing a point between two segments crosses one of them); false where
+// they do not cross or run parallel.
+bool crossing_share(const cor_pts* p, const cor_pts* q, const cor_pts* a, const cor_pts* b, double* t, double* u) {
+    const double dx = double(q->x) - p->x, de = eff(q) - eff(p);
+    const double fx = double(b->x) - a->x, fe = eff(b) - eff(a);
+    const double across = dx * fe - de * fx;
+    if (across == 0) return false;
+    const double gx = double(a->x) - p->x, ge = eff(a) - eff(p);
+    *t = (gx * fe - ge * fx) / across;
+    *u = (gx * de - ge * dx) / across;
+    constexpr double step = 1e-9;
+    return *t > 0 && *t < 1 && *u >= -step && *u <= 1 + step;
+}
+
+// A point on the segment from a to b at the place given: its own copy of
+// a, with a's device place and relation moved along the segment.
+cor_pts* point_on(const cor_pts* a, const cor_pts* b, float x, double e) {
+    auto* at = static_cast<cor_pts*>(std::malloc(sizeof(cor_pts)));
+    if (!at) return nullptr;
+    const double u = b->x == a->x ? 0 : (double(x) - a->x) / (double(b->x) - a->x);
+    *at = *a;
+    std::fill(std::begin(at->shorts), std::end(at->shorts), int16_t{0});
+    at->x = x;
+    at->shift = static_cast<float>(a->shift + u * (double(b->shift) - a->shift));
+    at->y = static_cast<float>(e + at->shift);
+    for (const int slot : {cor_device_x_slot, cor_device_y_slot})
+        at->ints[slot] = static_cast<int32_t>(std::lround(a->ints[slot] + u * (double(b->ints[slot]) - a->ints[slot])));
+    return at;
+}
+
+// The place where the line's segment from p to its loose end q last
+// crosses another line, nearest q: the other line's segment (its point a
+// before b), the share from p to q and the share from a to b; false where
+// no line crosses it.
+struct crossing_place {
+    corr_data* line = nullptr;
+    cor_pts* a = nullptr;
+    double t = 0, u = 0;
+};
+bool last_crossing(const cor_pts* p, const cor_pts* q, const corr_data* own, corr_data* lines, crossing_place* out) {
+    bool found = false;
+    for (corr_data* c = lines; c; c = c->next) {
+        if (c == own) continue;
+        for (cor_pts* a = c->points; a && a->next; a = a->next) {
+            double t = 0, u = 0;
+            if (crossing_share(p, q, a, a->next, &t, &u) && (!found || t > out->t)) *out = {c, a, t, u}, found = true;
+        }
+    }
+    return found;
+}
+
+// Cuts the line at the place where it crosses the other line's segment
+// from a: the part of it from p on towards its end is dropped for one
+// point there, and the other line gets a point at the very same place
+// (where it crosses at a point of the other line, that point is the place).
+// False when memory runs out.
+bool cut_at(corr_data* own, cor_pts* p, cor_pts* q, const crossing_place& at, bool forward) {
+    cor_pts* b = at.a->next;
+    const float x = static_cast<float>(p->x + at.t * (double(q->x) - p->x));
+    const double e = eff(p) + at.t * (eff(q) - eff(p));
+    cor_pts* theirs = point_on(at.a, b, x, e);
+    cor_pts* vertex = !theirs ? nullptr : same_place(theirs, at.a) ? at.a : same_place(theirs, b) ? b : nullptr;
+    if (vertex) {
+        std::free(theirs);
+        theirs = vertex;
+    }
+    cor_pts* mine = theirs ? point_on(p, q, x, e) : nullptr;
+    if (!mine) {
+        if (!vertex) std::free(theirs);
+        return false;
+    }
+    mine->y = theirs->y;
+    mine->shift = theirs->shift;
+    mine->ints[cor_device_x_slot] = theirs->ints[cor_device_x_slot];
+    mine->ints[cor_device_y_slot] = theirs->ints[cor_device_y_slot];
+    const auto towards_end = [forward](cor_pts* n) { return forward ? n->next : n->prev; };
+    for (cor_pts* gone = towards_end(p); gone;) {
+        cor_pts* next = towards_end(gone);
+        std::free(gone);
+        --own->values[corr_point_count_index];
+        gone = next;
+    }
+    (forward ? p->next : p->prev) = mine;
+    mine->prev = forward ? p : nullptr;
+    mine->next = forward ? nullptr : p;
+    if (!forward) own->points = mine;
+    ++own->values[corr_point_count_index];
+    if (vertex) return true;
+    theirs->prev = at.a;
+    theirs->next = b;
+    at.a->next = theirs;
+    b->prev = theirs;
+    ++at.line->values[corr_point_count_index];
+    return true;
+}
+
+// A line that runs past another one and ends loose in a gap (on no well
+// and no other line's point) ends where it last crossed a line before the
+// point it would be trimmed back to: the part beyond is cut off, and the
+// other line gets a point there too, so that the place is kept as a
+// junction and the area between the two lines up to it is a body.
+// Forward: the line's last end, else its first. False when memory runs out.
+bool end_at_last_crossing(corr_data* own, corr_data* lines, bool forward) {
+    cor_pts* end = own->points;
+    if (forward)
+        while (end && end->next) end = end->next;
+    if (!end || stays(end, own, lines)) return true;
+    for (cor_pts* q = end;;) {
+        cor_pts* p = forward ? q->prev : q->next;
+        if (!p) return true;
+        crossing_place at;
+        if (last_crossing(p, q, own, lines, &at)) return cut_at(own, p, q, at, forward);
+        if (stays(p, own, lines)) return true;
+        q = p;
+    }
+}
+
+bool end_loose_ends_at_crossings(corr_data* lines) {
+    for (corr_data* c = lines; c; c = c->next)
+        if (c->points && c->points->next &&
+            (!end_at_last_crossing(c, lines, true) || !end_at_last_crossing(c, lines, false))) {
+            err_set("trace_bodies", ERR_MEMORY, "", nullptr);
+            return false;
+        }
+    return true;
+}
+
 // A line whose positions go one way, back, and that way again. A single
 // turn is a line's own shape (half of a lens drawn from its upper end round
 // to its lower end turns once); a line that doubles back over itself twice
@@ -198,7 +340,7 @@ corr_data* ready_lines(xsec_view* view) {
     if (err_code()) return nullptr;
     leave_out_points_without_depth(copy);
     leave_out_lines_going_back_and_forth(copy);
-    if (!pin_touching_ends(copy, body_tolerance_of(copy).depth)) {
+    if (!pin_touching_ends(copy, body_tolerance_of(copy).depth) || !end_loose_ends_at_crossings(copy)) {
         free_correlations(copy);
         return nullptr;
     }

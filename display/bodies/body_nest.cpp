@@ -32,35 +32,57 @@ std::vector<place> ring_of(const body_poly* b) {
     return ring;
 }
 
-double ring_area(const std::vector<place>& ring) {
+// Twice the ring's signed area: positive where the ring runs forward
+// (towards greater positions) along its lesser depths.
+double twice_signed_area(const std::vector<place>& ring) {
     double twice = 0;
     for (size_t i = 0; i < ring.size(); ++i) {
         const place& a = ring[i];
         const place& b = ring[(i + 1) % ring.size()];
         twice += a.x * b.e - b.x * a.e;
     }
-    return std::fabs(twice) / 2;
+    return twice;
 }
 
-// The depths where the ring crosses the vertical line at x, ascending.
-std::vector<double> crossings_at(const std::vector<place>& ring, double x) {
-    std::vector<double> at;
+// Where the ring crosses the vertical line at x: the depth, and whether
+// the ring runs there towards greater positions.
+struct crossing {
+    double e;
+    bool forward;
+};
+
+// The ring's crossings of the vertical line at x, by depth.
+std::vector<crossing> crossings_at(const std::vector<place>& ring, double x) {
+    std::vector<crossing> at;
     for (size_t i = 0; i < ring.size(); ++i) {
         const place& a = ring[i];
         const place& b = ring[(i + 1) % ring.size()];
         if ((a.x < x) == (b.x < x)) continue;
-        at.push_back(a.e + (x - a.x) / (b.x - a.x) * (b.e - a.e));
+        at.push_back({a.e + (x - a.x) / (b.x - a.x) * (b.e - a.e), b.x > a.x});
     }
-    std::sort(at.begin(), at.end());
+    std::sort(at.begin(), at.end(), [](const crossing& p, const crossing& q) { return p.e < q.e; });
     return at;
+}
+
+// Halfway between the first two crossings of the vertical line at x, if
+// the ring turns there as it does as a whole (turn: twice its signed area;
+// where that is none, either way will do). Where lines meet at a well within the
+// tolerance, each keeps its own point, so an outline may fold over itself
+// by a hair beside the well; the ring turns the other way in the fold, and
+// a point there lies in the neighbouring body.
+bool inner_point_at(const std::vector<place>& ring, double x, double turn, place* out) {
+    const std::vector<crossing> at = crossings_at(ring, x);
+    if (at.size() < 2 || !(at[1].e > at[0].e) || (turn != 0 && at[0].forward != (turn > 0))) return false;
+    *out = {x, (at[0].e + at[1].e) / 2};
+    return true;
 }
 
 // A point strictly inside the ring: on the vertical line halfway across the
 // widest stretch between two of its positions that follow each other,
-// halfway between the first two crossings there. (Where lines meet at a
-// well within the tolerance, an outline may fold over itself by a hair
-// beside the well; its widest stretch lies clear of that.)
-bool inner_point(const std::vector<place>& ring, place* out) {
+// halfway between the first two crossings there; where that stretch is
+// taken by a fold, on the next widest that is not (turn: twice the ring's
+// signed area).
+bool inner_point(const std::vector<place>& ring, double turn, place* out) {
     // Most outlines have a few nodes: their positions are sorted on the stack.
     std::array<double, 32> few;
     std::vector<double> many;
@@ -71,15 +93,21 @@ bool inner_point(const std::vector<place>& ring, place* out) {
     }
     for (size_t i = 0; i < ring.size(); ++i) xs[i] = ring[i].x;
     std::sort(xs, xs + ring.size());
-    double x0 = 0, x1 = 0;
+    size_t widest = 0;
     for (size_t i = 0; i + 1 < ring.size(); ++i)
-        if (xs[i + 1] - xs[i] > x1 - x0) x0 = xs[i], x1 = xs[i + 1];
-    if (!(x1 > x0)) return false;
-    const double x = (x0 + x1) / 2;
-    const std::vector<double> at = crossings_at(ring, x);
-    if (at.size() < 2) return false;
-    *out = {x, (at[0] + at[1]) / 2};
-    return true;
+        if (xs[i + 1] - xs[i] > xs[widest + 1] - xs[widest]) widest = i;
+    if (!(xs[widest + 1] > xs[widest])) return false;
+    if (inner_point_at(ring, (xs[widest] + xs[widest + 1]) / 2, turn, out)) return true;
+    std::vector<size_t> by_width;
+    for (size_t i = 0; i + 1 < ring.size(); ++i)
+        if (i != widest && xs[i + 1] > xs[i]) by_width.push_back(i);
+    std::sort(by_width.begin(), by_width.end(), [xs](size_t a, size_t b) {
+        const double wa = xs[a + 1] - xs[a], wb = xs[b + 1] - xs[b];
+        return wa != wb ? wa > wb : a < b;
+    });
+    for (size_t i : by_width)
+        if (inner_point_at(ring, (xs[i] + xs[i + 1]) / 2, turn, out)) return true;
+    return false;
 }
 
 bool ring_holds(const std::vector<place>& ring, place p) {
@@ -108,7 +136,8 @@ outline outline_of(body_poly* b) {
     outline o;
     o.body = b;
     o.ring = ring_of(b);
-    o.area = ring_area(o.ring);
+    const double turn = twice_signed_area(o.ring);
+    o.area = std::fabs(turn) / 2;
     for (size_t i = 0; i < o.ring.size(); ++i) {
         const place& p = o.ring[i];
         o.pmin = i ? std::min(o.pmin, p.x) : p.x;
@@ -116,7 +145,7 @@ outline outline_of(body_poly* b) {
         o.emin = i ? std::min(o.emin, p.e) : p.e;
         o.emax = i ? std::max(o.emax, p.e) : p.e;
     }
-    o.has_inner = o.ring.size() >= 3 && inner_point(o.ring, &o.inner);
+    o.has_inner = o.ring.size() >= 3 && inner_point(o.ring, turn, &o.inner);
     return o;
 }
 

@@ -5,7 +5,7 @@
 // its lower one or touching both at its middle points, lenses whose lines
 // cross, a line that goes back and forth, points without a depth, and a
 // line that steps straight or nearly straight down inside a gap, crossed on
-// and off the step.
+// and off the step, and a body folding over itself beside a well.
 #include "display/bodies/body_build.h"
 #include "display/bodies/body_tree.h"
 
@@ -271,6 +271,24 @@ TEST_F(BodyCases, ALineSteppingDownInAGapCrossedOnAndOffTheStepBoundsEveryArea) 
             for (size_t i = 0; i < areas.size(); ++i) EXPECT_NEAR(areas[i], c.areas[i], 0.05) << what << " body " << i;
             for (const std::string& f : section_faults(s.xs, grid(1000, 1500))) ADD_FAILURE() << what << ": " << f;
         }
+}
+
+// A line ending at a well on a place it shares with another line (points
+// chained within the tolerance there, each line keeping its own) crosses
+// that line in the gap before the well, so the body between them folds
+// over itself beside the well; it is still a body of its own beside the
+// layer it folds into.
+TEST_F(BodyCases, ABodyFoldingOverItselfBesideAWellIsNotNestedInItsNeighbour) {
+    add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
+    add_line(s.xs, {{1, 1400}, {2, 1400}, {3, 1400}});
+    add_line(s.xs, {{1, 1300}, {1.4f, 1399.9991f}, {2, 1400.0014f}});
+    add_line(s.xs, {{2, 1400.0007f}, {3, 1200}});
+    add_line(s.xs, {{1, 1500}, {2, 1500}, {3, 1500}});
+    expect_whole(1000, 1500);
+    body_poly* wedge = body_around(s.xs, 1.2f, 1380);
+    ASSERT_NE(wedge, nullptr);
+    EXPECT_NEAR(area_of(wedge), 20, 0.01);
+    for (auto [b, parent] : tree_of(s.xs)) EXPECT_EQ(parent, nullptr) << "body " << b->id;
 }
 
 } // namespace

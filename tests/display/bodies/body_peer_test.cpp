@@ -11,11 +11,14 @@
 //     hair or more before it steps, crossed by others.
 //   - eight lines crossing one another within a few tolerances, at depth
 //     scales from 0.01 to 1e6;
+//   - a line ending loose in a gap past a peak of another, crossing it on
+//     the way;
 //   - lattices: lines through a coarse lattice whose points are moved by
 //     up to one and a half tolerances, and lines meeting in a gap at about
-//     one place (peaks and dips, ends, ends just past a line, stars), held
-//     to closed outlines and the area covered (face by face where the
-//     tolerance does not pinch a passage shut), lithology left aside.
+//     one place (peaks and dips, ends, ends just past a line, stars, two
+//     lines leaving a third), held to closed outlines and the area covered
+//     (face by face where the tolerance does not pinch a passage shut),
+//     lithology left aside.
 // Each must also build with no warning and no place in two bodies that are
 // not nested, a rebuild must keep every body's lithology, and with a point
 // moved away the section is held against the peer again; a body the move
@@ -205,8 +208,10 @@ struct maker {
     //   past: the second ends below the first's peak, so that it crosses
     //         the first just before its end;
     //   star: three to six lines through the place, each with a point there
-    //         (moved by none or 0.3 tolerances) or passing straight.
-    enum class meeting { apex, end, past, star };
+    //         (moved by none or 0.3 tolerances) or passing straight;
+    //   leave: two lines leaving a third at the place (a point of it, or
+    //         where it passes straight) for the next well, up or down.
+    enum class meeting { apex, end, past, star, leave };
     std::vector<points> meeting_at(meeting kind, double share) {
         std::vector<points> lines = frame();
         const double tolerance = 1e-3 * scale, across = 1e-5;
@@ -222,6 +227,12 @@ struct maker {
                 if (coin()) lines.push_back({well(w, -rise), well(w + 1, rise)});
                 else lines.push_back({well(w, -rise), at(moves[pick(0, 2)], moves[pick(0, 2)]), well(w + 1, coin() ? rise : -rise)});
             }
+        } else if (kind == meeting::leave) {
+            const double rise = 20 * pick(1, 6) * (coin() ? 1 : -1);
+            if (coin()) lines.push_back({well(w, -rise), at(0, 0), well(w + 1, rise)});
+            else lines.push_back({well(w, -rise), well(w + 1, rise)});
+            lines.push_back({at(0, 0), well(w + 1, coin() ? 100 : -100)});
+            lines.push_back({at(aside, off), well(w + 1, coin() ? 150 : -150)});
         } else {
             points first{well(w, 100), at(0, 0), well(w + 1, 100)};
             if (w == 1) first.push_back(well(3, 60));
@@ -415,6 +426,32 @@ TEST_F(BodyPeer, LinesCrossingAFewTolerancesApartBoundEveryFace) {
     }
 }
 
+// A line that runs past a peak of another and ends loose in a gap crosses
+// it on the way: the wedge between the two lines up to that crossing is a
+// body, as GEOS closes it, whether the loose end is the line's last or its
+// first, and where it crosses at the other line's point.
+TEST_F(BodyPeer, ALineEndingLoosePastAnotherClosesTheWedgeBetweenThem) {
+    if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
+    const struct {
+        const char* name;
+        points loose;
+    } cases[] = {
+        {"ending past the peak", {{1, 1150, 0}, {1.5f, 1251.5f, 0}}},
+        {"beginning past the peak", {{1.5f, 1251.5f, 0}, {2, 1150, 0}}},
+        {"ending past, crossing at the peak", {{1, 1050, 0}, {1.6f, 1290, 0}}},
+    };
+    for (const auto& c : cases)
+        for (const float scale : {0.01f, 1.0f, 1000.0f, 1e6f}) {
+            std::vector<points> lines = {{{1, 1000, 0}, {2, 1000, 0}, {3, 1000, 0}},
+                                         {{1, 1350, 0}, {1.5f, 1250, 0}, {2, 1350, 0}, {3, 1310, 0}},
+                                         c.loose,
+                                         {{1, 1500, 0}, {2, 1500, 0}, {3, 1500, 0}}};
+            for (points& l : lines)
+                for (shifted& p : l) p.depth *= scale;
+            expect_like_peer(lines, scale, std::string(c.name) + " at scale " + std::to_string(scale));
+        }
+}
+
 // Lines through a coarse lattice moved by a few tenths of a tolerance to
 // one and a half: touches, stars, shared stretches and near misses, at depth
 // scales from 0.01 to 1e6. Every outline closes and the closed bodies cover
@@ -423,7 +460,8 @@ TEST_F(BodyPeer, LinesCrossingAFewTolerancesApartBoundEveryFace) {
 TEST_F(BodyPeer, LinesThroughALatticeMovedByTolerancesCloseEveryOutline) {
     if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
     const float scales[] = {0.01f, 1, 1000, 1e6f};
-    for (unsigned seed = 1; seed <= 600; ++seed) {
+    // Past the run, a body folding over itself beside a well.
+    for (unsigned seed : seeds(600, {2928})) {
         const float scale = scales[seed % 4];
         maker m{std::mt19937(seed), scale};
         const std::string what = "lattice seed " + std::to_string(seed) + " scale " + std::to_string(scale);
@@ -431,17 +469,22 @@ TEST_F(BodyPeer, LinesThroughALatticeMovedByTolerancesCloseEveryOutline) {
     }
 }
 
-// Lines meeting in a gap exactly, within the tolerance and just past it:
-// every outline closes and the bodies cover GEOS's faces; face by face too
-// where two lines meet exactly, or peak and dip past the tolerance apart
-// (an end that meets no line is trimmed, so it bounds no face).
+// Lines meeting in a gap exactly, within the tolerance and just past it
+// (peaks and dips, ends, ends past a peak, stars, two lines leaving a
+// third): every outline closes and the bodies cover GEOS's faces; face by face too
+// where two lines meet exactly, peak and dip past the tolerance apart, or
+// a line ends past a peak by up to half a tolerance more than one (an end
+// that meets no line is trimmed, so it bounds no face; one ending further
+// past, or after a move, may come to lie within the tolerance of the
+// other line, and a passage thinner than that is pinched shut).
 TEST_F(BodyPeer, LinesMeetingInAGapNearOnePlaceCloseEveryOutline) {
     if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
     using meeting = maker::meeting;
     const struct {
         meeting kind;
         const char* name;
-    } kinds[] = {{meeting::apex, "apex"}, {meeting::end, "end"}, {meeting::past, "end past"}, {meeting::star, "star"}};
+    } kinds[] = {{meeting::apex, "apex"}, {meeting::end, "end"}, {meeting::past, "end past"}, {meeting::star, "star"},
+                 {meeting::leave, "leaving a line"}};
     const double shares[] = {0, 0.2, 0.5, 0.73, 0.95, 1.2, 1.5};
     const float scales[] = {0.01f, 1, 1000, 1e6f};
     unsigned seed = 0;
@@ -451,7 +494,8 @@ TEST_F(BodyPeer, LinesMeetingInAGapNearOnePlaceCloseEveryOutline) {
                 const float scale = scales[++seed % 4];
                 maker m{std::mt19937(seed), scale};
                 const bool faces = (kind.kind == meeting::apex && (share == 0 || share > 1)) ||
-                                   (kind.kind == meeting::end && share == 0);
+                                   ((kind.kind == meeting::end || kind.kind == meeting::leave) && share == 0) ||
+                                   (kind.kind == meeting::past && share <= 0.5);
                 const std::string what = std::string(kind.name) + " off by " + std::to_string(share) + " seed " +
                                          std::to_string(seed) + " scale " + std::to_string(scale);
                 if (!expect_like_peer(m.meeting_at(kind.kind, share), scale, what,
