@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -24,15 +25,16 @@ struct place {
     double x, e;
 };
 
-// The outline as a ring: the top line forward, the bottom line backward.
-std::vector<place> ring_of(const body_poly* b) {
-    std::vector<place> ring;
-    for (const poly_point* p = first_node(&b->top); p; p = step(p, PLIST_NEXT)) ring.push_back({p->x, eff(p)});
-    for (const poly_point* p = last_node(&b->bottom); p; p = step(p, PLIST_PREV)) ring.push_back({p->x, eff(p)});
-    return ring;
+using ring_view = std::span<const place>;
+
+// The outline as a ring, added to the places: the top line forward, the
+// bottom line backward.
+void add_ring(const body_poly* b, std::vector<place>* places) {
+    for (const poly_point* p = first_node(&b->top); p; p = step(p, PLIST_NEXT)) places->push_back({p->x, eff(p)});
+    for (const poly_point* p = last_node(&b->bottom); p; p = step(p, PLIST_PREV)) places->push_back({p->x, eff(p)});
 }
 
-double ring_area(const std::vector<place>& ring) {
+double ring_area(ring_view ring) {
     double twice = 0;
     for (size_t i = 0; i < ring.size(); ++i) {
         const place& a = ring[i];
@@ -42,17 +44,24 @@ double ring_area(const std::vector<place>& ring) {
     return std::fabs(twice) / 2;
 }
 
-// The depths where the ring crosses the vertical line at x, ascending.
-std::vector<double> crossings_at(const std::vector<place>& ring, double x) {
-    std::vector<double> at;
+// The two least depths where the ring crosses the vertical line at x, or
+// false where it crosses it fewer than twice.
+bool first_two_crossings(ring_view ring, double x, double* first, double* second) {
+    size_t found = 0;
     for (size_t i = 0; i < ring.size(); ++i) {
         const place& a = ring[i];
         const place& b = ring[(i + 1) % ring.size()];
         if ((a.x < x) == (b.x < x)) continue;
-        at.push_back(a.e + (x - a.x) / (b.x - a.x) * (b.e - a.e));
+        const double at = a.e + (x - a.x) / (b.x - a.x) * (b.e - a.e);
+        if (found == 0 || at < *first) {
+            *second = *first;
+            *first = at;
+        } else if (found == 1 || at < *second) {
+            *second = at;
+        }
+        ++found;
     }
-    std::sort(at.begin(), at.end());
-    return at;
+    return found >= 2;
 }
 
 // A point strictly inside the ring: on the vertical line halfway across the
@@ -60,7 +69,7 @@ std::vector<double> crossings_at(const std::vector<place>& ring, double x) {
 // halfway between the first two crossings there. (Where lines meet at a
 // well within the tolerance, an outline may fold over itself by a hair
 // beside the well; its widest stretch lies clear of that.)
-bool inner_point(const std::vector<place>& ring, place* out) {
+bool inner_point(ring_view ring, place* out) {
     // Most outlines have a few nodes: their positions are sorted on the stack.
     std::array<double, 32> few;
     std::vector<double> many;
@@ -76,13 +85,13 @@ bool inner_point(const std::vector<place>& ring, place* out) {
         if (xs[i + 1] - xs[i] > x1 - x0) x0 = xs[i], x1 = xs[i + 1];
     if (!(x1 > x0)) return false;
     const double x = (x0 + x1) / 2;
-    const std::vector<double> at = crossings_at(ring, x);
-    if (at.size() < 2) return false;
-    *out = {x, (at[0] + at[1]) / 2};
+    double first = 0, second = 0;
+    if (!first_two_crossings(ring, x, &first, &second)) return false;
+    *out = {x, (first + second) / 2};
     return true;
 }
 
-bool ring_holds(const std::vector<place>& ring, place p) {
+bool ring_holds(ring_view ring, place p) {
     bool inside = false;
     for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
         const place& a = ring[i];
@@ -92,11 +101,17 @@ bool ring_holds(const std::vector<place>& ring, place p) {
     return inside;
 }
 
-struct outline {
-    body_poly* body = nullptr;
-    std::vector<place> ring;
+// An outline's extent and area, apart from the rest of it: the search for a
+// parent reads these of many outlines and the ring of a few.
+struct extent {
     double area = 0;
     double pmin = 0, pmax = 0, emin = 0, emax = 0;
+    bool holds(place p) const { return p.x >= pmin && p.x <= pmax && p.e >= emin && p.e <= emax; }
+};
+
+struct outline {
+    body_poly* body = nullptr;
+    size_t first = 0, count = 0;   // its ring among the places
     place inner{};
     bool has_inner = false;
     int parent = -1;
@@ -104,53 +119,79 @@ struct outline {
     body_poly* placed = nullptr;
 };
 
-outline outline_of(body_poly* b) {
-    outline o;
-    o.body = b;
-    o.ring = ring_of(b);
-    o.area = ring_area(o.ring);
-    for (size_t i = 0; i < o.ring.size(); ++i) {
-        const place& p = o.ring[i];
-        o.pmin = i ? std::min(o.pmin, p.x) : p.x;
-        o.pmax = i ? std::max(o.pmax, p.x) : p.x;
-        o.emin = i ? std::min(o.emin, p.e) : p.e;
-        o.emax = i ? std::max(o.emax, p.e) : p.e;
-    }
-    o.has_inner = o.ring.size() >= 3 && inner_point(o.ring, &o.inner);
-    return o;
-}
+// The outlines of the list, their extents and their rings.
+struct outlines_of {
+    std::vector<outline> all;
+    std::vector<extent> extents;
+    std::vector<place> places;
 
-// Outlines by the cells of a grid their bounding boxes cover.
+    explicit outlines_of(plist* list) {
+        const auto count = static_cast<size_t>(plist_count(list));
+        all.reserve(count);
+        extents.reserve(count);
+        for (body_poly* b = first_body(list); b; b = next_body(b)) add(b);
+    }
+
+    ring_view ring(size_t i) const { return {places.data() + all[i].first, all[i].count}; }
+
+    void add(body_poly* b) {
+        outline o;
+        o.body = b;
+        o.first = places.size();
+        add_ring(b, &places);
+        o.count = places.size() - o.first;
+        const ring_view r{places.data() + o.first, o.count};
+        extent x;
+        x.area = ring_area(r);
+        for (size_t i = 0; i < r.size(); ++i) {
+            const place& p = r[i];
+            x.pmin = i ? std::min(x.pmin, p.x) : p.x;
+            x.pmax = i ? std::max(x.pmax, p.x) : p.x;
+            x.emin = i ? std::min(x.emin, p.e) : p.e;
+            x.emax = i ? std::max(x.emax, p.e) : p.e;
+        }
+        o.has_inner = r.size() >= 3 && inner_point(r, &o.inner);
+        all.push_back(o);
+        extents.push_back(x);
+    }
+};
+
+// Outlines by the cells of a grid their bounding boxes cover, each cell's
+// outlines in a run of one array, in the order of the outlines.
 class box_grid {
 public:
-    explicit box_grid(const std::vector<outline>& all) : all_(all) {
+    explicit box_grid(const outlines_of& of) : of_(of) {
+        const std::vector<extent>& all = of.extents;
         if (all.empty()) return;
         side_ = std::max<size_t>(1, static_cast<size_t>(std::sqrt(double(all.size()))));
         x0_ = all[0].pmin, x1_ = all[0].pmax, e0_ = all[0].emin, e1_ = all[0].emax;
-        for (const outline& o : all) {
+        for (const extent& o : all) {
             x0_ = std::min(x0_, o.pmin), x1_ = std::max(x1_, o.pmax);
             e0_ = std::min(e0_, o.emin), e1_ = std::max(e1_, o.emax);
         }
-        cells_.resize(side_ * side_);
-        for (size_t i = 0; i < all.size(); ++i) {
-            const outline& o = all[i];
-            for (size_t cx = cell(o.pmin, x0_, x1_); cx <= cell(o.pmax, x0_, x1_); ++cx)
-                for (size_t ce = cell(o.emin, e0_, e1_); ce <= cell(o.emax, e0_, e1_); ++ce)
-                    cells_[cx * side_ + ce].push_back(static_cast<int>(i));
-        }
+        first_.assign(side_ * side_ + 1, 0);
+        each_cell([this](size_t c, size_t) { ++first_[c + 1]; });
+        for (size_t c = 1; c < first_.size(); ++c) first_[c] += first_[c - 1];
+        std::vector<size_t> next(first_.begin(), first_.end() - 1);
+        in_cells_.resize(first_.back());
+        each_cell([&](size_t c, size_t i) { in_cells_[next[c]++] = static_cast<int>(i); });
     }
 
     // The smallest outline larger than the one given whose inside holds its inner point.
     int parent_of(int index) const {
-        const outline& o = all_[size_t(index)];
+        const outline& o = of_.all[size_t(index)];
         if (!o.has_inner) return -1;
         const place p = o.inner;
+        const double area = of_.extents[size_t(index)].area;
+        const size_t c = cell(p.x, x0_, x1_) * side_ + cell(p.e, e0_, e1_);
         int best = -1;
-        for (int k : cells_[cell(p.x, x0_, x1_) * side_ + cell(p.e, e0_, e1_)]) {
-            const outline& c = all_[size_t(k)];
-            if (k == index || c.area <= o.area || (best >= 0 && c.area >= all_[size_t(best)].area)) continue;
-            if (p.x < c.pmin || p.x > c.pmax || p.e < c.emin || p.e > c.emax) continue;
-            if (ring_holds(c.ring, p)) best = k;
+        double best_area = 0;
+        for (size_t at = first_[c]; at < first_[c + 1]; ++at) {
+            const int k = in_cells_[at];
+            const extent& x = of_.extents[size_t(k)];
+            if (k == index || x.area <= area || (best >= 0 && x.area >= best_area)) continue;
+            if (!x.holds(p)) continue;
+            if (ring_holds(of_.ring(size_t(k)), p)) best = k, best_area = x.area;
         }
         return best;
     }
@@ -162,10 +203,21 @@ private:
         return std::min(side_ - 1, static_cast<size_t>(std::clamp(f, 0.0, double(side_))));
     }
 
-    const std::vector<outline>& all_;
+    // Calls take with each cell an outline's box covers and the outline.
+    template <class Take>
+    void each_cell(Take take) const {
+        for (size_t i = 0; i < of_.extents.size(); ++i) {
+            const extent& o = of_.extents[i];
+            for (size_t cx = cell(o.pmin, x0_, x1_); cx <= cell(o.pmax, x0_, x1_); ++cx)
+                for (size_t ce = cell(o.emin, e0_, e1_); ce <= cell(o.emax, e0_, e1_); ++ce) take(cx * side_ + ce, i);
+        }
+    }
+
+    const outlines_of& of_;
     size_t side_ = 1;
     double x0_ = 0, x1_ = 0, e0_ = 0, e1_ = 0;
-    std::vector<std::vector<int>> cells_;
+    std::vector<size_t> first_;   // by cell, where its outlines start
+    std::vector<int> in_cells_;
 };
 
 } // namespace
@@ -174,19 +226,20 @@ private:
 // or to the top level; each level runs by smallest position, and at the
 // same position the outline reaching the greater depth comes first.
 void nest_bodies(plist* outlines, plist* bodies) {
-    std::vector<outline> all;
-    all.reserve(static_cast<size_t>(plist_count(outlines)));
-    for (body_poly* b = first_body(outlines); b; b = next_body(b)) all.push_back(outline_of(b));
-    const box_grid grid(all);
-    for (size_t i = 0; i < all.size(); ++i) all[i].parent = grid.parent_of(static_cast<int>(i));
+    outlines_of of(outlines);
+    std::vector<outline>& all = of.all;
+    {
+        const box_grid grid(of);
+        for (size_t i = 0; i < all.size(); ++i) all[i].parent = grid.parent_of(static_cast<int>(i));
+    }
     for (outline& o : all)
         for (int p = o.parent; p >= 0 && o.depth <= int(all.size()); p = all[size_t(p)].parent) ++o.depth;
     std::vector<size_t> order(all.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&all](size_t a, size_t b) {
-        const outline& p = all[a];
-        const outline& q = all[b];
-        return std::tie(p.depth, p.pmin, q.emax, a) < std::tie(q.depth, q.pmin, p.emax, b);
+    std::sort(order.begin(), order.end(), [&all, &of](size_t a, size_t b) {
+        const extent& p = of.extents[a];
+        const extent& q = of.extents[b];
+        return std::tie(all[a].depth, p.pmin, q.emax, a) < std::tie(all[b].depth, q.pmin, p.emax, b);
     });
     // In that order in their list first, so that each leaves it from the head.
     for (size_t i : order) plist_move(all[i].body, PLIST_AFTER, plist_last(outlines), outlines);
