@@ -177,7 +177,8 @@ public:
         each_cell([&](size_t c, size_t i) { in_cells_[next[c]++] = static_cast<int>(i); });
     }
 
-    // The smallest outline larger than the one given whose inside holds its inner point.
+    // The smallest outline larger than the one given whose inside holds its
+    // inner point (of equal ones, the one with the smaller id).
     int parent_of(int index) const {
         const outline& o = of_.all[size_t(index)];
         if (!o.has_inner) return -1;
@@ -189,7 +190,7 @@ public:
         for (size_t at = first_[c]; at < first_[c + 1]; ++at) {
             const int k = in_cells_[at];
             const extent& x = of_.extents[size_t(k)];
-            if (k == index || x.area <= area || (best >= 0 && x.area >= best_area)) continue;
+            if (k == index || x.area <= area || (best >= 0 && !first_of(x.area, k, best_area, best))) continue;
             if (!x.holds(p)) continue;
             if (ring_holds(of_.ring(size_t(k)), p)) best = k, best_area = x.area;
         }
@@ -197,6 +198,11 @@ public:
     }
 
 private:
+    // Of outlines of equal area, the one with the smaller id.
+    bool first_of(double area, int k, double best_area, int best) const {
+        return area < best_area || (area == best_area && of_.all[size_t(k)].body->id < of_.all[size_t(best)].body->id);
+    }
+
     size_t cell(double v, double lo, double hi) const {
         if (!(hi > lo)) return 0;
         const double f = (v - lo) / (hi - lo) * double(side_);
@@ -224,7 +230,9 @@ private:
 
 // An outline goes into the children of the smallest outline that holds it,
 // or to the top level; each level runs by smallest position, and at the
-// same position the outline reaching the greater depth comes first.
+// same position the outline reaching the greater depth comes first, then
+// the one with the smaller id (the order the outlines were traced in, which
+// their list need not keep).
 void nest_bodies(plist* outlines, plist* bodies) {
     outlines_of of(outlines);
     std::vector<outline>& all = of.all;
@@ -239,7 +247,7 @@ void nest_bodies(plist* outlines, plist* bodies) {
     std::sort(order.begin(), order.end(), [&all, &of](size_t a, size_t b) {
         const extent& p = of.extents[a];
         const extent& q = of.extents[b];
-        return std::tie(all[a].depth, p.pmin, q.emax, a) < std::tie(all[b].depth, q.pmin, p.emax, b);
+        return std::tie(all[a].depth, p.pmin, q.emax, all[a].body->id) < std::tie(all[b].depth, q.pmin, p.emax, all[b].body->id);
     });
     // In that order in their list first, so that each leaves it from the head.
     for (size_t i : order) plist_move(all[i].body, PLIST_AFTER, plist_last(outlines), outlines);
