@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <tuple>
 #include <vector>
@@ -19,19 +20,25 @@
 namespace {
 
 using namespace body_walk;
-double eff(const poly_point* p) { return double(p->y - p->shift); }
 
 struct place {
     double x, e;
 };
 
-using ring_view = std::span<const place>;
+// A node's place as the node has it: a float position and effective depth,
+// read as doubles.
+struct node_place {
+    float x, e;
+    operator place() const { return {x, e}; }
+};
+
+using ring_view = std::span<const node_place>;
 
 // The outline as a ring, added to the places: the top line forward, the
 // bottom line backward.
-void add_ring(const body_poly* b, std::vector<place>* places) {
-    for (const poly_point* p = first_node(&b->top); p; p = step(p, PLIST_NEXT)) places->push_back({p->x, eff(p)});
-    for (const poly_point* p = last_node(&b->bottom); p; p = step(p, PLIST_PREV)) places->push_back({p->x, eff(p)});
+void add_ring(const body_poly* b, std::vector<node_place>* places) {
+    for (const poly_point* p = first_node(&b->top); p; p = step(p, PLIST_NEXT)) places->push_back({p->x, p->y - p->shift});
+    for (const poly_point* p = last_node(&b->bottom); p; p = step(p, PLIST_PREV)) places->push_back({p->x, p->y - p->shift});
 }
 
 double ring_area(ring_view ring) {
@@ -105,13 +112,13 @@ bool ring_holds(ring_view ring, place p) {
 // parent reads these of many outlines and the ring of a few.
 struct extent {
     double area = 0;
-    double pmin = 0, pmax = 0, emin = 0, emax = 0;
+    float pmin = 0, pmax = 0, emin = 0, emax = 0;
     bool holds(place p) const { return p.x >= pmin && p.x <= pmax && p.e >= emin && p.e <= emax; }
 };
 
 struct outline {
     body_poly* body = nullptr;
-    size_t first = 0, count = 0;   // its ring among the places
+    uint32_t first = 0, count = 0;   // its ring among the places
     place inner{};
     bool has_inner = false;
     int parent = -1;
@@ -123,7 +130,7 @@ struct outline {
 struct outlines_of {
     std::vector<outline> all;
     std::vector<extent> extents;
-    std::vector<place> places;
+    std::vector<node_place> places;
 
     explicit outlines_of(plist* list) {
         const auto count = static_cast<size_t>(plist_count(list));
@@ -137,14 +144,15 @@ struct outlines_of {
     void add(body_poly* b) {
         outline o;
         o.body = b;
-        o.first = places.size();
+        const size_t first = places.size();
         add_ring(b, &places);
-        o.count = places.size() - o.first;
+        o.first = uint32_t(first);
+        o.count = uint32_t(places.size() - first);
         const ring_view r{places.data() + o.first, o.count};
         extent x;
         x.area = ring_area(r);
         for (size_t i = 0; i < r.size(); ++i) {
-            const place& p = r[i];
+            const node_place& p = r[i];
             x.pmin = i ? std::min(x.pmin, p.x) : p.x;
             x.pmax = i ? std::max(x.pmax, p.x) : p.x;
             x.emin = i ? std::min(x.emin, p.e) : p.e;
@@ -166,8 +174,8 @@ public:
         side_ = std::max<size_t>(1, static_cast<size_t>(std::sqrt(double(all.size()))));
         x0_ = all[0].pmin, x1_ = all[0].pmax, e0_ = all[0].emin, e1_ = all[0].emax;
         for (const extent& o : all) {
-            x0_ = std::min(x0_, o.pmin), x1_ = std::max(x1_, o.pmax);
-            e0_ = std::min(e0_, o.emin), e1_ = std::max(e1_, o.emax);
+            x0_ = std::min(x0_, double(o.pmin)), x1_ = std::max(x1_, double(o.pmax));
+            e0_ = std::min(e0_, double(o.emin)), e1_ = std::max(e1_, double(o.emax));
         }
         first_.assign(side_ * side_ + 1, 0);
         each_cell([this](size_t c, size_t) { ++first_[c + 1]; });
@@ -242,13 +250,23 @@ void nest_bodies(plist* outlines, plist* bodies) {
     }
     for (outline& o : all)
         for (int p = o.parent; p >= 0 && o.depth <= int(all.size()); p = all[size_t(p)].parent) ++o.depth;
+    // Sorted by keys of their own, read in one stretch.
+    struct place_in_level {
+        int depth;
+        float pmin, emax;
+        int32_t id;
+        size_t index;
+        bool operator<(const place_in_level& o) const {
+            return std::tie(depth, pmin, o.emax, id) < std::tie(o.depth, o.pmin, emax, o.id);
+        }
+    };
+    std::vector<place_in_level> keys(all.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        keys[i] = {all[i].depth, of.extents[i].pmin, of.extents[i].emax, all[i].body->id, i};
+    std::sort(keys.begin(), keys.end());
     std::vector<size_t> order(all.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&all, &of](size_t a, size_t b) {
-        const extent& p = of.extents[a];
-        const extent& q = of.extents[b];
-        return std::tie(all[a].depth, p.pmin, q.emax, all[a].body->id) < std::tie(all[b].depth, q.pmin, p.emax, all[b].body->id);
-    });
+    for (size_t i = 0; i < order.size(); ++i) order[i] = keys[i].index;
+    keys = {};
     // In that order in their list first, so that each leaves it from the head.
     for (size_t i : order) plist_move(all[i].body, PLIST_AFTER, plist_last(outlines), outlines);
     for (size_t i : order) {

@@ -204,11 +204,11 @@ double face_area(const plane_graph& g, const std::vector<int>& face) {
 
 // The vertices by position.
 std::vector<int> vertices_by_position(const plane_graph& g) {
-    std::vector<int> order(g.vertices.size());
-    for (size_t v = 0; v < order.size(); ++v) order[v] = int(v);
-    std::sort(order.begin(), order.end(), [&g](int a, int b) {
-        return std::pair{g.vertices[size_t(a)].x, a} < std::pair{g.vertices[size_t(b)].x, b};
-    });
+    std::vector<std::pair<float, int>> at(g.vertices.size());
+    for (size_t v = 0; v < at.size(); ++v) at[v] = {g.vertices[v].x, int(v)};
+    std::sort(at.begin(), at.end());
+    std::vector<int> order(at.size());
+    for (size_t i = 0; i < at.size(); ++i) order[i] = at[i].second;
     return order;
 }
 
