@@ -31,7 +31,8 @@ void rebuild_bodies(xsec_view* view);
 // The bodies the (trimmed, numbered) lines enclose, nested into the list.
 void trace_bodies(const corr_data* lines, plist* bodies, xsec_view* view);
 // Places every outline of the first list into the tree of the second: each
-// goes into the children of the smallest outline that holds it.
+// goes into the children of the smallest outline that holds it; of equal
+// ones, and among outlines that begin at one place, the smaller id first.
 void nest_bodies(plist* outlines, plist* bodies);
 
 // 1 when the node lies inside the body, -1 when on its outline, else 0.

@@ -12,29 +12,38 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <span>
 #include <tuple>
 #include <vector>
 
 namespace {
 
 using namespace body_walk;
-double eff(const poly_point* p) { return double(p->y - p->shift); }
 
 struct place {
     double x, e;
 };
 
-// The outline as a ring: the top line forward, the bottom line backward.
-std::vector<place> ring_of(const body_poly* b) {
-    std::vector<place> ring;
-    for (const poly_point* p = first_node(&b->top); p; p = step(p, PLIST_NEXT)) ring.push_back({p->x, eff(p)});
-    for (const poly_point* p = last_node(&b->bottom); p; p = step(p, PLIST_PREV)) ring.push_back({p->x, eff(p)});
-    return ring;
+// A node's place as the node has it: a float position and effective depth,
+// read as doubles.
+struct node_place {
+    float x, e;
+    operator place() const { return {x, e}; }
+};
+
+using ring_view = std::span<const node_place>;
+
+// The outline as a ring, added to the places: the top line forward, the
+// bottom line backward.
+void add_ring(const body_poly* b, std::vector<node_place>* places) {
+    for (const poly_point* p = first_node(&b->top); p; p = step(p, PLIST_NEXT)) places->push_back({p->x, p->y - p->shift});
+    for (const poly_point* p = last_node(&b->bottom); p; p = step(p, PLIST_PREV)) places->push_back({p->x, p->y - p->shift});
 }
 
 // Twice the ring's signed area: positive where the ring runs forward
 // (towards greater positions) along its lesser depths.
-double twice_signed_area(const std::vector<place>& ring) {
+double twice_signed_area(ring_view ring) {
     double twice = 0;
     for (size_t i = 0; i < ring.size(); ++i) {
         const place& a = ring[i];
@@ -51,17 +60,24 @@ struct crossing {
     bool forward;
 };
 
-// The ring's crossings of the vertical line at x, by depth.
-std::vector<crossing> crossings_at(const std::vector<place>& ring, double x) {
-    std::vector<crossing> at;
+// The two least depths where the ring crosses the vertical line at x, or
+// false where it crosses it fewer than twice.
+bool first_two_crossings(ring_view ring, double x, crossing* first, crossing* second) {
+    size_t found = 0;
     for (size_t i = 0; i < ring.size(); ++i) {
         const place& a = ring[i];
         const place& b = ring[(i + 1) % ring.size()];
         if ((a.x < x) == (b.x < x)) continue;
-        at.push_back({a.e + (x - a.x) / (b.x - a.x) * (b.e - a.e), b.x > a.x});
+        const crossing at{a.e + (x - a.x) / (b.x - a.x) * (b.e - a.e), b.x > a.x};
+        if (found == 0 || at.e < first->e) {
+            *second = *first;
+            *first = at;
+        } else if (found == 1 || at.e < second->e) {
+            *second = at;
+        }
+        ++found;
     }
-    std::sort(at.begin(), at.end(), [](const crossing& p, const crossing& q) { return p.e < q.e; });
-    return at;
+    return found >= 2;
 }
 
 // Halfway between the first two crossings of the vertical line at x, if
@@ -70,10 +86,11 @@ std::vector<crossing> crossings_at(const std::vector<place>& ring, double x) {
 // tolerance, each keeps its own point, so an outline may fold over itself
 // by a hair beside the well; the ring turns the other way in the fold, and
 // a point there lies in the neighbouring body.
-bool inner_point_at(const std::vector<place>& ring, double x, double turn, place* out) {
-    const std::vector<crossing> at = crossings_at(ring, x);
-    if (at.size() < 2 || !(at[1].e > at[0].e) || (turn != 0 && at[0].forward != (turn > 0))) return false;
-    *out = {x, (at[0].e + at[1].e) / 2};
+bool inner_point_at(ring_view ring, double x, double turn, place* out) {
+    crossing first{}, second{};
+    if (!first_two_crossings(ring, x, &first, &second)) return false;
+    if (!(second.e > first.e) || (turn != 0 && first.forward != (turn > 0))) return false;
+    *out = {x, (first.e + second.e) / 2};
     return true;
 }
 
@@ -82,7 +99,7 @@ bool inner_point_at(const std::vector<place>& ring, double x, double turn, place
 // halfway between the first two crossings there; where that stretch is
 // taken by a fold, on the next widest that is not (turn: twice the ring's
 // signed area).
-bool inner_point(const std::vector<place>& ring, double turn, place* out) {
+bool inner_point(ring_view ring, double turn, place* out) {
     // Most outlines have a few nodes: their positions are sorted on the stack.
     std::array<double, 32> few;
     std::vector<double> many;
@@ -110,7 +127,7 @@ bool inner_point(const std::vector<place>& ring, double turn, place* out) {
     return false;
 }
 
-bool ring_holds(const std::vector<place>& ring, place p) {
+bool ring_holds(ring_view ring, place p) {
     bool inside = false;
     for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
         const place& a = ring[i];
@@ -120,11 +137,17 @@ bool ring_holds(const std::vector<place>& ring, place p) {
     return inside;
 }
 
+// An outline's extent and area, apart from the rest of it: the search for a
+// parent reads these of many outlines and the ring of a few.
+struct extent {
+    double area = 0;
+    float pmin = 0, pmax = 0, emin = 0, emax = 0;
+    bool holds(place p) const { return p.x >= pmin && p.x <= pmax && p.e >= emin && p.e <= emax; }
+};
+
 struct outline {
     body_poly* body = nullptr;
-    std::vector<place> ring;
-    double area = 0;
-    double pmin = 0, pmax = 0, emin = 0, emax = 0;
+    uint32_t first = 0, count = 0;   // its ring among the places
     place inner{};
     bool has_inner = false;
     int parent = -1;
@@ -132,91 +155,148 @@ struct outline {
     body_poly* placed = nullptr;
 };
 
-outline outline_of(body_poly* b) {
-    outline o;
-    o.body = b;
-    o.ring = ring_of(b);
-    const double turn = twice_signed_area(o.ring);
-    o.area = std::fabs(turn) / 2;
-    for (size_t i = 0; i < o.ring.size(); ++i) {
-        const place& p = o.ring[i];
-        o.pmin = i ? std::min(o.pmin, p.x) : p.x;
-        o.pmax = i ? std::max(o.pmax, p.x) : p.x;
-        o.emin = i ? std::min(o.emin, p.e) : p.e;
-        o.emax = i ? std::max(o.emax, p.e) : p.e;
-    }
-    o.has_inner = o.ring.size() >= 3 && inner_point(o.ring, turn, &o.inner);
-    return o;
-}
+// The outlines of the list, their extents and their rings.
+struct outlines_of {
+    std::vector<outline> all;
+    std::vector<extent> extents;
+    std::vector<node_place> places;
 
-// Outlines by the cells of a grid their bounding boxes cover.
+    explicit outlines_of(plist* list) {
+        const auto count = static_cast<size_t>(plist_count(list));
+        all.reserve(count);
+        extents.reserve(count);
+        for (body_poly* b = first_body(list); b; b = next_body(b)) add(b);
+    }
+
+    ring_view ring(size_t i) const { return {places.data() + all[i].first, all[i].count}; }
+
+    void add(body_poly* b) {
+        outline o;
+        o.body = b;
+        const size_t first = places.size();
+        add_ring(b, &places);
+        o.first = uint32_t(first);
+        o.count = uint32_t(places.size() - first);
+        const ring_view r{places.data() + o.first, o.count};
+        const double turn = twice_signed_area(r);
+        extent x;
+        x.area = std::fabs(turn) / 2;
+        for (size_t i = 0; i < r.size(); ++i) {
+            const node_place& p = r[i];
+            x.pmin = i ? std::min(x.pmin, p.x) : p.x;
+            x.pmax = i ? std::max(x.pmax, p.x) : p.x;
+            x.emin = i ? std::min(x.emin, p.e) : p.e;
+            x.emax = i ? std::max(x.emax, p.e) : p.e;
+        }
+        o.has_inner = r.size() >= 3 && inner_point(r, turn, &o.inner);
+        all.push_back(o);
+        extents.push_back(x);
+    }
+};
+
+// Outlines by the cells of a grid their bounding boxes cover, each cell's
+// outlines in a run of one array, in the order of the outlines.
 class box_grid {
 public:
-    explicit box_grid(const std::vector<outline>& all) : all_(all) {
+    explicit box_grid(const outlines_of& of) : of_(of) {
+        const std::vector<extent>& all = of.extents;
         if (all.empty()) return;
         side_ = std::max<size_t>(1, static_cast<size_t>(std::sqrt(double(all.size()))));
         x0_ = all[0].pmin, x1_ = all[0].pmax, e0_ = all[0].emin, e1_ = all[0].emax;
-        for (const outline& o : all) {
-            x0_ = std::min(x0_, o.pmin), x1_ = std::max(x1_, o.pmax);
-            e0_ = std::min(e0_, o.emin), e1_ = std::max(e1_, o.emax);
+        for (const extent& o : all) {
+            x0_ = std::min(x0_, double(o.pmin)), x1_ = std::max(x1_, double(o.pmax));
+            e0_ = std::min(e0_, double(o.emin)), e1_ = std::max(e1_, double(o.emax));
         }
-        cells_.resize(side_ * side_);
-        for (size_t i = 0; i < all.size(); ++i) {
-            const outline& o = all[i];
-            for (size_t cx = cell(o.pmin, x0_, x1_); cx <= cell(o.pmax, x0_, x1_); ++cx)
-                for (size_t ce = cell(o.emin, e0_, e1_); ce <= cell(o.emax, e0_, e1_); ++ce)
-                    cells_[cx * side_ + ce].push_back(static_cast<int>(i));
-        }
+        first_.assign(side_ * side_ + 1, 0);
+        each_cell([this](size_t c, size_t) { ++first_[c + 1]; });
+        for (size_t c = 1; c < first_.size(); ++c) first_[c] += first_[c - 1];
+        std::vector<size_t> next(first_.begin(), first_.end() - 1);
+        in_cells_.resize(first_.back());
+        each_cell([&](size_t c, size_t i) { in_cells_[next[c]++] = static_cast<int>(i); });
     }
 
-    // The smallest outline larger than the one given whose inside holds its inner point.
+    // The smallest outline larger than the one given whose inside holds its
+    // inner point (of equal ones, the one with the smaller id).
     int parent_of(int index) const {
-        const outline& o = all_[size_t(index)];
+        const outline& o = of_.all[size_t(index)];
         if (!o.has_inner) return -1;
         const place p = o.inner;
+        const double area = of_.extents[size_t(index)].area;
+        const size_t c = cell(p.x, x0_, x1_) * side_ + cell(p.e, e0_, e1_);
         int best = -1;
-        for (int k : cells_[cell(p.x, x0_, x1_) * side_ + cell(p.e, e0_, e1_)]) {
-            const outline& c = all_[size_t(k)];
-            if (k == index || c.area <= o.area || (best >= 0 && c.area >= all_[size_t(best)].area)) continue;
-            if (p.x < c.pmin || p.x > c.pmax || p.e < c.emin || p.e > c.emax) continue;
-            if (ring_holds(c.ring, p)) best = k;
+        double best_area = 0;
+        for (size_t at = first_[c]; at < first_[c + 1]; ++at) {
+            const int k = in_cells_[at];
+            const extent& x = of_.extents[size_t(k)];
+            if (k == index || x.area <= area || (best >= 0 && !first_of(x.area, k, best_area, best))) continue;
+            if (!x.holds(p)) continue;
+            if (ring_holds(of_.ring(size_t(k)), p)) best = k, best_area = x.area;
         }
         return best;
     }
 
 private:
+    // Of outlines of equal area, the one with the smaller id.
+    bool first_of(double area, int k, double best_area, int best) const {
+        return area < best_area || (area == best_area && of_.all[size_t(k)].body->id < of_.all[size_t(best)].body->id);
+    }
+
     size_t cell(double v, double lo, double hi) const {
         if (!(hi > lo)) return 0;
         const double f = (v - lo) / (hi - lo) * double(side_);
         return std::min(side_ - 1, static_cast<size_t>(std::clamp(f, 0.0, double(side_))));
     }
 
-    const std::vector<outline>& all_;
+    // Calls take with each cell an outline's box covers and the outline.
+    template <class Take>
+    void each_cell(Take take) const {
+        for (size_t i = 0; i < of_.extents.size(); ++i) {
+            const extent& o = of_.extents[i];
+            for (size_t cx = cell(o.pmin, x0_, x1_); cx <= cell(o.pmax, x0_, x1_); ++cx)
+                for (size_t ce = cell(o.emin, e0_, e1_); ce <= cell(o.emax, e0_, e1_); ++ce) take(cx * side_ + ce, i);
+        }
+    }
+
+    const outlines_of& of_;
     size_t side_ = 1;
     double x0_ = 0, x1_ = 0, e0_ = 0, e1_ = 0;
-    std::vector<std::vector<int>> cells_;
+    std::vector<size_t> first_;   // by cell, where its outlines start
+    std::vector<int> in_cells_;
 };
 
 } // namespace
 
 // An outline goes into the children of the smallest outline that holds it,
 // or to the top level; each level runs by smallest position, and at the
-// same position the outline reaching the greater depth comes first.
+// same position the outline reaching the greater depth comes first, then
+// the one with the smaller id (the order the outlines were traced in, which
+// their list need not keep).
 void nest_bodies(plist* outlines, plist* bodies) {
-    std::vector<outline> all;
-    all.reserve(static_cast<size_t>(plist_count(outlines)));
-    for (body_poly* b = first_body(outlines); b; b = next_body(b)) all.push_back(outline_of(b));
-    const box_grid grid(all);
-    for (size_t i = 0; i < all.size(); ++i) all[i].parent = grid.parent_of(static_cast<int>(i));
+    outlines_of of(outlines);
+    std::vector<outline>& all = of.all;
+    {
+        const box_grid grid(of);
+        for (size_t i = 0; i < all.size(); ++i) all[i].parent = grid.parent_of(static_cast<int>(i));
+    }
     for (outline& o : all)
         for (int p = o.parent; p >= 0 && o.depth <= int(all.size()); p = all[size_t(p)].parent) ++o.depth;
+    // Sorted by keys of their own, read in one stretch.
+    struct place_in_level {
+        int depth;
+        float pmin, emax;
+        int32_t id;
+        size_t index;
+        bool operator<(const place_in_level& o) const {
+            return std::tie(depth, pmin, o.emax, id) < std::tie(o.depth, o.pmin, emax, o.id);
+        }
+    };
+    std::vector<place_in_level> keys(all.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        keys[i] = {all[i].depth, of.extents[i].pmin, of.extents[i].emax, all[i].body->id, i};
+    std::sort(keys.begin(), keys.end());
     std::vector<size_t> order(all.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&all](size_t a, size_t b) {
-        const outline& p = all[a];
-        const outline& q = all[b];
-        return std::tie(p.depth, p.pmin, q.emax, a) < std::tie(q.depth, q.pmin, p.emax, b);
-    });
+    for (size_t i = 0; i < order.size(); ++i) order[i] = keys[i].index;
+    keys = {};
     // In that order in their list first, so that each leaves it from the head.
     for (size_t i : order) plist_move(all[i].body, PLIST_AFTER, plist_last(outlines), outlines);
     for (size_t i : order) {

@@ -29,6 +29,7 @@
 #include <map>
 #include <new>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -161,7 +162,7 @@ bool stays_at_one_position(const plane_graph& g, const std::vector<int>& face, s
 // any two vertices in a gap at the leftmost or the rightmost position (two
 // lenses cross as often above as below the other's middle). Around a layer
 // such a face is no body, and its lenses are lifted.
-void outline_of_face(const plane_graph& g, const std::vector<int>& face, plist* outlines, xsec_view* view) {
+body_poly* outline_of_face(const plane_graph& g, const std::vector<int>& face, plist* outlines, xsec_view* view) {
     float xmin = 0, xmax = 0;
     size_t bottom_start = 0, top_start = 0;
     for (size_t i = 0; i < face.size(); ++i) {
@@ -183,11 +184,12 @@ void outline_of_face(const plane_graph& g, const std::vector<int>& face, plist* 
     const bool close_right = !whole(xmax) && (g.lenses_apart || stays_at_one_position(g, face, bottom_end, top_end));
     if (close_left) top_start = bottom_start;
     body_poly* body = init_poly(&view->xs->point_pool, &view->xs->poly_pool, outlines, &view->next_body_id);
-    if (!body) return;
+    if (!body) return nullptr;
     int end = -1, reached = -1;
     if (!chain_to_line(g, face, bottom_start, 1, xmax, -1, &body->bottom, &end) ||
         !chain_to_line(g, face, top_start, -1, xmax, close_right ? end : -1, &body->top, &reached))
         err_set("trace_bodies", ERR_MEMORY, "", nullptr);
+    return body;
 }
 
 double face_area(const plane_graph& g, const std::vector<int>& face) {
@@ -200,18 +202,49 @@ double face_area(const plane_graph& g, const std::vector<int>& face) {
     return twice / 2;
 }
 
+// The vertices by position.
+std::vector<int> vertices_by_position(const plane_graph& g) {
+    std::vector<std::pair<float, int>> at(g.vertices.size());
+    for (size_t v = 0; v < at.size(); ++v) at[v] = {g.vertices[v].x, int(v)};
+    std::sort(at.begin(), at.end());
+    std::vector<int> order(at.size());
+    for (size_t i = 0; i < at.size(); ++i) order[i] = at[i].second;
+    return order;
+}
+
+// The outlines of the faces, with ids in the order of the faces' first half
+// edges. A face is walked from its first half edge, and so traced alike
+// wherever its walk is found; the faces are found vertex by vertex along
+// the positions, so that outlines near one another lie near one another in
+// the pools, in the order the nesting leaves them, and every later walk of
+// the tree reads its bodies and nodes nearly in the order they are kept.
+// The list holds them in the order they were found.
 void trace_faces(plane_graph* g, plist* outlines, xsec_view* view) {
     g->crossing_nodes.assign(g->vertices.size(), crossing_place{});
+    const std::vector<int> by_position = vertices_by_position(*g);
+    struct traced {
+        int first_half;
+        body_poly* body;
+    };
+    std::vector<traced> made;
+    const int32_t first_id = view->next_body_id;
     std::vector<int> face;
-    for (size_t start = 0; start < g->halves.size() && !err_code(); ++start) {
-        if (g->halves[start].used) continue;
-        face.clear();
-        for (int h = static_cast<int>(start); !g->halves[size_t(h)].used; h = g->halves[size_t(h)].next) {
-            g->halves[size_t(h)].used = true;
-            face.push_back(h);
+    for (int v : by_position) {
+        for (int start : g->vertices[size_t(v)].out) {
+            if (err_code()) break;
+            if (g->halves[size_t(start)].used) continue;
+            face.clear();
+            for (int h = start; !g->halves[size_t(h)].used; h = g->halves[size_t(h)].next) {
+                g->halves[size_t(h)].used = true;
+                face.push_back(h);
+            }
+            std::rotate(face.begin(), std::min_element(face.begin(), face.end()), face.end());
+            if (face.size() < 3 || !(face_area(*g, face) > 0)) continue;
+            if (body_poly* b = outline_of_face(*g, face, outlines, view)) made.push_back({face.front(), b});
         }
-        if (face.size() >= 3 && face_area(*g, face) > 0) outline_of_face(*g, face, outlines, view);
     }
+    std::sort(made.begin(), made.end(), [](const traced& a, const traced& b) { return a.first_half < b.first_half; });
+    for (size_t k = 0; k < made.size(); ++k) made[k].body->id = first_id + int32_t(k);
 }
 
 void drop_body(plist* list, body_poly* b) {
