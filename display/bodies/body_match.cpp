@@ -97,6 +97,21 @@ uint32_t lines_of(const body_poly* b) {
     return static_cast<uint32_t>(sum ^ (sum >> 32));
 }
 
+// The nodes of the body's outline that stand for points of lines (the
+// others are places where lines cross).
+template <class Fn>
+void each_point_node(const body_poly* b, Fn fn) {
+    for (const plist* line : {&b->top, &b->bottom})
+        for (const poly_point* p = first_node(line); p; p = step(p, PLIST_NEXT))
+            if (p->point) fn(p);
+}
+
+uint32_t points_of(const body_poly* b) {
+    uint32_t n = 0;
+    each_point_node(b, [&n](const poly_point*) { ++n; });
+    return n;
+}
+
 } // namespace
 
 // The old tree's simple bodies by the boundary segments they have, for the
@@ -114,6 +129,7 @@ struct old_bodies {
         int32_t attr_ints[2];
         float attr_floats[3];
         uint32_t lines;      // lines_of the body
+        uint32_t points;     // points_of the body
     };
     struct code {
         int gap;
@@ -153,7 +169,7 @@ struct old_bodies {
         segments->clear();
         add_sided_segments(b, segments);
         const auto order = static_cast<uint32_t>(bodies.size());
-        held h{uint32_t(entries.size()), uint32_t(segments->size()), uint32_t(codes.size()), 0, b->attribute, {}, {}, lines_of(b)};
+        held h{uint32_t(entries.size()), uint32_t(segments->size()), uint32_t(codes.size()), 0, b->attribute, {}, {}, lines_of(b), points_of(b)};
         std::copy(std::begin(b->attr_ints), std::end(b->attr_ints), h.attr_ints);
         std::copy(std::begin(b->attr_floats), std::end(b->attr_floats), h.attr_floats);
         for (int k = 0; k < b->relation_count && b->relations; ++k, ++h.codes)
@@ -298,8 +314,10 @@ struct old_bodies {
 
     // The old body a move reshaped into the new one, where the shares of
     // segments keep nothing (see keeps_attributes): the only one along
-    // the same lines in the same order such that more than half of its
-    // area and more than half of the new body's are common to both.
+    // the same lines in the same order, with its points of lines where the
+    // old one had them (only places where lines cross have moved), such
+    // that more than half of its area and more than half of the new body's
+    // are common to both.
     const held* reshaped(const body_poly* b, buffers* kept) const {
         const auto lines = [this](uint32_t order) { return bodies[order].lines; };
         std::vector<uint32_t>& by_lines = kept->by_lines;
@@ -309,21 +327,42 @@ struct old_bodies {
         }
         const auto same_lines = std::ranges::equal_range(by_lines, lines_of(b), {}, lines);
         if (same_lines.empty()) return nullptr;
+        const uint32_t points = points_of(b);
         std::vector<outline_piece> mine, theirs;
         for (const sided_segment& s : kept->mine) mine.push_back({s.segment, s.top});
         const double area = common_area(mine, mine);
         const held* match = nullptr;
         for (const uint32_t order : same_lines) {
             const held& old = bodies[order];
+            if (old.points != points) continue;
             theirs.clear();
             for (uint32_t i = old.first; i < old.first + old.segments; ++i)
                 theirs.push_back({entries[i].segment, bool(entries[i].top)});
-            const double common = apart(mine, theirs) ? 0 : common_area(mine, theirs);
+            if (apart(mine, theirs) || !points_stand(b, theirs)) continue;
+            const double common = common_area(mine, theirs);
             if (2 * common <= area || 2 * common <= common_area(theirs, theirs)) continue;
             if (match) return nullptr;
             match = &old;
         }
         return match;
+    }
+
+    // Whether every node of the body standing for a point of a line lies
+    // at an end of the segments given, within the tolerance.
+    bool points_stand(const body_poly* b, const std::vector<outline_piece>& theirs) const {
+        std::vector<std::pair<float, float>> ends;
+        for (const outline_piece& p : theirs) ends.insert(ends.end(), {{p.segment.x0, p.segment.e0}, {p.segment.x1, p.segment.e1}});
+        std::sort(ends.begin(), ends.end());
+        bool all = true;
+        each_point_node(b, [&](const poly_point* p) {
+            const float x = p->x, e = eff(p);
+            auto at = std::lower_bound(ends.begin(), ends.end(), std::pair{float(x - near_by.position), -INFINITY});
+            bool found = false;
+            for (; !found && at != ends.end() && at->first <= x + near_by.position; ++at)
+                found = std::fabs(double(at->second) - e) <= near_by.depth;
+            all = all && found;
+        });
+        return all;
     }
 
     // The new body takes the old one's lithology and display attributes;

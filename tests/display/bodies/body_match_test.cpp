@@ -233,9 +233,11 @@ TEST_F(BodyMatch, EveryBodyAsItWasKeepsItsAttributesAfterAPointMovedAndBack) {
 }
 
 // Two lines crossing twice beside a third, flat line: each crossing leaves
-// a triangle between the two and the third. A point of any of the lines
-// moved moves crossings, and a triangle then has less than half of its
-// outline as it was.
+// a triangle between the two and the third, whose corners are all places
+// where lines cross. A point of any of the lines moved moves crossings, and
+// a triangle then has less than half of its outline as it was; it keeps
+// what it had, and has it once the point is back. (A body with a corner
+// that is the point moved holds to the shares of its segments.)
 const std::vector<points> crossings_beside_a_line = {
     {{1, 1100, 0}, {2, 1400, 0}, {3, 1200, 0}},
     {{1, 1400, 0}, {2, 1100, 0}, {3, 1300, 0}},
@@ -272,18 +274,26 @@ TEST_F(BodyMatch, TrianglesBesideACrossingThatMovedAndCameBackKeepTheirAttribute
                 p->y = y + by;
                 rebuild_bodies(&s.view);
                 ASSERT_EQ(err_code(), 0) << what;
-                for (size_t k = 0; k < triangles.size(); ++k) {
-                    const body_poly* t = body_around(s.xs, inside_the_triangles[k].first, inside_the_triangles[k].second * scale);
-                    ASSERT_NE(t, nullptr) << what;
-                    EXPECT_TRUE(carried_by(t) == triangles[k].attrs)
-                        << what << " (away): triangle " << k << " has lithology " << t->attribute;
-                    under_half += 2 * shared(poly_boundary_segments(t), triangles[k].outline, near_by) < 3;
-                }
+                const auto expect_triangles_kept = [&](const std::string& when) {
+                    for (size_t k = 0; k < triangles.size(); ++k) {
+                        const body_poly* t =
+                            body_around(s.xs, inside_the_triangles[k].first, inside_the_triangles[k].second * scale);
+                        ASSERT_NE(t, nullptr) << what << when;
+                        EXPECT_TRUE(carried_by(t) == triangles[k].attrs)
+                            << what << when << ": triangle " << k << " has lithology " << t->attribute;
+                        under_half += 2 * shared(poly_boundary_segments(t), triangles[k].outline, near_by) < 3;
+                    }
+                };
+                expect_triangles_kept(" (away)");
                 p->y = y;
                 rebuild_bodies(&s.view);
                 ASSERT_EQ(err_code(), 0) << what;
                 ASSERT_EQ(samples(s).size(), given.size()) << what;
-                expect_kept(s, given, what + " (back)");
+                expect_triangles_kept(" (back)");
+                expect_own_or_none(s, given, what + " (back)");
+                // The user gives what was lost again for the next move.
+                size_t k = 0;
+                for (auto [b, parent] : tree_of(s.xs)) give(b, given[k++].attrs);
                 if (HasFailure()) return;
             }
         EXPECT_GT(under_half, 0u) << "no move left a triangle less than half its outline, at scale " << scale;
