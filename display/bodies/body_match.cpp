@@ -262,7 +262,11 @@ struct old_bodies {
     struct buffers {
         std::vector<sided_segment> mine;
         std::vector<holding> found;   // once per shared segment and body
-        std::vector<uint32_t> by_lines;   // the old bodies by lines_of, made when first needed
+        // The old bodies (lines_of, place in the walk) by lines_of, made
+        // when a body first needs them.
+        std::vector<std::pair<uint32_t, uint32_t>> by_lines;
+        std::vector<outline_piece> pieces, theirs;
+        std::vector<std::pair<float, float>> ends;
     };
 
     const held* best_match(const body_poly* b, size_t guess, float* best, bool* tied, buffers* kept) const {
@@ -319,28 +323,29 @@ struct old_bodies {
     // that more than half of its area and more than half of the new body's
     // are common to both.
     const held* reshaped(const body_poly* b, buffers* kept) const {
-        const auto lines = [this](uint32_t order) { return bodies[order].lines; };
-        std::vector<uint32_t>& by_lines = kept->by_lines;
+        std::vector<std::pair<uint32_t, uint32_t>>& by_lines = kept->by_lines;
         if (by_lines.empty()) {
-            for (uint32_t order = 0; order < bodies.size(); ++order) by_lines.push_back(order);
-            std::ranges::sort(by_lines, {}, lines);
+            for (uint32_t order = 0; order < bodies.size(); ++order) by_lines.push_back({bodies[order].lines, order});
+            std::sort(by_lines.begin(), by_lines.end());
         }
-        const auto same_lines = std::ranges::equal_range(by_lines, lines_of(b), {}, lines);
+        const uint32_t lines = lines_of(b);
+        const auto same_lines = std::ranges::equal_range(by_lines, lines, {}, &std::pair<uint32_t, uint32_t>::first);
         if (same_lines.empty()) return nullptr;
         const uint32_t points = points_of(b);
-        std::vector<outline_piece> mine, theirs;
+        std::vector<outline_piece>& mine = kept->pieces;
+        std::vector<outline_piece>& theirs = kept->theirs;
+        mine.clear();
         for (const sided_segment& s : kept->mine) mine.push_back({s.segment, s.top});
-        const double area = common_area(mine, mine);
         const held* match = nullptr;
-        for (const uint32_t order : same_lines) {
+        for (const auto& [with_lines, order] : same_lines) {
             const held& old = bodies[order];
             if (old.points != points) continue;
             theirs.clear();
             for (uint32_t i = old.first; i < old.first + old.segments; ++i)
                 theirs.push_back({entries[i].segment, bool(entries[i].top)});
-            if (apart(mine, theirs) || !points_stand(b, theirs)) continue;
-            const double common = common_area(mine, theirs);
-            if (2 * common <= area || 2 * common <= common_area(theirs, theirs)) continue;
+            if (apart(mine, theirs) || !points_stand(b, theirs, &kept->ends)) continue;
+            const body_areas areas = areas_of(mine, theirs);
+            if (2 * areas.common <= areas.first || 2 * areas.common <= areas.second) continue;
             if (match) return nullptr;
             match = &old;
         }
@@ -348,9 +353,12 @@ struct old_bodies {
     }
 
     // Whether every node of the body standing for a point of a line lies
-    // at an end of the segments given, within the tolerance.
-    bool points_stand(const body_poly* b, const std::vector<outline_piece>& theirs) const {
-        std::vector<std::pair<float, float>> ends;
+    // at an end of the segments given, within the tolerance (the list of
+    // ends kept from body to body).
+    bool points_stand(const body_poly* b, const std::vector<outline_piece>& theirs,
+                      std::vector<std::pair<float, float>>* kept_ends) const {
+        std::vector<std::pair<float, float>>& ends = *kept_ends;
+        ends.clear();
         for (const outline_piece& p : theirs) ends.insert(ends.end(), {{p.segment.x0, p.segment.e0}, {p.segment.x1, p.segment.e1}});
         std::sort(ends.begin(), ends.end());
         bool all = true;

@@ -86,22 +86,29 @@ double common_over(const band& a, const band& b, double from, double to) {
     return sum;
 }
 
+// What a band covers over a stretch.
+double area_over(const band& a, double from, double to) {
+    return (depth_at(*a.deep, from) - depth_at(*a.shallow, from) + depth_at(*a.deep, to) - depth_at(*a.shallow, to)) / 2 *
+           (to - from);
+}
+
 } // namespace
 
-double common_area(const std::vector<outline_piece>& a, const std::vector<outline_piece>& b) {
+body_areas areas_of(const std::vector<outline_piece>& a, const std::vector<outline_piece>& b) {
     std::array<line_over, 4> lines{line_over(a, true), line_over(a, false), line_over(b, true), line_over(b, false)};
     std::vector<double> xs;
     for (const line_over& l : lines) l.add_ends(&xs);
     std::sort(xs.begin(), xs.end());
     xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-    double sum = 0;
+    body_areas sum{};
     for (size_t i = 0; i + 1 < xs.size(); ++i) {
-        const double from = xs[i], to = xs[i + 1];
+        const double from = xs[i], to = xs[i + 1], middle = (from + to) / 2;
         std::array<const poly_segment*, 4> on{};
         for (size_t k = 0; k < lines.size(); ++k) on[k] = lines[k].over(from, to);
-        if (std::find(on.begin(), on.end(), nullptr) != on.end()) continue;
-        const double middle = (from + to) / 2;
-        sum += common_over(band_over(on[0], on[1], middle), band_over(on[2], on[3], middle), from, to);
+        const bool in_a = on[0] && on[1], in_b = on[2] && on[3];
+        if (in_a) sum.first += area_over(band_over(on[0], on[1], middle), from, to);
+        if (in_b) sum.second += area_over(band_over(on[2], on[3], middle), from, to);
+        if (in_a && in_b) sum.common += common_over(band_over(on[0], on[1], middle), band_over(on[2], on[3], middle), from, to);
     }
     return sum;
 }

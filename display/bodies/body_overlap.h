@@ -14,7 +14,11 @@ struct outline_piece {
     bool top;
 };
 
-// The area (position times effective depth) both outlines cover, or with a
-// itself a's own area; pieces straight down (at a well, or a step) bound no
-// stretch and are passed over.
-double common_area(const std::vector<outline_piece>& a, const std::vector<outline_piece>& b);
+// Areas in position times effective depth: of each body, and what both
+// cover.
+struct body_areas {
+    double first, second, common;
+};
+// The areas of two outlines; pieces straight down (at a well, or a step)
+// bound no stretch and are passed over.
+body_areas areas_of(const std::vector<outline_piece>& a, const std::vector<outline_piece>& b);
