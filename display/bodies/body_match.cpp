@@ -1,5 +1,6 @@
 // Carrying a rebuilt tree's attributes over from the old tree: each new
-// body matched with the old one sharing the most boundary segments.
+// body matched with the old one sharing the most boundary segments, or,
+// where none shares more than half, with the one a move reshaped into it.
 #include "display/bodies/body_build.h"
 
 #include "display/bodies/body_graph.h"
@@ -73,7 +74,8 @@ int gap_of(const strat_relation& r) { return static_cast<int>(r.key + 0.001f); }
 bool apart(const std::vector<outline_piece>& a, const std::vector<outline_piece>& b) {
     const auto span = [](const std::vector<outline_piece>& pieces) {
         float from = INFINITY, to = -INFINITY;
-        for (const outline_piece& p : pieces) from = std::min(from, p.segment.x0), to = std::max(to, p.segment.x1);
+        for (const outline_piece& p : pieces)
+            from = std::min(from, p.segment.x0), to = std::max(to, p.segment.x1);
         return std::pair{from, to};
     };
     const auto [a0, a1] = span(a);
@@ -169,7 +171,8 @@ struct old_bodies {
         segments->clear();
         add_sided_segments(b, segments);
         const auto order = static_cast<uint32_t>(bodies.size());
-        held h{uint32_t(entries.size()), uint32_t(segments->size()), uint32_t(codes.size()), 0, b->attribute, {}, {}, lines_of(b), points_of(b)};
+        held h{uint32_t(entries.size()), uint32_t(segments->size()), uint32_t(codes.size()), 0, b->attribute, {}, {},
+               lines_of(b), points_of(b)};
         std::copy(std::begin(b->attr_ints), std::end(b->attr_ints), h.attr_ints);
         std::copy(std::begin(b->attr_floats), std::end(b->attr_floats), h.attr_floats);
         for (int k = 0; k < b->relation_count && b->relations; ++k, ++h.codes)
@@ -325,11 +328,13 @@ struct old_bodies {
     const held* reshaped(const body_poly* b, buffers* kept) const {
         std::vector<std::pair<uint32_t, uint32_t>>& by_lines = kept->by_lines;
         if (by_lines.empty()) {
-            for (uint32_t order = 0; order < bodies.size(); ++order) by_lines.push_back({bodies[order].lines, order});
+            for (uint32_t order = 0; order < bodies.size(); ++order)
+                by_lines.push_back({bodies[order].lines, order});
             std::sort(by_lines.begin(), by_lines.end());
         }
         const uint32_t lines = lines_of(b);
-        const auto same_lines = std::ranges::equal_range(by_lines, lines, {}, &std::pair<uint32_t, uint32_t>::first);
+        const auto same_lines =
+            std::ranges::equal_range(by_lines, lines, {}, &std::pair<uint32_t, uint32_t>::first);
         if (same_lines.empty()) return nullptr;
         const uint32_t points = points_of(b);
         std::vector<outline_piece>& mine = kept->pieces;
@@ -359,12 +364,14 @@ struct old_bodies {
                       std::vector<std::pair<float, float>>* kept_ends) const {
         std::vector<std::pair<float, float>>& ends = *kept_ends;
         ends.clear();
-        for (const outline_piece& p : theirs) ends.insert(ends.end(), {{p.segment.x0, p.segment.e0}, {p.segment.x1, p.segment.e1}});
+        for (const outline_piece& p : theirs)
+            ends.insert(ends.end(), {{p.segment.x0, p.segment.e0}, {p.segment.x1, p.segment.e1}});
         std::sort(ends.begin(), ends.end());
         bool all = true;
         each_point_node(b, [&](const poly_point* p) {
             const float x = p->x, e = eff(p);
-            auto at = std::lower_bound(ends.begin(), ends.end(), std::pair{float(x - near_by.position), -INFINITY});
+            auto at = std::lower_bound(ends.begin(), ends.end(),
+                                       std::pair{float(x - near_by.position), -INFINITY});
             bool found = false;
             for (; !found && at != ends.end() && at->first <= x + near_by.position; ++at)
                 found = std::fabs(double(at->second) - e) <= near_by.depth;
@@ -395,8 +402,9 @@ struct old_bodies {
 namespace {
 
 // A body keeps what the old one had when it holds more than half of its
-// segments, or exactly half and no other old body holds as many (a point
-// moved across a line leaves the body on its other side half its outline).
+// segments, or exactly half, on the body's side of them, and no other old
+// body holds as many (a point moved across a line leaves the body on its
+// other side half its outline).
 // Where no old body holds more than half, a body a move only reshaped
 // keeps what it had (a triangle beside a crossing that moved has none of
 // its segments as they were): see old_bodies::reshaped.

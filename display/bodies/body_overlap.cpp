@@ -23,13 +23,15 @@ class line_over {
 
     // The piece covering the stretch from a to b, or none.
     const poly_segment* over(double a, double b) {
-        while (at_ < pieces_.size() && pieces_[at_].x1 <= a) ++at_;
+        while (at_ < pieces_.size() && pieces_[at_].x1 <= a)
+            ++at_;
         if (at_ == pieces_.size() || pieces_[at_].x0 > a || pieces_[at_].x1 < b) return nullptr;
         return &pieces_[at_];
     }
 
     void add_ends(std::vector<double>* xs) const {
-        for (const poly_segment& s : pieces_) xs->insert(xs->end(), {double(s.x0), double(s.x1)});
+        for (const poly_segment& s : pieces_)
+            xs->insert(xs->end(), {double(s.x0), double(s.x1)});
     }
 
   private:
@@ -51,7 +53,8 @@ band band_over(const poly_segment* top, const poly_segment* bottom, double middl
 
 // The position where two pieces meet strictly inside the stretch, if they
 // do, added to the list.
-void add_meeting(const poly_segment& p, const poly_segment& q, double a, double b, std::vector<double>* at) {
+void add_meeting(const poly_segment& p, const poly_segment& q, double a, double b,
+                 std::vector<double>* at) {
     const double u = depth_at(p, a) - depth_at(q, a);
     const double v = depth_at(p, b) - depth_at(q, b);
     if ((u < 0 && v > 0) || (u > 0 && v < 0)) at->push_back(a + (b - a) * (u / (u - v)));
@@ -82,33 +85,40 @@ double common_over(const band& a, const band& b, double from, double to) {
     std::sort(at.begin(), at.end());
     double sum = 0;
     for (size_t i = 0; i + 1 < at.size(); ++i)
-        sum += positive_area(common_depth(a, b, at[i]), common_depth(a, b, at[i + 1]), at[i + 1] - at[i]);
+        sum += positive_area(common_depth(a, b, at[i]), common_depth(a, b, at[i + 1]),
+                             at[i + 1] - at[i]);
     return sum;
 }
 
 // What a band covers over a stretch.
 double area_over(const band& a, double from, double to) {
-    return (depth_at(*a.deep, from) - depth_at(*a.shallow, from) + depth_at(*a.deep, to) - depth_at(*a.shallow, to)) / 2 *
-           (to - from);
+    return (depth_at(*a.deep, from) - depth_at(*a.shallow, from) + depth_at(*a.deep, to) -
+            depth_at(*a.shallow, to)) /
+           2 * (to - from);
 }
 
 } // namespace
 
 body_areas areas_of(const std::vector<outline_piece>& a, const std::vector<outline_piece>& b) {
-    std::array<line_over, 4> lines{line_over(a, true), line_over(a, false), line_over(b, true), line_over(b, false)};
+    std::array<line_over, 4> lines{line_over(a, true), line_over(a, false), line_over(b, true),
+                                   line_over(b, false)};
     std::vector<double> xs;
-    for (const line_over& l : lines) l.add_ends(&xs);
+    for (const line_over& l : lines)
+        l.add_ends(&xs);
     std::sort(xs.begin(), xs.end());
     xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
     body_areas sum{};
     for (size_t i = 0; i + 1 < xs.size(); ++i) {
         const double from = xs[i], to = xs[i + 1], middle = (from + to) / 2;
         std::array<const poly_segment*, 4> on{};
-        for (size_t k = 0; k < lines.size(); ++k) on[k] = lines[k].over(from, to);
+        for (size_t k = 0; k < lines.size(); ++k)
+            on[k] = lines[k].over(from, to);
         const bool in_a = on[0] && on[1], in_b = on[2] && on[3];
         if (in_a) sum.first += area_over(band_over(on[0], on[1], middle), from, to);
         if (in_b) sum.second += area_over(band_over(on[2], on[3], middle), from, to);
-        if (in_a && in_b) sum.common += common_over(band_over(on[0], on[1], middle), band_over(on[2], on[3], middle), from, to);
+        if (in_a && in_b)
+            sum.common += common_over(band_over(on[0], on[1], middle),
+                                      band_over(on[2], on[3], middle), from, to);
     }
     return sum;
 }

@@ -155,6 +155,14 @@ class BodyMatch : public ::testing::Test {
         }
     }
 
+    // The points of every line but the flat top and bottom.
+    static std::vector<cor_pts*> points_between_the_frame(const section& s) {
+        std::vector<cor_pts*> out;
+        for (corr_data* c = s.xs->correlations->next; c && c->next; c = c->next)
+            for (cor_pts* p = c->points; p; p = p->next) out.push_back(p);
+        return out;
+    }
+
     // A body as it was carries what it had, or nothing: never what
     // another body had.
     static void expect_own_or_none(const section& s, const std::vector<sample>& before, const std::string& what) {
@@ -186,9 +194,7 @@ class BodyMatch : public ::testing::Test {
         const std::vector<sample> given = samples(s);
         const body_tolerance near_by = body_tolerance_of(s.xs->correlations);
         const float step = 0.5f * scale;
-        std::vector<cor_pts*> movable;
-        for (corr_data* c = s.xs->correlations->next; c && c->next; c = c->next)
-            for (cor_pts* p = c->points; p; p = p->next) movable.push_back(p);
+        const std::vector<cor_pts*> movable = points_between_the_frame(s);
         for (cor_pts* p : movable)
             for (const float by : {step, -step}) {
                 const std::string what = std::string(ns.name) + " at scale " + std::to_string(scale) + ", the point at " +
@@ -262,9 +268,7 @@ TEST_F(BodyMatch, TrianglesBesideACrossingThatMovedAndCameBackKeepTheirAttribute
             triangles.push_back({poly_boundary_segments(t), carried_by(t)});
             ASSERT_EQ(triangles.back().outline.size(), 3u);
         }
-        std::vector<cor_pts*> movable;
-        for (corr_data* c = s.xs->correlations->next; c && c->next; c = c->next)
-            for (cor_pts* p = c->points; p; p = p->next) movable.push_back(p);
+        const std::vector<cor_pts*> movable = points_between_the_frame(s);
         size_t under_half = 0;
         for (cor_pts* p : movable)
             for (const float by : {0.5f * scale, -0.5f * scale}) {
