@@ -1,4 +1,5 @@
-// The area two bodies cover in common, stretch by stretch along the section.
+// The areas of two bodies and what they cover in common, stretch by
+// stretch along the section.
 #include "display/bodies/body_overlap.h"
 
 #include <algorithm>

@@ -1,7 +1,8 @@
-// The area two bodies cover in common. A body is the region between its top
-// and bottom lines, both running with increasing position, so two bodies
-// are compared stretch by stretch along the section: between consecutive
-// ends of their segments each line is one straight piece.
+// The areas of two bodies and what they cover in common. A body is the
+// region between its top and bottom lines, both running with increasing
+// position, so two bodies are compared stretch by stretch along the
+// section: between consecutive ends of their segments each line is one
+// straight piece.
 #pragma once
 #include "store/xsection/body_polygons.h"
 
