@@ -10,7 +10,12 @@
 // body shares as much; of old bodies sharing as much, the one lying on the
 // new body's side of more of the shared segments (on its top line where the
 // new body has them on its top line) is the match when no other lies so on
-// as many. Lenses that touch the lines of their layer only at
+// as many, and at one half only a body on the new body's side of all they
+// share. Where no old body holds more than half, a body that runs along
+// the same lines in the same order as one old body, with its points of
+// lines where that body had them (only places where lines cross moved),
+// and more than half of the area of each common to both, is that body
+// reshaped by a move and keeps what it had. Lenses that touch the lines of their layer only at
 // their ends or from one side are bodies of their own inside the layer.
 // Points of lines at one well within the section's tolerance of each other
 // (or chained by such) meet at one node, as crossings within it do. A
@@ -39,7 +44,9 @@ void nest_bodies(plist* outlines, plist* bodies);
 int point_in_body(const poly_point* node, const body_poly* body);
 // For each closed new body, the old body it matches best: above one half
 // (or one half with no other as good, or no other as good on the new body's
-// side of as many shared segments),
+// side of as many shared segments, and on its side of all it shares), or
+// else the old body it is reshaped from (same lines and points of lines,
+// mostly the same area),
 // its lithology, single-gap flag, display attributes and relation codes come
 // over; otherwise the body is undefined (lithology -2, no relations, display
 // attributes 2 to 4 cleared). Stops at the first fault on the stack.

@@ -1,8 +1,10 @@
 // Carrying a rebuilt tree's attributes over from the old tree: each new
-// body matched with the old one sharing the most boundary segments.
+// body matched with the old one sharing the most boundary segments, or,
+// where none shares more than half, with the one a move reshaped into it.
 #include "display/bodies/body_build.h"
 
 #include "display/bodies/body_graph.h"
+#include "display/bodies/body_overlap.h"
 #include "display/bodies/body_tree.h"
 #include "display/bodies/body_walk.h"
 #include "display/bodies/cell_heads.h"
@@ -67,6 +69,51 @@ struct holding {
 // The well gap a relation entry stands for.
 int gap_of(const strat_relation& r) { return static_cast<int>(r.key + 0.001f); }
 
+// Whether two outlines have no stretch of positions in common (a quick
+// look before their common area).
+bool apart(const std::vector<outline_piece>& a, const std::vector<outline_piece>& b) {
+    const auto span = [](const std::vector<outline_piece>& pieces) {
+        float from = INFINITY, to = -INFINITY;
+        for (const outline_piece& p : pieces)
+            from = std::min(from, p.segment.x0), to = std::max(to, p.segment.x1);
+        return std::pair{from, to};
+    };
+    const auto [a0, a1] = span(a);
+    const auto [b0, b1] = span(b);
+    return !(a0 < b1 && b0 < a1);
+}
+
+// The lines the body's top line runs along, in order, then those of its
+// bottom line, as one number: a point moved reshapes a body and keeps its
+// number; a line put in or taken away, or a body along other lines, has
+// another, but for a chance (the matching then tells them apart by area).
+uint32_t lines_of(const body_poly* b) {
+    uint64_t sum = 0x9e3779b97f4a7c15u;
+    const auto mix = [&sum](uint64_t v) { sum = (sum ^ v) * 0x100000001b3u + (sum >> 29); };
+    for (const plist* line : {&b->top, &b->bottom}) {
+        const poly_point* last = nullptr;
+        for (const poly_point* p = first_node(line); p; last = p, p = step(p, PLIST_NEXT))
+            if (!last || p->corr_key != last->corr_key) mix(uint32_t(p->corr_key));
+        mix(~uint64_t{0});
+    }
+    return static_cast<uint32_t>(sum ^ (sum >> 32));
+}
+
+// The nodes of the body's outline that stand for points of lines (the
+// others are places where lines cross).
+template <class Fn>
+void each_point_node(const body_poly* b, Fn fn) {
+    for (const plist* line : {&b->top, &b->bottom})
+        for (const poly_point* p = first_node(line); p; p = step(p, PLIST_NEXT))
+            if (p->point) fn(p);
+}
+
+uint32_t points_of(const body_poly* b) {
+    uint32_t n = 0;
+    each_point_node(b, [&n](const poly_point*) { ++n; });
+    return n;
+}
+
 } // namespace
 
 // The old tree's simple bodies by the boundary segments they have, for the
@@ -83,6 +130,8 @@ struct old_bodies {
         int32_t attribute;
         int32_t attr_ints[2];
         float attr_floats[3];
+        uint32_t lines;      // lines_of the body
+        uint32_t points;     // points_of the body
     };
     struct code {
         int gap;
@@ -122,7 +171,8 @@ struct old_bodies {
         segments->clear();
         add_sided_segments(b, segments);
         const auto order = static_cast<uint32_t>(bodies.size());
-        held h{uint32_t(entries.size()), uint32_t(segments->size()), uint32_t(codes.size()), 0, b->attribute, {}, {}};
+        held h{uint32_t(entries.size()), uint32_t(segments->size()), uint32_t(codes.size()), 0, b->attribute, {}, {},
+               lines_of(b), points_of(b)};
         std::copy(std::begin(b->attr_ints), std::end(b->attr_ints), h.attr_ints);
         std::copy(std::begin(b->attr_floats), std::end(b->attr_floats), h.attr_floats);
         for (int k = 0; k < b->relation_count && b->relations; ++k, ++h.codes)
@@ -209,11 +259,17 @@ struct old_bodies {
     // tree's walk. Of old bodies holding equal shares, the one that holds
     // the most of them on the new body's side (the body lies on the same
     // side of the segments) is the match, and not tied, when it is the only
-    // one holding that many so.
+    // one holding that many so. A match holding one half is taken as tied
+    // unless it lies on the new body's side of every segment they share.
     // The new body's segments and their holders, kept from body to body.
     struct buffers {
         std::vector<sided_segment> mine;
         std::vector<holding> found;   // once per shared segment and body
+        // The old bodies (lines_of, place in the walk) by lines_of, made
+        // when a body first needs them.
+        std::vector<std::pair<uint32_t, uint32_t>> by_lines;
+        std::vector<outline_piece> pieces, theirs;
+        std::vector<std::pair<float, float>> ends;
     };
 
     const held* best_match(const body_poly* b, size_t guess, float* best, bool* tied, buffers* kept) const {
@@ -233,6 +289,7 @@ struct old_bodies {
             const held* body;
             float score;
             size_t same_side;   // of its shared segments
+            size_t shared;
         };
         std::vector<candidate> candidates;   // in the old tree's walk
         for (size_t i = 0, next = 0; i < found.size(); i = next) {
@@ -241,7 +298,7 @@ struct old_bodies {
                 same_side += found[next].same_side;
             const held& body = bodies[found[i].order];
             const float score = static_cast<float>(next - i) / static_cast<float>(std::max(mine.size(), size_t{body.segments}));
-            candidates.push_back({&body, score, same_side});
+            candidates.push_back({&body, score, same_side, next - i});
         }
         const candidate* match = nullptr;
         for (const candidate& c : candidates)
@@ -257,7 +314,70 @@ struct old_bodies {
         }
         *tied = equal > 1 && with_most != 1;
         if (equal > 1 && with_most == 1) match = on_side;
+        // At one half, a body across the shared segments is a neighbour.
+        if (match && *best == 0.5f && match->same_side < match->shared) *tied = true;
         return match ? match->body : nullptr;
+    }
+
+    // The old body a move reshaped into the new one, where the shares of
+    // segments keep nothing (see keeps_attributes): the only one along
+    // the same lines in the same order, with its points of lines where the
+    // old one had them (only places where lines cross have moved), such
+    // that more than half of its area and more than half of the new body's
+    // are common to both.
+    const held* reshaped(const body_poly* b, buffers* kept) const {
+        std::vector<std::pair<uint32_t, uint32_t>>& by_lines = kept->by_lines;
+        if (by_lines.empty()) {
+            for (uint32_t order = 0; order < bodies.size(); ++order)
+                by_lines.push_back({bodies[order].lines, order});
+            std::sort(by_lines.begin(), by_lines.end());
+        }
+        const uint32_t lines = lines_of(b);
+        const auto same_lines =
+            std::ranges::equal_range(by_lines, lines, {}, &std::pair<uint32_t, uint32_t>::first);
+        if (same_lines.empty()) return nullptr;
+        const uint32_t points = points_of(b);
+        std::vector<outline_piece>& mine = kept->pieces;
+        std::vector<outline_piece>& theirs = kept->theirs;
+        mine.clear();
+        for (const sided_segment& s : kept->mine) mine.push_back({s.segment, s.top});
+        const held* match = nullptr;
+        for (const auto& [with_lines, order] : same_lines) {
+            const held& old = bodies[order];
+            if (old.points != points) continue;
+            theirs.clear();
+            for (uint32_t i = old.first; i < old.first + old.segments; ++i)
+                theirs.push_back({entries[i].segment, bool(entries[i].top)});
+            if (apart(mine, theirs) || !points_stand(b, theirs, &kept->ends)) continue;
+            const body_areas areas = areas_of(mine, theirs);
+            if (2 * areas.common <= areas.first || 2 * areas.common <= areas.second) continue;
+            if (match) return nullptr;
+            match = &old;
+        }
+        return match;
+    }
+
+    // Whether every node of the body standing for a point of a line lies
+    // at an end of the segments given, within the tolerance (the list of
+    // ends kept from body to body).
+    bool points_stand(const body_poly* b, const std::vector<outline_piece>& theirs,
+                      std::vector<std::pair<float, float>>* kept_ends) const {
+        std::vector<std::pair<float, float>>& ends = *kept_ends;
+        ends.clear();
+        for (const outline_piece& p : theirs)
+            ends.insert(ends.end(), {{p.segment.x0, p.segment.e0}, {p.segment.x1, p.segment.e1}});
+        std::sort(ends.begin(), ends.end());
+        bool all = true;
+        each_point_node(b, [&](const poly_point* p) {
+            const float x = p->x, e = eff(p);
+            auto at = std::lower_bound(ends.begin(), ends.end(),
+                                       std::pair{float(x - near_by.position), -INFINITY});
+            bool found = false;
+            for (; !found && at != ends.end() && at->first <= x + near_by.position; ++at)
+                found = std::fabs(double(at->second) - e) <= near_by.depth;
+            all = all && found;
+        });
+        return all;
     }
 
     // The new body takes the old one's lithology and display attributes;
@@ -282,8 +402,12 @@ struct old_bodies {
 namespace {
 
 // A body keeps what the old one had when it holds more than half of its
-// segments, or exactly half and no other old body holds as many (a point
-// moved across a line leaves the body on its other side half its outline).
+// segments, or exactly half, on the body's side of them, and no other old
+// body holds as many (a point moved across a line leaves the body on its
+// other side half its outline).
+// Where no old body holds more than half, a body a move only reshaped
+// keeps what it had (a triangle beside a crossing that moved has none of
+// its segments as they were): see old_bodies::reshaped.
 bool keeps_attributes(float share, bool tied) { return share > 0.5f || (share == 0.5f && !tied); }
 
 // Walks the new tree as old_bodies::add walked the old one; walked counts
@@ -296,7 +420,8 @@ bool transfer_walk(body_poly* first, const old_bodies& old, const xsec_view* vie
             float best = 0;
             bool tied = false;
             const old_bodies::held* match = old.best_match(b, at, &best, &tied, kept);
-            if (match && keeps_attributes(best, tied)) old.take_over(b, *match, view, points);
+            if (!match || !keeps_attributes(best, tied)) match = old.reshaped(b, kept);
+            if (match) old.take_over(b, *match, view, points);
             else clear_attributes(b);
             if (err_code()) return false;
         }

@@ -155,6 +155,27 @@ class BodyMatch : public ::testing::Test {
         }
     }
 
+    // The points of every line but the flat top and bottom.
+    static std::vector<cor_pts*> points_between_the_frame(const section& s) {
+        std::vector<cor_pts*> out;
+        for (corr_data* c = s.xs->correlations->next; c && c->next; c = c->next)
+            for (cor_pts* p = c->points; p; p = p->next) out.push_back(p);
+        return out;
+    }
+
+    // A body as it was carries what it had, or nothing: never what
+    // another body had.
+    static void expect_own_or_none(const section& s, const std::vector<sample>& before, const std::string& what) {
+        const body_tolerance near_by = body_tolerance_of(s.xs->correlations);
+        for (auto [b, parent] : tree_of(s.xs))
+            for (const sample& was : before) {
+                if (!same_outline(poly_boundary_segments(b), was.outline, near_by)) continue;
+                EXPECT_TRUE(b->attribute == poly_no_attribute || carried_by(b) == was.attrs)
+                    << what << ": a body " << b->id << " as it was has lithology " << b->attribute
+                    << ", another body's";
+            }
+    }
+
     // Moves each point of the lines between the frame up and down by a
     // thousandth of the depth range and back, rebuilding each time. While
     // the point is away, a body as it was keeps what it had, and where the
@@ -173,9 +194,7 @@ class BodyMatch : public ::testing::Test {
         const std::vector<sample> given = samples(s);
         const body_tolerance near_by = body_tolerance_of(s.xs->correlations);
         const float step = 0.5f * scale;
-        std::vector<cor_pts*> movable;
-        for (corr_data* c = s.xs->correlations->next; c && c->next; c = c->next)
-            for (cor_pts* p = c->points; p; p = p->next) movable.push_back(p);
+        const std::vector<cor_pts*> movable = points_between_the_frame(s);
         for (cor_pts* p : movable)
             for (const float by : {step, -step}) {
                 const std::string what = std::string(ns.name) + " at scale " + std::to_string(scale) + ", the point at " +
@@ -199,6 +218,7 @@ class BodyMatch : public ::testing::Test {
                 rebuild_bodies(&s.view);
                 ASSERT_EQ(err_code(), 0) << what;
                 expect_kept(s, given, what + " (back)", away);
+                expect_own_or_none(s, given, what + " (back)");
                 ASSERT_EQ(samples(s).size(), given.size()) << what;
                 // The user gives what was lost again for the next move.
                 size_t k = 0;
@@ -216,6 +236,94 @@ TEST_F(BodyMatch, EveryBodyAsItWasKeepsItsAttributesAfterAPointMovedAndBack) {
             move_each_point_and_back(ns, scale);
             if (HasFailure()) return;
         }
+}
+
+// Two lines crossing twice beside a third, flat line: each crossing leaves
+// a triangle between the two and the third, whose corners are all places
+// where lines cross. A point of any of the lines moved moves crossings, and
+// a triangle then has less than half of its outline as it was; it keeps
+// what it had, and has it once the point is back. (A body with a corner
+// that is the point moved holds to the shares of its segments.)
+const std::vector<points> crossings_beside_a_line = {
+    {{1, 1100, 0}, {2, 1400, 0}, {3, 1200, 0}},
+    {{1, 1400, 0}, {2, 1100, 0}, {3, 1300, 0}},
+    {{1, 1260, 0}, {2, 1260, 0}, {3, 1260, 0}},
+};
+// The middles of the two triangles, at scale 1.
+const std::pair<float, float> inside_the_triangles[] = {{1.5f, 1256.67f}, {2.75f, 1256.67f}};
+
+TEST_F(BodyMatch, TrianglesBesideACrossingThatMovedAndCameBackKeepTheirAttributes) {
+    for (const float scale : {0.01f, 1.0f, 1000.0f, 1e6f}) {
+        section s;
+        add_lines(&s, crossings_beside_a_line, scale);
+        ASSERT_EQ(build_bodies(&s.view), 1);
+        int i = 0;
+        for (auto [b, parent] : tree_of(s.xs)) give(b, given_to(i++));
+        const std::vector<sample> given = samples(s);
+        const body_tolerance near_by = body_tolerance_of(s.xs->correlations);
+        std::vector<sample> triangles;
+        for (auto [x, e] : inside_the_triangles) {
+            const body_poly* t = body_around(s.xs, x, e * scale);
+            ASSERT_NE(t, nullptr);
+            triangles.push_back({poly_boundary_segments(t), carried_by(t)});
+            ASSERT_EQ(triangles.back().outline.size(), 3u);
+        }
+        const std::vector<cor_pts*> movable = points_between_the_frame(s);
+        size_t under_half = 0;
+        for (cor_pts* p : movable)
+            for (const float by : {0.5f * scale, -0.5f * scale}) {
+                const std::string what = "at scale " + std::to_string(scale) + ", the point at " + std::to_string(p->x) +
+                                         "/" + std::to_string(p->y) + " moved by " + std::to_string(by);
+                const float y = p->y;
+                p->y = y + by;
+                rebuild_bodies(&s.view);
+                ASSERT_EQ(err_code(), 0) << what;
+                const auto expect_triangles_kept = [&](const std::string& when) {
+                    for (size_t k = 0; k < triangles.size(); ++k) {
+                        const body_poly* t =
+                            body_around(s.xs, inside_the_triangles[k].first, inside_the_triangles[k].second * scale);
+                        ASSERT_NE(t, nullptr) << what << when;
+                        EXPECT_TRUE(carried_by(t) == triangles[k].attrs)
+                            << what << when << ": triangle " << k << " has lithology " << t->attribute;
+                        under_half += 2 * shared(poly_boundary_segments(t), triangles[k].outline, near_by) < 3;
+                    }
+                };
+                expect_triangles_kept(" (away)");
+                p->y = y;
+                rebuild_bodies(&s.view);
+                ASSERT_EQ(err_code(), 0) << what;
+                ASSERT_EQ(samples(s).size(), given.size()) << what;
+                expect_triangles_kept(" (back)");
+                expect_own_or_none(s, given, what + " (back)");
+                // The user gives what was lost again for the next move.
+                size_t k = 0;
+                for (auto [b, parent] : tree_of(s.xs)) give(b, given[k++].attrs);
+                if (HasFailure()) return;
+            }
+        EXPECT_GT(under_half, 0u) << "no move left a triangle less than half its outline, at scale " << scale;
+    }
+}
+
+// A line put in across a triangle: its two parts lie along other lines
+// than it did, and hold less than half of its outline each, so neither is
+// the triangle reshaped, though the lower one covers three quarters of it.
+TEST_F(BodyMatch, PartsOfABodyAlongOtherLinesDoNotKeepItsAttributes) {
+    section s;
+    add_lines(&s, crossings_beside_a_line, 1);
+    ASSERT_EQ(build_bodies(&s.view), 1);
+    body_poly* triangle = body_around(s.xs, 1.5f, 1256.67f);
+    ASSERT_NE(triangle, nullptr);
+    give(triangle, given_to(1));
+
+    add_shifted_line(s.xs, {{1, 1255, 0}, {2, 1255, 0}});
+    rebuild_bodies(&s.view);
+    ASSERT_EQ(err_code(), 0);
+    for (const float e : {1253.0f, 1258.0f}) {
+        const body_poly* part = body_around(s.xs, 1.5f, e);
+        ASSERT_NE(part, nullptr) << e;
+        EXPECT_EQ(part->attribute, poly_no_attribute) << "the part at " << e;
+        EXPECT_EQ(part->attr_floats[1], 0.0f) << "the part at " << e;
+    }
 }
 
 // A line taken away joins the bodies on either side of it: each holds half
