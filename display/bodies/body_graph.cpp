@@ -229,6 +229,12 @@ double on_piece(const plane_graph& g, int a, int b, int w) {
     if (t <= end_margin || t >= 1 - end_margin) return -1;
     if (std::fabs(double(q.x) - p.x) > g.near_by.position && (v.x < std::min(p.x, q.x) || v.x > std::max(p.x, q.x)))
         return -1;
+    // Nor is a vertex across a well from the piece: cut there, a piece
+    // shorter than the tolerance would cross the well and come back.
+    if (p.x != q.x) {
+        const double gap = std::floor((double(p.x) + q.x) / 2);
+        if (v.x < gap || v.x > gap + 1) return -1;
+    }
     const double x = p.x + t * (double(q.x) - p.x), e = p.e + t * (double(q.e) - p.e);
     return std::fabs(x - v.x) <= g.near_by.position && std::fabs(e - v.e) <= g.near_by.depth ? t : -1;
 }
@@ -294,14 +300,17 @@ struct places_extent {
     cell_grid grid(size_t count) const { return cell_grid(x_lo, x_hi, e_lo, e_hi, count); }
 };
 
-// The points of lines that lie on a segment between its ends: each point
-// kept in the cells of a coarse grid its box of the tolerance meets, and
-// each segment tried with the points of the cells it passes through.
+// The vertices that lie on a segment between its ends: points of other
+// lines touching it, and crossings of other segments it passes within the
+// tolerance of (a steep line passing a hair beside where two others cross
+// goes through that place, as it would through a point there; left apart,
+// the pieces around the place cross without a vertex). Each vertex is kept
+// in the cells of a coarse grid its box of the tolerance meets, and each
+// segment tried with the vertices of the cells it passes through.
 void cut_at_touching_points(plane_graph* g) {
     std::vector<int> points;
     places_extent extent;
     for (size_t w = 0; w < g->vertices.size(); ++w) {
-        if (!g->vertices[w].point) continue;
         points.push_back(int(w));
         extent.add(g->vertices[w]);
     }
@@ -320,9 +329,10 @@ void cut_at_touching_points(plane_graph* g) {
     std::vector<int> in_cells(first.back());
     for (int w : points) boxes(w, [&](size_t c) { in_cells[next[c]++] = w; });
 
-    std::vector<int> tried(g->vertices.size(), -1);   // the segment a point was last tried with
+    std::vector<int> tried(g->vertices.size(), -1);   // the segment a vertex was last tried with
     for (size_t i = 0; i < g->segments.size(); ++i) {
         segment& s = g->segments[i];
+        for (const auto& [t, w] : s.cuts) tried[size_t(w)] = int(i);   // its own crossings
         const vertex& p = g->vertices[size_t(s.u)];
         const vertex& q = g->vertices[size_t(s.v)];
         grid.walk(p.x, p.e, q.x, q.e, [&](size_t c) {
