@@ -434,7 +434,9 @@ TEST_F(BodyPeer, LinesCrossingAFewTolerancesApartBoundEveryFace) {
 TEST_F(BodyPeer, LinesThroughALatticeMovedByTolerancesCloseEveryOutline) {
     if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
     const float scales[] = {0.01f, 1, 1000, 1e6f};
-    for (unsigned seed = 1; seed <= 600; ++seed) {
+    // Past the run, a steep line passing a quarter of a tolerance beside a
+    // point, more than the depth tolerance straight above it.
+    for (unsigned seed : seeds(600, {854})) {
         const float scale = scales[seed % 4];
         maker m{std::mt19937(seed), scale};
         const std::string what = "lattice seed " + std::to_string(seed) + " scale " + std::to_string(scale);
