@@ -321,14 +321,13 @@ struct places_extent {
 // in the cells of a coarse grid its box of the tolerance meets, and each
 // segment tried with the vertices of the cells it passes through.
 void cut_at_touching_points(plane_graph* g) {
-    std::vector<int> points;
+    const int places = int(g->vertices.size());
     places_extent extent;
-    for (size_t w = 0; w < g->vertices.size(); ++w) {
-        points.push_back(int(w));
-        extent.add(g->vertices[w]);
-    }
-    if (points.empty() || g->segments.empty()) return;
-    const cell_grid grid = extent.grid(g->segments.size());
+    for (const vertex& v : g->vertices) extent.add(v);
+    if (places == 0 || g->segments.empty()) return;
+    // As fine as the vertices or the segments ask, whichever are more: a
+    // segment then tries a few vertices a cell.
+    const cell_grid grid = extent.grid(std::max(g->segments.size(), size_t(places)));
     const auto boxes = [&](int w, auto take) {
         const vertex& v = g->vertices[size_t(w)];
         const double dx = g->near_by.position, de = g->near_by.depth;
@@ -336,11 +335,11 @@ void cut_at_touching_points(plane_graph* g) {
             for (int k = grid.row(v.e - de); k <= grid.row(v.e + de); ++k) take(grid.at(i, k));
     };
     std::vector<uint32_t> first(grid.cells() + 1, 0);
-    for (int w : points) boxes(w, [&first](size_t c) { ++first[c + 1]; });
+    for (int w = 0; w < places; ++w) boxes(w, [&first](size_t c) { ++first[c + 1]; });
     for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
     std::vector<uint32_t> next(first.begin(), first.end() - 1);
     std::vector<int> in_cells(first.back());
-    for (int w : points) boxes(w, [&](size_t c) { in_cells[next[c]++] = w; });
+    for (int w = 0; w < places; ++w) boxes(w, [&](size_t c) { in_cells[next[c]++] = w; });
 
     std::vector<int> tried(g->vertices.size(), -1);   // the segment a vertex was last tried with
     for (size_t i = 0; i < g->segments.size(); ++i) {
