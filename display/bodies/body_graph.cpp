@@ -211,7 +211,9 @@ void cut_at_crossings(plane_graph* g) {
 // The parameter of the vertex along the piece from a to b when the vertex
 // lies on it between its ends (a line touching another, or running along
 // it), else -1. A vertex beside the piece but past its positions lies
-// beside its end, not on it: cut there, the piece would turn back.
+// beside its end, not on it: cut there, the piece would turn back. Nor is a
+// vertex across a well from the piece: cut there, a piece shorter than the
+// tolerance would cross the well and come back.
 double on_piece(const plane_graph& g, int a, int b, int w) {
     const vertex& p = g.vertices[size_t(a)];
     const vertex& q = g.vertices[size_t(b)];
@@ -225,12 +227,29 @@ double on_piece(const plane_graph& g, int a, int b, int w) {
         const double at = p.e + slope * (double(v.x) - p.x);
         if (std::fabs(at - v.e) > 1.001 * (g.near_by.depth + std::fabs(slope) * g.near_by.position)) return -1;
     }
-    const double t = segment_parameter(p.x, p.e, q.x, q.e, v.x, v.e);
-    if (t <= end_margin || t >= 1 - end_margin) return -1;
-    if (std::fabs(double(q.x) - p.x) > g.near_by.position && (v.x < std::min(p.x, q.x) || v.x > std::max(p.x, q.x)))
-        return -1;
-    const double x = p.x + t * (double(q.x) - p.x), e = p.e + t * (double(q.e) - p.e);
-    return std::fabs(x - v.x) <= g.near_by.position && std::fabs(e - v.e) <= g.near_by.depth ? t : -1;
+    // The parameter when the place there lies within the tolerance of the vertex.
+    const auto on_at = [&](double t) {
+        if (t <= end_margin || t >= 1 - end_margin) return -1.0;
+        if (std::fabs(double(q.x) - p.x) > g.near_by.position && (v.x < std::min(p.x, q.x) || v.x > std::max(p.x, q.x)))
+            return -1.0;
+        if (p.x != q.x) {
+            const double gap = std::floor((double(p.x) + q.x) / 2);
+            if (v.x < gap || v.x > gap + 1) return -1.0;
+        }
+        const double x = p.x + t * (double(q.x) - p.x), e = p.e + t * (double(q.e) - p.e);
+        return std::fabs(x - v.x) <= g.near_by.position && std::fabs(e - v.e) <= g.near_by.depth ? t : -1.0;
+    };
+    const double t = on_at(segment_parameter(p.x, p.e, q.x, q.e, v.x, v.e));
+    if (t >= 0 || whole(v.x)) return t;
+    // In a gap, also a vertex within half the tolerance of the piece
+    // measured square to it in tolerances: a steep line in a deep section
+    // is taken along its position above, and passes by a vertex it misses
+    // by more than the depth tolerance straight above, however close.
+    const double dx = (double(q.x) - p.x) / g.near_by.position, de = (double(q.e) - p.e) / g.near_by.depth;
+    const double wx = (double(v.x) - p.x) / g.near_by.position, we = (double(v.e) - p.e) / g.near_by.depth;
+    const double length = std::hypot(dx, de);
+    if (length == 0 || std::fabs(wx * de - we * dx) / length > 0.5) return -1;
+    return on_at((wx * dx + we * de) / (length * length));
 }
 
 double on_segment(const plane_graph& g, const segment& s, int w) { return on_piece(g, s.u, s.v, w); }
@@ -294,19 +313,21 @@ struct places_extent {
     cell_grid grid(size_t count) const { return cell_grid(x_lo, x_hi, e_lo, e_hi, count); }
 };
 
-// The points of lines that lie on a segment between its ends: each point
-// kept in the cells of a coarse grid its box of the tolerance meets, and
-// each segment tried with the points of the cells it passes through.
+// The vertices that lie on a segment between its ends: points of other
+// lines touching it, and crossings of other segments it passes within the
+// tolerance of (a steep line passing a hair beside where two others cross
+// goes through that place, as it would through a point there; left apart,
+// the pieces around the place cross without a vertex). Each vertex is kept
+// in the cells of a coarse grid its box of the tolerance meets, and each
+// segment tried with the vertices of the cells it passes through.
 void cut_at_touching_points(plane_graph* g) {
-    std::vector<int> points;
+    const int places = int(g->vertices.size());
     places_extent extent;
-    for (size_t w = 0; w < g->vertices.size(); ++w) {
-        if (!g->vertices[w].point) continue;
-        points.push_back(int(w));
-        extent.add(g->vertices[w]);
-    }
-    if (points.empty() || g->segments.empty()) return;
-    const cell_grid grid = extent.grid(g->segments.size());
+    for (const vertex& v : g->vertices) extent.add(v);
+    if (places == 0 || g->segments.empty()) return;
+    // As fine as the vertices or the segments ask, whichever are more: a
+    // segment then tries a few vertices a cell.
+    const cell_grid grid = extent.grid(std::max(g->segments.size(), size_t(places)));
     const auto boxes = [&](int w, auto take) {
         const vertex& v = g->vertices[size_t(w)];
         const double dx = g->near_by.position, de = g->near_by.depth;
@@ -314,15 +335,16 @@ void cut_at_touching_points(plane_graph* g) {
             for (int k = grid.row(v.e - de); k <= grid.row(v.e + de); ++k) take(grid.at(i, k));
     };
     std::vector<uint32_t> first(grid.cells() + 1, 0);
-    for (int w : points) boxes(w, [&first](size_t c) { ++first[c + 1]; });
+    for (int w = 0; w < places; ++w) boxes(w, [&first](size_t c) { ++first[c + 1]; });
     for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
     std::vector<uint32_t> next(first.begin(), first.end() - 1);
     std::vector<int> in_cells(first.back());
-    for (int w : points) boxes(w, [&](size_t c) { in_cells[next[c]++] = w; });
+    for (int w = 0; w < places; ++w) boxes(w, [&](size_t c) { in_cells[next[c]++] = w; });
 
-    std::vector<int> tried(g->vertices.size(), -1);   // the segment a point was last tried with
+    std::vector<int> tried(g->vertices.size(), -1);   // the segment a vertex was last tried with
     for (size_t i = 0; i < g->segments.size(); ++i) {
         segment& s = g->segments[i];
+        for (const auto& [t, w] : s.cuts) tried[size_t(w)] = int(i);   // its own crossings
         const vertex& p = g->vertices[size_t(s.u)];
         const vertex& q = g->vertices[size_t(s.v)];
         grid.walk(p.x, p.e, q.x, q.e, [&](size_t c) {

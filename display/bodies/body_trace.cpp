@@ -25,6 +25,7 @@
 #include "store/xsection/xsec_correlations.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -145,23 +146,26 @@ size_t first_at(const plane_graph& g, const std::vector<int>& face, size_t start
     return i;
 }
 
-// Whether the face's walk from index from to index to stays at one position.
+// Whether the face's walk from index from to index to stays within the
+// position tolerance of where it starts: crossings a hair to the side of a
+// place on a steep line bound a face there as a step down would.
 bool stays_at_one_position(const plane_graph& g, const std::vector<int>& face, size_t from, size_t to) {
-    const float x = vertex_at(g, face, from).x;
+    const double x = vertex_at(g, face, from).x;
     for (size_t i = from; i != to; i = (i + 1) % face.size())
-        if (vertex_at(g, face, i + 1).x != x) return false;
+        if (std::fabs(vertex_at(g, face, i + 1).x - x) > g.near_by.position) return false;
     return true;
 }
 
 // A face's outline: its lower chain from the leftmost vertex to the
 // rightmost, and its upper chain. Where the face begins or ends inside a gap
-// on a line that runs straight down there (a step of a line between its
-// depths), the upper chain takes that stretch: both chains start at its
-// lower vertex and end where the lower chain ends, so the outline closes
-// there as it would at a well. Among lenses built apart the same holds for
-// any two vertices in a gap at the leftmost or the rightmost position (two
-// lenses cross as often above as below the other's middle). Around a layer
-// such a face is no body, and its lenses are lifted.
+// on a line that runs straight down there, within the position tolerance (a
+// step of a line between its depths, or the places a steep line passes
+// beside where others cross it), the upper chain takes that stretch: both
+// chains start at its lower vertex and end where the lower chain ends, so
+// the outline closes there as it would at a well. Among lenses built apart
+// the same holds for any two vertices in a gap at the leftmost or the
+// rightmost position (two lenses cross as often above as below the other's
+// middle). Around a layer such a face is no body, and its lenses are lifted.
 body_poly* outline_of_face(const plane_graph& g, const std::vector<int>& face, plist* outlines, xsec_view* view) {
     float xmin = 0, xmax = 0;
     size_t bottom_start = 0, top_start = 0;

@@ -25,13 +25,17 @@ constexpr int column_width = 60;
 
 inline int y_of(float depth) { return static_cast<int>(std::lround(50 + (depth - 1000))); }
 
+// The left of the column of well k (from 1): the columns above, and as
+// many more at the same spacing for a longer section.
+inline int left_of_well(int k) { return column_left[0] + (k - 1) * (column_left[1] - column_left[0]); }
+
 // The device x of a position: inside a column its middle, in a gap the
 // inverse of xsec_x_to_position.
 inline int x_of(float position) {
     const int k = static_cast<int>(std::floor(position));
-    const int right = column_left[k - 1] + column_width;
-    if (std::floor(position) == position) return column_left[k - 1] + column_width / 2;
-    const int left = column_left[k];
+    const int right = left_of_well(k) + column_width;
+    if (std::floor(position) == position) return left_of_well(k) + column_width / 2;
+    const int left = left_of_well(k + 1);
     return static_cast<int>(std::lround(right + (position - static_cast<float>(k)) * static_cast<float>(left - right + 1)));
 }
 
@@ -74,16 +78,8 @@ struct section {
 
     section() {
         xsec_geometry_register();
-        xs->well_count = 3;
         view.xs = xs;
-        for (int left : column_left) {
-            xs_column col;
-            col.left = left;
-            col.right = left + column_width;
-            col.tracks = {{left + 4, left + 26, 150, 500}, {left + 34, left + 56, 150, 500}};
-            view.columns.push_back(col);
-        }
-        view.plot_box = {0, 0, 700, 600};
+        use_wells(3);
         a = add_line(xs, {{1, 1050}, {2, 1100}, {3, 1080}}, 3);
         b = add_line(xs, {{1, 1200}, {2, 1250}, {2.6f, 1238}, {3, 1220}}, 5);
         c = add_line(xs, {{1, 1350}, {2, 1400}, {3, 1380}}, 4);
@@ -98,6 +94,21 @@ struct section {
     }
     section(const section&) = delete;
     section& operator=(const section&) = delete;
+
+    // A column for each of the wells, and a plot wide enough for them.
+    void use_wells(int wells) {
+        xs->well_count = wells;
+        view.columns.clear();
+        for (int k = 1; k <= wells; ++k) {
+            const int left = left_of_well(k);
+            xs_column col;
+            col.left = left;
+            col.right = left + column_width;
+            col.tracks = {{left + 4, left + 26, 150, 500}, {left + 34, left + 56, 150, 500}};
+            view.columns.push_back(col);
+        }
+        view.plot_box = {0, 0, left_of_well(wells + 1), 600};
+    }
 
     // Takes the lines away, for a test that draws its own.
     void clear_lines() {
