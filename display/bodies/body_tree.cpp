@@ -16,11 +16,13 @@ namespace {
 
 using namespace body_walk;
 
-// How far a node where lines cross may lie off its line: the builder takes
-// places within the section's tolerance for one, so a node where three lines
-// nearly meet may lie that far off one of them, and a float's step more;
-// twice the distance leaves room for both.
-constexpr double crossing_margin = 2;
+// How far a node where lines cross may lie off its line, in tolerances. The
+// builder takes places within the section's tolerance for one, and puts a
+// place into a piece of a line that passes within the tolerance of it: a
+// piece between two merged places lies up to one tolerance off the line,
+// a place put into it one more, and a place put into a piece bent that way
+// (where pieces cross without one) one more again; a float's step besides.
+constexpr double crossing_margin = 3;
 
 // Whether the segment p..q passes through the box of the tolerances around
 // (x, e) somewhere strictly between its ends: the stretch of the segment's
