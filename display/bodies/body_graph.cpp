@@ -208,6 +208,22 @@ void cut_at_crossings(plane_graph* g) {
     }
 }
 
+// A vertex within the tolerance of a place on the piece from p to q lies
+// within the depth tolerance, and the rise over the position tolerance, of
+// the piece's depth at its position (a hair more, for rounding): most
+// vertices a piece is tried with are told apart by that alone. A piece
+// straight down holds every place.
+struct band {
+    double x0 = 0, e0 = 0, slope = 0, half = HUGE_VAL;
+    bool holds(double x, double e) const { return std::fabs(e0 + slope * (x - x0) - e) <= half; }
+};
+band band_of(const plane_graph& g, const vertex& p, const vertex& q) {
+    const double run = double(q.x) - p.x;
+    if (run == 0) return {};
+    const double slope = (double(q.e) - p.e) / run;
+    return {p.x, p.e, slope, 1.001 * (g.near_by.depth + std::fabs(slope) * g.near_by.position)};
+}
+
 // The parameter of the vertex along the piece from a to b when the vertex
 // lies on it between its ends (a line touching another, or running along
 // it), else -1. A vertex beside the piece but past its positions lies
@@ -218,15 +234,7 @@ double on_piece(const plane_graph& g, int a, int b, int w) {
     const vertex& p = g.vertices[size_t(a)];
     const vertex& q = g.vertices[size_t(b)];
     const vertex& v = g.vertices[size_t(w)];
-    // A vertex within the tolerance of a place on the piece lies within the
-    // depth tolerance, and the rise over the position tolerance, of the
-    // piece's depth at its position (a hair more, for rounding): most
-    // vertices a segment is tried with are told apart by that alone.
-    if (const double run = double(q.x) - p.x; run != 0) {
-        const double slope = (double(q.e) - p.e) / run;
-        const double at = p.e + slope * (double(v.x) - p.x);
-        if (std::fabs(at - v.e) > 1.001 * (g.near_by.depth + std::fabs(slope) * g.near_by.position)) return -1;
-    }
+    if (!band_of(g, p, q).holds(v.x, v.e)) return -1;
     // The parameter when the place there lies within the tolerance of the vertex.
     const auto on_at = [&](double t) {
         if (t <= end_margin || t >= 1 - end_margin) return -1.0;
@@ -338,8 +346,17 @@ void cut_at_touching_points(plane_graph* g) {
     for (int w = 0; w < places; ++w) boxes(w, [&first](size_t c) { ++first[c + 1]; });
     for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
     std::vector<uint32_t> next(first.begin(), first.end() - 1);
-    std::vector<int> in_cells(first.back());
-    for (int w = 0; w < places; ++w) boxes(w, [&](size_t c) { in_cells[next[c]++] = w; });
+    // Each cell's vertices with their places, so that a segment tells most
+    // of them apart without reading the vertices themselves.
+    struct in_cell {
+        float x, e;
+        int w;
+    };
+    std::vector<in_cell> in_cells(first.back());
+    for (int w = 0; w < places; ++w) {
+        const vertex& v = g->vertices[size_t(w)];
+        boxes(w, [&](size_t c) { in_cells[next[c]++] = {v.x, v.e, w}; });
+    }
 
     std::vector<int> tried(g->vertices.size(), -1);   // the segment a vertex was last tried with
     for (size_t i = 0; i < g->segments.size(); ++i) {
@@ -347,10 +364,11 @@ void cut_at_touching_points(plane_graph* g) {
         for (const auto& [t, w] : s.cuts) tried[size_t(w)] = int(i);   // its own crossings
         const vertex& p = g->vertices[size_t(s.u)];
         const vertex& q = g->vertices[size_t(s.v)];
+        const band near_it = band_of(*g, p, q);
         grid.walk(p.x, p.e, q.x, q.e, [&](size_t c) {
             for (uint32_t k = first[c]; k < first[c + 1]; ++k) {
-                const int w = in_cells[k];
-                if (tried[size_t(w)] == int(i) || w == s.u || w == s.v) continue;
+                const auto [x, e, w] = in_cells[k];
+                if (!near_it.holds(x, e) || tried[size_t(w)] == int(i) || w == s.u || w == s.v) continue;
                 tried[size_t(w)] = int(i);
                 const double t = on_segment(*g, s, w);
                 if (t > 0) {
