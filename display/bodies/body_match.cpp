@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <new>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -333,9 +334,10 @@ struct old_bodies {
             std::sort(by_lines.begin(), by_lines.end());
         }
         const uint32_t lines = lines_of(b);
-        const auto same_lines =
-            std::ranges::equal_range(by_lines, lines, {}, &std::pair<uint32_t, uint32_t>::first);
-        if (same_lines.empty()) return nullptr;
+        const auto [from, to] = std::equal_range(by_lines.begin(), by_lines.end(), std::pair{lines, 0u},
+                                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (from == to) return nullptr;
+        const std::span same_lines{from, to};
         const uint32_t points = points_of(b);
         std::vector<outline_piece>& mine = kept->pieces;
         std::vector<outline_piece>& theirs = kept->theirs;
