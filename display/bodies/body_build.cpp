@@ -330,7 +330,6 @@ bool add_well_points(corr_data* lines, const xsec_view* view) {
     return true;
 }
 
-
 // Steps shared by build and rebuild: the section's lines copied and made
 // ready for tracing, or none with the fault on the stack.
 corr_data* ready_lines(xsec_view* view) {
@@ -395,7 +394,6 @@ int point_in_body(const poly_point* node, const body_poly* body) {
     return crossings % 2 ? 1 : 0;
 }
 
-
 int build_bodies(xsec_view* view) {
     xs_dat* xs = view->xs;
     start_pools(xs);
@@ -406,7 +404,6 @@ int build_bodies(xsec_view* view) {
     finish_tree(view);
     return 1;
 }
-
 
 // The old tree stays until the lines are copied and what the matching needs
 // of it is kept; then it goes before the new one is built, so that the two
