@@ -102,17 +102,6 @@ bool pin_touching_ends(corr_data* lines, double same_depth) {
     return true;
 }
 
-// Whether a point stays when loose ends are trimmed: it stands on a well,
-// or another line has a point at the very same place.
-bool stays(const cor_pts* p, const corr_data* own, const corr_data* lines) {
-    if (whole(p->x)) return true;
-    for (const corr_data* c = lines; c; c = c->next)
-        if (c != own)
-            for (const cor_pts* q = c->points; q; q = q->next)
-                if (same_place(p, q)) return true;
-    return false;
-}
-
 // Where the segment from p to q crosses the segment from a to b (effective
 // depths): the shares of the way from p to q (inside (0, 1)) and from a to
 // b (ends included, and a rounding step past them, so that a segment
@@ -222,13 +211,13 @@ bool end_at_last_crossing(corr_data* own, corr_data* lines, bool forward) {
     cor_pts* end = own->points;
     if (forward)
         while (end && end->next) end = end->next;
-    if (!end || stays(end, own, lines)) return true;
+    if (!end || corr_point_kept(lines, own, end)) return true;
     for (cor_pts* q = end;;) {
         cor_pts* p = forward ? q->prev : q->next;
         if (!p) return true;
         crossing_place at;
         if (last_crossing(p, q, own, lines, &at)) return cut_at(own, p, q, at, forward);
-        if (stays(p, own, lines)) return true;
+        if (corr_point_kept(lines, own, p)) return true;
         q = p;
     }
 }

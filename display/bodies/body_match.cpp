@@ -39,11 +39,9 @@ void clear_attributes(body_poly* b) {
 }
 
 // A boundary segment of a body, and whether it lies on its top line (the
-// body below it) or its bottom line (the body above it).
-struct sided_segment {
-    poly_segment segment;
-    bool top;
-};
+// body below it) or its bottom line (the body above it): a piece of its
+// outline as the common area reads it.
+using sided_segment = outline_piece;
 
 // The body's boundary segments as poly_boundary_segments gives them (ends
 // ordered, none of no length), each with its side, in outline order, after
@@ -254,6 +252,17 @@ struct old_bodies {
         return true;
     }
 
+    // The new body's segments and their holders, kept from body to body.
+    struct buffers {
+        std::vector<sided_segment> mine;
+        std::vector<holding> found;   // once per shared segment and body
+        // The old bodies (lines_of, place in the walk) by lines_of, made
+        // when a body first needs them.
+        std::vector<std::pair<uint32_t, uint32_t>> by_lines;
+        std::vector<outline_piece> theirs;
+        std::vector<std::pair<float, float>> ends;
+    };
+
     // The old body that matches best, with the share of the new body's
     // segments it holds, and whether another body holds as large a share
     // (see keeps_attributes): the first by poly_better_match in the old
@@ -262,17 +271,6 @@ struct old_bodies {
     // side of the segments) is the match, and not tied, when it is the only
     // one holding that many so. A match holding one half is taken as tied
     // unless it lies on the new body's side of every segment they share.
-    // The new body's segments and their holders, kept from body to body.
-    struct buffers {
-        std::vector<sided_segment> mine;
-        std::vector<holding> found;   // once per shared segment and body
-        // The old bodies (lines_of, place in the walk) by lines_of, made
-        // when a body first needs them.
-        std::vector<std::pair<uint32_t, uint32_t>> by_lines;
-        std::vector<outline_piece> pieces, theirs;
-        std::vector<std::pair<float, float>> ends;
-    };
-
     const held* best_match(const body_poly* b, size_t guess, float* best, bool* tied, buffers* kept) const {
         std::vector<sided_segment>& mine = kept->mine;
         std::vector<holding>& found = kept->found;
@@ -339,10 +337,8 @@ struct old_bodies {
         if (from == to) return nullptr;
         const std::span same_lines{from, to};
         const uint32_t points = points_of(b);
-        std::vector<outline_piece>& mine = kept->pieces;
+        const std::vector<outline_piece>& mine = kept->mine;   // as best_match left them
         std::vector<outline_piece>& theirs = kept->theirs;
-        mine.clear();
-        for (const sided_segment& s : kept->mine) mine.push_back({s.segment, s.top});
         const held* match = nullptr;
         for (const auto& [with_lines, order] : same_lines) {
             const held& old = bodies[order];

@@ -575,18 +575,19 @@ void poly_best_match2(const body_poly* poly, body_poly* candidate, float* best, 
     segment_match_walk(poly_boundary_segments(poly), candidate, best, out, &held);
 }
 
+bool corr_point_kept(const corr_data* first, const corr_data* line, const cor_pts* p) {
+    if (whole(p->x)) return true;
+    for (const corr_data* other = first; other; other = other->next) {
+        if (other == line) continue;
+        for (const cor_pts* q = other->points; q; q = q->next)
+            if (q->x == p->x && q->y == p->y && q->shift == p->shift) return true;
+    }
+    return false;
+}
+
 void trim_corr_ends(corr_data* first) {
-    auto kept = [first](const corr_data* line, const cor_pts* p) {
-        if (whole(p->x)) return true;
-        for (const corr_data* other = first; other; other = other->next) {
-            if (other == line) continue;
-            for (const cor_pts* q = other->points; q; q = q->next)
-                if (q->x == p->x && q->y == p->y && q->shift == p->shift) return true;
-        }
-        return false;
-    };
     for (corr_data* c = first; c; c = c->next) {
-        while (c->points && !kept(c, c->points)) {
+        while (c->points && !corr_point_kept(first, c, c->points)) {
             cor_pts* gone = c->points;
             c->points = gone->next;
             if (c->points) c->points->prev = nullptr;
@@ -594,7 +595,7 @@ void trim_corr_ends(corr_data* first) {
         }
         cor_pts* tail = c->points;
         while (tail && tail->next) tail = tail->next;
-        while (tail && !kept(c, tail)) {
+        while (tail && !corr_point_kept(first, c, tail)) {
             cor_pts* back = tail->prev;
             (back ? back->next : c->points) = nullptr;
             std::free(tail);

@@ -147,6 +147,9 @@ float poly_segment_share(const std::vector<poly_segment>& mine, const std::vecto
 // with fewer segments of its own, the one closer to the polygon's outline.
 bool poly_better_match(float score, size_t segments, float best, size_t best_segments);
 void trim_corr_ends(corr_data* first);
+// Whether trim_corr_ends keeps the line's point: it stands on a well, or
+// another of the lines from first has a point at the very same place.
+bool corr_point_kept(const corr_data* first, const corr_data* line, const cor_pts* p);
 
 // ---- record 106 ------------------------------------------------------------------------
 
