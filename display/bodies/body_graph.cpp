@@ -224,18 +224,26 @@ band band_of(const plane_graph& g, const vertex& p, const vertex& q) {
     return {p.x, p.e, slope, 1.001 * (g.near_by.depth + std::fabs(slope) * g.near_by.position)};
 }
 
+// A vertex's cell: half a tolerance either way of it in position and in
+// depth, one tolerance square, as snap rounding's cells are around the
+// places rounded into them. A piece is cut at a vertex only where it passes
+// through the vertex's cell; one passing within the tolerance but outside
+// the cell would pinch shut a passage as wide as the tolerance, which snap
+// rounding keeps.
+constexpr double cell_half = 0.5;
+
 // The parameter of the vertex along the piece from a to b when the vertex
-// lies on it between its ends (a line touching another, or running along
-// it), else -1. A vertex beside the piece but past its positions lies
-// beside its end, not on it: cut there, the piece would turn back. Nor is a
-// vertex across a well from the piece: cut there, a piece shorter than the
-// tolerance would cross the well and come back.
+// lies on it between its ends (a line touching another, running along it,
+// or passing a hair beside it), else -1. A vertex beside the piece but past
+// its positions lies beside its end, not on it: cut there, the piece would
+// turn back. Nor is a vertex across a well from the piece: cut there, a
+// piece shorter than the tolerance would cross the well and come back.
 double on_piece(const plane_graph& g, int a, int b, int w) {
     const vertex& p = g.vertices[size_t(a)];
     const vertex& q = g.vertices[size_t(b)];
     const vertex& v = g.vertices[size_t(w)];
     if (!band_of(g, p, q).holds(v.x, v.e)) return -1;
-    // The parameter when the place there lies within the tolerance of the vertex.
+    // The parameter when the place there lies in the vertex's cell.
     const auto on_at = [&](double t) {
         if (t <= end_margin || t >= 1 - end_margin) return -1.0;
         if (std::fabs(double(q.x) - p.x) > g.near_by.position && (v.x < std::min(p.x, q.x) || v.x > std::max(p.x, q.x)))
@@ -245,18 +253,20 @@ double on_piece(const plane_graph& g, int a, int b, int w) {
             if (v.x < gap || v.x > gap + 1) return -1.0;
         }
         const double x = p.x + t * (double(q.x) - p.x), e = p.e + t * (double(q.e) - p.e);
-        return std::fabs(x - v.x) <= g.near_by.position && std::fabs(e - v.e) <= g.near_by.depth ? t : -1.0;
+        return std::fabs(x - v.x) <= cell_half * g.near_by.position && std::fabs(e - v.e) <= cell_half * g.near_by.depth
+                   ? t
+                   : -1.0;
     };
     const double t = on_at(segment_parameter(p.x, p.e, q.x, q.e, v.x, v.e));
     if (t >= 0 || whole(v.x)) return t;
     // In a gap, also a vertex within half the tolerance of the piece
-    // measured square to it in tolerances: a steep line in a deep section
+    // measured square to it in tolerances (inside its cell): a steep line in a deep section
     // is taken along its position above, and passes by a vertex it misses
     // by more than the depth tolerance straight above, however close.
     const double dx = (double(q.x) - p.x) / g.near_by.position, de = (double(q.e) - p.e) / g.near_by.depth;
     const double wx = (double(v.x) - p.x) / g.near_by.position, we = (double(v.e) - p.e) / g.near_by.depth;
     const double length = std::hypot(dx, de);
-    if (length == 0 || std::fabs(wx * de - we * dx) / length > 0.5) return -1;
+    if (length == 0 || std::fabs(wx * de - we * dx) / length > cell_half) return -1;
     return on_at((wx * dx + we * de) / (length * length));
 }
 
