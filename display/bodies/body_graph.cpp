@@ -5,16 +5,17 @@
 // tolerance of each other, or chained by such, are one, and a point in a
 // gap within the tolerance of another is that one) and per place where
 // two segments cross (a crossing within the tolerance of a vertex in its
-// gap or on a well is that vertex, and a segment passing within the
-// tolerance of a crossing goes through it), an edge per piece of a line
-// segment between the vertices on it, in the order the segment passes
-// through their boxes of the tolerance (a segment is cut where another
-// crosses it and where a point of another line touches it, and a piece a
-// merged place bent is cut again where it passes a vertex or crosses
-// another piece; a piece that two lines share is kept once), and, at each
-// well, the stretch of the well between two neighbouring vertices where one
-// of them is a dead end there (a line arrives and none leaves, or the other
-// way round: the first and last well, lines that begin or end at a well).
+// gap or on a well is that vertex, and a segment passing through the cell
+// of a crossing, half a tolerance either way of it, goes through it), an
+// edge per piece of a line segment between the vertices on it, in the
+// order the segment passes through their boxes of the tolerance (a segment
+// is cut where another crosses it and where a point of another line
+// touches it, and a piece a merged place bent is cut again where it passes
+// a vertex or crosses another piece; a piece that two lines share is kept
+// once), and, at each well, the stretch of the well between two
+// neighbouring vertices where one of them is a dead end there (a line
+// arrives and none leaves, or the other way round: the first and last
+// well, lines that begin or end at a well).
 // Crossings are found by a sweep along the section. Lines that pass through
 // a well do not cut the areas at it, so a body runs on across the well while
 // both its lines do; a line that passes over a well between two of its
@@ -332,8 +333,8 @@ struct places_extent {
 };
 
 // The vertices that lie on a segment between its ends: points of other
-// lines touching it, and crossings of other segments it passes within the
-// tolerance of (a steep line passing a hair beside where two others cross
+// lines touching it, and crossings of other segments through whose cells
+// it passes (a steep line passing a hair beside where two others cross
 // goes through that place, as it would through a point there; left apart,
 // the pieces around the place cross without a vertex). Each vertex is kept
 // in the cells of a coarse grid its box of the tolerance meets, and each
@@ -395,7 +396,7 @@ void cut_at_touching_points(plane_graph* g) {
 // that segment running past it; where several lines meet within a few
 // tolerances (lines fanning out from nearly one place) the bent pieces can
 // then cross without a vertex, and the faces traced from them are no faces.
-// So a segment that passes within the tolerance of a crossing its line does
+// So a segment that passes through the cell of a crossing its line does
 // not go through already goes through it, as it does through a point of a
 // line (cut_at_touching_points): the segments tried are those through a
 // vertex within a few tolerances of the crossing, as crossing_at found them.
@@ -605,7 +606,7 @@ class segment_grid {
 };
 
 // Merging places within the tolerance bends the segments through them, and
-// a bent piece can pass within the tolerance of a vertex or cross another
+// a bent piece can pass through the cell of a vertex or cross another
 // piece where the straight segments did neither (lines fanning out from
 // nearly one place at a well, crossing there a tolerance or two apart).
 // Every bent piece is cut again, as the segments were, at the vertices it
@@ -723,8 +724,8 @@ class bend_mender {
                     });
     }
 
-    // The vertices of other segments the piece passes within the tolerance
-    // of are put into it; where there are none, the piece and the first
+    // The vertices of other segments through whose cells the piece passes
+    // are put into it; where there are none, the piece and the first
     // piece of another segment it crosses (sharing no vertex with it, and
     // not cut at a crossing this round) are cut at the crossing's vertex.
     void cut_piece(piece p, std::set<piece>* crossed, std::vector<insert>* inserts) const {
