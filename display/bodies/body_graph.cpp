@@ -228,9 +228,9 @@ band band_of(const plane_graph& g, const vertex& p, const vertex& q) {
 // A vertex's cell: half a tolerance either way of it in position and in
 // depth, one tolerance square, as snap rounding's cells are around the
 // places rounded into them. A piece is cut at a vertex only where it passes
-// through the vertex's cell; one passing within the tolerance but outside
-// the cell would pinch shut a passage as wide as the tolerance, which snap
-// rounding keeps.
+// through the vertex's cell; cut where it passes outside the cell, though
+// within the tolerance, it would pinch shut a passage nearly a tolerance
+// wide that snap rounding leaves open.
 constexpr double cell_half = 0.5;
 
 // The parameter of the vertex along the piece from a to b when the vertex
@@ -261,9 +261,10 @@ double on_piece(const plane_graph& g, int a, int b, int w) {
     const double t = on_at(segment_parameter(p.x, p.e, q.x, q.e, v.x, v.e));
     if (t >= 0 || whole(v.x)) return t;
     // In a gap, also a vertex within half the tolerance of the piece
-    // measured square to it in tolerances (inside its cell): a steep line in a deep section
-    // is taken along its position above, and passes by a vertex it misses
-    // by more than the depth tolerance straight above, however close.
+    // measured square to it in tolerances (so inside its cell): a steep
+    // line in a deep section is taken along its position above, and passes
+    // by a vertex it misses by more than the depth tolerance straight
+    // above, however close.
     const double dx = (double(q.x) - p.x) / g.near_by.position, de = (double(q.e) - p.e) / g.near_by.depth;
     const double wx = (double(v.x) - p.x) / g.near_by.position, we = (double(v.e) - p.e) / g.near_by.depth;
     const double length = std::hypot(dx, de);
