@@ -5,16 +5,17 @@
 // tolerance of each other, or chained by such, are one, and a point in a
 // gap within the tolerance of another is that one) and per place where
 // two segments cross (a crossing within the tolerance of a vertex in its
-// gap or on a well is that vertex, and a segment passing within the
-// tolerance of a crossing goes through it), an edge per piece of a line
-// segment between the vertices on it, in the order the segment passes
-// through their boxes of the tolerance (a segment is cut where another
-// crosses it and where a point of another line touches it, and a piece a
-// merged place bent is cut again where it passes a vertex or crosses
-// another piece; a piece that two lines share is kept once), and, at each
-// well, the stretch of the well between two neighbouring vertices where one
-// of them is a dead end there (a line arrives and none leaves, or the other
-// way round: the first and last well, lines that begin or end at a well).
+// gap or on a well is that vertex, and a segment passing through the cell
+// of a crossing, half a tolerance either way of it, goes through it), an
+// edge per piece of a line segment between the vertices on it, in the
+// order the segment passes through their boxes of the tolerance (a segment
+// is cut where another crosses it and where a point of another line
+// touches it, and a piece a merged place bent is cut again where it passes
+// a vertex or crosses another piece; a piece that two lines share is kept
+// once), and, at each well, the stretch of the well between two
+// neighbouring vertices where one of them is a dead end there (a line
+// arrives and none leaves, or the other way round: the first and last
+// well, lines that begin or end at a well).
 // Crossings are found by a sweep along the section. Lines that pass through
 // a well do not cut the areas at it, so a body runs on across the well while
 // both its lines do; a line that passes over a well between two of its
@@ -224,18 +225,26 @@ band band_of(const plane_graph& g, const vertex& p, const vertex& q) {
     return {p.x, p.e, slope, 1.001 * (g.near_by.depth + std::fabs(slope) * g.near_by.position)};
 }
 
+// A vertex's cell: half a tolerance either way of it in position and in
+// depth, one tolerance square, as snap rounding's cells are around the
+// places rounded into them. A piece is cut at a vertex only where it passes
+// through the vertex's cell; cut where it passes outside the cell, though
+// within the tolerance, it would pinch shut a passage nearly a tolerance
+// wide that snap rounding leaves open.
+constexpr double cell_half = 0.5;
+
 // The parameter of the vertex along the piece from a to b when the vertex
-// lies on it between its ends (a line touching another, or running along
-// it), else -1. A vertex beside the piece but past its positions lies
-// beside its end, not on it: cut there, the piece would turn back. Nor is a
-// vertex across a well from the piece: cut there, a piece shorter than the
-// tolerance would cross the well and come back.
+// lies on it between its ends (a line touching another, running along it,
+// or passing a hair beside it), else -1. A vertex beside the piece but past
+// its positions lies beside its end, not on it: cut there, the piece would
+// turn back. Nor is a vertex across a well from the piece: cut there, a
+// piece shorter than the tolerance would cross the well and come back.
 double on_piece(const plane_graph& g, int a, int b, int w) {
     const vertex& p = g.vertices[size_t(a)];
     const vertex& q = g.vertices[size_t(b)];
     const vertex& v = g.vertices[size_t(w)];
     if (!band_of(g, p, q).holds(v.x, v.e)) return -1;
-    // The parameter when the place there lies within the tolerance of the vertex.
+    // The parameter when the place there lies in the vertex's cell.
     const auto on_at = [&](double t) {
         if (t <= end_margin || t >= 1 - end_margin) return -1.0;
         if (std::fabs(double(q.x) - p.x) > g.near_by.position && (v.x < std::min(p.x, q.x) || v.x > std::max(p.x, q.x)))
@@ -245,18 +254,21 @@ double on_piece(const plane_graph& g, int a, int b, int w) {
             if (v.x < gap || v.x > gap + 1) return -1.0;
         }
         const double x = p.x + t * (double(q.x) - p.x), e = p.e + t * (double(q.e) - p.e);
-        return std::fabs(x - v.x) <= g.near_by.position && std::fabs(e - v.e) <= g.near_by.depth ? t : -1.0;
+        return std::fabs(x - v.x) <= cell_half * g.near_by.position && std::fabs(e - v.e) <= cell_half * g.near_by.depth
+                   ? t
+                   : -1.0;
     };
     const double t = on_at(segment_parameter(p.x, p.e, q.x, q.e, v.x, v.e));
     if (t >= 0 || whole(v.x)) return t;
     // In a gap, also a vertex within half the tolerance of the piece
-    // measured square to it in tolerances: a steep line in a deep section
-    // is taken along its position above, and passes by a vertex it misses
-    // by more than the depth tolerance straight above, however close.
+    // measured square to it in tolerances (so inside its cell): a steep
+    // line in a deep section is taken along its position above, and passes
+    // by a vertex it misses by more than the depth tolerance straight
+    // above, however close.
     const double dx = (double(q.x) - p.x) / g.near_by.position, de = (double(q.e) - p.e) / g.near_by.depth;
     const double wx = (double(v.x) - p.x) / g.near_by.position, we = (double(v.e) - p.e) / g.near_by.depth;
     const double length = std::hypot(dx, de);
-    if (length == 0 || std::fabs(wx * de - we * dx) / length > 0.5) return -1;
+    if (length == 0 || std::fabs(wx * de - we * dx) / length > cell_half) return -1;
     return on_at((wx * dx + we * de) / (length * length));
 }
 
@@ -322,8 +334,8 @@ struct places_extent {
 };
 
 // The vertices that lie on a segment between its ends: points of other
-// lines touching it, and crossings of other segments it passes within the
-// tolerance of (a steep line passing a hair beside where two others cross
+// lines touching it, and crossings of other segments through whose cells
+// it passes (a steep line passing a hair beside where two others cross
 // goes through that place, as it would through a point there; left apart,
 // the pieces around the place cross without a vertex). Each vertex is kept
 // in the cells of a coarse grid its box of the tolerance meets, and each
@@ -385,7 +397,7 @@ void cut_at_touching_points(plane_graph* g) {
 // that segment running past it; where several lines meet within a few
 // tolerances (lines fanning out from nearly one place) the bent pieces can
 // then cross without a vertex, and the faces traced from them are no faces.
-// So a segment that passes within the tolerance of a crossing its line does
+// So a segment that passes through the cell of a crossing its line does
 // not go through already goes through it, as it does through a point of a
 // line (cut_at_touching_points): the segments tried are those through a
 // vertex within a few tolerances of the crossing, as crossing_at found them.
@@ -595,7 +607,7 @@ class segment_grid {
 };
 
 // Merging places within the tolerance bends the segments through them, and
-// a bent piece can pass within the tolerance of a vertex or cross another
+// a bent piece can pass through the cell of a vertex or cross another
 // piece where the straight segments did neither (lines fanning out from
 // nearly one place at a well, crossing there a tolerance or two apart).
 // Every bent piece is cut again, as the segments were, at the vertices it
@@ -713,8 +725,8 @@ class bend_mender {
                     });
     }
 
-    // The vertices of other segments the piece passes within the tolerance
-    // of are put into it; where there are none, the piece and the first
+    // The vertices of other segments through whose cells the piece passes
+    // are put into it; where there are none, the piece and the first
     // piece of another segment it crosses (sharing no vertex with it, and
     // not cut at a crossing this round) are cut at the crossing's vertex.
     void cut_piece(piece p, std::set<piece>* crossed, std::vector<insert>* inserts) const {

@@ -82,23 +82,31 @@ bool first_two_crossings(ring_view ring, double x, crossing* first, crossing* se
 
 // Halfway between the first two crossings of the vertical line at x, if
 // the ring turns there as it does as a whole (turn: twice its signed area;
-// where that is none, either way will do). Where lines meet at a well within the
-// tolerance, each keeps its own point, so an outline may fold over itself
-// by a hair beside the well; the ring turns the other way in the fold, and
-// a point there lies in the neighbouring body.
-bool inner_point_at(ring_view ring, double x, double turn, place* out) {
+// where that is none, either way will do), and the depth between them.
+// Where lines meet at a well within the tolerance, each keeps its own
+// point, so an outline may fold over itself by a hair beside the well; the
+// ring turns the other way in the fold, and a point there lies in the
+// neighbouring body.
+bool inner_point_at(ring_view ring, double x, double turn, place* out, double* opening) {
     crossing first{}, second{};
     if (!first_two_crossings(ring, x, &first, &second)) return false;
     if (!(second.e > first.e) || (turn != 0 && first.forward != (turn > 0))) return false;
     *out = {x, (first.e + second.e) / 2};
+    *opening = second.e - first.e;
     return true;
 }
 
-// A point strictly inside the ring: on the vertical line halfway across the
-// widest stretch between two of its positions that follow each other,
-// halfway between the first two crossings there; where that stretch is
-// taken by a fold, on the next widest that is not (turn: twice the ring's
-// signed area).
+// How many stretches an outline's point is chosen among.
+constexpr size_t stretches_tried = 4;
+
+// A point strictly inside the ring: on the vertical line halfway across one
+// of the widest stretches between two of its positions that follow each
+// other, halfway between the first two crossings there; of the few widest
+// stretches not taken by a fold, the one where the ring is deepest (turn:
+// twice the ring's signed area). An outline may run on from its body as a
+// sliver a hair thick, as wide as the body or wider: a point in the sliver
+// lies as near the neighbouring outlines as their nodes at a well may lie
+// apart, and may fall inside one of them.
 bool inner_point(ring_view ring, double turn, place* out) {
     // Most outlines have a few nodes: their positions are sorted on the stack.
     std::array<double, 32> few;
@@ -110,21 +118,26 @@ bool inner_point(ring_view ring, double turn, place* out) {
     }
     for (size_t i = 0; i < ring.size(); ++i) xs[i] = ring[i].x;
     std::sort(xs, xs + ring.size());
-    size_t widest = 0;
-    for (size_t i = 0; i + 1 < ring.size(); ++i)
-        if (xs[i + 1] - xs[i] > xs[widest + 1] - xs[widest]) widest = i;
-    if (!(xs[widest + 1] > xs[widest])) return false;
-    if (inner_point_at(ring, (xs[widest] + xs[widest + 1]) / 2, turn, out)) return true;
     std::vector<size_t> by_width;
     for (size_t i = 0; i + 1 < ring.size(); ++i)
-        if (i != widest && xs[i + 1] > xs[i]) by_width.push_back(i);
+        if (xs[i + 1] > xs[i]) by_width.push_back(i);
     std::sort(by_width.begin(), by_width.end(), [xs](size_t a, size_t b) {
         const double wa = xs[a + 1] - xs[a], wb = xs[b + 1] - xs[b];
         return wa != wb ? wa > wb : a < b;
     });
-    for (size_t i : by_width)
-        if (inner_point_at(ring, (xs[i] + xs[i + 1]) / 2, turn, out)) return true;
-    return false;
+    size_t found = 0;
+    double deepest = 0;
+    for (size_t i : by_width) {
+        place at{};
+        double opening = 0;
+        if (!inner_point_at(ring, (xs[i] + xs[i + 1]) / 2, turn, &at, &opening)) continue;
+        if (found == 0 || opening > deepest) {
+            *out = at;
+            deepest = opening;
+        }
+        if (++found == stretches_tried) break;
+    }
+    return found > 0;
 }
 
 bool ring_holds(ring_view ring, place p) {

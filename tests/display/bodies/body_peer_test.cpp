@@ -480,6 +480,15 @@ TEST_F(BodyPeer, LinesThroughALatticeMovedByTolerancesCloseEveryOutline) {
         const std::string what = "lattice seed " + std::to_string(seed) + " scale " + std::to_string(scale);
         if (!expect_like_peer(m.lattice(), scale, what, {.peer = {.faces = false}, .lithology = false})) return;
     }
+    // Face by face: a line passing a point, or where two lines meet, by a
+    // little less than a tolerance, outside the point's cell of the
+    // tolerance, leaves the passage between them open, as GEOS does.
+    for (unsigned seed : {524u, 1802u, 2242u, 2281u, 2973u}) {
+        const float scale = scales[seed % 4];
+        maker m{std::mt19937(seed), scale};
+        const std::string what = "lattice seed " + std::to_string(seed) + " face by face";
+        if (!expect_like_peer(m.lattice(), scale, what, {.peer = {.faces = true}, .lithology = false})) return;
+    }
 }
 
 // Long sections of 20 to 50 wells through a lattice moved by tolerances,
@@ -489,8 +498,10 @@ TEST_F(BodyPeer, LinesThroughALatticeMovedByTolerancesCloseEveryOutline) {
 TEST_F(BodyPeer, LongSectionsThroughALatticeCloseEveryOutline) {
     if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
     const float scales[] = {0.01f, 1, 1000, 1e6f};
-    for (unsigned seed = 1; seed <= 40; ++seed) {
-        if (seed == 17 || seed == 37) continue;   // a crossing's node, and a body nested wrongly: not mended yet
+    // Past the run, sections where a body was once nested inside its
+    // neighbour.
+    for (unsigned seed : seeds(40, {109, 159})) {
+        if (seed == 17) continue;   // a crossing's node: not mended yet
         const float scale = scales[seed % 4];
         const int wells = 20 + int(seed * 7 % 31);
         maker m{std::mt19937(seed), scale};
