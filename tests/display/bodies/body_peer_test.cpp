@@ -485,12 +485,13 @@ TEST_F(BodyPeer, LinesThroughALatticeMovedByTolerancesCloseEveryOutline) {
 // Long sections of 20 to 50 wells through a lattice moved by tolerances,
 // every line over up to six gaps: touches, stars and near misses in every
 // mix, many to a section. Among them steep lines passing a hair beside
-// where others cross, and pieces shorter than the tolerance beside a well.
+// where others cross, pieces shorter than the tolerance beside a well,
+// crossings a hair past the tolerance apart until their places are kept as
+// floats, and bodies widest where they are thinner than the tolerance.
 TEST_F(BodyPeer, LongSectionsThroughALatticeCloseEveryOutline) {
     if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
     const float scales[] = {0.01f, 1, 1000, 1e6f};
     for (unsigned seed = 1; seed <= 40; ++seed) {
-        if (seed == 17 || seed == 37) continue;   // a crossing's node, and a body nested wrongly: not mended yet
         const float scale = scales[seed % 4];
         const int wells = 20 + int(seed * 7 % 31);
         maker m{std::mt19937(seed), scale};
