@@ -683,8 +683,9 @@ class bend_mender {
     }
 
     // One round: every bent piece cut at the vertices it passes, or else
-    // where it first crosses a piece of another segment. The places to look
-    // at again: each cut piece's ends and the vertex put in.
+    // where it first crosses a piece of another segment, and every piece
+    // passing that crossing cut there too. The places to look at again:
+    // each cut piece's ends and the vertex put in.
     std::vector<bend_place> cut(const std::set<piece>& bent) {
         std::vector<insert> inserts;
         std::set<piece> crossed;   // each piece is cut at one crossing a round
@@ -701,16 +702,24 @@ class bend_mender {
         const segment& s = g_->segments[size_t(p.seg)];
         const vertex& a = g_->vertices[size_t(vertex_in(s, p.at))];
         const vertex& b = g_->vertices[size_t(vertex_in(s, p.at + 1))];
-        grid_->near(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.e, b.e), std::max(a.e, b.e),
-                    bend_pad * g_->near_by.position, bend_pad * g_->near_by.depth, [&](int j, double lo, double hi) {
-                        if (j == p.seg) return;
-                        const segment& t = g_->segments[size_t(j)];
-                        const size_t first = cut_index(t, lo, false);
-                        size_t last = first;   // the first cut past hi
-                        while (last < t.cuts.size() && t.cuts[last].first <= hi) ++last;
-                        const int from = int(first), to = std::min(pieces_of(t) - 1, int(last));
-                        for (int k = from; k <= to; ++k) look(piece{j, k});
-                    });
+        pieces_near(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.e, b.e), std::max(a.e, b.e), p.seg, look);
+    }
+
+    // Calls look with every piece of a segment but the one given that may
+    // meet the box: those around the stretch of parameters where their
+    // straight segments pass within the widest bend of it.
+    template <class Look>
+    void pieces_near(double x0, double x1, double e0, double e1, int except, Look look) const {
+        const double pad_x = bend_pad * g_->near_by.position, pad_e = bend_pad * g_->near_by.depth;
+        grid_->near(x0, x1, e0, e1, pad_x, pad_e, [&](int j, double lo, double hi) {
+            if (j == except) return;
+            const segment& t = g_->segments[size_t(j)];
+            const size_t first = cut_index(t, lo, false);
+            size_t last = first;   // the first cut past hi
+            while (last < t.cuts.size() && t.cuts[last].first <= hi) ++last;
+            const int from = int(first), to = std::min(pieces_of(t) - 1, int(last));
+            for (int k = from; k <= to; ++k) look(piece{j, k});
+        });
     }
 
     // The vertices of other segments the piece passes within the tolerance
@@ -749,6 +758,24 @@ class bend_mender {
         if (w != c && w != d && !in_chain(t, w)) inserts->push_back({o, segment_parameter(vc.x, vc.e, vd.x, vd.e, x, e), w});
         crossed->insert(p);
         crossed->insert(o);
+        cut_passing(w, p, o, inserts);
+    }
+
+    // The vertex put in where two pieces cross is put into every other
+    // piece that passes within the tolerance of it too, as a crossing is
+    // into every segment passing it (cut_at_near_crossings): a piece two
+    // lines share, or one running a hair beside, would pass the place
+    // without a vertex, and the pieces about it cross there.
+    void cut_passing(int w, piece p, piece o, std::vector<insert>* inserts) const {
+        const vertex& v = g_->vertices[size_t(w)];
+        pieces_near(v.x, v.x, v.e, v.e, p.seg, [&](piece n) {
+            if (n.seg == o.seg) return;
+            const segment& t = g_->segments[size_t(n.seg)];
+            const int c = vertex_in(t, n.at), d = vertex_in(t, n.at + 1);
+            if (w == c || w == d || in_chain(t, w)) return;
+            const double along = on_piece(*g_, c, d, w);
+            if (along > 0) inserts->push_back({n, along, w});
+        });
     }
 
     // The vertices put into their pieces, from the last piece of a segment
