@@ -228,8 +228,9 @@ band band_of(const plane_graph& g, const vertex& p, const vertex& q) {
 // lies on it between its ends (a line touching another, or running along
 // it), else -1. A vertex beside the piece but past its positions lies
 // beside its end, not on it: cut there, the piece would turn back. Nor is a
-// vertex across a well from the piece: cut there, a piece shorter than the
-// tolerance would cross the well and come back.
+// vertex across a well from the piece, a piece straight down in a gap
+// included: cut there, a piece shorter than the tolerance would cross the
+// well and come back.
 double on_piece(const plane_graph& g, int a, int b, int w) {
     const vertex& p = g.vertices[size_t(a)];
     const vertex& q = g.vertices[size_t(b)];
@@ -240,7 +241,7 @@ double on_piece(const plane_graph& g, int a, int b, int w) {
         if (t <= end_margin || t >= 1 - end_margin) return -1.0;
         if (std::fabs(double(q.x) - p.x) > g.near_by.position && (v.x < std::min(p.x, q.x) || v.x > std::max(p.x, q.x)))
             return -1.0;
-        if (p.x != q.x) {
+        if (p.x != q.x || !whole(p.x)) {
             const double gap = std::floor((double(p.x) + q.x) / 2);
             if (v.x < gap || v.x > gap + 1) return -1.0;
         }
