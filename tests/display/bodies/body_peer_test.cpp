@@ -488,10 +488,13 @@ TEST_F(BodyPeer, LinesThroughALatticeMovedByTolerancesCloseEveryOutline) {
 // where others cross, pieces shorter than the tolerance beside a well,
 // crossings a hair past the tolerance apart until their places are kept as
 // floats, and bodies widest where they are thinner than the tolerance.
+// Past the run, those two again at other scales, two lines sharing a piece
+// that a crossing of bent pieces lies on, and a piece straight down a hair
+// past a well beside a vertex across it.
 TEST_F(BodyPeer, LongSectionsThroughALatticeCloseEveryOutline) {
     if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
     const float scales[] = {0.01f, 1, 1000, 1e6f};
-    for (unsigned seed = 1; seed <= 40; ++seed) {
+    for (unsigned seed : seeds(40, {159, 190, 405, 1231})) {
         const float scale = scales[seed % 4];
         const int wells = 20 + int(seed * 7 % 31);
         maker m{std::mt19937(seed), scale};
