@@ -226,8 +226,12 @@ band band_of(const plane_graph& g, const vertex& p, const vertex& q) {
 
 // The parameter of the vertex along the piece from a to b when the vertex
 // lies on it between its ends (a line touching another, or running along
-// it), else -1. A vertex beside the piece but past its positions lies
-// beside its end, not on it: cut there, the piece would turn back. Nor is a
+// it), else -1. A vertex past the piece's positions and within the depth
+// tolerance of the end it lies past is beside that end, not on it: cut
+// there, the piece would turn back. One further down a steep piece, a hair
+// to the side of its end's position, is on it: left out, a line leaving
+// the end beside this one passes the vertex, and a piece from the vertex
+// crosses it without a vertex. Nor is a
 // vertex across a well from the piece, a piece straight down in a gap
 // included: cut there, a piece shorter than the tolerance would cross the
 // well and come back.
@@ -239,8 +243,10 @@ double on_piece(const plane_graph& g, int a, int b, int w) {
     // The parameter when the place there lies within the tolerance of the vertex.
     const auto on_at = [&](double t) {
         if (t <= end_margin || t >= 1 - end_margin) return -1.0;
-        if (std::fabs(double(q.x) - p.x) > g.near_by.position && (v.x < std::min(p.x, q.x) || v.x > std::max(p.x, q.x)))
-            return -1.0;
+        if (std::fabs(double(q.x) - p.x) > g.near_by.position && (v.x < std::min(p.x, q.x) || v.x > std::max(p.x, q.x))) {
+            const vertex& end = (v.x < std::min(p.x, q.x)) == (p.x < q.x) ? p : q;
+            if (std::fabs(double(end.e) - v.e) <= g.near_by.depth) return -1.0;
+        }
         if (p.x != q.x || !whole(p.x)) {
             const double gap = std::floor((double(p.x) + q.x) / 2);
             if (v.x < gap || v.x > gap + 1) return -1.0;
