@@ -224,14 +224,18 @@ band band_of(const plane_graph& g, const vertex& p, const vertex& q) {
     return {p.x, p.e, slope, 1.001 * (g.near_by.depth + std::fabs(slope) * g.near_by.position)};
 }
 
+// A cut that lies off its segment by more than this share of the tolerance
+// bends the segment there; less is a crossing rounded to a float.
+constexpr double bend_share = 0.05;
+
 // The parameter of the vertex along the piece from a to b when the vertex
 // lies on it between its ends (a line touching another, or running along
-// it), else -1. A vertex past the piece's positions and within the depth
-// tolerance of the end it lies past is beside that end, not on it: cut
-// there, the piece would turn back. One further down a steep piece, a hair
-// to the side of its end's position, is on it: left out, a line leaving
-// the end beside this one passes the vertex, and a piece from the vertex
-// crosses it without a vertex. Nor is a
+// it), else -1. A vertex past the piece's positions lies beside its end,
+// not on it: cut there, the piece would turn back. But one past the end's
+// position by less than a float's rounding (bend_share) and further down a
+// steep piece than the depth tolerance is on it: left out, a line leaving
+// the end beside this one is cut there and this one not, and a piece from
+// the vertex crosses this one without a vertex. Nor is a
 // vertex across a well from the piece, a piece straight down in a gap
 // included: cut there, a piece shorter than the tolerance would cross the
 // well and come back.
@@ -245,7 +249,9 @@ double on_piece(const plane_graph& g, int a, int b, int w) {
         if (t <= end_margin || t >= 1 - end_margin) return -1.0;
         if (std::fabs(double(q.x) - p.x) > g.near_by.position && (v.x < std::min(p.x, q.x) || v.x > std::max(p.x, q.x))) {
             const vertex& end = (v.x < std::min(p.x, q.x)) == (p.x < q.x) ? p : q;
-            if (std::fabs(double(end.e) - v.e) <= g.near_by.depth) return -1.0;
+            if (std::fabs(double(end.e) - v.e) <= g.near_by.depth ||
+                std::fabs(double(end.x) - v.x) > bend_share * g.near_by.position)
+                return -1.0;
         }
         if (p.x != q.x || !whole(p.x)) {
             const double gap = std::floor((double(p.x) + q.x) / 2);
@@ -477,10 +483,6 @@ void place_cuts(const plane_graph& g, segment* s) {
 }
 
 // ---- pieces bent by merged places ------------------------------------------------------
-
-// A cut that lies off its segment by more than this share of the tolerance
-// bends the segment there; less is a crossing rounded to a float.
-constexpr double bend_share = 0.05;
 
 // The most a piece may be bent off its segment, in tolerances: pieces of
 // a segment are looked for that far around it.
