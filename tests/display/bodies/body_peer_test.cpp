@@ -490,12 +490,13 @@ TEST_F(BodyPeer, LinesThroughALatticeMovedByTolerancesCloseEveryOutline) {
 // floats, and bodies widest where they are thinner than the tolerance.
 // Past the run, those two again at other scales, two lines sharing a piece
 // that a crossing of bent pieces lies on, a piece straight down a hair past
-// a well beside a vertex across it, and steep lines leaving one point at
-// nearly one slope, cut a hair to the side of it further down.
+// a well beside a vertex across it, steep lines leaving one point at
+// nearly one slope, cut a hair to the side of it further down, and steep
+// pieces with vertices further than that to the side of their ends.
 TEST_F(BodyPeer, LongSectionsThroughALatticeCloseEveryOutline) {
     if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
     const float scales[] = {0.01f, 1, 1000, 1e6f};
-    for (unsigned seed : seeds(40, {159, 190, 405, 1231, 1501, 1942})) {
+    for (unsigned seed : seeds(40, {159, 190, 405, 1231, 1501, 1942, 3571, 4093})) {
         const float scale = scales[seed % 4];
         const int wells = 20 + int(seed * 7 % 31);
         maker m{std::mt19937(seed), scale};
