@@ -38,7 +38,8 @@ void trace_bodies(const corr_data* lines, plist* bodies, xsec_view* view);
 // Places every outline of the first list into the tree of the second: each
 // goes into the children of the smallest outline that holds it; of equal
 // ones, and among outlines that begin at one place, the smaller id first.
-void nest_bodies(plist* outlines, plist* bodies);
+// The depth tolerance is the section's (body_tolerance).
+void nest_bodies(plist* outlines, plist* bodies, double depth_tolerance);
 
 // 1 when the node lies inside the body, -1 when on its outline, else 0.
 int point_in_body(const poly_point* node, const body_poly* body);

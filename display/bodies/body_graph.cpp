@@ -233,12 +233,21 @@ band band_of(const plane_graph& g, const vertex& p, const vertex& q) {
 // wide that snap rounding leaves open.
 constexpr double cell_half = 0.5;
 
+// A cut that lies off its segment by more than this share of the tolerance
+// bends the segment there; less is a crossing rounded to a float.
+constexpr double bend_share = 0.05;
+
 // The parameter of the vertex along the piece from a to b when the vertex
 // lies on it between its ends (a line touching another, running along it,
-// or passing a hair beside it), else -1. A vertex beside the piece but past
-// its positions lies beside its end, not on it: cut there, the piece would
-// turn back. Nor is a vertex across a well from the piece: cut there, a
-// piece shorter than the tolerance would cross the well and come back.
+// or passing a hair beside it), else -1. A vertex past the piece's
+// positions lies beside its end, not on it: cut there, the piece would turn
+// back. But one past the end's position by less than a float's rounding
+// (bend_share) and further down a steep piece than the depth tolerance is
+// on it: left out, a line leaving the end beside this one is cut there and
+// this one not, and a piece from the vertex crosses this one without a
+// vertex. Nor is a vertex across a well from the piece, a piece straight
+// down in a gap included: cut there, a piece shorter than the tolerance
+// would cross the well and come back.
 double on_piece(const plane_graph& g, int a, int b, int w) {
     const vertex& p = g.vertices[size_t(a)];
     const vertex& q = g.vertices[size_t(b)];
@@ -247,9 +256,13 @@ double on_piece(const plane_graph& g, int a, int b, int w) {
     // The parameter when the place there lies in the vertex's cell.
     const auto on_at = [&](double t) {
         if (t <= end_margin || t >= 1 - end_margin) return -1.0;
-        if (std::fabs(double(q.x) - p.x) > g.near_by.position && (v.x < std::min(p.x, q.x) || v.x > std::max(p.x, q.x)))
-            return -1.0;
-        if (p.x != q.x) {
+        if (std::fabs(double(q.x) - p.x) > g.near_by.position && (v.x < std::min(p.x, q.x) || v.x > std::max(p.x, q.x))) {
+            const vertex& end = (v.x < std::min(p.x, q.x)) == (p.x < q.x) ? p : q;
+            if (std::fabs(double(end.e) - v.e) <= g.near_by.depth ||
+                std::fabs(double(end.x) - v.x) > bend_share * g.near_by.position)
+                return -1.0;
+        }
+        if (p.x != q.x || !whole(p.x)) {
             const double gap = std::floor((double(p.x) + q.x) / 2);
             if (v.x < gap || v.x > gap + 1) return -1.0;
         }
@@ -483,10 +496,6 @@ void place_cuts(const plane_graph& g, segment* s) {
 
 // ---- pieces bent by merged places ------------------------------------------------------
 
-// A cut that lies off its segment by more than this share of the tolerance
-// bends the segment there; less is a crossing rounded to a float.
-constexpr double bend_share = 0.05;
-
 // The most a piece may be bent off its segment, in tolerances: pieces of
 // a segment are looked for that far around it.
 constexpr double bend_pad = 4;
@@ -695,8 +704,9 @@ class bend_mender {
     }
 
     // One round: every bent piece cut at the vertices it passes, or else
-    // where it first crosses a piece of another segment. The places to look
-    // at again: each cut piece's ends and the vertex put in.
+    // where it first crosses a piece of another segment, and every piece
+    // passing that crossing cut there too. The places to look at again:
+    // each cut piece's ends and the vertex put in.
     std::vector<bend_place> cut(const std::set<piece>& bent) {
         std::vector<insert> inserts;
         std::set<piece> crossed;   // each piece is cut at one crossing a round
@@ -713,16 +723,24 @@ class bend_mender {
         const segment& s = g_->segments[size_t(p.seg)];
         const vertex& a = g_->vertices[size_t(vertex_in(s, p.at))];
         const vertex& b = g_->vertices[size_t(vertex_in(s, p.at + 1))];
-        grid_->near(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.e, b.e), std::max(a.e, b.e),
-                    bend_pad * g_->near_by.position, bend_pad * g_->near_by.depth, [&](int j, double lo, double hi) {
-                        if (j == p.seg) return;
-                        const segment& t = g_->segments[size_t(j)];
-                        const size_t first = cut_index(t, lo, false);
-                        size_t last = first;   // the first cut past hi
-                        while (last < t.cuts.size() && t.cuts[last].first <= hi) ++last;
-                        const int from = int(first), to = std::min(pieces_of(t) - 1, int(last));
-                        for (int k = from; k <= to; ++k) look(piece{j, k});
-                    });
+        pieces_near(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.e, b.e), std::max(a.e, b.e), p.seg, look);
+    }
+
+    // Calls look with every piece of a segment but the one given that may
+    // meet the box: those around the stretch of parameters where their
+    // straight segments pass within the widest bend of it.
+    template <class Look>
+    void pieces_near(double x0, double x1, double e0, double e1, int except, Look look) const {
+        const double pad_x = bend_pad * g_->near_by.position, pad_e = bend_pad * g_->near_by.depth;
+        grid_->near(x0, x1, e0, e1, pad_x, pad_e, [&](int j, double lo, double hi) {
+            if (j == except) return;
+            const segment& t = g_->segments[size_t(j)];
+            const size_t first = cut_index(t, lo, false);
+            size_t last = first;   // the first cut past hi
+            while (last < t.cuts.size() && t.cuts[last].first <= hi) ++last;
+            const int from = int(first), to = std::min(pieces_of(t) - 1, int(last));
+            for (int k = from; k <= to; ++k) look(piece{j, k});
+        });
     }
 
     // The vertices of other segments through whose cells the piece passes
@@ -761,6 +779,24 @@ class bend_mender {
         if (w != c && w != d && !in_chain(t, w)) inserts->push_back({o, segment_parameter(vc.x, vc.e, vd.x, vd.e, x, e), w});
         crossed->insert(p);
         crossed->insert(o);
+        cut_passing(w, p, o, inserts);
+    }
+
+    // The vertex put in where two pieces cross is put into every other
+    // piece that passes within the tolerance of it too, as a crossing is
+    // into every segment passing it (cut_at_near_crossings): a piece two
+    // lines share, or one running a hair beside, would pass the place
+    // without a vertex, and the pieces about it cross there.
+    void cut_passing(int w, piece p, piece o, std::vector<insert>* inserts) const {
+        const vertex& v = g_->vertices[size_t(w)];
+        pieces_near(v.x, v.x, v.e, v.e, p.seg, [&](piece n) {
+            if (n.seg == o.seg) return;
+            const segment& t = g_->segments[size_t(n.seg)];
+            const int c = vertex_in(t, n.at), d = vertex_in(t, n.at + 1);
+            if (w == c || w == d || in_chain(t, w)) return;
+            const double along = on_piece(*g_, c, d, w);
+            if (along > 0) inserts->push_back({n, along, w});
+        });
     }
 
     // The vertices put into their pieces, from the last piece of a segment

@@ -198,8 +198,13 @@ struct plane_graph {
     // The vertex at a crossing; a crossing next to a vertex already there
     // (three lines through one place, a point just off a line) is that one,
     // but for a vertex in the gap across a well: merged with it, the lines
-    // would cross the well and come back.
-    int crossing_at(double x, double e) {
+    // would cross the well and come back. The crossing is taken at the
+    // float place its vertex would keep, and held to the others as they are
+    // kept: held in doubles before it is rounded, a crossing a hair past the
+    // tolerance of another would be kept within it, two vertices of one
+    // place.
+    int crossing_at(double exact_x, double exact_e) {
+        const double x = float(exact_x), e = float(exact_e);
         const int64_t cx = cell_of(x, cell_tolerances * near_by.position);
         const int64_t ce = cell_of(e, cell_tolerances * near_by.depth);
         const auto [x0, x1] = cells_within(x, near_by.position, near_crossing_reach);

@@ -82,32 +82,31 @@ bool first_two_crossings(ring_view ring, double x, crossing* first, crossing* se
 
 // Halfway between the first two crossings of the vertical line at x, if
 // the ring turns there as it does as a whole (turn: twice its signed area;
-// where that is none, either way will do), and the depth between them.
-// Where lines meet at a well within the tolerance, each keeps its own
-// point, so an outline may fold over itself by a hair beside the well; the
-// ring turns the other way in the fold, and a point there lies in the
-// neighbouring body.
-bool inner_point_at(ring_view ring, double x, double turn, place* out, double* opening) {
+// where that is none, either way will do), and how far apart the two
+// crossings lie. Where lines meet at a well within the tolerance, each
+// keeps its own point, so an outline may fold over itself by a hair beside
+// the well; the ring turns the other way in the fold, and a point there
+// lies in the neighbouring body.
+bool inner_point_at(ring_view ring, double x, double turn, place* out, double* thickness) {
     crossing first{}, second{};
     if (!first_two_crossings(ring, x, &first, &second)) return false;
     if (!(second.e > first.e) || (turn != 0 && first.forward != (turn > 0))) return false;
     *out = {x, (first.e + second.e) / 2};
-    *opening = second.e - first.e;
+    *thickness = second.e - first.e;
     return true;
 }
 
-// How many stretches an outline's point is chosen among.
-constexpr size_t stretches_tried = 4;
+// How many stretches are tried for a point where the ring is thick before
+// the thickest of them is taken.
+constexpr size_t stretches_tried = 32;
 
 // A point strictly inside the ring: on the vertical line halfway across one
-// of the widest stretches between two of its positions that follow each
-// other, halfway between the first two crossings there; of the few widest
-// stretches not taken by a fold, the one where the ring is deepest (turn:
-// twice the ring's signed area). An outline may run on from its body as a
-// sliver a hair thick, as wide as the body or wider: a point in the sliver
-// lies as near the neighbouring outlines as their nodes at a well may lie
-// apart, and may fall inside one of them.
-bool inner_point(ring_view ring, double turn, place* out) {
+// of the stretches between two of its positions that follow each other,
+// halfway between the first two crossings there; of the widest stretches,
+// the first where the ring is thick (see nest_bodies), else the thickest
+// of them; a stretch taken by a fold is passed over (turn: twice the ring's
+// signed area).
+bool inner_point(ring_view ring, double turn, double thick, place* out) {
     // Most outlines have a few nodes: their positions are sorted on the stack.
     std::array<double, 32> few;
     std::vector<double> many;
@@ -118,26 +117,34 @@ bool inner_point(ring_view ring, double turn, place* out) {
     }
     for (size_t i = 0; i < ring.size(); ++i) xs[i] = ring[i].x;
     std::sort(xs, xs + ring.size());
+    size_t widest = 0;
+    for (size_t i = 0; i + 1 < ring.size(); ++i)
+        if (xs[i + 1] - xs[i] > xs[widest + 1] - xs[widest]) widest = i;
+    if (!(xs[widest + 1] > xs[widest])) return false;
+    double best = -1;
+    const auto try_stretch = [&](size_t i) {
+        place at{};
+        double thickness = 0;
+        if (!inner_point_at(ring, (xs[i] + xs[i + 1]) / 2, turn, &at, &thickness) || !(thickness > best)) return false;
+        best = thickness;
+        *out = at;
+        return thickness > thick;
+    };
+    if (try_stretch(widest)) return true;
     std::vector<size_t> by_width;
     for (size_t i = 0; i + 1 < ring.size(); ++i)
-        if (xs[i + 1] > xs[i]) by_width.push_back(i);
-    std::sort(by_width.begin(), by_width.end(), [xs](size_t a, size_t b) {
+        if (i != widest && xs[i + 1] > xs[i]) by_width.push_back(i);
+    const auto wider = [xs](size_t a, size_t b) {
         const double wa = xs[a + 1] - xs[a], wb = xs[b + 1] - xs[b];
         return wa != wb ? wa > wb : a < b;
-    });
-    size_t found = 0;
-    double deepest = 0;
-    for (size_t i : by_width) {
-        place at{};
-        double opening = 0;
-        if (!inner_point_at(ring, (xs[i] + xs[i + 1]) / 2, turn, &at, &opening)) continue;
-        if (found == 0 || opening > deepest) {
-            *out = at;
-            deepest = opening;
-        }
-        if (++found == stretches_tried) break;
+    };
+    const size_t tried = std::min(by_width.size(), stretches_tried);
+    std::partial_sort(by_width.begin(), by_width.begin() + long(tried), by_width.end(), wider);
+    for (size_t k = 0; k < by_width.size(); ++k) {
+        if (k == tried) std::sort(by_width.begin() + long(tried), by_width.end(), wider);
+        if (try_stretch(by_width[k]) || (k + 1 >= tried && best >= 0)) return true;
     }
-    return found > 0;
+    return best >= 0;
 }
 
 bool ring_holds(ring_view ring, place p) {
@@ -174,7 +181,10 @@ struct outlines_of {
     std::vector<extent> extents;
     std::vector<node_place> places;
 
-    explicit outlines_of(plist* list) {
+    // The least thickness of a ring at its inner point (see nest_bodies).
+    double thick = 0;
+
+    outlines_of(plist* list, double thick_enough) : thick(thick_enough) {
         const auto count = static_cast<size_t>(plist_count(list));
         all.reserve(count);
         extents.reserve(count);
@@ -201,7 +211,7 @@ struct outlines_of {
             x.emin = i ? std::min(x.emin, p.e) : p.e;
             x.emax = i ? std::max(x.emax, p.e) : p.e;
         }
-        o.has_inner = r.size() >= 3 && inner_point(r, turn, &o.inner);
+        o.has_inner = r.size() >= 3 && inner_point(r, turn, thick, &o.inner);
         all.push_back(o);
         extents.push_back(x);
     }
@@ -284,8 +294,17 @@ private:
 // same position the outline reaching the greater depth comes first, then
 // the one with the smaller id (the order the outlines were traced in, which
 // their list need not keep).
-void nest_bodies(plist* outlines, plist* bodies) {
-    outlines_of of(outlines);
+//
+// The outlines agree with the graph they were traced from up to a node at
+// a well, where each line keeps its own point, within the depth tolerance
+// of the place the outlines share (see body_trace.cpp). So the point an
+// outline is tried at lies where the ring is more than four depth
+// tolerances thick, more than one from where the graph's face ends on
+// either side, where a neighbour's outline cannot reach: in a sliver of two
+// lines meeting at a well, a neighbour ending on the other line's point
+// there crosses the sliver, and the outline would be nested in it.
+void nest_bodies(plist* outlines, plist* bodies, double depth_tolerance) {
+    outlines_of of(outlines, 4 * depth_tolerance);
     std::vector<outline>& all = of.all;
     {
         const box_grid grid(of);

@@ -399,7 +399,7 @@ void trace_bodies(const corr_data* lines, plist* bodies, xsec_view* view) {
                 outlines_of_lines(&inner, lines, {&lenses, true}, &outlines, view, near_by);
             }
         }
-        nest_bodies(&outlines, bodies);
+        nest_bodies(&outlines, bodies, near_by.depth);
     } catch (const std::bad_alloc&) {
         err_set("trace_bodies", ERR_MEMORY, "", nullptr);
     }

@@ -5,7 +5,8 @@
 // its lower one or touching both at its middle points, lenses whose lines
 // cross, a line that goes back and forth, points without a depth, and a
 // line that steps straight or nearly straight down inside a gap, crossed on
-// and off the step, and a body folding over itself beside a well.
+// and off the step, a body folding over itself beside a well, and a body
+// widest where it is a sliver at a well.
 #include "display/bodies/body_build.h"
 #include "display/bodies/body_tree.h"
 
@@ -288,6 +289,24 @@ TEST_F(BodyCases, ABodyFoldingOverItselfBesideAWellIsNotNestedInItsNeighbour) {
     body_poly* wedge = body_around(s.xs, 1.2f, 1380);
     ASSERT_NE(wedge, nullptr);
     EXPECT_NEAR(area_of(wedge), 20, 0.01);
+    for (auto [b, parent] : tree_of(s.xs)) EXPECT_EQ(parent, nullptr) << "body " << b->id;
+}
+
+// A line leaving another in a gap and coming back to within the tolerance
+// of it well before the next well, so that the body between them is widest
+// where it is thinner than the tolerance; a third line leaves the well from
+// the chained place there, and the layer above ends on its point, across
+// that sliver. The body is still a body of its own beside the layer.
+TEST_F(BodyCases, ABodyWidestWhereItIsASliverIsNotNestedInItsNeighbour) {
+    add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
+    add_line(s.xs, {{1, 1100}, {2, 1100}, {3, 1100}});
+    add_line(s.xs, {{1.5f, 1100}, {1.6f, 1150}, {1.75f, 1100.0015f}, {2, 1100.0005f}});
+    add_line(s.xs, {{2, 1100.0009f}, {3, 1050}});
+    add_line(s.xs, {{1, 1500}, {2, 1500}, {3, 1500}});
+    expect_whole(1000, 1500);
+    body_poly* pocket = body_around(s.xs, 1.6f, 1120);
+    ASSERT_NE(pocket, nullptr);
+    EXPECT_NEAR(area_of(pocket), 6.25, 0.01);
     for (auto [b, parent] : tree_of(s.xs)) EXPECT_EQ(parent, nullptr) << "body " << b->id;
 }
 

@@ -2,6 +2,7 @@
 // every area the lines enclose is a body, none is lost, and a rebuild after
 // a point moved across another line keeps what matching bodies had.
 #include "display/bodies/body_build.h"
+#include "display/bodies/body_graph.h"
 #include "display/bodies/body_tree.h"
 #include "store/xsection/xsec_correlations.h"
 
@@ -183,6 +184,20 @@ TEST(BodyCrossingRandom, CrossingsAFewTolerancesApartCloseEveryOutline) {
     double covered = 0;
     for (const body_poly* b = first_body(&s.xs->polygons); b; b = next_body(b)) covered += area_of(b);
     EXPECT_NEAR(covered, 1000.0, 0.05);
+}
+
+// Crossings are one place when the places their vertices keep (floats) lie
+// within the tolerance, as every check of the bodies reads them: two
+// crossings a hair more than the depth tolerance apart as computed, but
+// eight float steps apart once kept (at 1200 a step is 1/8192), are one
+// vertex; one more step apart, they are two.
+TEST(BodyCrossingPlaces, CrossingsWithinTheToleranceAsKeptAreOneVertex) {
+    body_graph::plane_graph g;
+    g.near_by = {1e-5, 1e-3};
+    const int first = g.crossing_at(1.5, 1200 + 1.0 / 8192);
+    EXPECT_EQ(g.crossing_at(1.5, 1200.00113), first);
+    EXPECT_NE(g.crossing_at(1.5, 1200.0012), first);
+    EXPECT_EQ(g.vertices.size(), 2u);
 }
 
 TEST(BodyCrossingRebuild, APointMovedAcrossALineAndBack) {

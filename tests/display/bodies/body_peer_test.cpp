@@ -494,14 +494,21 @@ TEST_F(BodyPeer, LinesThroughALatticeMovedByTolerancesCloseEveryOutline) {
 // Long sections of 20 to 50 wells through a lattice moved by tolerances,
 // every line over up to six gaps: touches, stars and near misses in every
 // mix, many to a section. Among them steep lines passing a hair beside
-// where others cross, and pieces shorter than the tolerance beside a well.
+// where others cross, pieces shorter than the tolerance beside a well,
+// crossings a hair past the tolerance apart until their places are kept as
+// floats, and bodies widest where they are thinner than the tolerance.
+// Past the run, those two again at other scales, two lines sharing a piece
+// that a crossing of bent pieces lies on, a piece straight down a hair past
+// a well beside a vertex across it, steep lines leaving one point at
+// nearly one slope, cut a hair to the side of it further down, and steep
+// pieces with vertices further than that to the side of their ends.
 TEST_F(BodyPeer, LongSectionsThroughALatticeCloseEveryOutline) {
     if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
     const float scales[] = {0.01f, 1, 1000, 1e6f};
-    // Past the run, sections where a body was once nested inside its
-    // neighbour.
-    for (unsigned seed : seeds(40, {109, 159})) {
-        if (seed == 17) continue;   // a crossing's node: not mended yet
+    // Past the run, sections where two crossings were read as one place, a
+    // body was nested inside its neighbour, or a steep or shared piece missed
+    // a vertex where its lines met.
+    for (unsigned seed : seeds(40, {109, 159, 190, 405, 1231, 1501, 1942, 3571, 4093})) {
         const float scale = scales[seed % 4];
         const int wells = 20 + int(seed * 7 % 31);
         maker m{std::mt19937(seed), scale};
