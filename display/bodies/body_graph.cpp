@@ -59,32 +59,21 @@ void merge_well_places(plane_graph* g, const std::vector<std::pair<float, float>
     }
 }
 
-int root_index(std::vector<int>* parent, int k) {
-    while ((*parent)[size_t(k)] != k) k = (*parent)[size_t(k)] = (*parent)[size_t((*parent)[size_t(k)])];
-    return k;
-}
-
 // A point in a gap within the tolerance of another point (a line stepping
 // off a hair to the side of where it starts, or of where another line
 // passes) is that point's place too, as a crossing within the tolerance of
 // a vertex is that vertex: left apart, the short piece between them bends
 // no line, but the lines through the one place pass the other without a
-// vertex. Points so linked, or chained by such links, take the place of
-// one at a well among them, else the first by position and depth.
+// vertex. The points are taken by position and depth: a point takes the
+// place of a point at a well within its tolerance, else of the first point
+// before it within its tolerance that keeps its own place, else keeps its
+// own. So no point moves by more than the tolerance; two places left
+// within the tolerance of each other are told apart as any two vertices are
+// (a segment passing within the tolerance of one is cut there).
 void merge_gap_places(plane_graph* g, const std::vector<std::pair<float, float>>& at) {
     const double dx = g->near_by.position, de = g->near_by.depth;
-    std::vector<int> parent;   // made when the first link is found
-    const auto link = [&](size_t i, size_t k) {
-        if (parent.empty()) {
-            parent.resize(at.size());
-            for (size_t n = 0; n < at.size(); ++n) parent[n] = int(n);
-        }
-        // The root of a group is a point at a well when it has one, else its first.
-        const int a = root_index(&parent, int(i)), b = root_index(&parent, int(k));
-        const bool a_well = whole(at[size_t(a)].first), b_well = whole(at[size_t(b)].first);
-        const bool a_first = a_well != b_well ? a_well : a < b;
-        parent[size_t(a_first ? b : a)] = a_first ? a : b;
-    };
+    std::vector<int> place(at.size());   // the point whose place each takes
+    for (size_t i = 0; i < at.size(); ++i) place[i] = int(i);
     for (size_t i = 0; i < at.size(); ++i) {
         const auto [x, e] = at[i];
         if (whole(x)) continue;
@@ -92,20 +81,22 @@ void merge_gap_places(plane_graph* g, const std::vector<std::pair<float, float>>
         // depths within the tolerance.
         const auto next_run = [&at](auto run) { return std::upper_bound(run, at.end(), std::pair{run->first, HUGE_VALF}); };
         auto run = std::lower_bound(at.begin(), at.end(), std::pair{float(x - dx), -HUGE_VALF});
+        int taken = -1;
         for (; run != at.end() && double(run->first) - x <= dx; run = next_run(run)) {
             if (std::fabs(double(run->first) - x) > dx) continue;
             auto it = std::lower_bound(run, at.end(), std::pair{run->first, float(e - de)});
-            for (; it != at.end() && it->first == run->first && double(it->second) - e <= de; ++it)
-                if (it - at.begin() != long(i) && std::fabs(double(it->second) - e) <= de)
-                    link(i, size_t(it - at.begin()));
+            for (; it != at.end() && it->first == run->first && double(it->second) - e <= de; ++it) {
+                const size_t k = size_t(it - at.begin());
+                if (k == i || std::fabs(double(it->second) - e) > de) continue;
+                const bool well = whole(it->first);
+                if (!well && (k > i || place[k] != int(k))) continue;
+                if (taken < 0 || (well && !whole(at[size_t(taken)].first))) taken = int(k);
+            }
         }
-    }
-    if (parent.empty()) return;
-    for (size_t i = 0; i < at.size(); ++i) {
-        const int r = root_index(&parent, int(i));
-        if (size_t(r) == i) continue;
-        const auto own = g->merged_places.find(at[size_t(r)]);
-        g->merged_places[at[i]] = own == g->merged_places.end() ? at[size_t(r)] : own->second;
+        if (taken < 0) continue;
+        place[i] = taken;
+        const auto own = g->merged_places.find(at[size_t(taken)]);
+        g->merged_places[at[i]] = own == g->merged_places.end() ? at[size_t(taken)] : own->second;
     }
 }
 
@@ -601,23 +592,37 @@ class segment_grid {
 // Every bent piece is cut again, as the segments were, at the vertices it
 // passes and where it crosses another piece, until nothing is left to cut.
 // Pieces bend only at the places plane_graph::bends names; the pieces a
-// bent one may meet are found among the segments that pass near it.
+// bent one may meet are found among the segments that pass near it. A
+// segment cut at two vertices a tolerance or two apart across it may also
+// turn back between them, unbent, and its next piece cross a piece of
+// another line there (lines crossing at nearly one place): once no bent
+// piece is left to cut, pieces that still cross are found by a sweep and
+// cut the same way, and what that bends mended again, until the sweep
+// finds nothing it can cut.
 class bend_mender {
   public:
     explicit bend_mender(plane_graph* g) : g_(g) {}
 
-    // Rounds until a round cuts nothing. That ends: a round that goes on
-    // has put a vertex into a segment's chain that lacked it, a chain never
-    // takes a vertex twice, and the vertices a round makes are crossings
-    // with no vertex of their gap within the tolerance (crossing_at), so
-    // there are finitely many of them in the section's extent.
+    // Rounds until a round cuts nothing and the sweep finds nothing to cut.
+    // That ends: a round that goes on has put a vertex into a segment's
+    // chain that lacked it, a chain never takes a vertex twice, and the
+    // vertices a round makes are crossings with no vertex of their gap
+    // within the tolerance (crossing_at), so there are finitely many of
+    // them in the section's extent.
     void mend() {
         std::vector<bend_place> places = std::move(g_->bends);
-        while (!places.empty()) {
-            const std::set<piece> bent = bent_pieces(places);
-            if (bent.empty()) return;
+        for (;;) {
+            while (!places.empty()) {
+                const std::set<piece> bent = bent_pieces(places);
+                if (bent.empty()) break;
+                if (!grid_) grid_ = std::make_unique<segment_grid>(*g_);
+                places = cut(bent);
+            }
+            const std::set<piece> crossing = crossing_pieces();
+            if (crossing.empty()) return;
             if (!grid_) grid_ = std::make_unique<segment_grid>(*g_);
-            places = cut(bent);
+            places = cut(crossing);
+            if (places.empty()) return;
         }
     }
 
@@ -667,6 +672,46 @@ class bend_mender {
         for (size_t k = 0; k < s.cuts.size(); ++k)
             if (s.cuts[k].second == w) at.push_back(int(k) + 1);
         return at;
+    }
+
+    // The pieces that cross a piece of another segment inside both, found
+    // by a sweep along the section as the segments' crossings are
+    // (cut_at_crossings).
+    std::set<piece> crossing_pieces() const {
+        struct span {
+            float x0, x1, e0, e1;
+            piece p;
+            int a, b;
+        };
+        std::vector<span> spans;
+        for (size_t i = 0; i < g_->segments.size(); ++i) {
+            const segment& s = g_->segments[i];
+            for (int k = 0; k < pieces_of(s); ++k) {
+                const int a = vertex_in(s, k), b = vertex_in(s, k + 1);
+                if (a == b) continue;
+                const vertex& p = g_->vertices[size_t(a)];
+                const vertex& q = g_->vertices[size_t(b)];
+                spans.push_back({std::min(p.x, q.x), std::max(p.x, q.x), std::min(p.e, q.e), std::max(p.e, q.e), {int(i), k}, a, b});
+            }
+        }
+        std::sort(spans.begin(), spans.end(), [](const span& m, const span& n) { return std::tie(m.x0, m.p) < std::tie(n.x0, n.p); });
+        std::set<piece> out;
+        std::vector<size_t> active;
+        for (size_t j = 0; j < spans.size(); ++j) {
+            const span& n = spans[j];
+            std::erase_if(active, [&](size_t i) { return spans[i].x1 < n.x0; });
+            for (size_t i : active) {
+                const span& m = spans[i];
+                if (m.e1 < n.e0 || n.e1 < m.e0 || m.p.seg == n.p.seg) continue;
+                if (m.a == n.a || m.a == n.b || m.b == n.a || m.b == n.b) continue;
+                double t = 0, x = 0, e = 0;
+                if (!pieces_cross(*g_, m.a, m.b, n.a, n.b, &t, &x, &e)) continue;
+                out.insert(m.p);
+                out.insert(n.p);
+            }
+            active.push_back(j);
+        }
+        return out;
     }
 
     // The bent pieces beside the places given.
@@ -816,6 +861,7 @@ void add_edges(plane_graph* g) {
         piece(from, s.v, s.corr, int(i));
     }
 }
+
 
 } // namespace
 
