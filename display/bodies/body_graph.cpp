@@ -862,7 +862,6 @@ void add_edges(plane_graph* g) {
     }
 }
 
-
 } // namespace
 
 void add_lines(plane_graph* g, const corr_data* lines, line_choice choice) {
