@@ -796,10 +796,41 @@ class bend_mender {
         crossed->insert(o);
     }
 
+    // A piece two lines share is one edge of the graph: a vertex put into
+    // one of them goes into every piece of another segment between the same
+    // two vertices, else the piece left whole would run beside the cut one.
+    void add_twins(std::vector<insert>* inserts) const {
+        const auto key = [](int a, int b) { return uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b)); };
+        std::unordered_map<uint64_t, std::vector<piece>> twins;
+        for (const insert& n : *inserts) {
+            const segment& s = g_->segments[size_t(n.where.seg)];
+            twins.try_emplace(key(vertex_in(s, n.where.at), vertex_in(s, n.where.at + 1)));
+        }
+        if (twins.empty()) return;
+        for (size_t i = 0; i < g_->segments.size(); ++i) {
+            const segment& s = g_->segments[i];
+            for (int k = 0; k < pieces_of(s); ++k)
+                if (const auto it = twins.find(key(vertex_in(s, k), vertex_in(s, k + 1))); it != twins.end())
+                    it->second.push_back({int(i), k});
+        }
+        const size_t given = inserts->size();
+        for (size_t i = 0; i < given; ++i) {
+            const insert n = (*inserts)[i];
+            const segment& s = g_->segments[size_t(n.where.seg)];
+            const int a = vertex_in(s, n.where.at);
+            for (const piece& o : twins[key(a, vertex_in(s, n.where.at + 1))]) {
+                if (o.seg == n.where.seg) continue;
+                const bool same_way = vertex_in(g_->segments[size_t(o.seg)], o.at) == a;
+                inserts->push_back({o, same_way ? n.along : 1 - n.along, n.w});
+            }
+        }
+    }
+
     // The vertices put into their pieces, from the last piece of a segment
     // back, so that the places of the pieces before stay as they were; the
     // places to look at again.
     std::vector<bend_place> apply(std::vector<insert>* inserts) {
+        add_twins(inserts);
         std::sort(inserts->begin(), inserts->end());
         std::vector<bend_place> again;
         for (size_t i = inserts->size(); i-- > 0;) {
@@ -861,6 +892,8 @@ void add_edges(plane_graph* g) {
         piece(from, s.v, s.corr, int(i));
     }
 }
+
+
 
 } // namespace
 
