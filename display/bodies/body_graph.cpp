@@ -596,14 +596,14 @@ class segment_grid {
 // segment cut at two vertices a tolerance or two apart across it may also
 // turn back between them, unbent, and its next piece cross a piece of
 // another line there (lines crossing at nearly one place): once no bent
-// piece is left to cut, pieces that still cross are found by a sweep and
-// cut the same way, and what that bends mended again, until the sweep
-// finds nothing it can cut.
+// piece is left to cut, the bent pieces and those beside them that still
+// cross a piece are cut the same way, and what that bends mended again,
+// until nothing is left that can be cut.
 class bend_mender {
   public:
     explicit bend_mender(plane_graph* g) : g_(g) {}
 
-    // Rounds until a round cuts nothing and the sweep finds nothing to cut.
+    // Rounds until a round cuts nothing and no crossing piece can be cut.
     // That ends: a round that goes on has put a vertex into a segment's
     // chain that lacked it, a chain never takes a vertex twice, and the
     // vertices a round makes are crossings with no vertex of their gap
@@ -618,9 +618,9 @@ class bend_mender {
                 if (!grid_) grid_ = std::make_unique<segment_grid>(*g_);
                 places = cut(bent);
             }
+            if (!grid_) grid_ = std::make_unique<segment_grid>(*g_);
             const std::set<piece> crossing = crossing_pieces();
             if (crossing.empty()) return;
-            if (!grid_) grid_ = std::make_unique<segment_grid>(*g_);
             places = cut(crossing);
             if (places.empty()) return;
         }
@@ -674,44 +674,42 @@ class bend_mender {
         return at;
     }
 
-    // The pieces that cross a piece of another segment inside both, found
-    // by a sweep along the section as the segments' crossings are
-    // (cut_at_crossings).
+    // The pieces that cross a piece of another segment inside both. Pieces
+    // of a segment that runs straight through its cuts cross no piece of
+    // another such segment (their crossings were cut), so the pieces
+    // tried are the bent ones and those beside them (a piece beside a bent
+    // one may cross where the bent one turned the segment back), each with
+    // the pieces near it.
     std::set<piece> crossing_pieces() const {
-        struct span {
-            float x0, x1, e0, e1;
-            piece p;
-            int a, b;
-        };
-        std::vector<span> spans;
+        std::set<piece> out;
         for (size_t i = 0; i < g_->segments.size(); ++i) {
             const segment& s = g_->segments[i];
+            int last = -1;   // the last piece tried
             for (int k = 0; k < pieces_of(s); ++k) {
-                const int a = vertex_in(s, k), b = vertex_in(s, k + 1);
-                if (a == b) continue;
-                const vertex& p = g_->vertices[size_t(a)];
-                const vertex& q = g_->vertices[size_t(b)];
-                spans.push_back({std::min(p.x, q.x), std::max(p.x, q.x), std::min(p.e, q.e), std::max(p.e, q.e), {int(i), k}, a, b});
+                if (!bent(s, k)) continue;
+                for (int j = std::max(k - 1, last + 1); j <= std::min(k + 1, pieces_of(s) - 1); ++j) {
+                    add_crossing(piece{int(i), j}, &out);
+                    last = j;
+                }
             }
-        }
-        std::sort(spans.begin(), spans.end(), [](const span& m, const span& n) { return std::tie(m.x0, m.p) < std::tie(n.x0, n.p); });
-        std::set<piece> out;
-        std::vector<size_t> active;
-        for (size_t j = 0; j < spans.size(); ++j) {
-            const span& n = spans[j];
-            std::erase_if(active, [&](size_t i) { return spans[i].x1 < n.x0; });
-            for (size_t i : active) {
-                const span& m = spans[i];
-                if (m.e1 < n.e0 || n.e1 < m.e0 || m.p.seg == n.p.seg) continue;
-                if (m.a == n.a || m.a == n.b || m.b == n.a || m.b == n.b) continue;
-                double t = 0, x = 0, e = 0;
-                if (!pieces_cross(*g_, m.a, m.b, n.a, n.b, &t, &x, &e)) continue;
-                out.insert(m.p);
-                out.insert(n.p);
-            }
-            active.push_back(j);
         }
         return out;
+    }
+
+    // The piece and the pieces of other segments it crosses, into the set.
+    void add_crossing(piece p, std::set<piece>* out) const {
+        const segment& s = g_->segments[size_t(p.seg)];
+        const int a = vertex_in(s, p.at), b = vertex_in(s, p.at + 1);
+        if (a == b) return;
+        near_pieces(p, [&](piece o) {
+            const segment& t = g_->segments[size_t(o.seg)];
+            const int c = vertex_in(t, o.at), d = vertex_in(t, o.at + 1);
+            double along = 0, x = 0, e = 0;
+            if (c == d || a == c || a == d || b == c || b == d) return;
+            if (!pieces_cross(*g_, a, b, c, d, &along, &x, &e)) return;
+            out->insert(p);
+            out->insert(o);
+        });
     }
 
     // The bent pieces beside the places given.
