@@ -621,6 +621,8 @@ class bend_mender {
             if (!grid_) grid_ = std::make_unique<segment_grid>(*g_);
             const std::set<piece> crossing = crossing_pieces();
             if (crossing.empty()) return;
+            places = reorder(crossing);
+            if (!places.empty()) continue;
             places = cut(crossing);
             if (places.empty()) return;
         }
@@ -710,6 +712,65 @@ class bend_mender {
             out->insert(p);
             out->insert(o);
         });
+    }
+
+    // A segment's chain may meet two vertices within the tolerance of each
+    // other in the wrong order: it comes to one, goes on to the other, and
+    // its piece from there passes the first again (or the other way round),
+    // crossing the pieces of other lines through it. A crossing piece whose
+    // chain has such a vertex right before (or after) it takes the vertex
+    // into it, out of the place where the chain met it, where the piece
+    // before (or after) then passes it no more: the segment meets the vertex
+    // once. One change to a segment a round; the places to look at again,
+    // none where no chain changed.
+    std::vector<bend_place> reorder(const std::set<piece>& crossing) {
+        std::vector<bend_place> again;
+        std::set<int> changed;
+        for (const piece& p : crossing) {
+            segment& s = g_->segments[size_t(p.seg)];
+            if (changed.count(p.seg)) continue;
+            const int a = vertex_in(s, p.at), b = vertex_in(s, p.at + 1);
+            auto& c = s.cuts;
+            // The vertex before a (a run of cuts at it), and the one before the run.
+            if (p.at >= 2) {
+                const int w = vertex_in(s, p.at - 1);
+                int first = p.at - 1;
+                while (first > 1 && vertex_in(s, first - 1) == w) --first;
+                const int before = vertex_in(s, first - 1);
+                if (w != a && w != b && on_piece(*g_, a, b, w) > 0 && (before == a || on_piece(*g_, before, a, w) <= 0)) {
+                    // Chain: before, w.., a, b  ->  before, a, w, b (the cuts' parameters kept in order).
+                    const size_t i = size_t(first - 1), k = size_t(p.at - 1);   // cut indices of the run's first and of a
+                    const double t0 = c[i].first, t1 = c[k].first;
+                    c.erase(c.begin() + long(i), c.begin() + long(k));
+                    c[i] = {t0, a};
+                    c.insert(c.begin() + long(i) + 1, {t1, w});
+                    again.push_back({p.seg, a, t0});
+                    again.push_back({p.seg, w, t1});
+                    changed.insert(p.seg);
+                    continue;
+                }
+            }
+            // The vertex after b (a run of cuts at it), and the one after the run.
+            if (p.at + 2 <= int(c.size())) {
+                const int w = vertex_in(s, p.at + 2);
+                int last = p.at + 2;
+                while (last + 1 <= int(c.size()) && vertex_in(s, last + 1) == w) ++last;
+                const int after = vertex_in(s, last + 1);
+                if (w != a && w != b && on_piece(*g_, a, b, w) > 0 && (after == b || on_piece(*g_, b, after, w) <= 0)) {
+                    // Chain: a, b, w.., after  ->  a, w, b, after.
+                    const size_t k = size_t(p.at), l = size_t(last - 1);   // cut indices of b and of the run's last
+                    const double t0 = c[k].first, t1 = c[l].first;
+                    c.erase(c.begin() + long(k) + 1, c.begin() + long(l) + 1);
+                    c[k] = {t0, w};
+                    c.insert(c.begin() + long(k) + 1, {t1, b});
+                    again.push_back({p.seg, w, t0});
+                    again.push_back({p.seg, b, t1});
+                    changed.insert(p.seg);
+                    continue;
+                }
+            }
+        }
+        return again;
     }
 
     // The bent pieces beside the places given.
@@ -890,6 +951,7 @@ void add_edges(plane_graph* g) {
         piece(from, s.v, s.corr, int(i));
     }
 }
+
 
 
 
