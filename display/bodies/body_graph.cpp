@@ -608,7 +608,8 @@ class bend_mender {
     // chain that lacked it, a chain never takes a vertex twice, and the
     // vertices a round makes are crossings with no vertex of their gap
     // within the tolerance (crossing_at), so there are finitely many of
-    // them in the section's extent.
+    // them in the section's extent; a reorder takes a place where a chain
+    // passes a vertex without meeting it away and makes none.
     void mend() {
         std::vector<bend_place> places = std::move(g_->bends);
         for (;;) {
