@@ -60,32 +60,21 @@ void merge_well_places(plane_graph* g, const std::vector<std::pair<float, float>
     }
 }
 
-int root_index(std::vector<int>* parent, int k) {
-    while ((*parent)[size_t(k)] != k) k = (*parent)[size_t(k)] = (*parent)[size_t((*parent)[size_t(k)])];
-    return k;
-}
-
 // A point in a gap within the tolerance of another point (a line stepping
 // off a hair to the side of where it starts, or of where another line
 // passes) is that point's place too, as a crossing within the tolerance of
 // a vertex is that vertex: left apart, the short piece between them bends
 // no line, but the lines through the one place pass the other without a
-// vertex. Points so linked, or chained by such links, take the place of
-// one at a well among them, else the first by position and depth.
+// vertex. The points are taken by position and depth: a point takes the
+// place of a point at a well within its tolerance, else of the first point
+// before it within its tolerance that keeps its own place, else keeps its
+// own. So no point moves by more than the tolerance; two places left
+// within the tolerance of each other are told apart as any two vertices are
+// (a segment passing within the tolerance of one is cut there).
 void merge_gap_places(plane_graph* g, const std::vector<std::pair<float, float>>& at) {
     const double dx = g->near_by.position, de = g->near_by.depth;
-    std::vector<int> parent;   // made when the first link is found
-    const auto link = [&](size_t i, size_t k) {
-        if (parent.empty()) {
-            parent.resize(at.size());
-            for (size_t n = 0; n < at.size(); ++n) parent[n] = int(n);
-        }
-        // The root of a group is a point at a well when it has one, else its first.
-        const int a = root_index(&parent, int(i)), b = root_index(&parent, int(k));
-        const bool a_well = whole(at[size_t(a)].first), b_well = whole(at[size_t(b)].first);
-        const bool a_first = a_well != b_well ? a_well : a < b;
-        parent[size_t(a_first ? b : a)] = a_first ? a : b;
-    };
+    std::vector<int> place(at.size());   // the point whose place each takes
+    for (size_t i = 0; i < at.size(); ++i) place[i] = int(i);
     for (size_t i = 0; i < at.size(); ++i) {
         const auto [x, e] = at[i];
         if (whole(x)) continue;
@@ -93,20 +82,22 @@ void merge_gap_places(plane_graph* g, const std::vector<std::pair<float, float>>
         // depths within the tolerance.
         const auto next_run = [&at](auto run) { return std::upper_bound(run, at.end(), std::pair{run->first, HUGE_VALF}); };
         auto run = std::lower_bound(at.begin(), at.end(), std::pair{float(x - dx), -HUGE_VALF});
+        int taken = -1;
         for (; run != at.end() && double(run->first) - x <= dx; run = next_run(run)) {
             if (std::fabs(double(run->first) - x) > dx) continue;
             auto it = std::lower_bound(run, at.end(), std::pair{run->first, float(e - de)});
-            for (; it != at.end() && it->first == run->first && double(it->second) - e <= de; ++it)
-                if (it - at.begin() != long(i) && std::fabs(double(it->second) - e) <= de)
-                    link(i, size_t(it - at.begin()));
+            for (; it != at.end() && it->first == run->first && double(it->second) - e <= de; ++it) {
+                const size_t k = size_t(it - at.begin());
+                if (k == i || std::fabs(double(it->second) - e) > de) continue;
+                const bool well = whole(it->first);
+                if (!well && (k > i || place[k] != int(k))) continue;
+                if (taken < 0 || (well && !whole(at[size_t(taken)].first))) taken = int(k);
+            }
         }
-    }
-    if (parent.empty()) return;
-    for (size_t i = 0; i < at.size(); ++i) {
-        const int r = root_index(&parent, int(i));
-        if (size_t(r) == i) continue;
-        const auto own = g->merged_places.find(at[size_t(r)]);
-        g->merged_places[at[i]] = own == g->merged_places.end() ? at[size_t(r)] : own->second;
+        if (taken < 0) continue;
+        place[i] = taken;
+        const auto own = g->merged_places.find(at[size_t(taken)]);
+        g->merged_places[at[i]] = own == g->merged_places.end() ? at[size_t(taken)] : own->second;
     }
 }
 
@@ -622,23 +613,40 @@ class segment_grid {
 // Every bent piece is cut again, as the segments were, at the vertices it
 // passes and where it crosses another piece, until nothing is left to cut.
 // Pieces bend only at the places plane_graph::bends names; the pieces a
-// bent one may meet are found among the segments that pass near it.
+// bent one may meet are found among the segments that pass near it. A
+// segment cut at two vertices a tolerance or two apart across it may also
+// turn back between them, unbent, and its next piece cross a piece of
+// another line there (lines crossing at nearly one place): once no bent
+// piece is left to cut, the bent pieces and those beside them that still
+// cross a piece are cut the same way, and what that bends mended again,
+// until nothing is left that can be cut.
 class bend_mender {
   public:
     explicit bend_mender(plane_graph* g) : g_(g) {}
 
-    // Rounds until a round cuts nothing. That ends: a round that goes on
-    // has put a vertex into a segment's chain that lacked it, a chain never
-    // takes a vertex twice, and the vertices a round makes are crossings
-    // with no vertex of their gap within the tolerance (crossing_at), so
-    // there are finitely many of them in the section's extent.
+    // Rounds until a round cuts nothing and no crossing piece can be cut.
+    // That ends: a round that goes on has put a vertex into a segment's
+    // chain that lacked it, a chain never takes a vertex twice, and the
+    // vertices a round makes are crossings with no vertex of their gap
+    // within the tolerance (crossing_at), so there are finitely many of
+    // them in the section's extent; a reorder takes a place where a chain
+    // passes a vertex without meeting it away and makes none.
     void mend() {
         std::vector<bend_place> places = std::move(g_->bends);
-        while (!places.empty()) {
-            const std::set<piece> bent = bent_pieces(places);
-            if (bent.empty()) return;
+        for (;;) {
+            while (!places.empty()) {
+                const std::set<piece> bent = bent_pieces(places);
+                if (bent.empty()) break;
+                if (!grid_) grid_ = std::make_unique<segment_grid>(*g_);
+                places = cut(bent);
+            }
             if (!grid_) grid_ = std::make_unique<segment_grid>(*g_);
-            places = cut(bent);
+            const std::set<piece> crossing = crossing_pieces();
+            if (crossing.empty()) return;
+            places = reorder(crossing);
+            if (!places.empty()) continue;
+            places = cut(crossing);
+            if (places.empty()) return;
         }
     }
 
@@ -688,6 +696,103 @@ class bend_mender {
         for (size_t k = 0; k < s.cuts.size(); ++k)
             if (s.cuts[k].second == w) at.push_back(int(k) + 1);
         return at;
+    }
+
+    // The pieces that cross a piece of another segment inside both. Pieces
+    // of a segment that runs straight through its cuts cross no piece of
+    // another such segment (their crossings were cut), so the pieces
+    // tried are the bent ones and those beside them (a piece beside a bent
+    // one may cross where the bent one turned the segment back), each with
+    // the pieces near it.
+    std::set<piece> crossing_pieces() const {
+        std::set<piece> out;
+        for (size_t i = 0; i < g_->segments.size(); ++i) {
+            const segment& s = g_->segments[i];
+            int last = -1;   // the last piece tried
+            for (int k = 0; k < pieces_of(s); ++k) {
+                if (!bent(s, k)) continue;
+                for (int j = std::max(k - 1, last + 1); j <= std::min(k + 1, pieces_of(s) - 1); ++j) {
+                    add_crossing(piece{int(i), j}, &out);
+                    last = j;
+                }
+            }
+        }
+        return out;
+    }
+
+    // The piece and the pieces of other segments it crosses, into the set.
+    void add_crossing(piece p, std::set<piece>* out) const {
+        const segment& s = g_->segments[size_t(p.seg)];
+        const int a = vertex_in(s, p.at), b = vertex_in(s, p.at + 1);
+        if (a == b) return;
+        near_pieces(p, [&](piece o) {
+            const segment& t = g_->segments[size_t(o.seg)];
+            const int c = vertex_in(t, o.at), d = vertex_in(t, o.at + 1);
+            double along = 0, x = 0, e = 0;
+            if (c == d || a == c || a == d || b == c || b == d) return;
+            if (!pieces_cross(*g_, a, b, c, d, &along, &x, &e)) return;
+            out->insert(p);
+            out->insert(o);
+        });
+    }
+
+    // A segment's chain may meet two vertices within the tolerance of each
+    // other in the wrong order: it comes to one, goes on to the other, and
+    // its piece from there passes the first again (or the other way round),
+    // crossing the pieces of other lines through it. A crossing piece whose
+    // chain has such a vertex right before (or after) it takes the vertex
+    // into it, out of the place where the chain met it, where the piece
+    // before (or after) then passes it no more: the segment meets the vertex
+    // once. One change to a segment a round; the places to look at again,
+    // none where no chain changed.
+    std::vector<bend_place> reorder(const std::set<piece>& crossing) {
+        std::vector<bend_place> again;
+        std::set<int> changed;
+        for (const piece& p : crossing) {
+            segment& s = g_->segments[size_t(p.seg)];
+            if (changed.count(p.seg)) continue;
+            const int a = vertex_in(s, p.at), b = vertex_in(s, p.at + 1);
+            auto& c = s.cuts;
+            // The vertex before a (a run of cuts at it), and the one before the run.
+            if (p.at >= 2) {
+                const int w = vertex_in(s, p.at - 1);
+                int first = p.at - 1;
+                while (first > 1 && vertex_in(s, first - 1) == w) --first;
+                const int before = vertex_in(s, first - 1);
+                if (w != a && w != b && on_piece(*g_, a, b, w) > 0 && (before == a || on_piece(*g_, before, a, w) <= 0)) {
+                    // Chain: before, w.., a, b  ->  before, a, w, b (the cuts' parameters kept in order).
+                    const size_t i = size_t(first - 1), k = size_t(p.at - 1);   // cut indices of the run's first and of a
+                    const double t0 = c[i].first, t1 = c[k].first;
+                    c.erase(c.begin() + long(i), c.begin() + long(k));
+                    c[i] = {t0, a};
+                    c.insert(c.begin() + long(i) + 1, {t1, w});
+                    again.push_back({p.seg, a, t0});
+                    again.push_back({p.seg, w, t1});
+                    changed.insert(p.seg);
+                    continue;
+                }
+            }
+            // The vertex after b (a run of cuts at it), and the one after the run.
+            if (p.at + 2 <= int(c.size())) {
+                const int w = vertex_in(s, p.at + 2);
+                int last = p.at + 2;
+                while (last + 1 <= int(c.size()) && vertex_in(s, last + 1) == w) ++last;
+                const int after = vertex_in(s, last + 1);
+                if (w != a && w != b && on_piece(*g_, a, b, w) > 0 && (after == b || on_piece(*g_, b, after, w) <= 0)) {
+                    // Chain: a, b, w.., after  ->  a, w, b, after.
+                    const size_t k = size_t(p.at), l = size_t(last - 1);   // cut indices of b and of the run's last
+                    const double t0 = c[k].first, t1 = c[l].first;
+                    c.erase(c.begin() + long(k) + 1, c.begin() + long(l) + 1);
+                    c[k] = {t0, w};
+                    c.insert(c.begin() + long(k) + 1, {t1, b});
+                    again.push_back({p.seg, w, t0});
+                    again.push_back({p.seg, b, t1});
+                    changed.insert(p.seg);
+                    continue;
+                }
+            }
+        }
+        return again;
     }
 
     // The bent pieces beside the places given.
@@ -799,10 +904,41 @@ class bend_mender {
         });
     }
 
+    // A piece two lines share is one edge of the graph: a vertex put into
+    // one of them goes into every piece of another segment between the same
+    // two vertices, else the piece left whole would run beside the cut one.
+    void add_twins(std::vector<insert>* inserts) const {
+        const auto key = [](int a, int b) { return uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b)); };
+        std::unordered_map<uint64_t, std::vector<piece>> twins;
+        for (const insert& n : *inserts) {
+            const segment& s = g_->segments[size_t(n.where.seg)];
+            twins.try_emplace(key(vertex_in(s, n.where.at), vertex_in(s, n.where.at + 1)));
+        }
+        if (twins.empty()) return;
+        for (size_t i = 0; i < g_->segments.size(); ++i) {
+            const segment& s = g_->segments[i];
+            for (int k = 0; k < pieces_of(s); ++k)
+                if (const auto it = twins.find(key(vertex_in(s, k), vertex_in(s, k + 1))); it != twins.end())
+                    it->second.push_back({int(i), k});
+        }
+        const size_t given = inserts->size();
+        for (size_t i = 0; i < given; ++i) {
+            const insert n = (*inserts)[i];
+            const segment& s = g_->segments[size_t(n.where.seg)];
+            const int a = vertex_in(s, n.where.at);
+            for (const piece& o : twins[key(a, vertex_in(s, n.where.at + 1))]) {
+                if (o.seg == n.where.seg) continue;
+                const bool same_way = vertex_in(g_->segments[size_t(o.seg)], o.at) == a;
+                inserts->push_back({o, same_way ? n.along : 1 - n.along, n.w});
+            }
+        }
+    }
+
     // The vertices put into their pieces, from the last piece of a segment
     // back, so that the places of the pieces before stay as they were; the
     // places to look at again.
     std::vector<bend_place> apply(std::vector<insert>* inserts) {
+        add_twins(inserts);
         std::sort(inserts->begin(), inserts->end());
         std::vector<bend_place> again;
         for (size_t i = inserts->size(); i-- > 0;) {
@@ -864,6 +1000,9 @@ void add_edges(plane_graph* g) {
         piece(from, s.v, s.corr, int(i));
     }
 }
+
+
+
 
 } // namespace
 

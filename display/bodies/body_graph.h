@@ -8,6 +8,7 @@
 #include "display/bodies/xsec_view.h"
 #include "store/xsection/body_polygons.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -197,12 +198,13 @@ struct plane_graph {
 
     // The vertex at a crossing; a crossing next to a vertex already there
     // (three lines through one place, a point just off a line) is that one,
-    // but for a vertex in the gap across a well: merged with it, the lines
-    // would cross the well and come back. The crossing is taken at the
-    // float place its vertex would keep, and held to the others as they are
-    // kept: held in doubles before it is rounded, a crossing a hair past the
-    // tolerance of another would be kept within it, two vertices of one
-    // place.
+    // the nearest where there are several (in tolerances, the larger of
+    // position and depth; ties by the first made), but for a vertex in the
+    // gap across a well: merged with it, the lines would cross the well and
+    // come back. The crossing is taken at the float place its vertex would
+    // keep, and held to the others as they are kept: held in doubles before
+    // it is rounded, a crossing a hair past the tolerance of another would
+    // be kept within it, two vertices of one place.
     int crossing_at(double exact_x, double exact_e) {
         const double x = float(exact_x), e = float(exact_e);
         const int64_t cx = cell_of(x, cell_tolerances * near_by.position);
@@ -210,6 +212,7 @@ struct plane_graph {
         const auto [x0, x1] = cells_within(x, near_by.position, near_crossing_reach);
         const auto [e0, e1] = cells_within(e, near_by.depth, near_crossing_reach);
         int found = -1;
+        double nearest = HUGE_VAL;   // the found vertex's distance, in tolerances
         const size_t pairs = near_pairs.size();
         const double gap = std::floor(x);
         for (int64_t i = cx + x0; i <= cx + x1; ++i)
@@ -218,8 +221,10 @@ struct plane_graph {
                     const vertex& v = vertices[size_t(w)];
                     if (std::floor(v.x) != gap && !whole(v.x)) continue;   // across a well
                     const double dx = std::fabs(v.x - x), de = std::fabs(v.e - e);
-                    if (dx <= near_by.position && de <= near_by.depth && (found < 0 || w < found)) found = w;
-                    else if (dx <= near_crossing_reach * near_by.position && de <= near_crossing_reach * near_by.depth)
+                    const double far = std::max(dx / near_by.position, de / near_by.depth);
+                    if (dx <= near_by.position && de <= near_by.depth) {
+                        if (far < nearest || (far == nearest && w < found)) found = w, nearest = far;
+                    } else if (dx <= near_crossing_reach * near_by.position && de <= near_crossing_reach * near_by.depth)
                         near_pairs.push_back({-1, w});
                 }
             }

@@ -18,7 +18,11 @@
 //     one place (peaks and dips, ends, ends just past a line, stars, two
 //     lines leaving a third), held to closed outlines and the area covered
 //     (face by face where the tolerance does not pinch a passage shut),
-//     lithology left aside.
+//     lithology left aside;
+//   - stars: three to thirty lines crossing at nearly one place in a gap,
+//     passing straight or with a point there, each put off the place by up
+//     to 0.3, 0.9 or 1.5 tolerances, and eight lines cut down from a star
+//     of thirty, held as the lattices are.
 // Each must also build with no warning and no place in two bodies that are
 // not nested, a rebuild must keep every body's lithology, and with a point
 // moved away the section is held against the peer again; a body the move
@@ -247,6 +251,49 @@ struct maker {
             else lines.push_back({well(w, -100), at(aside, 1 + std::fabs(off))});
         }
         crossed(&lines);
+        return lines;
+    }
+
+    // Lines crossing at nearly one place in a gap of a section of three to
+    // five wells, each passing straight through the gap there or with a
+    // point near the place (coming from a random depth at the gap's first
+    // well, going on to one at its second), its pass or point put off the
+    // place by up to the share of a tolerance given, in depth and in
+    // position, either way; some run on over the wells beyond the gap.
+    // With straight, every line passes straight.
+    std::vector<points> star(int count, double share, bool straight = false) {
+        const int wells = pick(3, 5);
+        std::vector<points> lines = frame(wells);
+        const double tolerance = 1e-3 * scale, across = 5e-6 * (wells - 1);
+        const int w = pick(1, wells - 1);
+        const double x = w + std::round(uniform(0.2f, 0.8f) * 100) / 100, e = std::round(uniform(1150, 1350)) * scale;
+        const double lo = 1010 * scale, hi = 1490 * scale;
+        const auto off = [&] { return double(uniform(-1, 1)) * share; };
+        for (int n = 0; n < count; ++n) {
+            const double px = x + off() * across, pe = e + off() * tolerance;
+            points line;
+            for (int k = w - 1; k >= 1 && pick(0, 2) == 0; --k) line.insert(line.begin(), {float(k), depth(), 0});
+            if (straight || coin()) {
+                const double reach = std::min(pe - lo, hi - pe) / std::max(px - w, w + 1 - px);
+                const double slope = double(uniform(-1, 1)) * reach;
+                line.push_back({float(w), float(pe - slope * (px - w)), 0});
+                line.push_back({float(w + 1), float(pe + slope * (w + 1 - px)), 0});
+            } else {
+                line.push_back({float(w), depth(), 0});
+                line.push_back({float(px), float(pe), 0});
+                line.push_back({float(w + 1), depth(), 0});
+            }
+            for (int k = w + 2; k <= wells && pick(0, 2) == 0; ++k) line.push_back({float(k), depth(), 0});
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // Eight lines of a star of thirty passing straight (see star).
+    std::vector<points> star_cut_down(double share) {
+        std::vector<points> lines = star(30, share, true);
+        std::shuffle(lines.begin() + 2, lines.end(), rng);
+        lines.resize(10);
         return lines;
     }
 };
@@ -516,6 +563,37 @@ TEST_F(BodyPeer, LongSectionsThroughALatticeCloseEveryOutline) {
                                  std::to_string(scale);
         if (!expect_like_peer(m.lattice(wells), scale, what, {.peer = {.faces = false}, .lithology = false})) return;
     }
+}
+
+// Stars: three to thirty lines crossing at nearly one place in a gap, some
+// passing straight through, some with a point near the place, each put off
+// it by up to 0.3, 0.9 or 1.5 tolerances; and eight lines of a star of
+// thirty all passing straight, at depth scales from 0.01 to 1e6. Every
+// outline closes and the closed bodies cover GEOS's faces, also with a
+// point moved and once it is back. Past the first seeds of each, stars
+// whose pieces crossed with no vertex between them (area lost, outlines
+// not simple) or whose crossing nodes lay off their lines (a warning).
+TEST_F(BodyPeer, StarsOfLinesThroughNearlyOnePlaceCloseEveryOutline) {
+    if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
+    const struct {
+        double share;
+        bool cut_down;
+        std::initializer_list<unsigned> past;
+    } families[] = {{0.3, false, {22, 36, 46, 52, 61, 225}},
+                    {0.9, false, {8, 13, 40, 42, 45, 59}},
+                    {1.5, false, {8, 18, 29, 45, 88, 102}},
+                    {0.9, true, {65, 90, 105, 176, 315, 421}}};
+    const float scales[] = {0.01f, 1, 1000, 1e6f};
+    for (const auto& f : families)
+        for (unsigned seed : seeds(6, f.past)) {
+            const float scale = scales[seed % 4];
+            maker m{std::mt19937(seed), scale};
+            const std::vector<points> lines = f.cut_down ? m.star_cut_down(f.share) : m.star(m.pick(3, 30), f.share);
+            const std::string what = std::string(f.cut_down ? "eight of a star" : "star") + " off by " +
+                                     std::to_string(f.share) + " seed " + std::to_string(seed) + " scale " +
+                                     std::to_string(scale);
+            if (!expect_like_peer(lines, scale, what, {.peer = {.faces = false}, .lithology = false})) return;
+        }
 }
 
 // Lines meeting in a gap exactly, within the tolerance and just past it
