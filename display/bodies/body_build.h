@@ -63,5 +63,11 @@ using kept_bodies = std::unique_ptr<old_bodies, old_bodies_release>;
 // The old tree's bodies as the matching needs them; none, with the fault
 // on the stack, when memory runs out.
 kept_bodies keep_old_bodies(const body_poly* old_first, const xsec_view* view);
-// transfer_body_attrs from the bodies kept of the old tree.
-void transfer_kept_attrs(body_poly* new_first, old_bodies& old, const xsec_view* view);
+// transfer_body_attrs from the bodies kept of the old tree, where a body
+// left undefined takes what a lost body of an earlier tree of the section
+// had when it is that body come back (the same lines, its points of lines in
+// the same places, more than half the area of each common to both, and no
+// other lost body so); the old bodies whose attributes no new body took are
+// lost bodies then, the view holding at most as many as the new tree has
+// bodies, the oldest going first.
+void transfer_kept_attrs(body_poly* new_first, old_bodies& old, xsec_view* view);

@@ -180,6 +180,27 @@ struct old_bodies {
         for (const sided_segment& s : *segments) entries.push_back({s.segment, order, s.top, -1});
     }
 
+    // A body of another table, with its segments and codes, after those
+    // of this one (not indexed).
+    void adopt(const old_bodies& from, const held& body) {
+        held h = body;
+        h.first = uint32_t(entries.size());
+        h.first_code = uint32_t(codes.size());
+        const auto order = static_cast<uint32_t>(bodies.size());
+        for (uint32_t i = body.first; i < body.first + body.segments; ++i)
+            entries.push_back({from.entries[i].segment, order, from.entries[i].top, -1});
+        codes.insert(codes.end(), from.codes.begin() + body.first_code,
+                     from.codes.begin() + body.first_code + body.codes);
+        bodies.push_back(h);
+    }
+
+    // Whether the body has anything a rebuild carries over: a lithology or
+    // a display attribute that an undefined body has not.
+    static bool carries(const held& body) {
+        return body.attribute != poly_no_attribute ||
+               std::any_of(std::begin(body.attr_floats), std::end(body.attr_floats), [](float f) { return f != 0; });
+    }
+
     // The segments by the cell of their first end.
     void index() {
         for (size_t i = 0; i < entries.size(); ++i)
@@ -256,9 +277,10 @@ struct old_bodies {
     struct buffers {
         std::vector<sided_segment> mine;
         std::vector<holding> found;   // once per shared segment and body
-        // The old bodies (lines_of, place in the walk) by lines_of, made
-        // when a body first needs them.
+        // The old bodies (lines_of, place in the walk) by lines_of, and the
+        // lost ones so, made when a body first needs them.
         std::vector<std::pair<uint32_t, uint32_t>> by_lines;
+        std::vector<std::pair<uint32_t, uint32_t>> lost_by_lines;
         std::vector<outline_piece> theirs;
         std::vector<std::pair<float, float>> ends;
     };
@@ -324,8 +346,10 @@ struct old_bodies {
     // old one had them (only places where lines cross have moved), such
     // that more than half of its area and more than half of the new body's
     // are common to both.
-    const held* reshaped(const body_poly* b, buffers* kept) const {
-        std::vector<std::pair<uint32_t, uint32_t>>& by_lines = kept->by_lines;
+    // The index of the bodies by lines_of is made when a body first needs
+    // it, in the vector given.
+    const held* reshaped(const body_poly* b, std::vector<std::pair<uint32_t, uint32_t>>* index, buffers* kept) const {
+        std::vector<std::pair<uint32_t, uint32_t>>& by_lines = *index;
         if (by_lines.empty()) {
             for (uint32_t order = 0; order < bodies.size(); ++order)
                 by_lines.push_back({bodies[order].lines, order});
@@ -408,27 +432,90 @@ namespace {
 // its segments as they were): see old_bodies::reshaped.
 bool keeps_attributes(float share, bool tied) { return share > 0.5f || (share == 0.5f && !tied); }
 
-// Walks the new tree as old_bodies::add walked the old one; walked counts
-// the bodies it took, for the place of each in the old walk.
-bool transfer_walk(body_poly* first, const old_bodies& old, const xsec_view* view, const body_point_index* points,
-                   size_t* walked, old_bodies::buffers* kept) {
-    for (body_poly* b = first; b; b = next_body(b)) {
-        const size_t at = b->simple ? (*walked)++ : old.bodies.size();
-        if (b->simple == 1) {
-            float best = 0;
-            bool tied = false;
-            const old_bodies::held* match = old.best_match(b, at, &best, &tied, kept);
-            if (!match || !keeps_attributes(best, tied)) match = old.reshaped(b, kept);
-            if (match) old.take_over(b, *match, view, points);
-            else clear_attributes(b);
-            if (err_code()) return false;
+// Walks the new tree as old_bodies::take walked the old one, carrying
+// attributes over; walked counts the bodies it took, for the place of each
+// in the old walk. A body no old body gives attributes to takes those of a
+// lost body (lost_bodies) that it is come back.
+struct carrier {
+    const old_bodies& old;
+    const old_bodies* lost;   // the lost bodies of earlier rebuilds, or none
+    const xsec_view* view;
+    const body_point_index* points;
+    size_t walked = 0;
+    old_bodies::buffers kept;
+    std::vector<bool> given;      // by old body: a new one took its attributes
+    std::vector<bool> returned;   // by lost body: a new one is it come back
+
+    carrier(const old_bodies& from, const old_bodies* earlier, const xsec_view* v, const body_point_index* at)
+        : old(from), lost(earlier), view(v), points(at), given(from.bodies.size(), false),
+          returned(earlier ? earlier->bodies.size() : 0, false) {}
+
+    bool walk(body_poly* first) {
+        for (body_poly* b = first; b; b = next_body(b)) {
+            const size_t at = b->simple ? walked++ : old.bodies.size();
+            if (b->simple == 1) {
+                carry(b, at);
+                if (err_code()) return false;
+            }
+            if (!walk(first_body(&b->children))) return false;
         }
-        if (!transfer_walk(first_body(&b->children), old, view, points, walked, kept)) return false;
+        return true;
     }
-    return true;
-}
+
+    void carry(body_poly* b, size_t at) {
+        float best = 0;
+        bool tied = false;
+        const old_bodies::held* match = old.best_match(b, at, &best, &tied, &kept);
+        if (!match || !keeps_attributes(best, tied)) match = old.reshaped(b, &kept.by_lines, &kept);
+        if (match) {
+            given[size_t(match - old.bodies.data())] = true;
+            old.take_over(b, *match, view, points);
+            return;
+        }
+        clear_attributes(b);
+        if (const old_bodies::held* back = lost ? lost->reshaped(b, &kept.lost_by_lines, &kept) : nullptr) {
+            const size_t which = size_t(back - lost->bodies.data());
+            if (returned[which]) return;
+            returned[which] = true;
+            lost->take_over(b, *back, view, points);
+        }
+    }
+};
 
 } // namespace
+
+// The bodies of earlier trees whose attributes no body of the tree after
+// them took, oldest first: their segments, lines, points of lines and
+// attributes as the matching kept them. A body of a later tree that no old
+// body gives attributes to, and that has the same lines, its points of lines
+// in the same places and mostly the same area as one of them (as a body a
+// move reshaped has: old_bodies::reshaped), is that body come back and
+// takes what it had; it is then no longer lost. There are never more of them
+// than the newest tree has bodies.
+struct lost_bodies {
+    const xs_dat* section = nullptr;   // the section whose trees they are of
+    old_bodies table;                  // not indexed
+
+    // After a rebuild: the lost bodies that came back go, those the old
+    // tree lost come, and the oldest go beyond the bound.
+    // given and returned are by old body and by lost body.
+    void update(const old_bodies& old, const std::vector<bool>& given, const std::vector<bool>& returned,
+                size_t bound) {
+        old_bodies next;
+        next.near_by = old.near_by;
+        std::vector<const old_bodies::held*> kept;
+        for (size_t i = 0; i < table.bodies.size(); ++i)
+            if (!returned[i]) kept.push_back(&table.bodies[i]);
+        const size_t earlier = kept.size();
+        for (size_t i = 0; i < old.bodies.size(); ++i)
+            if (!given[i] && old_bodies::carries(old.bodies[i])) kept.push_back(&old.bodies[i]);
+        for (size_t i = kept.size() > bound ? kept.size() - bound : 0; i < kept.size(); ++i)
+            next.adopt(i < earlier ? table : old, *kept[i]);
+        table = std::move(next);
+    }
+};
+
+void lost_bodies_release::operator()(lost_bodies* lost) const { delete lost; }
 
 void old_bodies_release::operator()(old_bodies* kept) const { delete kept; }
 
@@ -445,18 +532,30 @@ kept_bodies keep_old_bodies(const body_poly* old_first, const xsec_view* view) {
     }
 }
 
-void transfer_kept_attrs(body_poly* new_first, old_bodies& old, const xsec_view* view) {
+namespace {
+
+void transfer(body_poly* new_first, old_bodies& old, const xsec_view* view, lost_bodies* lost) {
     try {
         old.index();
         const body_point_index points(view && view->xs ? view->xs->correlations : nullptr);
-        size_t walked = 0;
-        old_bodies::buffers kept;
-        transfer_walk(new_first, old, view, &points, &walked, &kept);
+        if (lost) lost->table.near_by = old.near_by;
+        carrier walk(old, lost ? &lost->table : nullptr, view, &points);
+        if (walk.walk(new_first) && lost) lost->update(old, walk.given, walk.returned, walk.walked);
     } catch (const std::bad_alloc&) {
         err_set("transfer_body_attrs", ERR_MEMORY, "", nullptr);
     }
 }
 
+} // namespace
+
+void transfer_kept_attrs(body_poly* new_first, old_bodies& old, xsec_view* view) {
+    if (!view->lost || view->lost->section != view->xs) {
+        view->lost.reset(new (std::nothrow) lost_bodies);
+        if (view->lost) view->lost->section = view->xs;
+    }
+    transfer(new_first, old, view, view->lost.get());
+}
+
 void transfer_body_attrs(body_poly* new_first, body_poly* old_first, const xsec_view* view) {
-    if (kept_bodies old = keep_old_bodies(old_first, view)) transfer_kept_attrs(new_first, *old, view);
+    if (kept_bodies old = keep_old_bodies(old_first, view)) transfer(new_first, *old, view, nullptr);
 }
