@@ -68,6 +68,6 @@ kept_bodies keep_old_bodies(const body_poly* old_first, const xsec_view* view);
 // had when it is that body come back (the same lines, its points of lines in
 // the same places, more than half the area of each common to both, and no
 // other lost body so); the old bodies whose attributes no new body took are
-// lost bodies then, the view holding at most as many as the new tree has
-// bodies, the oldest going first.
+// lost bodies then, the view holding at most as many as the new tree or the
+// old one has bodies, the oldest going first.
 void transfer_kept_attrs(body_poly* new_first, old_bodies& old, xsec_view* view);

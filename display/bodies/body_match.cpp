@@ -131,6 +131,14 @@ struct old_bodies {
         float attr_floats[3];
         uint32_t lines;      // lines_of the body
         uint32_t points;     // points_of the body
+        uint32_t first_place; // the place of its first node standing for a point of a line; the others follow it
+    };
+    // A node of a body standing for a point of a line: where it is, and
+    // the line.
+    struct place {
+        float x, e;
+        int32_t line;
+        bool operator<(const place& o) const { return std::tie(x, e, line) < std::tie(o.x, o.e, o.line); }
     };
     struct code {
         int gap;
@@ -147,6 +155,7 @@ struct old_bodies {
     cell_heads by_cell;         // the last entry by the cell of the segment's first end
     std::vector<held> bodies;   // in the old tree's walk
     std::vector<code> codes;    // of the bodies' relations, by body
+    std::vector<place> places;  // of the bodies' nodes standing for points of lines, by body, each body's in order
 
     uint64_t key(float x, float e, int64_t dx = 0, int64_t de = 0) const {
         return plane_graph::cell_key(plane_graph::cell_of(x, cell_tolerances * near_by.position) + dx,
@@ -171,7 +180,9 @@ struct old_bodies {
         add_sided_segments(b, segments);
         const auto order = static_cast<uint32_t>(bodies.size());
         held h{uint32_t(entries.size()), uint32_t(segments->size()), uint32_t(codes.size()), 0, b->attribute, {}, {},
-               lines_of(b), points_of(b)};
+               lines_of(b), points_of(b), uint32_t(places.size())};
+        each_point_node(b, [this](const poly_point* p) { places.push_back({p->x, float(eff(p)), p->corr_key}); });
+        std::sort(places.begin() + h.first_place, places.end());
         std::copy(std::begin(b->attr_ints), std::end(b->attr_ints), h.attr_ints);
         std::copy(std::begin(b->attr_floats), std::end(b->attr_floats), h.attr_floats);
         for (int k = 0; k < b->relation_count && b->relations; ++k, ++h.codes)
@@ -186,6 +197,9 @@ struct old_bodies {
         held h = body;
         h.first = uint32_t(entries.size());
         h.first_code = uint32_t(codes.size());
+        h.first_place = uint32_t(places.size());
+        places.insert(places.end(), from.places.begin() + body.first_place,
+                      from.places.begin() + body.first_place + body.points);
         const auto order = static_cast<uint32_t>(bodies.size());
         for (uint32_t i = body.first; i < body.first + body.segments; ++i)
             entries.push_back({from.entries[i].segment, order, from.entries[i].top, -1});
@@ -282,7 +296,6 @@ struct old_bodies {
         std::vector<std::pair<uint32_t, uint32_t>> by_lines;
         std::vector<std::pair<uint32_t, uint32_t>> lost_by_lines;
         std::vector<outline_piece> theirs;
-        std::vector<std::pair<float, float>> ends;
     };
 
     // The old body that matches best, with the share of the new body's
@@ -317,6 +330,9 @@ struct old_bodies {
             size_t same_side = 0;
             for (next = i; next < found.size() && found[next].order == found[i].order; ++next)
                 same_side += found[next].same_side;
+            // A body across every segment it shares is a neighbour, however
+            // many it shares (the layer above a layer that lost a point).
+            if (same_side == 0) continue;
             const held& body = bodies[found[i].order];
             const float score = static_cast<float>(next - i) / static_cast<float>(std::max(mine.size(), size_t{body.segments}));
             candidates.push_back({&body, score, same_side, next - i});
@@ -370,7 +386,7 @@ struct old_bodies {
             theirs.clear();
             for (uint32_t i = old.first; i < old.first + old.segments; ++i)
                 theirs.push_back({entries[i].segment, bool(entries[i].top)});
-            if (apart(mine, theirs) || !points_stand(b, theirs, &kept->ends)) continue;
+            if (apart(mine, theirs) || !points_stand(b, old)) continue;
             const body_areas areas = areas_of(mine, theirs);
             if (2 * areas.common <= areas.first || 2 * areas.common <= areas.second) continue;
             if (match) return nullptr;
@@ -380,23 +396,17 @@ struct old_bodies {
     }
 
     // Whether every node of the body standing for a point of a line lies
-    // at an end of the segments given, within the tolerance (the list of
-    // ends kept from body to body).
-    bool points_stand(const body_poly* b, const std::vector<outline_piece>& theirs,
-                      std::vector<std::pair<float, float>>* kept_ends) const {
-        std::vector<std::pair<float, float>>& ends = *kept_ends;
-        ends.clear();
-        for (const outline_piece& p : theirs)
-            ends.insert(ends.end(), {{p.segment.x0, p.segment.e0}, {p.segment.x1, p.segment.e1}});
-        std::sort(ends.begin(), ends.end());
+    // where one of the old body's stood for a point of the same line,
+    // within the tolerance.
+    bool points_stand(const body_poly* b, const held& old) const {
+        const std::span theirs{places.begin() + old.first_place, old.points};
         bool all = true;
         each_point_node(b, [&](const poly_point* p) {
-            const float x = p->x, e = eff(p);
-            auto at = std::lower_bound(ends.begin(), ends.end(),
-                                       std::pair{float(x - near_by.position), -INFINITY});
+            const float x = p->x, e = float(eff(p));
+            auto at = std::lower_bound(theirs.begin(), theirs.end(), place{float(x - near_by.position), -INFINITY, 0});
             bool found = false;
-            for (; !found && at != ends.end() && at->first <= x + near_by.position; ++at)
-                found = std::fabs(double(at->second) - e) <= near_by.depth;
+            for (; !found && at != theirs.end() && at->x <= x + near_by.position; ++at)
+                found = at->line == p->corr_key && std::fabs(double(at->e) - e) <= near_by.depth;
             all = all && found;
         });
         return all;
@@ -491,7 +501,8 @@ struct carrier {
 // in the same places and mostly the same area as one of them (as a body a
 // move reshaped has: old_bodies::reshaped), is that body come back and
 // takes what it had; it is then no longer lost. There are never more of them
-// than the newest tree has bodies.
+// than the newest tree or the one before it has bodies (a move that joins
+// bodies loses more than the tree it leaves has).
 struct lost_bodies {
     const xs_dat* section = nullptr;   // the section whose trees they are of
     old_bodies table;                  // not indexed
@@ -540,7 +551,7 @@ void transfer(body_poly* new_first, old_bodies& old, const xsec_view* view, lost
         const body_point_index points(view && view->xs ? view->xs->correlations : nullptr);
         if (lost) lost->table.near_by = old.near_by;
         carrier walk(old, lost ? &lost->table : nullptr, view, &points);
-        if (walk.walk(new_first) && lost) lost->update(old, walk.given, walk.returned, walk.walked);
+        if (walk.walk(new_first) && lost) lost->update(old, walk.given, walk.returned, std::max(walk.walked, old.bodies.size()));
     } catch (const std::bad_alloc&) {
         err_set("transfer_body_attrs", ERR_MEMORY, "", nullptr);
     }
