@@ -15,7 +15,11 @@
 // the same lines in the same order as one old body, with its points of
 // lines where that body had them (only places where lines cross moved),
 // and more than half of the area of each common to both, is that body
-// reshaped by a move and keeps what it had. Lenses that touch the lines of their layer only at
+// reshaped by a move and keeps what it had. An old body that holds
+// segments of the new one only from across them is its neighbour and no
+// match. A body left undefined so that is, by the same rule, a body an
+// earlier rebuild lost (no body of the tree after it took its attributes)
+// come back takes what that body had. Lenses that touch the lines of their layer only at
 // their ends or from one side are bodies of their own inside the layer.
 // Points of lines at one well within the section's tolerance of each other
 // (or chained by such) meet at one node, as crossings within it do. A
@@ -46,7 +50,8 @@ int point_in_body(const poly_point* node, const body_poly* body);
 // (or one half with no other as good, or no other as good on the new body's
 // side of as many shared segments, and on its side of all it shares), or
 // else the old body it is reshaped from (same lines and points of lines,
-// mostly the same area),
+// mostly the same area); old bodies sharing segments only from across them
+// are not matches;
 // its lithology, single-gap flag, display attributes and relation codes come
 // over; otherwise the body is undefined (lithology -2, no relations, display
 // attributes 2 to 4 cleared). Stops at the first fault on the stack.

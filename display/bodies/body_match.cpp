@@ -1,6 +1,8 @@
 // Carrying a rebuilt tree's attributes over from the old tree: each new
 // body matched with the old one sharing the most boundary segments, or,
-// where none shares more than half, with the one a move reshaped into it.
+// where none shares more than half, with the one a move reshaped into it;
+// a body matched with none takes what a body an earlier rebuild lost had,
+// when it is that body come back (lost_bodies).
 #include "display/bodies/body_build.h"
 
 #include "display/bodies/body_graph.h"
