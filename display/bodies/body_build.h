@@ -76,3 +76,8 @@ kept_bodies keep_old_bodies(const body_poly* old_first, const xsec_view* view);
 // lost bodies then, the view holding at most as many as the new tree or the
 // old one has bodies, the oldest going first.
 void transfer_kept_attrs(body_poly* new_first, old_bodies& old, xsec_view* view);
+// The user gave the body with this id a lithology or cleared it: from now
+// on its being undefined is the user's, and a rebuild carries it over as
+// any other attribute (a body the rebuild left undefined carries nothing,
+// and one matched with it may take what a lost body had).
+void body_given_by_user(xsec_view* view, int32_t id);

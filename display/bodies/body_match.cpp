@@ -134,6 +134,7 @@ struct old_bodies {
         uint32_t lines;      // lines_of the body
         uint32_t points;     // points_of the body
         uint32_t first_place; // the place of its first node standing for a point of a line; the others follow it
+        int32_t id;
     };
     // A node of a body standing for a point of a line: where it is, and
     // the line.
@@ -182,7 +183,7 @@ struct old_bodies {
         add_sided_segments(b, segments);
         const auto order = static_cast<uint32_t>(bodies.size());
         held h{uint32_t(entries.size()), uint32_t(segments->size()), uint32_t(codes.size()), 0, b->attribute, {}, {},
-               lines_of(b), points_of(b), uint32_t(places.size())};
+               lines_of(b), points_of(b), uint32_t(places.size()), b->id};
         each_point_node(b, [this](const poly_point* p) { places.push_back({p->x, float(eff(p)), p->corr_key}); });
         std::sort(places.begin() + h.first_place, places.end());
         std::copy(std::begin(b->attr_ints), std::end(b->attr_ints), h.attr_ints);
@@ -208,6 +209,15 @@ struct old_bodies {
         codes.insert(codes.end(), from.codes.begin() + body.first_code,
                      from.codes.begin() + body.first_code + body.codes);
         bodies.push_back(h);
+    }
+
+    // Whether a body of this table and one of another have the same lines,
+    // points of lines and segments.
+    bool same_body(const held& mine, const old_bodies& other, const held& theirs) const {
+        if (mine.lines != theirs.lines || mine.points != theirs.points || mine.segments != theirs.segments) return false;
+        for (uint32_t k = 0; k < mine.segments; ++k)
+            if (!same(entries[mine.first + k].segment, other.entries[theirs.first + k].segment)) return false;
+        return true;
     }
 
     // Whether the body has anything a rebuild carries over: a lithology or
@@ -453,14 +463,28 @@ struct carrier {
     const old_bodies* lost;   // the lost bodies of earlier rebuilds, or none
     const xsec_view* view;
     const body_point_index* points;
+    // The ids of the old bodies the rebuild before left undefined (sorted),
+    // and of the new ones this one leaves so.
+    const std::vector<int32_t>* left_undefined;
+    std::vector<int32_t> leaves_undefined;
     size_t walked = 0;
     old_bodies::buffers kept;
     std::vector<bool> given;      // by old body: a new one took its attributes
     std::vector<bool> returned;   // by lost body: a new one is it come back
 
-    carrier(const old_bodies& from, const old_bodies* earlier, const xsec_view* v, const body_point_index* at)
-        : old(from), lost(earlier), view(v), points(at), given(from.bodies.size(), false),
+    carrier(const old_bodies& from, const old_bodies* earlier, const std::vector<int32_t>* undefined,
+            const xsec_view* v, const body_point_index* at)
+        : old(from), lost(earlier), view(v), points(at), left_undefined(undefined), given(from.bodies.size(), false),
           returned(earlier ? earlier->bodies.size() : 0, false) {}
+
+    // An old body a rebuild left undefined, which the user has not given
+    // anything since, gives nothing: a body matched with it may still be a
+    // lost body come back (the parts of a body joined while a point was
+    // away). One the user cleared gives its being cleared.
+    bool gives_nothing(const old_bodies::held& match) const {
+        return left_undefined && !old_bodies::carries(match) &&
+               std::binary_search(left_undefined->begin(), left_undefined->end(), match.id);
+    }
 
     bool walk(body_poly* first) {
         for (body_poly* b = first; b; b = next_body(b)) {
@@ -479,18 +503,19 @@ struct carrier {
         bool tied = false;
         const old_bodies::held* match = old.best_match(b, at, &best, &tied, &kept);
         if (!match || !keeps_attributes(best, tied)) match = old.reshaped(b, &kept.by_lines, &kept);
-        if (match) {
+        if (match && !gives_nothing(*match)) {
             given[size_t(match - old.bodies.data())] = true;
             old.take_over(b, *match, view, points);
             return;
         }
         clear_attributes(b);
-        if (const old_bodies::held* back = lost ? lost->reshaped(b, &kept.lost_by_lines, &kept) : nullptr) {
-            const size_t which = size_t(back - lost->bodies.data());
-            if (returned[which]) return;
-            returned[which] = true;
+        const old_bodies::held* back = lost ? lost->reshaped(b, &kept.lost_by_lines, &kept) : nullptr;
+        if (back && !returned[size_t(back - lost->bodies.data())]) {
+            returned[size_t(back - lost->bodies.data())] = true;
             lost->take_over(b, *back, view, points);
+            return;
         }
+        leaves_undefined.push_back(b->id);
     }
 };
 
@@ -508,6 +533,7 @@ struct carrier {
 struct lost_bodies {
     const xs_dat* section = nullptr;   // the section whose trees they are of
     old_bodies table;                  // not indexed
+    std::vector<int32_t> left_undefined;   // ids of the newest tree's bodies the rebuild left undefined, sorted
 
     // After a rebuild: the lost bodies that came back go, those the old
     // tree lost come, and the oldest go beyond the bound.
@@ -516,12 +542,25 @@ struct lost_bodies {
                 size_t bound) {
         old_bodies next;
         next.near_by = old.near_by;
+        std::vector<const old_bodies::held*> newly;
+        std::vector<std::pair<uint32_t, uint32_t>> newly_by_lines;
+        for (size_t i = 0; i < old.bodies.size(); ++i)
+            if (!given[i] && old_bodies::carries(old.bodies[i])) {
+                newly_by_lines.push_back({old.bodies[i].lines, uint32_t(newly.size())});
+                newly.push_back(&old.bodies[i]);
+            }
+        std::sort(newly_by_lines.begin(), newly_by_lines.end());
+        // A body lost again is remembered as it was last.
+        const auto lost_again = [&](const old_bodies::held& was) {
+            const auto [from, to] = std::equal_range(newly_by_lines.begin(), newly_by_lines.end(), std::pair{was.lines, 0u},
+                                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+            return std::any_of(from, to, [&](const auto& at) { return old.same_body(*newly[at.second], table, was); });
+        };
         std::vector<const old_bodies::held*> kept;
         for (size_t i = 0; i < table.bodies.size(); ++i)
-            if (!returned[i]) kept.push_back(&table.bodies[i]);
+            if (!returned[i] && !lost_again(table.bodies[i])) kept.push_back(&table.bodies[i]);
         const size_t earlier = kept.size();
-        for (size_t i = 0; i < old.bodies.size(); ++i)
-            if (!given[i] && old_bodies::carries(old.bodies[i])) kept.push_back(&old.bodies[i]);
+        kept.insert(kept.end(), newly.begin(), newly.end());
         for (size_t i = kept.size() > bound ? kept.size() - bound : 0; i < kept.size(); ++i)
             next.adopt(i < earlier ? table : old, *kept[i]);
         table = std::move(next);
@@ -552,8 +591,12 @@ void transfer(body_poly* new_first, old_bodies& old, const xsec_view* view, lost
         old.index();
         const body_point_index points(view && view->xs ? view->xs->correlations : nullptr);
         if (lost) lost->table.near_by = old.near_by;
-        carrier walk(old, lost ? &lost->table : nullptr, view, &points);
-        if (walk.walk(new_first) && lost) lost->update(old, walk.given, walk.returned, std::max(walk.walked, old.bodies.size()));
+        carrier walk(old, lost ? &lost->table : nullptr, lost ? &lost->left_undefined : nullptr, view, &points);
+        if (walk.walk(new_first) && lost) {
+            lost->update(old, walk.given, walk.returned, std::max(walk.walked, old.bodies.size()));
+            std::sort(walk.leaves_undefined.begin(), walk.leaves_undefined.end());
+            lost->left_undefined = std::move(walk.leaves_undefined);
+        }
     } catch (const std::bad_alloc&) {
         err_set("transfer_body_attrs", ERR_MEMORY, "", nullptr);
     }
@@ -567,6 +610,13 @@ void transfer_kept_attrs(body_poly* new_first, old_bodies& old, xsec_view* view)
         if (view->lost) view->lost->section = view->xs;
     }
     transfer(new_first, old, view, view->lost.get());
+}
+
+void body_given_by_user(xsec_view* view, int32_t id) {
+    if (!view->lost) return;
+    std::vector<int32_t>& ids = view->lost->left_undefined;
+    const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+    if (at != ids.end() && *at == id) ids.erase(at);
 }
 
 void transfer_body_attrs(body_poly* new_first, body_poly* old_first, const xsec_view* view) {

@@ -520,4 +520,47 @@ TEST_F(BodyMatch, PartsOfABodyCutInTwoTakeNothingOfItAndTheBodyJoinedAgainHasIts
     EXPECT_TRUE(carried_by(body_around(s.xs, x, e)) == given_to(1));
 }
 
+// A line taken away while a point is away joins the bodies on either side,
+// and the joined body is undefined; once the line is back, each holds half
+// of the joined outline, and each is its old self come back with what it
+// had, unless the user cleared the joined body: that clearing is carried
+// over to both.
+TEST_F(BodyMatch, BodiesJoinedWhileALineWasAwayHaveTheirOwnBackUnlessTheUserClearedTheJoinedBody) {
+    section s;
+    add_lines(&s, {{{1, 1250, 0}, {3, 1250, 0}}}, 1);
+    ASSERT_EQ(build_bodies(&s.view), 1);
+    give(body_around(s.xs, 2, 1100), given_to(1));
+    give(body_around(s.xs, 2, 1400), given_to(2));
+    corr_data* top = s.xs->correlations;
+    corr_data* middle = top->next;
+    corr_data* bottom = middle->next;
+    const auto take_away = [&] {
+        top->next = bottom;
+        bottom->prev = top;
+        rebuild_bodies(&s.view);
+        ASSERT_EQ(err_code(), 0);
+        ASSERT_EQ(s.xs->body_count, 1);
+        EXPECT_EQ(body_around(s.xs, 2, 1250)->attribute, poly_no_attribute);
+    };
+    const auto put_back = [&] {
+        top->next = middle;
+        bottom->prev = middle;
+        rebuild_bodies(&s.view);
+        ASSERT_EQ(err_code(), 0);
+        ASSERT_EQ(s.xs->body_count, 2);
+    };
+
+    take_away();
+    put_back();
+    EXPECT_TRUE(carried_by(body_around(s.xs, 2, 1100)) == given_to(1));
+    EXPECT_TRUE(carried_by(body_around(s.xs, 2, 1400)) == given_to(2));
+
+    take_away();
+    s.click(1.5f, 1250);
+    ASSERT_EQ(undefine_body_lith(&s.view), 1);
+    put_back();
+    EXPECT_EQ(body_around(s.xs, 2, 1100)->attribute, poly_no_attribute);
+    EXPECT_EQ(body_around(s.xs, 2, 1400)->attribute, poly_no_attribute);
+}
+
 } // namespace
