@@ -17,9 +17,11 @@
 // and more than half of the area of each common to both, is that body
 // reshaped by a move and keeps what it had. An old body that holds
 // segments of the new one only from across them is its neighbour and no
-// match. A body left undefined so that is, by the same rule, a body an
-// earlier rebuild lost (no body of the tree after it took its attributes)
-// come back takes what that body had. Lenses that touch the lines of their layer only at
+// match. A body left undefined so, or matched with an old body that the
+// rebuild before left undefined and the user has given nothing since, that
+// is, by the same rule, a body an earlier rebuild lost (no body of the tree
+// after it took its attributes) come back takes what that body had; a body
+// the user cleared carries its clearing over. Lenses that touch the lines of their layer only at
 // their ends or from one side are bodies of their own inside the layer.
 // Points of lines at one well within the section's tolerance of each other
 // (or chained by such) meet at one node, as crossings within it do. A
