@@ -523,15 +523,16 @@ TEST_F(BodyMatch, PartsOfABodyCutInTwoTakeNothingOfItAndTheBodyJoinedAgainHasIts
 // A line taken away while a point is away joins the bodies on either side,
 // and the joined body is undefined; once the line is back, each holds half
 // of the joined outline, and each is its old self come back with what it
-// had, unless the user cleared the joined body: that clearing is carried
-// over to both.
+// had last, unless the user cleared the joined body: that clearing is
+// carried over to both.
 TEST_F(BodyMatch, BodiesJoinedWhileALineWasAwayHaveTheirOwnBackUnlessTheUserClearedTheJoinedBody) {
     section s;
-    add_lines(&s, {{{1, 1250, 0}, {3, 1250, 0}}}, 1);
+    // Thin layers at the top and bottom besides: more bodies than are lost.
+    add_lines(&s, {{{1, 1020, 0}, {3, 1020, 0}}, {{1, 1250, 0}, {3, 1250, 0}}, {{1, 1490, 0}, {3, 1490, 0}}}, 1);
     ASSERT_EQ(build_bodies(&s.view), 1);
     give(body_around(s.xs, 2, 1100), given_to(1));
     give(body_around(s.xs, 2, 1400), given_to(2));
-    corr_data* top = s.xs->correlations;
+    corr_data* top = s.xs->correlations->next;
     corr_data* middle = top->next;
     corr_data* bottom = middle->next;
     const auto take_away = [&] {
@@ -539,7 +540,7 @@ TEST_F(BodyMatch, BodiesJoinedWhileALineWasAwayHaveTheirOwnBackUnlessTheUserClea
         bottom->prev = top;
         rebuild_bodies(&s.view);
         ASSERT_EQ(err_code(), 0);
-        ASSERT_EQ(s.xs->body_count, 1);
+        ASSERT_EQ(s.xs->body_count, 3);
         EXPECT_EQ(body_around(s.xs, 2, 1250)->attribute, poly_no_attribute);
     };
     const auto put_back = [&] {
@@ -547,7 +548,7 @@ TEST_F(BodyMatch, BodiesJoinedWhileALineWasAwayHaveTheirOwnBackUnlessTheUserClea
         bottom->prev = middle;
         rebuild_bodies(&s.view);
         ASSERT_EQ(err_code(), 0);
-        ASSERT_EQ(s.xs->body_count, 2);
+        ASSERT_EQ(s.xs->body_count, 4);
     };
 
     take_away();
@@ -561,6 +562,16 @@ TEST_F(BodyMatch, BodiesJoinedWhileALineWasAwayHaveTheirOwnBackUnlessTheUserClea
     put_back();
     EXPECT_EQ(body_around(s.xs, 2, 1100)->attribute, poly_no_attribute);
     EXPECT_EQ(body_around(s.xs, 2, 1400)->attribute, poly_no_attribute);
+
+    // Given anew and joined again: each comes back with what it had last.
+    for (const auto& [e, lith] : {std::pair{1100.0f, 5}, std::pair{1400.0f, 6}}) {
+        s.click(1.5f, e);
+        ASSERT_EQ(define_body_lith(&s.view, lith), 1);
+    }
+    take_away();
+    put_back();
+    EXPECT_EQ(body_around(s.xs, 2, 1100)->attribute, 5);
+    EXPECT_EQ(body_around(s.xs, 2, 1400)->attribute, 6);
 }
 
 } // namespace
