@@ -220,6 +220,12 @@ struct old_bodies {
         return true;
     }
 
+    // Whether two bodies carry the same lithology and display attributes.
+    static bool same_attributes(const held& a, const held& b) {
+        return a.attribute == b.attribute && std::equal(std::begin(a.attr_ints), std::end(a.attr_ints), b.attr_ints) &&
+               std::equal(std::begin(a.attr_floats), std::end(a.attr_floats), b.attr_floats);
+    }
+
     // Whether the body has anything a rebuild carries over: a lithology or
     // a display attribute that an undefined body has not.
     static bool carries(const held& body) {
@@ -363,6 +369,11 @@ struct old_bodies {
         }
         *tied = equal > 1 && with_most != 1;
         if (equal > 1 && with_most == 1) match = on_side;
+        // Parts carrying the same give it to the body they join again.
+        if (*tied && match && std::all_of(candidates.begin(), candidates.end(), [&](const candidate& c) {
+                return c.score != *best || same_attributes(*c.body, *match->body);
+            }))
+            *tied = false;
         // At one half, a body across the shared segments is a neighbour.
         if (match && *best == 0.5f && match->same_side < match->shared) *tied = true;
         return match ? match->body : nullptr;
