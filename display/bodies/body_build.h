@@ -11,7 +11,8 @@
 // new body's side of more of the shared segments (on its top line where the
 // new body has them on its top line) is the match when no other lies so on
 // as many, and at one half only a body on the new body's side of all they
-// share. Where no old body holds more than half, a body that runs along
+// share; old bodies sharing as much that carry the same attributes are no
+// tie (the parts of a body split by a move, joined again). Where no old body holds more than half, a body that runs along
 // the same lines in the same order as one old body, with its points of
 // lines where that body had them (only places where lines cross moved),
 // and more than half of the area of each common to both, is that body
