@@ -386,6 +386,7 @@ int point_in_body(const poly_point* node, const body_poly* body) {
 int build_bodies(xsec_view* view) {
     xs_dat* xs = view->xs;
     start_pools(xs);
+    view->lost.reset();
     view->next_body_id = 1;
     view->selected_body = -1;
     corr_data* copy = ready_lines(view);

@@ -11,11 +11,18 @@
 // new body's side of more of the shared segments (on its top line where the
 // new body has them on its top line) is the match when no other lies so on
 // as many, and at one half only a body on the new body's side of all they
-// share. Where no old body holds more than half, a body that runs along
+// share; old bodies sharing as much that carry the same attributes are no
+// tie (the parts of a body split by a move, joined again). Where no old body holds more than half, a body that runs along
 // the same lines in the same order as one old body, with its points of
 // lines where that body had them (only places where lines cross moved),
 // and more than half of the area of each common to both, is that body
-// reshaped by a move and keeps what it had. Lenses that touch the lines of their layer only at
+// reshaped by a move and keeps what it had. An old body that holds
+// segments of the new one only from across them is its neighbour and no
+// match. A body left undefined so, or matched with an old body that the
+// rebuild before left undefined and the user has given nothing since, that
+// is, by the same rule, a body an earlier rebuild lost (no body of the tree
+// after it took its attributes) come back takes what that body had; a body
+// the user cleared carries its clearing over. Lenses that touch the lines of their layer only at
 // their ends or from one side are bodies of their own inside the layer.
 // Points of lines at one well within the section's tolerance of each other
 // (or chained by such) meet at one node, as crossings within it do. A
@@ -47,7 +54,8 @@ int point_in_body(const poly_point* node, const body_poly* body);
 // (or one half with no other as good, or no other as good on the new body's
 // side of as many shared segments, and on its side of all it shares), or
 // else the old body it is reshaped from (same lines and points of lines,
-// mostly the same area),
+// mostly the same area); old bodies sharing segments only from across them
+// are not matches;
 // its lithology, single-gap flag, display attributes and relation codes come
 // over; otherwise the body is undefined (lithology -2, no relations, display
 // attributes 2 to 4 cleared). Stops at the first fault on the stack.
@@ -64,5 +72,16 @@ using kept_bodies = std::unique_ptr<old_bodies, old_bodies_release>;
 // The old tree's bodies as the matching needs them; none, with the fault
 // on the stack, when memory runs out.
 kept_bodies keep_old_bodies(const body_poly* old_first, const xsec_view* view);
-// transfer_body_attrs from the bodies kept of the old tree.
-void transfer_kept_attrs(body_poly* new_first, old_bodies& old, const xsec_view* view);
+// transfer_body_attrs from the bodies kept of the old tree, where a body
+// left undefined takes what a lost body of an earlier tree of the section
+// had when it is that body come back (the same lines, its points of lines in
+// the same places, more than half the area of each common to both, and no
+// other lost body so); the old bodies whose attributes no new body took are
+// lost bodies then, the view holding at most as many as the new tree or the
+// old one has bodies, the oldest going first.
+void transfer_kept_attrs(body_poly* new_first, old_bodies& old, xsec_view* view);
+// The user gave the body with this id a lithology or cleared it: from now
+// on its being undefined is the user's, and a rebuild carries it over as
+// any other attribute (a body the rebuild left undefined carries nothing,
+// and one matched with it may take what a lost body had).
+void body_given_by_user(xsec_view* view, int32_t id);

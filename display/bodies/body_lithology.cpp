@@ -1,6 +1,7 @@
 // Hit tests and lithology of bodies.
 #include "display/bodies/body_lithology.h"
 
+#include "display/bodies/body_build.h"
 #include "display/bodies/body_walk.h"
 #include "store/base/errors.h"
 
@@ -157,6 +158,7 @@ int define_body_lith(xsec_view* view, int value) {
     nodes_of(body, &points);
     body->attribute = value;
     for (cor_pts* p : points) record_value(p, value);
+    body_given_by_user(view, body->id);
     return 1;
 }
 
@@ -167,6 +169,7 @@ int undefine_body_lith(xsec_view* view) {
     nodes_of(body, &points);
     for (cor_pts* p : points) free_slot(p, body->attribute);
     body->attribute = poly_no_attribute;
+    body_given_by_user(view, body->id);
     return 1;
 }
 

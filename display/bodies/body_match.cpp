@@ -1,6 +1,8 @@
 // Carrying a rebuilt tree's attributes over from the old tree: each new
 // body matched with the old one sharing the most boundary segments, or,
-// where none shares more than half, with the one a move reshaped into it.
+// where none shares more than half, with the one a move reshaped into it;
+// a body matched with none takes what a body an earlier rebuild lost had,
+// when it is that body come back (lost_bodies).
 #include "display/bodies/body_build.h"
 
 #include "display/bodies/body_graph.h"
@@ -131,6 +133,15 @@ struct old_bodies {
         float attr_floats[3];
         uint32_t lines;      // lines_of the body
         uint32_t points;     // points_of the body
+        uint32_t first_place; // the place of its first node standing for a point of a line; the others follow it
+        int32_t id;
+    };
+    // A node of a body standing for a point of a line: where it is, and
+    // the line.
+    struct place {
+        float x, e;
+        int32_t line;
+        bool operator<(const place& o) const { return std::tie(x, e, line) < std::tie(o.x, o.e, o.line); }
     };
     struct code {
         int gap;
@@ -147,6 +158,7 @@ struct old_bodies {
     cell_heads by_cell;         // the last entry by the cell of the segment's first end
     std::vector<held> bodies;   // in the old tree's walk
     std::vector<code> codes;    // of the bodies' relations, by body
+    std::vector<place> places;  // of the bodies' nodes standing for points of lines, by body, each body's in order
 
     uint64_t key(float x, float e, int64_t dx = 0, int64_t de = 0) const {
         return plane_graph::cell_key(plane_graph::cell_of(x, cell_tolerances * near_by.position) + dx,
@@ -171,13 +183,54 @@ struct old_bodies {
         add_sided_segments(b, segments);
         const auto order = static_cast<uint32_t>(bodies.size());
         held h{uint32_t(entries.size()), uint32_t(segments->size()), uint32_t(codes.size()), 0, b->attribute, {}, {},
-               lines_of(b), points_of(b)};
+               lines_of(b), points_of(b), uint32_t(places.size()), b->id};
+        each_point_node(b, [this](const poly_point* p) { places.push_back({p->x, float(eff(p)), p->corr_key}); });
+        std::sort(places.begin() + h.first_place, places.end());
         std::copy(std::begin(b->attr_ints), std::end(b->attr_ints), h.attr_ints);
         std::copy(std::begin(b->attr_floats), std::end(b->attr_floats), h.attr_floats);
         for (int k = 0; k < b->relation_count && b->relations; ++k, ++h.codes)
             codes.push_back({gap_of(b->relations[k]), b->relations[k].flag});
         bodies.push_back(h);
         for (const sided_segment& s : *segments) entries.push_back({s.segment, order, s.top, -1});
+    }
+
+    // A body of another table, with its segments and codes, after those
+    // of this one (not indexed).
+    void adopt(const old_bodies& from, const held& body) {
+        held h = body;
+        h.first = uint32_t(entries.size());
+        h.first_code = uint32_t(codes.size());
+        h.first_place = uint32_t(places.size());
+        places.insert(places.end(), from.places.begin() + body.first_place,
+                      from.places.begin() + body.first_place + body.points);
+        const auto order = static_cast<uint32_t>(bodies.size());
+        for (uint32_t i = body.first; i < body.first + body.segments; ++i)
+            entries.push_back({from.entries[i].segment, order, from.entries[i].top, -1});
+        codes.insert(codes.end(), from.codes.begin() + body.first_code,
+                     from.codes.begin() + body.first_code + body.codes);
+        bodies.push_back(h);
+    }
+
+    // Whether a body of this table and one of another have the same lines,
+    // points of lines and segments.
+    bool same_body(const held& mine, const old_bodies& other, const held& theirs) const {
+        if (mine.lines != theirs.lines || mine.points != theirs.points || mine.segments != theirs.segments) return false;
+        for (uint32_t k = 0; k < mine.segments; ++k)
+            if (!same(entries[mine.first + k].segment, other.entries[theirs.first + k].segment)) return false;
+        return true;
+    }
+
+    // Whether two bodies carry the same lithology and display attributes.
+    static bool same_attributes(const held& a, const held& b) {
+        return a.attribute == b.attribute && std::equal(std::begin(a.attr_ints), std::end(a.attr_ints), b.attr_ints) &&
+               std::equal(std::begin(a.attr_floats), std::end(a.attr_floats), b.attr_floats);
+    }
+
+    // Whether the body has anything a rebuild carries over: a lithology or
+    // a display attribute that an undefined body has not.
+    static bool carries(const held& body) {
+        return body.attribute != poly_no_attribute ||
+               std::any_of(std::begin(body.attr_floats), std::end(body.attr_floats), [](float f) { return f != 0; });
     }
 
     // The segments by the cell of their first end.
@@ -256,11 +309,11 @@ struct old_bodies {
     struct buffers {
         std::vector<sided_segment> mine;
         std::vector<holding> found;   // once per shared segment and body
-        // The old bodies (lines_of, place in the walk) by lines_of, made
-        // when a body first needs them.
+        // The old bodies (lines_of, place in the walk) by lines_of, and the
+        // lost ones so, made when a body first needs them.
         std::vector<std::pair<uint32_t, uint32_t>> by_lines;
+        std::vector<std::pair<uint32_t, uint32_t>> lost_by_lines;
         std::vector<outline_piece> theirs;
-        std::vector<std::pair<float, float>> ends;
     };
 
     // The old body that matches best, with the share of the new body's
@@ -295,6 +348,9 @@ struct old_bodies {
             size_t same_side = 0;
             for (next = i; next < found.size() && found[next].order == found[i].order; ++next)
                 same_side += found[next].same_side;
+            // A body across every segment it shares is a neighbour, however
+            // many it shares (the layer above a layer that lost a point).
+            if (same_side == 0) continue;
             const held& body = bodies[found[i].order];
             const float score = static_cast<float>(next - i) / static_cast<float>(std::max(mine.size(), size_t{body.segments}));
             candidates.push_back({&body, score, same_side, next - i});
@@ -313,6 +369,11 @@ struct old_bodies {
         }
         *tied = equal > 1 && with_most != 1;
         if (equal > 1 && with_most == 1) match = on_side;
+        // Parts carrying the same give it to the body they join again.
+        if (*tied && match && std::all_of(candidates.begin(), candidates.end(), [&](const candidate& c) {
+                return c.score != *best || same_attributes(*c.body, *match->body);
+            }))
+            *tied = false;
         // At one half, a body across the shared segments is a neighbour.
         if (match && *best == 0.5f && match->same_side < match->shared) *tied = true;
         return match ? match->body : nullptr;
@@ -324,8 +385,10 @@ struct old_bodies {
     // old one had them (only places where lines cross have moved), such
     // that more than half of its area and more than half of the new body's
     // are common to both.
-    const held* reshaped(const body_poly* b, buffers* kept) const {
-        std::vector<std::pair<uint32_t, uint32_t>>& by_lines = kept->by_lines;
+    // The index of the bodies by lines_of is made when a body first needs
+    // it, in the vector given.
+    const held* reshaped(const body_poly* b, std::vector<std::pair<uint32_t, uint32_t>>* index, buffers* kept) const {
+        std::vector<std::pair<uint32_t, uint32_t>>& by_lines = *index;
         if (by_lines.empty()) {
             for (uint32_t order = 0; order < bodies.size(); ++order)
                 by_lines.push_back({bodies[order].lines, order});
@@ -346,7 +409,7 @@ struct old_bodies {
             theirs.clear();
             for (uint32_t i = old.first; i < old.first + old.segments; ++i)
                 theirs.push_back({entries[i].segment, bool(entries[i].top)});
-            if (apart(mine, theirs) || !points_stand(b, theirs, &kept->ends)) continue;
+            if (apart(mine, theirs) || !points_stand(b, old)) continue;
             const body_areas areas = areas_of(mine, theirs);
             if (2 * areas.common <= areas.first || 2 * areas.common <= areas.second) continue;
             if (match) return nullptr;
@@ -356,23 +419,17 @@ struct old_bodies {
     }
 
     // Whether every node of the body standing for a point of a line lies
-    // at an end of the segments given, within the tolerance (the list of
-    // ends kept from body to body).
-    bool points_stand(const body_poly* b, const std::vector<outline_piece>& theirs,
-                      std::vector<std::pair<float, float>>* kept_ends) const {
-        std::vector<std::pair<float, float>>& ends = *kept_ends;
-        ends.clear();
-        for (const outline_piece& p : theirs)
-            ends.insert(ends.end(), {{p.segment.x0, p.segment.e0}, {p.segment.x1, p.segment.e1}});
-        std::sort(ends.begin(), ends.end());
+    // where one of the old body's stood for a point of the same line,
+    // within the tolerance.
+    bool points_stand(const body_poly* b, const held& old) const {
+        const std::span theirs{places.begin() + old.first_place, old.points};
         bool all = true;
         each_point_node(b, [&](const poly_point* p) {
-            const float x = p->x, e = eff(p);
-            auto at = std::lower_bound(ends.begin(), ends.end(),
-                                       std::pair{float(x - near_by.position), -INFINITY});
+            const float x = p->x, e = float(eff(p));
+            auto at = std::lower_bound(theirs.begin(), theirs.end(), place{float(x - near_by.position), -INFINITY, 0});
             bool found = false;
-            for (; !found && at != ends.end() && at->first <= x + near_by.position; ++at)
-                found = std::fabs(double(at->second) - e) <= near_by.depth;
+            for (; !found && at != theirs.end() && at->x <= x + near_by.position; ++at)
+                found = at->line == p->corr_key && std::fabs(double(at->e) - e) <= near_by.depth;
             all = all && found;
         });
         return all;
@@ -408,27 +465,120 @@ namespace {
 // its segments as they were): see old_bodies::reshaped.
 bool keeps_attributes(float share, bool tied) { return share > 0.5f || (share == 0.5f && !tied); }
 
-// Walks the new tree as old_bodies::add walked the old one; walked counts
-// the bodies it took, for the place of each in the old walk.
-bool transfer_walk(body_poly* first, const old_bodies& old, const xsec_view* view, const body_point_index* points,
-                   size_t* walked, old_bodies::buffers* kept) {
-    for (body_poly* b = first; b; b = next_body(b)) {
-        const size_t at = b->simple ? (*walked)++ : old.bodies.size();
-        if (b->simple == 1) {
-            float best = 0;
-            bool tied = false;
-            const old_bodies::held* match = old.best_match(b, at, &best, &tied, kept);
-            if (!match || !keeps_attributes(best, tied)) match = old.reshaped(b, kept);
-            if (match) old.take_over(b, *match, view, points);
-            else clear_attributes(b);
-            if (err_code()) return false;
-        }
-        if (!transfer_walk(first_body(&b->children), old, view, points, walked, kept)) return false;
+// Walks the new tree as old_bodies::take walked the old one, carrying
+// attributes over; walked counts the bodies it took, for the place of each
+// in the old walk. A body no old body gives attributes to takes those of a
+// lost body (lost_bodies) that it is come back.
+struct carrier {
+    const old_bodies& old;
+    const old_bodies* lost;   // the lost bodies of earlier rebuilds, or none
+    const xsec_view* view;
+    const body_point_index* points;
+    // The ids of the old bodies the rebuild before left undefined (sorted),
+    // and of the new ones this one leaves so.
+    const std::vector<int32_t>* left_undefined;
+    std::vector<int32_t> leaves_undefined;
+    size_t walked = 0;
+    old_bodies::buffers kept;
+    std::vector<bool> given;      // by old body: a new one took its attributes
+    std::vector<bool> returned;   // by lost body: a new one is it come back
+
+    carrier(const old_bodies& from, const old_bodies* earlier, const std::vector<int32_t>* undefined,
+            const xsec_view* v, const body_point_index* at)
+        : old(from), lost(earlier), view(v), points(at), left_undefined(undefined), given(from.bodies.size(), false),
+          returned(earlier ? earlier->bodies.size() : 0, false) {}
+
+    // An old body a rebuild left undefined, which the user has not given
+    // anything since, gives nothing: a body matched with it may still be a
+    // lost body come back (the parts of a body joined while a point was
+    // away). One the user cleared gives its being cleared.
+    bool gives_nothing(const old_bodies::held& match) const {
+        return left_undefined && !old_bodies::carries(match) &&
+               std::binary_search(left_undefined->begin(), left_undefined->end(), match.id);
     }
-    return true;
-}
+
+    bool walk(body_poly* first) {
+        for (body_poly* b = first; b; b = next_body(b)) {
+            const size_t at = b->simple ? walked++ : old.bodies.size();
+            if (b->simple == 1) {
+                carry(b, at);
+                if (err_code()) return false;
+            }
+            if (!walk(first_body(&b->children))) return false;
+        }
+        return true;
+    }
+
+    void carry(body_poly* b, size_t at) {
+        float best = 0;
+        bool tied = false;
+        const old_bodies::held* match = old.best_match(b, at, &best, &tied, &kept);
+        if (!match || !keeps_attributes(best, tied)) match = old.reshaped(b, &kept.by_lines, &kept);
+        if (match && !gives_nothing(*match)) {
+            given[size_t(match - old.bodies.data())] = true;
+            old.take_over(b, *match, view, points);
+            return;
+        }
+        clear_attributes(b);
+        const old_bodies::held* back = lost ? lost->reshaped(b, &kept.lost_by_lines, &kept) : nullptr;
+        if (back && !returned[size_t(back - lost->bodies.data())]) {
+            returned[size_t(back - lost->bodies.data())] = true;
+            lost->take_over(b, *back, view, points);
+            return;
+        }
+        leaves_undefined.push_back(b->id);
+    }
+};
 
 } // namespace
+
+// The bodies of earlier trees whose attributes no body of the tree after
+// them took, oldest first: their segments, lines, points of lines and
+// attributes as the matching kept them. A body of a later tree that no old
+// body gives attributes to, and that has the same lines, its points of lines
+// in the same places and mostly the same area as one of them (as a body a
+// move reshaped has: old_bodies::reshaped), is that body come back and
+// takes what it had; it is then no longer lost. There are never more of them
+// than the newest tree or the one before it has bodies (a move that joins
+// bodies loses more than the tree it leaves has).
+struct lost_bodies {
+    const xs_dat* section = nullptr;   // the section whose trees they are of
+    old_bodies table;                  // not indexed
+    std::vector<int32_t> left_undefined;   // ids of the newest tree's bodies the rebuild left undefined, sorted
+
+    // After a rebuild: the lost bodies that came back go, those the old
+    // tree lost come, and the oldest go beyond the bound.
+    // given and returned are by old body and by lost body.
+    void update(const old_bodies& old, const std::vector<bool>& given, const std::vector<bool>& returned,
+                size_t bound) {
+        old_bodies next;
+        next.near_by = old.near_by;
+        std::vector<const old_bodies::held*> newly;
+        std::vector<std::pair<uint32_t, uint32_t>> newly_by_lines;
+        for (size_t i = 0; i < old.bodies.size(); ++i)
+            if (!given[i] && old_bodies::carries(old.bodies[i])) {
+                newly_by_lines.push_back({old.bodies[i].lines, uint32_t(newly.size())});
+                newly.push_back(&old.bodies[i]);
+            }
+        std::sort(newly_by_lines.begin(), newly_by_lines.end());
+        // A body lost again is remembered as it was last.
+        const auto lost_again = [&](const old_bodies::held& was) {
+            const auto [from, to] = std::equal_range(newly_by_lines.begin(), newly_by_lines.end(), std::pair{was.lines, 0u},
+                                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+            return std::any_of(from, to, [&](const auto& at) { return old.same_body(*newly[at.second], table, was); });
+        };
+        std::vector<const old_bodies::held*> kept;
+        for (size_t i = 0; i < table.bodies.size(); ++i)
+            if (!returned[i] && !lost_again(table.bodies[i])) kept.push_back(&table.bodies[i]);
+        const size_t earlier = kept.size();
+        kept.insert(kept.end(), newly.begin(), newly.end());
+        for (size_t i = kept.size() > bound ? kept.size() - bound : 0; i < kept.size(); ++i)
+            next.adopt(i < earlier ? table : old, *kept[i]);
+        table = std::move(next);
+    }
+};
+
+void lost_bodies_release::operator()(lost_bodies* lost) const { delete lost; }
 
 void old_bodies_release::operator()(old_bodies* kept) const { delete kept; }
 
@@ -445,18 +595,41 @@ kept_bodies keep_old_bodies(const body_poly* old_first, const xsec_view* view) {
     }
 }
 
-void transfer_kept_attrs(body_poly* new_first, old_bodies& old, const xsec_view* view) {
+namespace {
+
+void transfer(body_poly* new_first, old_bodies& old, const xsec_view* view, lost_bodies* lost) {
     try {
         old.index();
         const body_point_index points(view && view->xs ? view->xs->correlations : nullptr);
-        size_t walked = 0;
-        old_bodies::buffers kept;
-        transfer_walk(new_first, old, view, &points, &walked, &kept);
+        if (lost) lost->table.near_by = old.near_by;
+        carrier walk(old, lost ? &lost->table : nullptr, lost ? &lost->left_undefined : nullptr, view, &points);
+        if (walk.walk(new_first) && lost) {
+            lost->update(old, walk.given, walk.returned, std::max(walk.walked, old.bodies.size()));
+            std::sort(walk.leaves_undefined.begin(), walk.leaves_undefined.end());
+            lost->left_undefined = std::move(walk.leaves_undefined);
+        }
     } catch (const std::bad_alloc&) {
         err_set("transfer_body_attrs", ERR_MEMORY, "", nullptr);
     }
 }
 
+} // namespace
+
+void transfer_kept_attrs(body_poly* new_first, old_bodies& old, xsec_view* view) {
+    if (!view->lost || view->lost->section != view->xs) {
+        view->lost.reset(new (std::nothrow) lost_bodies);
+        if (view->lost) view->lost->section = view->xs;
+    }
+    transfer(new_first, old, view, view->lost.get());
+}
+
+void body_given_by_user(xsec_view* view, int32_t id) {
+    if (!view->lost) return;
+    std::vector<int32_t>& ids = view->lost->left_undefined;
+    const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+    if (at != ids.end() && *at == id) ids.erase(at);
+}
+
 void transfer_body_attrs(body_poly* new_first, body_poly* old_first, const xsec_view* view) {
-    if (kept_bodies old = keep_old_bodies(old_first, view)) transfer_kept_attrs(new_first, *old, view);
+    if (kept_bodies old = keep_old_bodies(old_first, view)) transfer(new_first, *old, view, nullptr);
 }

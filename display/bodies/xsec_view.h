@@ -1,8 +1,9 @@
 // A cross section as its window shows it: the section itself (correlation
 // lines, body tree and pools, in xs_dat) and the display state the body code
 // works with: each well's column and log tracks in device units, the scroll
-// offsets, the plot box, the three well-column switches, the last click and
-// the selected body.
+// offsets, the plot box, the three well-column switches, the last click,
+// the selected body, and the bodies earlier rebuilds lost (kept for later
+// rebuilds only, never written with the section).
 //
 // Positions along the section are floats: well k (counting from 1) stands
 // at position k, and a point between wells k and k + 1 at a fraction between
@@ -18,6 +19,7 @@
 #include "store/xsection/xsec_section.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 constexpr int corr_number_slot = 0;     // corr_data::values
@@ -39,6 +41,14 @@ struct xs_column {
     std::vector<xs_track_box> tracks;     // its log tracks, left to right
 };
 
+// The bodies of the section's earlier trees whose attributes no body of the
+// tree after them took (body_build.h): held here, in memory only, for later
+// rebuilds.
+struct lost_bodies;
+struct lost_bodies_release {
+    void operator()(lost_bodies* lost) const;
+};
+
 struct xsec_view {
     xs_dat* xs = nullptr;                 // not owned
     std::vector<xs_column> columns;       // one per well, well 1 first
@@ -50,6 +60,7 @@ struct xsec_view {
     int32_t cursor_x = 0, cursor_y = 0;   // the last click, in window units
     int32_t selected_body = -1;
     int32_t next_body_id = 1;             // running id of new bodies
+    std::unique_ptr<lost_bodies, lost_bodies_release> lost;   // none until a rebuild loses a body
 };
 
 inline int xsec_well_count(const xsec_view* view) { return static_cast<int>(view->columns.size()); }

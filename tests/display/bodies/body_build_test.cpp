@@ -208,6 +208,13 @@ TEST(BodyBuild, RebuildKeepsWhatMatchingBodiesHad) {
     EXPECT_EQ(lost->attribute, poly_no_attribute);
     EXPECT_EQ(lost->attr_floats[2], 0.0f);
     EXPECT_EQ(body_around(s.xs, 1.3f, 1250)->attribute, 3);
+    // Both go back: the body is the one that had 4 come back, and has it.
+    for (cor_pts* p = s.d->points; p; p = p->next) p->y -= 5;
+    point_at(s.c, 3)->y = 1385;
+    rebuild_bodies(&s.view);
+    ASSERT_EQ(err_code(), 0);
+    EXPECT_EQ(body_around(s.xs, 1.5f, 1420)->attribute, 4);
+    EXPECT_EQ(body_around(s.xs, 1.5f, 1420)->attr_floats[2], 2.5f);
 }
 
 // A rebuild whose lines cannot be copied (a fault stands) leaves the old

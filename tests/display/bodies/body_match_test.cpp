@@ -7,8 +7,11 @@
 // attributes, then and once the point is back; a body the move reshaped
 // that still holds half its outline keeps its own (two old bodies holding
 // that half, the one on its side of it), and has it again once the point
-// is back. Where bodies really change, the old rule holds.
+// is back. A body the move took away or left less than half its outline
+// is undefined while the point is away and has what it had once it is
+// back. Where bodies really change, the old rule holds.
 #include "display/bodies/body_build.h"
+#include "display/bodies/body_lithology.h"
 
 #include "platform/testing/ui_driver.h"
 #include "tests/display/bodies/body_checks.h"
@@ -18,7 +21,6 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -67,9 +69,20 @@ const named_section sections[] = {
      {{{1, 1300, 0}, {2, 1310, 0}, {3, 1290, 0}},
       {{1.3f, 1200, 0}, {1.5f, 1170, 0}, {1.7f, 1200, 0}},
       {{1.3f, 1200, 0}, {1.5f, 1230, 0}, {1.7f, 1200, 0}}}},
+    {"a lens from line to line, its ends points of the lines",
+     {{{1, 1154, 0}, {2, 1153, 0}, {3, 1163, 0}},
+      {{1, 1322, 0}, {2, 1348, 0}, {3, 1336, 0}},
+      {{1.47f, 1153.53f, 0}, {1.32f, 1243.88f, 0}, {1.47f, 1334.22f, 0}},
+      {{1.47f, 1153.53f, 0}, {1.62f, 1243.88f, 0}, {1.47f, 1334.22f, 0}}}},
     {"a line pinching out on a point of another",
      {{{1, 1300, 0}, {2, 1310, 0}, {2.5f, 1300, 0}, {3, 1290, 0}},
       {{1, 1400, 0}, {2, 1350, 0}, {2.5f, 1300, 0}}}},
+    {"two lines crossing at a point of both at the inner well",
+     {{{1, 1200, 0}, {2, 1250, 0}, {3, 1300, 0}}, {{1, 1300, 0}, {2, 1250, 0}, {3, 1200, 0}}}},
+    {"a line along the last stretch of another, from its point in a gap",
+     {{{1, 1300, 0}, {2, 1300, 0}, {2.5f, 1250, 0}, {3, 1150, 0}},
+      {{2.5f, 1250, 0}, {3, 1100, 0}},
+      {{2.5f, 1250, 0}, {3, 1150, 0}}}},
     {"a fan at the inner well",
      {{{1, 1250, 0}, {2, 1250, 0}},
       {{2, 1250, 0}, {3, 1150, 0}},
@@ -138,16 +151,13 @@ class BodyMatch : public ::testing::Test {
     }
 
     // Every body of the section whose outline is one of the samples' must
-    // carry what that sample did, where the lithology is one of those
-    // named (all when none are).
-    static void expect_kept(const section& s, const std::vector<sample>& before, const std::string& what,
-                            const std::set<int32_t>& only = {}) {
+    // carry what that sample did.
+    static void expect_kept(const section& s, const std::vector<sample>& before, const std::string& what) {
         const body_tolerance near_by = body_tolerance_of(s.xs->correlations);
         for (auto [b, parent] : tree_of(s.xs)) {
             const std::vector<poly_segment> outline = poly_boundary_segments(b);
             for (const sample& was : before) {
                 if (!same_outline(outline, was.outline, near_by)) continue;
-                if (!only.empty() && !only.count(was.attrs.attribute)) continue;
                 EXPECT_TRUE(carried_by(b) == was.attrs)
                     << what << ": a body " << b->id << " as it was has lithology " << b->attribute << ", not "
                     << was.attrs.attribute;
@@ -163,27 +173,14 @@ class BodyMatch : public ::testing::Test {
         return out;
     }
 
-    // A body as it was carries what it had, or nothing: never what
-    // another body had.
-    static void expect_own_or_none(const section& s, const std::vector<sample>& before, const std::string& what) {
-        const body_tolerance near_by = body_tolerance_of(s.xs->correlations);
-        for (auto [b, parent] : tree_of(s.xs))
-            for (const sample& was : before) {
-                if (!same_outline(poly_boundary_segments(b), was.outline, near_by)) continue;
-                EXPECT_TRUE(b->attribute == poly_no_attribute || carried_by(b) == was.attrs)
-                    << what << ": a body " << b->id << " as it was has lithology " << b->attribute
-                    << ", another body's";
-            }
-    }
-
     // Moves each point of the lines between the frame up and down by a
     // thousandth of the depth range and back, rebuilding each time. While
     // the point is away, a body as it was keeps what it had, and where the
     // move changed no body's lines (each has as many segments), a body that
     // holds half of its old outline or more keeps its own; once the point
-    // is back, every body as it was has what it had, unless the move took
-    // it away (a line's end moved off the line it ended on is cut back to
-    // where it crosses one; a crossing moved leaves the bodies around it
+    // is back, every body as it was has what it had, also where the move
+    // took it away (a line's end moved off the line it ended on is cut back
+    // to where it crosses one; a crossing moved leaves the bodies around it
     // less than half their outlines).
     void move_each_point_and_back(const named_section& ns, float scale) {
         section s;
@@ -205,8 +202,6 @@ class BodyMatch : public ::testing::Test {
                 rebuild_bodies(&s.view);
                 ASSERT_EQ(err_code(), 0) << what;
                 expect_kept(s, given, what + " (away)");
-                std::set<int32_t> away;
-                for (auto [b, parent] : tree_of(s.xs)) away.insert(b->attribute);
                 const std::vector<sample> moved = samples(s);
                 for (size_t k = 0; k < given.size() && shape_of(moved) == shape_of(given); ++k) {
                     if (2 * shared(moved[k].outline, given[k].outline, near_by) < given[k].outline.size()) continue;
@@ -217,8 +212,7 @@ class BodyMatch : public ::testing::Test {
                 p->y = y;
                 rebuild_bodies(&s.view);
                 ASSERT_EQ(err_code(), 0) << what;
-                expect_kept(s, given, what + " (back)", away);
-                expect_own_or_none(s, given, what + " (back)");
+                expect_kept(s, given, what + " (back)");
                 ASSERT_EQ(samples(s).size(), given.size()) << what;
                 // The user gives what was lost again for the next move.
                 size_t k = 0;
@@ -294,7 +288,7 @@ TEST_F(BodyMatch, TrianglesBesideACrossingThatMovedAndCameBackKeepTheirAttribute
                 ASSERT_EQ(err_code(), 0) << what;
                 ASSERT_EQ(samples(s).size(), given.size()) << what;
                 expect_triangles_kept(" (back)");
-                expect_own_or_none(s, given, what + " (back)");
+                expect_kept(s, given, what + " (back)");
                 // The user gives what was lost again for the next move.
                 size_t k = 0;
                 for (auto [b, parent] : tree_of(s.xs)) give(b, given[k++].attrs);
@@ -358,6 +352,230 @@ TEST_F(BodyMatch, BodiesJoinedLoseTheirAttributesAndBodiesSplitKeepThem) {
     ASSERT_EQ(s.xs->body_count, 2);
     EXPECT_TRUE(carried_by(body_around(s.xs, 2, 1100)) == given_to(3));
     EXPECT_TRUE(carried_by(body_around(s.xs, 2, 1400)) == given_to(3));
+}
+
+// Sections where a point moved takes a body away or leaves it less than
+// half its outline and points of its lines elsewhere, so that it is
+// undefined while the point is away (a lens opened, a line's end cut back,
+// the lines ending at a point left behind when it moves); each with the
+// point moved (of which line between the frame, which of its points) a
+// thousandth of the depth range down, and a place inside the body, at
+// scale 1.
+struct coming_back {
+    const char* name;
+    std::vector<points> lines;
+    size_t line, point;
+    bool stays;   // the body is there, reshaped, while the point is away
+    std::pair<float, float> inside;
+};
+const coming_back bodies_coming_back[] = {
+    {"a body under a bend of a line that moved",
+     {{{1, 1200, 0}, {1.5f, 1150, 0}, {2, 1200, 0}, {3, 1200, 0}}, {{1, 1300, 0}, {2, 1300, 0}}},
+     0, 1, true, {1.5f, 1250}},
+    {"a lens opened",
+     {{{1, 1300, 0}, {2, 1310, 0}, {3, 1290, 0}},
+      {{1.3f, 1200, 0}, {1.5f, 1170, 0}, {1.7f, 1200, 0}},
+      {{1.3f, 1200, 0}, {1.5f, 1230, 0}, {1.7f, 1200, 0}}},
+     2, 2, false, {1.5f, 1200}},
+    {"a wedge whose line is cut back",
+     {{{1, 1156, 0}, {2, 1161, 0}, {3, 1182, 0}},
+      {{1, 1323, 0}, {2, 1325, 0}, {3, 1321, 0}},
+      {{2, 1243, 0}, {2.47f, 1323.12f, 0}}},
+     1, 1, false, {2.2f, 1300}},
+    {"a wedge between two lines ending at the point of a third",
+     {{{1, 1240, 0}, {1.5f, 1250, 0}, {2, 1270, 0}, {3, 1260, 0}},
+      {{1, 1150, 0}, {1.5f, 1250, 0}},
+      {{1, 1350, 0}, {1.5f, 1250, 0}}},
+     0, 1, false, {1.25f, 1222}},
+};
+
+cor_pts* point_of(const section& s, size_t line, size_t point) {
+    corr_data* c = s.xs->correlations->next;   // past the frame's top
+    for (size_t i = 0; i < line; ++i) c = c->next;
+    cor_pts* p = c->points;
+    for (size_t i = 0; i < point; ++i) p = p->next;
+    return p;
+}
+
+// The body is undefined while the point is away (one rebuild carries over
+// what half or less of a body's outline shares with no other), and has
+// its attributes again once the point is back, as every other body as it
+// was has its own.
+TEST_F(BodyMatch, ABodyAMoveTookAwayHasItsAttributesOnceThePointIsBack) {
+    for (const coming_back& k : bodies_coming_back)
+        for (const float scale : {0.01f, 1.0f, 1000.0f, 1e6f}) {
+                const float by = 0.5f * scale;
+                const std::string what = std::string(k.name) + " at scale " + std::to_string(scale);
+                section s;
+                add_lines(&s, k.lines, scale);
+                ASSERT_EQ(build_bodies(&s.view), 1) << what;
+                int i = 0;
+                for (auto [b, parent] : tree_of(s.xs)) give(b, given_to(i++));
+                const std::vector<sample> given = samples(s);
+                const auto [x, e] = k.inside;
+                const body_poly* body = body_around(s.xs, x, e * scale);
+                ASSERT_NE(body, nullptr) << what;
+                const carried had = carried_by(body);
+
+                cor_pts* p = point_of(s, k.line, k.point);
+                const float y = p->y;
+                p->y = y + by;
+                rebuild_bodies(&s.view);
+                ASSERT_EQ(err_code(), 0) << what;
+                for (auto [b, parent] : tree_of(s.xs))
+                    EXPECT_NE(b->attribute, had.attribute) << what << ": body " << b->id << " has it while away";
+                const body_poly* between = body_around(s.xs, x, e * scale);
+                const carried undefined{poly_no_attribute, 0, {}};
+                if (k.stays) {
+                    EXPECT_TRUE(between && carried_by(between) == undefined) << what << ": reshaped while away";
+                }
+
+                p->y = y;
+                rebuild_bodies(&s.view);
+                ASSERT_EQ(err_code(), 0) << what;
+                expect_kept(s, given, what + " (back)");
+                const body_poly* back = body_around(s.xs, x, e * scale);
+                ASSERT_NE(back, nullptr) << what;
+                EXPECT_TRUE(carried_by(back) == had) << what << ": has lithology " << back->attribute;
+                if (HasFailure()) return;
+            }
+}
+
+// What the user cleared stays cleared: before the move, after the body
+// came back (it comes back once), and while the point is away on a body the
+// move left as it was.
+TEST_F(BodyMatch, ABodyTheUserClearedStaysClearedAfterAMoveAndBack) {
+    const coming_back& k = bodies_coming_back[0];
+    section s;
+    add_lines(&s, k.lines, 1);
+    ASSERT_EQ(build_bodies(&s.view), 1);
+    cor_pts* p = point_of(s, k.line, k.point);
+    const float y = p->y;
+    const auto away = [&] {
+        p->y = y + 0.5f;
+        rebuild_bodies(&s.view);
+    };
+    const auto back = [&] {
+        p->y = y;
+        rebuild_bodies(&s.view);
+    };
+    const auto [x, e] = k.inside;
+    const auto clear = [&](float at_x, float at_e) {
+        s.click(at_x, at_e);
+        ASSERT_EQ(undefine_body_lith(&s.view), 1) << at_x << "/" << at_e;
+    };
+    const float below = 1400;   // in the body under the shorter line, which the move leaves as it was
+
+    s.click(x, e);
+    ASSERT_EQ(define_body_lith(&s.view, 7), 1);
+    clear(x, e);
+    away();
+    back();
+    EXPECT_EQ(body_around(s.xs, x, e)->attribute, poly_no_attribute) << "cleared before the move";
+
+    s.click(x, e);
+    ASSERT_EQ(define_body_lith(&s.view, 7), 1);
+    away();
+    back();
+    ASSERT_EQ(body_around(s.xs, x, e)->attribute, 7) << "back after the move";
+    clear(x, e);
+    away();
+    back();
+    EXPECT_EQ(body_around(s.xs, x, e)->attribute, poly_no_attribute) << "cleared after it came back";
+
+    s.click(x, below);
+    ASSERT_EQ(define_body_lith(&s.view, 8), 1);
+    away();
+    ASSERT_EQ(body_around(s.xs, x, below)->attribute, 8);
+    clear(x, below);
+    back();
+    EXPECT_EQ(body_around(s.xs, x, below)->attribute, poly_no_attribute) << "cleared while the point was away";
+    EXPECT_EQ(err_code(), 0);
+}
+
+// A line put in across a triangle, moved, and taken away again: the parts
+// it cuts the triangle into are not the triangle and take nothing of it,
+// however the line moves; once the line is gone, the triangle is as it was
+// and has what it had.
+TEST_F(BodyMatch, PartsOfABodyCutInTwoTakeNothingOfItAndTheBodyJoinedAgainHasItsOwn) {
+    section s;
+    add_lines(&s, crossings_beside_a_line, 1);
+    ASSERT_EQ(build_bodies(&s.view), 1);
+    const auto [x, e] = inside_the_triangles[0];
+    give(body_around(s.xs, x, e), given_to(1));
+
+    corr_data* cut = add_shifted_line(s.xs, {{1, 1255, 0}, {2, 1255, 0}});
+    for (const float at : {1255.0f, 1257.0f, 1253.0f}) {
+        for (cor_pts* p = cut->points; p; p = p->next) p->y = at;
+        rebuild_bodies(&s.view);
+        ASSERT_EQ(err_code(), 0);
+        for (const float part : {at - 2, at + 2}) {
+            const body_poly* b = body_around(s.xs, x, part);
+            ASSERT_NE(b, nullptr) << at << ": the part at " << part;
+            EXPECT_EQ(b->attribute, poly_no_attribute) << at << ": the part at " << part;
+        }
+    }
+
+    cut->prev->next = nullptr;
+    free_correlations(cut);
+    --s.xs->corr_count;
+    rebuild_bodies(&s.view);
+    ASSERT_EQ(err_code(), 0);
+    EXPECT_TRUE(carried_by(body_around(s.xs, x, e)) == given_to(1));
+}
+
+// A line taken away while a point is away joins the bodies on either side,
+// and the joined body is undefined; once the line is back, each holds half
+// of the joined outline, and each is its old self come back with what it
+// had last, unless the user cleared the joined body: that clearing is
+// carried over to both.
+TEST_F(BodyMatch, BodiesJoinedWhileALineWasAwayHaveTheirOwnBackUnlessTheUserClearedTheJoinedBody) {
+    section s;
+    // Thin layers at the top and bottom besides: more bodies than are lost.
+    add_lines(&s, {{{1, 1020, 0}, {3, 1020, 0}}, {{1, 1250, 0}, {3, 1250, 0}}, {{1, 1490, 0}, {3, 1490, 0}}}, 1);
+    ASSERT_EQ(build_bodies(&s.view), 1);
+    give(body_around(s.xs, 2, 1100), given_to(1));
+    give(body_around(s.xs, 2, 1400), given_to(2));
+    corr_data* top = s.xs->correlations->next;
+    corr_data* middle = top->next;
+    corr_data* bottom = middle->next;
+    const auto take_away = [&] {
+        top->next = bottom;
+        bottom->prev = top;
+        rebuild_bodies(&s.view);
+        ASSERT_EQ(err_code(), 0);
+        ASSERT_EQ(s.xs->body_count, 3);
+        EXPECT_EQ(body_around(s.xs, 2, 1250)->attribute, poly_no_attribute);
+    };
+    const auto put_back = [&] {
+        top->next = middle;
+        bottom->prev = middle;
+        rebuild_bodies(&s.view);
+        ASSERT_EQ(err_code(), 0);
+        ASSERT_EQ(s.xs->body_count, 4);
+    };
+
+    take_away();
+    put_back();
+    EXPECT_TRUE(carried_by(body_around(s.xs, 2, 1100)) == given_to(1));
+    EXPECT_TRUE(carried_by(body_around(s.xs, 2, 1400)) == given_to(2));
+
+    take_away();
+    s.click(1.5f, 1250);
+    ASSERT_EQ(undefine_body_lith(&s.view), 1);
+    put_back();
+    EXPECT_EQ(body_around(s.xs, 2, 1100)->attribute, poly_no_attribute);
+    EXPECT_EQ(body_around(s.xs, 2, 1400)->attribute, poly_no_attribute);
+
+    // Given anew and joined again: each comes back with what it had last.
+    for (const auto& [e, lith] : {std::pair{1100.0f, 5}, std::pair{1400.0f, 6}}) {
+        s.click(1.5f, e);
+        ASSERT_EQ(define_body_lith(&s.view, lith), 1);
+    }
+    take_away();
+    put_back();
+    EXPECT_EQ(body_around(s.xs, 2, 1100)->attribute, 5);
+    EXPECT_EQ(body_around(s.xs, 2, 1400)->attribute, 6);
 }
 
 } // namespace
