@@ -491,15 +491,16 @@ void place_cuts(const plane_graph& g, segment* s) {
 // a segment are looked for that far around it.
 constexpr double bend_pad = 4;
 
-// How far the vertex lies off the segment between its ends, in tolerances
-// (the larger of position and depth).
-// The same for places p, q and v given by their positions and depths.
+// How far the place v lies off the straight way from p to q between its
+// ends, in tolerances (the larger of position and depth); places are
+// vertices, or copies of their positions and depths.
 template <class Place>
 double off_between(const Place& p, const Place& q, const Place& v, const body_tolerance& near_by) {
     const double t = std::clamp(segment_parameter(p.x, p.e, q.x, q.e, v.x, v.e), 0.0, 1.0);
     const double x = p.x + t * (double(q.x) - p.x), e = p.e + t * (double(q.e) - p.e);
     return std::max(std::fabs(x - v.x) / near_by.position, std::fabs(e - v.e) / near_by.depth);
 }
+// The same for a vertex and a segment.
 double off_segment(const plane_graph& g, const segment& s, int w) {
     return off_between(g.vertices[size_t(s.u)], g.vertices[size_t(s.v)], g.vertices[size_t(w)], g.near_by);
 }
@@ -740,6 +741,7 @@ class bend_mender {
         return out;
     }
 
+    // In order, each once, as a set of pieces would hold them.
     static void sort_unique(std::vector<piece>* pieces) {
         std::sort(pieces->begin(), pieces->end());
         pieces->erase(std::unique(pieces->begin(), pieces->end()), pieces->end());
