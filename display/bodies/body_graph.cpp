@@ -451,7 +451,7 @@ void cut_at_near_crossings(plane_graph* g) {
 
 // Narrows lo..hi, parameters along the way from p to q, to where the value
 // lies in min..max; false when it lies there nowhere.
-bool narrow_to(double p, double q, double min, double max, double* lo, double* hi) {
+[[gnu::always_inline]] inline bool narrow_to(double p, double q, double min, double max, double* lo, double* hi) {
     const double d = q - p;
     if (d == 0) return p >= min && p <= max;
     const double a = (min - p) / d, b = (max - p) / d;
@@ -491,25 +491,32 @@ void place_cuts(const plane_graph& g, segment* s) {
 // a segment are looked for that far around it.
 constexpr double bend_pad = 4;
 
-// How far the vertex lies off the segment between its ends, in tolerances
-// (the larger of position and depth).
-double off_segment(const plane_graph& g, const segment& s, int w) {
-    const vertex& p = g.vertices[size_t(s.u)];
-    const vertex& q = g.vertices[size_t(s.v)];
-    const vertex& v = g.vertices[size_t(w)];
+// How far the place v lies off the straight way from p to q between its
+// ends, in tolerances (the larger of position and depth); places are
+// vertices, or copies of their positions and depths.
+template <class Place>
+double off_between(const Place& p, const Place& q, const Place& v, const body_tolerance& near_by) {
     const double t = std::clamp(segment_parameter(p.x, p.e, q.x, q.e, v.x, v.e), 0.0, 1.0);
     const double x = p.x + t * (double(q.x) - p.x), e = p.e + t * (double(q.e) - p.e);
-    return std::max(std::fabs(x - v.x) / g.near_by.position, std::fabs(e - v.e) / g.near_by.depth);
+    return std::max(std::fabs(x - v.x) / near_by.position, std::fabs(e - v.e) / near_by.depth);
+}
+// The same for a vertex and a segment.
+double off_segment(const plane_graph& g, const segment& s, int w) {
+    return off_between(g.vertices[size_t(s.u)], g.vertices[size_t(s.v)], g.vertices[size_t(w)], g.near_by);
 }
 
 // Where the pieces a-b and c-d cross inside both, as the parameter along
 // the first and the place.
-bool pieces_cross(const plane_graph& g, int a, int b, int c, int d, double* t, double* x, double* e) {
-    const vertex& p = g.vertices[size_t(a)];
-    const vertex& q = g.vertices[size_t(b)];
-    const vertex& r = g.vertices[size_t(c)];
-    const vertex& s = g.vertices[size_t(d)];
-    const auto side = [](const vertex& o, const vertex& m, const vertex& n) {
+// The places are read from the table given (the vertices, or a copy of
+// their positions).
+template <class Places>
+bool pieces_cross(const Places& at, int a, int b, int c, int d, double* t, double* x, double* e) {
+    using place = typename Places::value_type;
+    const place& p = at[size_t(a)];
+    const place& q = at[size_t(b)];
+    const place& r = at[size_t(c)];
+    const place& s = at[size_t(d)];
+    const auto side = [](const place& o, const place& m, const place& n) {
         const double v = (double(m.x) - o.x) * (double(n.e) - o.e) - (double(m.e) - o.e) * (double(n.x) - o.x);
         return v > 0 ? 1 : v < 0 ? -1 : 0;
     };
@@ -635,13 +642,13 @@ class bend_mender {
         std::vector<bend_place> places = std::move(g_->bends);
         for (;;) {
             while (!places.empty()) {
-                const std::set<piece> bent = bent_pieces(places);
+                const std::vector<piece> bent = bent_pieces(places);
                 if (bent.empty()) break;
                 if (!grid_) grid_ = std::make_unique<segment_grid>(*g_);
                 places = cut(bent);
             }
             if (!grid_) grid_ = std::make_unique<segment_grid>(*g_);
-            const std::set<piece> crossing = crossing_pieces();
+            const std::vector<piece> crossing = crossing_pieces();
             if (crossing.empty()) return;
             places = reorder(crossing);
             if (!places.empty()) continue;
@@ -656,6 +663,12 @@ class bend_mender {
     struct piece {
         int seg, at;
         bool operator<(const piece& o) const { return std::tie(seg, at) < std::tie(o.seg, o.at); }
+        bool operator==(const piece& o) const { return seg == o.seg && at == o.at; }
+    };
+    // A place's position and depth, as its vertex has them: the vertices
+    // the search for crossing pieces reads, packed close.
+    struct spot {
+        float x, e;
     };
     struct insert {
         piece where;
@@ -704,35 +717,51 @@ class bend_mender {
     // tried are the bent ones and those beside them (a piece beside a bent
     // one may cross where the bent one turned the segment back), each with
     // the pieces near it.
-    std::set<piece> crossing_pieces() const {
-        std::set<piece> out;
+    std::vector<piece> crossing_pieces() {
+        // Vertices are only added while mending, never moved.
+        for (size_t w = spots_.size(); w < g_->vertices.size(); ++w) spots_.push_back({g_->vertices[w].x, g_->vertices[w].e});
+        std::vector<piece> out;
+        std::vector<char> off;   // by place in the chain: whether its vertex lies off the segment
         for (size_t i = 0; i < g_->segments.size(); ++i) {
             const segment& s = g_->segments[i];
+            const int n = pieces_of(s);
+            off.resize(size_t(n) + 1);
+            for (int k = 0; k <= n; ++k)
+                off[size_t(k)] = off_between(spots_[size_t(s.u)], spots_[size_t(s.v)], spots_[size_t(vertex_in(s, k))], g_->near_by) > bend_share;
             int last = -1;   // the last piece tried
-            for (int k = 0; k < pieces_of(s); ++k) {
-                if (!bent(s, k)) continue;
-                for (int j = std::max(k - 1, last + 1); j <= std::min(k + 1, pieces_of(s) - 1); ++j) {
+            for (int k = 0; k < n; ++k) {
+                if (!(off[size_t(k)] || off[size_t(k) + 1]) || vertex_in(s, k) == vertex_in(s, k + 1)) continue;
+                for (int j = std::max(k - 1, last + 1); j <= std::min(k + 1, n - 1); ++j) {
                     add_crossing(piece{int(i), j}, &out);
                     last = j;
                 }
             }
         }
+        sort_unique(&out);
         return out;
     }
 
-    // The piece and the pieces of other segments it crosses, into the set.
-    void add_crossing(piece p, std::set<piece>* out) const {
+    // In order, each once, as a set of pieces would hold them.
+    static void sort_unique(std::vector<piece>* pieces) {
+        std::sort(pieces->begin(), pieces->end());
+        pieces->erase(std::unique(pieces->begin(), pieces->end()), pieces->end());
+    }
+
+    // The piece and the pieces of other segments it crosses, onto the list.
+    void add_crossing(piece p, std::vector<piece>* out) const {
         const segment& s = g_->segments[size_t(p.seg)];
         const int a = vertex_in(s, p.at), b = vertex_in(s, p.at + 1);
         if (a == b) return;
-        near_pieces(p, [&](piece o) {
+        const spot& pa = spots_[size_t(a)];
+        const spot& pb = spots_[size_t(b)];
+        pieces_near(std::min(pa.x, pb.x), std::max(pa.x, pb.x), std::min(pa.e, pb.e), std::max(pa.e, pb.e), p.seg, [&](piece o) {
             const segment& t = g_->segments[size_t(o.seg)];
             const int c = vertex_in(t, o.at), d = vertex_in(t, o.at + 1);
             double along = 0, x = 0, e = 0;
             if (c == d || a == c || a == d || b == c || b == d) return;
-            if (!pieces_cross(*g_, a, b, c, d, &along, &x, &e)) return;
-            out->insert(p);
-            out->insert(o);
+            if (!pieces_cross(spots_, a, b, c, d, &along, &x, &e)) return;
+            out->push_back(p);
+            out->push_back(o);
         });
     }
 
@@ -745,7 +774,7 @@ class bend_mender {
     // before (or after) then passes it no more: the segment meets the vertex
     // once. One change to a segment a round; the places to look at again,
     // none where no chain changed.
-    std::vector<bend_place> reorder(const std::set<piece>& crossing) {
+    std::vector<bend_place> reorder(const std::vector<piece>& crossing) {
         std::vector<bend_place> again;
         std::set<int> changed;
         for (const piece& p : crossing) {
@@ -796,15 +825,16 @@ class bend_mender {
     }
 
     // The bent pieces beside the places given.
-    std::set<piece> bent_pieces(const std::vector<bend_place>& places) const {
-        std::set<piece> out;
+    std::vector<piece> bent_pieces(const std::vector<bend_place>& places) const {
+        std::vector<piece> out;
         for (const bend_place& b : places) {
             const segment& s = g_->segments[size_t(b.seg)];
             for (int k : chain_places(s, b.w, b.t)) {
-                if (k > 0 && bent(s, k - 1)) out.insert({b.seg, k - 1});
-                if (k < pieces_of(s) && bent(s, k)) out.insert({b.seg, k});
+                if (k > 0 && bent(s, k - 1)) out.push_back({b.seg, k - 1});
+                if (k < pieces_of(s) && bent(s, k)) out.push_back({b.seg, k});
             }
         }
+        sort_unique(&out);
         return out;
     }
 
@@ -812,7 +842,7 @@ class bend_mender {
     // where it first crosses a piece of another segment, and every piece
     // passing that crossing cut there too. The places to look at again:
     // each cut piece's ends and the vertex put in.
-    std::vector<bend_place> cut(const std::set<piece>& bent) {
+    std::vector<bend_place> cut(const std::vector<piece>& bent) {
         std::vector<insert> inserts;
         std::set<piece> crossed;   // each piece is cut at one crossing a round
         for (const piece& p : bent)
@@ -870,7 +900,7 @@ class bend_mender {
             }
             double along = 0, x = 0, e = 0;
             if (!first && inserts->size() == before && c != d && a != c && a != d && b != c && b != d &&
-                pieces_cross(*g_, a, b, c, d, &along, &x, &e) && !crossed->count(o))
+                pieces_cross(g_->vertices, a, b, c, d, &along, &x, &e) && !crossed->count(o))
                 first = {o, along, x, e};
         });
         if (inserts->size() > before || !first) return;
@@ -956,6 +986,7 @@ class bend_mender {
 
     plane_graph* g_;
     std::unique_ptr<segment_grid> grid_;
+    std::vector<spot> spots_;   // by vertex
 };
 
 // Every segment becomes the edges between its ends and its cuts in order;
