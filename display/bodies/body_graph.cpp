@@ -719,15 +719,18 @@ class bend_mender {
     // the pieces near it.
     std::vector<piece> crossing_pieces() {
         // Vertices are only added while mending, never moved.
-        for (size_t w = spots_.size(); w < g_->vertices.size(); ++w) spots_.push_back({g_->vertices[w].x, g_->vertices[w].e});
+        for (size_t w = spots_.size(); w < g_->vertices.size(); ++w)
+            spots_.push_back({g_->vertices[w].x, g_->vertices[w].e});
         std::vector<piece> out;
         std::vector<char> off;   // by place in the chain: whether its vertex lies off the segment
         for (size_t i = 0; i < g_->segments.size(); ++i) {
             const segment& s = g_->segments[i];
             const int n = pieces_of(s);
             off.resize(size_t(n) + 1);
+            const spot& from = spots_[size_t(s.u)];
+            const spot& to = spots_[size_t(s.v)];
             for (int k = 0; k <= n; ++k)
-                off[size_t(k)] = off_between(spots_[size_t(s.u)], spots_[size_t(s.v)], spots_[size_t(vertex_in(s, k))], g_->near_by) > bend_share;
+                off[size_t(k)] = off_between(from, to, spots_[size_t(vertex_in(s, k))], g_->near_by) > bend_share;
             int last = -1;   // the last piece tried
             for (int k = 0; k < n; ++k) {
                 if (!(off[size_t(k)] || off[size_t(k) + 1]) || vertex_in(s, k) == vertex_in(s, k + 1)) continue;
@@ -754,7 +757,9 @@ class bend_mender {
         if (a == b) return;
         const spot& pa = spots_[size_t(a)];
         const spot& pb = spots_[size_t(b)];
-        pieces_near(std::min(pa.x, pb.x), std::max(pa.x, pb.x), std::min(pa.e, pb.e), std::max(pa.e, pb.e), p.seg, [&](piece o) {
+        const auto [x0, x1] = std::minmax(pa.x, pb.x);
+        const auto [e0, e1] = std::minmax(pa.e, pb.e);
+        pieces_near(x0, x1, e0, e1, p.seg, [&](piece o) {
             const segment& t = g_->segments[size_t(o.seg)];
             const int c = vertex_in(t, o.at), d = vertex_in(t, o.at + 1);
             double along = 0, x = 0, e = 0;
