@@ -782,51 +782,56 @@ class bend_mender {
     std::vector<bend_place> reorder(const std::vector<piece>& crossing) {
         std::vector<bend_place> again;
         std::set<int> changed;
-        for (const piece& p : crossing) {
-            segment& s = g_->segments[size_t(p.seg)];
-            if (changed.count(p.seg)) continue;
-            const int a = vertex_in(s, p.at), b = vertex_in(s, p.at + 1);
-            auto& c = s.cuts;
-            // The vertex before a (a run of cuts at it), and the one before the run.
-            if (p.at >= 2) {
-                const int w = vertex_in(s, p.at - 1);
-                int first = p.at - 1;
-                while (first > 1 && vertex_in(s, first - 1) == w) --first;
-                const int before = vertex_in(s, first - 1);
-                if (w != a && w != b && on_piece(*g_, a, b, w) > 0 && (before == a || on_piece(*g_, before, a, w) <= 0)) {
-                    // Chain: before, w.., a, b  ->  before, a, w, b (the cuts' parameters kept in order).
-                    const size_t i = size_t(first - 1), k = size_t(p.at - 1);   // cut indices of the run's first and of a
-                    const double t0 = c[i].first, t1 = c[k].first;
-                    c.erase(c.begin() + long(i), c.begin() + long(k));
-                    c[i] = {t0, a};
-                    c.insert(c.begin() + long(i) + 1, {t1, w});
-                    again.push_back({p.seg, a, t0});
-                    again.push_back({p.seg, w, t1});
-                    changed.insert(p.seg);
-                    continue;
-                }
-            }
-            // The vertex after b (a run of cuts at it), and the one after the run.
-            if (p.at + 2 <= int(c.size())) {
-                const int w = vertex_in(s, p.at + 2);
-                int last = p.at + 2;
-                while (last + 1 <= int(c.size()) && vertex_in(s, last + 1) == w) ++last;
-                const int after = vertex_in(s, last + 1);
-                if (w != a && w != b && on_piece(*g_, a, b, w) > 0 && (after == b || on_piece(*g_, b, after, w) <= 0)) {
-                    // Chain: a, b, w.., after  ->  a, w, b, after.
-                    const size_t k = size_t(p.at), l = size_t(last - 1);   // cut indices of b and of the run's last
-                    const double t0 = c[k].first, t1 = c[l].first;
-                    c.erase(c.begin() + long(k) + 1, c.begin() + long(l) + 1);
-                    c[k] = {t0, w};
-                    c.insert(c.begin() + long(k) + 1, {t1, b});
-                    again.push_back({p.seg, w, t0});
-                    again.push_back({p.seg, b, t1});
-                    changed.insert(p.seg);
-                    continue;
-                }
-            }
-        }
+        for (const piece& p : crossing)
+            if (!changed.count(p.seg) && (take_before(p, &again) || take_after(p, &again))) changed.insert(p.seg);
         return again;
+    }
+
+    // The vertex before the piece's first (a run of cuts at it), when the
+    // piece passes it and the one before the run does not: the chain
+    // before, w.., a, b becomes before, a, w, b.
+    bool take_before(piece p, std::vector<bend_place>* again) {
+        const segment& s = g_->segments[size_t(p.seg)];
+        if (p.at < 2) return false;
+        const int a = vertex_in(s, p.at), b = vertex_in(s, p.at + 1), w = vertex_in(s, p.at - 1);
+        int first = p.at - 1;
+        while (first > 1 && vertex_in(s, first - 1) == w) --first;
+        const int before = vertex_in(s, first - 1);
+        if (w == a || w == b || on_piece(*g_, a, b, w) <= 0 || (before != a && on_piece(*g_, before, a, w) > 0))
+            return false;
+        replace_cuts(p.seg, size_t(first - 1), size_t(p.at - 1), a, w, again);
+        return true;
+    }
+
+    // The vertex after the piece's last (a run of cuts at it), when the
+    // piece passes it and the one after the run does not: the chain
+    // a, b, w.., after becomes a, w, b, after.
+    bool take_after(piece p, std::vector<bend_place>* again) {
+        const segment& s = g_->segments[size_t(p.seg)];
+        const int cuts = int(s.cuts.size());
+        if (p.at + 2 > cuts) return false;
+        const int a = vertex_in(s, p.at), b = vertex_in(s, p.at + 1), w = vertex_in(s, p.at + 2);
+        int last = p.at + 2;
+        while (last + 1 <= cuts && vertex_in(s, last + 1) == w) ++last;
+        const int after = vertex_in(s, last + 1);
+        if (w == a || w == b || on_piece(*g_, a, b, w) <= 0 || (after != b && on_piece(*g_, b, after, w) > 0))
+            return false;
+        replace_cuts(p.seg, size_t(p.at), size_t(last - 1), w, b, again);
+        return true;
+    }
+
+    // The cuts from..to of the segment (from before to) become two, the
+    // vertices x and then y, at the parameters of the first and the last
+    // of them, so that the parameters stay in order; both are places to
+    // look at again.
+    void replace_cuts(int seg, size_t from, size_t to, int x, int y, std::vector<bend_place>* again) {
+        auto& c = g_->segments[size_t(seg)].cuts;
+        const double t0 = c[from].first, t1 = c[to].first;
+        c.erase(c.begin() + long(from) + 1, c.begin() + long(to));
+        c[from] = {t0, x};
+        c[from + 1] = {t1, y};
+        again->push_back({seg, x, t0});
+        again->push_back({seg, y, t1});
     }
 
     // The bent pieces beside the places given.
@@ -1036,9 +1041,6 @@ void add_edges(plane_graph* g) {
         piece(from, s.v, s.corr, int(i));
     }
 }
-
-
-
 
 } // namespace
 
