@@ -21,8 +21,11 @@
 // match. A body left undefined so, or matched with an old body that the
 // rebuild before left undefined and the user has given nothing since, that
 // is, by the same rule, a body an earlier rebuild lost (no body of the tree
-// after it took its attributes) come back takes what that body had; a body
-// the user cleared carries its clearing over. Lenses that touch the lines of their layer only at
+// after it took its attributes, or only the body reshaped) come back takes
+// what that body had, as does a body with the very segments of a lost
+// body whatever old body shares them within the tolerance, unless the user
+// gave that old body something since; a body the user cleared carries its
+// clearing over. Lenses that touch the lines of their layer only at
 // their ends or from one side are bodies of their own inside the layer.
 // Points of lines at one well within the section's tolerance of each other
 // (or chained by such) meet at one node, as crossings within it do. A
@@ -76,9 +79,10 @@ kept_bodies keep_old_bodies(const body_poly* old_first, const xsec_view* view);
 // left undefined takes what a lost body of an earlier tree of the section
 // had when it is that body come back (the same lines, its points of lines in
 // the same places, more than half the area of each common to both, and no
-// other lost body so); the old bodies whose attributes no new body took are
-// lost bodies then, the view holding at most as many as the new tree or the
-// old one has bodies, the oldest going first.
+// other lost body so, or it has the very segments of a lost body); the old
+// bodies whose attributes no new body took, or only one that is not them as
+// they were, are lost bodies then, the view holding at most as many as the
+// new tree or the old one has bodies, the oldest going first.
 void transfer_kept_attrs(body_poly* new_first, old_bodies& old, xsec_view* view);
 // The user gave the body with this id a lithology or cleared it: from now
 // on its being undefined is the user's, and a rebuild carries it over as

@@ -14,6 +14,7 @@
 #include "store/base/errors.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <new>
 #include <span>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -156,6 +158,10 @@ struct old_bodies {
     body_tolerance near_by;
     std::vector<entry> entries;
     cell_heads by_cell;         // the last entry by the cell of the segment's first end
+    // The bodies by a digest of their segments, made as far as the bodies
+    // go when first needed (with_very_segments).
+    mutable std::unordered_multimap<uint64_t, uint32_t> by_digest;
+    mutable size_t digested = 0;
     std::vector<held> bodies;   // in the old tree's walk
     std::vector<code> codes;    // of the bodies' relations, by body
     std::vector<place> places;  // of the bodies' nodes standing for points of lines, by body, each body's in order
@@ -272,22 +278,59 @@ struct old_bodies {
     }
 
     // The old body at the place given in the walk when it has the very
-    // segments given, in their order, and no other old body holding the
-    // first of them holds all of them: then it is the only one holding all
-    // of them, the only best match there is (a rebuild of lines that
-    // did not change, or of the bodies a move left as they were, finds
-    // every body so, at a lookup each).
+    // segments given, in their order, exactly, or else within the
+    // tolerance and no other old body holding the first of them holds all
+    // of them: then it is the only one holding all of them, the only best
+    // match there is (a rebuild of lines that did not change, or of the
+    // bodies a move left as they were, finds every body so, at a lookup
+    // each, slivers thinner than the tolerance beside one another too).
     const held* as_it_was(const std::vector<sided_segment>& mine, size_t guess, std::vector<holding>* found) const {
         if (guess >= bodies.size() || mine.empty() || bodies[guess].segments != mine.size()) return nullptr;
         const held& was = bodies[guess];
-        for (size_t k = 0; k < mine.size(); ++k)
+        bool exactly = true;   // no other body has the very same segments
+        for (size_t k = 0; k < mine.size(); ++k) {
             if (!same(entries[was.first + k].segment, mine[k].segment)) return nullptr;
+            exactly = exactly && entries[was.first + k].segment == mine[k].segment;
+        }
+        if (exactly) return &was;
         found->clear();
         holders(mine.front(), found);
         for (const holding& h : *found)
             if (h.order != guess && bodies[h.order].segments <= mine.size() && holds_all(bodies[h.order], mine))
                 return nullptr;
         return &was;
+    }
+
+    // The one old body whose segments are the very ones given, found by a
+    // digest of them: slivers thinner than the tolerance lie within it of
+    // one another, and a move that adds or takes bodies before them puts
+    // them elsewhere in the walk.
+    static uint64_t digest(const std::vector<sided_segment>& segments) {
+        uint64_t h = segments.size();
+        for (const sided_segment& s : segments)
+            for (const float v : {s.segment.x0, s.segment.e0, s.segment.x1, s.segment.e1})
+                h = (h ^ std::bit_cast<uint32_t>(v)) * 0x100000001b3ull;
+        return h;
+    }
+    const held* with_very_segments(const std::vector<sided_segment>& mine) const {
+        std::vector<sided_segment> theirs;
+        for (; digested < bodies.size(); ++digested) {
+            theirs.clear();
+            for (uint32_t k = bodies[digested].first; k < bodies[digested].first + bodies[digested].segments; ++k)
+                theirs.push_back({entries[k].segment, bool(entries[k].top)});
+            by_digest.emplace(digest(theirs), uint32_t(digested));
+        }
+        const held* found = nullptr;
+        const auto [from, to] = by_digest.equal_range(digest(mine));
+        for (auto it = from; it != to; ++it) {
+            const held& body = bodies[it->second];
+            if (body.segments != mine.size()) continue;
+            bool very = true;
+            for (size_t k = 0; k < mine.size() && very; ++k) very = entries[body.first + k].segment == mine[k].segment;
+            if (very && found) return nullptr;   // two alike: no one body
+            if (very) found = &body;
+        }
+        return found;
     }
 
     // Whether the old body holds every segment given (its share of them is
@@ -329,7 +372,9 @@ struct old_bodies {
         std::vector<holding>& found = kept->found;
         mine.clear();
         add_sided_segments(b, &mine);
-        if (const held* same_body = as_it_was(mine, guess, &found)) {
+        const held* same_body = as_it_was(mine, guess, &found);
+        if (!same_body) same_body = with_very_segments(mine);
+        if (same_body) {
             *best = 1;
             *tied = false;
             return same_body;
@@ -477,15 +522,18 @@ struct carrier {
     // The ids of the old bodies the rebuild before left undefined (sorted),
     // and of the new ones this one leaves so.
     const std::vector<int32_t>* left_undefined;
+    const std::vector<int32_t>* user_given = nullptr;   // given_by_user of the lost bodies
     std::vector<int32_t> leaves_undefined;
     size_t walked = 0;
     old_bodies::buffers kept;
     std::vector<bool> given;      // by old body: a new one took its attributes
+    std::vector<bool> as_it_was;  // by old body: one with its very segments did
     std::vector<bool> returned;   // by lost body: a new one is it come back
 
     carrier(const old_bodies& from, const old_bodies* earlier, const std::vector<int32_t>* undefined,
             const xsec_view* v, const body_point_index* at)
         : old(from), lost(earlier), view(v), points(at), left_undefined(undefined), given(from.bodies.size(), false),
+          as_it_was(from.bodies.size(), false),
           returned(earlier ? earlier->bodies.size() : 0, false) {}
 
     // An old body a rebuild left undefined, which the user has not given
@@ -495,6 +543,26 @@ struct carrier {
     bool gives_nothing(const old_bodies::held& match) const {
         return left_undefined && !old_bodies::carries(match) &&
                std::binary_search(left_undefined->begin(), left_undefined->end(), match.id);
+    }
+
+    // Whether the user gave the old body something, or cleared it, since
+    // the rebuild that made it.
+    bool given_by_user(const old_bodies::held& body) const {
+        return user_given && std::binary_search(user_given->begin(), user_given->end(), body.id);
+    }
+
+    // A body with the very segments of a body an earlier rebuild lost, and
+    // of none of the old tree, is that body come back, and takes what it
+    // had, whatever an old body within the tolerance of it shares (a sliver
+    // thinner than the tolerance shares every segment with its neighbour),
+    // unless the user has given that old body something since.
+    bool come_back(body_poly* b, const old_bodies::held* match) {
+        if (!lost || (match && given_by_user(*match)) || old.with_very_segments(kept.mine)) return false;
+        const old_bodies::held* back = lost->with_very_segments(kept.mine);
+        if (!back || returned[size_t(back - lost->bodies.data())]) return false;
+        returned[size_t(back - lost->bodies.data())] = true;
+        lost->take_over(b, *back, view, points);
+        return true;
     }
 
     bool walk(body_poly* first) {
@@ -514,8 +582,10 @@ struct carrier {
         bool tied = false;
         const old_bodies::held* match = old.best_match(b, at, &best, &tied, &kept);
         if (!match || !keeps_attributes(best, tied)) match = old.reshaped(b, &kept.by_lines, &kept);
+        if (come_back(b, match)) return;
         if (match && !gives_nothing(*match)) {
             given[size_t(match - old.bodies.data())] = true;
+            if (old.with_very_segments(kept.mine) == match) as_it_was[size_t(match - old.bodies.data())] = true;
             old.take_over(b, *match, view, points);
             return;
         }
@@ -545,18 +615,23 @@ struct lost_bodies {
     const xs_dat* section = nullptr;   // the section whose trees they are of
     old_bodies table;                  // not indexed
     std::vector<int32_t> left_undefined;   // ids of the newest tree's bodies the rebuild left undefined, sorted
+    std::vector<int32_t> given_by_user;    // ids of the newest tree's bodies the user gave or cleared since, sorted
 
     // After a rebuild: the lost bodies that came back go, those the old
-    // tree lost come, and the oldest go beyond the bound.
-    // given and returned are by old body and by lost body.
-    void update(const old_bodies& old, const std::vector<bool>& given, const std::vector<bool>& returned,
+    // tree lost come (and those whose attributes went only to a body other
+    // than themselves, which is them reshaped: they may come back as they
+    // were), and the oldest go beyond the bound. given, as_it_was (a body
+    // with its very segments took them) and returned are by old body and by
+    // lost body.
+    void update(const old_bodies& old, const std::vector<bool>& given, const std::vector<bool>& as_it_was,
+                const std::vector<bool>& returned,
                 size_t bound) {
         old_bodies next;
         next.near_by = old.near_by;
         std::vector<const old_bodies::held*> newly;
         std::vector<std::pair<uint32_t, uint32_t>> newly_by_lines;
         for (size_t i = 0; i < old.bodies.size(); ++i)
-            if (!given[i] && old_bodies::carries(old.bodies[i])) {
+            if ((!given[i] || !as_it_was[i]) && old_bodies::carries(old.bodies[i])) {
                 newly_by_lines.push_back({old.bodies[i].lines, uint32_t(newly.size())});
                 newly.push_back(&old.bodies[i]);
             }
@@ -603,10 +678,12 @@ void transfer(body_poly* new_first, old_bodies& old, const xsec_view* view, lost
         const body_point_index points(view && view->xs ? view->xs->correlations : nullptr);
         if (lost) lost->table.near_by = old.near_by;
         carrier walk(old, lost ? &lost->table : nullptr, lost ? &lost->left_undefined : nullptr, view, &points);
+        walk.user_given = lost ? &lost->given_by_user : nullptr;
         if (walk.walk(new_first) && lost) {
-            lost->update(old, walk.given, walk.returned, std::max(walk.walked, old.bodies.size()));
+            lost->update(old, walk.given, walk.as_it_was, walk.returned, std::max(walk.walked, old.bodies.size()));
             std::sort(walk.leaves_undefined.begin(), walk.leaves_undefined.end());
             lost->left_undefined = std::move(walk.leaves_undefined);
+            lost->given_by_user.clear();
         }
     } catch (const std::bad_alloc&) {
         err_set("transfer_body_attrs", ERR_MEMORY, "", nullptr);
@@ -628,6 +705,9 @@ void body_given_by_user(xsec_view* view, int32_t id) {
     std::vector<int32_t>& ids = view->lost->left_undefined;
     const auto at = std::lower_bound(ids.begin(), ids.end(), id);
     if (at != ids.end() && *at == id) ids.erase(at);
+    std::vector<int32_t>& given = view->lost->given_by_user;
+    const auto to = std::lower_bound(given.begin(), given.end(), id);
+    if (to == given.end() || *to != id) given.insert(to, id);
 }
 
 void transfer_body_attrs(body_poly* new_first, body_poly* old_first, const xsec_view* view) {

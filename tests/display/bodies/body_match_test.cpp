@@ -441,6 +441,56 @@ TEST_F(BodyMatch, ABodyAMoveTookAwayHasItsAttributesOnceThePointIsBack) {
             }
 }
 
+// Lines through a lattice, each point moved by a thousandth of the depth
+// range and back in turn: every body that comes back with its very outline
+// has its own attributes again, also one that a move reshaped (its
+// attributes went to the reshaped body, which is gone once the point is
+// back) and slivers thinner than the tolerance beside a neighbour that
+// shares every segment with them within it.
+TEST_F(BodyMatch, EveryBodyBackAsItWasAfterEachPointMovedAndBackHasItsOwn) {
+    section s;
+    s.clear_lines();
+    const std::vector<points> lines = {
+        {{1, 1e9f, 0}, {2, 1e9f, 0}, {3, 1e9f, 0}},
+        {{1, 1.5e9f, 0}, {2, 1.5e9f, 0}, {3, 1.5e9f, 0}},
+        {{1, 1.40000154e9f, 0}, {1.75000894f, 1.2999991e9f, 0}, {2, 1.2000009e9f, 0}, {2.74998498f, 1.30000026e9f, 0},
+         {3, 1.40000154e9f, 0}},
+        {{1, 1.19999974e9f, 0}, {1.24998498f, 1.39999974e9f, 0}, {1.74999702f, 1.20000026e9f, 0}, {2, 1.29999974e9f, 0},
+         {2.2499969f, 1.3e9f, 0}, {2.5f, 1.40000154e9f, 0}, {3, 1.1000009e9f, 0}},
+        {{1, 1.20000026e9f, 0}, {1.25000298f, 1.29999974e9f, 0}, {1.75000298f, 1.3000009e9f, 0}, {2, 1.1000009e9f, 0},
+         {2.2500031f, 1.3000009e9f, 0}, {2.49999094f, 1.2999991e9f, 0}, {2.7500031f, 1.2e9f, 0}, {3, 1.40000026e9f, 0}},
+        {{1, 1.3000009e9f, 0}, {1.24998498f, 1.1e9f, 0}, {1.50000298f, 1.20000026e9f, 0}, {2, 1.40000026e9f, 0},
+         {2.25f, 1.2000009e9f, 0}, {2.75000906f, 1.30000026e9f, 0}, {3, 1.40000154e9f, 0}},
+        {{1, 1.09999974e9f, 0}, {2, 1.29999846e9f, 0}, {2.4999969f, 1.09999846e9f, 0}, {2.7499969f, 1.1e9f, 0},
+         {2.75000906f, 1.30000026e9f, 0}}};
+    for (const points& l : lines) add_shifted_line(s.xs, l);
+    ASSERT_EQ(build_bodies(&s.view), 1);
+    int i = 0;
+    for (auto [b, parent] : tree_of(s.xs)) give(b, given_to(i++));
+    const std::vector<sample> given = samples(s);
+    std::vector<cor_pts*> points_of_lines;
+    for (corr_data* c = s.xs->correlations; c; c = c->next)
+        for (cor_pts* p = c->points; p; p = p->next) points_of_lines.push_back(p);
+    for (cor_pts* p : points_of_lines)
+        for (const float by : {5e5f, -5e5f}) {
+            const float y = p->y;
+            p->y = y + by;
+            rebuild_bodies(&s.view);
+            p->y = y;
+            rebuild_bodies(&s.view);
+            ASSERT_EQ(err_code(), 0);
+            const std::string what = "a point at " + std::to_string(p->x) + "/" + std::to_string(y) + " moved by " +
+                                     std::to_string(by) + " and back";
+            for (auto [b, parent] : tree_of(s.xs)) {
+                for (const sample& was : given) {
+                    if (poly_boundary_segments(b) != was.outline) continue;
+                    EXPECT_TRUE(carried_by(b) == was.attrs) << what << ": body " << b->id << " has " << b->attribute;
+                }
+            }
+            if (HasFailure()) return;
+        }
+}
+
 // What the user cleared stays cleared: before the move, after the body
 // came back (it comes back once), and while the point is away on a body the
 // move left as it was.
