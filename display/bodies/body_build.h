@@ -28,7 +28,8 @@
 // clearing over. Lenses that touch the lines of their layer only at
 // their ends or from one side are bodies of their own inside the layer.
 // Points of lines at one well within the section's tolerance of each other
-// (or chained by such) meet at one node, as crossings within it do. A
+// (or chained by such) meet at one node, as places in one cell of the
+// section's tolerance grid do (snap rounding, body_graph.h). A
 // line that steps straight down inside a gap closes the bodies that begin or
 // end on the step there, as a well does. A line that goes back and forth
 // (turns twice) is left out, with a warning that names it.

@@ -1,10 +1,10 @@
-// The plane graph the body builder traces: a vertex per place where lines
-// meet, an edge per piece of a line between two of them, and the stretches
-// of the wells that close bodies there. body_graph.cpp makes it from the
-// lines (the noding); body_trace.cpp traces its faces into outlines.
+// The plane graph the body builder traces: a vertex per cell of the
+// tolerance grid where lines meet or have a point, an edge per piece of a
+// line between two of them, and the stretches of the wells that close
+// bodies there. body_graph.cpp makes it from the lines (the noding, by snap
+// rounding); body_trace.cpp traces its faces into outlines.
 #pragma once
 #include "display/bodies/body_tolerance.h"
-#include "display/bodies/cell_heads.h"
 #include "display/bodies/xsec_view.h"
 #include "store/xsection/body_polygons.h"
 
@@ -27,14 +27,56 @@ inline bool whole(float x) { return std::floor(x) == x; }
 // Parameters along a segment this close to its ends are its ends.
 constexpr double end_margin = 1e-6;
 
-// One segment of a line between two of its points, and the vertices that
-// cut it (crossings with other segments, points of other lines on it).
+// The tolerance grid the lines are snap rounded on. Each gap between two
+// wells is cut into columns no wider than the position tolerance, and the
+// depths into rows one depth tolerance high; a cell is a column by a row.
+// Places are counted in half cells, so that every cell's centre and every
+// well lies on whole numbers: a cell's centre at an odd grid position and
+// an even grid depth, a well at an even grid position. A cell holds the
+// places from its left border up to its right one and from its shallower
+// border down to its deeper one, the right and deeper borders not included;
+// a well is a column of its own, no wider than itself. Positions are
+// counted in wells (a gap is one wide); a gap's columns are so few that a
+// float's position times them is exact in a double.
+struct snap_grid {
+    int64_t columns = 1;   // a gap's columns
+    double row = 1;        // a row's height, the depth tolerance
+
+    snap_grid() = default;
+    explicit snap_grid(const body_tolerance& near_by)
+        : columns(int64_t(std::ceil(1 / std::clamp(near_by.position, 0x1p-24, 1.0)))), row(near_by.depth) {}
+
+    // The grid position of a position: exact, a float by a whole number.
+    double at_position(double x) const { return 2 * double(columns) * x; }
+    // The column a place in a gap lies in, one of its gap's.
+    int64_t column_of(double x) const {
+        const double gap = std::floor(x);
+        const double c = std::floor(double(columns) * x);
+        return std::clamp(int64_t(c), int64_t(gap) * columns, (int64_t(gap) + 1) * columns - 1);
+    }
+    // The shallower border of a row.
+    double row_top(int64_t r) const { return (double(r) - 0.5) * row; }
+    // The row a depth lies in, by the same borders as row_top.
+    int64_t row_of(double e) const {
+        const double guess = std::floor(e / row + 0.5);
+        int64_t r = std::fabs(guess) < 0x1p60 ? int64_t(guess) : (guess > 0 ? int64_t{1} << 60 : -(int64_t{1} << 60));
+        while (e < row_top(r)) --r;
+        while (e >= row_top(r + 1)) ++r;
+        return r;
+    }
+};
+
+// One segment of a line between two of its points, and the vertices it is
+// rounded through in order, its ends included. It is rounded from where its
+// ends' vertices are at a well (points there within the tolerance of each
+// other are one), and from its points' own places in a gap.
 struct segment {
     int corr = -1;
     const cor_pts* p = nullptr;
     const cor_pts* q = nullptr;
     int u = 0, v = 0;
-    std::pmr::vector<std::pair<double, int>> cuts;   // parameter along p..q, vertex
+    float px = 0, pe = 0, qx = 0, qe = 0;
+    std::pmr::vector<int> chain;
 };
 
 // A number in (-2, 2] that orders directions as their angle from the
@@ -57,22 +99,19 @@ struct half_edge {
     double angle = 0;
 };
 
-// A cache line each: the sweep, the edges and the faces read vertices in
-// no order.
+// A cache line each: the edges and the faces read vertices in no order.
+// A vertex is a cell the lines were rounded into (or a place at a well):
+// its grid place is the cell's centre, which the graph is made on (the
+// order of the edges round it, the faces' turns); its place is that of the
+// point of a line, or else the crossing, that first fell into the cell,
+// which the outlines take.
 struct alignas(64) vertex {
     float x = 0, e = 0;
-    int corr = -1;                  // a line through it and its point there
-    int next_near = -1;             // the next vertex in its cell of the tolerances
-    const cor_pts* point = nullptr; // none where two segments cross
+    int64_t gx = 0, ge = 0;         // grid position and depth
+    int corr = -1;                  // a line with a point in the cell, and the point
+    const cor_pts* point = nullptr; // none where segments cross only
     bool arrives = false, leaves = false;
     std::pmr::vector<int> out;      // half edges leaving it, by angle
-};
-
-// A segment, a vertex that cuts it, and the parameter along the segment the
-// cut was made at.
-struct bend_place {
-    int seg = 0, w = 0;
-    double t = 0;
 };
 
 // Where segments cross, the one node every outline through the place takes
@@ -103,42 +142,29 @@ inline std::pair<int64_t, int64_t> cells_within(double v, double tolerance, doub
     return {in * size <= reach * tolerance ? -1 : 0, (1 - in) * size <= reach * tolerance ? 1 : 0};
 }
 
-// How far from a crossing, in tolerances, a vertex is near it: the segments
-// through such a vertex may pass within the tolerance of the crossing.
-constexpr double near_crossing_reach = 2;
-
 struct plane_graph {
     const xsec_view* view = nullptr;
     // Two places closer than this in position and effective depth are one.
     body_tolerance near_by;
+    snap_grid grid;
     // Lenses built apart: a face may start or end on two vertices at one
     // position in a gap (see outline_of_face).
     bool lenses_apart = false;
     // The vertices' edge lists, given back all at once.
     std::pmr::monotonic_buffer_resource arena;
-    // The segments' cuts, given back once the edges are made (add_lines):
+    // The segments' chains, given back once the edges are made (add_lines):
     // the faces are traced from the edges alone.
-    std::pmr::monotonic_buffer_resource cut_arena;
+    std::pmr::monotonic_buffer_resource chain_arena;
     std::vector<vertex> vertices;
     std::vector<half_edge> halves;  // twins at 2k and 2k + 1
     std::vector<segment> segments;
-    std::unordered_map<std::pair<float, float>, int, place_hash> index;
-    // Points whose places were merged (see merge_near_places), with the
+    // The vertices of points of lines by their places, and the places of
+    // the points that lie elsewhere in their vertices' cells, with the
     // place they take.
+    std::unordered_map<std::pair<float, float>, int, place_hash> index;
     std::unordered_map<std::pair<float, float>, std::pair<float, float>, place_hash> merged_places;
     // By vertex, filled while the faces are traced.
     mutable std::vector<crossing_place> crossing_nodes;
-    // A crossing and a vertex within a few tolerances of it (but not within
-    // the tolerance), found as the crossing is made (cut_at_near_crossings).
-    std::vector<std::pair<int, int>> near_pairs;
-    // Where segments are cut at a vertex that may lie off them (a crossing
-    // merged with a vertex already there, a point or crossing the segment
-    // passes near): the places where pieces may bend.
-    std::vector<bend_place> bends;
-
-    // The last vertex made in each cell (cell_tolerances wide), for finding
-    // the one near a place; the others of the cell follow by next_near.
-    cell_heads near;
 
     static uint64_t cell_key(int64_t cx, int64_t ce) {
         const uint64_t k = (static_cast<uint64_t>(cx) << 32) ^ static_cast<uint64_t>(static_cast<uint32_t>(ce));
@@ -160,87 +186,6 @@ struct plane_graph {
         return it == merged_places.end() ? own : it->second;
     }
 
-    // A vertex for a point of a line, or the one at its place already. A
-    // merged place stands for the point that lies at it: every outline
-    // through the place in a gap takes that one point (see node_of).
-    int vertex_of(const cor_pts* p, int corr) {
-        const auto place = place_of(p);
-        auto [it, fresh] = index.try_emplace(place, static_cast<int>(vertices.size()));
-        if (fresh) return add_vertex(place.first, place.second, corr, p);
-        vertex& v = vertices[size_t(it->second)];
-        if (stands_at(p, place) && !stands_at(v.point, place)) {
-            v.point = p;
-            v.corr = corr;
-        }
-        return it->second;
-    }
-    static bool stands_at(const cor_pts* p, std::pair<float, float> place) {
-        return p && p->x == place.first && eff(p) == place.second;
-    }
-
-    // A new vertex, in its cell of the tolerances. A crossing is found by
-    // its cell alone (crossing_at): only points of lines are indexed by
-    // their place.
-    int add_vertex(float x, float e, int corr, const cor_pts* point) {
-        const int id = static_cast<int>(vertices.size());
-        vertex v{.out = std::pmr::vector<int>(&arena)};
-        v.x = x;
-        v.e = e;
-        v.corr = corr;
-        v.point = point;
-        v.arrives = v.leaves = point == nullptr;
-        v.out.reserve(4);
-        v.next_near = near.push(
-            cell_key(cell_of(x, cell_tolerances * near_by.position), cell_of(e, cell_tolerances * near_by.depth)), id);
-        vertices.push_back(std::move(v));
-        return id;
-    }
-
-    // The vertex at a crossing; a crossing next to a vertex already there
-    // (three lines through one place, a point just off a line) is that one,
-    // the nearest where there are several (in tolerances, the larger of
-    // position and depth; ties by the first made), but for a vertex in the
-    // gap across a well: merged with it, the lines would cross the well and
-    // come back. The crossing is taken at the float place its vertex would
-    // keep, and held to the others as they are kept: held in doubles before
-    // it is rounded, a crossing a hair past the tolerance of another would
-    // be kept within it, two vertices of one place.
-    int crossing_at(double exact_x, double exact_e) {
-        const double x = float(exact_x), e = float(exact_e);
-        const int64_t cx = cell_of(x, cell_tolerances * near_by.position);
-        const int64_t ce = cell_of(e, cell_tolerances * near_by.depth);
-        const auto [x0, x1] = cells_within(x, near_by.position, near_crossing_reach);
-        const auto [e0, e1] = cells_within(e, near_by.depth, near_crossing_reach);
-        int found = -1;
-        double nearest = HUGE_VAL;   // the found vertex's distance, in tolerances
-        const size_t pairs = near_pairs.size();
-        const double gap = std::floor(x);
-        for (int64_t i = cx + x0; i <= cx + x1; ++i)
-            for (int64_t k = ce + e0; k <= ce + e1; ++k) {
-                for (int w = near.head(cell_key(i, k)); w >= 0; w = vertices[size_t(w)].next_near) {
-                    const vertex& v = vertices[size_t(w)];
-                    if (std::floor(v.x) != gap && !whole(v.x)) continue;   // across a well
-                    const double dx = std::fabs(v.x - x), de = std::fabs(v.e - e);
-                    const double far = std::max(dx / near_by.position, de / near_by.depth);
-                    if (dx <= near_by.position && de <= near_by.depth) {
-                        if (far < nearest || (far == nearest && w < found)) found = w, nearest = far;
-                    } else if (dx <= near_crossing_reach * near_by.position && de <= near_crossing_reach * near_by.depth)
-                        near_pairs.push_back({-1, w});
-                }
-            }
-        if (found >= 0) {
-            near_pairs.resize(pairs);
-            return found;
-        }
-        const int made = add_vertex(float(x), float(e), -1, nullptr);
-        for (size_t i = pairs, n = near_pairs.size(); i < n; ++i) {
-            const int w = near_pairs[i].second;
-            near_pairs[i].first = made;
-            if (!vertices[size_t(w)].point) near_pairs.push_back({w, made});
-        }
-        return made;
-    }
-
     void join(int u, int v, int corr, int seg) {
         if (u == v) return;
         for (int h : vertices[size_t(u)].out)   // a piece two lines share is kept once
@@ -253,7 +198,7 @@ struct plane_graph {
             h.seg = seg;
             const vertex& a = vertices[static_cast<size_t>(h.from)];
             const vertex& b = vertices[static_cast<size_t>(h.to)];
-            h.angle = pseudo_angle(static_cast<double>(b.x) - a.x, static_cast<double>(b.e) - a.e);
+            h.angle = pseudo_angle(double(b.gx - a.gx), double(b.ge - a.ge));
             vertices[static_cast<size_t>(h.from)].out.push_back(static_cast<int>(halves.size()));
             halves.push_back(h);
         }

@@ -31,6 +31,7 @@
 #include <new>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -75,27 +76,25 @@ poly_point crossing_node(const plane_graph& g, int v, int corr) {
 
 // The node of a vertex on an outline that reaches it along the edge: at a
 // well each line's own point there; in a gap the one point the vertex's
-// place stands for, whichever line reaches it (points merged into the
-// place take it), so that the outlines through a place agree on its node;
-// where segments cross only, the crossing's node.
+// cell stands for, whichever line reaches it (the points of other lines in
+// the cell take it), so that the outlines through a place agree on its
+// node; where segments cross only, the crossing's node, at the cell's
+// centre.
 poly_point node_of(const plane_graph& g, int v, const half_edge& along) {
     const vertex& at = g.vertices[size_t(v)];
     const cor_pts* p = at.point;
     int corr = at.corr;
-    if (!p && along.seg < 0) return crossing_node(g, v, -1);   // a well edge to a crossing
-    if (along.seg >= 0) {
+    if (!p) return crossing_node(g, v, along.corr);
+    if (along.seg >= 0 && whole(at.x)) {
         const segment& s = g.segments[size_t(along.seg)];
-        const cor_pts* own = s.u == v ? s.p : s.v == v ? s.q : nullptr;
-        if (own && (whole(at.x) || !p || plane_graph::stands_at(own, {at.x, at.e}))) {
+        if (const cor_pts* own = s.u == v ? s.p : s.v == v ? s.q : nullptr) {
             p = own;
             corr = along.corr;
-        } else if (!p) {
-            return crossing_node(g, v, along.corr);
         }
     }
     poly_point n{};
     n.corr_key = corr;
-    n.x = at.x;
+    n.x = p->x;
     n.y = p->y;
     n.shift = p->shift;
     n.i1 = p->ints[cor_device_x_slot];
@@ -201,9 +200,33 @@ double face_area(const plane_graph& g, const std::vector<int>& face) {
     for (int h : face) {
         const vertex& a = g.vertices[size_t(g.halves[size_t(h)].from)];
         const vertex& b = g.vertices[size_t(g.halves[size_t(h)].to)];
-        twice += static_cast<double>(a.x) * b.e - static_cast<double>(b.x) * a.e;
+        twice += double(a.gx) * double(b.ge) - double(b.gx) * double(a.ge);
     }
     return twice / 2;
+}
+
+// A face's walk cut into simple loops where it passes a vertex again (a
+// face whose lobes meet at one vertex, in a cluster of crossings a cell or
+// two across): each lobe is traced as an outline of its own; a loop round
+// a part of the graph inside the face (its area not positive) is none.
+std::vector<std::vector<int>>& simple_loops(const plane_graph& g, const std::vector<int>& face,
+                                            std::vector<std::vector<int>>* loops) {
+    loops->clear();
+    std::vector<int> open;                   // half edges not yet in a loop
+    std::unordered_map<int, size_t> at;      // by vertex, its place in open
+    for (int h : face) {
+        const int v = g.halves[size_t(h)].from;
+        if (const auto it = at.find(v); it != at.end()) {
+            loops->emplace_back(open.begin() + long(it->second), open.end());
+            for (size_t k = it->second; k < open.size(); ++k) at.erase(g.halves[size_t(open[k])].from);
+            open.resize(it->second);
+        }
+        at[v] = open.size();
+        open.push_back(h);
+    }
+    loops->push_back(std::move(open));
+    for (std::vector<int>& loop : *loops) std::rotate(loop.begin(), std::min_element(loop.begin(), loop.end()), loop.end());
+    return *loops;
 }
 
 // The vertices by position.
@@ -233,6 +256,7 @@ void trace_faces(plane_graph* g, plist* outlines, xsec_view* view) {
     std::vector<traced> made;
     const int32_t first_id = view->next_body_id;
     std::vector<int> face;
+    std::vector<std::vector<int>> loops;
     for (int v : by_position) {
         for (int start : g->vertices[size_t(v)].out) {
             if (err_code()) break;
@@ -243,8 +267,10 @@ void trace_faces(plane_graph* g, plist* outlines, xsec_view* view) {
                 face.push_back(h);
             }
             std::rotate(face.begin(), std::min_element(face.begin(), face.end()), face.end());
-            if (face.size() < 3 || !(face_area(*g, face) > 0)) continue;
-            if (body_poly* b = outline_of_face(*g, face, outlines, view)) made.push_back({face.front(), b});
+            for (std::vector<int>& loop : simple_loops(*g, face, &loops)) {
+                if (loop.size() < 3 || !(face_area(*g, loop) > 0)) continue;
+                if (body_poly* b = outline_of_face(*g, loop, outlines, view)) made.push_back({loop.front(), b});
+            }
         }
     }
     std::sort(made.begin(), made.end(), [](const traced& a, const traced& b) { return a.first_half < b.first_half; });
@@ -259,16 +285,44 @@ void drop_body(plist* list, body_poly* b) {
     plist_remove(list, b);
 }
 
+// How far, in tolerances, the place lies from the nearest piece of the
+// line of nodes: the places taken in units of the tolerances, so that a
+// steep line is measured across it as a shallow one is.
+double tolerances_from(const poly_point* n, const plist* line, const body_tolerance& near_by) {
+    const double x = n->x / near_by.position, e = double(n->y - n->shift) / near_by.depth;
+    double nearest = HUGE_VAL;
+    for (const poly_point* a = first_node(line); a; a = next_node(a)) {
+        const poly_point* b = next_node(a) ? next_node(a) : a;
+        const double ax = a->x / near_by.position, ae = double(a->y - a->shift) / near_by.depth;
+        const double dx = b->x / near_by.position - ax, de = double(b->y - b->shift) / near_by.depth - ae;
+        const double length = dx * dx + de * de;
+        const double t = length > 0 ? std::clamp(((x - ax) * dx + (e - ae) * de) / length, 0.0, 1.0) : 0;
+        nearest = std::min(nearest, std::hypot(ax + t * dx - x, ae + t * de - e));
+    }
+    return nearest;
+}
+
+// Whether every node of the outline lies within a cell of the tolerance
+// grid of its other line (the cell's diagonal), measured across the lines.
+bool thinner_than_a_cell(const body_poly* b, const body_tolerance& near_by) {
+    for (const auto& [line, other] : {std::pair{&b->top, &b->bottom}, std::pair{&b->bottom, &b->top}})
+        for (const poly_point* n = first_node(line); n; n = next_node(n))
+            if (tolerances_from(n, other, near_by) > std::sqrt(2.0)) return false;
+    return true;
+}
+
 // Lines leaving one place must part by a slope of 0.001 in a section whose
 // tolerances are 1e-5 in position and 1e-3 in depth, and in proportion. An
 // outline that is not simple and whose top and bottom lie within the depth
-// tolerance of each other everywhere is a sliver, and no body.
+// tolerance of each other everywhere, or within a cell of the tolerance grid
+// measured across steep lines (a sliver between crossings rounded into
+// neighbouring cells), is a sliver, and no body.
 void classify_outlines(plist* outlines, const body_tolerance& near_by) {
     const double slope = 1e-5 * near_by.depth / near_by.position;
     for (body_poly* b = first_body(outlines); b;) {
         body_poly* next = next_body(b);
         if (poly_is_simple_body(b, slope)) b->simple = 1;
-        else if (poly_is_flat(b, near_by.depth)) drop_body(outlines, b);
+        else if (poly_is_flat(b, near_by.depth) || thinner_than_a_cell(b, near_by)) drop_body(outlines, b);
         else b->simple = 0;
         b = next;
     }

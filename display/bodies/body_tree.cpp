@@ -17,11 +17,12 @@ namespace {
 using namespace body_walk;
 
 // How far a node where lines cross may lie off its line, in tolerances. The
-// builder takes places within the section's tolerance for one, and puts a
-// place into a piece of a line that passes within the tolerance of it: a
-// piece between two merged places lies up to one tolerance off the line,
-// a place put into it one more, and a place put into a piece bent that way
-// (where pieces cross without one) one more again; a float's step besides.
+// builder rounds every place into a cell of the tolerance grid, no larger
+// than a tolerance either way, and a line goes through the vertex of every
+// cell it passes: the node stands in such a cell, within a tolerance of the
+// line. Near a well, a line is rounded from the one vertex of the points
+// there within the tolerance of each other (or chained by such), up to a
+// tolerance or two from its own point.
 constexpr double crossing_margin = 3;
 
 // Whether the segment p..q passes through the box of the tolerances around

@@ -5,6 +5,7 @@
 // has the very same node.
 #pragma once
 #include "display/bodies/body_build.h"
+#include "display/bodies/body_graph.h"
 #include "display/bodies/body_tolerance.h"
 #include "display/bodies/xsec_view.h"
 
@@ -181,22 +182,62 @@ inline std::vector<std::string> section_faults(const xs_dat* xs, const std::vect
                                      std::to_string(holders[i]->id) + " and " + std::to_string(holders[k]->id));
     }
     // Nodes without a point of their own: one node per place. The builder
-    // makes crossings within the tolerance one place, so two nodes at one
-    // position less than the depth tolerance apart are one place and must
-    // be the same node; nodes further apart are places of their own.
-    const double apart = body_tolerance_of(xs->correlations).depth;
-    std::map<float, std::vector<std::tuple<double, float, float, int32_t, int32_t>>> at;
+    // rounds crossings into the cells of the tolerance grid, so two nodes at
+    // one position in one row of the grid are one place and must be the
+    // same node; nodes in other rows are places of their own.
+    const body_graph::snap_grid grid(body_tolerance_of(xs->correlations));
+    std::map<float, std::vector<std::tuple<int64_t, float, float, int32_t, int32_t>>> at;
     for (auto [b, p] : tree)
         for (const plist* l : {&b->top, &b->bottom})
             for (const poly_point* n = first_node(l); n; n = next_node(n))
-                if (!n->point) at[n->x].push_back({double(eff_of(n)), n->y, n->shift, n->i1, n->i2});
+                if (!n->point) at[n->x].push_back({grid.row_of(eff_of(n)), n->y, n->shift, n->i1, n->i2});
     for (auto& [x, nodes] : at) {
         std::sort(nodes.begin(), nodes.end());
         for (size_t i = 0; i + 1 < nodes.size(); ++i)
-            if (std::get<0>(nodes[i + 1]) - std::get<0>(nodes[i]) <= apart && nodes[i + 1] != nodes[i])
+            if (std::get<0>(nodes[i + 1]) == std::get<0>(nodes[i]) && nodes[i + 1] != nodes[i])
                 faults.push_back("the crossing at " + std::to_string(x) + " differs between outlines");
     }
     return faults;
+}
+
+// Where the plane graph of the lines is not a plane graph, one line each:
+// two pieces crossing but at a vertex, or a vertex inside a piece it is not
+// an end of, told exactly on the grid places the graph is made on. The
+// lines must have a point at every well they pass.
+inline std::vector<std::string> graph_faults(const corr_data* lines) {
+    body_graph::plane_graph g;
+    g.near_by = body_tolerance_of(lines);
+    body_graph::add_lines(&g, lines, {});
+    struct piece {
+        const body_graph::vertex *a, *b;
+    };
+    std::vector<piece> pieces;
+    for (size_t h = 0; h < g.halves.size(); h += 2)
+        pieces.push_back({&g.vertices[size_t(g.halves[h].from)], &g.vertices[size_t(g.halves[h].to)]});
+    for (piece& p : pieces)
+        if (std::tie(p.b->gx, p.b->ge) < std::tie(p.a->gx, p.a->ge)) std::swap(p.a, p.b);
+    std::sort(pieces.begin(), pieces.end(), [](const piece& p, const piece& q) { return p.a->gx < q.a->gx; });
+    const auto turn = [](const body_graph::vertex* a, const body_graph::vertex* b, const body_graph::vertex* c) {
+        const __int128 v = __int128(b->gx - a->gx) * (c->ge - a->ge) - __int128(b->ge - a->ge) * (c->gx - a->gx);
+        return v > 0 ? 1 : v < 0 ? -1 : 0;
+    };
+    const auto inside = [&turn](const piece& p, const body_graph::vertex* w) {
+        return w != p.a && w != p.b && turn(p.a, p.b, w) == 0 && std::min(p.a->gx, p.b->gx) <= w->gx &&
+               w->gx <= std::max(p.a->gx, p.b->gx) && std::min(p.a->ge, p.b->ge) <= w->ge &&
+               w->ge <= std::max(p.a->ge, p.b->ge);
+    };
+    std::vector<std::string> out;
+    for (size_t i = 0; i < pieces.size() && out.size() < 3; ++i)
+        for (size_t k = i + 1; k < pieces.size() && pieces[k].a->gx <= pieces[i].b->gx; ++k) {
+            const piece& p = pieces[i];
+            const piece& q = pieces[k];
+            const bool shared = p.a == q.a || p.a == q.b || p.b == q.a || p.b == q.b;
+            if (!shared && turn(p.a, p.b, q.a) * turn(p.a, p.b, q.b) < 0 && turn(q.a, q.b, p.a) * turn(q.a, q.b, p.b) < 0)
+                out.push_back("two pieces cross at " + std::to_string(p.a->x) + " with no vertex");
+            if (inside(p, q.a) || inside(p, q.b) || inside(q, p.a) || inside(q, p.b))
+                out.push_back("a vertex lies inside a piece at " + std::to_string(p.a->x));
+        }
+    return out;
 }
 
 } // namespace bodytest

@@ -186,18 +186,25 @@ TEST(BodyCrossingRandom, CrossingsAFewTolerancesApartCloseEveryOutline) {
     EXPECT_NEAR(covered, 1000.0, 0.05);
 }
 
-// Crossings are one place when the places their vertices keep (floats) lie
-// within the tolerance, as every check of the bodies reads them: two
-// crossings a hair more than the depth tolerance apart as computed, but
-// eight float steps apart once kept (at 1200 a step is 1/8192), are one
-// vertex; one more step apart, they are two.
-TEST(BodyCrossingPlaces, CrossingsWithinTheToleranceAsKeptAreOneVertex) {
-    body_graph::plane_graph g;
-    g.near_by = {1e-5, 1e-3};
-    const int first = g.crossing_at(1.5, 1200 + 1.0 / 8192);
-    EXPECT_EQ(g.crossing_at(1.5, 1200.00113), first);
-    EXPECT_NE(g.crossing_at(1.5, 1200.0012), first);
-    EXPECT_EQ(g.vertices.size(), 2u);
+// The tolerance grid rounds every place into one cell by the same borders
+// a segment is tried against: a depth on a row's border belongs to the
+// deeper row, and a place a hair inside a gap to one of the gap's columns.
+TEST(BodyCrossingPlaces, EveryPlaceLiesInTheCellItIsRoundedInto) {
+    const body_graph::snap_grid grid(body_tolerance{1e-5, 1e-3});
+    EXPECT_EQ(grid.columns, 100000);
+    for (const float e : {1200.0f, 1200.0005f, 1199.9995f, 1200 + 1.0f / 8192, -3.5e-4f, 0.0f, 7.77e5f}) {
+        const int64_t r = grid.row_of(e);
+        EXPECT_LE(grid.row_top(r), e) << e;
+        EXPECT_LT(e, grid.row_top(r + 1)) << e;
+    }
+    EXPECT_EQ(grid.row_of(1200 + 1.0f / 8192), grid.row_of(1200.0f));
+    EXPECT_NE(grid.row_of(1200.0012f), grid.row_of(1200.0f));
+    for (const float x : {std::nextafter(2.0f, 3.0f), std::nextafter(3.0f, 2.0f), 2.5f}) {
+        const int64_t c = grid.column_of(x);
+        EXPECT_GE(c, 2 * grid.columns) << x;
+        EXPECT_LT(c, 3 * grid.columns) << x;
+        EXPECT_LE(std::fabs((double(c) + 0.5) / double(grid.columns) - x), 1e-5) << x;
+    }
 }
 
 TEST(BodyCrossingRebuild, APointMovedAcrossALineAndBack) {

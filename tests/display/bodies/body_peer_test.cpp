@@ -361,6 +361,7 @@ class BodyPeer : public ::testing::Test {
             probes.push_back({std::uniform_real_distribution<float>(1.001f, last_well - 0.001f)(rng),
                               std::uniform_real_distribution<float>(1000, 1500)(rng) * scale});
         for (const std::string& f : section_faults(s.xs, probes)) out->push_back(prefix + f);
+        for (const std::string& f : graph_faults(s.xs->correlations)) out->push_back(prefix + f);
         peer p(s.xs);
         for (const std::string& d : peer_differences(&p, s.xs, 1e-5, check)) out->push_back(prefix + d);
     }
@@ -389,14 +390,26 @@ class BodyPeer : public ::testing::Test {
         p->ints[cor_device_y_slot] = y_of((p->y - p->shift) / scale);
         rebuild_bodies(&s->view);
         add_faults(*s, scale, "with the point moved: ", check.peer, out);
+        // The old body a new one is: the one with its very segments, else
+        // the only one within the tolerance of them (slivers thinner than
+        // the tolerance lie within it of one another).
+        const auto left_alone = [&](const std::vector<poly_segment>& now) {
+            size_t found = before.size();
+            for (size_t i = 0; i < before.size(); ++i) {
+                if (now == before[i]) return i;
+                if (!same(now, before[i])) continue;
+                if (found < before.size()) found = before.size() + 1;
+                else if (found == before.size()) found = i;
+            }
+            return found;
+        };
         std::vector<bool> alone(before.size(), false);
         for (auto [b, parent] : tree_of(s->xs))
-            for (size_t i = 0; i < before.size(); ++i)
-                if (same(poly_boundary_segments(b), before[i])) {
-                    alone[i] = true;
-                    if (b->attribute != given[i] && check.lithology)
-                        out->push_back("a body the move left alone lost its lithology");
-                }
+            if (const size_t i = left_alone(poly_boundary_segments(b)); i < before.size()) {
+                alone[i] = true;
+                if (b->attribute != given[i] && check.lithology)
+                    out->push_back("a body the move left alone lost its lithology");
+            }
         p->y = y;
         p->ints[cor_device_y_slot] = device;
         rebuild_bodies(&s->view);
@@ -599,7 +612,9 @@ TEST_F(BodyPeer, StarsOfLinesThroughNearlyOnePlaceCloseEveryOutline) {
 // Lines meeting in a gap exactly, within the tolerance and just past it
 // (peaks and dips, ends, ends past a peak, stars, two lines leaving a
 // third): every outline closes and the bodies cover GEOS's faces; face by face too
-// where two lines meet exactly, peak and dip past the tolerance apart, or
+// where two lines meet exactly (a peak and a dip more than a tolerance
+// apart on steep lines leave a passage thinner than a cell of the
+// tolerance grid across them, which the rounding may pinch shut), or
 // a line ends past a peak by up to half a tolerance more than one (an end
 // that meets no line is trimmed, so it bounds no face; one ending further
 // past, or after a move, may come to lie within the tolerance of the
@@ -620,7 +635,7 @@ TEST_F(BodyPeer, LinesMeetingInAGapNearOnePlaceCloseEveryOutline) {
             for (int i = 0; i < 12; ++i) {
                 const float scale = scales[++seed % 4];
                 maker m{std::mt19937(seed), scale};
-                const bool faces = (kind.kind == meeting::apex && (share == 0 || share > 1)) ||
+                const bool faces = (kind.kind == meeting::apex && share == 0) ||
                                    ((kind.kind == meeting::end || kind.kind == meeting::leave) && share == 0) ||
                                    (kind.kind == meeting::past && share <= 0.5);
                 const std::string what = std::string(kind.name) + " off by " + std::to_string(share) + " seed " +
