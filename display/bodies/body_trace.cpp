@@ -217,9 +217,10 @@ std::vector<std::vector<int>>& simple_loops(const plane_graph& g, const std::vec
     for (int h : face) {
         const int v = g.halves[size_t(h)].from;
         if (const auto it = at.find(v); it != at.end()) {
-            loops->emplace_back(open.begin() + long(it->second), open.end());
-            for (size_t k = it->second; k < open.size(); ++k) at.erase(g.halves[size_t(open[k])].from);
-            open.resize(it->second);
+            const size_t from = it->second;   // the entry goes with the loop's vertices
+            loops->emplace_back(open.begin() + long(from), open.end());
+            for (size_t k = from; k < open.size(); ++k) at.erase(g.halves[size_t(open[k])].from);
+            open.resize(from);
         }
         at[v] = open.size();
         open.push_back(h);
