@@ -205,16 +205,26 @@ struct stretch {
     }
 };
 
-// Whether the segment passes the cell of the vertex: in grid positions,
-// exact, and in depths against the rows' borders, as the points are
-// rounded into their rows.
-bool passes(const snap_grid& grid, const segment& seg, const vertex& w) {
+// A cell of a gap by its column and row.
+struct cell {
+    int64_t column = 0, row = 0;
+};
+
+cell cell_of(const vertex& w) { return {(w.gx - 1) / 2, w.ge / 2}; }
+
+// Whether the segment passes the cell: in grid positions, exact, and in
+// depths against the rows' borders, as the points are rounded into their
+// rows.
+bool passes(const snap_grid& grid, const segment& seg, cell c) {
     stretch s;
     const double px = grid.at_position(seg.px), qx = grid.at_position(seg.qx);
-    s.narrow(px, qx - px, double(w.gx - 1), double(w.gx + 1));
-    const int64_t row = w.ge / 2;
-    s.narrow(double(seg.pe), double(seg.qe) - seg.pe, grid.row_top(row), grid.row_top(row + 1));
+    s.narrow(px, qx - px, double(2 * c.column), double(2 * c.column + 2));
+    s.narrow(double(seg.pe), double(seg.qe) - seg.pe, grid.row_top(c.row), grid.row_top(c.row + 1));
     return s.holds_any();
+}
+
+bool both_pass(const snap_grid& grid, const segment& a, const segment& b, cell c) {
+    return passes(grid, a, c) && passes(grid, b, c);
 }
 
 bool in_gap(const vertex& w) { return w.gx % 2 != 0; }
@@ -341,18 +351,15 @@ int64_t first_column(const plane_graph& g, const segment& s) {
 // it, else one beside it that both pass (its place is computed, and may
 // lie a rounding past a border, even past a well), else its own, in the
 // segments' gap.
-std::pair<int64_t, int64_t> crossing_cell(const plane_graph& g, const segment& a, const segment& b, double x, double e) {
+cell crossing_cell(const plane_graph& g, const segment& a, const segment& b, double x, double e) {
     const int64_t gap = first_column(g, a);
-    const int64_t c = std::clamp(g.grid.column_of(x), gap, gap + g.grid.columns - 1), r = g.grid.row_of(e);
-    const auto both_pass = [&](const vertex& w) { return passes(g.grid, a, w) && passes(g.grid, b, w); };
+    const cell own{std::clamp(g.grid.column_of(x), gap, gap + g.grid.columns - 1), g.grid.row_of(e)};
     for (const auto& [dc, dr] : {std::pair{0, 0}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}}) {
-        if (c + dc < gap || c + dc >= gap + g.grid.columns) continue;
-        vertex w;
-        w.gx = 2 * (c + dc) + 1;
-        w.ge = 2 * (r + dr);
-        if (both_pass(w)) return {c + dc, r + dr};
+        const cell beside{own.column + dc, own.row + dr};
+        if (beside.column < gap || beside.column >= gap + g.grid.columns) continue;
+        if (both_pass(g.grid, a, b, beside)) return beside;
     }
-    return {c, r};
+    return own;
 }
 
 // Whether a crossing lies on a well as far as the floats tell (its
@@ -390,16 +397,15 @@ bool on_as_floats_tell(const segment& s, float x, float e) {
 // the floats tell, in a cell beside the crossing's that both segments pass
 // as they pass the crossing's: the place they cross at; else -1. So both
 // meet there in the same order as at the crossing.
-int end_at(const plane_graph& g, const segment& a, const segment& b, std::pair<int64_t, int64_t> cell) {
-    vertex at;
-    at.gx = 2 * cell.first + 1;
-    at.ge = 2 * cell.second;
-    if (!passes(g.grid, a, at) || !passes(g.grid, b, at)) return -1;
+int end_at(const plane_graph& g, const segment& a, const segment& b, cell at) {
+    if (!both_pass(g.grid, a, b, at)) return -1;
     for (const auto& [s, o] : {std::pair{&a, &b}, std::pair{&b, &a}})
         for (const auto& [w, x, e] : {std::tuple{s->u, s->px, s->pe}, std::tuple{s->v, s->qx, s->qe}}) {
             const vertex& end = g.vertices[size_t(w)];
-            if (in_gap(end) && std::abs(end.gx - at.gx) <= 2 && std::abs(end.ge - at.ge) <= 2 && on_as_floats_tell(*o, x, e) &&
-                passes(g.grid, a, end) && passes(g.grid, b, end))
+            if (!in_gap(end)) continue;
+            const cell c = cell_of(end);
+            if (std::abs(c.column - at.column) <= 1 && std::abs(c.row - at.row) <= 1 && on_as_floats_tell(*o, x, e) &&
+                both_pass(g.grid, a, b, c))
                 return w;
         }
     return -1;
@@ -435,9 +441,9 @@ void round_crossings(plane_graph* g, point_vertices* made) {
             const double x = a.px + t * (double(a.qx) - a.px);
             const double e = a.pe + t * (double(a.qe) - a.pe);
             if (at_shared_well_end(*g, a, b, x)) continue;
-            const auto cell = crossing_cell(*g, a, b, x, e);
-            const int end = end_at(*g, a, b, cell);
-            const int w = end >= 0 ? end : made->of_cell(cell.first, cell.second, float(x), float(e));
+            const cell at = crossing_cell(*g, a, b, x, e);
+            const int end = end_at(*g, a, b, at);
+            const int w = end >= 0 ? end : made->of_cell(at.column, at.row, float(x), float(e));
             a.chain.push_back(w);
             b.chain.push_back(w);
         }
@@ -499,10 +505,9 @@ void round_segments(plane_graph* g) {
         grid.near_line(s.px, s.pe, s.qx, s.qe, [&](int w) {
             if (tried[size_t(w)] == int(i)) return;
             tried[size_t(w)] = int(i);
-            const vertex& at = g->vertices[size_t(w)];
-            const int64_t column = (at.gx - 1) / 2;
-            if (column < first || column > last) return;   // across a well
-            if (passes(g->grid, s, at)) s.chain.push_back(w);
+            const cell c = cell_of(g->vertices[size_t(w)]);
+            if (c.column < first || c.column > last) return;   // across a well
+            if (passes(g->grid, s, c)) s.chain.push_back(w);
         });
         order_chain(*g, &s);
     }

@@ -24,9 +24,6 @@ inline float eff(const poly_point* p) { return p->y - p->shift; }
 inline float eff(const cor_pts* p) { return p->y - p->shift; }
 inline bool whole(float x) { return std::floor(x) == x; }
 
-// Parameters along a segment this close to its ends are its ends.
-constexpr double end_margin = 1e-6;
-
 // The tolerance grid the lines are snap rounded on. Each gap between two
 // wells is cut into columns no wider than the position tolerance, and the
 // depths into rows one depth tolerance high; a cell is a column by a row.

@@ -351,6 +351,7 @@ struct old_bodies {
     // The new body's segments and their holders, kept from body to body.
     struct buffers {
         std::vector<sided_segment> mine;
+        const held* very = nullptr;   // the one old body with mine's very segments (best_match)
         std::vector<holding> found;   // once per shared segment and body
         // The old bodies (lines_of, place in the walk) by lines_of, and the
         // lost ones so, made when a body first needs them.
@@ -372,8 +373,9 @@ struct old_bodies {
         std::vector<holding>& found = kept->found;
         mine.clear();
         add_sided_segments(b, &mine);
+        kept->very = with_very_segments(mine);
         const held* same_body = as_it_was(mine, guess, &found);
-        if (!same_body) same_body = with_very_segments(mine);
+        if (!same_body) same_body = kept->very;
         if (same_body) {
             *best = 1;
             *tied = false;
@@ -557,7 +559,7 @@ struct carrier {
     // thinner than the tolerance shares every segment with its neighbour),
     // unless the user has given that old body something since.
     bool come_back(body_poly* b, const old_bodies::held* match) {
-        if (!lost || (match && given_by_user(*match)) || old.with_very_segments(kept.mine)) return false;
+        if (!lost || (match && given_by_user(*match)) || kept.very) return false;
         const old_bodies::held* back = lost->with_very_segments(kept.mine);
         if (!back || returned[size_t(back - lost->bodies.data())]) return false;
         returned[size_t(back - lost->bodies.data())] = true;
@@ -585,7 +587,7 @@ struct carrier {
         if (come_back(b, match)) return;
         if (match && !gives_nothing(*match)) {
             given[size_t(match - old.bodies.data())] = true;
-            if (old.with_very_segments(kept.mine) == match) as_it_was[size_t(match - old.bodies.data())] = true;
+            if (kept.very == match) as_it_was[size_t(match - old.bodies.data())] = true;
             old.take_over(b, *match, view, points);
             return;
         }

@@ -31,7 +31,6 @@
 #include <new>
 #include <set>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -209,22 +208,23 @@ double face_area(const plane_graph& g, const std::vector<int>& face) {
 // face whose lobes meet at one vertex, in a cluster of crossings a cell or
 // two across): each lobe is traced as an outline of its own; a loop round
 // a part of the graph inside the face (its area not positive) is none.
+// at holds, by vertex, its place in the walk not yet cut off, or -1; it is
+// left all -1 again.
 std::vector<std::vector<int>>& simple_loops(const plane_graph& g, const std::vector<int>& face,
-                                            std::vector<std::vector<int>>* loops) {
+                                            std::vector<std::vector<int>>* loops, std::vector<int>* at) {
     loops->clear();
-    std::vector<int> open;                   // half edges not yet in a loop
-    std::unordered_map<int, size_t> at;      // by vertex, its place in open
+    std::vector<int> open;   // half edges not yet in a loop
+    const auto vertex_of = [&g](int h) { return size_t(g.halves[size_t(h)].from); };
     for (int h : face) {
-        const int v = g.halves[size_t(h)].from;
-        if (const auto it = at.find(v); it != at.end()) {
-            const size_t from = it->second;   // the entry goes with the loop's vertices
-            loops->emplace_back(open.begin() + long(from), open.end());
-            for (size_t k = from; k < open.size(); ++k) at.erase(g.halves[size_t(open[k])].from);
-            open.resize(from);
+        if (const int from = (*at)[vertex_of(h)]; from >= 0) {
+            loops->emplace_back(open.begin() + from, open.end());
+            for (size_t k = size_t(from); k < open.size(); ++k) (*at)[vertex_of(open[k])] = -1;
+            open.resize(size_t(from));
         }
-        at[v] = open.size();
+        (*at)[vertex_of(h)] = int(open.size());
         open.push_back(h);
     }
+    for (int h : open) (*at)[vertex_of(h)] = -1;
     loops->push_back(std::move(open));
     for (std::vector<int>& loop : *loops) std::rotate(loop.begin(), std::min_element(loop.begin(), loop.end()), loop.end());
     return *loops;
@@ -258,6 +258,7 @@ void trace_faces(plane_graph* g, plist* outlines, xsec_view* view) {
     const int32_t first_id = view->next_body_id;
     std::vector<int> face;
     std::vector<std::vector<int>> loops;
+    std::vector<int> in_walk(g->vertices.size(), -1);
     for (int v : by_position) {
         for (int start : g->vertices[size_t(v)].out) {
             if (err_code()) break;
@@ -268,7 +269,7 @@ void trace_faces(plane_graph* g, plist* outlines, xsec_view* view) {
                 face.push_back(h);
             }
             std::rotate(face.begin(), std::min_element(face.begin(), face.end()), face.end());
-            for (std::vector<int>& loop : simple_loops(*g, face, &loops)) {
+            for (std::vector<int>& loop : simple_loops(*g, face, &loops, &in_walk)) {
                 if (loop.size() < 3 || !(face_area(*g, loop) > 0)) continue;
                 if (body_poly* b = outline_of_face(*g, loop, outlines, view)) made.push_back({loop.front(), b});
             }
