@@ -8,17 +8,17 @@
 // centres of the cells of the vertices it passes, in the order it passes
 // them. Rounded so, no two pieces cross but at a vertex, and no segment
 // passes a vertex's cell without going through it: the outlines traced from
-// the pieces close, and every node of them lies in a cell its line passes.
-// (The pieces between centres are not rounded again where they pass
-// another vertex's cell: in stars of many lines that drifts the nodes
-// several tolerances off their lines.) A piece two lines share is kept
-// once. At each well, the stretch of the well between two neighbouring
-// vertices where one of them is a dead end there (a line arrives and none
-// leaves, or the other way round: the first and last well, lines that
-// begin or end at a well) is an edge too. Lines that pass through a well do
-// not cut the areas at it, so a body runs on across the well while both its
-// lines do; a line that passes over a well between two of its points is
-// given its point there first.
+// the pieces close. A piece between two centres that still passes another
+// vertex's cell is cut there too, again until none does, but never at a
+// vertex more than a cell off the piece's segment: every node of an outline
+// lies in a cell its line passes or one beside it. A piece two lines share
+// is kept once. At each well, the stretch of the well between two
+// neighbouring vertices where one of them is a dead end there (a line
+// arrives and none leaves, or the other way round: the first and last well,
+// lines that begin or end at a well) is an edge too. Lines that pass
+// through a well do not cut the areas at it, so a body runs on across the
+// well while both its lines do; a line that passes over a well between two
+// of its points is given its point there first.
 
 #include "display/bodies/body_graph.h"
 #include "display/bodies/cell_heads.h"
@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -166,35 +167,42 @@ void collect_segments(plane_graph* g, point_vertices* made, const corr_data* lin
 // ---- which cells a segment passes ----------------------------------------------------
 
 // The parameters t in [0, 1] where a + t d lies in [lo, hi), as the bounds
-// of an interval, each open or closed.
+// of an interval, each open or closed: in doubles for the segments' float
+// places, in whole numbers for the grid's.
+template <class T>
 struct bound {
-    double num = 0, den = 1;   // den > 0
+    T num = 0, den = 1;   // den > 0
     bool open = false;
 };
 
-bool less_than(const bound& a, const bound& b) { return a.num * b.den < b.num * a.den; }
+template <class T>
+bool less_than(const bound<T>& a, const bound<T>& b) {
+    using wide = std::conditional_t<std::is_integral_v<T>, __int128, T>;
+    return wide(a.num) * b.den < wide(b.num) * a.den;
+}
 
+template <class T>
 struct stretch {
-    bound lo{0, 1, false}, hi{1, 1, false};
+    bound<T> lo{0, 1, false}, hi{1, 1, false};
     bool empty = false;
 
     // Narrows the stretch to where a + t d lies in [from, to).
-    void narrow(double a, double d, double from, double to) {
+    void narrow(T a, T d, T from, T to) {
         if (d == 0) {
             empty = empty || a < from || !(a < to);
             return;
         }
-        bound l, h;
+        bound<T> l, h;
         if (d > 0) l = {from - a, d, false}, h = {to - a, d, true};
         else l = {a - to, -d, true}, h = {a - from, -d, false};
         take_lo(l);
         take_hi(h);
     }
-    void take_lo(const bound& b) {
+    void take_lo(const bound<T>& b) {
         if (less_than(lo, b)) lo = b;
         else if (!less_than(b, lo)) lo.open = lo.open || b.open;
     }
-    void take_hi(const bound& b) {
+    void take_hi(const bound<T>& b) {
         if (less_than(b, hi)) hi = b;
         else if (!less_than(hi, b)) hi.open = hi.open || b.open;
     }
@@ -216,7 +224,7 @@ cell cell_of(const vertex& w) { return {(w.gx - 1) / 2, w.ge / 2}; }
 // depths against the rows' borders, as the points are rounded into their
 // rows.
 bool passes(const snap_grid& grid, const segment& seg, cell c) {
-    stretch s;
+    stretch<double> s;
     const double px = grid.at_position(seg.px), qx = grid.at_position(seg.qx);
     s.narrow(px, qx - px, double(2 * c.column), double(2 * c.column + 2));
     s.narrow(double(seg.pe), double(seg.qe) - seg.pe, grid.row_top(c.row), grid.row_top(c.row + 1));
@@ -486,11 +494,10 @@ void chain_along_well(const plane_graph& g, const std::map<float, std::vector<in
 }
 
 // Every segment through the cells of the vertices it passes.
-void round_segments(plane_graph* g) {
+void round_segments(plane_graph* g, const coarse_grid& grid) {
     std::map<float, std::vector<int>> wells;
     for (size_t i = 0; i < g->vertices.size(); ++i)
         if (!in_gap(g->vertices[i])) wells[g->vertices[i].x].push_back(int(i));
-    const coarse_grid grid(*g, std::max(g->segments.size(), g->vertices.size()));
     std::vector<int> tried(g->vertices.size(), -1);   // the segment a vertex was last tried with
     for (size_t i = 0; i < g->segments.size(); ++i) {
         segment& s = g->segments[i];
@@ -513,6 +520,94 @@ void round_segments(plane_graph* g) {
     }
 }
 
+// ---- rounding the pieces again -----------------------------------------------------
+
+// Whether the piece between the grid places of a and b passes the cell of
+// w: exact, in whole grid numbers.
+bool piece_passes(const vertex& a, const vertex& b, const vertex& w) {
+    stretch<int64_t> s;
+    s.narrow(a.gx, b.gx - a.gx, w.gx - 1, w.gx + 1);
+    s.narrow(a.ge, b.ge - a.ge, w.ge - 1, w.ge + 1);
+    return s.holds_any();
+}
+
+// Whether the segment passes the vertex's cell or one beside it: the
+// farthest from the segment a piece of it is rounded to.
+bool near_segment(const snap_grid& grid, const segment& s, const vertex& w) {
+    const cell c = cell_of(w);
+    for (int64_t dc = -1; dc <= 1; ++dc)
+        for (int64_t dr = -1; dr <= 1; ++dr)
+            if (passes(grid, s, {c.column + dc, c.row + dr})) return true;
+    return false;
+}
+
+// The place of a vertex's grid place, in positions and depths.
+std::pair<double, double> centre_of(const plane_graph& g, const vertex& v) {
+    return {double(v.gx) / (2 * double(g.grid.columns)), double(v.ge) / 2 * g.grid.row};
+}
+
+// The piece of a segment's chain from its k-th vertex to the next, and the
+// vertices in the segment's gap, other than its ends, whose cells it passes.
+struct piece_of {
+    const segment* s;
+    size_t k;
+};
+
+template <class Take>
+void cells_passed(const plane_graph& g, const coarse_grid& grid, piece_of p, std::vector<int64_t>* tried, int64_t mark,
+                  Take take) {
+    const int a = p.s->chain[p.k], b = p.s->chain[p.k + 1];
+    const vertex& va = g.vertices[size_t(a)];
+    const vertex& vb = g.vertices[size_t(b)];
+    if (va.gx == vb.gx && !in_gap(va)) return;   // along a well
+    const int64_t first = first_column(g, *p.s), last = first + g.grid.columns - 1;
+    const auto [ax, ae] = centre_of(g, va);
+    const auto [bx, be] = centre_of(g, vb);
+    grid.near_line(ax, ae, bx, be, [&](int w) {
+        if ((*tried)[size_t(w)] == mark) return;
+        (*tried)[size_t(w)] = mark;
+        if (w == a || w == b) return;
+        const vertex& at = g.vertices[size_t(w)];
+        const int64_t column = cell_of(at).column;
+        if (column >= first && column <= last && piece_passes(va, vb, at)) take(w);
+    });
+}
+
+// Iterated snap rounding: a piece between two centres that passes the cell
+// of another vertex is cut at its centre, again until no piece passes one.
+// A piece passes only cells between its ends, so a chain stays in the
+// order of its segment and each cut shortens a piece: the rounding ends.
+// But a piece is never cut at a vertex whose cell, and every cell beside
+// it, its segment does not pass, so that no chain drifts more than a cell
+// off its segment (in stars of many lines, cut after cut would carry it
+// several tolerances off); such a piece passes the cell as it is.
+void round_again(plane_graph* g, const coarse_grid& grid) {
+    std::vector<int64_t> tried(g->vertices.size(), -1);   // the piece a vertex was last tried with
+    std::vector<int> on_chain(g->vertices.size(), -1);    // the segment whose chain it was last seen in
+    int64_t mark = 0;
+    std::vector<int> found;
+    for (size_t i = 0; i < g->segments.size(); ++i) {
+        segment& s = g->segments[i];
+        for (int w : s.chain) on_chain[size_t(w)] = int(i);
+        const along way(s);
+        for (size_t k = 0; k + 1 < s.chain.size();) {
+            found.clear();
+            cells_passed(*g, grid, {&s, k}, &tried, ++mark, [&](int w) {
+                if (on_chain[size_t(w)] != int(i) && near_segment(g->grid, s, g->vertices[size_t(w)])) found.push_back(w);
+            });
+            if (found.empty()) {
+                ++k;
+                continue;
+            }
+            std::sort(found.begin(), found.end(), [&](int x, int y) {
+                return way.key(g->vertices[size_t(x)]) < way.key(g->vertices[size_t(y)]);
+            });
+            for (int w : found) on_chain[size_t(w)] = int(i);
+            s.chain.insert(s.chain.begin() + std::ptrdiff_t(k + 1), found.begin(), found.end());
+        }
+    }
+}
+
 // Every segment becomes the edges along its chain; a piece that two lines
 // share is kept once.
 void add_edges(plane_graph* g) {
@@ -529,7 +624,11 @@ void add_lines(plane_graph* g, const corr_data* lines, line_choice choice) {
     point_vertices made(g);
     collect_segments(g, &made, lines, choice);
     round_crossings(g, &made);
-    round_segments(g);
+    {
+        const coarse_grid grid(*g, std::max(g->segments.size(), g->vertices.size()));
+        round_segments(g, grid);
+        round_again(g, grid);
+    }
     // Two halves a piece, and room for the wells' edges.
     size_t pieces = 0, at_wells = 0;
     for (const segment& s : g->segments) pieces += s.chain.size();

@@ -200,6 +200,75 @@ inline std::vector<std::string> section_faults(const xs_dat* xs, const std::vect
     return faults;
 }
 
+// Whether some point of the piece from a to b lies less than half a cell
+// from w's grid place in position and in depth: exact, in whole grid
+// numbers (a cell is two across).
+inline bool within_half_a_cell(const body_graph::vertex& a, const body_graph::vertex& b, const body_graph::vertex& w) {
+    struct fraction {
+        __int128 num, den;   // den > 0
+        bool operator<(const fraction& o) const { return num * o.den < o.num * den; }
+    };
+    fraction lo{0, 1}, hi{1, 1};
+    bool open_lo = false, open_hi = false;
+    for (auto [from, to, at] : {std::tuple{a.gx, b.gx, w.gx}, std::tuple{a.ge, b.ge, w.ge}}) {
+        const int64_t d = to - from;
+        if (d == 0) {
+            if (from != at) return false;
+            continue;
+        }
+        fraction l{at - 1 - from, d}, h{at + 1 - from, d};
+        if (d < 0) l = {from - at - 1, -d}, h = {from - at + 1, -d};
+        if (!(l < lo)) lo = l, open_lo = true;
+        if (!(hi < h)) hi = h, open_hi = true;
+    }
+    return lo < hi || (!(hi < lo) && !open_lo && !open_hi);
+}
+
+// Whether the straight segment between two places keeps out of the cells
+// round w's, borders aside: more than a cell off w's own cell.
+inline bool a_cell_off(const body_graph::snap_grid& grid, const body_graph::segment& s, const body_graph::vertex& w) {
+    double lo = 0, hi = 1;
+    const auto clip = [&](double from, double to, double a, double b) {
+        if (to == from) return from > a && from < b;
+        double t0 = (a - from) / (to - from), t1 = (b - from) / (to - from);
+        if (t0 > t1) std::swap(t0, t1);
+        lo = std::max(lo, t0);
+        hi = std::min(hi, t1);
+        return lo < hi;
+    };
+    const int64_t row = w.ge / 2;
+    return !(clip(grid.at_position(s.px), grid.at_position(s.qx), double(w.gx - 3), double(w.gx + 3)) &&
+             clip(s.pe, s.qe, grid.row_top(row - 1), grid.row_top(row + 2)));
+}
+
+// Vertices in a gap less than half a cell from a piece they are not on
+// (the pieces are rounded again until none is), but where the piece's
+// segment keeps more than a cell off the vertex's cell, which is as far as
+// a piece is rounded off its segment.
+inline std::vector<std::string> vertices_beside_pieces(const body_graph::plane_graph& g) {
+    std::vector<const body_graph::vertex*> in_gaps;
+    for (const body_graph::vertex& v : g.vertices)
+        if (v.gx % 2 != 0) in_gaps.push_back(&v);
+    std::sort(in_gaps.begin(), in_gaps.end(), [](auto* a, auto* b) { return a->gx < b->gx; });
+    std::vector<std::string> out;
+    for (size_t h = 0; h < g.halves.size() && out.size() < 3; h += 2) {
+        if (g.halves[h].seg < 0) continue;
+        const body_graph::vertex& a = g.vertices[size_t(g.halves[h].from)];
+        const body_graph::vertex& b = g.vertices[size_t(g.halves[h].to)];
+        const int64_t from = std::min(a.gx, b.gx) - 1, to = std::max(a.gx, b.gx) + 1;
+        auto at = std::lower_bound(in_gaps.begin(), in_gaps.end(), from, [](auto* v, int64_t x) { return v->gx < x; });
+        for (; at != in_gaps.end() && (*at)->gx <= to; ++at) {
+            const body_graph::vertex& w = **at;
+            if (&w == &a || &w == &b || !within_half_a_cell(a, b, w)) continue;
+            if (a_cell_off(g.grid, g.segments[size_t(g.halves[h].seg)], w)) continue;
+            out.push_back("a vertex lies within half a cell of a piece it is not on at " + std::to_string(w.x) + "/" +
+                          std::to_string(w.e));
+            break;
+        }
+    }
+    return out;
+}
+
 // Where the plane graph of the lines is not a plane graph, one line each:
 // two pieces crossing but at a vertex, or a vertex inside a piece it is not
 // an end of, told exactly on the grid places the graph is made on. The
@@ -237,6 +306,7 @@ inline std::vector<std::string> graph_faults(const corr_data* lines) {
             if (inside(p, q.a) || inside(p, q.b) || inside(q, p.a) || inside(q, p.b))
                 out.push_back("a vertex lies inside a piece at " + std::to_string(p.a->x));
         }
+    for (const std::string& f : vertices_beside_pieces(g)) out.push_back(f);
     return out;
 }
 

@@ -9,6 +9,8 @@
 #include "tests/display/bodies/body_checks.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <random>
 #include <string>
@@ -184,6 +186,37 @@ TEST(BodyCrossingRandom, CrossingsAFewTolerancesApartCloseEveryOutline) {
     double covered = 0;
     for (const body_poly* b = first_body(&s.xs->polygons); b; b = next_body(b)) covered += area_of(b);
     EXPECT_NEAR(covered, 1000.0, 0.05);
+}
+
+// A V whose lowest point lies 1.2 depth tolerances below a nearly flat
+// line, outside the cells that line passes; the line's piece between the
+// centres of its cells passes the point's cell, though. Rounded again, the
+// piece goes through the point: the passage closes, and the body above the
+// line is cut there into 75 and 25 square feet, with no vertex left within
+// half a cell of a piece it is not on.
+TEST(BodyCrossingPlaces, APieceRoundedPastAPointGoesThroughIt) {
+    section s;
+    s.clear_lines();
+    const std::vector<std::vector<shifted>> lines = {
+        {{1, 1000, 0}, {2, 1000, 0}, {3, 1000, 0}},
+        {{1, 1500, 0}, {2, 1500, 0}, {3, 1500, 0}},
+        {{1, 1199.99854f, 0}, {1.49998498f, 1099.99854f, 0}, {2, 1199.99915f, 0}},
+        {{1.49998498f, 1099.99854f, 0}, {1.74999702f, 1299.99976f, 0}, {2, 1099.99976f, 0}, {2.24999094f, 1399.99854f, 0},
+         {2.50001502f, 1100.00146f, 0}, {2.75001502f, 1199.99976f, 0}, {3, 1200.00085f, 0}},
+        {{2, 1099.99915f, 0}, {2.74998498f, 1100.00085f, 0}, {3, 1200, 0}},
+    };
+    for (const std::vector<shifted>& l : lines) add_shifted_line(s.xs, l);
+    ASSERT_EQ(build_bodies(&s.view), 1);
+    ASSERT_EQ(err_code(), 0);
+    expect_sound(&s, "a piece rounded past a point");
+    EXPECT_EQ(graph_faults(s.xs->correlations), std::vector<std::string>{});
+    const auto tree = tree_of(s.xs);
+    const auto bodies_of_area = [&tree](double area) {
+        return std::count_if(tree.begin(), tree.end(), [area](auto bp) { return std::fabs(area_of(bp.first) - area) < 0.01; });
+    };
+    EXPECT_EQ(bodies_of_area(75.0019), 1);
+    EXPECT_EQ(bodies_of_area(24.9976), 1);
+    EXPECT_EQ(bodies_of_area(99.9999), 0);
 }
 
 // The tolerance grid rounds every place into one cell by the same borders

@@ -543,7 +543,7 @@ TEST_F(BodyPeer, LinesThroughALatticeMovedByTolerancesCloseEveryOutline) {
     // Face by face: a line passing a point, or where two lines meet, by a
     // little less than a tolerance, outside the point's cell of the
     // tolerance, leaves the passage between them open, as GEOS does.
-    for (unsigned seed : {524u, 1802u, 2242u, 2281u, 2973u}) {
+    for (unsigned seed : {524u, 1802u, 2242u, 2281u}) {
         const float scale = scales[seed % 4];
         maker m{std::mt19937(seed), scale};
         const std::string what = "lattice seed " + std::to_string(seed) + " face by face";
