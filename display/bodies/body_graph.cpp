@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <tuple>
 #include <type_traits>
 #include <unordered_map>
@@ -39,6 +40,11 @@ namespace body_graph {
 namespace {
 
 // ---- the vertices of the points ------------------------------------------------------
+
+// A cell of a gap by its column and row.
+struct cell {
+    int64_t column = 0, row = 0;
+};
 
 struct line_point {
     float x, e;
@@ -213,21 +219,16 @@ struct stretch {
     }
 };
 
-// A cell of a gap by its column and row.
-struct cell {
-    int64_t column = 0, row = 0;
-};
-
 cell cell_of(const vertex& w) { return {(w.gx - 1) / 2, w.ge / 2}; }
 
-// Whether the segment passes the cell: in grid positions, exact, and in
-// depths against the rows' borders, as the points are rounded into their
-// rows.
-bool passes(const snap_grid& grid, const segment& seg, cell c) {
+// Whether the segment passes the cell, or with a reach the block of cells
+// within that many cells of it: in grid positions, exact, and in depths
+// against the rows' borders, as the points are rounded into their rows.
+bool passes(const snap_grid& grid, const segment& seg, cell c, int64_t reach = 0) {
     stretch<double> s;
     const double px = grid.at_position(seg.px), qx = grid.at_position(seg.qx);
-    s.narrow(px, qx - px, double(2 * c.column), double(2 * c.column + 2));
-    s.narrow(double(seg.pe), double(seg.qe) - seg.pe, grid.row_top(c.row), grid.row_top(c.row + 1));
+    s.narrow(px, qx - px, double(2 * (c.column - reach)), double(2 * (c.column + reach) + 2));
+    s.narrow(double(seg.pe), double(seg.qe) - seg.pe, grid.row_top(c.row - reach), grid.row_top(c.row + reach + 1));
     return s.holds_any();
 }
 
@@ -269,8 +270,8 @@ class coarse_grid {
         fill();
     }
 
-    // Every vertex in a gap whose cell may meet the straight line between
-    // the places, some more than once.
+    // Every vertex in a gap whose cell, or a cell beside it, may meet the
+    // straight line between the places, some more than once.
     template <class Take>
     void near_line(double px, double pe, double qx, double qe, Take take) const {
         walk(px, pe, qx, qe, [&](size_t c) {
@@ -284,11 +285,11 @@ class coarse_grid {
     int row(double e) const { return cell(e, e_lo_, size_e_); }
     int cell(double v, double lo, double size) const { return std::clamp(int(std::floor((v - lo) / size)), 0, n_ - 1); }
 
-    // The coarse cells a vertex's cell may meet: its place lies in its
-    // cell, so the cell lies within a cell's size of it.
+    // The coarse cells a vertex's cell, or a cell beside it, may meet: its
+    // place lies in its cell, so they lie within two cells' size of it.
     template <class Take>
     void boxes(const vertex& v, Take take) const {
-        const double dx = 1.0 / double(g_.grid.columns), de = g_.grid.row;
+        const double dx = 2.0 / double(g_.grid.columns), de = 2 * g_.grid.row;
         for (int i = column(v.x - dx); i <= column(v.x + dx); ++i)
             for (int k = row(v.e - de); k <= row(v.e + de); ++k) take(at(i, k));
     }
@@ -493,14 +494,24 @@ void chain_along_well(const plane_graph& g, const std::map<float, std::vector<in
     order_chain(g, s);
 }
 
+// The vertices beside each segment: in a cell it does not pass but beside
+// one it does. A piece of it is rounded again through these alone.
+struct beside_segments {
+    std::vector<int> ids;
+    std::vector<size_t> first;   // each segment's first, and one past the last one's
+
+    std::span<const int> of(size_t segment) const { return {ids.data() + first[segment], ids.data() + first[segment + 1]}; }
+};
+
 // Every segment through the cells of the vertices it passes.
-void round_segments(plane_graph* g, const coarse_grid& grid) {
+void round_segments(plane_graph* g, const coarse_grid& grid, beside_segments* beside) {
     std::map<float, std::vector<int>> wells;
     for (size_t i = 0; i < g->vertices.size(); ++i)
         if (!in_gap(g->vertices[i])) wells[g->vertices[i].x].push_back(int(i));
     std::vector<int> tried(g->vertices.size(), -1);   // the segment a vertex was last tried with
     for (size_t i = 0; i < g->segments.size(); ++i) {
         segment& s = g->segments[i];
+        beside->first.push_back(beside->ids.size());
         const vertex& u = g->vertices[size_t(s.u)];
         const vertex& v = g->vertices[size_t(s.v)];
         if (!in_gap(u) && !in_gap(v) && u.gx == v.gx) {
@@ -515,9 +526,11 @@ void round_segments(plane_graph* g, const coarse_grid& grid) {
             const cell c = cell_of(g->vertices[size_t(w)]);
             if (c.column < first || c.column > last) return;   // across a well
             if (passes(g->grid, s, c)) s.chain.push_back(w);
+            else if (passes(g->grid, s, c, 1)) beside->ids.push_back(w);
         });
         order_chain(*g, &s);
     }
+    beside->first.push_back(beside->ids.size());
 }
 
 // ---- rounding the pieces again -----------------------------------------------------
@@ -531,70 +544,29 @@ bool piece_passes(const vertex& a, const vertex& b, const vertex& w) {
     return s.holds_any();
 }
 
-// Whether the segment passes the vertex's cell or one beside it: the
-// farthest from the segment a piece of it is rounded to.
-bool near_segment(const snap_grid& grid, const segment& s, const vertex& w) {
-    const cell c = cell_of(w);
-    for (int64_t dc = -1; dc <= 1; ++dc)
-        for (int64_t dr = -1; dr <= 1; ++dr)
-            if (passes(grid, s, {c.column + dc, c.row + dr})) return true;
-    return false;
-}
-
-// The place of a vertex's grid place, in positions and depths.
-std::pair<double, double> centre_of(const plane_graph& g, const vertex& v) {
-    return {double(v.gx) / (2 * double(g.grid.columns)), double(v.ge) / 2 * g.grid.row};
-}
-
-// The piece of a segment's chain from its k-th vertex to the next, and the
-// vertices in the segment's gap, other than its ends, whose cells it passes.
-struct piece_of {
-    const segment* s;
-    size_t k;
-};
-
-template <class Take>
-void cells_passed(const plane_graph& g, const coarse_grid& grid, piece_of p, std::vector<int64_t>* tried, int64_t mark,
-                  Take take) {
-    const int a = p.s->chain[p.k], b = p.s->chain[p.k + 1];
-    const vertex& va = g.vertices[size_t(a)];
-    const vertex& vb = g.vertices[size_t(b)];
-    if (va.gx == vb.gx && !in_gap(va)) return;   // along a well
-    const int64_t first = first_column(g, *p.s), last = first + g.grid.columns - 1;
-    const auto [ax, ae] = centre_of(g, va);
-    const auto [bx, be] = centre_of(g, vb);
-    grid.near_line(ax, ae, bx, be, [&](int w) {
-        if ((*tried)[size_t(w)] == mark) return;
-        (*tried)[size_t(w)] = mark;
-        if (w == a || w == b) return;
-        const vertex& at = g.vertices[size_t(w)];
-        const int64_t column = cell_of(at).column;
-        if (column >= first && column <= last && piece_passes(va, vb, at)) take(w);
-    });
-}
-
 // Iterated snap rounding: a piece between two centres that passes the cell
 // of another vertex is cut at its centre, again until no piece passes one.
 // A piece passes only cells between its ends, so a chain stays in the
 // order of its segment and each cut shortens a piece: the rounding ends.
-// But a piece is never cut at a vertex whose cell, and every cell beside
-// it, its segment does not pass, so that no chain drifts more than a cell
-// off its segment (in stars of many lines, cut after cut would carry it
-// several tolerances off); such a piece passes the cell as it is.
-void round_again(plane_graph* g, const coarse_grid& grid) {
-    std::vector<int64_t> tried(g->vertices.size(), -1);   // the piece a vertex was last tried with
-    std::vector<int> on_chain(g->vertices.size(), -1);    // the segment whose chain it was last seen in
-    int64_t mark = 0;
+// But a piece is cut only at the vertices beside its segment, so that no
+// chain drifts more than a cell off its segment (in stars of many lines,
+// cut after cut would carry it several tolerances off); a piece passing
+// the cell of a vertex farther off passes it as it is.
+void round_again(plane_graph* g, const beside_segments& beside) {
+    std::vector<int> on_chain(g->vertices.size(), -1);   // the segment whose chain it was last seen in
     std::vector<int> found;
     for (size_t i = 0; i < g->segments.size(); ++i) {
+        const std::span<const int> near = beside.of(i);
+        if (near.empty()) continue;
         segment& s = g->segments[i];
         for (int w : s.chain) on_chain[size_t(w)] = int(i);
         const along way(s);
         for (size_t k = 0; k + 1 < s.chain.size();) {
+            const vertex& a = g->vertices[size_t(s.chain[k])];
+            const vertex& b = g->vertices[size_t(s.chain[k + 1])];
             found.clear();
-            cells_passed(*g, grid, {&s, k}, &tried, ++mark, [&](int w) {
-                if (on_chain[size_t(w)] != int(i) && near_segment(g->grid, s, g->vertices[size_t(w)])) found.push_back(w);
-            });
+            for (int w : near)
+                if (on_chain[size_t(w)] != int(i) && piece_passes(a, b, g->vertices[size_t(w)])) found.push_back(w);
             if (found.empty()) {
                 ++k;
                 continue;
@@ -625,9 +597,9 @@ void add_lines(plane_graph* g, const corr_data* lines, line_choice choice) {
     collect_segments(g, &made, lines, choice);
     round_crossings(g, &made);
     {
-        const coarse_grid grid(*g, std::max(g->segments.size(), g->vertices.size()));
-        round_segments(g, grid);
-        round_again(g, grid);
+        beside_segments beside;
+        round_segments(g, coarse_grid(*g, std::max(g->segments.size(), g->vertices.size())), &beside);
+        round_again(g, beside);
     }
     // Two halves a piece, and room for the wells' edges.
     size_t pieces = 0, at_wells = 0;
