@@ -525,8 +525,9 @@ void round_segments(plane_graph* g, const coarse_grid& grid, beside_segments* be
             tried[size_t(w)] = int(i);
             const cell c = cell_of(g->vertices[size_t(w)]);
             if (c.column < first || c.column > last) return;   // across a well
+            if (!passes(g->grid, s, c, 1)) return;
             if (passes(g->grid, s, c)) s.chain.push_back(w);
-            else if (passes(g->grid, s, c, 1)) beside->ids.push_back(w);
+            else beside->ids.push_back(w);
         });
         order_chain(*g, &s);
     }
@@ -554,10 +555,12 @@ bool piece_passes(const vertex& a, const vertex& b, const vertex& w) {
 // the cell of a vertex farther off passes it as it is.
 void round_again(plane_graph* g, const beside_segments& beside) {
     std::vector<int> on_chain(g->vertices.size(), -1);   // the segment whose chain it was last seen in
-    std::vector<int> found;
+    std::vector<int> near, found;
+    const auto by_position = [g](int x, int y) { return g->vertices[size_t(x)].gx < g->vertices[size_t(y)].gx; };
     for (size_t i = 0; i < g->segments.size(); ++i) {
-        const std::span<const int> near = beside.of(i);
-        if (near.empty()) continue;
+        if (beside.of(i).empty()) continue;
+        near.assign(beside.of(i).begin(), beside.of(i).end());
+        std::sort(near.begin(), near.end(), by_position);
         segment& s = g->segments[i];
         for (int w : s.chain) on_chain[size_t(w)] = int(i);
         const along way(s);
@@ -565,8 +568,12 @@ void round_again(plane_graph* g, const beside_segments& beside) {
             const vertex& a = g->vertices[size_t(s.chain[k])];
             const vertex& b = g->vertices[size_t(s.chain[k + 1])];
             found.clear();
-            for (int w : near)
-                if (on_chain[size_t(w)] != int(i) && piece_passes(a, b, g->vertices[size_t(w)])) found.push_back(w);
+            // A cell the piece passes has its centre within a cell of the
+            // piece's positions.
+            const int64_t from = std::min(a.gx, b.gx) - 1, to = std::max(a.gx, b.gx) + 1;
+            auto w = std::lower_bound(near.begin(), near.end(), from, [g](int v, int64_t x) { return g->vertices[size_t(v)].gx < x; });
+            for (; w != near.end() && g->vertices[size_t(*w)].gx <= to; ++w)
+                if (on_chain[size_t(*w)] != int(i) && piece_passes(a, b, g->vertices[size_t(*w)])) found.push_back(*w);
             if (found.empty()) {
                 ++k;
                 continue;
