@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <span>
 #include <tuple>
 #include <type_traits>
@@ -405,7 +406,9 @@ bool on_as_floats_tell(const segment& s, float x, float e) {
 // The vertex of an end of either segment that lies on the other as far as
 // the floats tell, in a cell beside the crossing's that both segments pass
 // as they pass the crossing's: the place they cross at; else -1. So both
-// meet there in the same order as at the crossing.
+// meet there in the same order as at the crossing. (Where a third vertex
+// lies between on one of them, they may still cross before the end: the
+// rounding is checked for that afterwards, see round_lines.)
 int end_at(const plane_graph& g, const segment& a, const segment& b, cell at) {
     if (!both_pass(g.grid, a, b, at)) return -1;
     for (const auto& [s, o] : {std::pair{&a, &b}, std::pair{&b, &a}})
@@ -424,7 +427,15 @@ int end_at(const plane_graph& g, const segment& a, const segment& b, cell at) {
 // position and leave once the sweep has passed their largest; only segments
 // that are in at the same time, and whose depth ranges meet, are tried.
 // Each crossing's cell is a vertex, and goes into both segments' chains.
-void round_crossings(plane_graph* g, point_vertices* made) {
+// A crossing taken to be one segment's end: the two segments, by number,
+// and the end's vertex.
+struct end_taken {
+    int a, b, end;
+};
+
+using segment_pairs = std::set<std::pair<int, int>>;
+
+void round_crossings(plane_graph* g, point_vertices* made, const segment_pairs& kept_apart, std::vector<end_taken>* taken) {
     struct span {
         float x0, x1, e0, e1;
     };
@@ -451,7 +462,9 @@ void round_crossings(plane_graph* g, point_vertices* made) {
             const double e = a.pe + t * (double(a.qe) - a.pe);
             if (at_shared_well_end(*g, a, b, x)) continue;
             const cell at = crossing_cell(*g, a, b, x, e);
-            const int end = end_at(*g, a, b, at);
+            const std::pair<int, int> pair{int(std::min(i, j)), int(std::max(i, j))};
+            const int end = kept_apart.count(pair) ? -1 : end_at(*g, a, b, at);
+            if (end >= 0) taken->push_back({pair.first, pair.second, end});
             const int w = end >= 0 ? end : made->of_cell(at.column, at.row, float(x), float(e));
             a.chain.push_back(w);
             b.chain.push_back(w);
@@ -596,18 +609,73 @@ void add_edges(plane_graph* g) {
     }
 }
 
-} // namespace
+// ---- crossings taken to be an end, checked --------------------------------------------
 
-void add_lines(plane_graph* g, const corr_data* lines, line_choice choice) {
+// Which way c lies from the line through a and b: exact, on the grid places.
+int turn(const vertex& a, const vertex& b, const vertex& c) {
+    const __int128 v = __int128(b.gx - a.gx) * (c.ge - a.ge) - __int128(b.ge - a.ge) * (c.gx - a.gx);
+    return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
+
+// Whether the pieces a..b and c..d cross inside both.
+bool pieces_cross(const vertex& a, const vertex& b, const vertex& c, const vertex& d) {
+    return turn(a, b, c) * turn(a, b, d) < 0 && turn(c, d, a) * turn(c, d, b) < 0;
+}
+
+// Whether a piece of s at the vertex crosses a piece of t but at a vertex.
+bool crosses_at(const plane_graph& g, const segment& s, const segment& t, int at) {
+    const auto v = [&g](int w) -> const vertex& { return g.vertices[size_t(w)]; };
+    for (size_t k = 0; k + 1 < s.chain.size(); ++k) {
+        if (s.chain[k] != at && s.chain[k + 1] != at) continue;
+        for (size_t m = 0; m + 1 < t.chain.size(); ++m)
+            if (pieces_cross(v(s.chain[k]), v(s.chain[k + 1]), v(t.chain[m]), v(t.chain[m + 1]))) return true;
+    }
+    return false;
+}
+
+// The lines noded and rounded; false where a crossing taken to be a
+// segment's end left the two segments crossing elsewhere near it (a third
+// vertex lies between the crossing's cell and the end on one of them):
+// those two are kept apart, their crossing a vertex of its own cell, and
+// the lines are to be rounded again from the start.
+bool round_lines(plane_graph* g, const corr_data* lines, line_choice choice, segment_pairs* kept_apart) {
     g->grid = snap_grid(g->near_by);
     point_vertices made(g);
     collect_segments(g, &made, lines, choice);
-    round_crossings(g, &made);
+    std::vector<end_taken> taken;
+    round_crossings(g, &made, *kept_apart, &taken);
     {
         beside_segments beside;
         round_segments(g, coarse_grid(*g, std::max(g->segments.size(), g->vertices.size())), &beside);
         round_again(g, beside);
     }
+    bool sound = true;
+    for (const end_taken& e : taken) {
+        const segment& a = g->segments[size_t(e.a)];
+        const segment& b = g->segments[size_t(e.b)];
+        if (crosses_at(*g, a, b, e.end) || crosses_at(*g, b, a, e.end)) {
+            kept_apart->insert({e.a, e.b});
+            sound = false;
+        }
+    }
+    return sound;
+}
+
+// Everything the lines put into the graph, gone.
+void clear_lines(plane_graph* g) {
+    g->segments.clear();
+    g->vertices.clear();
+    g->index.clear();
+    g->merged_places.clear();
+    g->chain_arena.release();
+    g->arena.release();
+}
+
+} // namespace
+
+void add_lines(plane_graph* g, const corr_data* lines, line_choice choice) {
+    segment_pairs kept_apart;
+    while (!round_lines(g, lines, choice, &kept_apart)) clear_lines(g);
     // Two halves a piece, and room for the wells' edges.
     size_t pieces = 0, at_wells = 0;
     for (const segment& s : g->segments) pieces += s.chain.size();

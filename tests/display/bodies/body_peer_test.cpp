@@ -585,16 +585,18 @@ TEST_F(BodyPeer, LongSectionsThroughALatticeCloseEveryOutline) {
 // outline closes and the closed bodies cover GEOS's faces, also with a
 // point moved and once it is back. Past the first seeds of each, stars
 // whose pieces crossed with no vertex between them (area lost, outlines
-// not simple) or whose crossing nodes lay off their lines (a warning).
+// not simple; or, at 1e6, a crossing beside a line's end taken to be that
+// end while a third vertex lay between them on the other line) or whose
+// crossing nodes lay off their lines (a warning).
 TEST_F(BodyPeer, StarsOfLinesThroughNearlyOnePlaceCloseEveryOutline) {
     if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
     const struct {
         double share;
         bool cut_down;
         std::initializer_list<unsigned> past;
-    } families[] = {{0.3, false, {22, 36, 46, 52, 61, 225}},
+    } families[] = {{0.3, false, {22, 36, 46, 52, 61, 225, 323, 1483}},
                     {0.9, false, {8, 13, 40, 42, 45, 59}},
-                    {1.5, false, {8, 18, 29, 45, 88, 102}},
+                    {1.5, false, {8, 18, 29, 45, 88, 102, 1598}},
                     {0.9, true, {65, 90, 105, 176, 315, 421}}};
     const float scales[] = {0.01f, 1, 1000, 1e6f};
     for (const auto& f : families)
