@@ -33,7 +33,6 @@
 #include <span>
 #include <tuple>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -77,7 +76,7 @@ class point_vertices {
     }
 
     // The vertex of a point of a line.
-    int of_point(const cor_pts* p) const { return by_place_.at({p->x, eff(p)}); }
+    int of_point(const cor_pts* p) const { return g_->index.at({p->x, eff(p)}); }
 
     // Points at one well within the tolerance of each other, or chained by
     // such, are one vertex, at the middle one of their depths; a point in a
@@ -126,14 +125,11 @@ class point_vertices {
             v.corr = at.corr;
             v.arrives = v.leaves = false;
         }
-        by_place_.try_emplace({at.x, at.e}, w);
-        g_->index.try_emplace({v.x, v.e}, w);
-        if (at.x != v.x || at.e != v.e) g_->merged_places.try_emplace({at.x, at.e}, std::pair{v.x, v.e});
+        g_->index.try_emplace({at.x, at.e}, w);
     }
 
     plane_graph* g_;
     cell_heads cells_;   // the vertex of each cell in a gap, by cell_key
-    std::unordered_map<std::pair<float, float>, int, place_hash> by_place_;
 };
 
 // Where a segment's end is for the rounding: its vertex at a well, its
@@ -666,7 +662,6 @@ void clear_lines(plane_graph* g) {
     g->segments.clear();
     g->vertices.clear();
     g->index.clear();
-    g->merged_places.clear();
     g->chain_arena.release();
     g->arena.release();
 }

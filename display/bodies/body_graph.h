@@ -155,11 +155,8 @@ struct plane_graph {
     std::vector<vertex> vertices;
     std::vector<half_edge> halves;  // twins at 2k and 2k + 1
     std::vector<segment> segments;
-    // The vertices of points of lines by their places, and the places of
-    // the points that lie elsewhere in their vertices' cells, with the
-    // place they take.
+    // The vertex of each point of a line, by the point's own place.
     std::unordered_map<std::pair<float, float>, int, place_hash> index;
-    std::unordered_map<std::pair<float, float>, std::pair<float, float>, place_hash> merged_places;
     // By vertex, filled while the faces are traced.
     mutable std::vector<crossing_place> crossing_nodes;
 
@@ -175,12 +172,10 @@ struct plane_graph {
         return std::fabs(cell) < bound ? static_cast<int64_t>(cell) : cell > 0 ? int64_t{1} << 60 : -(int64_t{1} << 60);
     }
 
-    // The place of a point of a line in the graph.
-    std::pair<float, float> place_of(const cor_pts* p) const {
-        const std::pair<float, float> own{p->x, eff(p)};
-        if (merged_places.empty()) return own;
-        const auto it = merged_places.find(own);
-        return it == merged_places.end() ? own : it->second;
+    // The vertex of a point of a line, or -1.
+    int vertex_of(const cor_pts* p) const {
+        const auto it = index.find({p->x, eff(p)});
+        return it == index.end() ? -1 : it->second;
     }
 
     void join(int u, int v, int corr, int seg) {

@@ -393,12 +393,8 @@ std::set<int> lenses_to_lift(const plane_graph& g, const corr_data* lines, const
         const int number = c->values[corr_number_slot];
         const cor_pts* last = c->points;
         while (last->next) last = last->next;
-        const auto at = [&g](const cor_pts* p) {
-            auto it = g.index.find(g.place_of(p));
-            return it == g.index.end() ? -1 : it->second;
-        };
         lens_lines.insert(number);
-        ends[number] = {at(c->points), at(last)};
+        ends[number] = {g.vertex_of(c->points), g.vertex_of(last)};
     }
     if (lens_lines.empty()) return lifted;
     std::map<int, int> parent;
