@@ -528,13 +528,12 @@ struct carrier {
     std::vector<int32_t> leaves_undefined;
     size_t walked = 0;
     old_bodies::buffers kept;
-    std::vector<bool> given;      // by old body: a new one took its attributes
-    std::vector<bool> as_it_was;  // by old body: one with its very segments did
+    std::vector<bool> as_it_was;  // by old body: a new one with its very segments took its attributes
     std::vector<bool> returned;   // by lost body: a new one is it come back
 
     carrier(const old_bodies& from, const old_bodies* earlier, const std::vector<int32_t>* undefined,
             const xsec_view* v, const body_point_index* at)
-        : old(from), lost(earlier), view(v), points(at), left_undefined(undefined), given(from.bodies.size(), false),
+        : old(from), lost(earlier), view(v), points(at), left_undefined(undefined),
           as_it_was(from.bodies.size(), false),
           returned(earlier ? earlier->bodies.size() : 0, false) {}
 
@@ -586,7 +585,6 @@ struct carrier {
         if (!match || !keeps_attributes(best, tied)) match = old.reshaped(b, &kept.by_lines, &kept);
         if (come_back(b, match)) return;
         if (match && !gives_nothing(*match)) {
-            given[size_t(match - old.bodies.data())] = true;
             if (kept.very == match) as_it_was[size_t(match - old.bodies.data())] = true;
             old.take_over(b, *match, view, points);
             return;
@@ -622,18 +620,17 @@ struct lost_bodies {
     // After a rebuild: the lost bodies that came back go, those the old
     // tree lost come (and those whose attributes went only to a body other
     // than themselves, which is them reshaped: they may come back as they
-    // were), and the oldest go beyond the bound. given, as_it_was (a body
-    // with its very segments took them) and returned are by old body and by
-    // lost body.
-    void update(const old_bodies& old, const std::vector<bool>& given, const std::vector<bool>& as_it_was,
-                const std::vector<bool>& returned,
+    // were), and the oldest go beyond the bound. as_it_was (a body with its
+    // very segments took its attributes) and returned are by old body and
+    // by lost body.
+    void update(const old_bodies& old, const std::vector<bool>& as_it_was, const std::vector<bool>& returned,
                 size_t bound) {
         old_bodies next;
         next.near_by = old.near_by;
         std::vector<const old_bodies::held*> newly;
         std::vector<std::pair<uint32_t, uint32_t>> newly_by_lines;
         for (size_t i = 0; i < old.bodies.size(); ++i)
-            if ((!given[i] || !as_it_was[i]) && old_bodies::carries(old.bodies[i])) {
+            if (!as_it_was[i] && old_bodies::carries(old.bodies[i])) {
                 newly_by_lines.push_back({old.bodies[i].lines, uint32_t(newly.size())});
                 newly.push_back(&old.bodies[i]);
             }
@@ -682,7 +679,7 @@ void transfer(body_poly* new_first, old_bodies& old, const xsec_view* view, lost
         carrier walk(old, lost ? &lost->table : nullptr, lost ? &lost->left_undefined : nullptr, view, &points);
         walk.user_given = lost ? &lost->given_by_user : nullptr;
         if (walk.walk(new_first) && lost) {
-            lost->update(old, walk.given, walk.as_it_was, walk.returned, std::max(walk.walked, old.bodies.size()));
+            lost->update(old, walk.as_it_was, walk.returned, std::max(walk.walked, old.bodies.size()));
             std::sort(walk.leaves_undefined.begin(), walk.leaves_undefined.end());
             lost->left_undefined = std::move(walk.leaves_undefined);
             lost->given_by_user.clear();
