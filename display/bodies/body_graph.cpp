@@ -26,6 +26,7 @@
 #include "store/xsection/xsec_correlations.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -107,13 +108,12 @@ class point_vertices {
     }
 
     int add(float x, float e, int64_t gx, int64_t ge) {
-        vertex v{.out = std::pmr::vector<int>(&g_->arena)};
+        vertex v;
         v.x = x;
         v.e = e;
         v.gx = gx;
         v.ge = ge;
         v.arrives = v.leaves = true;   // until a line's point takes it
-        v.out.reserve(4);
         g_->vertices.push_back(std::move(v));
         return int(g_->vertices.size()) - 1;
     }
@@ -216,7 +216,8 @@ struct stretch {
     }
 };
 
-cell cell_of(const vertex& w) { return {(w.gx - 1) / 2, w.ge / 2}; }
+cell cell_of(int64_t gx, int64_t ge) { return {(gx - 1) / 2, ge / 2}; }
+cell cell_of(const vertex& w) { return cell_of(w.gx, w.ge); }
 
 // Whether the segment passes the cell, or with a reach the block of cells
 // within that many cells of it: in grid positions, exact, and in depths
@@ -236,21 +237,37 @@ bool both_pass(const snap_grid& grid, const segment& a, const segment& b, cell c
 bool in_gap(const vertex& w) { return w.gx % 2 != 0; }
 
 // The order a segment passes the cells in, from p to q: by grid position,
-// then by grid depth, each the way the segment runs.
+// then by grid depth, each the way the segment runs; cells a segment along
+// a row or a column of the grid reaches alike, by their place.
 struct along {
+    using order = std::array<int64_t, 4>;
     int64_t sx = 0, se = 0;
     explicit along(const segment& s)
         : sx(s.qx > s.px ? 1 : s.qx < s.px ? -1 : 0), se(s.qe > s.pe ? 1 : s.qe < s.pe ? -1 : 0) {}
-    std::pair<int64_t, int64_t> key(const vertex& w) const { return {sx * w.gx, se * w.ge}; }
+    order key(const vertex& w) const { return {sx * w.gx, se * w.ge, w.gx, w.ge}; }
+};
+
+// Vertices with their place in a segment's order, each vertex read once.
+struct by_way {
+    along::order key;
+    int id;
+    bool operator<(const by_way& o) const { return key < o.key; }
 };
 
 // ---- a coarse grid of the cells ------------------------------------------------------
 
 // A coarse grid over the extent of a section's vertices, twice the square
-// root of a count cells a side, each coarse cell holding the vertices in a
-// gap whose cells meet it; and the coarse cells a straight line passes.
+// root of a count cells a side (at most 4,096), each coarse cell holding the
+// vertices in a gap whose cells meet it, with their grid places, so that a
+// search reads a coarse cell's vertices in one run of memory; and the
+// vertices near each of many segments, found column by column.
 class coarse_grid {
   public:
+    struct placed {
+        int64_t gx = 0, ge = 0;
+        int id = -1;
+    };
+
     coarse_grid(const plane_graph& g, size_t count) : g_(g) {
         double x_lo = HUGE_VAL, x_hi = -HUGE_VAL, e_lo = HUGE_VAL, e_hi = -HUGE_VAL;
         for (const vertex& v : g.vertices) {
@@ -259,7 +276,7 @@ class coarse_grid {
             e_lo = std::min(e_lo, double(v.e));
             e_hi = std::max(e_hi, double(v.e));
         }
-        n_ = std::clamp(int(2 * std::sqrt(double(count))), 16, 1024);
+        n_ = std::clamp(int(2 * std::sqrt(double(count))), 16, 4096);
         x_lo_ = x_lo;
         e_lo_ = e_lo;
         size_x_ = x_hi > x_lo ? (x_hi - x_lo) / n_ : 1;
@@ -267,13 +284,34 @@ class coarse_grid {
         fill();
     }
 
-    // Every vertex in a gap whose cell, or a cell beside it, may meet the
-    // straight line between the places, some more than once.
+    // Every vertex in a gap whose cell, or a cell beside it, may meet one
+    // of the segments given, with the segment's number, some more than once.
+    // Column by column of the coarse grid, every segment passing a column
+    // in turn: each column's vertices are read while they are at hand.
     template <class Take>
-    void near_line(double px, double pe, double qx, double qe, Take take) const {
-        walk(px, pe, qx, qe, [&](size_t c) {
-            for (uint32_t k = first_[c]; k < first_[c + 1]; ++k) take(in_cells_[k]);
+    void near_segments(const std::vector<segment>& segments, const std::vector<size_t>& which, Take take) const {
+        struct spanned {
+            int first, last;
+            size_t seg;
+        };
+        std::vector<spanned> by_first;
+        for (size_t i : which) {
+            const segment& s = segments[i];
+            by_first.push_back({column(std::min(s.px, s.qx)), column(std::max(s.px, s.qx)), i});
+        }
+        std::sort(by_first.begin(), by_first.end(), [](const spanned& a, const spanned& b) {
+            return std::tie(a.first, a.seg) < std::tie(b.first, b.seg);
         });
+        std::vector<spanned> active;
+        size_t next = 0;
+        for (int i = 0; i < n_; ++i) {
+            std::erase_if(active, [i](const spanned& a) { return a.last < i; });
+            for (; next < by_first.size() && by_first[next].first == i; ++next) active.push_back(by_first[next]);
+            for (const spanned& a : active) {
+                const auto [from, to] = rows_in_column(i, segments[a.seg]);
+                for (uint32_t k = first_[at(i, from)]; k < first_[at(i, to) + 1]; ++k) take(a.seg, std::as_const(in_cells_[k]));
+            }
+        }
     }
 
   private:
@@ -299,37 +337,25 @@ class coarse_grid {
         std::vector<uint32_t> next(first_.begin(), first_.end() - 1);
         in_cells_.resize(first_.back());
         for (size_t w = 0; w < g_.vertices.size(); ++w)
-            if (in_gap(g_.vertices[w])) boxes(g_.vertices[w], [&](size_t c) { in_cells_[next[c]++] = int(w); });
+            if (const vertex& v = g_.vertices[w]; in_gap(v)) boxes(v, [&](size_t c) { in_cells_[next[c]++] = {v.gx, v.ge, int(w)}; });
     }
 
-    // Each coarse cell the straight line passes, once in a row: the line
-    // sampled at most a cell apart, and where two samples' cells differ in
-    // both directions, both corner cells (the line may pass either).
-    template <class Take>
-    void walk(double px, double pe, double qx, double qe, Take take) const {
-        const double dx = qx - px, de = qe - pe;
-        const int steps = 1 + int(std::ceil(std::max(std::fabs(dx) / size_x_, std::fabs(de) / size_e_)));
-        int last_i = column(px), last_k = row(pe);
-        take(at(last_i, last_k));
-        for (int j = 1; j <= steps; ++j) {
-            const double t = double(j) / steps;
-            const int i = column(px + t * dx), k = row(pe + t * de);
-            if (i == last_i && k == last_k) continue;
-            if (i != last_i && k != last_k) {
-                take(at(i, last_k));
-                take(at(last_i, k));
-            }
-            take(at(i, k));
-            last_i = i;
-            last_k = k;
-        }
+    // The rows of the coarse cells the segment passes in a column: those
+    // between its depths at the column's borders, or at its ends within it.
+    std::pair<int, int> rows_in_column(int i, const segment& s) const {
+        if (s.px == s.qx) return std::minmax(row(s.pe), row(s.qe));
+        const double from = std::max(double(std::min(s.px, s.qx)), x_lo_ + i * size_x_);
+        const double to = std::min(double(std::max(s.px, s.qx)), x_lo_ + (i + 1) * size_x_);
+        const double slope = (double(s.qe) - s.pe) / (double(s.qx) - s.px);
+        const double e_from = s.pe + (from - s.px) * slope, e_to = s.pe + (to - s.px) * slope;
+        return {row(std::min(e_from, e_to)), row(std::max(e_from, e_to))};
     }
 
     const plane_graph& g_;
     int n_ = 16;
     double x_lo_ = 0, e_lo_ = 0, size_x_ = 1, size_e_ = 1;
     std::vector<uint32_t> first_;
-    std::vector<int> in_cells_;
+    std::vector<placed> in_cells_;
 };
 
 // ---- crossings -----------------------------------------------------------------------
@@ -469,18 +495,48 @@ void round_crossings(plane_graph* g, point_vertices* made, const segment_pairs& 
     }
 }
 
+// ---- the vertices by position ---------------------------------------------------------
+
+// The vertices numbered in the order of their positions, those at one
+// position in the order they were made: the order the faces are traced in.
+// So every later step that reads vertices near one another in the section
+// reads them near one another in memory, their edge lists included.
+void number_by_position(plane_graph* g, std::vector<end_taken>* taken) {
+    const size_t n = g->vertices.size();
+    std::vector<std::pair<float, int>> at(n);
+    for (size_t v = 0; v < n; ++v) at[v] = {g->vertices[v].x, int(v)};
+    std::sort(at.begin(), at.end());
+    std::vector<int> number(n);
+    std::vector<vertex> ordered;
+    ordered.reserve(n);
+    for (size_t k = 0; k < n; ++k) {
+        number[size_t(at[k].second)] = int(k);
+        ordered.push_back(std::move(g->vertices[size_t(at[k].second)]));
+        ordered.back().out.reserve(4, &g->arena);
+    }
+    g->vertices.swap(ordered);
+    for (segment& s : g->segments) {
+        s.u = number[size_t(s.u)];
+        s.v = number[size_t(s.v)];
+        for (int& w : s.chain) w = number[size_t(w)];
+    }
+    for (auto& entry : g->index) entry.second = number[size_t(entry.second)];
+    for (end_taken& e : *taken) e.end = number[size_t(e.end)];
+}
+
 // ---- rounding the segments through the cells ----------------------------------------
 
 // A segment's chain in the order it passes the cells, its ends first and
 // last, each vertex once.
-void order_chain(const plane_graph& g, segment* s) {
+void order_chain(const plane_graph& g, segment* s, std::vector<by_way>* keyed) {
     const along way(*s);
     auto& c = s->chain;
     c.push_back(s->u);
     c.push_back(s->v);
-    std::sort(c.begin(), c.end(), [&](int a, int b) {
-        return way.key(g.vertices[size_t(a)]) < way.key(g.vertices[size_t(b)]);
-    });
+    keyed->clear();
+    for (int w : c) keyed->push_back({way.key(g.vertices[size_t(w)]), w});
+    std::sort(keyed->begin(), keyed->end());
+    for (size_t k = 0; k < c.size(); ++k) c[k] = (*keyed)[k].id;
     c.erase(std::unique(c.begin(), c.end()), c.end());
     // A crossing rounded into a cell the segment does not pass may sort
     // past an end: the ends stay the ends.
@@ -493,14 +549,15 @@ void order_chain(const plane_graph& g, segment* s) {
 
 // A segment along a well runs through the vertices at the well between its
 // ends, as the well's own edges do.
-void chain_along_well(const plane_graph& g, const std::map<float, std::vector<int>>& wells, segment* s) {
+void chain_along_well(const plane_graph& g, const std::map<float, std::vector<int>>& wells, segment* s,
+                      std::vector<by_way>* keyed) {
     const auto& at = wells.at(g.vertices[size_t(s->u)].x);
     const int64_t a = g.vertices[size_t(s->u)].ge, b = g.vertices[size_t(s->v)].ge;
     for (int w : at) {
         const int64_t ge = g.vertices[size_t(w)].ge;
         if (ge > std::min(a, b) && ge < std::max(a, b)) s->chain.push_back(w);
     }
-    order_chain(g, s);
+    order_chain(g, s, keyed);
 }
 
 // The vertices beside each segment: in a cell it does not pass but beside
@@ -512,35 +569,42 @@ struct beside_segments {
     std::span<const int> of(size_t segment) const { return {ids.data() + first[segment], ids.data() + first[segment + 1]}; }
 };
 
-// Every segment through the cells of the vertices it passes.
+// Every segment through the cells of the vertices it passes. The search
+// finds a segment's own crossings again, and a vertex twice where its cell
+// lies at a coarse cell's border: its chain is made each vertex once when it
+// is ordered, and its vertices beside it here.
 void round_segments(plane_graph* g, const coarse_grid& grid, beside_segments* beside) {
     std::map<float, std::vector<int>> wells;
     for (size_t i = 0; i < g->vertices.size(); ++i)
         if (!in_gap(g->vertices[i])) wells[g->vertices[i].x].push_back(int(i));
-    std::vector<int> tried(g->vertices.size(), -1);   // the segment a vertex was last tried with
+    std::vector<by_way> keyed;
+    std::vector<size_t> searched;   // the segments in a gap
     for (size_t i = 0; i < g->segments.size(); ++i) {
         segment& s = g->segments[i];
-        beside->first.push_back(beside->ids.size());
         const vertex& u = g->vertices[size_t(s.u)];
         const vertex& v = g->vertices[size_t(s.v)];
-        if (!in_gap(u) && !in_gap(v) && u.gx == v.gx) {
-            chain_along_well(*g, wells, &s);
-            continue;
-        }
-        for (int w : s.chain) tried[size_t(w)] = int(i);
-        const int64_t first = first_column(*g, s), last = first + g->grid.columns - 1;
-        grid.near_line(s.px, s.pe, s.qx, s.qe, [&](int w) {
-            if (tried[size_t(w)] == int(i)) return;
-            tried[size_t(w)] = int(i);
-            const cell c = cell_of(g->vertices[size_t(w)]);
-            if (c.column < first || c.column > last) return;   // across a well
-            if (!passes(g->grid, s, c, 1)) return;
-            if (passes(g->grid, s, c)) s.chain.push_back(w);
-            else beside->ids.push_back(w);
-        });
-        order_chain(*g, &s);
+        if (!in_gap(u) && !in_gap(v) && u.gx == v.gx) chain_along_well(*g, wells, &s, &keyed);
+        else searched.push_back(i);
     }
-    beside->first.push_back(beside->ids.size());
+    std::vector<std::pair<size_t, int>> found_beside;
+    grid.near_segments(g->segments, searched, [&](size_t i, const coarse_grid::placed& w) {
+        segment& s = g->segments[i];
+        const int64_t first = first_column(*g, s);
+        const cell c = cell_of(w.gx, w.ge);
+        if (c.column < first || c.column >= first + g->grid.columns) return;   // across a well
+        if (!passes(g->grid, s, c, 1)) return;
+        if (passes(g->grid, s, c)) s.chain.push_back(w.id);
+        else found_beside.push_back({i, w.id});
+    });
+    for (size_t i : searched) order_chain(*g, &g->segments[i], &keyed);
+    std::sort(found_beside.begin(), found_beside.end());
+    found_beside.erase(std::unique(found_beside.begin(), found_beside.end()), found_beside.end());
+    beside->first.assign(g->segments.size() + 1, 0);
+    for (const auto& [i, w] : found_beside) {
+        ++beside->first[i + 1];
+        beside->ids.push_back(w);
+    }
+    for (size_t i = 1; i < beside->first.size(); ++i) beside->first[i] += beside->first[i - 1];
 }
 
 // ---- rounding the pieces again -----------------------------------------------------
@@ -596,12 +660,23 @@ void round_again(plane_graph* g, const beside_segments& beside) {
     }
 }
 
+// How many pieces ahead of the one joined its vertices are fetched.
+constexpr size_t fetch_ahead = 8;
+
 // Every segment becomes the edges along its chain; a piece that two lines
 // share is kept once.
 void add_edges(plane_graph* g) {
     for (size_t i = 0; i < g->segments.size(); ++i) {
         const segment& s = g->segments[i];
-        for (size_t k = 0; k + 1 < s.chain.size(); ++k) g->join(s.chain[k], s.chain[k + 1], s.corr, int(i));
+        const size_t n = s.chain.size();
+        for (size_t k = 0; k + 1 < n; ++k) {
+            // A segment's vertices lie far apart in memory: those a few
+            // pieces ahead are fetched while this one is joined, first the
+            // vertex, then (once it is at hand) its edge list.
+            if (k + 2 * fetch_ahead < n) __builtin_prefetch(&g->vertices[size_t(s.chain[k + 2 * fetch_ahead])]);
+            if (k + fetch_ahead < n) __builtin_prefetch(g->vertices[size_t(s.chain[k + fetch_ahead])].out.begin(), 1);
+            g->join(s.chain[k], s.chain[k + 1], s.corr, int(i));
+        }
     }
 }
 
@@ -640,6 +715,7 @@ bool round_lines(plane_graph* g, const corr_data* lines, line_choice choice, seg
     collect_segments(g, &made, lines, choice);
     std::vector<end_taken> taken;
     round_crossings(g, &made, *kept_apart, &taken);
+    number_by_position(g, &taken);
     {
         beside_segments beside;
         round_segments(g, coarse_grid(*g, std::max(g->segments.size(), g->vertices.size())), &beside);
@@ -697,7 +773,9 @@ void add_well_edges(plane_graph* g) {
         }
     }
     for (vertex& v : g->vertices)
-        std::sort(v.out.begin(), v.out.end(), [g](int a, int b) { return g->halves[size_t(a)].angle < g->halves[size_t(b)].angle; });
+        std::sort(v.out.begin(), v.out.end(), [g](const out_edge& a, const out_edge& b) {
+            return g->halves[size_t(a.half)].angle < g->halves[size_t(b.half)].angle;
+        });
 }
 
 // Every half edge's next with the face on the left: at its end, the edge
@@ -706,7 +784,7 @@ void add_well_edges(plane_graph* g) {
 void link_faces(plane_graph* g) {
     for (const vertex& v : g->vertices) {
         const size_t k = v.out.size();
-        for (size_t i = 0; i < k; ++i) g->halves[size_t(v.out[i] ^ 1)].next = v.out[(i + k - 1) % k];
+        for (size_t i = 0; i < k; ++i) g->halves[size_t(v.out[i].half ^ 1)].next = v.out[(i + k - 1) % k].half;
     }
 }
 

@@ -96,7 +96,42 @@ struct half_edge {
     double angle = 0;
 };
 
-// A cache line each: the edges and the faces read vertices in no order.
+// A half edge leaving a vertex, and the vertex it goes to.
+struct out_edge {
+    int half = -1;
+    int to = -1;
+};
+
+// The half edges leaving a vertex: a few each, kept in the graph's arena
+// and given back with it, so that a vertex fits a cache line and its list
+// lies near those of the vertices numbered next to it.
+class edge_list {
+  public:
+    const out_edge* begin() const { return items_; }
+    const out_edge* end() const { return items_ + size_; }
+    out_edge* begin() { return items_; }
+    out_edge* end() { return items_ + size_; }
+    size_t size() const { return size_; }
+    const out_edge& operator[](size_t i) const { return items_[i]; }
+
+    void reserve(uint32_t count, std::pmr::memory_resource* arena) {
+        if (count <= capacity_) return;
+        auto* items = static_cast<out_edge*>(arena->allocate(count * sizeof(out_edge), alignof(out_edge)));
+        std::copy(items_, items_ + size_, items);
+        items_ = items;
+        capacity_ = count;
+    }
+    void push_back(out_edge e, std::pmr::memory_resource* arena) {
+        if (size_ == capacity_) reserve(capacity_ ? 2 * capacity_ : 4, arena);
+        items_[size_++] = e;
+    }
+
+  private:
+    out_edge* items_ = nullptr;
+    uint32_t size_ = 0, capacity_ = 0;
+};
+
+// A cache line each: a segment's vertices lie far apart in their array.
 // A vertex is a cell the lines were rounded into (or a place at a well):
 // its grid place is the cell's centre, which the graph is made on (the
 // order of the edges round it, the faces' turns); its place is that of the
@@ -105,11 +140,12 @@ struct half_edge {
 struct alignas(64) vertex {
     float x = 0, e = 0;
     int64_t gx = 0, ge = 0;         // grid position and depth
-    int corr = -1;                  // a line with a point in the cell, and the point
     const cor_pts* point = nullptr; // none where segments cross only
+    int corr = -1;                  // a line with a point in the cell, and the point
     bool arrives = false, leaves = false;
-    std::pmr::vector<int> out;      // half edges leaving it, by angle
+    edge_list out;                  // half edges leaving it, by angle
 };
+static_assert(sizeof(vertex) == 64);
 
 // Where segments cross, the one node every outline through the place takes
 // (its line number aside), made when it is first needed.
@@ -152,7 +188,7 @@ struct plane_graph {
     // The segments' chains, given back once the edges are made (add_lines):
     // the faces are traced from the edges alone.
     std::pmr::monotonic_buffer_resource chain_arena;
-    std::vector<vertex> vertices;
+    std::vector<vertex> vertices;   // by position (body_graph.cpp)
     std::vector<half_edge> halves;  // twins at 2k and 2k + 1
     std::vector<segment> segments;
     // The vertex of each point of a line, by the point's own place.
@@ -180,8 +216,8 @@ struct plane_graph {
 
     void join(int u, int v, int corr, int seg) {
         if (u == v) return;
-        for (int h : vertices[size_t(u)].out)   // a piece two lines share is kept once
-            if (halves[size_t(h)].to == v) return;
+        for (const out_edge& o : vertices[size_t(u)].out)   // a piece two lines share is kept once
+            if (o.to == v) return;
         for (int k = 0; k < 2; ++k) {
             half_edge h;
             h.from = k ? v : u;
@@ -191,7 +227,7 @@ struct plane_graph {
             const vertex& a = vertices[static_cast<size_t>(h.from)];
             const vertex& b = vertices[static_cast<size_t>(h.to)];
             h.angle = pseudo_angle(double(b.gx - a.gx), double(b.ge - a.ge));
-            vertices[static_cast<size_t>(h.from)].out.push_back(static_cast<int>(halves.size()));
+            vertices[static_cast<size_t>(h.from)].out.push_back({static_cast<int>(halves.size()), h.to}, &arena);
             halves.push_back(h);
         }
     }

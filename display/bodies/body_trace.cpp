@@ -50,8 +50,8 @@ poly_point crossing_node(const plane_graph& g, int v, int corr) {
     crossing_place& place = g.crossing_nodes[size_t(v)];
     if (!place.made) {
         const half_edge* along = nullptr;
-        for (int h : at.out) {
-            const half_edge& e = g.halves[size_t(h)];
+        for (const out_edge& o : at.out) {
+            const half_edge& e = g.halves[size_t(o.half)];
             if (e.seg >= 0 && (!along || e.corr < along->corr || (e.corr == along->corr && e.seg < along->seg)))
                 along = &e;
         }
@@ -230,26 +230,16 @@ std::vector<std::vector<int>>& simple_loops(const plane_graph& g, const std::vec
     return *loops;
 }
 
-// The vertices by position.
-std::vector<int> vertices_by_position(const plane_graph& g) {
-    std::vector<std::pair<float, int>> at(g.vertices.size());
-    for (size_t v = 0; v < at.size(); ++v) at[v] = {g.vertices[v].x, int(v)};
-    std::sort(at.begin(), at.end());
-    std::vector<int> order(at.size());
-    for (size_t i = 0; i < at.size(); ++i) order[i] = at[i].second;
-    return order;
-}
-
 // The outlines of the faces, with ids in the order of the faces' first half
 // edges. A face is walked from its first half edge, and so traced alike
 // wherever its walk is found; the faces are found vertex by vertex along
-// the positions, so that outlines near one another lie near one another in
-// the pools, in the order the nesting leaves them, and every later walk of
-// the tree reads its bodies and nodes nearly in the order they are kept.
+// the positions (the vertices are numbered so), so that outlines near one
+// another lie near one another in the pools, in the order the nesting
+// leaves them, and every later walk of the tree reads its bodies and nodes
+// nearly in the order they are kept.
 // The list holds them in the order they were found.
 void trace_faces(plane_graph* g, plist* outlines, xsec_view* view) {
     g->crossing_nodes.assign(g->vertices.size(), crossing_place{});
-    const std::vector<int> by_position = vertices_by_position(*g);
     struct traced {
         int first_half;
         body_poly* body;
@@ -259,8 +249,9 @@ void trace_faces(plane_graph* g, plist* outlines, xsec_view* view) {
     std::vector<int> face;
     std::vector<std::vector<int>> loops;
     std::vector<int> in_walk(g->vertices.size(), -1);
-    for (int v : by_position) {
-        for (int start : g->vertices[size_t(v)].out) {
+    for (const vertex& v : g->vertices) {
+        for (const out_edge& o : v.out) {
+            const int start = o.half;
             if (err_code()) break;
             if (g->halves[size_t(start)].used) continue;
             face.clear();
@@ -361,8 +352,8 @@ int root_of(std::map<int, int>* parent, int k) {
 // of m's (k touches m there and does not cross it).
 bool touches_from_one_side(const plane_graph& g, int v, int k, int m) {
     std::vector<double> mine, theirs;
-    for (int h : g.vertices[size_t(v)].out) {
-        const half_edge& e = g.halves[size_t(h)];
+    for (const out_edge& o : g.vertices[size_t(v)].out) {
+        const half_edge& e = g.halves[size_t(o.half)];
         if (e.corr == k) mine.push_back(e.angle);
         if (e.corr == m) theirs.push_back(e.angle);
     }
@@ -402,7 +393,7 @@ std::set<int> lenses_to_lift(const plane_graph& g, const corr_data* lines, const
     std::set<int> blocked;
     for (size_t v = 0; v < g.vertices.size(); ++v) {
         std::set<int> through;
-        for (int h : g.vertices[v].out) through.insert(g.halves[size_t(h)].corr);
+        for (const out_edge& o : g.vertices[v].out) through.insert(g.halves[size_t(o.half)].corr);
         for (int k : through) {
             if (!lens_lines.count(k)) continue;
             const bool end = ends[k].first == int(v) || ends[k].second == int(v);
