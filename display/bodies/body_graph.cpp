@@ -772,10 +772,15 @@ void add_well_edges(plane_graph* g) {
             g->join(ids[i], ids[i + 1], -1, -1);
         }
     }
-    for (vertex& v : g->vertices)
-        std::sort(v.out.begin(), v.out.end(), [g](const out_edge& a, const out_edge& b) {
-            return g->halves[size_t(a.half)].angle < g->halves[size_t(b.half)].angle;
-        });
+    // Each edge's angle worked out once, from its ends' grid places.
+    std::vector<std::pair<double, out_edge>> by_angle;
+    for (size_t v = 0; v < g->vertices.size(); ++v) {
+        edge_list& out = g->vertices[v].out;
+        by_angle.clear();
+        for (const out_edge& o : out) by_angle.push_back({g->angle(int(v), o.to), o});
+        std::sort(by_angle.begin(), by_angle.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t k = 0; k < by_angle.size(); ++k) out.begin()[k] = by_angle[k].second;
+    }
 }
 
 // Every half edge's next with the face on the left: at its end, the edge

@@ -93,7 +93,6 @@ struct half_edge {
     int seg = -1;                   // the line's segment it lies on
     int next = -1;                  // the half edge after it with the face on the left
     bool used = false;
-    double angle = 0;
 };
 
 // A half edge leaving a vertex, and the vertex it goes to.
@@ -224,12 +223,17 @@ struct plane_graph {
             h.to = k ? u : v;
             h.corr = corr;
             h.seg = seg;
-            const vertex& a = vertices[static_cast<size_t>(h.from)];
-            const vertex& b = vertices[static_cast<size_t>(h.to)];
-            h.angle = pseudo_angle(double(b.gx - a.gx), double(b.ge - a.ge));
             vertices[static_cast<size_t>(h.from)].out.push_back({static_cast<int>(halves.size()), h.to}, &arena);
             halves.push_back(h);
         }
+    }
+
+    // The direction from one vertex to another, as pseudo_angle orders it,
+    // on their grid places.
+    double angle(int from, int to) const {
+        const vertex& a = vertices[size_t(from)];
+        const vertex& b = vertices[size_t(to)];
+        return pseudo_angle(double(b.gx - a.gx), double(b.ge - a.ge));
     }
 };
 

@@ -354,8 +354,8 @@ bool touches_from_one_side(const plane_graph& g, int v, int k, int m) {
     std::vector<double> mine, theirs;
     for (const out_edge& o : g.vertices[size_t(v)].out) {
         const half_edge& e = g.halves[size_t(o.half)];
-        if (e.corr == k) mine.push_back(e.angle);
-        if (e.corr == m) theirs.push_back(e.angle);
+        if (e.corr == k) mine.push_back(g.angle(e.from, e.to));
+        if (e.corr == m) theirs.push_back(g.angle(e.from, e.to));
     }
     if (theirs.size() != 2 || mine.size() != 2) return false;
     const double lo = std::min(theirs[0], theirs[1]), hi = std::max(theirs[0], theirs[1]);
