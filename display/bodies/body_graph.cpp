@@ -561,7 +561,9 @@ void chain_along_well(const plane_graph& g, const std::map<float, std::vector<in
 }
 
 // The vertices beside each segment: in a cell it does not pass but beside
-// one it does. A piece of it is rounded again through these alone.
+// one it does. A piece of it is rounded again through these alone. Each
+// segment's are in the order of their numbers, which is that of their grid
+// positions too (the vertices are numbered by position).
 struct beside_segments {
     std::vector<int> ids;
     std::vector<size_t> first;   // each segment's first, and one past the last one's
@@ -628,12 +630,10 @@ bool piece_passes(const vertex& a, const vertex& b, const vertex& w) {
 // the cell of a vertex farther off passes it as it is.
 void round_again(plane_graph* g, const beside_segments& beside) {
     std::vector<int> on_chain(g->vertices.size(), -1);   // the segment whose chain it was last seen in
-    std::vector<int> near, found;
-    const auto by_position = [g](int x, int y) { return g->vertices[size_t(x)].gx < g->vertices[size_t(y)].gx; };
+    std::vector<int> found;
     for (size_t i = 0; i < g->segments.size(); ++i) {
-        if (beside.of(i).empty()) continue;
-        near.assign(beside.of(i).begin(), beside.of(i).end());
-        std::sort(near.begin(), near.end(), by_position);
+        const std::span<const int> near = beside.of(i);
+        if (near.empty()) continue;
         segment& s = g->segments[i];
         for (int w : s.chain) on_chain[size_t(w)] = int(i);
         const along way(s);
