@@ -27,6 +27,12 @@
 // not nested, a rebuild must keep every body's lithology, and with a point
 // moved away the section is held against the peer again; a body the move
 // left as it was keeps its lithology, then and once the point is back.
+//
+// The plain build runs every family's whole sweep; under the sanitizers
+// (FENWOLD_SANITIZE), where a section takes ten times as long, each family
+// runs a sample of it, every n-th seed with n prime to the family's cycle of
+// kinds and scales so that every kind at every scale is in it, and every
+// section an earlier run found at fault (see sample).
 #include "display/bodies/body_build.h"
 
 #include "platform/testing/ui_driver.h"
@@ -220,7 +226,15 @@ struct maker {
     //         (moved by none or 0.3 tolerances) or passing straight;
     //   leave: two lines leaving a third at the place (a point of it, or
     //         where it passes straight) for the next well, up or down.
-    enum class meeting { apex, end, past, star, leave };
+    //   along: the second line starts on the first in the gap (or comes
+    //         from the gap's first well and touches it there) a share of
+    //         0, 0.14 or 0.3 tolerances off it, runs along it to a bend
+    //         off it by the share given, and leaves it for the next well;
+    //   bend: the first line bends at the place, the second passes it
+    //         straight at about the first's slope;
+    //   cross: the second passes straight across the first near its
+    //         point at the place.
+    enum class meeting { apex, end, past, star, leave, along, bend, cross };
     std::vector<points> meeting_at(meeting kind, double share) {
         std::vector<points> lines = frame();
         const double tolerance = 1e-3 * scale, across = 1e-5;
@@ -242,6 +256,28 @@ struct maker {
             else lines.push_back({well(w, -rise), well(w + 1, rise)});
             lines.push_back({at(0, 0), well(w + 1, coin() ? 100 : -100)});
             lines.push_back({at(aside, off), well(w + 1, coin() ? 150 : -150)});
+        } else if (kind == meeting::along) {
+            const double rise = 20 * pick(0, 6) * (coin() ? 1 : -1);
+            // A place along the first line, dx in positions, de tolerances off it.
+            const auto on_first = [&](double dx, double de) {
+                return shifted{float(x + dx), float(e + 2 * rise * s * dx + de * tolerance), 0};
+            };
+            points first{well(w, -rise), well(w + 1, rise)};
+            if (coin()) first.insert(first.begin() + 1, at(0, 0));
+            lines.push_back(first);
+            const double starts[] = {0, 0.14, 0.3};
+            points second;
+            if (coin()) second.push_back(well(w, coin() ? 150 : -150));
+            second.push_back(on_first(-0.05 * pick(1, 4), starts[pick(0, 2)] * (coin() ? 1 : -1)));
+            second.push_back(on_first(aside * across, off));
+            second.push_back(well(w + 1, coin() ? 150 : -150));
+            lines.push_back(second);
+        } else if (kind == meeting::bend || kind == meeting::cross) {
+            const double rise = 20 * pick(1, 6) * (coin() ? 1 : -1);
+            lines.push_back({well(w, -rise), at(0, 0), well(w + 1, coin() ? rise : -rise)});
+            const double slope = kind == meeting::bend ? rise + pick(-2, 2) : -rise * pick(1, 3);
+            const shifted pass = at(aside, off);
+            lines.push_back({{float(w), float(pass.depth - slope * s), 0}, {float(w + 1), float(pass.depth + slope * s), 0}});
         } else {
             points first{well(w, 100), at(0, 0), well(w + 1, 100)};
             if (w == 1) first.push_back(well(3, 60));
@@ -298,10 +334,35 @@ struct maker {
     }
 };
 
-// The seeds 1 to last, then the others.
-std::vector<unsigned> seeds(unsigned last, std::initializer_list<unsigned> others) {
+// Whether the build runs under the sanitizers, where a section takes some
+// ten times as long.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+// The sections of a family's sweep that run: in the plain build all of
+// them, the whole sweep; under the sanitizers a sample, every stride-th
+// seed, the stride prime to the cycles of kinds and scales the seeds run
+// through, so that the sample still holds every kind at every scale.
+struct sample {
+    unsigned stride = 1;
+    bool takes(unsigned seed) const { return !sanitized || seed % stride == 0; }
+};
+
+// The seeds 1 to last (under the sanitizers the sample of them), then the
+// others, the sections found in earlier runs, in either build.
+std::vector<unsigned> seeds(unsigned last, std::initializer_list<unsigned> others, sample sampled = {}) {
     std::vector<unsigned> out;
-    for (unsigned seed = 1; seed <= last; ++seed) out.push_back(seed);
+    for (unsigned seed = 1; seed <= last; ++seed)
+        if (sampled.takes(seed)) out.push_back(seed);
     out.insert(out.end(), others);
     return out;
 }
@@ -383,7 +444,9 @@ class BodyPeer : public ::testing::Test {
         };
         std::vector<std::vector<poly_segment>> before;
         for (auto [b, parent] : tree_of(s->xs)) before.push_back(poly_boundary_segments(b));
-        cor_pts* p = s->xs->correlations->next->next->points;
+        corr_data* line = s->xs->correlations;   // the third line, or the last of fewer
+        for (int k = 0; k < 2 && line->next; ++k) line = line->next;
+        cor_pts* p = line->points;
         const float y = p->y;
         const int32_t device = p->ints[cor_device_y_slot];
         p->y += 40 * scale;
@@ -451,7 +514,9 @@ TEST_F(BodyPeer, LinesEndingNearOneAnotherAtAWellBoundEveryFace) {
     const float scales[] = {0.01f, 1, 1000, 1e6f};
     // Past the run, a fan whose lines arrive nearly together at the last
     // well, bent by a fifth of a tolerance onto a point there.
-    for (unsigned seed : seeds(3000, {4226})) {
+    // Under the sanitizers every 49th seed: prime to the twelve kinds and
+    // scales.
+    for (unsigned seed : seeds(3000, {4226}, {49})) {
         const int well = 1 + int(seed % 3);
         const float scale = scales[seed / 3 % 4];
         maker m{std::mt19937(seed), scale};
@@ -465,7 +530,8 @@ TEST_F(BodyPeer, TwoLinesFromOnePointOfAWellOneSteppingAfterItBoundEveryFace) {
     if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
     // Past the run, steps whose foot the moved point puts within the
     // tolerance of where another line starts at the well.
-    for (unsigned seed : seeds(500, {5401, 6900, 9064, 10284})) {
+    // Under the sanitizers every tenth seed (one kind, one scale).
+    for (unsigned seed : seeds(500, {5401, 6900, 9064, 10284}, {10})) {
         maker m{std::mt19937(seed), 1};
         if (!expect_like_peer(m.shared_start(), 1, "shared start seed " + std::to_string(seed))) return;
     }
@@ -474,7 +540,9 @@ TEST_F(BodyPeer, TwoLinesFromOnePointOfAWellOneSteppingAfterItBoundEveryFace) {
 TEST_F(BodyPeer, LinesSharingAPointOneSteppingOffItBoundEveryFace) {
     if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
     const float scales[] = {0.01f, 1, 1000, 1e6f};
-    for (unsigned seed = 1; seed <= 3000; ++seed) {
+    // Under the sanitizers every 49th seed: prime to the twenty kinds and
+    // scales.
+    for (unsigned seed : seeds(3000, {}, {49})) {
         const int kind = int(seed % 5);
         const float scale = scales[seed / 5 % 4];
         maker m{std::mt19937(seed), scale};
@@ -534,7 +602,8 @@ TEST_F(BodyPeer, LinesThroughALatticeMovedByTolerancesCloseEveryOutline) {
     // Past the run, a body folding over itself beside a well, and a steep
     // line passing a quarter of a tolerance beside a point, more than the
     // depth tolerance straight above it.
-    for (unsigned seed : seeds(600, {854, 2928})) {
+    // Under the sanitizers every 15th seed: prime to the four scales.
+    for (unsigned seed : seeds(600, {854, 2928}, {15})) {
         const float scale = scales[seed % 4];
         maker m{std::mt19937(seed), scale};
         const std::string what = "lattice seed " + std::to_string(seed) + " scale " + std::to_string(scale);
@@ -568,7 +637,8 @@ TEST_F(BodyPeer, LongSectionsThroughALatticeCloseEveryOutline) {
     // Past the run, sections where two crossings were read as one place, a
     // body was nested inside its neighbour, or a steep or shared piece missed
     // a vertex where its lines met.
-    for (unsigned seed : seeds(40, {109, 159, 190, 405, 1231, 1501, 1942, 3571, 4093})) {
+    // Under the sanitizers every fifth seed: prime to the four scales.
+    for (unsigned seed : seeds(40, {109, 159, 190, 405, 1231, 1501, 1942, 3571, 4093}, {5})) {
         const float scale = scales[seed % 4];
         const int wells = 20 + int(seed * 7 % 31);
         maker m{std::mt19937(seed), scale};
@@ -631,11 +701,15 @@ TEST_F(BodyPeer, LinesMeetingInAGapNearOnePlaceCloseEveryOutline) {
                  {meeting::leave, "leaving a line"}};
     const double shares[] = {0, 0.2, 0.5, 0.73, 0.95, 1.2, 1.5};
     const float scales[] = {0.01f, 1, 1000, 1e6f};
+    // Under the sanitizers every fifth seed: prime to the four scales, and
+    // each kind and share has twelve.
+    const sample sweep{5};
     unsigned seed = 0;
     for (const auto& kind : kinds)
         for (const double share : shares)
             for (int i = 0; i < 12; ++i) {
                 const float scale = scales[++seed % 4];
+                if (!sweep.takes(seed)) continue;
                 maker m{std::mt19937(seed), scale};
                 const bool faces = (kind.kind == meeting::apex && share == 0) ||
                                    ((kind.kind == meeting::end || kind.kind == meeting::leave) && share == 0) ||
@@ -644,6 +718,38 @@ TEST_F(BodyPeer, LinesMeetingInAGapNearOnePlaceCloseEveryOutline) {
                                          std::to_string(seed) + " scale " + std::to_string(scale);
                 if (!expect_like_peer(m.meeting_at(kind.kind, share), scale, what,
                                       {.peer = {.faces = faces}, .lithology = false}))
+                    return;
+            }
+}
+
+
+// Every meeting (an end on a line, a bend beside one, a peak under a dip, a
+// line running along another and leaving it, a crossing beside a point)
+// with the second line off the first by 0 to 2 tolerances in steps of
+// 0.05, at depth scales from 0.01 to 1e6: every outline closes, the closed
+// bodies cover GEOS's faces, and no warning comes.
+TEST_F(BodyPeer, EveryMeetingUpToTwoTolerancesApartClosesEveryOutline) {
+    if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
+    using meeting = maker::meeting;
+    const struct {
+        meeting kind;
+        const char* name;
+    } kinds[] = {{meeting::end, "end"}, {meeting::bend, "bend"}, {meeting::apex, "peak"}, {meeting::along, "along"},
+                 {meeting::cross, "cross"}};
+    const float scales[] = {0.01f, 0.1f, 1, 10, 100, 1000, 1e4f, 1e5f, 1e6f};
+    const sample sweep{16};   // prime to the nine scales; 41 shares a kind
+    unsigned seed = 0;
+    for (const auto& kind : kinds)
+        for (int step = 0; step <= 40; ++step)
+            for (const float scale : scales) {
+                ++seed;
+                if (!sweep.takes(seed)) continue;
+                maker m{std::mt19937(seed), scale};
+                const double share = 0.05 * step;
+                const std::string what = std::string(kind.name) + " off by " + std::to_string(share) + " seed " +
+                                         std::to_string(seed) + " scale " + std::to_string(scale);
+                if (!expect_like_peer(m.meeting_at(kind.kind, share), scale, what,
+                                      {.peer = {.faces = false}, .lithology = false}))
                     return;
             }
 }
