@@ -620,6 +620,29 @@ bool piece_passes(const vertex& a, const vertex& b, const vertex& w) {
     return s.holds_any();
 }
 
+// A segment measured in tolerances: whether it passes within the tolerance
+// of a place, in position and in depth, and where a place lies along it.
+struct in_tolerances {
+    double px, pe, dx, de, length;
+    in_tolerances(const segment& s, const body_tolerance& near_by)
+        : px(s.px / near_by.position), pe(s.pe / near_by.depth), dx((double(s.qx) - s.px) / near_by.position),
+          de((double(s.qe) - s.pe) / near_by.depth), length(dx * dx + de * de) {}
+
+    bool within(const vertex& w, const body_tolerance& near_by) const {
+        stretch<double> st;
+        const double x = w.x / near_by.position, e = w.e / near_by.depth;
+        st.narrow(px, dx, x - 1, x + 1);
+        st.narrow(pe, de, e - 1, e + 1);
+        return st.holds_any();
+    }
+    static bool near_each_other(const vertex& v, const vertex& w, const body_tolerance& near_by) {
+        return std::fabs(double(v.x) - w.x) <= near_by.position && std::fabs(double(v.e) - w.e) <= near_by.depth;
+    }
+    double along(const vertex& w, const body_tolerance& near_by) const {
+        return length > 0 ? ((w.x / near_by.position - px) * dx + (w.e / near_by.depth - pe) * de) / length : 0;
+    }
+};
+
 // Iterated snap rounding: a piece between two centres that passes the cell
 // of another vertex is cut at its centre, again until no piece passes one.
 // A piece passes only cells between its ends, so a chain stays in the
@@ -627,8 +650,26 @@ bool piece_passes(const vertex& a, const vertex& b, const vertex& w) {
 // But a piece is cut only at the vertices beside its segment, so that no
 // chain drifts more than a cell off its segment (in stars of many lines,
 // cut after cut would carry it several tolerances off); a piece passing
-// the cell of a vertex farther off passes it as it is.
+// the cell of a vertex farther off passes it as it is. A piece is cut too
+// at a vertex beside its segment whose place lies within the tolerance of
+// the segment, between the places of the piece's ends along it and not
+// within the tolerance of either (those are one place), wherever its cell
+// lies: so a line running along another within the tolerance is
+// cut where the other bends or ends, the two share their pieces there, and
+// the wedge the other leaves when it parts from it closes.
+// The vertices in a gap with another within twice the tolerance of their
+// place, where the lines crowd: the vertices are numbered by position.
+std::vector<bool> crowded_vertices(const plane_graph& g) {
+    std::vector<bool> out(g.vertices.size(), false);
+    const double reach_x = 2 * g.near_by.position, reach_e = 2 * g.near_by.depth;
+    for (size_t i = 0; i < g.vertices.size(); ++i)
+        for (size_t k = i + 1; k < g.vertices.size() && double(g.vertices[k].x) - g.vertices[i].x <= reach_x; ++k)
+            if (std::fabs(double(g.vertices[k].e) - g.vertices[i].e) <= reach_e) out[i] = out[k] = true;
+    return out;
+}
+
 void round_again(plane_graph* g, const beside_segments& beside) {
+    const std::vector<bool> crowded = crowded_vertices(*g);
     std::vector<int> on_chain(g->vertices.size(), -1);   // the segment whose chain it was last seen in
     std::vector<int> found;
     for (size_t i = 0; i < g->segments.size(); ++i) {
@@ -637,16 +678,33 @@ void round_again(plane_graph* g, const beside_segments& beside) {
         segment& s = g->segments[i];
         for (int w : s.chain) on_chain[size_t(w)] = int(i);
         const along way(s);
+        const in_tolerances measured(s, g->near_by);
         for (size_t k = 0; k + 1 < s.chain.size();) {
             const vertex& a = g->vertices[size_t(s.chain[k])];
             const vertex& b = g->vertices[size_t(s.chain[k + 1])];
             found.clear();
             // A cell the piece passes has its centre within a cell of the
-            // piece's positions.
-            const int64_t from = std::min(a.gx, b.gx) - 1, to = std::max(a.gx, b.gx) + 1;
+            // piece's positions; a place within the tolerance of the segment
+            // lies within two more.
+            const int64_t from = std::min(a.gx, b.gx) - 3, to = std::max(a.gx, b.gx) + 3;
+            const double ta = measured.along(a, g->near_by), tb = measured.along(b, g->near_by);
+            int nearest = -1;   // of the vertices within the tolerance, the first along the piece
+            double t_nearest = 0;
             auto w = std::lower_bound(near.begin(), near.end(), from, [g](int v, int64_t x) { return g->vertices[size_t(v)].gx < x; });
-            for (; w != near.end() && g->vertices[size_t(*w)].gx <= to; ++w)
-                if (on_chain[size_t(*w)] != int(i) && piece_passes(a, b, g->vertices[size_t(*w)])) found.push_back(*w);
+            for (; w != near.end() && g->vertices[size_t(*w)].gx <= to; ++w) {
+                if (on_chain[size_t(*w)] == int(i)) continue;
+                const vertex& at = g->vertices[size_t(*w)];
+                if (piece_passes(a, b, at)) {
+                    found.push_back(*w);
+                    continue;
+                }
+                const double t = measured.along(at, g->near_by);
+                if (at.point && in_gap(at) && !crowded[size_t(*w)] && std::min(ta, tb) < t && t < std::max(ta, tb) && measured.within(at, g->near_by) &&
+                    !in_tolerances::near_each_other(a, at, g->near_by) && !in_tolerances::near_each_other(b, at, g->near_by) &&
+                    (nearest < 0 || std::fabs(t - ta) < std::fabs(t_nearest - ta)))
+                    nearest = *w, t_nearest = t;
+            }
+            if (found.empty() && nearest >= 0) found.push_back(nearest);
             if (found.empty()) {
                 ++k;
                 continue;

@@ -228,8 +228,9 @@ struct maker {
     //         where it passes straight) for the next well, up or down.
     //   along: the second line starts on the first in the gap (or comes
     //         from the gap's first well and touches it there) a share of
-    //         0, 0.14 or 0.3 tolerances off it, runs along it to a bend
-    //         off it by the share given, and leaves it for the next well;
+    //         0, 0.14 or 0.3 tolerances off it, runs along it for up to
+    //         nearly the whole gap to a bend off it by the share given, and
+    //         leaves it for the next well;
     //   bend: the first line bends at the place, the second passes it
     //         straight at about the first's slope;
     //   cross: the second passes straight across the first near its
@@ -268,8 +269,9 @@ struct maker {
             const double starts[] = {0, 0.14, 0.3};
             points second;
             if (coin()) second.push_back(well(w, coin() ? 150 : -150));
-            second.push_back(on_first(-0.05 * pick(1, 4), starts[pick(0, 2)] * (coin() ? 1 : -1)));
-            second.push_back(on_first(aside * across, off));
+            const double start = -0.05 * pick(1, 9), run = std::min(0.05 * pick(1, 18), 0.45 - start);
+            second.push_back(on_first(start, starts[pick(0, 2)] * (coin() ? 1 : -1)));
+            second.push_back(on_first(start + run + aside * across, off));
             second.push_back(well(w + 1, coin() ? 150 : -150));
             lines.push_back(second);
         } else if (kind == meeting::bend || kind == meeting::cross) {
@@ -609,14 +611,16 @@ TEST_F(BodyPeer, LinesThroughALatticeMovedByTolerancesCloseEveryOutline) {
         const std::string what = "lattice seed " + std::to_string(seed) + " scale " + std::to_string(scale);
         if (!expect_like_peer(m.lattice(), scale, what, {.peer = {.faces = false}, .lithology = false})) return;
     }
-    // Face by face: a line passing a point, or where two lines meet, by a
-    // little less than a tolerance, outside the point's cell of the
-    // tolerance, leaves the passage between them open, as GEOS does.
+    // A line passing a point by a little less than a tolerance, outside the
+    // point's cell of the tolerance: the point cuts the line, so that the
+    // passage between them, thinner than the tolerance, is pinched shut
+    // (GEOS leaves it open: face by face they differ), and the bodies still
+    // cover GEOS's faces. In either build.
     for (unsigned seed : {524u, 1802u, 2242u, 2281u}) {
         const float scale = scales[seed % 4];
         maker m{std::mt19937(seed), scale};
-        const std::string what = "lattice seed " + std::to_string(seed) + " face by face";
-        if (!expect_like_peer(m.lattice(), scale, what, {.peer = {.faces = true}, .lithology = false})) return;
+        const std::string what = "lattice seed " + std::to_string(seed) + " with a passage pinched shut";
+        if (!expect_like_peer(m.lattice(), scale, what, {.peer = {.faces = false}, .lithology = false})) return;
     }
 }
 
