@@ -657,14 +657,34 @@ struct in_tolerances {
 // lies: so a line running along another within the tolerance is
 // cut where the other bends or ends, the two share their pieces there, and
 // the wedge the other leaves when it parts from it closes.
-// The vertices in a gap with another within twice the tolerance of their
-// place, where the lines crowd: the vertices are numbered by position.
+// The vertices with another within twice the tolerance of their place,
+// where the lines crowd: found through a table of cells twice the
+// tolerance a side, each vertex tried against those of its own cell and the
+// cells round it.
 std::vector<bool> crowded_vertices(const plane_graph& g) {
-    std::vector<bool> out(g.vertices.size(), false);
     const double reach_x = 2 * g.near_by.position, reach_e = 2 * g.near_by.depth;
-    for (size_t i = 0; i < g.vertices.size(); ++i)
-        for (size_t k = i + 1; k < g.vertices.size() && double(g.vertices[k].x) - g.vertices[i].x <= reach_x; ++k)
-            if (std::fabs(double(g.vertices[k].e) - g.vertices[i].e) <= reach_e) out[i] = out[k] = true;
+    std::unordered_map<uint64_t, std::vector<int>> cells;
+    for (size_t i = 0; i < g.vertices.size(); ++i) {
+        const vertex& v = g.vertices[i];
+        cells[plane_graph::cell_key(plane_graph::cell_of(v.x, reach_x), plane_graph::cell_of(v.e, reach_e))].push_back(int(i));
+    }
+    std::vector<bool> out(g.vertices.size(), false);
+    for (size_t i = 0; i < g.vertices.size(); ++i) {
+        const vertex& v = g.vertices[i];
+        const int64_t cx = plane_graph::cell_of(v.x, reach_x), ce = plane_graph::cell_of(v.e, reach_e);
+        for (int64_t dx = -1; dx <= 1 && !out[i]; ++dx)
+            for (int64_t de = -1; de <= 1 && !out[i]; ++de) {
+                const auto it = cells.find(plane_graph::cell_key(cx + dx, ce + de));
+                if (it == cells.end()) continue;
+                for (int k : it->second) {
+                    const vertex& w = g.vertices[size_t(k)];
+                    if (size_t(k) != i && std::fabs(double(w.x) - v.x) <= reach_x && std::fabs(double(w.e) - v.e) <= reach_e) {
+                        out[i] = true;
+                        break;
+                    }
+                }
+            }
+    }
     return out;
 }
 
