@@ -14,8 +14,15 @@
 // bodies and faces is printed, and the outlines of the build that are no
 // closed body (open).
 //
-// Usage: bench_bodies [--no-peer] [line counts...]; --no-peer leaves GEOS out
-// (for profiling the builder alone).
+// Then long lines: one line of 2,500 to 100,000 points (a digitised
+// horizon) from well 1 to well 3 between the same top and bottom, its depth
+// a random walk in steps of up to five feet, crossed by a straight line
+// across the middle of the section: the build, a move of one of its points
+// with the rebuild, and GEOS's faces of the same lines; one run each.
+//
+// Usage: bench_bodies [--no-peer] [--long] [line counts...]; --no-peer leaves
+// GEOS out (for profiling the builder alone); --long runs only the long
+// lines, the line counts then their numbers of points.
 #include "bench/best_of.h"
 #include "display/bodies/body_build.h"
 #include "display/bodies/body_walk.h"
@@ -64,6 +71,22 @@ std::vector<line> tangled(int n, unsigned seed) {
     }
     lines.push_back({{1, 1500}, {2, 1500}, {3, 1500}});
     return lines;
+}
+
+// A long wiggly line of n points over three wells (a point at every well),
+// and a straight line across it, between a flat top and bottom.
+std::vector<line> long_line(int n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> step(-5, 5);
+    const int half = n / 2;   // points in each gap, the first well's included
+    line l;
+    float depth = 1250;
+    for (int i = 0; i <= 2 * half; ++i) {
+        l.push_back({i == half ? 2.0f : 1 + float(i) / float(half), depth});
+        depth = std::clamp(depth + step(rng), 1010.0f, 1490.0f);
+    }
+    l.back().first = 3;
+    return {{{1, 1000}, {2, 1000}, {3, 1000}}, l, {{1, 1200}, {3, 1300}}, {{1, 1500}, {2, 1500}, {3, 1500}}};
 }
 
 // A section of three wells 60 units wide, 140 apart, one unit per foot.
@@ -172,18 +195,60 @@ size_t geos_faces(GEOSContextHandle_t h, const std::vector<line>& lines) {
 }
 #endif
 
+// The long-line series: one run each.
+void run_long_lines(const std::vector<int>& counts, bool with_peer) {
+    std::printf("bodies of one long line crossed by another over three wells, one run each\n");
+    std::printf("  %7s %8s %5s %10s %10s %10s %10s\n", "points", "bodies", "open", "bodies ms", "rebuild ms", "moved ms",
+                "peer ms");
+    for (int n : counts) {
+        const std::vector<line> lines = long_line(n, 20261217u + unsigned(n));
+        section s(lines);
+        const double build = seconds_of(one_run_from, [&] { build_bodies(&s.view); });
+        const int bodies = s.xs->body_count;
+        const int open = open_outlines(body_walk::first_body(&s.xs->polygons));
+        const double rebuild = seconds_of(one_run_from, [&] { rebuild_bodies(&s.view); });
+        cor_pts* p = s.xs->correlations->next->points;
+        for (int i = 0; i < n / 3 && p->next; ++i) p = p->next;
+        const double moved = seconds_of(one_run_from, [&] {
+            p->y += 3;
+            p->ints[cor_device_y_slot] += 3;
+            rebuild_bodies(&s.view);
+        });
+        double peer = -1;
+#ifdef FENWOLD_BENCH_GEOS
+        if (with_peer) {
+            GEOSContextHandle_t geos = GEOS_init_r();
+            peer = seconds_of(one_run_from, [&] { geos_faces(geos, lines); });
+            GEOS_finish_r(geos);
+        }
+#endif
+        (void)with_peer;
+        std::printf("  %7d %8d %5d %10.1f %10.1f %10.1f %10.1f\n", n, bodies, open, build * 1e3, rebuild * 1e3, moved * 1e3,
+                    peer * 1e3);
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<int> counts;
-    bool with_peer = true;
+    bool with_peer = true, long_only = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--no-peer") with_peer = false;
+        else if (std::string_view(argv[i]) == "--long") long_only = true;
         else counts.push_back(std::atoi(argv[i]));
     }
-    if (counts.empty()) counts = {100, 200, 400, 800, 1600};
     xsec_geometry_register();
     err_init(nullptr, 0, "Edit Cross Section", "fenwold");
+    const std::vector<int> long_points = {2500, 5000, 10000, 20000, 50000, 100000};
+    if (long_only) {
+        run_long_lines(counts.empty() ? long_points : counts, with_peer);
+        err_free();
+        return 0;
+    }
+    const bool whole_run = counts.empty();
+    if (whole_run) counts = {100, 200, 400, 800, 1600};
 #ifdef FENWOLD_BENCH_GEOS
     GEOSContextHandle_t geos = GEOS_init_r();
 #endif
@@ -225,6 +290,7 @@ int main(int argc, char** argv) {
 #ifdef FENWOLD_BENCH_GEOS
     GEOS_finish_r(geos);
 #endif
+    if (whole_run) run_long_lines(long_points, with_peer);
     err_free();
     return 0;
 }

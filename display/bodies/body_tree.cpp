@@ -6,6 +6,7 @@
 #include "store/base/errors.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -136,9 +137,11 @@ corr_data* line_numbered(corr_data* lines, int number) {
 const cor_pts* bounding_point(const poly_point* node, const poly_point* next, corr_data* lines,
                               const body_point_index* points) {
     if (!node) return nullptr;
-    if (!node->point)
-        return points ? segment_under(node->x, eff(node), points->line(node->corr_key), points->near_by)
-                      : segment_under(node->x, eff(node), line_numbered(lines, node->corr_key), body_tolerance_of(lines));
+    if (!node->point) {
+        if (!points) return segment_under(node->x, eff(node), line_numbered(lines, node->corr_key), body_tolerance_of(lines));
+        const line_lookup* line = points->lookup(node->corr_key);
+        return line ? line->segment_under(node->x, eff(node), points->near_by) : nullptr;
+    }
     if (!next) return node->point;
     const cor_pts* after_next = nullptr;
     const auto consider = [&](const cor_pts* q) {
@@ -180,37 +183,28 @@ const poly_point* line_node_at(const plist* line, float position) {
     return nullptr;
 }
 
-// The lines by their numbers, for looking up the line of every node.
-struct line_index {
-    std::unordered_map<int, corr_data*> by_number;
-    body_tolerance near_by;
-    explicit line_index(corr_data* lines) : near_by(body_tolerance_of(lines)) {
-        for (corr_data* c = lines; c; c = c->next) by_number.try_emplace(c->values[corr_number_slot], c);
-    }
-    corr_data* find(int number) const {
-        auto it = by_number.find(number);
-        return it == by_number.end() ? nullptr : it->second;
-    }
-};
-
-bool link_node(poly_point* node, const line_index& lines) {
+// The node's point on its line, found through the line's lookup: the
+// line's point at its place, else (where lines cross) none, the node only
+// lying on its line. False where it finds neither. The lines are the
+// caller's to change: the lookup keeps them as it was given them.
+bool link_node(poly_point* node, const body_point_index& lines) {
     node->point = nullptr;
-    corr_data* line = lines.find(node->corr_key);
-    for (cor_pts* q = line ? line->points : nullptr; q; q = q->next)
-        if (q->x == node->x && q->y - q->shift == eff(node)) {
-            node->point = q;
-            return true;
-        }
-    return segment_under(node->x, eff(node), line, lines.near_by) != nullptr;
+    const line_lookup* line = lines.lookup(node->corr_key);
+    if (!line) return false;
+    if (const cor_pts* q = line->point_at(node->x, eff(node))) {
+        node->point = const_cast<cor_pts*>(q);
+        return true;
+    }
+    return line->segment_under(node->x, eff(node), lines.near_by) != nullptr;
 }
 
-bool link_body(body_poly* body, const line_index& lines) {
+bool link_body(body_poly* body, const body_point_index& lines) {
     bool ok = true;
     each_node(body, [&](poly_point* node) { ok = ok && link_node(node, lines); });
     return ok;
 }
 
-int link_tree(body_poly* first, const line_index& lines) {
+int link_tree(body_poly* first, const body_point_index& lines) {
     int warned = 0;
     for (body_poly* b = first; b; b = next_body(b)) {
         if (!link_body(b, lines)) {
@@ -223,11 +217,49 @@ int link_tree(body_poly* first, const line_index& lines) {
     return warned;
 }
 
+uint64_t place_bits(float x, float e) {
+    const auto bits = [](float v) { return uint64_t{std::bit_cast<uint32_t>(v == 0 ? 0.0f : v)}; };
+    return bits(x) << 32 | bits(e);
+}
+
 } // namespace
+
+line_lookup::line_lookup(const corr_data* line) {
+    size_t order = 0;
+    for (const cor_pts* p = line ? line->points : nullptr; p; p = p->next) {
+        points_.try_emplace(place_bits(p->x, eff(p)), p);
+        if (const cor_pts* q = p->next; q && !(p->x == q->x && eff(p) == eff(q)))
+            by_lo_.push_back({std::min(p->x, q->x), std::max(p->x, q->x), order, p});
+        ++order;
+    }
+    std::sort(by_lo_.begin(), by_lo_.end(), [](const span& a, const span& b) { return a.lo < b.lo; });
+    float reach = -HUGE_VALF;
+    for (const span& s : by_lo_) reach_.push_back(reach = std::max(reach, s.hi));
+}
+
+const cor_pts* line_lookup::point_at(float x, float e) const {
+    const auto it = points_.find(place_bits(x, e));
+    return it == points_.end() ? nullptr : it->second;
+}
+
+// The segments whose positions come within the box of the place: from the
+// last that begins before the box ends back to where none before reaches it.
+const cor_pts* line_lookup::segment_under(float x, float e, const body_tolerance& near_by) const {
+    const double margin = near_by.times(crossing_margin).position;
+    const double from = double(x) - margin, to = double(x) + margin;
+    size_t k = size_t(std::upper_bound(by_lo_.begin(), by_lo_.end(), to, [](double v, const span& s) { return v < s.lo; }) -
+                      by_lo_.begin());
+    const span* first = nullptr;
+    while (k > 0 && reach_[k - 1] >= from) {
+        const span& s = by_lo_[--k];
+        if (s.hi >= from && (!first || s.order < first->order) && passes_near(s.p, s.p->next, x, e, near_by)) first = &s;
+    }
+    return first ? first->p : nullptr;
+}
 
 body_point_index::body_point_index(const corr_data* lines) : near_by(body_tolerance_of(lines)) {
     for (const corr_data* c = lines; c; c = c->next) {
-        by_number.try_emplace(c->values[corr_number_slot], c);
+        if (by_number.try_emplace(c->values[corr_number_slot], c).second) lookups.try_emplace(c->values[corr_number_slot], c);
         for (const cor_pts* q = c->points; q; q = q->next) at[{q->x, eff(q)}].push_back(q);
     }
 }
@@ -235,6 +267,11 @@ body_point_index::body_point_index(const corr_data* lines) : near_by(body_tolera
 const corr_data* body_point_index::line(int number) const {
     auto it = by_number.find(number);
     return it == by_number.end() ? nullptr : it->second;
+}
+
+const line_lookup* body_point_index::lookup(int number) const {
+    auto it = lookups.find(number);
+    return it == lookups.end() ? nullptr : &it->second;
 }
 
 void body_relation_codes(body_poly* body, corr_data* lines, const body_point_index* points) {
@@ -356,9 +393,9 @@ void body_refresh_device_points(body_poly* first, const xsec_view* view) {
     refresh_tree(first, view, body_tolerance_of(view && view->xs ? view->xs->correlations : nullptr), &placed);
 }
 
-int body_link_points(body_poly* first, corr_data* lines) { return link_tree(first, line_index(lines)); }
+int body_link_points(body_poly* first, corr_data* lines) { return link_tree(first, body_point_index(lines)); }
 
-int body_check_links(body_poly* first, corr_data* lines) { return link_tree(first, line_index(lines)); }
+int body_check_links(body_poly* first, corr_data* lines) { return link_tree(first, body_point_index(lines)); }
 
 int body_touches_correlation(const body_poly* body, const corr_data* line) {
     if (!body || !line || !line->points) return 0;

@@ -10,6 +10,7 @@
 #include "display/bodies/body_tolerance.h"
 #include "display/bodies/xsec_view.h"
 
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -17,14 +18,40 @@
 
 constexpr int body_single_gap_slot = 0;   // body_poly::attr_ints
 
+// A line's points by place and its segments by position, so that a node is
+// found on its line in logarithmic time whatever the line's length.
+class line_lookup {
+  public:
+    explicit line_lookup(const corr_data* line);
+    // The line's first point at the place (position, effective depth), or none.
+    const cor_pts* point_at(float x, float e) const;
+    // The left point of the line's first segment that passes within twice
+    // the tolerance of the place, between its ends (see segment_under); or none.
+    const cor_pts* segment_under(float x, float e, const body_tolerance& near_by) const;
+
+  private:
+    // A segment's positions, its number along the line and its left point.
+    struct span {
+        float lo, hi;
+        size_t order;
+        const cor_pts* p;
+    };
+    std::unordered_map<uint64_t, const cor_pts*> points_;   // by the bits of the place
+    std::vector<span> by_lo_;                                // by smallest position
+    std::vector<float> reach_;                               // the largest hi up to each of by_lo_
+};
+
 // The correlation points of a section by position and effective depth, for
-// finding the points where several lines meet without walking every line.
+// finding the points where several lines meet without walking every line,
+// and each line's lookup.
 struct body_point_index {
     std::map<std::pair<float, float>, std::vector<const cor_pts*>> at;
     std::unordered_map<int, const corr_data*> by_number;   // the first line of each number
+    std::unordered_map<int, line_lookup> lookups;          // of the first line of each number
     body_tolerance near_by;                                 // of the section
     explicit body_point_index(const corr_data* lines);
     const corr_data* line(int number) const;
+    const line_lookup* lookup(int number) const;
 };
 
 // Relation arrays and single-gap flags of the tree from first (with single

@@ -12,7 +12,9 @@
 #include "store/well/well_record_io.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <tuple>
@@ -58,24 +60,31 @@ bool is_closed(const body_poly* poly) {
     return t && b && prev_pt(t) && prev_pt(b) && same_place(t, b);
 }
 
+// A point's place by the bits of its position and effective depth (0 and
+// -0 are one), as same_place tells places apart.
+uint64_t place_key(const poly_point* p) {
+    const auto bits = [](float v) { return uint64_t{std::bit_cast<uint32_t>(v == 0 ? 0.0f : v)}; };
+    return bits(p->x) << 32 | bits(eff(p));
+}
+
 // Removes every point that closes a loop back to an earlier point, with the
-// points of the loop.
+// points of the loop: walking the line, a point at the place of a point kept
+// before it cuts the line back to that one. The kept points are found by
+// their place, so a line of many points is cleaned in one walk.
 void remove_line_loops(plist* line) {
-    for (poly_point* q = first_pt(line); q; q = next_pt(q)) {
-        poly_point* s = next_pt(q);
-        while (s) {
-            if (!same_place(s, q)) {
-                s = next_pt(s);
-                continue;
-            }
-            poly_point* after = next_pt(s);
-            for (poly_point* p = s; p != q;) {
+    std::unordered_map<uint64_t, poly_point*> kept;
+    for (poly_point* s = first_pt(line); s;) {
+        poly_point* after = next_pt(s);
+        const auto [at, fresh] = kept.try_emplace(place_key(s), s);
+        if (!fresh) {
+            for (poly_point* p = s, *q = at->second; p != q;) {
                 poly_point* back = prev_pt(p);
+                if (const auto it = kept.find(place_key(p)); it != kept.end() && it->second == p) kept.erase(it);
                 plist_remove(line, p);
                 p = back;
             }
-            s = after;
         }
+        s = after;
     }
 }
 
