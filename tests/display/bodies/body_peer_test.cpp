@@ -38,6 +38,7 @@
 #include "platform/testing/ui_driver.h"
 #include "tests/display/bodies/body_checks.h"
 #include "tests/display/bodies/body_peer.h"
+#include "tests/display/bodies/body_sweep.h"
 #include "tests/graphics/support/box_recorder.h"
 #include "tests/support/settings_root.h"
 
@@ -334,29 +335,6 @@ struct maker {
         lines.resize(10);
         return lines;
     }
-};
-
-// Whether the build runs under the sanitizers, where a section takes some
-// ten times as long.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
-
-// The sections of a family's sweep that run: in the plain build all of
-// them, the whole sweep; under the sanitizers a sample, every stride-th
-// seed, the stride prime to the cycles of kinds and scales the seeds run
-// through, so that the sample still holds every kind at every scale.
-struct sample {
-    unsigned stride = 1;
-    bool takes(unsigned seed) const { return !sanitized || seed % stride == 0; }
 };
 
 // The seeds 1 to last (under the sanitizers the sample of them), then the

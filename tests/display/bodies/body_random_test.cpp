@@ -14,6 +14,7 @@
 
 #include "platform/testing/ui_driver.h"
 #include "tests/display/bodies/body_checks.h"
+#include "tests/display/bodies/body_sweep.h"
 #include "tests/graphics/support/box_recorder.h"
 #include "tests/support/settings_root.h"
 
@@ -361,14 +362,20 @@ class BodyRandom : public ::testing::TestWithParam<kind> {
 
 TEST_P(BodyRandom, CoverTheRegionOnceAndKeepLithologyOnARebuild) {
     const unsigned seeds = GetParam() == kind::tangle ? 20 : 300;
+    // Every seed in the plain build; under the sanitizers every third (the
+    // sections again at other scales, every third or tenth seed, among them).
+    const bodytest::sample sampled{3};
     round_counts counts;
+    unsigned run = 0;
     for (unsigned seed = 1; seed <= seeds; ++seed) {
+        if (!sampled.takes(seed)) continue;
+        ++run;
         expect_sound_section(GetParam(), seed, &counts);
         if (HasFailure()) break;
     }
     std::printf("%s: %u sections, %d points moved and back; of %d bodies %d left alone by the move, %d with their "
                 "lithology again\n",
-                kind_names[int(GetParam())], seeds, counts.moves, counts.bodies, counts.alone, counts.kept);
+                kind_names[int(GetParam())], run, counts.moves, counts.bodies, counts.alone, counts.kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BodyRandom,
