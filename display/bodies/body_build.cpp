@@ -246,45 +246,59 @@ bool goes_back_and_forth(const corr_data* c) {
     return turns >= 2;
 }
 
+// The warnings that lines, or parts of them, are left out of the bodies,
+// in the order they are found.
+using warnings = std::vector<std::string>;
+
 // The warning that a line, or a part of it, is left out of the bodies.
-void warn_left_out(const corr_data* c, int place, const char* why) {
+void left_out(const corr_data* c, int place, const char* why, warnings* out) {
     const std::string name(c->name, strnlen(c->name, sizeof c->name));
-    const std::string text = "Correlation " + std::to_string(place) + (name.empty() ? "" : " (" + name + ")") + why;
-    err_warn_clear("Edit Cross Section", 3005073, text.c_str(), "Build Bodies");
+    out->push_back("Correlation " + std::to_string(place) + (name.empty() ? "" : " (" + name + ")") + why);
 }
 
 // A line that goes back and forth encloses nothing a body can be made of:
 // the copy loses its points and the user is told which line it is.
-void leave_out_lines_going_back_and_forth(corr_data* copy) {
+void leave_out_lines_going_back_and_forth(corr_data* copy, warnings* out) {
     int place = 1;
     for (corr_data* c = copy; c; c = c->next, ++place) {
         if (!goes_back_and_forth(c)) continue;
         free_cor_pts(c->points);
         c->points = nullptr;
-        warn_left_out(c, place, " goes back and forth; it bounds no body");
+        left_out(c, place, " goes back and forth; it bounds no body", out);
     }
 }
 
-// A point whose position or depth is no number (or an infinite one) cannot
-// be placed: the copy of its line goes on without it, and the user is told
-// which line lost points.
-void leave_out_points_without_depth(corr_data* copy) {
+// A point whose position or depth is no number (or an infinite one), or
+// lies beyond body_place_bound, cannot be placed: the copy of its line goes
+// on without it, and the user is told which line lost points, and why.
+void leave_out_points_without_depth(corr_data* copy, warnings* out) {
     int place = 1;
     for (corr_data* c = copy; c; c = c->next, ++place) {
-        bool lost = false;
+        bool lost = false, beyond = false;
         for (cor_pts* p = c->points; p;) {
             cor_pts* next = p->next;
-            if (!body_point_finite(p)) {
+            if (!body_point_usable(p)) {
+                (body_point_finite(p) ? beyond : lost) = true;
                 (p->prev ? p->prev->next : c->points) = next;
                 if (next) next->prev = p->prev;
                 std::free(p);
                 --c->values[corr_point_count_index];
-                lost = true;
             }
             p = next;
         }
-        if (lost) warn_left_out(c, place, " has points without a depth; they bound no body");
+        if (lost) left_out(c, place, " has points without a depth; they bound no body", out);
+        if (beyond) left_out(c, place, " has points beyond 1.8e19, more than a depth can be; they bound no body", out);
     }
+}
+
+// Each warning the view's last build or rebuild did not give, in a box of
+// its own; the view then keeps these, so that a cause is told once while it
+// stays, and again once it has gone and come back.
+void warn_once(xsec_view* view, warnings now) {
+    for (const std::string& text : now)
+        if (std::find(view->warned.begin(), view->warned.end(), text) == view->warned.end())
+            err_warn_clear("Edit Cross Section", 3005073, text.c_str(), "Build Bodies");
+    view->warned = std::move(now);
 }
 
 // A line that passes over a well between two of its points gets a point
@@ -326,8 +340,10 @@ corr_data* ready_lines(xsec_view* view) {
     number_correlations(xs->correlations);
     corr_data* copy = dup_correlations(xs);
     if (err_code()) return nullptr;
-    leave_out_points_without_depth(copy);
-    leave_out_lines_going_back_and_forth(copy);
+    warnings left;
+    leave_out_points_without_depth(copy, &left);
+    leave_out_lines_going_back_and_forth(copy, &left);
+    warn_once(view, std::move(left));
     if (!pin_touching_ends(copy, body_tolerance_of(copy).depth) || !end_loose_ends_at_crossings(copy)) {
         free_correlations(copy);
         return nullptr;

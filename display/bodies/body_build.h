@@ -32,7 +32,10 @@
 // section's tolerance grid do (snap rounding, body_graph.h). A
 // line that steps straight down inside a gap closes the bodies that begin or
 // end on the step there, as a well does. A line that goes back and forth
-// (turns twice) is left out, with a warning that names it.
+// (turns twice) is left out, and a point without a depth (no number, or an
+// infinite one) or beyond body_place_bound either way, with a warning that
+// names the line; the view keeps the warnings of its last build or rebuild,
+// so that each is given once while its cause stays.
 #pragma once
 #include "display/bodies/xsec_view.h"
 

@@ -34,11 +34,16 @@ bool body_point_finite(const cor_pts* p) {
     return std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->shift) && std::isfinite(p->y - p->shift);
 }
 
+bool body_point_usable(const cor_pts* p) {
+    const auto within = [](float v) { return std::fabs(v) <= body_place_bound; };
+    return body_point_finite(p) && within(p->x) && within(p->y) && within(p->shift) && within(p->y - p->shift);
+}
+
 body_tolerance body_tolerance_of(const corr_data* lines) {
     extent x, e;
     for (const corr_data* c = lines; c; c = c->next)
         for (const cor_pts* p = c->points; p; p = p->next) {
-            if (!body_point_finite(p)) continue;
+            if (!body_point_usable(p)) continue;
             x.add(p->x);
             e.add(double(p->y - p->shift));
         }

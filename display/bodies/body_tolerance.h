@@ -13,7 +13,18 @@ struct body_tolerance {
     body_tolerance times(double k) const { return {position * k, depth * k}; }
 };
 
-// The tolerance of the lines' finite points.
+// The largest position or depth a point of a line may have to bound
+// bodies: 2^64, about 1.8e19, the square root of the largest float. A
+// point's numbers are floats, and the building works with their squares
+// and with slopes between places a tolerance apart; beyond it those leave
+// the float's range, and one such depth would make the section's tolerance
+// (a share of its extent) swallow every other place.
+constexpr float body_place_bound = 0x1p64f;
+
+// The tolerance of the lines' usable points.
 body_tolerance body_tolerance_of(const corr_data* lines);
 // Whether every number of the point that places it is finite.
 bool body_point_finite(const cor_pts* p);
+// Whether every number of the point that places it is finite and within
+// body_place_bound either way.
+bool body_point_usable(const cor_pts* p);

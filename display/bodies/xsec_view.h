@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 constexpr int corr_number_slot = 0;     // corr_data::values
@@ -61,6 +62,9 @@ struct xsec_view {
     int32_t selected_body = -1;
     int32_t next_body_id = 1;             // running id of new bodies
     std::unique_ptr<lost_bodies, lost_bodies_release> lost;   // none until a rebuild loses a body
+    // The warnings of the last build or rebuild that lines or points were
+    // left out, each told once while its cause stays (body_build.h).
+    std::vector<std::string> warned;
 };
 
 inline int xsec_well_count(const xsec_view* view) { return static_cast<int>(view->columns.size()); }

@@ -3,7 +3,8 @@
 // body cut by a crossing, a line without a point at a well it passes over,
 // a steep segment crossed near its end, a lens from a layer's upper line to
 // its lower one or touching both at its middle points, lenses whose lines
-// cross, a line that goes back and forth, points without a depth, and a
+// cross, a line that goes back and forth, points without a depth or beyond any
+// depth (each told once), and a
 // line that steps straight or nearly straight down inside a gap, crossed on
 // and off the step, a body folding over itself beside a well, and a body
 // widest where it is a sliver at a well.
@@ -215,20 +216,44 @@ TEST_F(BodyCases, LensesWhoseLinesCrossMakeTheBodiesTheyBound) {
 // A point whose depth is no number is left out of the build, and the user
 // is told which line it belongs to; the rest of the line still bounds bodies.
 TEST_F(BodyCases, PointsWithoutADepthAreLeftOut) {
-    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                      -std::numeric_limits<float>::infinity()}) {
+    const struct {
+        float bad;
+        const char* why;
+    } cases[] = {{std::numeric_limits<float>::quiet_NaN(), "has points without a depth"},
+                 {std::numeric_limits<float>::infinity(), "has points without a depth"},
+                 {-std::numeric_limits<float>::infinity(), "has points without a depth"},
+                 {1e30f, "has points beyond 1.8e19"},
+                 {-1e30f, "has points beyond 1.8e19"},
+                 {std::numeric_limits<float>::max(), "has points beyond 1.8e19"}};
+    for (const auto& c : cases) {
+        const float bad = c.bad;
         s.clear_lines();
+        s.view.warned.clear();
         boxes.boxes.clear();
         add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
-        std::strncpy(add_line(s.xs, {{1, 1100}, {1.5f, bad}, {2, 1100}, {3, 1100}})->name, "Faulty", 27);
+        corr_data* faulty = add_line(s.xs, {{1, 1100}, {1.5f, bad}, {2, 1100}, {3, 1100}});
+        std::strncpy(faulty->name, "Faulty", 27);
         add_line(s.xs, {{1, 1300}, {2, 1300}, {3, 1300}});
         ASSERT_EQ(build_bodies(&s.view), 1) << bad;
         ASSERT_EQ(boxes.boxes.size(), 1u) << bad;
-        EXPECT_NE(boxes.boxes[0].text.find("Correlation 2 (Faulty) has points without a depth"), std::string::npos)
+        EXPECT_NE(boxes.boxes[0].text.find(std::string("Correlation 2 (Faulty) ") + c.why), std::string::npos)
             << boxes.boxes[0].text;
         EXPECT_EQ(err_code(), 0) << "a warning leaves the stack clear";
         EXPECT_EQ(s.xs->body_count, 2) << bad;
         EXPECT_NEAR(covered_area(s.xs), 600, 1e-3) << bad;
+        // Told once: not again on a rebuild, or a build, while the point
+        // stays; again once it was mended and came back.
+        rebuild_bodies(&s.view);
+        build_bodies(&s.view);
+        EXPECT_EQ(boxes.boxes.size(), 1u) << bad;
+        EXPECT_NEAR(covered_area(s.xs), 600, 1e-3) << bad;
+        cor_pts* p = point_at(faulty, 1.5f);
+        p->y = 1100;
+        rebuild_bodies(&s.view);
+        EXPECT_EQ(boxes.boxes.size(), 1u) << bad;
+        p->y = bad;
+        rebuild_bodies(&s.view);
+        EXPECT_EQ(boxes.boxes.size(), 2u) << bad;
     }
 }
 
