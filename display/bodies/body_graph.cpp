@@ -657,39 +657,35 @@ struct in_tolerances {
 // lies: so a line running along another within the tolerance is
 // cut where the other bends or ends, the two share their pieces there, and
 // the wedge the other leaves when it parts from it closes.
-// The vertices with another within twice the tolerance of their place,
-// where the lines crowd: found through a table of cells twice the
-// tolerance a side, each vertex tried against those of its own cell and the
-// cells round it.
-std::vector<bool> crowded_vertices(const plane_graph& g) {
-    const double reach_x = 2 * g.near_by.position, reach_e = 2 * g.near_by.depth;
-    std::unordered_map<uint64_t, std::vector<int>> cells;
-    for (size_t i = 0; i < g.vertices.size(); ++i) {
-        const vertex& v = g.vertices[i];
-        cells[plane_graph::cell_key(plane_graph::cell_of(v.x, reach_x), plane_graph::cell_of(v.e, reach_e))].push_back(int(i));
+// Whether another vertex lies within twice the tolerance of the vertex's
+// place, where the lines crowd: asked of a few vertices only, each once,
+// through the vertices' order by position.
+class crowding {
+  public:
+    explicit crowding(const plane_graph& g) : g_(g), known_(g.vertices.size(), -1) {}
+
+    bool crowded(int w) {
+        int8_t& known = known_[size_t(w)];
+        if (known < 0) known = find(g_.vertices[size_t(w)]) ? 1 : 0;
+        return known == 1;
     }
-    std::vector<bool> out(g.vertices.size(), false);
-    for (size_t i = 0; i < g.vertices.size(); ++i) {
-        const vertex& v = g.vertices[i];
-        const int64_t cx = plane_graph::cell_of(v.x, reach_x), ce = plane_graph::cell_of(v.e, reach_e);
-        for (int64_t dx = -1; dx <= 1 && !out[i]; ++dx)
-            for (int64_t de = -1; de <= 1 && !out[i]; ++de) {
-                const auto it = cells.find(plane_graph::cell_key(cx + dx, ce + de));
-                if (it == cells.end()) continue;
-                for (int k : it->second) {
-                    const vertex& w = g.vertices[size_t(k)];
-                    if (size_t(k) != i && std::fabs(double(w.x) - v.x) <= reach_x && std::fabs(double(w.e) - v.e) <= reach_e) {
-                        out[i] = true;
-                        break;
-                    }
-                }
-            }
+
+  private:
+    bool find(const vertex& v) const {
+        const double reach_x = 2 * g_.near_by.position, reach_e = 2 * g_.near_by.depth;
+        auto it = std::lower_bound(g_.vertices.begin(), g_.vertices.end(), double(v.x) - reach_x,
+                                   [](const vertex& a, double x) { return a.x < x; });
+        for (; it != g_.vertices.end() && double(it->x) <= double(v.x) + reach_x; ++it)
+            if (&*it != &v && std::fabs(double(it->e) - v.e) <= reach_e) return true;
+        return false;
     }
-    return out;
-}
+
+    const plane_graph& g_;
+    std::vector<int8_t> known_;
+};
 
 void round_again(plane_graph* g, const beside_segments& beside) {
-    const std::vector<bool> crowded = crowded_vertices(*g);
+    crowding crowd(*g);
     std::vector<int> on_chain(g->vertices.size(), -1);   // the segment whose chain it was last seen in
     std::vector<int> found;
     for (size_t i = 0; i < g->segments.size(); ++i) {
@@ -719,9 +715,9 @@ void round_again(plane_graph* g, const beside_segments& beside) {
                     continue;
                 }
                 const double t = measured.along(at, g->near_by);
-                if (at.point && in_gap(at) && !crowded[size_t(*w)] && std::min(ta, tb) < t && t < std::max(ta, tb) && measured.within(at, g->near_by) &&
+                if (at.point && in_gap(at) && std::min(ta, tb) < t && t < std::max(ta, tb) && measured.within(at, g->near_by) &&
                     !in_tolerances::near_each_other(a, at, g->near_by) && !in_tolerances::near_each_other(b, at, g->near_by) &&
-                    (nearest < 0 || std::fabs(t - ta) < std::fabs(t_nearest - ta)))
+                    (nearest < 0 || std::fabs(t - ta) < std::fabs(t_nearest - ta)) && !crowd.crowded(*w))
                     nearest = *w, t_nearest = t;
             }
             if (found.empty() && nearest >= 0) found.push_back(nearest);
