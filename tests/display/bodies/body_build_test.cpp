@@ -390,4 +390,55 @@ TEST(BodyBuild, ARelationTakesTheLineThatRunsOnFromCoincidingPoints) {
     EXPECT_EQ(host->relations[1].flag, 'S') << "without the lines, the node's own point";
 }
 
+
+// A line's lookup finds the very point and segment a walk along the line
+// finds (the line's first point at a place, the first segment passing
+// within the tolerance of it), over random lines of 2 to 200 points that
+// may go back and forth, repeat points or step straight down, at places on
+// their points, on their segments, a little beside them and anywhere.
+TEST(BodyBuild, ALinesLookupFindsWhatAWalkAlongItFinds) {
+    std::mt19937 rng(11);
+    const auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    for (int trial = 0; trial < 200; ++trial) {
+        xs_dat xs{};
+        std::vector<std::pair<float, float>> at;
+        const int n = std::uniform_int_distribution<int>(2, 200)(rng);
+        float x = 1;
+        for (int i = 0; i < n; ++i) {
+            const int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+            if (kind == 0 && !at.empty()) at.push_back(at.back());                            // a repeated point
+            else if (kind == 1 && !at.empty()) at.push_back({at.back().first, uniform(1000, 1500)});   // a step
+            else at.push_back({x = trial % 3 == 0 ? uniform(1, 3) : std::min(3.0f, x + uniform(0, 0.05f)), uniform(1000, 1500)});
+        }
+        corr_data* line = add_line(&xs, {});
+        cor_pts* last = nullptr;
+        for (auto [px, pe] : at) {
+            auto* p = static_cast<cor_pts*>(std::calloc(1, sizeof(cor_pts)));
+            p->x = px;
+            p->y = pe;
+            p->prev = last;
+            (last ? last->next : line->points) = p;
+            last = p;
+        }
+        const body_tolerance near_by = body_tolerance_of(xs.correlations);
+        const line_lookup lookup(line);
+        for (int q = 0; q < 100; ++q) {
+            const auto& [ax, ae] = at[std::uniform_int_distribution<size_t>(0, at.size() - 1)(rng)];
+            const auto& [bx, be] = at[std::uniform_int_distribution<size_t>(0, at.size() - 1)(rng)];
+            const float t = uniform(0, 1);
+            float qx = ax + t * (bx - ax), qe = ae + t * (be - ae);
+            if (q % 4 == 0) qx = ax, qe = ae;
+            if (q % 4 == 1) qx += float(uniform(-3, 3) * near_by.position), qe += float(uniform(-3, 3) * near_by.depth);
+            if (q % 4 == 2) qx = uniform(0.9f, 3.1f), qe = uniform(990, 1510);
+            const cor_pts* walked = nullptr;
+            for (const cor_pts* p = line->points; p && !walked; p = p->next)
+                if (p->x == qx && p->y == qe) walked = p;
+            EXPECT_EQ(lookup.point_at(qx, qe), walked) << trial << " " << q;
+            EXPECT_EQ(lookup.segment_under(qx, qe, near_by), segment_under(qx, qe, line, near_by)) << trial << " " << q;
+        }
+        free_correlations(xs.correlations);
+        if (HasFailure()) return;
+    }
+}
+
 } // namespace
