@@ -2,8 +2,9 @@
 // lines, body tree and pools, in xs_dat) and the display state the body code
 // works with: each well's column and log tracks in device units, the scroll
 // offsets, the plot box, the three well-column switches, the last click,
-// the selected body, and the bodies earlier rebuilds lost (kept for later
-// rebuilds only, never written with the section).
+// the selected body, the bodies earlier rebuilds lost and the warnings of
+// the last build (kept for later rebuilds only, never written with the
+// section).
 //
 // Positions along the section are floats: well k (counting from 1) stands
 // at position k, and a point between wells k and k + 1 at a fraction between
