@@ -60,6 +60,9 @@ bool is_closed(const body_poly* poly) {
     return t && b && prev_pt(t) && prev_pt(b) && same_place(t, b);
 }
 
+// A point with a NaN is at no place: same_place matches it with none.
+bool has_place(const poly_point* p) { return !std::isnan(p->x) && !std::isnan(eff(p)); }
+
 // A point's place by the bits of its position and effective depth (0 and
 // -0 are one), as same_place tells places apart.
 uint64_t place_key(const poly_point* p) {
@@ -75,11 +78,16 @@ void remove_line_loops(plist* line) {
     std::unordered_map<uint64_t, poly_point*> kept;
     for (poly_point* s = first_pt(line); s;) {
         poly_point* after = next_pt(s);
+        if (!has_place(s)) {
+            s = after;
+            continue;
+        }
         const auto [at, fresh] = kept.try_emplace(place_key(s), s);
         if (!fresh) {
             for (poly_point* p = s, *q = at->second; p != q;) {
                 poly_point* back = prev_pt(p);
-                if (const auto it = kept.find(place_key(p)); it != kept.end() && it->second == p) kept.erase(it);
+                if (const auto it = kept.find(place_key(p)); has_place(p) && it != kept.end() && it->second == p)
+                    kept.erase(it);
                 plist_remove(line, p);
                 p = back;
             }

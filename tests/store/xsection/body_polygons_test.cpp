@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -228,6 +229,12 @@ TEST(BodyPolygonGeometry, RemovingLoopsAndVerticalRuns) {
         EXPECT_EQ(line_of(&p->top), c.out);
         EXPECT_EQ(line_of(&p->bottom), c.out);
     }
+    // A point without a depth is at no place, so two of them close no loop.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    tree t;
+    body_poly* p = t.add(&t.list, {{0, nan}, {1, 2}, {0, nan}, {2, 3}}, {{0, 5}});
+    poly_remove_loops(&t.list);
+    EXPECT_EQ(line_of(&p->top).size(), 4u);
 }
 
 TEST(BodyPolygonGeometry, FlatWithinOneTenThousandth) {
