@@ -94,6 +94,12 @@ int64_t extended_texts(int fh, const uint8_t* bin, const segy_trace_shape& t, in
         *why = fault(L::extended_texts.name, raw);
         return -1;
     }
+    // A count of stanzas that are not there, over a trace header at 3600
+    // whose layout fills the file where the counted one does not: the file
+    // holds none.
+    if (raw > 0 && !cards_follow && layout_agrees(fh, t, L::first_trace) &&
+        !layout_agrees(fh, t, L::first_trace + int64_t{raw} * L::extended_text))
+        return 0;
     if (revision == 0 && raw > 0 && !layout_agrees(fh, t, L::first_trace + int64_t{raw} * L::extended_text) &&
         layout_agrees(fh, t, L::first_trace))
         return 0;

@@ -558,10 +558,15 @@ void stated_layout(int fh, const uint8_t* bin, bool big, int revision, trace_geo
     const uint64_t end = static_cast<uint64_t>(g->start + g->room);
     if (offset >= L::first_trace && offset < end && offset != static_cast<uint64_t>(g->start)) {
         const auto at = static_cast<int64_t>(offset);
+        // Where the headers leave count and interval 0, the traces the
+        // offset gives filling the file to its end, as those from the start
+        // do not, show it right.
+        const auto fills = [&](int64_t from) { return (static_cast<int64_t>(end) - from) % g->trace_size() == 0; };
+        const bool header = trace_header_at(fh, big, *g, at, static_cast<uint16_t>(host_i16(bin + L::interval.offset))) ||
+                            (segy_count_at(fh, at, big) == 0 && fills(at) && !fills(g->start));
         const char* why = at < g->start ? "inside the extended textual headers"
-                          : !trace_header_at(fh, big, *g, at, static_cast<uint16_t>(host_i16(bin + L::interval.offset)))
-                              ? "no trace header lies there"
-                                                               : nullptr;
+                          : !header ? "no trace header lies there"
+                                    : nullptr;
         if (why) {
             *note = std::string(L::first_trace_offset.name) + " " + std::to_string(offset) + ": " + why +
                     "; the traces are read from " + std::to_string(g->start);
@@ -661,6 +666,11 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
         const int32_t extended = segy_i32_in(bin.data() + L::ext_samples.offset, h.big);
         if (extended > 0) h.samples = extended;
         if (h.samples == 0) return refuse(fh, path, format_fault(L::ext_samples.name, extended));
+        // A count no reader could hold a trace of is refused here, before
+        // any reader allocates for it.
+        if (extended > L::most_samples)
+            return refuse(fh, path, format_fault(L::ext_samples.name, extended) + ": more than the " +
+                                        std::to_string(L::most_samples) + " samples a trace is read with");
     }
     if (h.samples <= 0) return refuse(fh, path, format_fault(L::samples.name, h.samples));
     segy_extent extent;

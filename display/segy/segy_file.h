@@ -68,6 +68,7 @@ inline constexpr field ext_marker{3280, 4, ftype::i32, "marker"};
 inline constexpr int32_t marker_a = -999996;
 inline constexpr int32_t marker_b = -999997;
 inline constexpr int max_samples = 30000;
+inline constexpr int most_samples = 10'000'000;   // the longest trace the readers read
 // Trace header fields the loaders use (offsets inside the 240 bytes).
 inline constexpr field tr_number{0, 4, ftype::i32, "trace sequence number within line"};
 inline constexpr field tr_id{28, 2, ftype::i16, "trace identification code"};

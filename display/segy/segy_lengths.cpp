@@ -21,6 +21,10 @@ constexpr int64_t short_trace = 4096;
 constexpr int64_t window_bytes = 256 << 10;
 // The first traces whose headers judge whether the counts are told.
 constexpr int64_t judged_traces = 16;
+// The headers a chain is followed through before it proves nothing.
+constexpr int chain_depth = 8;
+// The dead traces in a row a chain is followed across.
+constexpr int dead_run = 256;
 
 segy_header_marks marks_in(const uint8_t* raw, bool big) {
     const auto field = [&](const layout::field& f) { return segy_i16_in(raw + (f.offset - marks_first), big); };
@@ -47,6 +51,39 @@ segy_header_reader::segy_header_reader(int fh, const segy_trace_layout& t) : fh_
 const segy_trace_layout& segy_header_reader::layout() {
     if (t_.end < 0) t_.end = plat::file_layer().seek(fh_, 0, plat::seek_end);
     return t_;
+}
+
+void segy_header_reader::forget(int64_t end) {
+    t_.end = end;
+    window_.clear();
+    window_at_ = -1;
+    lent_ = nullptr;
+    told_ = -1;
+    learned_ = false;
+    first_ = file_ = {};
+    kept_ = segy_header_marks::all_kept;
+    numbered_ = false;
+}
+
+segy_geometry::segy_geometry(int fh, const segy_trace_layout& t) : headers(fh, t), opened_end(t.end) {
+    plat::stamp_file(fh, stamp);
+}
+
+bool segy_geometry::check_unchanged() {
+    plat::file_stamp now;
+    if (!plat::stamp_file(headers.handle(), now)) return false;
+    if (now == stamp) return true;
+    stamp = now;
+    // The traces end where they did at the open, or where the file now
+    // ends before that; a file that grew holds no traces the open counted.
+    const int64_t end = opened_end < 0 ? now.size : std::min<int64_t>(opened_end, now.size);
+    cut_to = opened_end >= 0 && now.size < opened_end ? now.size : -1;
+    headers.forget(end);
+    known = 0;
+    next = 0;
+    ahead.clear();
+    ahead_at = -1;
+    return true;
 }
 
 void segy_header_reader::lend(const uint8_t* data, int64_t at, int64_t size) {
@@ -95,25 +132,21 @@ bool most_hold(const marks_list& after, Field field, int16_t* value) {
     return false;
 }
 
-// How many of the marks hold the interval and scalars most of them hold.
-size_t agreement(const marks_list& v) {
-    size_t most = 0;
-    for (const segy_header_marks& c : v)
-        most = std::max<size_t>(most, std::count_if(v.begin(), v.end(), [&](const segy_header_marks& m) { return m.same_fields(c); }));
-    return most;
-}
-
 } // namespace
 
-// The first headers after trace 1's: at their places, or (by counts) each
-// where the count of the one before puts it, as a file whose length
-// changes among its first traces lays them out.
-std::vector<segy_header_marks> segy_header_reader::first_headers(bool by_counts) {
+// The first headers after trace 1's, along the chain from trace 1: each
+// where the one before puts it, by its own count where the chain by it
+// holds and the one by the binary header's count does not, else by the
+// binary header's.
+std::vector<segy_header_marks> segy_header_reader::first_headers() {
     marks_list out;
     int64_t at = t_.place(1);
     segy_header_marks before = first_;
     for (int64_t k = 2; k <= judged_traces && before.read; ++k) {
-        const bool own = by_counts && segy_count_tells(before.count, t_.samples);
+        const int64_t samples_at = at + t_.header_bytes;
+        const bool own = before.count != t_.samples && segy_count_tells(before.count, t_.samples) &&
+                         chain_holds(samples_at + int64_t{before.count} * t_.bytes) &&
+                         !chain_holds(samples_at + int64_t{t_.samples} * t_.bytes);
         at += own ? t_.header_bytes + int64_t{before.count} * t_.bytes : t_.trace_size();
         before = marks(at, true);
         if (before.read) out.push_back(before);
@@ -126,12 +159,22 @@ void segy_header_reader::learn_marks() {
     learned_ = true;
     first_ = marks(t_.place(1), true);
     file_ = first_;
-    const marks_list placed = first_headers(false), counted = first_headers(true);
-    const marks_list& after = agreement(counted) > agreement(placed) ? counted : placed;
-    // Most of the first headers name the binary header's count: the counts are told.
-    const size_t telling = (first_.count == t_.samples) + static_cast<size_t>(std::count_if(
-                               after.begin(), after.end(), [&](const segy_header_marks& m) { return m.count == t_.samples; }));
-    told_ = first_.read && 2 * telling > after.size() + 1;
+    const marks_list chain = first_headers();
+    // The counts are told where a header of the chain names the binary
+    // header's count (one read at a shifted place does so by chance alone),
+    // or trace 1's own count leads along a chain that holds, or no live
+    // header after it says otherwise (dead traces' zeros say nothing).
+    const int64_t own_next = t_.place(1) + t_.header_bytes + int64_t{first_.count} * t_.bytes;
+    const auto names_binary = [&](const segy_header_marks& m) { return m.count == t_.samples; };
+    const auto blank = [](const segy_header_marks& m) { return m.blank(); };
+    told_ = first_.read &&
+            (first_.count == t_.samples || std::any_of(chain.begin(), chain.end(), names_binary) ||
+             (segy_count_tells(first_.count, t_.samples) &&
+              (chain_holds(own_next) || std::all_of(chain.begin(), chain.end(), blank))));
+    // A dead trace's header of zeros proves nothing about the fields the
+    // file keeps.
+    marks_list after;
+    std::copy_if(chain.begin(), chain.end(), std::back_inserter(after), [](const segy_header_marks& m) { return !m.blank(); });
     if (after.empty()) return;
     using M = segy_header_marks;
     kept_ = 0;
@@ -201,18 +244,37 @@ bool segy_header_reader::fields_tell() {
 
 bool segy_header_reader::fields_at_place(int64_t k) { return k == 1 || like_file(marks(t_.place(k))); }
 
+bool segy_header_reader::chain_holds(int64_t at) {
+    const int64_t end = layout().end;
+    for (int counted = 0, dead = 0; counted < chain_depth && dead < dead_run;) {
+        if (at == end) return true;
+        const segy_header_marks m = marks(at, true);
+        if (!m.read) return false;
+        if (m.count == t_.samples) return true;
+        if (m.count != 0 && !segy_count_tells(m.count, t_.samples)) return false;
+        // A dead trace's count of 0 proves nothing: stepped over at the
+        // binary header's length.
+        ++(m.count == 0 ? dead : counted);
+        at += m.count == 0 ? t_.trace_size() : t_.header_bytes + int64_t{m.count} * t_.bytes;
+    }
+    return false;
+}
+
+bool segy_header_reader::count_leads(int64_t at, int count) {
+    const int64_t samples_at = at + t_.header_bytes;
+    // A last trace longer than the rest, ending where the file does, is read
+    // as far as the binary count goes (the open says so).
+    if (count > t_.samples && samples_at + int64_t{count} * t_.bytes == layout().end) return false;
+    // Where the binary count's chain holds and the own count's does not,
+    // the count is a stray; any other way the trace breaks the chain of
+    // fixed lengths.
+    return !(chain_holds(samples_at + int64_t{t_.samples} * t_.bytes) &&
+             !chain_holds(samples_at + int64_t{count} * t_.bytes));
+}
+
 bool segy_header_reader::length_varies(int64_t at, int count) {
     const segy_header_marks here = marks(at);
-    if (!here.read || count <= 0) return false;
-    const int64_t samples_at = at + t_.header_bytes;
-    // Where the binary count finds the next header, the count is a stray.
-    // Where the headers tell counts, that header names the binary count: a
-    // header read at a shifted place, whose marking fields are 0 as this
-    // file leaves them, names none.
-    const int64_t binary_next = samples_at + int64_t{t_.samples} * t_.bytes;
-    const bool binary_finds = header_at(binary_next, here, true) &&
-                              (binary_next == t_.end || !counts_told() || marks(binary_next).count == t_.samples);
-    return !binary_finds && header_at(samples_at + int64_t{count} * t_.bytes, here, true);
+    return here.read && count > 0 && counts_told() && count_leads(at, count);
 }
 
 bool segy_header_reader::trace_varies(int64_t k) {

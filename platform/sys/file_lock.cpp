@@ -186,6 +186,15 @@ bool identify_file(int fh, file_identity& out) {
     return true;
 }
 
+bool stamp_file(int fh, file_stamp& out) {
+    struct stat st;
+    if (::fstat(fh, &st) != 0) return false;
+    out.size = st.st_size;
+    out.seconds = st.st_ctim.tv_sec;
+    out.nanoseconds = st.st_ctim.tv_nsec;
+    return true;
+}
+
 bool stamp_folder(std::string_view folder, folder_stamp& out) {
     struct stat st;
     if (::stat(resolve_path(folder).c_str(), &st) != 0) return false;

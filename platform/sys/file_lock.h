@@ -61,6 +61,16 @@ struct file_identity {
 };
 bool identify_file(int fh, file_identity& out);
 
+// A file open under a handle as it stands: its size and when its bytes or
+// size last changed (its change time, to the file system's resolution). A
+// reader that keeps bytes of the file between calls compares two stamps to
+// learn that another program wrote or cut it in between.
+struct file_stamp {
+    long long size = -1, seconds = 0, nanoseconds = 0;
+    bool operator==(const file_stamp&) const = default;
+};
+bool stamp_file(int fh, file_stamp& out);
+
 // A folder as it stands: which one it is and when a name in it last came
 // or went (its modification time, to the file system's resolution). Two
 // equal stamps say nothing was made, removed or renamed there in between,
