@@ -262,9 +262,13 @@ bool segy_header_reader::chain_holds(int64_t at) {
 
 bool segy_header_reader::count_leads(int64_t at, int count) {
     const int64_t samples_at = at + t_.header_bytes;
-    // A last trace longer than the rest, ending where the file does, is read
-    // as far as the binary count goes (the open says so).
-    if (count > t_.samples && samples_at + int64_t{count} * t_.bytes == layout().end) return false;
+    // A last trace longer than the rest, ending where the file does or
+    // with no whole trace after it either way (the file cut inside the
+    // next), is read as far as the binary count goes (the open says so).
+    const int64_t own_next = samples_at + int64_t{count} * t_.bytes, end = layout().end;
+    if (count > t_.samples &&
+        (own_next == end || (own_next + t_.trace_size() > end && at + 2 * t_.trace_size() > end)))
+        return false;
     // Where the binary count's chain holds and the own count's does not,
     // the count is a stray; any other way the trace breaks the chain of
     // fixed lengths.

@@ -32,6 +32,7 @@ struct random_file {
     int bytes_per_sample = 4;
     int64_t data_start = 3600;
     std::vector<trace_truth> traces;   // as written, whole
+    trace_truth cut;   // a last trace the file was cut inside: its samples left whole
     bool lengths_vary = false;
 };
 
@@ -205,6 +206,9 @@ inline random_file make_random_file(uint64_t seed) {
         const trace_truth& last = f.traces.back();
         const int64_t keep = last.offset + 1 + pick(static_cast<int>(240 + last.count * f.bytes_per_sample - 1));
         f.bytes.resize(static_cast<size_t>(keep));
+        f.cut = last;
+        const int64_t whole = std::max<int64_t>(0, (keep - last.offset - 240) / f.bytes_per_sample);
+        f.cut.values.resize(static_cast<size_t>(std::min<int64_t>(whole, last.count)));
         f.traces.pop_back();
         f.what += " cut";
     }

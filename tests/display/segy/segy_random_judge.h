@@ -18,11 +18,16 @@
 
 namespace segyrand {
 
-// The first difference between a trace read and its truth, or empty.
-inline std::string trace_difference(const random_file& f, int64_t k, const float* got) {
-    const trace_truth& t = f.traces[static_cast<size_t>(k - 1)];
+// The first difference between a trace read (its samples and header) and
+// its truth, or empty. A trace read from another place is wrong even where
+// its samples happen to be the same (a dead trace's zeros).
+inline std::string trace_difference(const random_file& f, int64_t k, const float* got, const uint8_t* header) {
+    // The trace the file was cut inside, where its first samples are whole,
+    // reads as far as they go.
+    const trace_truth& t = k <= static_cast<int64_t>(f.traces.size()) ? f.traces[static_cast<size_t>(k - 1)] : f.cut;
+    if (std::memcmp(header, f.bytes.data() + t.offset, 240) != 0) return "wrong trace " + std::to_string(k) + " header";
     for (int i = 0; i < f.samples; ++i) {
-        const float want = i < t.count ? t.values[static_cast<size_t>(i)] : NAN;
+        const float want = static_cast<size_t>(i) < t.values.size() ? t.values[static_cast<size_t>(i)] : NAN;
         if (!(got[i] == want))
             return "wrong trace " + std::to_string(k) + " sample " + std::to_string(i + 1) + ": " +
                    std::to_string(got[i]) + " for " + std::to_string(want);
@@ -33,29 +38,33 @@ inline std::string trace_difference(const random_file& f, int64_t k, const float
 inline std::string judge_reads(const random_file& f, int fh, int32_t traces, int32_t type, int32_t swap,
                                segy_geometry* g) {
     const int64_t n = f.samples;
-    if (traces > static_cast<int64_t>(f.traces.size())) return "wrong count " + std::to_string(traces);
+    const bool cut_whole = f.cut.values.size() >= static_cast<size_t>(n);
+    if (traces > static_cast<int64_t>(f.traces.size()) + cut_whole) return "wrong count " + std::to_string(traces);
     std::vector<float> all(static_cast<size_t>(traces) * static_cast<size_t>(n));
+    std::vector<uint8_t> headers(static_cast<size_t>(traces) * 240);
     bool refused = false;
-    const int whole = g ? segy_read_traces(*g, 1, traces, type, swap, all.data())
+    const int whole = g ? segy_read_traces(*g, 1, traces, type, swap, all.data(), headers.data())
                         : segy_read_traces(fh, 1, traces, static_cast<int32_t>(n), segy_bytes_per_sample(type), type,
-                                           swap, all.data(), nullptr, f.data_start);
+                                           swap, all.data(), headers.data(), f.data_start);
     err_clear();
     if (whole == 0) {
         for (int64_t k = 1; k <= traces; ++k)
-            if (std::string d = trace_difference(f, k, all.data() + (k - 1) * n); !d.empty())
+            if (std::string d = trace_difference(f, k, all.data() + (k - 1) * n, headers.data() + (k - 1) * 240);
+                !d.empty())
                 return d + " (one call)";
     } else {
         refused = true;
     }
     if (g) {
         std::vector<float> one(static_cast<size_t>(n));
+        uint8_t header[240];
         for (int64_t k = 1; k <= traces; ++k) {
-            if (segy_read_traces(*g, k, 1, type, swap, one.data()) != 0) {
+            if (segy_read_traces(*g, k, 1, type, swap, one.data(), header) != 0) {
                 err_clear();
                 refused = true;
                 continue;
             }
-            if (std::string d = trace_difference(f, k, one.data()); !d.empty()) return d + " (one a call)";
+            if (std::string d = trace_difference(f, k, one.data(), header); !d.empty()) return d + " (one a call)";
         }
     }
     return refused ? "refused read" : traces < static_cast<int64_t>(f.traces.size()) ? "short" : "right";
