@@ -545,6 +545,16 @@ bool trace_header_at(int fh, bool big, const trace_geometry& g, int64_t offset, 
     return interval > 0 && read_exact(fh, raw, 2, offset + L::tr_interval.offset) && segy_u16_in(raw, big) == interval;
 }
 
+// Bytes of zeros from the start to the offset, short of a trace: padding
+// that only the offset tells of.
+bool padding_before(int fh, int64_t start, int64_t at) {
+    constexpr int64_t most = 64 << 10;
+    if (at <= start || at - start > most) return false;
+    std::vector<uint8_t> raw(static_cast<size_t>(at - start));
+    return read_exact(fh, raw.data(), raw.size(), start) &&
+           std::all_of(raw.begin(), raw.end(), [](uint8_t b) { return b == 0; });
+}
+
 // Revision 2's layout fields where they are given: the first trace's byte
 // offset overrides the start the extended textual headers give where it
 // lies past them and a trace header lies there (an offset inside the 3600
@@ -562,8 +572,21 @@ void stated_layout(int fh, const uint8_t* bin, bool big, int revision, trace_geo
         // offset gives filling the file to its end, as those from the start
         // do not, show it right.
         const auto fills = [&](int64_t from) { return (static_cast<int64_t>(end) - from) % g->trace_size() == 0; };
-        const bool header = trace_header_at(fh, big, *g, at, static_cast<uint16_t>(host_i16(bin + L::interval.offset))) ||
-                            (segy_count_at(fh, at, big) == 0 && fills(at) && !fills(g->start));
+        const auto interval = static_cast<uint16_t>(host_i16(bin + L::interval.offset));
+        // A header naming a count of its own there, where the start the
+        // extended textual headers give holds none (bytes before trace 1
+        // that only the offset tells of), shows it right too.
+        const auto no_header = [&](int64_t from) {
+            return !trace_header_at(fh, big, *g, from, interval) && !segy_count_tells(segy_count_at(fh, from, big), g->samples);
+        };
+        const int count = segy_count_at(fh, at, big);
+        // The chain of headers from the offset holds where the one from the
+        // start does not (dead traces' zeros stepped over).
+        segy_header_reader chain(fh, segy_trace_layout{big, g->header_bytes(), g->samples, g->bytes,
+                                                       static_cast<int64_t>(end), g->start});
+        const bool header = trace_header_at(fh, big, *g, at, interval) || (count == 0 && fills(at) && !fills(g->start)) ||
+                            (segy_count_tells(count, g->samples) && no_header(g->start)) ||
+                            (!chain.chain_holds(g->start) && (chain.chain_holds(at) || padding_before(fh, g->start, at)));
         const char* why = at < g->start ? "inside the extended textual headers"
                           : !header ? "no trace header lies there"
                                     : nullptr;

@@ -161,18 +161,28 @@ inline random_file make_random_file(uint64_t seed) {
         put(bin, 304, static_cast<uint16_t>(until_end ? -1 : extended), 2, big);
         if (extended) f.what += " ext " + std::to_string(until_end ? -1 : extended);
     }
-    f.data_start = 3600 + 3200 * int64_t{extended};
+    // A count of one extended textual header that the file does not hold.
+    const bool phantom = revision >= 1 && extended == 0 && pick(6) == 0;
+    if (phantom) put(bin, 304, 1, 2, big), f.what += " phantom stanza";
+    // Revision 2: bytes between the headers and trace 1 that only the
+    // offset field tells of.
+    const int padding = revision == 2 && !phantom && pick(4) == 0 ? 4 * (1 + pick(100)) : 0;
+    f.data_start = 3600 + 3200 * int64_t{extended} + padding;
     if (revision == 2) {
         if (!big || pick(2) == 0) put(bin, 96, 0x01020304, 4, big);
-        if (pick(2) == 0) put(bin, 320, static_cast<uint64_t>(f.data_start), 8, big), f.what += " offset";
+        if (padding || pick(2) == 0) put(bin, 320, static_cast<uint64_t>(f.data_start), 8, big), f.what += " offset";
         if (pick(2) == 0) put(bin, 312, static_cast<uint64_t>(traces), 8, big), f.what += " count";
+        if (padding) f.what += " padding " + std::to_string(padding);
     }
     f.bytes += bin;
     for (int e = 0; e < extended; ++e) f.bytes += stanza(text_kind == 0, e == extended - 1 && get(bin, 304, 2, big) == 0xFFFF);
+    f.bytes += std::string(static_cast<size_t>(padding), '\0');
 
     // Traces.
     const bool numbered = pick(2) == 0;
     const bool junk = pick(3) == 0;   // other header fields filled
+    const bool no_interval = pick(4) == 0;   // the headers leave the interval 0
+    if (no_interval) f.what += " interval 0";
     for (size_t k = 0; k < lengths.size(); ++k) {
         trace_truth t;
         t.offset = static_cast<int64_t>(f.bytes.size());
@@ -183,7 +193,7 @@ inline random_file make_random_file(uint64_t seed) {
                 for (int i = 120; i < 232; i += 4) put(h, static_cast<size_t>(i), rng() & 0x7FFF7FFF, 4, big);
             if (numbered) put(h, 0, k + 1, 4, big);
             put(h, 114, counts_told ? static_cast<uint16_t>(lengths[k]) : 0, 2, big);
-            put(h, 116, static_cast<uint16_t>(interval), 2, big);
+            put(h, 116, no_interval ? 0 : static_cast<uint16_t>(interval), 2, big);
             put(h, 68, static_cast<uint16_t>(-10), 2, big);
             put(h, 70, static_cast<uint16_t>(-100), 2, big);
         }

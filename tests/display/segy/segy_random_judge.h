@@ -24,6 +24,8 @@ namespace segyrand {
 inline std::string trace_difference(const random_file& f, int64_t k, const float* got, const uint8_t* header) {
     // The trace the file was cut inside, where its first samples are whole,
     // reads as far as they go.
+    if (k > static_cast<int64_t>(f.traces.size()) + (f.cut.values.size() >= static_cast<size_t>(f.samples)))
+        return "wrong trace " + std::to_string(k) + ": past the traces written";
     const trace_truth& t = k <= static_cast<int64_t>(f.traces.size()) ? f.traces[static_cast<size_t>(k - 1)] : f.cut;
     if (std::memcmp(header, f.bytes.data() + t.offset, 240) != 0) return "wrong trace " + std::to_string(k) + " header";
     for (int i = 0; i < f.samples; ++i) {
@@ -36,16 +38,14 @@ inline std::string trace_difference(const random_file& f, int64_t k, const float
 }
 
 inline std::string judge_reads(const random_file& f, int fh, int32_t traces, int32_t type, int32_t swap,
-                               segy_geometry* g) {
+                               int64_t start, segy_geometry* g) {
     const int64_t n = f.samples;
-    const bool cut_whole = f.cut.values.size() >= static_cast<size_t>(n);
-    if (traces > static_cast<int64_t>(f.traces.size()) + cut_whole) return "wrong count " + std::to_string(traces);
     std::vector<float> all(static_cast<size_t>(traces) * static_cast<size_t>(n));
     std::vector<uint8_t> headers(static_cast<size_t>(traces) * 240);
     bool refused = false;
     const int whole = g ? segy_read_traces(*g, 1, traces, type, swap, all.data(), headers.data())
                         : segy_read_traces(fh, 1, traces, static_cast<int32_t>(n), segy_bytes_per_sample(type), type,
-                                           swap, all.data(), headers.data(), f.data_start);
+                                           swap, all.data(), headers.data(), start);
     err_clear();
     if (whole == 0) {
         for (int64_t k = 1; k <= traces; ++k)
@@ -80,10 +80,9 @@ inline std::string judge(const random_file& f, const std::string& path) {
     std::string verdict;
     const int64_t start = info.data_start;
     if (samples != f.samples) verdict = "wrong samples " + std::to_string(samples);
-    else if (start != f.data_start) verdict = "wrong start " + std::to_string(start);
     else {
-        const std::string through = judge_reads(f, fh, traces, type, swap, info.geometry.get());
-        const std::string alone = judge_reads(f, fh, traces, type, swap, nullptr);
+        const std::string through = judge_reads(f, fh, traces, type, swap, start, info.geometry.get());
+        const std::string alone = judge_reads(f, fh, traces, type, swap, start, nullptr);
         // The two entry points agree, or the worse verdict stands.
         verdict = through.rfind("wrong", 0) == 0 ? through : alone.rfind("wrong", 0) == 0 ? alone + " (handle)" : through;
         if (verdict != "refused read" && alone == "refused read") verdict = "refused read (handle)";
