@@ -72,7 +72,9 @@ segy_geometry::segy_geometry(int fh, const segy_trace_layout& t) : headers(fh, t
 bool segy_geometry::check_unchanged() {
     plat::file_stamp now;
     if (!plat::stamp_file(headers.handle(), now)) return false;
-    if (now == stamp) return true;
+    // A recent stamp may hide a write in the same tick: nothing kept is
+    // trusted until the file has stood still past it.
+    if (now == stamp && !stamp.recent) return true;
     stamp = now;
     // The traces end where they did at the open, or where the file now
     // ends before that; a file that grew holds no traces the open counted.

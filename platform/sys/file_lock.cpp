@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -192,6 +193,12 @@ bool stamp_file(int fh, file_stamp& out) {
     out.size = st.st_size;
     out.seconds = st.st_ctim.tv_sec;
     out.nanoseconds = st.st_ctim.tv_nsec;
+    // Well past the file system's tick (a few milliseconds at most).
+    constexpr long long settled_ns = 20'000'000;
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const long long since = (now.tv_sec - st.st_ctim.tv_sec) * 1'000'000'000LL + (now.tv_nsec - st.st_ctim.tv_nsec);
+    out.recent = since < settled_ns;
     return true;
 }
 

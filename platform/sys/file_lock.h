@@ -62,12 +62,18 @@ struct file_identity {
 bool identify_file(int fh, file_identity& out);
 
 // A file open under a handle as it stands: its size and when its bytes or
-// size last changed (its change time, to the file system's resolution). A
-// reader that keeps bytes of the file between calls compares two stamps to
-// learn that another program wrote or cut it in between.
+// size last changed (its change time). A reader that keeps bytes of the
+// file between calls compares two stamps to learn that another program
+// wrote or cut it in between. The file system keeps that time to a coarse
+// tick, so a write in the same tick as the one stamped leaves the stamp as
+// it was: a stamp taken within a few ticks of the change it shows is
+// recent, and tells nothing of writes that may follow in that tick.
 struct file_stamp {
     long long size = -1, seconds = 0, nanoseconds = 0;
-    bool operator==(const file_stamp&) const = default;
+    bool recent = false;
+    bool operator==(const file_stamp& o) const {
+        return size == o.size && seconds == o.seconds && nanoseconds == o.nanoseconds;
+    }
 };
 bool stamp_file(int fh, file_stamp& out);
 
