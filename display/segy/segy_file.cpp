@@ -388,9 +388,9 @@ std::vector<uint8_t> evidence_words(int fh, const trace_geometry& g, bool big, i
 }
 
 // Format code 1. Samples that decide beyond doubt are read as they show,
-// whatever the header says. Otherwise the header rules, and the basis says
+// whatever the header says. Otherwise the code rules, and the basis says
 // so where the samples read either way: EBCDIC cards of a big-endian file
-// mean IBM, a blank header of a big-endian file IBM assumed, anything else
+// mean IBM, any other big-endian file IBM assumed, a little-endian one
 // IEEE assumed.
 int float_type(int fh, const header_reading& h, const trace_geometry& g, segy_text_kind text, segy_format_basis* basis) {
     const bool cards_say_ibm = h.type == SEGY_IBM_BIG && text == SEGY_TEXT_EBCDIC;
@@ -409,7 +409,9 @@ int float_type(int fh, const header_reading& h, const trace_geometry& g, segy_te
         *basis = SEGY_FORMAT_SAMPLES;
         return SEGY_IBM_BIG;
     }
-    if (h.type == SEGY_IBM_BIG) {   // a blank header
+    // Code 1 is IBM as the standard defines it: a big-endian file whose
+    // samples read either way is read so whatever its text header holds.
+    if (h.type == SEGY_IBM_BIG || h.type == SEGY_IEEE_BIG) {
         *basis = SEGY_FORMAT_ASSUMED_IBM;
         return SEGY_IBM_BIG;
     }

@@ -85,8 +85,8 @@ enum segy_format_basis : int32_t {
     SEGY_FORMAT_STATED = 0,   // the format code alone says it
     SEGY_FORMAT_CARDS = 1,    // code 1, big-endian, EBCDIC cards over samples that show IBM: IBM
     SEGY_FORMAT_SAMPLES = 2,  // code 1: the samples showed IBM or IEEE beyond doubt
-    SEGY_FORMAT_ASSUMED = 3,  // code 1, the samples could not tell, no EBCDIC cards: IEEE assumed
-    SEGY_FORMAT_ASSUMED_IBM = 4,   // code 1, big-endian, a blank text header, no telling samples: IBM assumed
+    SEGY_FORMAT_ASSUMED = 3,  // code 1, little-endian, the samples could not tell: IEEE assumed
+    SEGY_FORMAT_ASSUMED_IBM = 4,   // code 1, big-endian, no EBCDIC cards, no telling samples: IBM assumed
     SEGY_FORMAT_CONTRADICTED = 5,  // code 1, big-endian, EBCDIC cards over samples that show IEEE beyond doubt
     SEGY_FORMAT_CARDS_ASSUMED = 6, // code 1, big-endian, EBCDIC cards over samples that read either way: IBM
 };
@@ -132,8 +132,9 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 // that show IBM or IEEE beyond doubt are read so (words of one band with no
 // values below them, as unnormalised IBM writes them, show neither); where
 // they contradict EBCDIC cards of a big-endian file info->basis says that.
-// Where they cannot tell, EBCDIC cards of a big-endian file mean IBM, a
-// blank header of one IBM assumed, and anything else IEEE assumed, and
+// Where they cannot tell, EBCDIC cards of a big-endian file mean IBM, any
+// other big-endian file is IBM assumed (the code's own meaning, whatever
+// the text header holds), and a little-endian one IEEE assumed, and
 // info->basis says which.
 //
 // Extended textual headers are skipped where the file has them (a revision

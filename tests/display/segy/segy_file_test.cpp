@@ -63,7 +63,9 @@ TEST_F(SegyFile, FormatCodesGiveTypesInBothByteOrders) {
         int bytes;
         int type, swap;
     } cases[] = {
-        {1, true, false, 4, 0, 1},  {1, true, true, 4, 1, 1},   {1, false, true, 4, 2, 0},
+        // Code 1 over samples that cannot tell (zeros): IBM where the file
+        // is big-endian, whatever its cards, IEEE where it is little.
+        {1, true, false, 4, 0, 1},  {1, true, true, 4, 0, 1},   {1, false, true, 4, 2, 0},
         {5, true, false, 4, 1, 1},  {5, false, false, 4, 2, 0}, {2, true, false, 4, 3, 1},
         {2, true, true, 4, 4, 1},   {2, false, true, 4, 5, 0},  {3, true, false, 2, 6, 1},
         {3, true, true, 2, 7, 1},   {3, false, true, 2, 8, 0},  {0, true, false, 1, 9, 1},
@@ -251,7 +253,7 @@ TEST_F(SegyFile, ABigEndianHostReadsTheCodesTheOtherWay) {
         int16_t format;
         bool big, ascii;
         int bytes, type;
-    } cases[] = {{1, true, false, 4, 0}, {1, true, true, 4, 1}, {5, true, false, 4, 1}, {1, false, true, 4, 2},
+    } cases[] = {{1, true, false, 4, 0}, {1, true, true, 4, 0}, {5, true, false, 4, 1}, {1, false, true, 4, 2},
                  {2, false, true, 4, 5}, {3, false, true, 2, 8}};
     for (const auto& c : cases) {
         file_spec f;
