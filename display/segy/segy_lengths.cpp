@@ -140,18 +140,18 @@ bool most_hold(const marks_list& after, Field field, int16_t* value) {
 // where the one before puts it, by its own count where the chain by it
 // holds and the one by the binary header's count does not, else by the
 // binary header's.
-std::vector<segy_header_marks> segy_header_reader::first_headers() {
+std::vector<segy_header_marks> segy_header_reader::first_headers(std::vector<int64_t>* places) {
     marks_list out;
     int64_t at = t_.place(1);
     segy_header_marks before = first_;
     for (int64_t k = 2; k <= judged_traces && before.read; ++k) {
         const int64_t samples_at = at + t_.header_bytes;
         const bool own = before.count != t_.samples && segy_count_tells(before.count, t_.samples) &&
-                         chain_holds(samples_at + int64_t{before.count} * t_.bytes) &&
+                         chain_holds(samples_at + int64_t{before.count} * t_.bytes, &before) &&
                          !chain_holds(samples_at + int64_t{t_.samples} * t_.bytes);
         at += own ? t_.header_bytes + int64_t{before.count} * t_.bytes : t_.trace_size();
         before = marks(at, true);
-        if (before.read) out.push_back(before);
+        if (before.read) out.push_back(before), places->push_back(at);
     }
     return out;
 }
@@ -161,18 +161,23 @@ void segy_header_reader::learn_marks() {
     learned_ = true;
     first_ = marks(t_.place(1), true);
     file_ = first_;
-    const marks_list chain = first_headers();
+    std::vector<int64_t> places;
+    marks_list chain = first_headers(&places);
     // The counts are told where a header of the chain names the binary
     // header's count (one read at a shifted place does so by chance alone),
-    // or trace 1's own count leads along a chain that holds, or no live
-    // header after it says otherwise (dead traces' zeros say nothing).
-    const int64_t own_next = t_.place(1) + t_.header_bytes + int64_t{first_.count} * t_.bytes;
+    // or the first live header's own count leads along a chain that holds,
+    // or no header after it names a count that says otherwise (dead traces'
+    // zeros say nothing).
+    chain.insert(chain.begin(), first_);
+    places.insert(places.begin(), t_.place(1));
     const auto names_binary = [&](const segy_header_marks& m) { return m.count == t_.samples; };
-    const auto blank = [](const segy_header_marks& m) { return m.blank(); };
-    told_ = first_.read &&
-            (first_.count == t_.samples || std::any_of(chain.begin(), chain.end(), names_binary) ||
-             (segy_count_tells(first_.count, t_.samples) &&
-              (chain_holds(own_next) || std::all_of(chain.begin(), chain.end(), blank))));
+    const auto tells = [&](const segy_header_marks& m) { return segy_count_tells(m.count, t_.samples); };
+    const auto lead = std::find_if(chain.begin(), chain.end(), [](const segy_header_marks& m) { return !m.blank(); });
+    told_ = first_.read && (std::any_of(chain.begin(), chain.end(), names_binary) ||
+                            (lead != chain.end() && tells(*lead) &&
+                             (chain_holds(places[size_t(lead - chain.begin())] + t_.header_bytes + int64_t{lead->count} * t_.bytes, &*lead) ||
+                              std::none_of(lead + 1, chain.end(), tells))));
+    chain.erase(chain.begin());
     // A dead trace's header of zeros proves nothing about the fields the
     // file keeps.
     marks_list after;
@@ -246,7 +251,7 @@ bool segy_header_reader::fields_tell() {
 
 bool segy_header_reader::fields_at_place(int64_t k) { return k == 1 || like_file(marks(t_.place(k))); }
 
-bool segy_header_reader::chain_holds(int64_t at) {
+bool segy_header_reader::chain_holds(int64_t at, const segy_header_marks* own) {
     const int64_t end = layout().end;
     for (int counted = 0, dead = 0; counted < chain_depth && dead < dead_run;) {
         if (at == end) return true;
@@ -254,6 +259,12 @@ bool segy_header_reader::chain_holds(int64_t at) {
         if (!m.read) return false;
         if (m.count == t_.samples) return true;
         if (m.count != 0 && !segy_count_tells(m.count, t_.samples)) return false;
+        // A whole header like the one the chain began at, whose count runs
+        // past the end: the file was cut inside its last trace (taken so only
+        // for a count's own chain, which then breaks the fixed lengths,
+        // never to confirm them).
+        if (own && m.count != 0 && at + t_.header_bytes + int64_t{m.count} * t_.bytes > end)
+            return !own->same_fields({}) && m.same_fields(*own);
         // A dead trace's count of 0 proves nothing: stepped over at the
         // binary header's length.
         ++(m.count == 0 ? dead : counted);
@@ -263,6 +274,7 @@ bool segy_header_reader::chain_holds(int64_t at) {
 }
 
 bool segy_header_reader::count_leads(int64_t at, int count) {
+    const segy_header_marks here = marks(at);
     const int64_t samples_at = at + t_.header_bytes;
     // A last trace longer than the rest, ending where the file does or
     // with no whole trace after it either way (the file cut inside the
@@ -275,7 +287,7 @@ bool segy_header_reader::count_leads(int64_t at, int count) {
     // the count is a stray; any other way the trace breaks the chain of
     // fixed lengths.
     return !(chain_holds(samples_at + int64_t{t_.samples} * t_.bytes) &&
-             !chain_holds(samples_at + int64_t{count} * t_.bytes));
+             !chain_holds(samples_at + int64_t{count} * t_.bytes, &here));
 }
 
 bool segy_header_reader::length_varies(int64_t at, int count) {

@@ -105,7 +105,9 @@ public:
     // each where the one before puts it by its own count (a dead trace's
     // count of 0 by the binary header's), one names the binary header's
     // count, or the chain ends where the traces end.
-    bool chain_holds(int64_t at);
+    // Own: the header whose own count the chain follows; a whole header
+    // like it whose trace the file was cut inside ends that chain as well.
+    bool chain_holds(int64_t at, const segy_header_marks* own = nullptr);
     // The trace whose header lies at the offset, naming count samples
     // (another than the binary header's), breaks the chain of fixed
     // lengths: unless the binary count's chain holds and the own count's
@@ -133,7 +135,7 @@ private:
     // A header at the offset with the same fields as before; its count
     // not yet looked at.
     bool fields_at(int64_t offset, const segy_header_marks& before, segy_header_marks* found);
-    std::vector<segy_header_marks> first_headers();
+    std::vector<segy_header_marks> first_headers(std::vector<int64_t>* places);
     void learn_marks();
 };
 
