@@ -253,21 +253,24 @@ bool segy_header_reader::fields_at_place(int64_t k) { return k == 1 || like_file
 
 bool segy_header_reader::chain_holds(int64_t at, const segy_header_marks* own) {
     const int64_t end = layout().end;
+    const auto like_own = [&](const segy_header_marks& m) { return !own->same_fields({}) && m.same_fields(*own); };
+    bool led = own != nullptr;   // the last step was a count of own's or a header like it
     for (int counted = 0, dead = 0; counted < chain_depth && dead < dead_run;) {
         if (at == end) return true;
         const segy_header_marks m = marks(at, true);
-        if (!m.read) return false;
+        // A chain led by such a count into a header the file was cut inside.
+        if (!m.read) return led && at < end;
         if (m.count == t_.samples) return true;
         if (m.count != 0 && !segy_count_tells(m.count, t_.samples)) return false;
         // A whole header like the one the chain began at, whose count runs
         // past the end: the file was cut inside its last trace (taken so only
         // for a count's own chain, which then breaks the fixed lengths,
         // never to confirm them).
-        if (own && m.count != 0 && at + t_.header_bytes + int64_t{m.count} * t_.bytes > end)
-            return !own->same_fields({}) && m.same_fields(*own);
+        if (own && m.count != 0 && at + t_.header_bytes + int64_t{m.count} * t_.bytes > end) return like_own(m);
         // A dead trace's count of 0 proves nothing: stepped over at the
         // binary header's length.
         ++(m.count == 0 ? dead : counted);
+        led = own && m.count != 0 && like_own(m);
         at += m.count == 0 ? t_.trace_size() : t_.header_bytes + int64_t{m.count} * t_.bytes;
     }
     return false;
