@@ -358,10 +358,15 @@ constexpr int64_t evidence_places = 16;
 
 // The sample words of the live traces of a run read at once: dead traces
 // and traces of one repeated word left out.
-void take_live_words(const uint8_t* run, int64_t size, const trace_geometry& g, bool big, std::vector<uint8_t>* words) {
+void take_live_words(const uint8_t* run, int64_t size, const trace_geometry& g, bool big, bool counted,
+                     std::vector<uint8_t>* words) {
     for (int64_t at = 0; at + g.header_bytes() < size; at += g.trace_size()) {
         const uint8_t* header = run + at;
         if (i16_in(header + L::tr_id.offset, big) == L::dead_trace) continue;
+        // Where trace 1's header names the count, a place whose header does
+        // not holds no trace of this length: past a change of length its
+        // bytes are headers and samples out of step, no evidence.
+        if (counted && segy_u16_in(header + L::tr_samples.offset, big) != g.samples) continue;
         const uint8_t* first = header + g.header_bytes();
         const uint8_t* end = run + std::min(size, at + g.trace_size());
         end -= (end - first) % 4;
@@ -378,11 +383,12 @@ std::vector<uint8_t> evidence_words(int fh, const trace_geometry& g, bool big, i
     const int64_t run = std::clamp<int64_t>(per_place / trace, 1, count);
     const int64_t read = std::min({run * trace, per_place, budget});
     std::vector<uint8_t> raw(static_cast<size_t>(read)), words;
+    const bool counted = g.samples <= UINT16_MAX && segy_count_at(fh, g.start, big) == g.samples;
     words.reserve(static_cast<size_t>(read * places));
     for (int64_t p = 0; p < places; ++p) {
         const int64_t first = places > 1 ? (count - run) * p / (places - 1) : 0;
         if (read_exact(fh, raw.data(), raw.size(), g.start + first * trace))
-            take_live_words(raw.data(), read, g, big, &words);
+            take_live_words(raw.data(), read, g, big, counted, &words);
     }
     return words;
 }
@@ -600,8 +606,13 @@ void stated_layout(int fh, const uint8_t* bin, bool big, int revision, trace_geo
             g->room = static_cast<int64_t>(end - offset);
         }
     }
+    // Less than a trace past the stated ones is no proof that nothing
+    // follows them: a trace of another length leaves as much, and is found
+    // from where the file ends.
     const uint64_t stated = segy_u64_in(bin + L::trace_count.offset, big);
-    if (stated > 0 && stated <= static_cast<uint64_t>(g->count())) g->room = static_cast<int64_t>(stated) * g->trace_size();
+    if (stated > 0 && stated <= static_cast<uint64_t>(g->count()) &&
+        g->room - static_cast<int64_t>(stated) * g->trace_size() >= g->trace_size())
+        g->room = static_cast<int64_t>(stated) * g->trace_size();
 }
 
 // A last trace of another length, whose own count ends it where the file's

@@ -203,7 +203,7 @@ inline random_file make_random_file(uint64_t seed) {
             if (!dead[k]) {
                 const int level = static_cast<int>((k * 37 + static_cast<size_t>(i) * 11) % 251) - 125;
                 v = code == code_int8 ? float(level) : code == code_int16 || code == code_int32 ? float(level * 97)
-                                                                                                 : float(level) / 8.0f;
+                                                                                                 : float(level * 97 + i) / 256.0f;
             }
             t.values.push_back(v);
             put(s, static_cast<size_t>(i) * f.bytes_per_sample, word_of(v, code), f.bytes_per_sample, big);

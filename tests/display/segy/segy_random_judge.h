@@ -85,7 +85,7 @@ inline std::string judge(const random_file& f, const std::string& path) {
         const std::string alone = judge_reads(f, fh, traces, type, swap, start, nullptr);
         // The two entry points agree, or the worse verdict stands.
         verdict = through.rfind("wrong", 0) == 0 ? through : alone.rfind("wrong", 0) == 0 ? alone + " (handle)" : through;
-        if (verdict != "refused read" && alone == "refused read") verdict = "refused read (handle)";
+        if ((verdict == "right" || verdict == "short") && alone == "refused read") verdict = "refused read (handle)";
     }
     plat::file_layer().close(fh);
     return verdict;
