@@ -148,9 +148,12 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 // unsigned), the byte offset of the first trace overrides the start the
 // extended textual headers give where it lies past them, before the
 // traces' end, and a trace header naming the binary header's count lies
-// there (any other offset past the 3600 bytes of headers is named in
-// info->note and not followed), and the trace count ends the traces where
-// the file holds that many; an interval of 0 is taken from the first trace
+// there, the chain of headers from it holds where the one from the start
+// does not, or only zeros lie before it (any other offset past the 3600
+// bytes of headers is named in info->note and not followed), and the trace
+// count ends the traces where the file holds that many and a whole trace
+// or more after them; a counted extended textual header that is not there
+// counts none where the file shows trace 1 at 3600 as well; an interval of 0 is taken from the first trace
 // header. A count that cannot be read, a length that does not add up
 // after every counted layout (a file cut inside its last trace still reads
 // its whole traces; a last trace whose own count ends it where the file
