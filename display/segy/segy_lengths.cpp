@@ -66,7 +66,7 @@ void segy_header_reader::forget(int64_t end) {
 }
 
 segy_geometry::segy_geometry(int fh, const segy_trace_layout& t) : headers(fh, t), opened_end(t.end) {
-    plat::stamp_file(fh, stamp);
+    if (plat::stamp_file(fh, stamp)) stamp.recent = plat::stamp_is_recent(stamp);
 }
 
 bool segy_geometry::check_unchanged() {
@@ -76,6 +76,7 @@ bool segy_geometry::check_unchanged() {
     // trusted until the file has stood still past it.
     if (now == stamp && !stamp.recent) return true;
     stamp = now;
+    stamp.recent = plat::stamp_is_recent(now);
     // The traces end where they did at the open, or where the file now
     // ends before that; a file that grew holds no traces the open counted.
     const int64_t end = opened_end < 0 ? now.size : std::min<int64_t>(opened_end, now.size);
