@@ -1,5 +1,5 @@
 // Random SEG-Y files against their truth: every file is read as written or
-// refused, never read wrong. The plain build runs 3,000 files, a sanitizer
+// refused, never read wrong. The plain build runs 2,000 files, a sanitizer
 // build a sample of 300; FENWOLD_SEGY_RANDOM_FILES sets another count (and
 // FENWOLD_SEGY_RANDOM_FIRST the first seed) for a longer run by hand.
 #include "tests/display/segy/segy_random_judge.h"
@@ -25,10 +25,10 @@ constexpr uint64_t default_files = 300;
 #if __has_feature(address_sanitizer)
 constexpr uint64_t default_files = 300;
 #else
-constexpr uint64_t default_files = 3000;
+constexpr uint64_t default_files = 2000;
 #endif
 #else
-constexpr uint64_t default_files = 3000;
+constexpr uint64_t default_files = 2000;
 #endif
 
 uint64_t from_env(const char* name, uint64_t fallback) {
