@@ -107,11 +107,11 @@ int64_t extended_texts(int fh, const uint8_t* bin, const segy_trace_shape& t, in
         *why = fault(L::extended_texts.name, raw);
         return -1;
     }
-    // A count of stanzas that are not there (no text at 3600), where the
-    // file shows trace 1 at 3600 as well as where the count puts it: the
-    // file holds none.
+    // A count of stanzas that are not there (no text at 3600, which itself
+    // tells against the count), where the file shows trace 1 at 3600 about
+    // as well as where the count puts it: the file holds none.
     if (raw > 0 && !cards_follow &&
-        trace_evidence(fh, bin, t, revision, L::first_trace) >=
+        trace_evidence(fh, bin, t, revision, L::first_trace) + 1 >=
             trace_evidence(fh, bin, t, revision, L::first_trace + int64_t{raw} * L::extended_text))
         return 0;
     if (revision == 0 && raw > 0 && !layout_agrees(fh, t, L::first_trace + int64_t{raw} * L::extended_text) &&

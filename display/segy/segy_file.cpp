@@ -615,6 +615,20 @@ void stated_layout(int fh, const uint8_t* bin, bool big, int revision, trace_geo
         g->room = static_cast<int64_t>(stated) * g->trace_size();
 }
 
+// A stanza of text cards where the last trace would lie (a trailer the
+// binary header does not count: revision 1 writers put them there) is no
+// trace. The note naming it, or empty.
+std::string text_trailer_note(int fh, trace_geometry* g) {
+    if (g->room < g->trace_size() + L::extended_text) return {};
+    std::array<uint8_t, L::extended_text> s{};
+    if (!read_exact(fh, s.data(), s.size(), g->start + g->room - L::extended_text)) return {};
+    // A card or a stanza's name begins it, in ASCII or EBCDIC.
+    const bool begins = s[0] == 'C' || s[0] == '(' || s[0] == 0xC3 || s[0] == 0x4D;
+    if (!begins || !segy_is_text_stanza(s.data(), s.size())) return {};
+    g->room -= L::extended_text;
+    return "a stanza of text after trace " + std::to_string(g->count()) + " is no trace: it is not read";
+}
+
 // A last trace of another length, whose own count ends it where the file's
 // traces end: a long one is read as far as the binary header's count goes
 // (what is past it no trace), a short one is not read, the traces before it
@@ -724,6 +738,8 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
     stated_layout(fh, bin.data(), h.big, revision, &g, &note);
     if (const std::string fault = extended_misfit(h, two_byte, g); !fault.empty())
         return refuse(fh, path, "Error reading SEGY format: " + fault);
+    if (const std::string trailer = text_trailer_note(fh, &g); !trailer.empty())
+        note = note.empty() ? trailer : note + "; " + trailer;
     if (const std::string last = last_trace_note(fh, h.big, &g); !last.empty())
         note = note.empty() ? last : note + "; " + last;
     if (const std::string fault = geometry_fault(fh, h, g); !fault.empty())

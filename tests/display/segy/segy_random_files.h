@@ -33,6 +33,7 @@ struct random_file {
     int64_t data_start = 3600;
     std::vector<trace_truth> traces;   // as written, whole
     trace_truth cut;   // a last trace the file was cut inside: its samples left whole
+    int64_t trailer_at = -1;   // a stanza of text after the traces
     bool lengths_vary = false;
 };
 
@@ -211,8 +212,16 @@ inline random_file make_random_file(uint64_t seed) {
         f.bytes += h + s;
         f.traces.push_back(std::move(t));
     }
-    // A file cut inside its last trace: the last is no trace.
-    if (traces >= 2 && pick(8) == 0) {
+    // A stanza of text after the traces that the binary header does not
+    // count, a trace long where the samples make a trace 3200 bytes.
+    if (revision == 1 && pick(6) == 0) {
+        std::string trailer = stanza(false, false);
+        trailer[0] = 'C';
+        f.trailer_at = static_cast<int64_t>(f.bytes.size());
+        f.bytes += trailer;
+        f.what += " text trailer";
+    } else if (traces >= 2 && pick(8) == 0) {
+        // A file cut inside its last trace: the last is no trace.
         const trace_truth& last = f.traces.back();
         const int64_t keep = last.offset + 1 + pick(static_cast<int>(240 + last.count * f.bytes_per_sample - 1));
         f.bytes.resize(static_cast<size_t>(keep));
@@ -234,6 +243,7 @@ inline std::vector<std::pair<int64_t, int>> segy_reference_walk(const random_fil
     for (int64_t at = f.data_start; at + 240 <= size;) {
         int count = static_cast<int>(get(f.bytes, static_cast<size_t>(at) + 114, 2, big));
         if (count == 0) count = f.samples;
+        if (at == f.trailer_at) break;   // a text stanza after the traces
         const int64_t end = at + 240 + int64_t{count} * f.bytes_per_sample;
         if (end > size) break;
         out.emplace_back(at, count);
