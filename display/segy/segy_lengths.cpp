@@ -3,6 +3,7 @@
 
 #include "display/segy/segy_extent.h"
 #include "display/segy/segy_file.h"
+#include "display/segy/segy_text.h"
 #include "platform/sys/file_io.h"
 
 #include <algorithm>
@@ -277,6 +278,17 @@ bool segy_header_reader::chain_holds(int64_t at, const segy_header_marks* own) {
     return false;
 }
 
+bool segy_header_reader::text_after(int64_t at) {
+    // What the open takes for a trailer of text (a stanza where the traces
+    // end): read without the open, the traces end before it too.
+    std::vector<uint8_t> s(segy_layout::extended_text);
+    if (layout().end - at != segy_layout::extended_text ||
+        plat::file_layer().read_at(fh_, s.data(), s.size(), at) != static_cast<long>(s.size()))
+        return false;
+    const bool begins = s[0] == 'C' || s[0] == '(' || s[0] == 0xC3 || s[0] == 0x4D;
+    return begins && segy_is_text_stanza(s.data(), s.size());
+}
+
 bool segy_header_reader::count_leads(int64_t at, int count) {
     const segy_header_marks here = marks(at);
     const int64_t samples_at = at + t_.header_bytes;
@@ -285,7 +297,7 @@ bool segy_header_reader::count_leads(int64_t at, int count) {
     // next), is read as far as the binary count goes (the open says so).
     const int64_t own_next = samples_at + int64_t{count} * t_.bytes, end = layout().end;
     if (count > t_.samples &&
-        (own_next == end || (own_next + t_.trace_size() > end && at + 2 * t_.trace_size() > end)))
+        (own_next == end || text_after(own_next) || (own_next + t_.trace_size() > end && at + 2 * t_.trace_size() > end)))
         return false;
     // Where the binary count's chain holds and the own count's does not,
     // the count is a stray; any other way the trace breaks the chain of

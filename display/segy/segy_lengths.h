@@ -113,6 +113,8 @@ public:
     // lengths: unless the binary count's chain holds and the own count's
     // does not (a stray count), the traces do not lie at their places.
     bool count_leads(int64_t at, int count);
+    // From the offset to the end lies a stanza of text cards and nothing else.
+    bool text_after(int64_t at);
     // Whether that trace begins traces of varying length: the file's
     // headers tell counts and the count leads.
     bool length_varies(int64_t at, int count);
