@@ -70,6 +70,19 @@ bool layout_agrees(int fh, const segy_trace_shape& t, int64_t start) {
     return segy_i16_in(raw, t.big) == t.samples;
 }
 
+// How well the file shows trace 1 at the offset: a header naming the
+// binary header's count there, revision 2's first-trace offset naming it,
+// whole traces from it to the end.
+int trace_evidence(int fh, const uint8_t* bin, const segy_trace_shape& t, int revision, int64_t start) {
+    const int64_t trace = L::trace_header + int64_t{t.samples} * t.bytes;
+    if (start + trace > t.size) return 0;
+    uint8_t raw[2];
+    const bool named = plat::file_layer().read_at(fh, raw, 2, start + L::tr_samples.offset) == 2 &&
+                       segy_u16_in(raw, t.big) == (t.samples & 0xFFFF);
+    const bool offset = revision >= 2 && segy_u64_in(bin + L::first_trace_offset.offset, t.big) == static_cast<uint64_t>(start);
+    return 2 * named + 2 * offset + ((t.size - start) % trace == 0);
+}
+
 // The count of extended textual headers, taken where the file has them; -1
 // with the fault set. A revision-0 count is the unassigned bytes' unless
 // text cards follow; where only the other layout's first trace header
@@ -94,6 +107,13 @@ int64_t extended_texts(int fh, const uint8_t* bin, const segy_trace_shape& t, in
         *why = fault(L::extended_texts.name, raw);
         return -1;
     }
+    // A count of stanzas that are not there (no text at 3600, which itself
+    // tells against the count), where the file shows trace 1 at 3600 about
+    // as well as where the count puts it: the file holds none.
+    if (raw > 0 && !cards_follow &&
+        trace_evidence(fh, bin, t, revision, L::first_trace) + 1 >=
+            trace_evidence(fh, bin, t, revision, L::first_trace + int64_t{raw} * L::extended_text))
+        return 0;
     if (revision == 0 && raw > 0 && !layout_agrees(fh, t, L::first_trace + int64_t{raw} * L::extended_text) &&
         layout_agrees(fh, t, L::first_trace))
         return 0;

@@ -358,10 +358,15 @@ constexpr int64_t evidence_places = 16;
 
 // The sample words of the live traces of a run read at once: dead traces
 // and traces of one repeated word left out.
-void take_live_words(const uint8_t* run, int64_t size, const trace_geometry& g, bool big, std::vector<uint8_t>* words) {
+void take_live_words(const uint8_t* run, int64_t size, const trace_geometry& g, bool big, bool counted,
+                     std::vector<uint8_t>* words) {
     for (int64_t at = 0; at + g.header_bytes() < size; at += g.trace_size()) {
         const uint8_t* header = run + at;
         if (i16_in(header + L::tr_id.offset, big) == L::dead_trace) continue;
+        // Where trace 1's header names the count, a place whose header does
+        // not holds no trace of this length: past a change of length its
+        // bytes are headers and samples out of step, no evidence.
+        if (counted && segy_u16_in(header + L::tr_samples.offset, big) != g.samples) continue;
         const uint8_t* first = header + g.header_bytes();
         const uint8_t* end = run + std::min(size, at + g.trace_size());
         end -= (end - first) % 4;
@@ -378,19 +383,20 @@ std::vector<uint8_t> evidence_words(int fh, const trace_geometry& g, bool big, i
     const int64_t run = std::clamp<int64_t>(per_place / trace, 1, count);
     const int64_t read = std::min({run * trace, per_place, budget});
     std::vector<uint8_t> raw(static_cast<size_t>(read)), words;
+    const bool counted = g.samples <= UINT16_MAX && segy_count_at(fh, g.start, big) == g.samples;
     words.reserve(static_cast<size_t>(read * places));
     for (int64_t p = 0; p < places; ++p) {
         const int64_t first = places > 1 ? (count - run) * p / (places - 1) : 0;
         if (read_exact(fh, raw.data(), raw.size(), g.start + first * trace))
-            take_live_words(raw.data(), read, g, big, &words);
+            take_live_words(raw.data(), read, g, big, counted, &words);
     }
     return words;
 }
 
 // Format code 1. Samples that decide beyond doubt are read as they show,
-// whatever the header says. Otherwise the header rules, and the basis says
+// whatever the header says. Otherwise the code rules, and the basis says
 // so where the samples read either way: EBCDIC cards of a big-endian file
-// mean IBM, a blank header of a big-endian file IBM assumed, anything else
+// mean IBM, any other big-endian file IBM assumed, a little-endian one
 // IEEE assumed.
 int float_type(int fh, const header_reading& h, const trace_geometry& g, segy_text_kind text, segy_format_basis* basis) {
     const bool cards_say_ibm = h.type == SEGY_IBM_BIG && text == SEGY_TEXT_EBCDIC;
@@ -409,7 +415,9 @@ int float_type(int fh, const header_reading& h, const trace_geometry& g, segy_te
         *basis = SEGY_FORMAT_SAMPLES;
         return SEGY_IBM_BIG;
     }
-    if (h.type == SEGY_IBM_BIG) {   // a blank header
+    // Code 1 is IBM as the standard defines it: a big-endian file whose
+    // samples read either way is read so whatever its text header holds.
+    if (h.type == SEGY_IBM_BIG || h.type == SEGY_IEEE_BIG) {
         *basis = SEGY_FORMAT_ASSUMED_IBM;
         return SEGY_IBM_BIG;
     }
@@ -545,6 +553,16 @@ bool trace_header_at(int fh, bool big, const trace_geometry& g, int64_t offset, 
     return interval > 0 && read_exact(fh, raw, 2, offset + L::tr_interval.offset) && segy_u16_in(raw, big) == interval;
 }
 
+// Bytes of zeros from the start to the offset, short of a trace: padding
+// that only the offset tells of.
+bool padding_before(int fh, int64_t start, int64_t at) {
+    constexpr int64_t most = 64 << 10;
+    if (at <= start || at - start > most) return false;
+    std::vector<uint8_t> raw(static_cast<size_t>(at - start));
+    return read_exact(fh, raw.data(), raw.size(), start) &&
+           std::all_of(raw.begin(), raw.end(), [](uint8_t b) { return b == 0; });
+}
+
 // Revision 2's layout fields where they are given: the first trace's byte
 // offset overrides the start the extended textual headers give where it
 // lies past them and a trace header lies there (an offset inside the 3600
@@ -558,10 +576,28 @@ void stated_layout(int fh, const uint8_t* bin, bool big, int revision, trace_geo
     const uint64_t end = static_cast<uint64_t>(g->start + g->room);
     if (offset >= L::first_trace && offset < end && offset != static_cast<uint64_t>(g->start)) {
         const auto at = static_cast<int64_t>(offset);
+        // Where the headers leave count and interval 0, the traces the
+        // offset gives filling the file to its end, as those from the start
+        // do not, show it right.
+        const auto fills = [&](int64_t from) { return (static_cast<int64_t>(end) - from) % g->trace_size() == 0; };
+        const auto interval = static_cast<uint16_t>(host_i16(bin + L::interval.offset));
+        // A header naming a count of its own there, where the start the
+        // extended textual headers give holds none (bytes before trace 1
+        // that only the offset tells of), shows it right too.
+        const auto no_header = [&](int64_t from) {
+            return !trace_header_at(fh, big, *g, from, interval) && !segy_count_tells(segy_count_at(fh, from, big), g->samples);
+        };
+        const int count = segy_count_at(fh, at, big);
+        // The chain of headers from the offset holds where the one from the
+        // start does not (dead traces' zeros stepped over).
+        segy_header_reader chain(fh, segy_trace_layout{big, g->header_bytes(), g->samples, g->bytes,
+                                                       static_cast<int64_t>(end), g->start});
+        const bool header = trace_header_at(fh, big, *g, at, interval) || (count == 0 && fills(at) && !fills(g->start)) ||
+                            (segy_count_tells(count, g->samples) && no_header(g->start)) ||
+                            (!chain.chain_holds(g->start) && (chain.chain_holds(at) || padding_before(fh, g->start, at)));
         const char* why = at < g->start ? "inside the extended textual headers"
-                          : !trace_header_at(fh, big, *g, at, static_cast<uint16_t>(host_i16(bin + L::interval.offset)))
-                              ? "no trace header lies there"
-                                                               : nullptr;
+                          : !header ? "no trace header lies there"
+                                    : nullptr;
         if (why) {
             *note = std::string(L::first_trace_offset.name) + " " + std::to_string(offset) + ": " + why +
                     "; the traces are read from " + std::to_string(g->start);
@@ -570,8 +606,27 @@ void stated_layout(int fh, const uint8_t* bin, bool big, int revision, trace_geo
             g->room = static_cast<int64_t>(end - offset);
         }
     }
+    // Less than a trace past the stated ones is no proof that nothing
+    // follows them: a trace of another length leaves as much, and is found
+    // from where the file ends.
     const uint64_t stated = segy_u64_in(bin + L::trace_count.offset, big);
-    if (stated > 0 && stated <= static_cast<uint64_t>(g->count())) g->room = static_cast<int64_t>(stated) * g->trace_size();
+    if (stated > 0 && stated <= static_cast<uint64_t>(g->count()) &&
+        g->room - static_cast<int64_t>(stated) * g->trace_size() >= g->trace_size())
+        g->room = static_cast<int64_t>(stated) * g->trace_size();
+}
+
+// A stanza of text cards where the last trace would lie (a trailer the
+// binary header does not count: revision 1 writers put them there) is no
+// trace. The note naming it, or empty.
+std::string text_trailer_note(int fh, trace_geometry* g) {
+    if (g->room < g->trace_size() + L::extended_text) return {};
+    std::array<uint8_t, L::extended_text> s{};
+    if (!read_exact(fh, s.data(), s.size(), g->start + g->room - L::extended_text)) return {};
+    // A card or a stanza's name begins it, in ASCII or EBCDIC.
+    const bool begins = s[0] == 'C' || s[0] == '(' || s[0] == 0xC3 || s[0] == 0x4D;
+    if (!begins || !segy_is_text_stanza(s.data(), s.size())) return {};
+    g->room -= L::extended_text;
+    return "a stanza of text after trace " + std::to_string(g->count()) + " is no trace: it is not read";
 }
 
 // A last trace of another length, whose own count ends it where the file's
@@ -661,6 +716,11 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
         const int32_t extended = segy_i32_in(bin.data() + L::ext_samples.offset, h.big);
         if (extended > 0) h.samples = extended;
         if (h.samples == 0) return refuse(fh, path, format_fault(L::ext_samples.name, extended));
+        // A count no reader could hold a trace of is refused here, before
+        // any reader allocates for it.
+        if (extended > L::most_samples)
+            return refuse(fh, path, format_fault(L::ext_samples.name, extended) + ": more than the " +
+                                        std::to_string(L::most_samples) + " samples a trace is read with");
     }
     if (h.samples <= 0) return refuse(fh, path, format_fault(L::samples.name, h.samples));
     segy_extent extent;
@@ -678,6 +738,8 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
     stated_layout(fh, bin.data(), h.big, revision, &g, &note);
     if (const std::string fault = extended_misfit(h, two_byte, g); !fault.empty())
         return refuse(fh, path, "Error reading SEGY format: " + fault);
+    if (const std::string trailer = text_trailer_note(fh, &g); !trailer.empty())
+        note = note.empty() ? trailer : note + "; " + trailer;
     if (const std::string last = last_trace_note(fh, h.big, &g); !last.empty())
         note = note.empty() ? last : note + "; " + last;
     if (const std::string fault = geometry_fault(fh, h, g); !fault.empty())

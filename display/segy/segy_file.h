@@ -68,6 +68,7 @@ inline constexpr field ext_marker{3280, 4, ftype::i32, "marker"};
 inline constexpr int32_t marker_a = -999996;
 inline constexpr int32_t marker_b = -999997;
 inline constexpr int max_samples = 30000;
+inline constexpr int most_samples = 10'000'000;   // the longest trace the readers read
 // Trace header fields the loaders use (offsets inside the 240 bytes).
 inline constexpr field tr_number{0, 4, ftype::i32, "trace sequence number within line"};
 inline constexpr field tr_id{28, 2, ftype::i16, "trace identification code"};
@@ -84,8 +85,8 @@ enum segy_format_basis : int32_t {
     SEGY_FORMAT_STATED = 0,   // the format code alone says it
     SEGY_FORMAT_CARDS = 1,    // code 1, big-endian, EBCDIC cards over samples that show IBM: IBM
     SEGY_FORMAT_SAMPLES = 2,  // code 1: the samples showed IBM or IEEE beyond doubt
-    SEGY_FORMAT_ASSUMED = 3,  // code 1, the samples could not tell, no EBCDIC cards: IEEE assumed
-    SEGY_FORMAT_ASSUMED_IBM = 4,   // code 1, big-endian, a blank text header, no telling samples: IBM assumed
+    SEGY_FORMAT_ASSUMED = 3,  // code 1, little-endian, the samples could not tell: IEEE assumed
+    SEGY_FORMAT_ASSUMED_IBM = 4,   // code 1, big-endian, no EBCDIC cards, no telling samples: IBM assumed
     SEGY_FORMAT_CONTRADICTED = 5,  // code 1, big-endian, EBCDIC cards over samples that show IEEE beyond doubt
     SEGY_FORMAT_CARDS_ASSUMED = 6, // code 1, big-endian, EBCDIC cards over samples that read either way: IBM
 };
@@ -131,8 +132,9 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 // that show IBM or IEEE beyond doubt are read so (words of one band with no
 // values below them, as unnormalised IBM writes them, show neither); where
 // they contradict EBCDIC cards of a big-endian file info->basis says that.
-// Where they cannot tell, EBCDIC cards of a big-endian file mean IBM, a
-// blank header of one IBM assumed, and anything else IEEE assumed, and
+// Where they cannot tell, EBCDIC cards of a big-endian file mean IBM, any
+// other big-endian file is IBM assumed (the code's own meaning, whatever
+// the text header holds), and a little-endian one IEEE assumed, and
 // info->basis says which.
 //
 // Extended textual headers are skipped where the file has them (a revision
@@ -146,9 +148,12 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 // unsigned), the byte offset of the first trace overrides the start the
 // extended textual headers give where it lies past them, before the
 // traces' end, and a trace header naming the binary header's count lies
-// there (any other offset past the 3600 bytes of headers is named in
-// info->note and not followed), and the trace count ends the traces where
-// the file holds that many; an interval of 0 is taken from the first trace
+// there, the chain of headers from it holds where the one from the start
+// does not, or only zeros lie before it (any other offset past the 3600
+// bytes of headers is named in info->note and not followed), and the trace
+// count ends the traces where the file holds that many and a whole trace
+// or more after them; a counted extended textual header that is not there
+// counts none where the file shows trace 1 at 3600 as well; an interval of 0 is taken from the first trace
 // header. A count that cannot be read, a length that does not add up
 // after every counted layout (a file cut inside its last trace still reads
 // its whole traces; a last trace whose own count ends it where the file

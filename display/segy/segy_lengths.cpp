@@ -3,6 +3,7 @@
 
 #include "display/segy/segy_extent.h"
 #include "display/segy/segy_file.h"
+#include "display/segy/segy_text.h"
 #include "platform/sys/file_io.h"
 
 #include <algorithm>
@@ -21,6 +22,10 @@ constexpr int64_t short_trace = 4096;
 constexpr int64_t window_bytes = 256 << 10;
 // The first traces whose headers judge whether the counts are told.
 constexpr int64_t judged_traces = 16;
+// The headers a chain is followed through before it proves nothing.
+constexpr int chain_depth = 8;
+// The dead traces in a row a chain is followed across.
+constexpr int dead_run = 256;
 
 segy_header_marks marks_in(const uint8_t* raw, bool big) {
     const auto field = [&](const layout::field& f) { return segy_i16_in(raw + (f.offset - marks_first), big); };
@@ -47,6 +52,42 @@ segy_header_reader::segy_header_reader(int fh, const segy_trace_layout& t) : fh_
 const segy_trace_layout& segy_header_reader::layout() {
     if (t_.end < 0) t_.end = plat::file_layer().seek(fh_, 0, plat::seek_end);
     return t_;
+}
+
+void segy_header_reader::forget(int64_t end) {
+    t_.end = end;
+    window_.clear();
+    window_at_ = -1;
+    lent_ = nullptr;
+    told_ = -1;
+    learned_ = false;
+    first_ = file_ = {};
+    kept_ = segy_header_marks::all_kept;
+    numbered_ = false;
+}
+
+segy_geometry::segy_geometry(int fh, const segy_trace_layout& t) : headers(fh, t), opened_end(t.end) {
+    if (plat::stamp_file(fh, stamp)) stamp.recent = plat::stamp_is_recent(stamp);
+}
+
+bool segy_geometry::check_unchanged() {
+    plat::file_stamp now;
+    if (!plat::stamp_file(headers.handle(), now)) return false;
+    // A recent stamp may hide a write in the same tick: nothing kept is
+    // trusted until the file has stood still past it.
+    if (now == stamp && !stamp.recent) return true;
+    stamp = now;
+    stamp.recent = plat::stamp_is_recent(now);
+    // The traces end where they did at the open, or where the file now
+    // ends before that; a file that grew holds no traces the open counted.
+    const int64_t end = opened_end < 0 ? now.size : std::min<int64_t>(opened_end, now.size);
+    cut_to = opened_end >= 0 && now.size < opened_end ? now.size : -1;
+    headers.forget(end);
+    known = 0;
+    next = 0;
+    ahead.clear();
+    ahead_at = -1;
+    return true;
 }
 
 void segy_header_reader::lend(const uint8_t* data, int64_t at, int64_t size) {
@@ -95,28 +136,24 @@ bool most_hold(const marks_list& after, Field field, int16_t* value) {
     return false;
 }
 
-// How many of the marks hold the interval and scalars most of them hold.
-size_t agreement(const marks_list& v) {
-    size_t most = 0;
-    for (const segy_header_marks& c : v)
-        most = std::max<size_t>(most, std::count_if(v.begin(), v.end(), [&](const segy_header_marks& m) { return m.same_fields(c); }));
-    return most;
-}
-
 } // namespace
 
-// The first headers after trace 1's: at their places, or (by counts) each
-// where the count of the one before puts it, as a file whose length
-// changes among its first traces lays them out.
-std::vector<segy_header_marks> segy_header_reader::first_headers(bool by_counts) {
+// The first headers after trace 1's, along the chain from trace 1: each
+// where the one before puts it, by its own count where the chain by it
+// holds and the one by the binary header's count does not, else by the
+// binary header's.
+std::vector<segy_header_marks> segy_header_reader::first_headers(std::vector<int64_t>* places) {
     marks_list out;
     int64_t at = t_.place(1);
     segy_header_marks before = first_;
     for (int64_t k = 2; k <= judged_traces && before.read; ++k) {
-        const bool own = by_counts && segy_count_tells(before.count, t_.samples);
+        const int64_t samples_at = at + t_.header_bytes;
+        const bool own = before.count != t_.samples && segy_count_tells(before.count, t_.samples) &&
+                         chain_holds(samples_at + int64_t{before.count} * t_.bytes, &before) &&
+                         !chain_holds(samples_at + int64_t{t_.samples} * t_.bytes);
         at += own ? t_.header_bytes + int64_t{before.count} * t_.bytes : t_.trace_size();
         before = marks(at, true);
-        if (before.read) out.push_back(before);
+        if (before.read) out.push_back(before), places->push_back(at);
     }
     return out;
 }
@@ -126,12 +163,27 @@ void segy_header_reader::learn_marks() {
     learned_ = true;
     first_ = marks(t_.place(1), true);
     file_ = first_;
-    const marks_list placed = first_headers(false), counted = first_headers(true);
-    const marks_list& after = agreement(counted) > agreement(placed) ? counted : placed;
-    // Most of the first headers name the binary header's count: the counts are told.
-    const size_t telling = (first_.count == t_.samples) + static_cast<size_t>(std::count_if(
-                               after.begin(), after.end(), [&](const segy_header_marks& m) { return m.count == t_.samples; }));
-    told_ = first_.read && 2 * telling > after.size() + 1;
+    std::vector<int64_t> places;
+    marks_list chain = first_headers(&places);
+    // The counts are told where a header of the chain names the binary
+    // header's count (one read at a shifted place does so by chance alone),
+    // or the first live header's own count leads along a chain that holds,
+    // or no header after it names a count that says otherwise (dead traces'
+    // zeros say nothing).
+    chain.insert(chain.begin(), first_);
+    places.insert(places.begin(), t_.place(1));
+    const auto names_binary = [&](const segy_header_marks& m) { return m.count == t_.samples; };
+    const auto tells = [&](const segy_header_marks& m) { return segy_count_tells(m.count, t_.samples); };
+    const auto lead = std::find_if(chain.begin(), chain.end(), [](const segy_header_marks& m) { return !m.blank(); });
+    told_ = first_.read && (std::any_of(chain.begin(), chain.end(), names_binary) ||
+                            (lead != chain.end() && tells(*lead) &&
+                             (chain_holds(places[size_t(lead - chain.begin())] + t_.header_bytes + int64_t{lead->count} * t_.bytes, &*lead) ||
+                              std::none_of(lead + 1, chain.end(), tells))));
+    chain.erase(chain.begin());
+    // A dead trace's header of zeros proves nothing about the fields the
+    // file keeps.
+    marks_list after;
+    std::copy_if(chain.begin(), chain.end(), std::back_inserter(after), [](const segy_header_marks& m) { return !m.blank(); });
     if (after.empty()) return;
     using M = segy_header_marks;
     kept_ = 0;
@@ -201,18 +253,62 @@ bool segy_header_reader::fields_tell() {
 
 bool segy_header_reader::fields_at_place(int64_t k) { return k == 1 || like_file(marks(t_.place(k))); }
 
+bool segy_header_reader::chain_holds(int64_t at, const segy_header_marks* own) {
+    const int64_t end = layout().end;
+    const auto like_own = [&](const segy_header_marks& m) { return !own->same_fields({}) && m.same_fields(*own); };
+    bool led = own != nullptr;   // the last step was a count of own's or a header like it
+    for (int counted = 0, dead = 0; counted < chain_depth && dead < dead_run;) {
+        if (at == end) return true;
+        const segy_header_marks m = marks(at, true);
+        // A chain led by such a count into a header the file was cut inside.
+        if (!m.read) return led && at < end;
+        if (m.count == t_.samples) return true;
+        if (m.count != 0 && !segy_count_tells(m.count, t_.samples)) return false;
+        // A whole header like the one the chain began at, whose count runs
+        // past the end: the file was cut inside its last trace (taken so only
+        // for a count's own chain, which then breaks the fixed lengths,
+        // never to confirm them).
+        if (own && m.count != 0 && at + t_.header_bytes + int64_t{m.count} * t_.bytes > end) return like_own(m);
+        // A dead trace's count of 0 proves nothing: stepped over at the
+        // binary header's length.
+        ++(m.count == 0 ? dead : counted);
+        led = own && m.count != 0 && like_own(m);
+        at += m.count == 0 ? t_.trace_size() : t_.header_bytes + int64_t{m.count} * t_.bytes;
+    }
+    return false;
+}
+
+bool segy_header_reader::text_after(int64_t at) {
+    // What the open takes for a trailer of text (a stanza where the traces
+    // end): read without the open, the traces end before it too.
+    std::vector<uint8_t> s(segy_layout::extended_text);
+    if (layout().end - at != segy_layout::extended_text ||
+        plat::file_layer().read_at(fh_, s.data(), s.size(), at) != static_cast<long>(s.size()))
+        return false;
+    const bool begins = s[0] == 'C' || s[0] == '(' || s[0] == 0xC3 || s[0] == 0x4D;
+    return begins && segy_is_text_stanza(s.data(), s.size());
+}
+
+bool segy_header_reader::count_leads(int64_t at, int count) {
+    const segy_header_marks here = marks(at);
+    const int64_t samples_at = at + t_.header_bytes;
+    // A last trace longer than the rest, ending where the file does or
+    // with no whole trace after it either way (the file cut inside the
+    // next), is read as far as the binary count goes (the open says so).
+    const int64_t own_next = samples_at + int64_t{count} * t_.bytes, end = layout().end;
+    if (count > t_.samples &&
+        (own_next == end || text_after(own_next) || (own_next + t_.trace_size() > end && at + 2 * t_.trace_size() > end)))
+        return false;
+    // Where the binary count's chain holds and the own count's does not,
+    // the count is a stray; any other way the trace breaks the chain of
+    // fixed lengths.
+    return !(chain_holds(samples_at + int64_t{t_.samples} * t_.bytes) &&
+             !chain_holds(samples_at + int64_t{count} * t_.bytes, &here));
+}
+
 bool segy_header_reader::length_varies(int64_t at, int count) {
     const segy_header_marks here = marks(at);
-    if (!here.read || count <= 0) return false;
-    const int64_t samples_at = at + t_.header_bytes;
-    // Where the binary count finds the next header, the count is a stray.
-    // Where the headers tell counts, that header names the binary count: a
-    // header read at a shifted place, whose marking fields are 0 as this
-    // file leaves them, names none.
-    const int64_t binary_next = samples_at + int64_t{t_.samples} * t_.bytes;
-    const bool binary_finds = header_at(binary_next, here, true) &&
-                              (binary_next == t_.end || !counts_told() || marks(binary_next).count == t_.samples);
-    return !binary_finds && header_at(samples_at + int64_t{count} * t_.bytes, here, true);
+    return here.read && count > 0 && counts_told() && count_leads(at, count);
 }
 
 bool segy_header_reader::trace_varies(int64_t k) {

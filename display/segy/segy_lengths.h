@@ -1,18 +1,18 @@
 // Traces of varying length against stray counts, and whether the place
-// computed for a trace holds its header. A trace header whose count differs
-// from the binary header's is looked past: where its own count puts the next
-// header a header lies, and none where the binary count does, the traces
-// vary; where the binary count finds the next header the count is a stray
-// and the file reads on (where the headers tell counts, a header found there
-// names the binary header's count: where the fields that mark a header are
-// left 0, bytes of another header read at a shifted place look like one). A
-// place that holds no header like this file's (a length that changed before
-// it moves every header after it) is read only when no trace before it
-// varies. "This file's" headers are those most of its first traces hold:
-// a first trace written apart (another interval or scalar) does not make
-// every other header look out of place. Used at open and by the trace
-// readers, through one geometry per open file (segy_geometry).
+// computed for a trace holds its header. Places are proved by the chain of
+// headers from trace 1, each header's own count leading to the next: a
+// trace header whose count differs from the binary header's is a stray
+// only where the chain by the binary count holds and the one by its own
+// count does not; any other way the traces after it do not lie at their
+// places and are not read. A dead trace's header of zeros proves nothing.
+// A place that holds no header like this file's (a length that changed
+// before it moves every header after it) is read only when no trace before
+// it varies. "This file's" headers are the live ones along the chain from
+// trace 1, never those the fixed places happen to hold. Used at open and by
+// the trace readers, through one geometry per open file (segy_geometry).
 #pragma once
+#include "platform/sys/file_lock.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +39,8 @@ struct segy_header_marks {
     int32_t number = 0;   // trace sequence number within the line
     int16_t interval = 0, elevation_scalar = 0, coordinate_scalar = 0;
     // The same in the fields of kept (a mask of the ..._kept bits).
+    // A dead trace's header of zeros, or none.
+    bool blank() const { return count == 0 && number == 0 && interval == 0 && elevation_scalar == 0 && coordinate_scalar == 0; }
     bool same_fields(const segy_header_marks& o, unsigned kept = all_kept) const {
         return (!(kept & interval_kept) || interval == o.interval) &&
                (!(kept & elevation_kept) || elevation_scalar == o.elevation_scalar) &&
@@ -64,6 +66,9 @@ public:
     // Bytes of the file from offset at that the caller holds, used in place
     // of reading them while they stay lent.
     void lend(const uint8_t* data, int64_t at, int64_t size);
+    // Forgets every header read and all that was learned from them, the
+    // traces now ending at end (another program changed the file).
+    void forget(int64_t end);
 
     // Whether this file's trace headers tell each trace's count: most of
     // the first traces' headers name the binary header's count.
@@ -96,9 +101,22 @@ public:
     // those fields as this file's headers do.
     bool fields_tell();
     bool fields_at_place(int64_t k);
-    // Whether the trace whose header lies at the offset, naming count
-    // samples (another count than the binary header's), begins traces of
-    // varying length.
+    // The chain of headers from the offset holds: within a few headers,
+    // each where the one before puts it by its own count (a dead trace's
+    // count of 0 by the binary header's), one names the binary header's
+    // count, or the chain ends where the traces end.
+    // Own: the header whose own count the chain follows; a whole header
+    // like it whose trace the file was cut inside ends that chain as well.
+    bool chain_holds(int64_t at, const segy_header_marks* own = nullptr);
+    // The trace whose header lies at the offset, naming count samples
+    // (another than the binary header's), breaks the chain of fixed
+    // lengths: unless the binary count's chain holds and the own count's
+    // does not (a stray count), the traces do not lie at their places.
+    bool count_leads(int64_t at, int count);
+    // From the offset to the end lies a stanza of text cards and nothing else.
+    bool text_after(int64_t at);
+    // Whether that trace begins traces of varying length: the file's
+    // headers tell counts and the count leads.
     bool length_varies(int64_t at, int count);
     // The trace k (counted from 1) varies: its header names another count
     // and length_varies holds.
@@ -119,7 +137,7 @@ private:
     // A header at the offset with the same fields as before; its count
     // not yet looked at.
     bool fields_at(int64_t offset, const segy_header_marks& before, segy_header_marks* found);
-    std::vector<segy_header_marks> first_headers(bool by_counts);
+    std::vector<segy_header_marks> first_headers(std::vector<int64_t>* places);
     void learn_marks();
 };
 
@@ -130,8 +148,19 @@ private:
 // the traces are known to begin no traces of varying length. Used by one
 // thread at a time, as the handle it reads through.
 struct segy_geometry {
-    segy_geometry(int fh, const segy_trace_layout& t) : headers(fh, t) {}
+    segy_geometry(int fh, const segy_trace_layout& t);
     segy_header_reader headers;
+    // The file as the geometry learned it (its size and change time), and
+    // where its traces ended then: a file another program wrote or cut
+    // since is learned again before anything is served from what was read.
+    plat::file_stamp stamp;
+    int64_t opened_end = -1;
+    // The file's size where it was cut below the traces' end since it was
+    // opened; -1 otherwise.
+    int64_t cut_to = -1;
+    // Looks at the file (one fstat): where it changed, forgets what was read
+    // and learned of it. False where it can no longer be looked at.
+    bool check_unchanged();
     int64_t known = 0;    // traces 1 .. known begin no traces of varying length
     // The trace after the last read, and the bytes read ahead of a read
     // that followed the one before it (from ahead_at; -1: none).

@@ -33,6 +33,11 @@ int64_t first_other_length(segy_geometry& g, int64_t k) {
     return earlier > 0 ? earlier : k;
 }
 
+// A dead trace's header of zeros, which tells nothing of where it lies.
+bool zero_header(const uint8_t* header) {
+    return std::all_of(header, header + segy_layout::trace_header, [](uint8_t b) { return b == 0; });
+}
+
 // Trace k (from 1), whose header the read buffer holds, is read where it
 // lies at its place, or no trace before it varies; and when it begins no
 // traces of varying length itself. The trace to name in a refusal, or 0.
@@ -54,7 +59,7 @@ int64_t refusal_at(segy_geometry& g, const uint8_t* header, int64_t k) {
         }
         // Counts that tell nothing find no trace of another length: the
         // fields the file keeps tell that its place holds no header.
-        if (k > 1 && !r.counts_told() && r.fields_tell() && !r.like_file(m))
+        if (k > 1 && !r.counts_told() && r.fields_tell() && !r.like_file(m) && !zero_header(header))
             return -(segy_first_without_fields(r, k) - 1);
         if (g.known < k - 1 && !r.in_place(k)) g.known = k - 1;
     }
@@ -67,6 +72,15 @@ void refuse(segy_header_reader& r, int64_t k) {
     const int count = k > 0 ? r.marks(r.layout().place(k)).count : 0;
     const std::string text =
         k > 0 ? segy_varying_text(k, count, r.layout().samples) : segy_shifted_text(-k, r.layout().samples);
+    err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces:", text.c_str());
+}
+
+// A read past the end of a file cut since it was opened, naming the cut.
+void refuse_cut(segy_geometry& g, int64_t last) {
+    const segy_trace_layout& t = g.headers.layout();
+    const int64_t whole = t.end > t.start ? (t.end - t.start) / t.trace_size() : 0;
+    const std::string text = "the file was cut to " + std::to_string(g.cut_to) + " bytes after it was opened, which hold " +
+                             std::to_string(whole) + " whole traces; trace " + std::to_string(last) + " is gone";
     err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces:", text.c_str());
 }
 
@@ -133,9 +147,19 @@ const uint8_t* trace_bytes(segy_geometry& g, std::vector<uint8_t>& buffer, int64
 int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t type, int32_t swap, float* out,
                      uint8_t* headers) {
     segy_header_reader& r = g.headers;
-    const segy_trace_layout& layout = r.layout();
-    if (first < 1 || count < 0 || layout.bytes != segy_bytes_per_sample(type) || !out) {
+    if (first < 1 || count < 0 || r.layout().bytes != segy_bytes_per_sample(type) || !out) {
         err_set("segy_read_traces", ERR_ARGUMENT, nullptr, nullptr);
+        return -1;
+    }
+    // Nothing is served from what earlier reads kept of a file that has
+    // changed since.
+    if (!g.check_unchanged()) {
+        err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces:", "the file can no longer be looked at");
+        return -1;
+    }
+    const segy_trace_layout& layout = r.layout();
+    if (count > 0 && g.cut_to >= 0 && layout.place(first + count - 1) + layout.trace_size() > layout.end) {
+        refuse_cut(g, first + count - 1);
         return -1;
     }
     const int64_t header_size = layout.header_bytes;

@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -184,6 +185,25 @@ bool identify_file(int fh, file_identity& out) {
     out.device = st.st_dev;
     out.inode = st.st_ino;
     return true;
+}
+
+bool stamp_file(int fh, file_stamp& out) {
+    struct stat st;
+    if (::fstat(fh, &st) != 0) return false;
+    out.size = st.st_size;
+    out.seconds = st.st_ctim.tv_sec;
+    out.nanoseconds = st.st_ctim.tv_nsec;
+    out.recent = false;
+    return true;
+}
+
+bool stamp_is_recent(const file_stamp& stamp) {
+    // Well past the file system's tick (a few milliseconds at most).
+    constexpr long long settled_ns = 20'000'000;
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const long long since = (now.tv_sec - stamp.seconds) * 1'000'000'000LL + (now.tv_nsec - stamp.nanoseconds);
+    return since < settled_ns;
 }
 
 bool stamp_folder(std::string_view folder, folder_stamp& out) {

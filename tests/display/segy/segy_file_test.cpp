@@ -7,6 +7,7 @@
 #include "store/base/errors.h"
 #include "store/records/byte_order.h"
 
+#include "tests/display/segy/segy_open_support.h"
 #include "tests/display/segy/segy_test_support.h"
 #include "tests/support/scratch.h"
 
@@ -63,7 +64,9 @@ TEST_F(SegyFile, FormatCodesGiveTypesInBothByteOrders) {
         int bytes;
         int type, swap;
     } cases[] = {
-        {1, true, false, 4, 0, 1},  {1, true, true, 4, 1, 1},   {1, false, true, 4, 2, 0},
+        // Code 1 over samples that cannot tell (zeros): IBM where the file
+        // is big-endian, whatever its cards, IEEE where it is little.
+        {1, true, false, 4, 0, 1},  {1, true, true, 4, 0, 1},   {1, false, true, 4, 2, 0},
         {5, true, false, 4, 1, 1},  {5, false, false, 4, 2, 0}, {2, true, false, 4, 3, 1},
         {2, true, true, 4, 4, 1},   {2, false, true, 4, 5, 0},  {3, true, false, 2, 6, 1},
         {3, true, true, 2, 7, 1},   {3, false, true, 2, 8, 0},  {0, true, false, 1, 9, 1},
@@ -251,7 +254,7 @@ TEST_F(SegyFile, ABigEndianHostReadsTheCodesTheOtherWay) {
         int16_t format;
         bool big, ascii;
         int bytes, type;
-    } cases[] = {{1, true, false, 4, 0}, {1, true, true, 4, 1}, {5, true, false, 4, 1}, {1, false, true, 4, 2},
+    } cases[] = {{1, true, false, 4, 0}, {1, true, true, 4, 0}, {5, true, false, 4, 1}, {1, false, true, 4, 2},
                  {2, false, true, 4, 5}, {3, false, true, 2, 8}};
     for (const auto& c : cases) {
         file_spec f;
@@ -264,6 +267,33 @@ TEST_F(SegyFile, ABigEndianHostReadsTheCodesTheOtherWay) {
         EXPECT_EQ(o.swap, c.big ? 0 : 1) << c.format;
         EXPECT_EQ(o.samples, 50) << c.format;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Revision 2's extended count of more samples a trace than any reader
+// holds is refused at open, named, before a reader allocates for it.
+TEST(SegyFileCounts, AnExtendedCountNoReaderHoldsIsRefusedAtOpenNamingIt) {
+    byte_order_detect();
+    fwtest::temp_settings_root root;
+    segytest::show_report_texts(root);
+    segytest::shown_boxes boxes;
+    fwtest::scratch_dir dir;
+    segytest::file_spec f;
+    f.traces = 2;
+    std::string s = segytest::make_file(f);
+    s[3500] = 2;   // revision 2.0
+    segytest::put32(s, 3200 + 68, 200'000'000, true);
+    const std::string path = dir.file("huge.sgy");
+    fwtest::write_bytes(path, s);
+    const segytest::opened_file o = segytest::open_segy(path);
+    EXPECT_EQ(o.fh, SEGY_NO_HANDLE);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("extended samples per trace 200000000: more than the 10000000 samples a trace is read with"),
+              std::string::npos)
+        << boxes[0];
 }
 
 } // namespace

@@ -75,16 +75,17 @@ TEST_F(SegyKinds, EveryTextHeaderOverEverySampleKindReadsAsTheRuleSays) {
         // EBCDIC cards: IBM unless the samples decide IEEE, then the user is
         // told; where the samples read either way, that the cards decided.
         {"ebcdic", {ieee, ibm, ibm, ibm, ibm, ieee}, {contradicted, cards, by_cards, cards, by_cards, contradicted}},
-        {"ascii", {ieee, ibm, ieee, ibm, ieee, ieee}, {samples, samples, assumed, samples, assumed, samples}},
-        // ASCII free text and lines without a "C" are ASCII, and so are cards
-        // of UTF-8 letters beyond ASCII, whole or cut inside a letter where
-        // a card ends (and begins).
-        {"free", {ieee, ibm, ieee, ibm, ieee, ieee}, {samples, samples, assumed, samples, assumed, samples}},
-        {"free_spaces", {ieee, ibm, ieee, ibm, ieee, ieee}, {samples, samples, assumed, samples, assumed, samples}},
-        {"lines", {ieee, ibm, ieee, ibm, ieee, ieee}, {samples, samples, assumed, samples, assumed, samples}},
-        {"cyrillic", {ieee, ibm, ieee, ibm, ieee, ieee}, {samples, samples, assumed, samples, assumed, samples}},
-        {"cyrillic_cut", {ieee, ibm, ieee, ibm, ieee, ieee}, {samples, samples, assumed, samples, assumed, samples}},
-        {"cyrillic_run_on", {ieee, ibm, ieee, ibm, ieee, ieee}, {samples, samples, assumed, samples, assumed, samples}},
+        // Any other header: code 1 means IBM where the samples cannot tell,
+        // the user told. ASCII free text and lines without a "C" are ASCII,
+        // and so are cards of UTF-8 letters beyond ASCII, whole or cut inside
+        // a letter where a card ends (and begins).
+        {"ascii", {ieee, ibm, ibm, ibm, ibm, ieee}, {samples, samples, assumed_ibm, samples, assumed_ibm, samples}},
+        {"free", {ieee, ibm, ibm, ibm, ibm, ieee}, {samples, samples, assumed_ibm, samples, assumed_ibm, samples}},
+        {"free_spaces", {ieee, ibm, ibm, ibm, ibm, ieee}, {samples, samples, assumed_ibm, samples, assumed_ibm, samples}},
+        {"lines", {ieee, ibm, ibm, ibm, ibm, ieee}, {samples, samples, assumed_ibm, samples, assumed_ibm, samples}},
+        {"cyrillic", {ieee, ibm, ibm, ibm, ibm, ieee}, {samples, samples, assumed_ibm, samples, assumed_ibm, samples}},
+        {"cyrillic_cut", {ieee, ibm, ibm, ibm, ibm, ieee}, {samples, samples, assumed_ibm, samples, assumed_ibm, samples}},
+        {"cyrillic_run_on", {ieee, ibm, ibm, ibm, ibm, ieee}, {samples, samples, assumed_ibm, samples, assumed_ibm, samples}},
         // A blank header: IBM assumed where the samples cannot tell.
         {"nul", {ieee, ibm, ibm, ibm, ibm, ieee}, {samples, samples, assumed_ibm, samples, assumed_ibm, samples}},
         {"spaces", {ieee, ibm, ibm, ibm, ibm, ieee}, {samples, samples, assumed_ibm, samples, assumed_ibm, samples}},

@@ -103,6 +103,7 @@ std::vector<float> read_all(const opened& f, int32_t type) {
 TEST_F(SegyShapes, FormatCodeOneFollowsSamplesThatDecideElseTheCards) {
     constexpr int ibm = SEGY_IBM_BIG, ieee = SEGY_IEEE_BIG;
     constexpr auto cards = SEGY_FORMAT_CARDS, samples = SEGY_FORMAT_SAMPLES, assumed = SEGY_FORMAT_ASSUMED,
+                   assumed_ibm = SEGY_FORMAT_ASSUMED_IBM,
                    contradicted = SEGY_FORMAT_CONTRADICTED, by_cards = SEGY_FORMAT_CARDS_ASSUMED;
     // Each file read equal to segyio in its true format once that is chosen.
     const struct {
@@ -110,10 +111,12 @@ TEST_F(SegyShapes, FormatCodeOneFollowsSamplesThatDecideElseTheCards) {
         int truth, read_as;
         segy_format_basis basis;
     } cases[] = {
-        // Narrow positive IEEE ranges touch no band from both sides: no evidence.
-        {"velocity_ieee_ascii_big", ieee, ieee, assumed},      {"velocity_ieee_ascii_little", ieee, ieee, assumed},
-        {"density_ieee_ascii_big", ieee, ieee, assumed},       {"density_ieee_ascii_little", ieee, ieee, assumed},
-        {"vpvs_ieee_ascii_big", ieee, ieee, assumed},          {"vpvs_ieee_ascii_little", ieee, ieee, assumed},
+        // Narrow positive IEEE ranges touch no band from both sides: no
+        // evidence; big-endian code 1 is then IBM as the code says, the user
+        // told.
+        {"velocity_ieee_ascii_big", ieee, ibm, assumed_ibm},      {"velocity_ieee_ascii_little", ieee, ieee, assumed},
+        {"density_ieee_ascii_big", ieee, ibm, assumed_ibm},       {"density_ieee_ascii_little", ieee, ieee, assumed},
+        {"vpvs_ieee_ascii_big", ieee, ibm, assumed_ibm},          {"vpvs_ieee_ascii_little", ieee, ieee, assumed},
         // The card rule of big-endian files where the samples cannot tell,
         // and samples that decide over the cards, the user told either way;
         // little-endian code 1 is IEEE as a rule.
@@ -126,11 +129,12 @@ TEST_F(SegyShapes, FormatCodeOneFollowsSamplesThatDecideElseTheCards) {
         // Dirty zeros are zeros: no evidence either way.
         {"dirty_zeros_ibm_ebcdic_big", ibm, ibm, cards},       {"dirty_zeros_ibm_ebcdic_little", ibm, ibm, samples},
         {"dirty_zeros_ibm_ascii_big", ibm, ibm, samples},      {"dirty_zeros_ibm_ascii_little", ibm, ibm, samples},
-        // Too few levels or values to tell: IEEE assumed, the user told.
-        {"quantised_ibm_ascii_big", ibm, ieee, assumed},       {"quantised_ibm_ascii_little", ibm, ieee, assumed},
-        {"spikes_ibm_ascii_big", ibm, ieee, assumed},          {"spikes_ibm_ascii_little", ibm, ieee, assumed},
-        {"wavelet_ibm_ascii_big", ibm, ieee, assumed},         {"wavelet_ibm_ascii_little", ibm, ieee, assumed},
-        {"map_ibm_ascii_big", ibm, ieee, assumed},             {"map_ibm_ascii_little", ibm, ieee, assumed},
+        // Too few levels or values to tell: IBM as the code says where the
+        // file is big-endian, IEEE assumed where it is little, the user told.
+        {"quantised_ibm_ascii_big", ibm, ibm, assumed_ibm},       {"quantised_ibm_ascii_little", ibm, ieee, assumed},
+        {"spikes_ibm_ascii_big", ibm, ibm, assumed_ibm},          {"spikes_ibm_ascii_little", ibm, ieee, assumed},
+        {"wavelet_ibm_ascii_big", ibm, ibm, assumed_ibm},         {"wavelet_ibm_ascii_little", ibm, ieee, assumed},
+        {"map_ibm_ascii_big", ibm, ibm, assumed_ibm},             {"map_ibm_ascii_little", ibm, ieee, assumed},
         // The same under EBCDIC cards: the card rule, where the file is
         // big-endian, the user told where the samples cannot tell.
         {"dead_first_ibm_ebcdic_big", ibm, ibm, cards},        {"dead_first_ibm_ebcdic_little", ibm, ibm, samples},
@@ -146,7 +150,7 @@ TEST_F(SegyShapes, FormatCodeOneFollowsSamplesThatDecideElseTheCards) {
         EXPECT_EQ(f.type == SEGY_IBM_BIG ? ibm : ieee, c.read_as) << c.name;
         EXPECT_EQ(f.at.basis, c.basis) << c.name;
         EXPECT_EQ(std::string(segy_format_note(f.at.basis)).empty(),
-                  c.basis != assumed && c.basis != contradicted && c.basis != by_cards)
+                  c.basis != assumed && c.basis != assumed_ibm && c.basis != contradicted && c.basis != by_cards)
             << c.name;
         const std::vector<float> ours = read_all(f, segy_apply_float_choice(f.type, f.swap, c.truth));
         plat::file_layer().close(f.fh);

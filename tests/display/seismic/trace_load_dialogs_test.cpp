@@ -288,10 +288,10 @@ TEST_F(TraceLoadDialogs, AFieldNotReadAsWrittenIsToldWhenTheDialogOpens) {
 }
 
 TEST_F(TraceLoadDialogs, AnAssumedFormatIsShownWithHowToChangeItAndIbmChosenReadsTheFile) {
-    // IBM quantised to a few levels under ASCII cards: the samples cannot
-    // tell, so IEEE is assumed and the dialog says so.
+    // IBM quantised to a few levels in a little-endian file: the samples
+    // cannot tell, so IEEE is assumed and the dialog says so.
     std::string format;
-    const int rc = load(file("quantised_ibm_ascii_big"), [&](driver& d) {
+    const int rc = load(file("quantised_ibm_ascii_little"), [&](driver& d) {
         format = d.text(RT_FORMAT);
         EXPECT_TRUE(d.checked(RT_IEEE));
         keep_dialog_png(d.save_png("read-trace-assumed"));
