@@ -256,6 +256,13 @@ line_lead skip_lead(const unsigned char* in, size_t i, size_t size) {
     bool filled = false; // more than blanks since the start or the last TAB
     bool marks = false;  // a run of marks since the last blank or TAB
     while (i < size) {
+        if (in[i] == ' ') { // the common lead, at once
+            lead.word_cells += marks;
+            marks = false;
+            lead.dropped = 0;
+            ++i;
+            continue;
+        }
         size_t length = 1;
         const char32_t c = char_at(in, i, size, length);
         const uint8_t k = c <= 0x7F ? byte_kinds[c] : uint8_t(b_drop);
@@ -287,6 +294,11 @@ line_lead skip_lead(const unsigned char* in, size_t i, size_t size) {
 // the rest close its cells.
 class lead_cells {
   public:
+    // Whether a line with this lead changes nothing: it has no TAB and no
+    // cell, and no line before it had either.
+    bool idle(const line_lead& lead) const {
+        return (lead.tabs | lead.word_cells | indent_) == 0 && waiting_.empty();
+    }
     // A line whose text follows its lead.
     void add(std::vector<text_drop>& cells, size_t line, const line_lead& lead) {
         if (lead.tab_cells() > 0) {
@@ -313,6 +325,7 @@ class lead_cells {
         size_t indent; // the TABs of its own indent
     };
     void settle(std::vector<text_drop>& cells, size_t indent) {
+        if (waiting_.empty()) return;
         for (const waiting& w : waiting_) {
             const size_t more = std::min(w.count, indent > w.indent ? indent - w.indent : 0);
             for (size_t k = 0; k < more; ++k)
@@ -373,21 +386,20 @@ size_t plain_run(const unsigned char* in, size_t i, size_t size) {
     return i - from;
 }
 
-// A run of marks a line's cutter met right after a blank: a field of its
-// own when a blank, TAB or the line's end follows it, else part of the text
-// it touches.
-struct word_cell {
-    static constexpr size_t none = SIZE_MAX;
-    size_t at = none;         // the column where the run began
-    bool after_blank = false; // the last thing cut was a blank, TAB or space
-    void open(size_t column) {
-        if (at == none) at = column;
+// Whether the characters the reader drops from i on end where a field
+// would: at a blank, TAB, form feed, line end, space above ASCII or the
+// end of the bytes, rather than at text they touch.
+bool ends_alone(const unsigned char* in, size_t i, size_t size) {
+    while (i < size) {
+        size_t length = 1;
+        const char32_t c = char_at(in, i, size, length);
+        if (c <= 0x7F && byte_kinds[c] != b_drop) return byte_kinds[c] != b_keep;
+        if (!reader_drops(c)) return false;
+        if (dropped_space(c)) return true;
+        i += length;
     }
-    void close(std::vector<text_drop>& cells, size_t line, bool alone) {
-        if (at != none && alone) mark_drop(cells, line, at);
-        at = none;
-    }
-};
+    return true;
+}
 
 // Cuts the bytes into lines, one pass. A CR ends a line, and so does an LF
 // that does not directly follow a CR (CR LF is one line end). A CR that is
@@ -404,7 +416,7 @@ struct word_cell {
 // characters the reader drops (every space, the marks that take no room,
 // control bytes, bytes that are no character) leaves the place of the empty
 // cell they hold in `cells`, at the start of its four blanks; so does a run
-// of marks alone between blanks (word_cell), where it began, and the cells
+// of marks alone between blanks (ends_alone), where it began, and the cells
 // of a line's lead (skip_lead, lead_cells), at the line's start.
 void cut_lines(const unsigned char* in, size_t size, char* out_base,
                plat::large_vector<size_t>& offsets, uint32_t& longest,
@@ -431,22 +443,16 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
         i = lead.end;
         if (lead.dropped && i < size && byte_kinds[in[i]] == b_keep)
             mark_drop(drops, offsets.size() - 1, 0, lead.dropped);
-        if (i < size && (in[i] > 0x7F || byte_kinds[in[i]] == b_keep))
+        if (!leads.idle(lead) && i < size && (in[i] > 0x7F || byte_kinds[in[i]] == b_keep))
             leads.add(cells, offsets.size() - 1, lead);
         uint32_t count = 0;
         uint8_t k = b_drop;
         // Whether all since the line's last TAB is blanks or characters the
         // reader drops: an empty cell so far.
         bool blank_cell = false;
-        // Where a run of marks (dropped characters that are no space) began
-        // right after a blank outside such a cell: alone up to the next
-        // blank, TAB or line end, it is an empty field of its own.
-        word_cell word;
         auto column = [&] { return size_t(out - out_base) - offsets.back(); };
         while (i < size) {
             if (const size_t run = plain_run(in, i, size)) {
-                word.close(cells, offsets.size() - 1, in[i] == ' ');
-                word.after_blank = in[i + run - 1] == ' ';
                 blank_cell = blank_cell && std::all_of(in + i, in + i + run,
                                                         [](unsigned char b) { return b == ' '; });
                 // Where the output is the input and nothing has moved yet,
@@ -466,14 +472,12 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
                 blank_cell = blank_cell && drop;
                 if (drop) {
                     mark_drop(drops, offsets.size() - 1, column(), wide);
-                    if (dropped_space(wide))
-                        word.close(cells, offsets.size() - 1, true);
-                    else if (word.after_blank && !blank_cell)
-                        word.open(column());
-                    word.after_blank = dropped_space(wide);
+                    // Marks alone between blanks (outside a TAB cell of
+                    // nothing else): an empty cell where they began.
+                    if (!blank_cell && !dropped_space(wide) && column() > 0 && out[-1] == ' ' &&
+                        ends_alone(in, i + length, size))
+                        mark_drop(cells, offsets.size() - 1, column());
                 } else {
-                    word.close(cells, offsets.size() - 1, false);
-                    word.after_blank = false;
                     // Valid UTF-8 is written back as it stood.
                     if (wide_kind_of(wide) == wide_kind::dash)
                         *out++ = '-';
@@ -484,8 +488,6 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
                 i += length;
                 continue;
             }
-            word.close(cells, offsets.size() - 1, k != b_keep);
-            word.after_blank = k == b_blank || k == b_tab;
             if (k == b_blank) {
                 *out++ = ' ';
                 ++count;
@@ -508,7 +510,6 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
             }
             ++i;
         }
-        word.close(cells, offsets.size() - 1, true);
         if (i == size) {
             if (last_accepted >= 0) end_line(count);
             break;
