@@ -263,13 +263,14 @@ char32_t unseen_character(std::string_view value) {
     return 0;
 }
 
-std::string dropped_note(long line, std::string_view value, char32_t dropped, const char* tag) {
+// The report line naming a character `c` of a field, and why it spoils the
+// field's number.
+std::string character_note(long line, std::string_view value, char32_t c, const char* why,
+                           const char* tag) {
     const std::string shown = quoted_value(value);
     char note[320];
-    std::snprintf(note, sizeof note,
-                  "%s Line %ld holds \"%s\" with %s (%s) against it, which the preview does "
-                  "not show: a number may not touch it; remove it\n",
-                  tag, line, shown.c_str(), dropped_name(dropped), character_code(dropped).c_str());
+    std::snprintf(note, sizeof note, "%s Line %ld holds \"%s\" with %s (%s) %s\n", tag, line,
+                  shown.c_str(), dropped_name(c), character_code(c).c_str(), why);
     return note;
 }
 
@@ -277,16 +278,17 @@ std::string dropped_note(long line, std::string_view value, char32_t dropped, co
 
 std::string field_note(const text_store& text, long line, std::string_view value,
                        char32_t dropped, const char* tag) {
-    if (dropped) return dropped_note(line, value, dropped, tag);
-    const char32_t unseen = unseen_character(value);
-    if (unseen == 0) return decimal_comma_note(text, line, tag);
-    const std::string shown = quoted_value(value);
-    char note[320];
-    std::snprintf(note, sizeof note,
-                  "%s Line %ld holds \"%s\" with %s (%s) in it, which the preview does not "
-                  "show as such: no number holds it; remove it\n",
-                  tag, line, shown.c_str(), dropped_name(unseen), character_code(unseen).c_str());
-    return note;
+    if (dropped)
+        return character_note(line, value, dropped,
+                              "against it, which the preview does not show: a number may not "
+                              "touch it; remove it",
+                              tag);
+    if (const char32_t unseen = unseen_character(value))
+        return character_note(line, value, unseen,
+                              "in it, which the preview does not show as such: no number holds "
+                              "it; remove it",
+                              tag);
+    return decimal_comma_note(text, line, tag);
 }
 
 int count_top_duplicates(const tops_set& tops, size_t index) {
