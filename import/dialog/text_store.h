@@ -9,16 +9,17 @@
 //   the letters outside ASCII as UTF-8 (valid UTF-8 as the file wrote it,
 //   any other byte above 0x7F read as Windows-1252), no leading blanks, each
 //   TAB of the file expanded to four blanks and each form feed read as a
-//   blank. Every space above ASCII, the marks that take no room (the
-//   zero-width space and joiners, the word joiner, the byte-order mark, the
-//   soft hyphen, the direction marks), the control bytes other than TAB,
-//   form feed and the line ends, and the bytes that are no character are
-//   dropped. A cell is empty when it holds nothing but blanks and such
+//   blank. Every space above ASCII, the marks that take no room (Unicode's
+//   default-ignorable and format characters: the zero-width space and
+//   joiners, the word joiner, the byte-order mark, the soft hyphen, the
+//   direction marks and isolates, variation selectors, tags, fillers), the
+//   control bytes other than TAB, form feed, 0x14..0x1F and the line ends,
+//   and the bytes that are no character are dropped. A cell is empty when it holds nothing but blanks and such
 //   characters: where two TABs hold one between a line's fields, or a TAB
 //   ends one before a line's text, the store remembers the place of the
 //   empty cell (see empty_cells). A lead of blanks and TABs alone is an
-//   indent, and so is a lead whose TAB closes a cell of dropped characters
-//   where the nearest other lines of text are indented by a TAB. A run of
+//   indent, and so are as many TABs of a lead that closes cells of dropped
+//   characters as the nearest other lines of text around it lead with. A run of
 //   dropped characters that are no space, alone between blanks (or after a
 //   blank and before a TAB or the line's end, or at the line's start before
 //   a blank), is an empty cell of its own too, as a reader that splits at
