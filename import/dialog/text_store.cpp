@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -84,14 +85,16 @@ void show_memory_fault(const char* routine, const char* text) {
     err_show_clear(routine, ERR_MEMORY, text, nullptr);
 }
 
-// True when all eight bytes of a word lie in 0x20..0x7E, the bytes that are
-// copied as they stand.
-bool all_plain(uint64_t x) {
+// The bytes of a word outside 0x20..0x7E, the bytes that are copied as they
+// stand: the high bit of each such byte is set, none when all eight lie
+// there. A borrow or carry may also mark bytes after the first one marked,
+// never before it, so the lowest mark is the first such byte.
+uint64_t not_plain(uint64_t x) {
     constexpr uint64_t ones = 0x0101010101010101ull;
     constexpr uint64_t highs = 0x8080808080808080ull;
     uint64_t below = (x - ones * 0x20) & ~x & highs;
     uint64_t above = ((x + ones * (0x7F - 0x7E)) | x) & highs;
-    return (below | above) == 0;
+    return below | above;
 }
 
 // Windows-1252 characters of the bytes 0x80..0x9F; 0 where the code page
@@ -375,12 +378,17 @@ void count_ends_and_tabs(const char* text, size_t size, size_t& ends, size_t& ta
 }
 
 // How many bytes from i on are copied as they stand (0x20..0x7E), eight at
-// a time where they can be.
+// a time where they can be; the word that ends the run tells where.
 size_t plain_run(const unsigned char* in, size_t i, size_t size) {
     const size_t from = i;
-    uint64_t word;
-    while (i + 8 <= size && (std::memcpy(&word, in + i, 8), all_plain(word)))
-        i += 8;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        const uint64_t marked = not_plain(word);
+        if (marked == 0) continue;
+        if constexpr (text_scan::swar_ok) return i + size_t(std::countr_zero(marked)) / 8 - from;
+        break;
+    }
     while (i < size && in[i] >= 0x20 && in[i] <= 0x7E)
         ++i;
     return i - from;
