@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -84,14 +85,16 @@ void show_memory_fault(const char* routine, const char* text) {
     err_show_clear(routine, ERR_MEMORY, text, nullptr);
 }
 
-// True when all eight bytes of a word lie in 0x20..0x7E, the bytes that are
-// copied as they stand.
-bool all_plain(uint64_t x) {
+// The bytes of a word outside 0x20..0x7E, the bytes that are copied as they
+// stand: the high bit of each such byte is set, none when all eight lie
+// there. A borrow or carry may also mark bytes after the first one marked,
+// never before it, so the lowest mark is the first such byte.
+uint64_t not_plain(uint64_t x) {
     constexpr uint64_t ones = 0x0101010101010101ull;
     constexpr uint64_t highs = 0x8080808080808080ull;
     uint64_t below = (x - ones * 0x20) & ~x & highs;
     uint64_t above = ((x + ones * (0x7F - 0x7E)) | x) & highs;
-    return (below | above) == 0;
+    return below | above;
 }
 
 // Windows-1252 characters of the bytes 0x80..0x9F; 0 where the code page
@@ -117,18 +120,30 @@ enum class wide_kind {
     text,  // stored as its UTF-8 bytes
 };
 
+// The characters that take no room: Unicode's default-ignorable code points
+// and its format characters (the prepended concatenation marks aside, which
+// are drawn), with the specials U+FFF0..U+FFFF.
+bool takes_no_room(char32_t c) {
+    return c == 0xAD || c == 0x34F || c == 0x61C || c == 0x115F || c == 0x1160 || c == 0x17B4 ||
+           c == 0x17B5 || (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0x3164 ||
+           (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFFF) ||
+           (c >= 0x13430 && c <= 0x1343F) || (c >= 0x1BCA0 && c <= 0x1BCA3) ||
+           (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
 // Dashes of word processors, PDF text and report tables: a minus sign
 // before a number, a lone dash for "no value", a dash inside a name. Each is
 // stored as an ASCII '-', so that it stays what it was: the sign of a
 // number, a field of its own, a letter of a name. No-break and other
-// spaces, soft hyphens and marks that take no room are dropped as any other
-// byte a line cannot hold is, so that "1<no-break space>500" stays no number.
+// spaces, the C1 controls and the characters that take no room are dropped
+// as any other byte a line cannot hold is, so that "1<no-break space>500"
+// stays no number.
 wide_kind wide_kind_of(char32_t c) {
     if ((c >= 0x2010 && c <= 0x2014) || c == 0x2212 || c == 0xFE63 || c == 0xFF0D)
         return wide_kind::dash;
-    if (c == 0 || c <= 0xA0 || c == 0xAD || c == 0x1680 || (c >= 0x2000 && c <= 0x200F) ||
-        (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0x3000 ||
-        c == 0xFEFF || (c >= 0xFFF0 && c <= 0xFFFF))
+    if (c <= 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+        c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || takes_no_room(c))
         return wide_kind::blank;
     return wide_kind::text;
 }
@@ -214,30 +229,59 @@ void mark_drop(std::vector<text_drop>& drops, size_t line, size_t column, char32
     drops.push_back(mark);
 }
 
+// Whether a character the reader drops parts words as a blank does: a
+// white space of Unicode other than those the cutter reads itself. Every other one it drops (a mark that takes no room, a
+// control byte, a byte that is no character) alone between blanks is a
+// field of its own, empty, as a reader that splits at white space finds it.
+bool dropped_space(char32_t c) {
+    return c == 0x0B || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
 // What stands before a line's text: blanks, TABs and characters the reader
 // drops, all removed. A TAB there is an indent, unless something other than
 // blanks stands between it and the line's start (or the TAB before it), or
-// such a cell came before it: then it closes a cell the file wrote, empty.
+// such a cell came before it: then it closes a cell the file wrote, empty,
+// unless the lines around it are indented by as many TABs (cut_lines decides
+// with lead_cells). In a lead without a TAB, a run of marks ended by a blank
+// is an empty field of its own.
 struct line_lead {
-    size_t end = 0;       // where the line's text starts
-    char32_t dropped = 0; // the character dropped right before the text; 0 none
-    size_t cells = 0;     // the empty cells it holds
+    size_t end = 0;        // where the line's text starts
+    char32_t dropped = 0;  // the character dropped right before the text; 0 none
+    size_t tabs = 0;       // its TABs
+    size_t indent = 0;     // the TABs before its first cell of dropped characters
+    size_t word_cells = 0; // without a TAB: the runs of marks a blank ends
+    size_t tab_cells() const { return tabs - indent; }
 };
 
 line_lead skip_lead(const unsigned char* in, size_t i, size_t size) {
     line_lead lead;
     bool filled = false; // more than blanks since the start or the last TAB
+    bool marks = false;  // a run of marks since the last blank or TAB
     while (i < size) {
+        if (in[i] == ' ') { // the common lead, at once
+            lead.word_cells += marks;
+            marks = false;
+            lead.dropped = 0;
+            ++i;
+            continue;
+        }
         size_t length = 1;
         const char32_t c = char_at(in, i, size, length);
         const uint8_t k = c <= 0x7F ? byte_kinds[c] : uint8_t(b_drop);
+        const bool dropped = k == b_drop && !(i == 0 && utf8_mark_at(in, i, size));
         if (k == b_tab) {
-            if (filled || lead.cells > 0) ++lead.cells;
-            filled = false;
+            if (!filled && lead.indent == lead.tabs) ++lead.indent;
+            ++lead.tabs;
+            filled = marks = false;
         } else if (k != b_blank && !reader_drops(c)) {
             break;
+        } else if (k == b_blank || (dropped && dropped_space(c))) {
+            lead.word_cells += marks;
+            marks = false;
+        } else if (dropped) {
+            marks = true;
         }
-        const bool dropped = k == b_drop && !(i == 0 && utf8_mark_at(in, i, size));
         lead.dropped = dropped ? c : 0;
         filled = filled || dropped;
         i += length;
@@ -245,6 +289,58 @@ line_lead skip_lead(const unsigned char* in, size_t i, size_t size) {
     lead.end = i;
     return lead;
 }
+
+// The cells a line's lead closes with a TAB wait for the lines around them:
+// where the nearest lines of text before and after it without such cells
+// start with more TABs (a spreadsheet's empty first columns), the file is
+// indented by that many, and so many of the line's TABs are its indent too;
+// the rest close its cells.
+class lead_cells {
+  public:
+    // Whether a line with this lead changes nothing: it has no TAB and no
+    // cell, and no line before it had either.
+    bool idle(const line_lead& lead) const {
+        return (lead.tabs | lead.word_cells | indent_) == 0 && waiting_.empty();
+    }
+    // A line whose text follows its lead.
+    void add(std::vector<text_drop>& cells, size_t line, const line_lead& lead) {
+        if (lead.tab_cells() > 0) {
+            waiting_.push_back({cells.size(), lead.tab_cells(), lead.indent});
+            cells.insert(cells.end(), lead.tab_cells(), text_drop{uint32_t(line), 0});
+            return;
+        }
+        if (lead.tabs == 0 && lead.word_cells > 0)
+            cells.insert(cells.end(), lead.word_cells, text_drop{uint32_t(line), 0});
+        settle(cells, std::max(indent_, lead.tabs));
+        indent_ = lead.tabs;
+    }
+    void finish(std::vector<text_drop>& cells) {
+        settle(cells, indent_);
+        if (indents_)
+            std::erase_if(cells, [](const text_drop& c) { return c.what == indent_mark; });
+    }
+
+  private:
+    static constexpr char32_t indent_mark = 1;
+    struct waiting {
+        size_t first; // in the cells
+        size_t count;
+        size_t indent; // the TABs of its own indent
+    };
+    void settle(std::vector<text_drop>& cells, size_t indent) {
+        if (waiting_.empty()) return;
+        for (const waiting& w : waiting_) {
+            const size_t more = std::min(w.count, indent > w.indent ? indent - w.indent : 0);
+            for (size_t k = 0; k < more; ++k)
+                cells[w.first + k].what = indent_mark;
+            indents_ = indents_ || more > 0;
+        }
+        waiting_.clear();
+    }
+    size_t indent_ = 0;    // the TABs of the last line of text without such cells
+    bool indents_ = false; // some cells turned out an indent
+    std::vector<waiting> waiting_;
+};
 
 // The file's length without a DOS end-of-file mark (0x1A) after its last
 // text, nor the blanks, line ends and further marks around it.
@@ -282,15 +378,35 @@ void count_ends_and_tabs(const char* text, size_t size, size_t& ends, size_t& ta
 }
 
 // How many bytes from i on are copied as they stand (0x20..0x7E), eight at
-// a time where they can be.
+// a time where they can be; the word that ends the run tells where.
 size_t plain_run(const unsigned char* in, size_t i, size_t size) {
     const size_t from = i;
-    uint64_t word;
-    while (i + 8 <= size && (std::memcpy(&word, in + i, 8), all_plain(word)))
-        i += 8;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        const uint64_t marked = not_plain(word);
+        if (marked == 0) continue;
+        if constexpr (text_scan::swar_ok) return i + size_t(std::countr_zero(marked)) / 8 - from;
+        break;
+    }
     while (i < size && in[i] >= 0x20 && in[i] <= 0x7E)
         ++i;
     return i - from;
+}
+
+// Whether the characters the reader drops from i on end where a field
+// would: at a blank, TAB, form feed, line end, space above ASCII or the
+// end of the bytes, rather than at text they touch.
+bool ends_alone(const unsigned char* in, size_t i, size_t size) {
+    while (i < size) {
+        size_t length = 1;
+        const char32_t c = char_at(in, i, size, length);
+        if (c <= 0x7F && byte_kinds[c] != b_drop) return byte_kinds[c] != b_keep;
+        if (!reader_drops(c)) return false;
+        if (dropped_space(c)) return true;
+        i += length;
+    }
+    return true;
 }
 
 // Cuts the bytes into lines, one pass. A CR ends a line, and so does an LF
@@ -307,8 +423,9 @@ size_t plain_run(const unsigned char* in, size_t i, size_t size) {
 // that follows a TAB inside a line with nothing between them but blanks and
 // characters the reader drops (every space, the marks that take no room,
 // control bytes, bytes that are no character) leaves the place of the empty
-// cell they hold in `cells`, at the start of its four blanks; so do the cells
-// of a line's lead (skip_lead), at the line's start.
+// cell they hold in `cells`, at the start of its four blanks; so does a run
+// of marks alone between blanks (ends_alone), where it began, and the cells
+// of a line's lead (skip_lead, lead_cells), at the line's start.
 void cut_lines(const unsigned char* in, size_t size, char* out_base,
                plat::large_vector<size_t>& offsets, uint32_t& longest,
                std::vector<text_drop>& drops, std::vector<text_drop>& cells) {
@@ -327,19 +444,21 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
         longest = std::max(longest, accepted_bytes);
     };
 
+    lead_cells leads;
     size_t i = 0;
     while (i < size) {
         const line_lead lead = skip_lead(in, i, size);
         i = lead.end;
         if (lead.dropped && i < size && byte_kinds[in[i]] == b_keep)
             mark_drop(drops, offsets.size() - 1, 0, lead.dropped);
-        if (lead.cells > 0 && i < size && (in[i] > 0x7F || byte_kinds[in[i]] == b_keep))
-            cells.insert(cells.end(), lead.cells, text_drop{uint32_t(offsets.size() - 1), 0});
+        if (!leads.idle(lead) && i < size && (in[i] > 0x7F || byte_kinds[in[i]] == b_keep))
+            leads.add(cells, offsets.size() - 1, lead);
         uint32_t count = 0;
         uint8_t k = b_drop;
         // Whether all since the line's last TAB is blanks or characters the
         // reader drops: an empty cell so far.
         bool blank_cell = false;
+        auto column = [&] { return size_t(out - out_base) - offsets.back(); };
         while (i < size) {
             if (const size_t run = plain_run(in, i, size)) {
                 blank_cell = blank_cell && std::all_of(in + i, in + i + run,
@@ -360,8 +479,12 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
                 const bool drop = reader_drops(wide);
                 blank_cell = blank_cell && drop;
                 if (drop) {
-                    mark_drop(drops, offsets.size() - 1, size_t(out - out_base) - offsets.back(),
-                              wide);
+                    mark_drop(drops, offsets.size() - 1, column(), wide);
+                    // Marks alone between blanks (outside a TAB cell of
+                    // nothing else): an empty cell where they began.
+                    if (!blank_cell && !dropped_space(wide) && column() > 0 && out[-1] == ' ' &&
+                        ends_alone(in, i + length, size))
+                        mark_drop(cells, offsets.size() - 1, column());
                 } else {
                     // Valid UTF-8 is written back as it stood.
                     if (wide_kind_of(wide) == wide_kind::dash)
@@ -383,8 +506,7 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
             } else if (k == b_tab) {
                 // Leading TABs never reach here, so a TAB before this one
                 // belongs to the line.
-                if (blank_cell)
-                    mark_drop(cells, offsets.size() - 1, size_t(out - out_base) - offsets.back());
+                if (blank_cell) mark_drop(cells, offsets.size() - 1, column());
                 blank_cell = true;
                 // The line is as long as it is drawn: the scroll range
                 // rests on it, so a TAB counts its four blanks.
@@ -405,6 +527,7 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
         if (ptrdiff_t(i) >= last_accepted) break;
         ++i;
     }
+    leads.finish(cells);
 }
 
 bool is_space(char c) {
@@ -524,6 +647,18 @@ size_t character_start(std::string_view text, size_t n) {
     for (size_t i = 0; i < text.size(); ++i)
         if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && n-- == 0) return i;
     return text.size();
+}
+
+bool shows_nothing(std::string_view text, char32_t& first) {
+    first = 0;
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0, length = 1; i < text.size(); i += length) {
+        const char32_t c = char_at(in, i, text.size(), length);
+        if (c == ' ' || c == '\t') continue;
+        if (!reader_drops(c)) return false;
+        if (first == 0) first = c;
+    }
+    return !text.empty();
 }
 
 char line_delimiter(std::string_view line, int32_t& field_count) {

@@ -9,15 +9,21 @@
 //   the letters outside ASCII as UTF-8 (valid UTF-8 as the file wrote it,
 //   any other byte above 0x7F read as Windows-1252), no leading blanks, each
 //   TAB of the file expanded to four blanks and each form feed read as a
-//   blank. Every space above ASCII, the marks that take no room (the
-//   zero-width space and joiners, the word joiner, the byte-order mark, the
-//   soft hyphen, the direction marks), the control bytes other than TAB,
-//   form feed and the line ends, and the bytes that are no character are
-//   dropped. A cell is empty when it holds nothing but blanks and such
+//   blank. Every space above ASCII, the marks that take no room (Unicode's
+//   default-ignorable and format characters: the zero-width space and
+//   joiners, the word joiner, the byte-order mark, the soft hyphen, the
+//   direction marks and isolates, variation selectors, tags, fillers), the
+//   control bytes other than TAB, form feed, 0x14..0x1F and the line ends,
+//   and the bytes that are no character are dropped. A cell is empty when it holds nothing but blanks and such
 //   characters: where two TABs hold one between a line's fields, or a TAB
-//   ends one before a line's text (a lead of blanks and TABs alone is an
-//   indent), the store remembers the place of the empty cell (see
-//   empty_cells). A dash character (U+2212, a hyphen, an en or
+//   ends one before a line's text, the store remembers the place of the
+//   empty cell (see empty_cells). A lead of blanks and TABs alone is an
+//   indent, and so are as many TABs of a lead that closes cells of dropped
+//   characters as the nearest other lines of text around it lead with. A run of
+//   dropped characters that are no space, alone between blanks (or after a
+//   blank and before a TAB or the line's end, or at the line's start before
+//   a blank), is an empty cell of its own too, as a reader that splits at
+//   white space finds it; a space above ASCII parts words as a blank does. A dash character (U+2212, a hyphen, an en or
 //   em dash in UTF-8 or Windows-1252) is stored as '-' wherever it stands:
 //   before a number it is the number's sign, alone it is a field of its
 //   own ("no value" in a report table), inside a name a letter of it.
@@ -71,6 +77,13 @@ struct text_drop {
     uint32_t column;
     char32_t what = 0;
 };
+
+// Whether a text holds something, yet nothing a stored line would show:
+// only blanks and characters the reader drops (spaces, marks that take no
+// room, control bytes, bytes that are no character), read as the cutter
+// reads a file's bytes. `first` is then the first character other than a
+// blank (as text_drop::what names it), 0 when there is none.
+bool shows_nothing(std::string_view text, char32_t& first);
 
 // The delimiter of one line and its number of fields: the comma when the
 // line holds one (fields = commas + 1), else the blank (fields = words);
@@ -155,8 +168,9 @@ class text_store {
 
     // The empty cells of line i, in column order: each holds nothing but
     // blanks and characters the reader drops, between two TABs or before a
-    // TAB that starts the line's text (at column 0). None for most lines.
-    // They are fields of the line where it is read by the blank.
+    // TAB that starts the line's text (at column 0), or a run of dropped
+    // characters that are no space alone between blanks. None for most
+    // lines. They are fields of the line where it is read by the blank.
     std::span<const text_drop> empty_cells(uint32_t i) const {
         return cells_.empty() ? std::span<const text_drop>() : cells_of(i);
     }

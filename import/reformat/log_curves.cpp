@@ -39,8 +39,7 @@ __attribute__((format(printf, 2, 3))) void add_problem(reformat_state& s, const 
 // dropped against it, when it dropped one; else the note on a decimal comma
 // in its line, when that holds one.
 void note_field(reformat_state& s, const text_store& text, const row_fault& fault) {
-    std::string note = dropped_note(fault.line, fault.text, fault.dropped, "[LOGS]");
-    if (note.empty()) note = decimal_comma_note(text, fault.line, "[LOGS]");
+    const std::string note = field_note(text, fault.line, fault.text, fault.dropped, "[LOGS]");
     if (!note.empty()) add_problem(s, "%s", note.c_str());
 }
 
@@ -55,9 +54,9 @@ bool blank(const std::string& text) {
     return text.find_first_not_of(" \t") == std::string::npos;
 }
 
-// Lines of curve values without a depth are passed over; the run's result
-// says so.
-void note_keyless(reformat_state& s, const section_rows& rows) {
+// Lines of curve values without a depth are passed over: the line that
+// says so, empty when there are none.
+std::string keyless_note(const section_rows& rows) {
     char note[256];
     if (rows.keyless == 1)
         std::snprintf(note, sizeof note,
@@ -70,7 +69,7 @@ void note_keyless(reformat_state& s, const section_rows& rows) {
                       "empty, or hold only spaces or characters the preview does not show; the "
                       "lines are passed over\n",
                       rows.keyless, rows.first_keyless);
-    if (rows.keyless > 0) s.cuts += note;
+    return rows.keyless > 0 ? note : "";
 }
 
 // The number an edit's text starts with; false when it starts with none.
@@ -154,12 +153,14 @@ bool column_depths(const text_store& text, section_rows& rows, const logs_page_i
         note_field(s, text, fault);
         return false;
     }
-    note_keyless(s, rows);
+    // The lines passed over follow the run's result, or the depths' fault.
+    const std::string keyless = keyless_note(rows);
     depths = std::move(rows.numbers[0]);
     if (long at = turning_row(depths); at >= 0) {
         const long line = long(rows.lines[size_t(at)]) + 1;
         add_problem(s, "[LOGS] Depth values turn back or repeat @ line %ld\n", line);
         note_decimal_comma(s, text, line);
+        if (!keyless.empty()) add_problem(s, "%s", keyless.c_str());
         return false;
     }
     double mean = 0;
@@ -179,8 +180,10 @@ bool column_depths(const text_store& text, section_rows& rows, const logs_page_i
     if (!typed && !even && exact.empty()) {
         add_problem(s, "[LOGS] Unevenly sampled depth data, approximate sample interval is: %.4f\n",
                     std::fabs(mean));
+        if (!keyless.empty()) add_problem(s, "%s", keyless.c_str());
         return false;
     }
+    s.cuts += keyless;
     return true;
 }
 

@@ -10,6 +10,7 @@
 //   builder has passed.
 // - Every road out of a run leaves the run's state released.
 #include "import/dialog/fenwold_dlg.h"
+#include "import/dialog/text_store.h"
 #include "import/ipc/ipc_link.h"
 #include "import/reformat/reformat_state.h"
 #include "import/pages/dt_logs.h"
@@ -34,6 +35,7 @@
 #include <string>
 #include <string_view>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -171,6 +173,33 @@ bool read_update_well(CFenwoldDlg& dlg, reformat_state& s) {
     return true;
 }
 
+// Whether the well's name and identifier, each when not empty, show
+// something: one made only of blanks and characters that are not shown
+// (zero-width or other spaces, marks, controls) would make a well that
+// looks nameless, so it is refused with the reason, before anything is
+// written, as an empty identifier is.
+bool shown_names(CFenwoldDlg& dlg, const well_header& header) {
+    const std::pair<const char*, const char*> names[] = {{"name", header.name},
+                                                         {"identifier", header.well_id}};
+    for (const auto& [what, text] : names) {
+        char32_t first = 0;
+        if (!shows_nothing(text, first)) continue;
+        char code[16] = "";
+        if (first >= 0x80 && !dropped_byte(first))
+            std::snprintf(code, sizeof code, " (U+%04X)", unsigned(first));
+        else if (first != 0)
+            std::snprintf(code, sizeof code, " (byte 0x%02X)", unsigned(first & 0xFF));
+        char box[256];
+        std::snprintf(box, sizeof box,
+                      "The well %s holds only blanks or characters that are not shown%s: the "
+                      "well would look nameless.\nPlease enter a Well %s that can be read.",
+                      what, code, what[0] == 'n' ? "Name" : "Identifier");
+        plat::message_box(dlg.handle(), box, fenwold_box_caption, plat::mb_ok | plat::mb_iconwarning);
+        return false;
+    }
+    return true;
+}
+
 // A new well: the name and KB as the well information page shows them now,
 // the header editor, then the info record and attribute entries from the
 // header. False when the run must end.
@@ -203,6 +232,7 @@ bool describe_new_well(CFenwoldDlg& dlg, reformat_state& s) {
         return false;
     }
     if (accepted == 0 || s.well_path[0] == '\0') return false; // cancelled
+    if (!shown_names(dlg, *s.header)) return false;
 
     header_to_wellinfo(s.header, &s.info);
     s.cuts += cut_note("[WELL] Well name", s.header->name, s.info.name);
@@ -244,10 +274,8 @@ void builder_result(reformat_state& s, const text_store& text, int result, read_
         return;
     default:
         problem(s, t.read_failed, long(failing.line), int(failing.field));
-        if (failing.dropped)
-            report_append(s, dropped_note(failing.line, failing.value, failing.dropped, t.tag).c_str());
-        else
-            report_append(s, decimal_comma_note(text, failing.line, t.tag).c_str());
+        report_append(
+            s, field_note(text, failing.line, failing.value, failing.dropped, t.tag).c_str());
         return;
     }
 }

@@ -13,6 +13,7 @@
 #include "store/base/dates.h"
 #include "store/base/errors.h"
 #include "store/base/paths.h"
+#include "store/base/utf8_text.h"
 #include "store/well/view_coords.h"
 #include "platform/ui/dialog.h"
 
@@ -205,8 +206,18 @@ const char* dropped_name(char32_t c) {
     case 0x00AD: return "a soft hyphen";
     case 0x200E: return "a left-to-right mark";
     case 0x200F: return "a right-to-left mark";
+    case 0x061C: return "an Arabic letter mark";
+    case 0x034F: return "a combining grapheme joiner";
+    case 0x180E: return "a Mongolian vowel separator";
+    case 0x2800: return "a braille pattern blank";
+    case 0xFFFD: return "a replacement character";
     default: break;
     }
+    if ((c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF))
+        return "a variation selector";
+    if (c == 0xE0001 || (c >= 0xE0020 && c <= 0xE007F)) return "a tag character";
+    if (c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0) return "a Hangul filler";
+    if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) return "a direction mark";
     if (dropped_byte(c)) return "a byte that is no character";
     if (c < 0x20 && c != 0x0B) return "a control character";
     if (c == 0x7F) return "a control character";
@@ -216,25 +227,68 @@ const char* dropped_name(char32_t c) {
     return "an invisible character";
 }
 
+// A field's text as a report line quotes it: without the blanks around it
+// and the control bytes in it, at most 40 bytes.
+std::string quoted_value(std::string_view value) {
+    std::string shown;
+    for (char c : value)
+        if (static_cast<unsigned char>(c) >= 0x20) shown += c;
+    const size_t first = shown.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    shown = shown.substr(first, shown.find_last_not_of(' ') - first + 1);
+    return std::string(text_prefix(shown, 40));
+}
+
+// How a report line names a character: its byte or its code point.
+std::string character_code(char32_t c) {
+    char code[16];
+    if (dropped_byte(c) || c < 0x80)
+        std::snprintf(code, sizeof code, "byte 0x%02X", unsigned(c & 0xFF));
+    else
+        std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
+    return code;
+}
+
+// The first character of a field that the preview shows as nothing or as a
+// blank although the reader keeps it: a control byte (0x14..0x1F) or the
+// braille pattern blank. 0 when the field holds none.
+char32_t unseen_character(std::string_view value) {
+    for (size_t at = 0; at < value.size();) {
+        const unsigned char b = static_cast<unsigned char>(value[at]);
+        if (b < 0x20) return b;
+        const utf8_character c = utf8_character_at(value, at);
+        if (c.code && *c.code == 0x2800) return 0x2800;
+        at += c.size;
+    }
+    return 0;
+}
+
+// The report line naming a character `c` of a field, and why it spoils the
+// field's number.
+std::string character_note(long line, std::string_view value, char32_t c, const char* why,
+                           const char* tag) {
+    const std::string shown = quoted_value(value);
+    char note[320];
+    std::snprintf(note, sizeof note, "%s Line %ld holds \"%s\" with %s (%s) %s\n", tag, line,
+                  shown.c_str(), dropped_name(c), character_code(c).c_str(), why);
+    return note;
+}
+
 } // namespace
 
-std::string dropped_note(long line, std::string_view value, char32_t dropped, const char* tag) {
-    if (dropped == 0) return {};
-    const size_t first = value.find_first_not_of(' ');
-    value = first == std::string_view::npos ? std::string_view()
-                                            : value.substr(first, value.find_last_not_of(' ') - first + 1);
-    value = text_prefix(value, 40);
-    char code[16];
-    if (dropped_byte(dropped) || dropped < 0x80)
-        std::snprintf(code, sizeof code, "byte 0x%02X", unsigned(dropped & 0xFF));
-    else
-        std::snprintf(code, sizeof code, "U+%04X", unsigned(dropped));
-    char note[256];
-    std::snprintf(note, sizeof note,
-                  "%s Line %ld holds \"%.*s\" with %s (%s) against it, which the preview does "
-                  "not show: a number may not touch it; remove it\n",
-                  tag, line, int(value.size()), value.data(), dropped_name(dropped), code);
-    return note;
+std::string field_note(const text_store& text, long line, std::string_view value,
+                       char32_t dropped, const char* tag) {
+    if (dropped)
+        return character_note(line, value, dropped,
+                              "against it, which the preview does not show: a number may not "
+                              "touch it; remove it",
+                              tag);
+    if (const char32_t unseen = unseen_character(value))
+        return character_note(line, value, unseen,
+                              "in it, which the preview does not show as such: no number holds "
+                              "it; remove it",
+                              tag);
+    return decimal_comma_note(text, line, tag);
 }
 
 int count_top_duplicates(const tops_set& tops, size_t index) {

@@ -45,11 +45,14 @@ int ReformatLogs(CFenwoldDlg& dlg, reformat_state& state);
 std::string decimal_comma_note(const text_store& text, long line, const char* tag);
 
 // The report line that follows a problem with a field (`value`, on a line
-// counted from 1) that the reader refused as a number because it dropped a
-// character against it (`dropped`, as text_store::dropped_against gives it):
-// it names the character, which the preview does not show. Empty when
-// `dropped` is 0.
-std::string dropped_note(long line, std::string_view value, char32_t dropped, const char* tag);
+// counted from 1) that is no number: when the reader dropped a character
+// against it (`dropped`, as text_store::dropped_against gives it), a line
+// naming that character, which the preview does not show; else, when the
+// field holds a character the reader keeps but the preview shows as nothing
+// or a blank (a control byte, the braille pattern blank), a line naming the
+// first; else the decimal_comma_note of its line.
+std::string field_note(const text_store& text, long line, std::string_view value,
+                       char32_t dropped, const char* tag);
 
 // Where a page's read failed: the line and the field, both counted from 1;
 // for a field that is no number, its text and the character the reader

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -33,6 +34,9 @@ class RunScript : public ::testing::Test {
     void SetUp() override {
         fs::create_directories(repo / "build" / "host");
         fs::copy_file(FENWOLD_RUN_SCRIPT, repo / "run");
+        fs::create_directories(repo / "host");
+        fs::copy_file(fs::path(FENWOLD_RUN_SCRIPT).parent_path() / "host" / "fenwold_home.sh",
+                      repo / "host" / "fenwold_home.sh");
         fs::create_symlink(FENWOLD_HOST_PROGRAM, repo / "build" / "host" / "fenwold-host");
         fs::create_directories(repo / "examples" / "workarea");
         fwtest::write_bytes((repo / "examples" / "workarea" / "README.md").string(), "the sample");
@@ -187,18 +191,79 @@ TEST_F(RunScript, CallersShellDoesNotSteerIt) {
     }
 }
 
-// A FENWOLD_HOME whose work area is the sample itself (the repository's
-// examples folder) is refused: nothing is imported into the sample.
-TEST_F(RunScript, RefusesTheSampleAsTheUsersCopy) {
-    for (const std::string& home : {(repo / "examples").string(), std::string("../repo/examples")}) {
-        SCOPED_TRACE(home);
-        const run_outcome out = run({}, {"QT_QPA_PLATFORM=offscreen", "FENWOLD_HOME=" + home}, dialog_open);
-        EXPECT_TRUE(out.ended) << out.output;
-        EXPECT_EQ(out.status, 1) << out.output;
-        EXPECT_NE(out.output.find("cannot be the sample work area"), std::string::npos) << out.output;
-        EXPECT_EQ(out.output.find(dialog_open), std::string::npos) << out.output;
+// Every file and folder below a folder, as paths relative to it.
+std::vector<std::string> listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.push_back(entry.path().lexically_relative(folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A Fenwold home inside the repository (the repository itself, its sample,
+// a folder of it not made yet, written absolute or relative, or through a
+// link from outside) is refused by ./run and ./setup alike, in the same
+// words, before anything is made: the repository holds what it held.
+TEST_F(RunScript, BothScriptsRefuseAHomeInsideTheRepository) {
+    fs::copy_file(FENWOLD_SETUP_SCRIPT, repo / "setup");
+    const fs::path bin = dir.path() / "bin";
+    fs::create_directories(bin);
+    for (const char* tool : {"dpkg-query", "cmake", "apt-get", "sudo"}) {
+        fwtest::write_bytes((bin / tool).string(), "#!/bin/sh\necho ran " + std::string(tool) + "\n");
+        fs::permissions(bin / tool, fs::perms::owner_all);
     }
-    EXPECT_EQ(fwtest::read_bytes((repo / "examples" / "workarea" / "README.md").string()), "the sample");
+    stubs = bin.string() + ":";
+    fs::create_directory_symlink(repo / "examples", start / "inside");
+    const std::vector<std::string> before = listing(repo);
+    const std::string homes[] = {repo.string(), "../repo", (repo / "examples").string(),
+                                 "../repo/examples", "../repo/new", (repo / ".").string(),
+                                 "inside", "inside/workarea"};
+    for (const char* name : {"run", "setup"}) {
+        for (const std::string& home : homes) {
+            SCOPED_TRACE(std::string(name) + " with FENWOLD_HOME=" + home);
+            script = "../repo/" + std::string(name);
+            const run_outcome out = run({}, {"QT_QPA_PLATFORM=offscreen", "FENWOLD_HOME=" + home});
+            EXPECT_TRUE(out.ended) << out.output;
+            EXPECT_EQ(out.status, 1) << out.output;
+            EXPECT_NE(out.output.find("lies inside the repository " + fs::canonical(repo).string()),
+                      std::string::npos)
+                << out.output;
+            EXPECT_EQ(out.output.find("ran "), std::string::npos) << "set up before refusing";
+            EXPECT_EQ(out.output.find(dialog_open), std::string::npos) << out.output;
+            EXPECT_EQ(listing(repo), before);
+        }
+    }
+}
+
+// A home whose path holds a line break is refused with the reason, before
+// anything is made, by both scripts.
+TEST_F(RunScript, RefusesAHomeWithALineBreak) {
+    fs::copy_file(FENWOLD_SETUP_SCRIPT, repo / "setup");
+    for (const char* name : {"run", "setup"}) {
+        for (const std::string& home : {std::string("two\nlines"), dir.file("end\n"), std::string("cr\r")}) {
+            SCOPED_TRACE(name);
+            script = "../repo/" + std::string(name);
+            const run_outcome out = run({}, {"QT_QPA_PLATFORM=offscreen", "FENWOLD_HOME=" + home});
+            EXPECT_TRUE(out.ended);
+            EXPECT_EQ(out.status, 1) << out.output;
+            EXPECT_NE(out.output.find("holds a line break"), std::string::npos) << out.output;
+            EXPECT_TRUE(fs::is_empty(start)) << "something was made where it was started";
+            EXPECT_FALSE(fs::exists(dir.path() / "end"));
+        }
+    }
+}
+
+// Started through a link to it from another folder (a command of the
+// user's own), ./run finds the repository the link points into.
+TEST_F(RunScript, RunsThroughALinkToIt) {
+    const fs::path bin = dir.path() / "userbin";
+    fs::create_directories(bin);
+    fs::create_symlink(repo / "run", bin / "fenwold-run");
+    script = (bin / "fenwold-run").string();
+    const run_outcome opened = run({}, {"QT_QPA_PLATFORM=offscreen", "FENWOLD_HOME=home"}, dialog_open);
+    EXPECT_FALSE(opened.ended) << opened.output;
+    EXPECT_NE(opened.output.find(dialog_open), std::string::npos) << opened.output;
+    EXPECT_EQ(fwtest::read_bytes((start / "home" / "workarea" / "README.md").string()), "the sample");
 }
 
 // `./setup` with a relative FENWOLD_HOME seeds the settings root below the

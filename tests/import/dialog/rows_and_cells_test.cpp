@@ -1,7 +1,9 @@
 // Small log files through the dialog as a user drives it, each value of the
 // stored well judged against the text: a null keeps only its own row,
-// wherever it stands and whichever way the depths run; a TAB cell of blanks
-// is an empty cell as its comma twin's is; stray separators add no column.
+// wherever it stands and whichever way the depths run; a TAB cell of blanks,
+// or a mark alone between blanks, is an empty cell as its comma twin's is,
+// and a mark in a TAB indent is part of the indent; stray separators add no
+// column.
 #include "tests/import/dialog/dialog_fixture.h"
 
 #include "import/pages/dt_logs.h"
@@ -139,6 +141,37 @@ TEST_F(RowsAndCells, TabCellsOfBlanksStoreAsTheirCommaTwins) {
         std::map<std::string, curve_samples> curves;
         EXPECT_EQ(import(text("\t", cell), curves), updated);
         EXPECT_EQ(curves, twin);
+    }
+}
+
+// Through the dialog as well: in a blank-separated log a mark alone between
+// blanks (a zero-width space, a word joiner, a byte that is no character,
+// a variation selector) is GR's empty cell, as its comma twin's; in a log
+// indented by a TAB on every line, a row whose indent holds such a mark
+// reads as written, and GR's cell of one is empty.
+TEST_F(RowsAndCells, MarksAloneAndIndentsStoreAsTheirCommaTwins) {
+    auto text = [](const std::string& d, const std::string& indent, const std::string& lead,
+                   const std::string& cell) {
+        return "~A DEPTH GR SP RT\r\n" + indent + "1000.0" + d + "40.1" + d + "-48.2" + d +
+               "15.1\r\n" + lead + indent + "1000.5" + d + cell + d + "-49.7" + d + "15.8\r\n" +
+               indent + "1001.0" + d + "42.3" + d + "-50.2" + d + "16.4\r\n~END\r\n";
+    };
+    std::map<std::string, curve_samples> twin, written;
+    ASSERT_EQ(import(text(",", "", "", ""), twin), updated);
+    ASSERT_EQ(import(text(",", "", "", "40.5"), written), updated);
+    EXPECT_EQ(twin["Column 2"], (curve_samples{40.1f, G, 42.3f}));
+    for (const std::string mark : {"\u200B", "\u2060", "\x81", "\uFE0F", "\u200B\u200C"}) {
+        SCOPED_TRACE("mark \"" + mark + "\"");
+        std::map<std::string, curve_samples> blank, wide, indented, lead;
+        EXPECT_EQ(import(text(" ", "", "", mark), blank), updated);
+        EXPECT_EQ(blank, twin);
+        EXPECT_EQ(import(text("   ", "", "", mark), wide), updated);
+        EXPECT_EQ(wide, twin);
+        EXPECT_EQ(import(text("\t", "\t", "", mark), indented), updated);
+        EXPECT_EQ(indented, twin);
+        // The indent of the middle row holds the mark: "<mark><TAB>1000.5".
+        EXPECT_EQ(import(text("\t", "\t", mark, "40.5"), lead), updated);
+        EXPECT_EQ(lead, written);
     }
 }
 

@@ -116,60 +116,128 @@ TEST(SectionRows, FieldsAskedInAnyOrderOrTwiceFillTheirOwnColumns) {
 // Windows-1252) is an empty cell: a TAB-separated section reads as its comma
 // twin by every rule (a log by its depth or by line, a tops, check-shot,
 // TVD or deviation section whole), whether the cell is the first, an inner
-// or the last of its row. A first cell of blanks alone is an indent,
-// removed with the line's lead, so it is no case of the first place.
+// or the last of its row, and so does a file indented by a TAB on every
+// line (a spreadsheet's empty first column), whose indent cell may hold such
+// characters too. In a blank-separated section a run of such characters
+// that are no space, alone between blanks, is such a cell as well, as a
+// reader that splits at white space finds it; a space there parts words as
+// a blank does. A first cell of blanks alone is an indent, removed with the
+// line's lead, so it is no case of the first place.
 TEST(SectionRows, CellsOfWhatTheReaderDropsReadAsTheirCommaTwins) {
     const std::string blanks_only[] = {"", " "};
-    const std::string dropped[] = {
+    // Marks, controls and bytes that are no character: a field of their own
+    // alone between blanks.
+    const std::string marks[] = {
         "\u200B", "\uFEFF", "\u200C", "\u200D", "\u2060", "\u00AD", "\xAD", "\u200E", "\u200F",
-        "\x01", "\x7F", "\x81", "\x8D", " \u200B ", " \x81 ", "\u2009", "\xA0", "\xC2\xA0\u200B",
-        "\u3000\u2060 "};
-    auto file = [](const std::string& d, size_t place, const std::string& cell) {
-        std::string row[] = {"1000.5", "40.5", "-49.7", "15.8"};
-        row[place] = cell;
-        return "1000.0" + d + "40.1" + d + "-48.2" + d + "15.1\r\n" + row[0] + d + row[1] + d +
-               row[2] + d + row[3] + "\r\n1001.0" + d + "42.3" + d + "-50.2" + d + "16.4\r\n";
+        "\x01", "\x7F", "\x81", "\x8D", "\u061C", "\u180E", "\u034F", "\uFE0F", "\U000E0001",
+        "\U000E0100", "\u3164", "\uFFA0", "\u17B4", "\u2066", "\uFFF9", "\uFFFD", "\xC2\x90",
+        "\u200B\u200C"};
+    const std::string spaced[] = {" \u200B ", " \x81 ", "\u2009", "\xA0", "\xC2\xA0\u200B",
+                                  "\u3000\u2060 ", "\x0B"};
+    struct layout {
+        std::string d;   // between the cells
+        bool indented;   // every line starts with a TAB
+        bool marks_only; // the cells may hold no blank and no space
+    };
+    const layout layouts[] = {{"\t", false, false}, {"\t", true, false}, {" ", false, true},
+                              {"  ", false, true}};
+    // place 4: the indent cell of an indented file's row.
+    auto file = [](const layout& l, size_t place, const std::string& cell) {
+        std::vector<std::vector<std::string>> rows = {{"1000.0", "40.1", "-48.2", "15.1"},
+                                                      {"1000.5", "40.5", "-49.7", "15.8"},
+                                                      {"1001.0", "42.3", "-50.2", "16.4"}};
+        if (place < 4) rows[1][place] = cell;
+        std::string text;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (l.indented) text += (r == 1 && place == 4 ? cell : "") + "\t";
+            for (size_t c = 0; c < 4; ++c)
+                text += (c > 0 ? l.d : "") + rows[r][c];
+            text += "\r\n";
+        }
+        return text;
     };
     auto read = [](const std::string& bytes, char by, row_rule rule) {
         loaded_text text(bytes);
         return read_section_rows(text.store, every_column(dt_file_edge, dt_file_edge, by, rule, 4));
     };
-    for (const row_rule rule : {row_rule::by_key, row_rule::every_line, row_rule::whole}) {
-        for (size_t place : {0u, 1u, 3u}) {
-            std::vector<std::string> cells(std::begin(dropped), std::end(dropped));
-            if (place > 0) cells.insert(cells.end(), std::begin(blanks_only), std::end(blanks_only));
-            for (const std::string& cell : cells) {
-                SCOPED_TRACE("rule " + std::to_string(int(rule)) + ", place " +
-                             std::to_string(place) + ", cell \"" + cell + "\"");
-                const section_rows twin = read(file(",", place, cell), ',', rule);
-                const section_rows tab = read(file("\t", place, cell), ' ', rule);
-                EXPECT_EQ(std::vector<int32_t>(tab.lines.begin(), tab.lines.end()),
-                          std::vector<int32_t>(twin.lines.begin(), twin.lines.end()));
-                for (size_t c = 0; c < 4; ++c) {
-                    EXPECT_EQ(std::vector<float>(tab.numbers[c].begin(), tab.numbers[c].end()),
-                              std::vector<float>(twin.numbers[c].begin(), twin.numbers[c].end()))
-                        << "column " << c;
-                    EXPECT_EQ(tab.column_faults[c].kind, twin.column_faults[c].kind);
-                    EXPECT_EQ(tab.column_faults[c].line, twin.column_faults[c].line);
-                }
-                EXPECT_EQ(tab.fault.kind, twin.fault.kind);
-                EXPECT_EQ(tab.fault.field, twin.fault.field);
-                EXPECT_EQ(tab.keyless, twin.keyless);
-                EXPECT_EQ(tab.first_keyless, twin.first_keyless);
-                // What the twin reads: a whole section refused at the row; a
-                // log by its depth without the row, counted, where the depth
-                // is missing; else the row's null where the cell stands.
-                const bool refused = rule == row_rule::whole;
-                const bool keyless = place == 0 && rule == row_rule::by_key;
-                EXPECT_EQ(twin.fault.kind,
-                          refused ? row_fault_kind::missing_field : row_fault_kind::none);
-                EXPECT_EQ(twin.keyless, keyless ? 1 : 0);
-                EXPECT_EQ(twin.lines.size(), refused ? 1u : keyless ? 2u : 3u);
-                if (!refused && !keyless) {
-                    EXPECT_EQ(twin.numbers[place][1], -999.25f);
+    const layout comma{",", false, false};
+    for (const layout& l : layouts) {
+        for (const row_rule rule : {row_rule::by_key, row_rule::every_line, row_rule::whole}) {
+            for (size_t place : {0u, 1u, 3u, 4u}) {
+                if (place == 4 && !l.indented) continue;
+                std::vector<std::string> cells(std::begin(marks), std::end(marks));
+                if (!l.marks_only) cells.insert(cells.end(), std::begin(spaced), std::end(spaced));
+                if (place > 0 && !l.marks_only)
+                    cells.insert(cells.end(), std::begin(blanks_only), std::end(blanks_only));
+                for (const std::string& cell : cells) {
+                    SCOPED_TRACE("delimiter \"" + l.d + "\"" + (l.indented ? " indented" : "") +
+                                 ", rule " + std::to_string(int(rule)) + ", place " +
+                                 std::to_string(place) + ", cell \"" + cell + "\"");
+                    // The indent cell's twin is the file as written.
+                    const section_rows twin =
+                        read(place == 4 ? file(comma, 0, "1000.5") : file(comma, place, ""), ',', rule);
+                    const section_rows tab = read(file(l, place, cell), ' ', rule);
+                    EXPECT_EQ(std::vector<int32_t>(tab.lines.begin(), tab.lines.end()),
+                              std::vector<int32_t>(twin.lines.begin(), twin.lines.end()));
+                    for (size_t c = 0; c < 4; ++c) {
+                        EXPECT_EQ(std::vector<float>(tab.numbers[c].begin(), tab.numbers[c].end()),
+                                  std::vector<float>(twin.numbers[c].begin(), twin.numbers[c].end()))
+                            << "column " << c;
+                        EXPECT_EQ(tab.column_faults[c].kind, twin.column_faults[c].kind);
+                        EXPECT_EQ(tab.column_faults[c].line, twin.column_faults[c].line);
+                    }
+                    EXPECT_EQ(tab.fault.kind, twin.fault.kind);
+                    EXPECT_EQ(tab.fault.field, twin.fault.field);
+                    EXPECT_EQ(tab.keyless, twin.keyless);
+                    EXPECT_EQ(tab.first_keyless, twin.first_keyless);
+                    if (place == 4) {
+                        EXPECT_EQ(twin.lines.size(), 3u);
+                        continue;
+                    }
+                    // What the twin reads: a whole section refused at the
+                    // row; a log by its depth without the row, counted,
+                    // where the depth is missing; else the row's null where
+                    // the cell stands.
+                    const bool refused = rule == row_rule::whole;
+                    const bool keyless = place == 0 && rule == row_rule::by_key;
+                    EXPECT_EQ(twin.fault.kind,
+                              refused ? row_fault_kind::missing_field : row_fault_kind::none);
+                    EXPECT_EQ(twin.keyless, keyless ? 1 : 0);
+                    EXPECT_EQ(twin.lines.size(), refused ? 1u : keyless ? 2u : 3u);
+                    if (!refused && !keyless) {
+                        EXPECT_EQ(twin.numbers[place][1], -999.25f);
+                    }
                 }
             }
         }
+    }
+}
+
+// An indent counts as many TABs as the lines around it hold: where a row's
+// lead closes cells of characters the reader drops, the TABs the other rows
+// lead with are its indent, and those after them close its cells, empty;
+// a file whose rows lead with no TAB keeps every such cell.
+TEST(SectionRows, AnIndentIsAsDeepAsTheLinesAroundIt) {
+    struct {
+        std::string text;
+        std::vector<float> column0; // by line, the nulls of empty cells kept
+    } cases[] = {
+        {"\t\t1\t2\r\n\u200B\t\t3\t4\r\n\t\t5\t6\r\n", {1, 3, 5}},
+        {"\t\t1\t2\r\n\t\u200B\t3\t4\r\n\t\t5\t6\r\n", {1, 3, 5}},
+        {"\t1\t2\r\n\t\u200B\t3\t4\r\n\t5\t6\r\n", {1, -999.25f, 5}},
+        {"1\t2\r\n\u200B\t3\t4\r\n5\t6\r\n", {1, -999.25f, 5}},
+        {"1\t2\r\n\u200B\t3\t4\r\n\t5\t6\r\n", {1, 3, 5}},
+        {"~A\r\n\u200B\t3\t4\r\n\t5\t6\r\n", {3, 5}},
+        {"1 2\r\n\u200B 3 4\r\n5 6\r\n", {1, -999.25f, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        loaded_text text(c.text);
+        const int32_t first = c.text.starts_with("~A") ? 1 : dt_file_edge;
+        const section_rows rows = read_section_rows(
+            text.store, every_column(first, dt_file_edge, ' ', row_rule::every_line, 2));
+        EXPECT_EQ(rows.fault.kind, row_fault_kind::none);
+        EXPECT_EQ(std::vector<float>(rows.numbers[0].begin(), rows.numbers[0].end()), c.column0);
     }
 }
 

@@ -123,6 +123,30 @@ TEST_F(TextStore, FilesAreCutIntoPrintableLines) {
     EXPECT_TRUE(recorder.boxes.empty());
 }
 
+// The cutter copies printable ASCII eight bytes at a time: any other byte
+// (dropped, kept as it is, widened to UTF-8, a TAB, a line end) is taken
+// where it stands at every place in and after such a run of eight.
+TEST_F(TextStore, EveryOtherByteIsTakenWhereItStandsAmongPlainText) {
+    struct other_byte {
+        char byte;
+        std::string stored; // what the line holds in its place
+    };
+    const std::vector<other_byte> others = {
+        {'\x01', ""}, {'\x7F', ""}, {'\x15', "\x15"}, {'\x1F', "\x1F"},
+        {'\xFF', "\xC3\xBF"}, {'\x80', "\xE2\x82\xAC"}, {'\xE9', "\xC3\xA9"},
+        {'\t', "    "}};
+    const std::string text = "0123456789abcdefghijklmn";
+    for (const other_byte& o : others)
+        for (size_t at = 1; at < text.size(); ++at) {
+            SCOPED_TRACE(testing::Message() << "byte 0x" << std::hex
+                                            << unsigned(static_cast<unsigned char>(o.byte))
+                                            << std::dec << " at " << at);
+            const std::string head = text.substr(0, at), tail = text.substr(at);
+            load("  " + head + o.byte + tail + "\nX" + tail + "\n" + head + "\n");
+            EXPECT_EQ(lines(), (lines_t{head + o.stored + tail, "X" + tail, head}));
+        }
+}
+
 // Letters outside ASCII are kept: UTF-8 as written, any other byte above
 // 0x7F as its Windows-1252 character in UTF-8. They are no number, and a
 // label is cut to its field on a character boundary.

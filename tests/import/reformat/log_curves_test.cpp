@@ -365,6 +365,31 @@ TEST_F(LogCurves, ProblemsAreReportedAndStopTheRunWhereTheyMust) {
          "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"
          "[LOGS] Line 2 holds \"2\" with a byte that is no character (byte 0x81) against it, "
          "which the preview does not show: a number may not touch it; remove it\n"},
+        // Kept, but drawn as nothing or a blank: named. Dropped since
+        // Unicode calls it ignorable: named as the other dropped ones are.
+        {"a braille blank after a value", "100 1\n100.5 2\u2800\n101 3\n", [](auto&) {}, 1,
+         "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"
+         "[LOGS] Line 2 holds \"2\u2800\" with a braille pattern blank (U+2800) in it, which the "
+         "preview does not show as such: no number holds it; remove it\n"},
+        {"a kept control byte before a value", "100 1\n100.5 \x1C" "2\n101 3\n", [](auto&) {}, 1,
+         "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"
+         "[LOGS] Line 2 holds \"2\" with a control character (byte 0x1C) in it, which the "
+         "preview does not show as such: no number holds it; remove it\n"},
+        {"a variation selector after a value", "100 1\n100.5 2\uFE0F\n101 3\n", [](auto&) {}, 1,
+         "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"
+         "[LOGS] Line 2 holds \"2\" with a variation selector (U+FE0F) against it, which the "
+         "preview does not show: a number may not touch it; remove it\n"},
+        {"an Arabic letter mark before a depth", "100 1\n\u061C100.5 2\n101 3\n", [](auto&) {}, 0,
+         "[LOGS] Depth Values Column reformat aborted @ line 2, column 1\n"
+         "[LOGS] Line 2 holds \"100.5\" with an Arabic letter mark (U+061C) against it, which "
+         "the preview does not show: a number may not touch it; remove it\n"},
+        // A depth cell of a dropped character alone: the depths left are
+        // refused, and the line without one is named.
+        {"a depth cell of a zero-width space", "100,1\n100.5,2\n\u200B,3\n101.5,4\n",
+         [](auto&) {}, 0,
+         "[LOGS] Unevenly sampled depth data, approximate sample interval is: 0.5000\n"
+         "[LOGS] Line 3 holds no depth: its depth cell is empty, or holds only spaces or "
+         "characters the preview does not show; the line is passed over\n"},
         {"depths that repeat", "100 1\n100.5 2\n100.5 3\n101 4\n",
          [](auto& in) { in.resample_to = "0.5"; }, 0,
          "[LOGS] Depth values turn back or repeat @ line 3\n"},
@@ -424,6 +449,10 @@ TEST_F(LogCurves, LinesWithoutADepthArePassedOverAndNamed) {
         {"100\t1\n \xC2\xA0 \t2\n101\t3\n", one},
         {"100,1\n,2\n\xE2\x80\x89,4\n101,3\n", two},
         {"100,1\n,\n101,3\n", ""}, // nothing but separators: no line of values
+        // Alone between blanks, or leading a blank-separated line, a mark
+        // is a cell of its own: the depth cell.
+        {"100 1\n\u200B 2\n101 3\n", one},
+        {"100 1\n\u2060\u200C  2\n101 3\n", one},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -327,6 +327,47 @@ TEST_F(ReformatWell, AWellNamedOutsideAsciiKeepsItsLettersInItsFileName) {
     EXPECT_NE(read_bytes(work_area.file("workarea.lst")).find(filename_field), std::string::npos);
 }
 
+// A well name or identifier made only of characters the preview does not
+// show (zero-width spaces and joiners, a no-break space, a word joiner)
+// would make a well that looks nameless: the run ends with a box that says
+// so, and nothing is written or listed.
+TEST_F(ReformatWell, ANameOfCharactersNotShownIsRefused) {
+    const std::string path = write_file("tops.txt", "~TOPS\n1000.5,Upper Sand\n~END\n");
+    struct {
+        std::string name;
+        std::string identifier;
+        std::string said;
+    } cases[] = {
+        {"\u200B", "W-1", "The well name holds only blanks or characters that are not shown (U+200B)"},
+        {"\u200B\u200C", "W-1", "The well name holds only blanks or characters that are not shown (U+200B)"},
+        {" \xC2\xA0", "W-1", "The well name holds only blanks or characters that are not shown (U+00A0)"},
+        {"Named 1", "\u2060 ", "The well identifier holds only blanks or characters that are not shown (U+2060)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+            load(d, path);
+            dialog_driver tops = line_section(dlg, TAB_TOPS, 2, 2);
+            column(tops, 1156, 1);
+            if (!dlg.page(TAB_TOPS).imported()) tick(dlg, TAB_TOPS, IMPORT_TOPS);
+            t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
+            // Pasted: a no-break space has no key of its own.
+            plat::set_dlg_item_text(dlg.page(TAB_WELL_INFO).handle(), WINFO_NAME, c.name.c_str());
+            t::on_next_dialog([&](dialog_driver& e) {
+                plat::set_dlg_item_text(e.handle(), EDITOR_IDENT, c.identifier.c_str());
+                e.type(EDITOR_FIRST_LOCATION, "06");
+                e.click(plat::idc_ok);
+            });
+            d.click(plat::idc_ok);
+        });
+        ASSERT_NE(last_box(), nullptr);
+        EXPECT_TRUE(last_box()->text.starts_with(c.said)) << last_box()->text;
+        EXPECT_FALSE(std::filesystem::exists(work_area.file("workarea.lst")));
+        for (const auto& entry : std::filesystem::directory_iterator(work_area.path()))
+            EXPECT_NE(entry.path().extension(), ".wr3") << entry.path();
+    }
+}
+
 // Names longer than their fields are cut, and the box that ends the run
 // says which, as written, and what was kept; a name that fills its field
 // exactly is kept whole.
