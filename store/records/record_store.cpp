@@ -50,10 +50,12 @@ struct open_files {
 };
 
 // A child of a fork has only the thread that forked: a lock another thread
-// held at that moment would stay held for good in it. The table's locks are
-// taken around the fork; no caller holds one of them as it takes another
-// (a slot's lock comes first, and is left to the thread that holds it). In the child the parent's open changes
-// are left to the parent, which goes on writing them.
+// held at that moment would stay held for good in it. Every lock of the
+// table is taken around the fork, in the order callers take them: the slots'
+// (one at a time, no caller holds two), then the table's, the claims' and
+// the looks' (which a caller may take holding a slot). A fork therefore
+// waits for the calls under way to return. In the child the parent's open
+// changes are left to the parent, which goes on writing them.
 void hold_for_fork();
 void release_after_fork();
 void release_in_child();
@@ -68,16 +70,26 @@ open_files& open_table() {
     return *files;
 }
 
+// The table and its fork handlers are made as the program or plug-in
+// loads, before any thread can call the store: a child forked while
+// another thread made the first call would otherwise wait for good on the
+// table's making, which the handlers cannot cover.
+[[maybe_unused]] const bool table_made_at_load = (open_table(), true);
+
 void hold_for_fork() {
-    open_table().table_lock.lock();
-    open_table().claims_lock.lock();
-    open_table().looks_lock.lock();
+    open_files& t = open_table();
+    for (slot& s : t.table) s.lock.lock();
+    t.table_lock.lock();
+    t.claims_lock.lock();
+    t.looks_lock.lock();
 }
 
 void release_after_fork() {
-    open_table().looks_lock.unlock();
-    open_table().claims_lock.unlock();
-    open_table().table_lock.unlock();
+    open_files& t = open_table();
+    t.looks_lock.unlock();
+    t.claims_lock.unlock();
+    t.table_lock.unlock();
+    for (slot& s : t.table) s.lock.unlock();
 }
 
 void release_in_child() {
@@ -346,8 +358,10 @@ long bigread_at(int fh, int64_t at, void* buffer, long size) {
         long piece = std::min(size - total, bigio_piece);
         long got = files().read_at(fh, to + total, static_cast<size_t>(piece), at + total);
         if (got < 0) return -1;
+        // A piece may come back short (a signal, a pipe, a network file
+        // system): only none at all is the end of the file.
+        if (got == 0) break;
         total += got;
-        if (got < piece) break;
     }
     return total;
 }
@@ -370,8 +384,10 @@ long bigcopy_at(int from_fh, int64_t from, int to_fh, int64_t to, long size) {
         long piece = std::min(size - total, bigio_piece);
         long moved = files().copy_at(from_fh, from + total, to_fh, to + total, static_cast<size_t>(piece));
         if (moved < 0) return -1;
+        // Short where a signal came or the system copies in parts: only
+        // none at all is the end of the source.
+        if (moved == 0) break;
         total += moved;
-        if (moved < piece) break;
     }
     return total;
 }
@@ -383,11 +399,13 @@ long bigwrite_at(int fh, int64_t at, const void* buffer, long size) {
         long piece = std::min(size - total, bigio_piece);
         long put = files().write_at(fh, from + total, static_cast<size_t>(piece), at + total);
         if (put < 0) return -1;
-        total += put;
-        if (put < piece) {
+        // A short write goes on with the rest; one that takes nothing is
+        // the full disk (the next write would say ENOSPC).
+        if (put == 0) {
             errno = ENOSPC;
             break;
         }
+        total += put;
     }
     return total;
 }
@@ -518,15 +536,24 @@ int write_new_file(int fh, const char* path, const char* type_name, int64_t coun
     h.index_offset = r3_header_bytes;
     if (description) std::memcpy(h.description, description, sizeof h.description);
     // The header and the first entry in one write, so that the count is
-    // never found other than odd while the file is remade.
+    // never found other than odd while the file is remade. The header names
+    // one entry until the rest of the index is zeros, so that a create cut
+    // off at any step leaves a record file that opens: empty, with one entry
+    // or all of them (bytes past the last record are nobody's).
     unsigned char raw[r3_header_bytes + r3_entry_bytes] = {};
+    h.entry_count = 1;
     layout_encode(r3_header_layout, h, raw);
     if (change != 0) count_to_reserved(raw + r3_header_bytes + r3_at_entry_reserved, change, false);
     const int64_t end = r3_header_bytes + count * r3_entry_bytes;
-    if (bigwrite_at(fh, 0, raw, sizeof raw) == static_cast<long>(sizeof raw) &&
-        write_zeros(fh, sizeof raw, end - static_cast<int64_t>(sizeof raw)) &&
-        plat::file_layer().truncate(fh, end) == 0)
-        return 0;
+    const long first = static_cast<long>(sizeof raw);
+    h.entry_count = static_cast<int32_t>(count);
+    bool ok = bigwrite_at(fh, 0, raw, first) == first && plat::file_layer().truncate(fh, first) == 0 &&
+              write_zeros(fh, first, end - first);
+    if (ok) {
+        layout_encode(r3_header_layout, h, raw);
+        ok = bigwrite_at(fh, 0, raw, r3_header_bytes) == r3_header_bytes;
+    }
+    if (ok) return 0;
     return fail_io("R3CREATE", ERR_WRITE, errno, path);
 }
 

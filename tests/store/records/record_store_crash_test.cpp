@@ -251,4 +251,30 @@ TEST_F(RecordStoreCrash, ReplacementKilledAfterEachWriteLeavesOneWholeCopy) {
     }
 }
 
+// A create over a record file killed after each of its writes leaves a
+// file that opens for reading and for writing, and takes records.
+TEST_F(RecordStoreCrash, CreateOverAFileKilledAfterEachWriteLeavesAFileThatOpens) {
+    const std::string p = path("remade.dat");
+    r3_handle h = create(p, 64);
+    for (int key = 1; key <= 30; ++key) ASSERT_EQ(write_rec(h, kind, key, 0, "h", content(kind, key, 0, 500)), 0);
+    R3CLOSE(&h);
+    const std::string before = fwtest::read_bytes(p);
+    auto remake = [&] {
+        r3_handle c = 0;
+        return R3CREATE(p.c_str(), &c, "WELLFILE", 2000, nullptr) == 0 ? 0 : 2;
+    };
+    const int kills = fwtest::kill_after_each_write(remake, [&](int n) {
+        for (int mode : {R3_MODE_READ, R3_MODE_READWRITE}) {
+            err_clear();
+            ASSERT_EQ(R3OPEN(p.c_str(), &h, mode), 0) << "after write " << n << ", mode " << mode;
+            if (mode == R3_MODE_READWRITE) {
+                EXPECT_EQ(write_rec(h, kind, 99, 0, "h", "after"), 0);
+            }
+            R3CLOSE(&h);
+        }
+        fwtest::write_bytes(p, before);
+    });
+    EXPECT_GE(kills, 3);
+}
+
 } // namespace

@@ -544,7 +544,18 @@ TEST_F(WellUpgrade, AConversionKilledBeforeItsRenameLeavesOneKeptCopy) {
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
+    const std::string marked = fwtest::read_bytes(path);
+    // The original holds nothing new but its mark of a file about to be
+    // replaced, which the next conversion takes out before it compares.
+    ASSERT_NE(fwtest::read_bytes(path), before);
+    {
+        const int fd = plat::file_layer().open(path.c_str(), plat::f_readwrite);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(r3_mark_replaced(fd, path.c_str(), 0), 0);
+        plat::file_layer().close(fd);
+    }
     ASSERT_EQ(fwtest::read_bytes(path), before);
+    fwtest::write_bytes(path, marked);
     ASSERT_EQ(fwtest::read_bytes(path + ".rev0"), before) << "the killed conversion kept the original";
 
     std::vector<well_log> logs = open_and_read();
