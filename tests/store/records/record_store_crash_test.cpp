@@ -222,6 +222,10 @@ TEST_F(RecordStoreCrash, ReplacementKilledAfterEachWriteLeavesOneWholeCopy) {
         const std::string fresh = content(kind, 4, 0, c.size, 2);
         bool seen_twice = false;
         const std::string before = fwtest::read_bytes(p);
+        // A reader kept open across each kill: it reads the key too, old or
+        // new, once the killed writer's count has stood still.
+        r3_handle kept = 0;
+        ASSERT_EQ(R3OPEN(p.c_str(), &kept, R3_MODE_READ), 0);
         auto replace = [&] {
             r3_handle w = 0;
             if (R3OPEN(p.c_str(), &w, R3_MODE_READWRITE) != 0) return 2;
@@ -229,6 +233,12 @@ TEST_F(RecordStoreCrash, ReplacementKilledAfterEachWriteLeavesOneWholeCopy) {
         };
         const int kills = fwtest::kill_after_each_write(replace, [&](int n) {
             seen_twice |= live_on_disk(p, kind, 4) == 2;
+            {
+                record r = read_rec(kept, kind, 4, 0);
+                ASSERT_EQ(r.rc, 0) << "the reader kept open, after write " << n;
+                ASSERT_TRUE(r.data == fresh || r.data == content(kind, 4, 0, 100, 1)) << "after write " << n;
+                R3CLOSE(&kept);
+            }
             // Read-only first: the older copy is hidden without a write.
             for (int mode : {R3_MODE_READ, R3_MODE_READWRITE, R3_MODE_READ}) {
                 err_clear();
@@ -245,7 +255,9 @@ TEST_F(RecordStoreCrash, ReplacementKilledAfterEachWriteLeavesOneWholeCopy) {
             EXPECT_EQ(live_on_disk(p, kind, 4), 1) << "a writable open retires the older copy on disk";
             // Start again from the file as it was, so the next kill falls one write later.
             fwtest::write_bytes(p, before);
+            ASSERT_EQ(R3OPEN(p.c_str(), &kept, R3_MODE_READ), 0);
         });
+        R3CLOSE(&kept);
         EXPECT_GE(kills, 4);
         EXPECT_TRUE(seen_twice) << "no kill fell between publishing and retiring";
     }
