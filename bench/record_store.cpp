@@ -20,7 +20,8 @@
 // open as a reader watching the count sees them; the last line what five
 // readers of a 20,000-record well cost a writer, and a stopped one.
 //
-//   bench_record_store [folder] [rounds]   (default: the system's temporary folder, 1 round)
+//   bench_record_store [folder] [rounds] [beside]   (default: the system's temporary folder, 1 round;
+//   beside: only the last line, rounds times)
 #include "store/base/errors.h"
 #include "platform/sys/file_lock.h"
 #include "store/records/record_store.h"
@@ -431,6 +432,11 @@ void writer_beside_readers(const std::filesystem::path& folder, double span) {
 int main(int argc, char** argv) {
     std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
     const int round_count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    // "beside": the writer beside readers alone.
+    if (argc > 3 && std::strcmp(argv[3], "beside") == 0) {
+        for (int i = 0; i < round_count; ++i) writer_beside_readers(folder, 5);
+        return 0;
+    }
     const std::string r3 = (folder / "bench_record_store.r3").string();
     const std::string db = (folder / "bench_record_store.sqlite").string();
     const auto recs = make_records();

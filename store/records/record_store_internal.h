@@ -264,8 +264,8 @@ inline constexpr auto r3_still_most = std::chrono::milliseconds(8);
 // least r3_writer_yield, at most r3_writer_yield_most (see above).
 inline constexpr auto r3_writer_yield = std::chrono::milliseconds(50);
 inline constexpr auto r3_writer_yield_most = std::chrono::seconds(1);
-// Within each r3_yield_period a writer waits for readers in their turn a
-// third of it at most, and after readers kept the mark through a whole
+// Within each r3_yield_period a writer waits for readers in their turn half
+// of it at most, and after readers kept the mark through a whole
 // turn, for none until the period has passed.
 inline constexpr std::chrono::nanoseconds r3_yield_period = std::chrono::seconds(1);
 // How long an odd count must stand still, with no writer holding the file

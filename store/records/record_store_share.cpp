@@ -37,9 +37,15 @@ constexpr unsigned char count_flag_entry_replaced = 1;
 constexpr unsigned char count_flag_file_replaced = 2;
 
 // A short pause that grows with the rounds waited, up to 0.1 ms, so that a
-// reader finds even a writer's short pauses early enough to use them.
+// reader finds even a writer's short pauses early enough to use them: the
+// first rounds only give the processor up, as a writer's change of one call
+// lasts a few microseconds.
 void back_off(int round) {
-    std::this_thread::sleep_for(std::chrono::microseconds(round == 0 ? 50 : 100));
+    if (round < 8) {
+        std::this_thread::yield();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(round == 8 ? 50 : 100));
 }
 
 // The text of a lock call that failed (not busy, not refused).
@@ -174,7 +180,7 @@ void keep_still(open_file& f) {
 }
 
 // Whether the writer may wait for readers in their turn now: within each
-// second it waits a third of it at most, and after readers kept their mark
+// second it waits half of it at most, and after readers kept their mark
 // through a whole turn (a reader stopped, or waiting on something else) it
 // waits for none until a second has passed.
 bool may_yield(open_file& f, clock_type::time_point now) {
@@ -183,7 +189,7 @@ bool may_yield(open_file& f, clock_type::time_point now) {
         f.yield_since = now;
         f.yield_spent = {};
     }
-    return f.yield_spent < r3_yield_period / 3;
+    return f.yield_spent < r3_yield_period / 2;
 }
 
 // Before a change opens: the file kept still (keep_still), and a while for
@@ -194,7 +200,7 @@ void make_way_for_readers(open_file& f) {
     keep_still(f);
     const auto began = clock_type::now();
     if (!may_yield(f, began)) return;
-    const auto until = began + std::min<std::chrono::nanoseconds>(readers_turn(f), r3_yield_period / 3 - f.yield_spent);
+    const auto until = began + std::min<std::chrono::nanoseconds>(readers_turn(f), r3_yield_period / 2 - f.yield_spent);
     for (int round = 0;; ++round) {
         const int r = plat::try_lock(f.fh, plat::lock_kind::exclusive, plat::lock_part::reader_mark);
         if (r == plat::lock_taken) plat::unlock(f.fh, plat::lock_part::reader_mark);
