@@ -163,6 +163,21 @@ private:
 int find_slot();
 void release_slot(int number);
 
+// The header block holds the path in 1024 bytes: a longer one is refused
+// (ERR_PATH under name).
+int check_path(const char* name, const char* path);
+// The header block of a file from its 256 stored bytes; false where they
+// are not a record file's.
+bool decode_header(const unsigned char* raw, const char* path, r3_header_block& block);
+// Whether this thread's last open for writing was refused because another
+// open holds the file.
+extern thread_local bool refused_as_held;
+// Makes f's open the file's one writer: it takes the writer mark, waiting
+// a while for another open that holds it. A writer that waited while the
+// file was replaced (a compaction renames its copy over it) opens the new
+// file and tries again. 0, or the fault with f's handle closed.
+int hold_for_writing(open_file& f, const char* path);
+
 // OPEN_R3: opens and reads a file into out. The revision of an old well or
 // cross-section file is reported only when report_revision is set. A known
 // index (one just written) that fits the header is taken instead of reading

@@ -173,7 +173,9 @@ TEST_F(RecordStoreHost, AProgramThatEndsWithFilesOpenForWritingEndsCleanly) {
 // and for reading, and read through a handle kept open: each child opens
 // and writes a file of its own and closes the kept handle it inherited, and
 // none waits on a lock another thread held as it forked (a child that
-// still runs after 20 s is ended by its alarm, and told as such).
+// still runs after 20 s is ended by its alarm, and told as such). 300
+// children in the plain build, 60 under the sanitizers, whose forks are
+// slow.
 TEST_F(RecordStoreHost, ChildrenForkedWhileOtherThreadsOpenCloseAndReadOpenTheirOwnFiles) {
     const std::string shared = path("shared.dat");
     r3_handle h = create(shared, 16);
@@ -198,7 +200,8 @@ TEST_F(RecordStoreHost, ChildrenForkedWhileOtherThreadsOpenCloseAndReadOpenTheir
         while (!stop) read_rec(kept, 90, 1, 0);
     });
     std::vector<std::string> endings;
-    for (int n = 0; n < 300; ++n) {
+    const int children = sanitized_build() ? 60 : 300;
+    for (int n = 0; n < children; ++n) {
         const std::string own = path("child" + std::to_string(n % 4) + ".dat");
         const pid_t child = fork();
         if (child == 0) {

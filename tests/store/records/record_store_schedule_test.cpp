@@ -347,28 +347,14 @@ void run_mix(const lock_mix& mix, double seconds, unsigned seed) {
     munmap(s, sizeof(shared_state));
 }
 
-bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
-
 } // namespace
 
-// Every mix for a few seconds in the plain build; a sample of them (every
-// other, more briefly) under the sanitizers.
+// Every mix for a second and a half in the plain build; a sample of them
+// (every other one) under the sanitizers.
 TEST(RecordStoreSchedule, ReadersFollowTheAcknowledgedHistoryThroughKillsStopsExitsCompactionsAndRenames) {
     unsigned seed = 20261217;
     for (size_t m = 0; m < std::size(mixes); ++m) {
-        if (sanitized() && m % 2 == 1) continue;
+        if (sanitized_build() && m % 2 == 1) continue;
         run_mix(mixes[m], 1.5, seed + static_cast<unsigned>(m));
     }
 }
