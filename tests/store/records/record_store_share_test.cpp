@@ -500,6 +500,50 @@ TEST(RecordStoreStops, ReadersBesideACompactingWriterStoppedAtRandomReadNoHalfWr
 //   fenwold_tests_store --gtest_also_run_disabled_tests --gtest_filter='RecordStoreStops.DISABLED_*'
 TEST(RecordStoreStops, DISABLED_TenSecondsASetup) { readers_beside_a_stopped_compacting_writer(10); }
 
+// A record read as deleted (R3READ of type 1) beside a writer that deletes
+// records and writes others into their space: whole and the key's own, or
+// none, never another key's nor torn. The writer runs a fixed number of
+// rounds; the reader reads until it ends.
+TEST(RecordStoreDeleted, AReadOfADeletedRecordBesideAWriterIsWholeOrNone) {
+    fwtest::scratch_dir dir;
+    const std::string path = dir.file("well.wel");
+    make_well(path);
+    r3_handle reader = 0;
+    ASSERT_EQ(R3OPEN(path.c_str(), &reader, R3_MODE_READ), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        alarm(120);
+        r3_handle w = 0;
+        if (R3OPEN(path.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(1);
+        for (int round = 1; round <= 400; ++round) {
+            if (round % 2 == 0) r3_batch_begin(w);
+            for (int key = 1; key <= keys; ++key) {
+                if (R3DELETE(w, kind, key, 0) != 0) _exit(2);
+                write_version(w, key + 100, round); // into the space just deleted, where it fits
+                write_version(w, key, round);
+            }
+            for (int key = 101; key <= 100 + keys; ++key)
+                if (R3DELETE(w, kind, key, 0) != 0) _exit(3);
+            if (round % 2 == 0) r3_batch_end(w);
+        }
+        _exit(R3CLOSE(&w) == 0 ? 0 : 4);
+    }
+    int reads = 0, whole = 0, wrong = 0, status = 0;
+    while (waitpid(writer, &status, WNOHANG) == 0) {
+        for (int key : {1, 2, 3, 101, 102, 103}) {
+            const record r = read_rec(reader, r3_type_deleted, key, 0);
+            ++reads;
+            if (r.rc == 0 && version_read(r, key) < 0) ++wrong;
+            else if (r.rc == 0) ++whole;
+            err_clear();
+        }
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer: " << status;
+    EXPECT_EQ(wrong, 0) << "of " << reads << " reads, " << whole << " whole";
+    ::testing::Test::RecordProperty("reads, whole", std::to_string(reads) + ", " + std::to_string(whole));
+    R3CLOSE(&reader);
+}
+
 INSTANTIATE_TEST_SUITE_P(, RecordStoreSharing,
                          ::testing::Values(lock_setup{"WithLocks", locks_kept, locks_kept},
                                            lock_setup{"WithoutLocks", locks_refused, locks_refused},
