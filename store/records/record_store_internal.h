@@ -373,6 +373,10 @@ struct read_turn {
 // file still the one f's path names: looked at on every read of a file
 // marked replaced, else at least every r3_path_look.
 bool count_unchanged(open_file& f);
+// Whether f's path still names f's file, looked at as count_unchanged says:
+// every time where the file is marked replaced or keeps no count, else
+// once every r3_path_look.
+bool path_names_file(open_file& f, bool marked);
 // Whether the count is still kept where f's open found it. The writer never
 // gives an entry before the count's place room for it (clear_mark), so only
 // a create over the file moves it, to the first entry.
@@ -388,13 +392,13 @@ int reader_gave_up(const char* path, const char* name);
 // A read of entry number's record within one still window of f's file:
 // an even count, the header's layout, the entry as f's index holds it (no
 // replaced mark), read (which reads the record), and the count again, with
-// the path still naming the file. stands: the read counts; moved: the
-// count moved or is odd; differs: the entry (or the file) is no longer the
-// one f's index names.
+// the path still naming the file (path_names_file). stands: the read
+// counts; moved: the count moved or is odd; differs: the entry (or the
+// file) is no longer the one f's index names.
 // moved_on (within the store's share room only): the entry is no longer
 // the one held.
 enum class window_answer { stands, moved, differs, moved_on };
-window_answer read_in_window(const open_file& f, int number, const std::function<int()>& read, int& rc);
+window_answer read_in_window(open_file& f, int number, const std::function<int()>& read, int& rc);
 // A read of key k's record wherever f's file keeps it now: the index's
 // bytes copied within one still window (an even count, the header's
 // layout, one read, the count again) and looked through after it for the
@@ -445,7 +449,12 @@ int read_current(open_file& f, const char* name, Use use, Entry entry, bool exac
         if (!f.left_behind) {
             window_answer w = number >= 0 && (exact || t.loads > 0) ? read_in_window(f, number, use, rc)
                                                                      : window_answer::differs;
-            if (w == window_answer::differs && exact) w = by_key(rc);
+            // The key's entry moved on since f's index was read: the index is
+            // read anew as of one still moment (where the file keeps a
+            // count), so the reads that follow find their keys in it; within
+            // a turn that read it anew already, the key is looked up in a
+            // copy of the index's bytes.
+            if (w == window_answer::differs && exact && (t.loads > 0 || f.count_at < 0)) w = by_key(rc);
             if (w == window_answer::stands) return rc;
             if (w == window_answer::moved) {
                 bool killed = false;

@@ -307,11 +307,15 @@ bool count_unchanged(open_file& f) {
     if (f.left_behind || !read_count_at(f.fh, f.count_at, count, &replaced) || count != f.seen ||
         !count_still_placed(f))
         return false;
+    return path_names_file(f, replaced);
+}
+
+bool path_names_file(open_file& f, bool marked) {
     // A file marked replaced is read only while the path still names it; a
     // file that keeps no count, or one replaced by a program that marks
     // nothing, is looked for under its path at least once a second.
     const auto now = clock_type::now();
-    if (!replaced && f.count_at >= 0 && now < f.path_seen + r3_path_look) return true;
+    if (!marked && f.count_at >= 0 && now < f.path_seen + r3_path_look) return true;
     if (!plat::handle_is_path(f.fh, f.path())) return false;
     f.path_seen = now;
     return true;
@@ -643,10 +647,11 @@ bool window_opens_at(const open_file& f, uint32_t count) { return (count & 1) ==
 // the entry is no longer held. An entry with the replaced mark (a killed
 // writer's, the key's only one) is read only at the count it was found at:
 // a later replacement cut off would leave a newer copy beside it.
-window_answer read_entry_in_window(const open_file& f, const r3_index_entry& held, uint32_t as_of,
+window_answer read_entry_in_window(open_file& f, const r3_index_entry& held, uint32_t as_of,
                                    const std::function<int()>& read, int& rc) {
     uint32_t before = 0, after = 0;
-    if (!read_count(f, before) || !window_opens_at(f, before)) return window_answer::moved;
+    bool marked = false;
+    if (!read_count_at(f.fh, f.count_at, before, &marked) || !window_opens_at(f, before)) return window_answer::moved;
     if (before != as_of && held_marked(f, held)) return window_answer::moved_on;
     if (!layout_unchanged(f) || !count_still_placed(f)) return window_answer::differs;
     if (!entry_unchanged(f, held)) return window_answer::moved_on;
@@ -657,7 +662,8 @@ window_answer read_entry_in_window(const open_file& f, const r3_index_entry& hel
     if (!read_count(f, after) || after != before) return window_answer::moved;
     // A compaction that replaced the file since moved its count on, unless
     // the window closed first: then nothing was written to its successor yet.
-    return plat::handle_is_path(f.fh, f.path()) ? window_answer::stands : window_answer::differs;
+    // The path is looked at as count_unchanged looks at it.
+    return path_names_file(f, marked) ? window_answer::stands : window_answer::differs;
 }
 
 } // namespace
@@ -704,7 +710,7 @@ window_answer read_key_in_window(open_file& f, const r3_key& k, const std::funct
     return window_answer::moved;
 }
 
-window_answer read_in_window(const open_file& f, int number, const std::function<int()>& read, int& rc) {
+window_answer read_in_window(open_file& f, int number, const std::function<int()>& read, int& rc) {
     const window_answer w = read_entry_in_window(f, f.index.at(number), f.seen, read, rc);
     return w == window_answer::moved_on ? window_answer::differs : w;
 }
