@@ -301,6 +301,46 @@ TEST(RecordStoreReplaced, AReaderInItsTurnAsACompactionEndsDoesNotKeepOthersOnTh
     err_clear();
 }
 
+// A file another program replaced by a rename without marking it is found
+// by a reader kept open, whose reads then go through still moments of the
+// old file (its count moved since the reader read the index): its reads
+// give the old record or the new one, and the new one from the moment the
+// reader looked at its path, which it does within a second.
+TEST(RecordStoreReplaced, AReaderFindsAFileReplacedWithoutAMarkAndNeverGoesBack) {
+    fwtest::scratch_dir dir;
+    const std::string path = dir.file("well.wel"), next = dir.file("next.wel");
+    r3_handle w = 0;
+    ASSERT_EQ(R3CREATE(path.c_str(), &w, "WELLFILE", 16, nullptr), 0);
+    write_version(w, 1, 1);
+    write_version(w, 2, 1);
+    r3_handle reader = 0;
+    ASSERT_EQ(R3OPEN(path.c_str(), &reader, R3_MODE_READ), 0);
+    EXPECT_EQ(version_read(read_rec(reader, kind, 1, 0), 1), 1);
+    write_version(w, 2, 2);
+    EXPECT_EQ(version_read(read_rec(reader, kind, 1, 0), 1), 1);
+
+    std::filesystem::copy_file(path, next);
+    r3_handle other = 0;
+    ASSERT_EQ(R3OPEN(next.c_str(), &other, R3_MODE_READWRITE), 0);
+    write_version(other, 1, 3);
+    R3CLOSE(&other);
+    std::filesystem::rename(next, path);
+
+    // Fails rather than hangs: a reader that never looks reads version 1
+    // for good.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int version = 1;
+    while (version == 1 && std::chrono::steady_clock::now() < give_up) {
+        version = version_read(read_rec(reader, kind, 1, 0), 1);
+        if (version == 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(version, 3);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(version_read(read_rec(reader, kind, 1, 0), 1), 3);
+    R3CLOSE(&reader);
+    R3CLOSE(&w);
+    err_clear();
+}
+
 constexpr plat::fs_refusals locks_kept{}, locks_refused{.record_locks = true},
     locks_pretended{.pretended_locks = true};
 
