@@ -17,10 +17,13 @@
 // 50,000 other files (opens look at no other file; a compaction looks
 // through the folder for killed ones' work files only when it changed, and
 // makes its own by its exact name), and how long one batch's changes stay
-// open as a reader watching the count sees them.
+// open as a reader watching the count sees them; the last line what five
+// readers of a 20,000-record well cost a writer, and a stopped one.
 //
-//   bench_record_store [folder] [rounds]   (default: the system's temporary folder, 1 round)
+//   bench_record_store [folder] [rounds] [beside]   (default: the system's temporary folder, 1 round;
+//   beside: only the last line, rounds times)
 #include "store/base/errors.h"
+#include "platform/sys/file_lock.h"
 #include "store/records/record_store.h"
 
 #include <sqlite3.h>
@@ -40,6 +43,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -345,11 +350,93 @@ void batch_changes(const std::filesystem::path& folder, const std::vector<rec>& 
                 at(still, 0.5), at(still, 1));
 }
 
+// A writer beside readers of a well of 20,000 records, each side a process
+// of its own as programs are: the writes one rewrite of a random record per
+// call (its own change) for `span` seconds, alone and beside five readers
+// that read random records through handles kept open; then a save of 20
+// such writes while one reader, stopped, holds its turn.
+void writer_beside_readers(const std::filesystem::path& folder, double span) {
+    constexpr int well = 20000;
+    constexpr int reader_count = 5;
+    const std::string path = (folder / "bench_record_store_well.r3").string();
+    const std::vector<unsigned char> payload = make_payload();
+    auto write_one = [&](r3_handle h, int key) {
+        check(R3WRITE(h, 90, key, 0, payload.data(), header_bytes, payload.data() + header_bytes, 200) == 0, "write");
+    };
+    r3_handle h = 0;
+    check(R3CREATE(path.c_str(), &h, "WELLFILE", well + 16, nullptr) == 0, "create");
+    {
+        r3_batch batch(h);
+        for (int key = 1; key <= well; ++key) write_one(h, key);
+    }
+    auto writes_for = [&](double s) {
+        std::mt19937 rng(5);
+        long n = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
+        while (std::chrono::steady_clock::now() < until) {
+            write_one(h, 1 + static_cast<int>(rng() % well));
+            ++n;
+        }
+        return n;
+    };
+    const long alone = writes_for(span);
+    auto* reads = static_cast<std::atomic<long>*>(
+        mmap(nullptr, sizeof(std::atomic<long>) * 2, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    new (&reads[0]) std::atomic<long>(0);
+    new (&reads[1]) std::atomic<long>(0);  // 1: the readers stop
+    std::vector<pid_t> readers;
+    for (int r = 0; r < reader_count; ++r) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            r3_handle rh = 0;
+            if (R3OPEN(path.c_str(), &rh, R3_MODE_READ) != 0) _exit(1);
+            std::mt19937 rng(100 + r);
+            while (reads[1].load() == 0) {
+                unsigned char* data = nullptr;
+                int length = 0;
+                if (R3READ(rh, 90, 1 + static_cast<int>(rng() % well), 0, nullptr, nullptr, &data, &length) == 0)
+                    ++reads[0];
+                else
+                    err_clear();
+                std::free(data);
+            }
+            _exit(0);
+        }
+        readers.push_back(pid);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    reads[0].store(0);
+    const long beside = writes_for(span);
+    const long read = reads[0].load();
+    reads[1].store(1);
+    for (pid_t pid : readers) waitpid(pid, nullptr, 0);
+    munmap(reads, sizeof(std::atomic<long>) * 2);
+    // A reader stopped in its turn: it holds the readers' mark.
+    const int stopped = ::open(path.c_str(), O_RDONLY);
+    check(plat::try_lock(stopped, plat::lock_kind::shared, plat::lock_part::reader_mark) == plat::lock_taken,
+          "a stopped reader's turn");
+    const double save = seconds([&] {
+        for (int key = 1; key <= 20; ++key) write_one(h, key);
+    });
+    ::close(stopped);
+    check(R3CLOSE(&h) == 0, "close");
+    std::filesystem::remove(path);
+    std::printf("a writer of a %d-record well for %.0f s: %ld writes alone, %ld beside %d readers (%.0f%%), "
+                "who read %ld; a save of 20 writes beside a stopped reader %.0f ms\n",
+                well, span, alone, beside, reader_count, 100.0 * static_cast<double>(beside) / static_cast<double>(alone),
+                read, save * 1000);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
     const int round_count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    // "beside": the writer beside readers alone.
+    if (argc > 3 && std::strcmp(argv[3], "beside") == 0) {
+        for (int i = 0; i < round_count; ++i) writer_beside_readers(folder, 5);
+        return 0;
+    }
     const std::string r3 = (folder / "bench_record_store.r3").string();
     const std::string db = (folder / "bench_record_store.sqlite").string();
     const auto recs = make_records();
@@ -388,6 +475,7 @@ int main(int argc, char** argv) {
     std::printf("100 compactions of a file of ten records: %.3f s in an empty folder, %.3f s beside 50,000 files\n",
                 alone.second, beside.second);
     batch_changes(folder, recs, payload);
+    writer_beside_readers(folder, 5);
     std::filesystem::remove(r3);
     std::filesystem::remove(db);
     return 0;

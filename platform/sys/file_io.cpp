@@ -99,7 +99,20 @@ long file_ops::copy_at(int from_fh, int64_t from_offset, int to_fh, int64_t to_o
     std::vector<unsigned char> buffer(size);
     long got = read_at(from_fh, buffer.data(), size, from_offset);
     if (got <= 0) return got;
-    return write_at(to_fh, buffer.data(), static_cast<size_t>(got), to_offset);
+    // Every byte read is written, however many writes that takes: a short
+    // copy would read those bytes again.
+    long put = 0;
+    while (put < got) {
+        const long n = write_at(to_fh, buffer.data() + put, static_cast<size_t>(got - put), to_offset + put);
+        if (n < 0) return put > 0 ? put : -1;
+        if (n == 0) {
+            if (put > 0) return put;
+            errno = ENOSPC;
+            return -1;
+        }
+        put += n;
+    }
+    return put;
 }
 
 int file_ops::write_back(int, int64_t, int64_t) { return 0; }

@@ -49,9 +49,12 @@ public:
     virtual long read_at(int fh, void* buffer, size_t size, int64_t offset);
     virtual long write_at(int fh, const void* buffer, size_t size, int64_t offset);
     // Copies up to size bytes at from_offset of one handle to to_offset of
-    // another: the bytes copied (fewer where the source ends), or -1. The
-    // base form reads and then writes through this layer's own positional
-    // calls; the host's layer copies inside the system where it can.
+    // another: the bytes copied, or -1 with errno (ENOSPC for a full disk).
+    // Fewer where the source ends, or where the system copies in parts or a
+    // signal cuts the copy short: a caller goes on with the rest. The base
+    // form reads and then writes every byte it read through this layer's
+    // own positional calls; the host's layer copies inside the system where
+    // it can.
     virtual long copy_at(int from_fh, int64_t from_offset, int to_fh, int64_t to_offset, size_t size);
     // The rest return 0 on success, -1 on failure.
     virtual int close(int fh) = 0;

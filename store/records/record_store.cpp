@@ -1,5 +1,6 @@
-// The slot table, opening, creating and closing record files, and the
-// read-only operations (info, find, list, read, magic check).
+// Opening and closing record files (a writer's open holds the file's
+// writer mark), reading their header and index, and the read-only
+// operations (info, find, list, read, magic check).
 #include "store/records/record_store.h"
 
 #include "platform/sys/file_io.h"
@@ -18,11 +19,8 @@
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <new>
-#include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,67 +28,10 @@
 namespace r3_detail {
 namespace {
 
-// The slot table and the claims of this process's opens for writing. Never
-// destroyed: a program may end with files open (or with another thread
-// still in a call), and the static objects of the program go in an order
-// that owes nothing to these, so a slot whose claim outlived the claims
-// would drop it from freed memory. The system closes the files, and their
-// locks go with them. The table lies in static storage, so a plug-in that
-// holds the store and is unloaded with its files closed leaves nothing.
-struct open_files {
-    std::mutex table_lock;
-    slot table[r3_slot_count];
-    std::mutex claims_lock;
-    std::map<uint64_t, plat::file_identity> claims;
-    uint64_t next_claim = 0;
-    // The folders this process's compactions looked through for killed
-    // ones' work files, each as the last compaction there left it.
-    std::mutex looks_lock;
-    std::map<std::string, plat::folder_stamp> looks;
-};
-
-// A child of a fork has only the thread that forked: a lock another thread
-// held at that moment would stay held for good in it. The table's locks are
-// taken around the fork; no caller holds one of them as it takes another
-// (a slot's lock comes first, and is left to the thread that holds it). In the child the parent's open changes
-// are left to the parent, which goes on writing them.
-void hold_for_fork();
-void release_after_fork();
-void release_in_child();
-
-open_files& open_table() {
-    alignas(open_files) static unsigned char storage[sizeof(open_files)];
-    static open_files* const files = [] {
-        auto* made = new (storage) open_files;
-        pthread_atfork(hold_for_fork, release_after_fork, release_in_child);
-        return made;
-    }();
-    return *files;
-}
-
-void hold_for_fork() {
-    open_table().table_lock.lock();
-    open_table().claims_lock.lock();
-    open_table().looks_lock.lock();
-}
-
-void release_after_fork() {
-    open_table().looks_lock.unlock();
-    open_table().claims_lock.unlock();
-    open_table().table_lock.unlock();
-}
-
-void release_in_child() {
-    release_after_fork();
-    for (slot& s : open_table().table) {
-        s.file.changing = false;
-        s.file.batches = 0;
-    }
-}
-
 plat::file_ops& files() { return plat::file_layer(); }
 
-// The header block of an open file from its 256 stored bytes.
+} // namespace
+
 bool decode_header(const unsigned char* raw, const char* path, r3_header_block& block) {
     if (std::memcmp(raw, r3_magic, 7) != 0 && std::memcmp(raw, r3_magic_old, 7) != 0) return false;
     layout_decode(r3_header_layout, raw, block);
@@ -99,6 +40,8 @@ bool decode_header(const unsigned char* raw, const char* path, r3_header_block& 
     std::snprintf(block.path, sizeof block.path, "%s", path);
     return true;
 }
+
+namespace {
 
 bool old_revision_file(const r3_header_block& h) {
     return (h.revision == 0 || h.revision == 1) &&
@@ -180,10 +123,6 @@ int read_header(open_file& f, const char* path) {
 constexpr auto writer_wait = std::chrono::seconds(3);
 constexpr auto writer_retry = std::chrono::milliseconds(10);
 
-// Whether this thread's last open for writing was refused because another
-// open holds the file.
-thread_local bool refused_as_held = false;
-
 // Closes f's handle and names the file as held by another writer: this
 // program or another.
 int refuse_busy(open_file& f, const char* path) {
@@ -194,10 +133,10 @@ int refuse_busy(open_file& f, const char* path) {
     return fail("OPEN_R3", ERR_OPEN, (std::string(path) + (here ? r3_held_here_text : r3_busy_text)).c_str());
 }
 
-// Makes f's open the file's one writer: it takes the writer mark, waiting
-// a while for another open that holds it. A writer that waited while the
-// file was replaced (a compaction renames its copy over it) opens the new
-// file and tries again. 0, or the fault with f's handle closed.
+} // namespace
+
+thread_local bool refused_as_held = false;
+
 int hold_for_writing(open_file& f, const char* path) {
     const auto until = std::chrono::steady_clock::now() + writer_wait;
     for (;;) {
@@ -225,8 +164,6 @@ int hold_for_writing(open_file& f, const char* path) {
     f.claim = writer_claim(f.fh);
     return 0;
 }
-
-} // namespace
 
 int load_header(open_file& f, const char* path) { return read_header(f, path); }
 
@@ -259,174 +196,6 @@ int load_file(open_file& f, const char* path, r3_index* known) {
     return rc;
 }
 
-slot& slot_at(int number) { return open_table().table[number - 1]; }
-
-bool looked_through(const std::string& folder, const plat::folder_stamp& now) {
-    open_files& t = open_table();
-    std::lock_guard<std::mutex> guard(t.looks_lock);
-    const auto it = t.looks.find(folder);
-    return it != t.looks.end() && it->second == now;
-}
-
-void note_look(const std::string& folder) {
-    plat::folder_stamp now;
-    if (!plat::stamp_folder(folder, now)) return;
-    open_files& t = open_table();
-    std::lock_guard<std::mutex> guard(t.looks_lock);
-    t.looks[folder] = now;
-}
-
-writer_claim::writer_claim(int fh) {
-    plat::file_identity id;
-    if (!plat::identify_file(fh, id)) return;
-    open_files& t = open_table();
-    std::lock_guard<std::mutex> guard(t.claims_lock);
-    token_ = ++t.next_claim;
-    t.claims.emplace(token_, id);
-}
-
-writer_claim::~writer_claim() {
-    if (!token_) return;
-    open_files& t = open_table();
-    std::lock_guard<std::mutex> guard(t.claims_lock);
-    t.claims.erase(token_);
-}
-
-writer_claim& writer_claim::operator=(writer_claim&& other) noexcept {
-    if (this != &other) {
-        writer_claim dropped(std::move(*this));
-        token_ = std::exchange(other.token_, 0);
-    }
-    return *this;
-}
-
-bool writer_claim::held_here(int fh) {
-    plat::file_identity id;
-    if (!plat::identify_file(fh, id)) return false;
-    open_files& t = open_table();
-    std::lock_guard<std::mutex> guard(t.claims_lock);
-    return std::any_of(t.claims.begin(), t.claims.end(), [&id](const auto& c) { return c.second == id; });
-}
-
-namespace {
-// The last fault the calling thread's store reported, and the system's
-// reason where a file call met it.
-thread_local int fault_errno = 0;
-thread_local int fault_code = 0;
-thread_local const char* fault_name = "";
-} // namespace
-
-int fail(const char* name, int code, const char* text1, const char* text2) {
-    fault_errno = 0;
-    fault_code = code;
-    fault_name = name;
-    err_set(name, code, text1, text2);
-    return code;
-}
-
-int fail_io(const char* name, int code, int reason, const char* text1, const char* text2) {
-    fail(name, code, text1, text2);
-    fault_errno = reason != 0 ? reason : EIO;
-    return code;
-}
-
-int fault_reason() {
-    // Only while that report heads the stack: a later fault is another's.
-    const err_entry* first = err_depth() > 0 ? err_entry_at(0) : nullptr;
-    if (!first || first->code != fault_code || std::strcmp(first->name, fault_name) != 0) return 0;
-    return fault_errno;
-}
-
-int64_t file_size(int fh) { return files().seek(fh, 0, plat::seek_end); }
-
-long bigread_at(int fh, int64_t at, void* buffer, long size) {
-    auto* to = static_cast<unsigned char*>(buffer);
-    long total = 0;
-    while (total < size) {
-        long piece = std::min(size - total, bigio_piece);
-        long got = files().read_at(fh, to + total, static_cast<size_t>(piece), at + total);
-        if (got < 0) return -1;
-        total += got;
-        if (got < piece) break;
-    }
-    return total;
-}
-
-long read_span_at(int fh, int64_t at, void* buffer, long size) {
-    auto* to = static_cast<unsigned char*>(buffer);
-    long total = 0;
-    while (total < size) {
-        const long got = files().read_at(fh, to + total, static_cast<size_t>(size - total), at + total);
-        if (got < 0) return -1;
-        if (got == 0) break;
-        total += got;
-    }
-    return total;
-}
-
-long bigcopy_at(int from_fh, int64_t from, int to_fh, int64_t to, long size) {
-    long total = 0;
-    while (total < size) {
-        long piece = std::min(size - total, bigio_piece);
-        long moved = files().copy_at(from_fh, from + total, to_fh, to + total, static_cast<size_t>(piece));
-        if (moved < 0) return -1;
-        total += moved;
-        if (moved < piece) break;
-    }
-    return total;
-}
-
-long bigwrite_at(int fh, int64_t at, const void* buffer, long size) {
-    const auto* from = static_cast<const unsigned char*>(buffer);
-    long total = 0;
-    while (total < size) {
-        long piece = std::min(size - total, bigio_piece);
-        long put = files().write_at(fh, from + total, static_cast<size_t>(piece), at + total);
-        if (put < 0) return -1;
-        total += put;
-        if (put < piece) {
-            errno = ENOSPC;
-            break;
-        }
-    }
-    return total;
-}
-
-int64_t allocation_for(int64_t used) {
-    int64_t units = (std::max<int64_t>(used, r3_unit_bytes) + r3_unit_bytes - 1) / r3_unit_bytes;
-    return units * r3_unit_bytes;
-}
-
-locked_slot::locked_slot(const char* name, r3_handle handle) {
-    if (handle >= 1 && handle <= r3_slot_count) {
-        slot& s = slot_at(handle);
-        std::unique_lock<std::mutex> guard(s.lock);
-        if (s.open) {
-            s_ = &s;
-            guard_ = std::move(guard);
-            return;
-        }
-    }
-    fail(name, R3_ERR_HANDLE);
-}
-
-int find_slot() {
-    std::lock_guard<std::mutex> guard(open_table().table_lock);
-    for (int n = 1; n <= r3_slot_count; ++n) {
-        if (!slot_at(n).taken) {
-            slot_at(n).taken = true;
-            return n;
-        }
-    }
-    fail("FIND_R3_SLOT", R3_ERR_NO_SLOT);
-    return 0;
-}
-
-void release_slot(int number) {
-    std::lock_guard<std::mutex> guard(open_table().table_lock);
-    slot_at(number).taken = false;
-}
-
 int open_r3(const char* path, int mode, open_file& out, bool report_revision, r3_index* known, int held_fh) {
     open_file f;
     f.mode = mode;
@@ -457,140 +226,6 @@ int open_r3(const char* path, int mode, open_file& out, bool report_revision, r3
 using namespace r3_detail;
 
 namespace {
-
-// The header block holds the path in 1024 bytes; a longer one is refused.
-int check_path(const char* name, const char* path) {
-    if (!path) return fail(name, ERR_ARGUMENT);
-    if (std::strlen(path) >= r3_path_bytes) return fail(name, ERR_PATH, path);
-    return 0;
-}
-
-// Writes count zero bytes at offset at, in bounded pieces.
-bool write_zeros(int fh, int64_t at, int64_t count) {
-    static const unsigned char zeros[bigio_piece] = {};
-    while (count > 0) {
-        long piece = static_cast<long>(std::min<int64_t>(count, sizeof zeros));
-        if (bigwrite_at(fh, at, zeros, piece) != piece) return false;
-        at += piece;
-        count -= piece;
-    }
-    return true;
-}
-
-// The entry count of a new file: at least 16, a multiple of 4.
-int64_t created_count(int count) {
-    int64_t n = std::max(count, 16);
-    return (n + 3) / 4 * 4;
-}
-
-// A create over a record file opens a change of it, so that a reader kept
-// open reads the new file anew rather than taking it for the one it read:
-// the count it had goes on, odd until the open that follows the create
-// ends the change. 0 (and nothing written) for a file that is not a record
-// file, or is new; else the change's count, or -1 when it cannot be written.
-int64_t open_remaking_change(int fh) {
-    unsigned char raw[r3_header_bytes];
-    if (bigread_at(fh, 0, raw, sizeof raw) != static_cast<long>(sizeof raw)) return 0;
-    r3_header_block h{};
-    if (!decode_header(raw, "", h) || h.index_offset < 128 || h.entry_count < 1) return 0;
-    int64_t at = -1;
-    uint32_t count = 0;
-    if (!locate_count(fh, h, at) || at < 0 || !read_count_at(fh, at, count)) return 0;
-    count = opening_count(count);
-    unsigned char field[8];
-    count_to_reserved(field, count, false);
-    if (bigwrite_at(fh, at, field, sizeof field) != static_cast<long>(sizeof field)) return -1;
-    return count;
-}
-
-// Writes the header and the empty index of a new file over what fh holds
-// and cuts it after them; fh holds the file for writing. change, when not
-// 0, is the count of the change a create over a record file opened.
-int write_new_file(int fh, const char* path, const char* type_name, int64_t count, const void* description,
-                   uint32_t change) {
-    r3_header_block h{};
-    std::memcpy(h.magic, r3_magic, sizeof h.magic);
-    for (int i = 0; type_name && type_name[i] && i < r3_type_name_bytes - 1; ++i)
-        h.type_name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(type_name[i])));
-    h.revision = r3_revision;
-    h.entry_count = static_cast<int32_t>(count);
-    h.entry_size = r3_entry_bytes;
-    h.index_offset = r3_header_bytes;
-    if (description) std::memcpy(h.description, description, sizeof h.description);
-    // The header and the first entry in one write, so that the count is
-    // never found other than odd while the file is remade.
-    unsigned char raw[r3_header_bytes + r3_entry_bytes] = {};
-    layout_encode(r3_header_layout, h, raw);
-    if (change != 0) count_to_reserved(raw + r3_header_bytes + r3_at_entry_reserved, change, false);
-    const int64_t end = r3_header_bytes + count * r3_entry_bytes;
-    if (bigwrite_at(fh, 0, raw, sizeof raw) == static_cast<long>(sizeof raw) &&
-        write_zeros(fh, sizeof raw, end - static_cast<int64_t>(sizeof raw)) &&
-        plat::file_layer().truncate(fh, end) == 0)
-        return 0;
-    return fail_io("R3CREATE", ERR_WRITE, errno, path);
-}
-
-// Makes the file (only where there is none when exclusive), holds it for
-// writing before anything in it is cut, writes it and opens it into out.
-// A file this open made or cut and could not finish is removed.
-int create_file(const char* path, bool exclusive, const char* type_name, int64_t count, const void* description,
-                const plat::file_access* like, open_file& out) {
-    open_file f;
-    f.mode = R3_MODE_READWRITE;
-    refused_as_held = false;
-    f.fh = plat::open_work_file(path, plat::f_readwrite | (exclusive ? plat::f_exclusive : 0), like);
-    if (f.fh < 0) return fail_io("R3CREATE", ERR_CREATE, errno, path);
-    if (int rc = hold_for_writing(f, path)) {
-        // The file this create made and could not hold is gone with it; one
-        // another open holds is that open's.
-        if (exclusive && !refused_as_held) plat::file_layer().remove(path);
-        return rc;
-    }
-    const int64_t change = exclusive ? 0 : open_remaking_change(f.fh);
-    const int rc = change < 0 ? fail_io("R3CREATE", ERR_WRITE, errno, path)
-                              : write_new_file(f.fh, path, type_name, count, description, static_cast<uint32_t>(change));
-    if (rc != 0) {
-        plat::file_layer().remove(path);
-        plat::file_layer().close(f.fh);
-        return rc;
-    }
-    const int fh = std::exchange(f.fh, -1);
-    const int opened = open_r3(path, R3_MODE_READWRITE, out, false, nullptr, fh);
-    if (opened != 0) {
-        plat::file_layer().remove(path);
-        err_trace("R3CREATE", "Trying to open file after its creation.");
-    }
-    return opened;
-}
-
-int create(const char* path, bool exclusive, r3_handle* handle, const char* type_name, int entry_count,
-           const void* description, const plat::file_access* like = nullptr) {
-    byte_order_detect();
-    if (!handle) return fail("R3CREATE", ERR_ARGUMENT);
-    *handle = 0;
-    if (int rc = check_path("R3CREATE", path)) return rc;
-    int number = find_slot();
-    if (!number) {
-        err_trace("R3CREATE", nullptr);
-        return R3_ERR_NO_SLOT;
-    }
-    int64_t count = created_count(entry_count);
-    int rc = 0;
-    if (entry_count < 1 || r3_header_bytes + count * r3_entry_bytes > INT32_MAX) {
-        rc = fail("R3CREATE", R3_ERR_COUNT);
-    } else {
-        slot& s = slot_at(number);
-        std::lock_guard<std::mutex> guard(s.lock);
-        rc = create_file(path, exclusive, type_name, count, description, like, s.file);
-        if (rc == 0) s.open = true;
-    }
-    if (rc != 0) {
-        release_slot(number);
-        return rc;
-    }
-    *handle = number;
-    return 0;
-}
 
 // Copies the entries named by numbers into a malloc'd list for the caller.
 bool hand_out(const r3_index& index, const std::vector<int>& numbers, r3_index_entry** list,
@@ -676,21 +311,6 @@ int read_record(const open_file& f, const r3_index_entry& e, bool want_header, b
 }
 
 } // namespace
-
-int R3CREATE(const char* path, r3_handle* handle, const char* type_name, int entry_count,
-             const void* description) {
-    return create(path, false, handle, type_name, entry_count, description);
-}
-
-int r3_create_new(const char* path, r3_handle* handle, const char* type_name, int entry_count,
-                  const void* description) {
-    return create(path, true, handle, type_name, entry_count, description);
-}
-
-int r3_create_work_file(const char* path, r3_handle* handle, const char* type_name, int entry_count,
-                        const plat::file_access& like) {
-    return create(path, true, handle, type_name, entry_count, nullptr, &like);
-}
 
 int R3OPEN(const char* path, r3_handle* handle, int mode) {
     if (!handle) return fail("R3OPEN", ERR_ARGUMENT);

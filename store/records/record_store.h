@@ -90,6 +90,13 @@ int r3_fault_errno();
 // 1 when another open holds the file for writing now (an open for writing
 // of it would wait), else 0.
 int r3_writer_busy(const char* path);
+// Marks the record file open under fh (an open for writing that holds the
+// file's writer mark) as about to be replaced by a rename over its name, or
+// takes the mark out again (replaced 0) where the rename failed, which
+// leaves the bytes as they were before it. Readers
+// kept open on it go on to the file the path then names at their next
+// read. 0, or the fault under r3_mark_replaced with the system's reason.
+int r3_mark_replaced(int fh, const char* path, int replaced);
 // Says in the log as a notice, once in the life of the process, that a
 // file system refused a lock (it keeps none), so that writers go on
 // unguarded; the report on the stack stays as it was.

@@ -158,14 +158,15 @@ int copy_run(const open_file& f, const std::vector<int>& live, size_t first, siz
     for (size_t i = first; i < last && zero_tails; ++i) zero_tails = f.tails.zero(live[i]);
     if (zero_tails) {
         long copied = out.copy(f.fh, head.offset, static_cast<long>(wanted));
-        if (copied < 0) return fail("R3COMPACT", ERR_WRITE, "Error transferring data record");
+        if (copied < 0) return fail_io("R3COMPACT", ERR_WRITE, errno, "Error transferring data record");
+        // The file ends inside a record its index names.
         if (copied != wanted) return fail("R3COMPACT", ERR_READ, f.path());
         std::memset(out.grow(static_cast<size_t>(span - wanted)), 0, static_cast<size_t>(span - wanted));
         return 0;
     }
     unsigned char* at = out.grow(static_cast<size_t>(span));
-    if (bigread_at(f.fh, head.offset, at, static_cast<long>(wanted)) != wanted)
-        return fail("R3COMPACT", ERR_READ, f.path());
+    const long got = bigread_at(f.fh, head.offset, at, static_cast<long>(wanted));
+    if (got != wanted) return fail_io("R3COMPACT", ERR_READ, got < 0 ? errno : 0, f.path());
     for (size_t i = first; i <= last; ++i) {
         const r3_index_entry& e = f.index.at(live[i]);
         unsigned char* record = at + (e.offset - head.offset);
@@ -199,7 +200,7 @@ int write_copy(const open_file& f, int tfh, int32_t count, const std::string& te
     copy_writer out(tfh, h.index_offset, buffer);
     if (bigwrite_at(tfh, 0, header, sizeof header) != static_cast<long>(sizeof header) ||
         !write_packed_index(f.index, live, h.index_offset, count, index_end, out, entries))
-        return fail("R3COMPACT", ERR_WRITE, temp.c_str());
+        return fail_io("R3COMPACT", ERR_WRITE, errno, temp.c_str());
 
     // Live records that lie back to back in the file stay back to back in
     // the copy, so each such run moves with one read.
@@ -214,10 +215,10 @@ int write_copy(const open_file& f, int tfh, int32_t count, const std::string& te
             ++last;
         }
         if (int rc = copy_run(f, live, first, last, out)) return rc;
-        if (!out.flush_if_full()) return fail("R3COMPACT", ERR_WRITE, "Error transferring data record");
+        if (!out.flush_if_full()) return fail_io("R3COMPACT", ERR_WRITE, errno, "Error transferring data record");
         first = last + 1;
     }
-    if (!out.flush()) return fail("R3COMPACT", ERR_WRITE, "Error transferring data record");
+    if (!out.flush()) return fail_io("R3COMPACT", ERR_WRITE, errno, "Error transferring data record");
     out.write_back_rest();
     // Left empty should the entries not hold together; the reopen then
     // reads them from the file.
@@ -271,7 +272,7 @@ int make_copy(const open_file& f, const std::string& target, int32_t count, std:
         rc = fail("R3COMPACT", ERR_MEMORY);
     }
     // The copy must be on disk before it replaces the original.
-    if (rc == 0 && files().sync(tfh) != 0) rc = fail("R3COMPACT", ERR_WRITE, temp.c_str());
+    if (rc == 0 && files().sync(tfh) != 0) rc = fail_io("R3COMPACT", ERR_WRITE, errno, temp.c_str());
     if (rc == 0) {
         held_fh = tfh;
         return 0;
@@ -306,16 +307,21 @@ int compact(slot& s, int number, int add, bool& closed) {
     if (f.scratch.capacity() > static_cast<size_t>(one_piece_limit)) f.scratch = scratch_buffer{};
     if (rc != 0) return rc;
     // The copy replaces only the file this open holds, never one another
-    // program put under its name meanwhile.
-    if (!plat::handle_is_path(f.fh, target.c_str()) || files().rename(temp.c_str(), target.c_str()) != 0) {
+    // program put under its name meanwhile. The old file is marked replaced
+    // first (its count moves on), which sends its readers to the path on
+    // their next read: to the new file once the rename is done, whenever
+    // this program stops or ends.
+    const bool ours = plat::handle_is_path(f.fh, target.c_str());
+    if (!ours || !mark_file_replaced(f) || files().rename(temp.c_str(), target.c_str()) != 0) {
+        const int reason = errno;
+        if (ours) unmark_file_replaced(f);
         files().close(copy_fh);
         files().remove(temp.c_str());
-        return fail("R3COMPACT", ERR_WRITE, path.c_str(), "The compacted copy could not replace the file.");
+        return fail_io("R3COMPACT", ERR_WRITE, ours ? reason : 0, path.c_str(),
+                       "The compacted copy could not replace the file.");
     }
     note_look(folder_of_file(std::filesystem::path(target)));
-    // The path now holds the compacted file, open under the copy's handle;
-    // the old file's count moves on, which sends its readers to the new one.
-    mark_replaced(f);
+    // The path now holds the compacted file, open under the copy's handle.
     files().close(f.fh);
     open_file fresh;
     if ((rc = open_r3(path.c_str(), R3_MODE_READWRITE, fresh, false, &index, copy_fh)) != 0) {

@@ -105,6 +105,7 @@ struct open_file {
     int64_t count_at = -1;  // where the change count is kept; -1: no entry has room for it
     uint32_t seen = 0;      // the change count the index is as of
     bool left_behind = false; // a reader: a compaction replaced its file, whose successor did not open yet
+    std::chrono::steady_clock::time_point path_seen{}; // a reader: when its path last named its file
     // A writer's change (record_store_share.cpp): whether one is open, when
     // it began and when the last one ended, and whether that one ran its
     // full length; and how many batches (r3_batch_begin) the caller holds.
@@ -119,6 +120,11 @@ struct open_file {
     // Since when the writer's changes follow each other with no longer
     // stillness between them than a reader's copy of the index needs.
     std::chrono::steady_clock::time_point busy_since{};
+    // What waiting for readers in their turn cost the writer since
+    // yield_since, and when it waits for them again after a turn they kept
+    // whole (make_way_for_readers).
+    std::chrono::steady_clock::time_point yield_since{}, yield_resumes{};
+    std::chrono::nanoseconds yield_spent{};
     int batches = 0;
     // A reader's copy of the file's header and index as stored, kept from
     // one load to the next.
@@ -156,6 +162,21 @@ private:
 // FIND_R3_SLOT: reserves the first free slot; 0 with R3_ERR_NO_SLOT.
 int find_slot();
 void release_slot(int number);
+
+// The header block holds the path in 1024 bytes: a longer one is refused
+// (ERR_PATH under name).
+int check_path(const char* name, const char* path);
+// The header block of a file from its 256 stored bytes; false where they
+// are not a record file's.
+bool decode_header(const unsigned char* raw, const char* path, r3_header_block& block);
+// Whether this thread's last open for writing was refused because another
+// open holds the file.
+extern thread_local bool refused_as_held;
+// Makes f's open the file's one writer: it takes the writer mark, waiting
+// a while for another open that holds it. A writer that waited while the
+// file was replaced (a compaction renames its copy over it) opens the new
+// file and tries again. 0, or the fault with f's handle closed.
+int hold_for_writing(open_file& f, const char* path);
 
 // OPEN_R3: opens and reads a file into out. The revision of an old well or
 // cross-section file is reported only when report_revision is set. A known
@@ -226,7 +247,10 @@ int settle_copies(open_file& f);
 // says the entry is marked replaced (replaced_mark), and the count (32-bit
 // little-endian). False, with count 0, for bytes that hold none.
 bool count_from_reserved(const unsigned char* reserved, uint32_t& count);
-void count_to_reserved(unsigned char* reserved, uint32_t count, bool replaced);
+void count_to_reserved(unsigned char* reserved, uint32_t count, bool replaced, bool file_replaced = false);
+// Whether reserved bytes hold a count whose flags say the file is replaced
+// (mark_file_replaced).
+bool file_replaced_in(const unsigned char* reserved);
 // Whether reserved bytes have room for the count (zeros, or a count; a
 // plain replaced mark has none, being written only outside the count's
 // place), and an entry's own reserved bytes with a count in them taken out.
@@ -255,9 +279,16 @@ inline constexpr auto r3_still_most = std::chrono::milliseconds(8);
 // least r3_writer_yield, at most r3_writer_yield_most (see above).
 inline constexpr auto r3_writer_yield = std::chrono::milliseconds(50);
 inline constexpr auto r3_writer_yield_most = std::chrono::seconds(1);
+// Within each r3_yield_period a writer waits for readers in their turn half
+// of it at most, and after readers kept the mark through a whole
+// turn, for none until the period has passed.
+inline constexpr std::chrono::nanoseconds r3_yield_period = std::chrono::seconds(1);
 // How long an odd count must stand still, with no writer holding the file
 // by its locks, before readers take it as a killed writer's.
 inline constexpr auto r3_killed_writer_wait = std::chrono::milliseconds(300);
+// How often a reader looks whether its path still names the file it has
+// open, where nothing in the file says it was replaced.
+inline constexpr auto r3_path_look = std::chrono::seconds(1);
 
 // begin_change opens a change of f (a writer's open) unless one is open;
 // end_change ends it. name is the operation reported on failure.
@@ -265,17 +296,21 @@ int begin_change(open_file& f, const char* name);
 void end_change(open_file& f);
 // Makes an odd count even: the writer that left it was killed.
 int settle_count(open_file& f);
-// Moves the count of a file a compaction has just replaced under its name,
-// so that its readers go on to the new file. The file is no longer written,
-// so no change is opened and no reader waited for.
-void mark_replaced(open_file& f);
+// Marks f's file replaced, before a rename puts another file under its
+// name: the count moves on (even) with the file-replaced flag, so that every
+// reader's next read looks at the path and goes on to the new file once the
+// rename is done. The file is no longer written, so no change is opened and
+// no reader waited for. False when the count cannot be written.
+// unmark_file_replaced takes the flag out again where the rename failed.
+bool mark_file_replaced(open_file& f);
+void unmark_file_replaced(open_file& f);
 // The next odd count above count: the count of a change that opens.
 inline uint32_t opening_count(uint32_t count) { return (count | 1u) + (count & 1u ? 2u : 0u); }
 // Writes the count to its place in f's file (its index loaded).
-bool write_count(const open_file& f, uint32_t count);
-// Reads the count kept at `at` (0 where at is -1); false when it cannot be
-// read.
-bool read_count_at(int fh, int64_t at, uint32_t& count);
+bool write_count(const open_file& f, uint32_t count, bool file_replaced = false);
+// Reads the count kept at `at` (0 where at is -1), and whether the file is
+// marked replaced; false when it cannot be read.
+bool read_count_at(int fh, int64_t at, uint32_t& count, bool* file_replaced = nullptr);
 
 // Ends f's change when it ran r3_change_span, so that readers get their
 // turn before the next one opens.
@@ -334,8 +369,14 @@ struct read_turn {
     int odd_fh = -1;
     std::chrono::steady_clock::time_point odd_since{};
 };
-// Whether the change count still is the one f's index is as of.
-bool count_unchanged(const open_file& f);
+// Whether the change count still is the one f's index is as of, and the
+// file still the one f's path names: looked at on every read of a file
+// marked replaced, else at least every r3_path_look.
+bool count_unchanged(open_file& f);
+// Whether f's path still names f's file, looked at as count_unchanged says:
+// every time where the file is marked replaced or keeps no count, else
+// once every r3_path_look.
+bool path_names_file(open_file& f, bool marked);
 // Whether the count is still kept where f's open found it. The writer never
 // gives an entry before the count's place room for it (clear_mark), so only
 // a create over the file moves it, to the first entry.
@@ -351,13 +392,13 @@ int reader_gave_up(const char* path, const char* name);
 // A read of entry number's record within one still window of f's file:
 // an even count, the header's layout, the entry as f's index holds it (no
 // replaced mark), read (which reads the record), and the count again, with
-// the path still naming the file. stands: the read counts; moved: the
-// count moved or is odd; differs: the entry (or the file) is no longer the
-// one f's index names.
+// the path still naming the file (path_names_file). stands: the read
+// counts; moved: the count moved or is odd; differs: the entry (or the
+// file) is no longer the one f's index names.
 // moved_on (within the store's share room only): the entry is no longer
 // the one held.
 enum class window_answer { stands, moved, differs, moved_on };
-window_answer read_in_window(const open_file& f, int number, const std::function<int()>& read, int& rc);
+window_answer read_in_window(open_file& f, int number, const std::function<int()>& read, int& rc);
 // A read of key k's record wherever f's file keeps it now: the index's
 // bytes copied within one still window (an even count, the header's
 // layout, one read, the count again) and looked through after it for the
@@ -371,8 +412,10 @@ window_answer read_in_window(const open_file& f, int number, const std::function
 window_answer read_key_in_window(open_file& f, const r3_key& k,
                                  const std::function<int(const r3_index_entry*)>& read, int& rc);
 // Waits a little for the next try of a turn (holding the reader mark where
-// locks are kept); the fault when the turn gave up.
-int await_window(const open_file& f, const char* name, read_turn& t, int round);
+// locks are kept); the fault when the turn gave up. killed is set, with no
+// wait, where the count a change left odd is a killed writer's
+// (left_by_killed_writer): the index is then read again as of it.
+int await_window(const open_file& f, const char* name, read_turn& t, int round, bool& killed);
 
 // Runs use, which reads f's index and maybe a record, and reports what
 // fails, on the file as it stands; entry() names the index entry whose
@@ -406,11 +449,17 @@ int read_current(open_file& f, const char* name, Use use, Entry entry, bool exac
         if (!f.left_behind) {
             window_answer w = number >= 0 && (exact || t.loads > 0) ? read_in_window(f, number, use, rc)
                                                                      : window_answer::differs;
-            if (w == window_answer::differs && exact) w = by_key(rc);
+            // The key's entry moved on since f's index was read: the index is
+            // read anew as of one still moment (where the file keeps a
+            // count), so the reads that follow find their keys in it; within
+            // a turn that read it anew already, the key is looked up in a
+            // copy of the index's bytes.
+            if (w == window_answer::differs && exact && (t.loads > 0 || f.count_at < 0)) w = by_key(rc);
             if (w == window_answer::stands) return rc;
             if (w == window_answer::moved) {
-                if ((rc = await_window(f, name, t, round)) != 0) return rc;
-                continue;
+                bool killed = false;
+                if ((rc = await_window(f, name, t, round, killed)) != 0) return rc;
+                if (!killed) continue;
             }
         }
         bool again = false;
@@ -468,9 +517,10 @@ int64_t file_size(int fh);
 long read_span_at(int fh, int64_t at, void* buffer, long size);
 
 // bigread and bigwrite at an absolute position, without moving through the
-// handle's own position: pieces of at most bigio_piece bytes, the bytes
-// moved (fewer when a piece comes back short), or -1 when a piece fails.
-// A write cut short sets no errno of its own: it leaves ENOSPC there.
+// handle's own position: pieces of at most bigio_piece bytes, a piece that
+// comes back short followed by the rest, until all are moved or a call
+// fails: the bytes moved (fewer only where the file ends, or a write takes
+// nothing, which leaves ENOSPC in errno), or -1 with the call's errno.
 long bigread_at(int fh, int64_t at, void* buffer, long size);
 long bigwrite_at(int fh, int64_t at, const void* buffer, long size);
 // The same for a copy from one file to another.

@@ -30,11 +30,22 @@ constexpr unsigned char count_tag[3] = {'r', '3', 'c'};
 // while the count moves, before it copies the index again.
 constexpr int entry_tries = 40;
 constexpr int count_bytes = 8;
+// The bits of the count's flag byte: the entry that keeps the count is
+// marked replaced (replaced_mark); the file is replaced, or about to be, by
+// a rename over its name.
+constexpr unsigned char count_flag_entry_replaced = 1;
+constexpr unsigned char count_flag_file_replaced = 2;
 
 // A short pause that grows with the rounds waited, up to 0.1 ms, so that a
-// reader finds even a writer's short pauses early enough to use them.
+// reader finds even a writer's short pauses early enough to use them: the
+// first rounds only give the processor up, as a writer's change of one call
+// lasts a few microseconds.
 void back_off(int round) {
-    std::this_thread::sleep_for(std::chrono::microseconds(round == 0 ? 50 : 100));
+    if (round < 8) {
+        std::this_thread::yield();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(round == 8 ? 50 : 100));
 }
 
 // The text of a lock call that failed (not busy, not refused).
@@ -53,9 +64,14 @@ bool count_from_reserved(const unsigned char* reserved, uint32_t& count) {
     return true;
 }
 
-void count_to_reserved(unsigned char* reserved, uint32_t count, bool replaced) {
+bool file_replaced_in(const unsigned char* reserved) {
+    return std::memcmp(reserved, count_tag, sizeof count_tag) == 0 && (reserved[3] & count_flag_file_replaced) != 0;
+}
+
+void count_to_reserved(unsigned char* reserved, uint32_t count, bool replaced, bool file_replaced) {
     std::memcpy(reserved, count_tag, sizeof count_tag);
-    reserved[3] = replaced ? 1 : 0;
+    reserved[3] = static_cast<unsigned char>((replaced ? count_flag_entry_replaced : 0) |
+                                             (file_replaced ? count_flag_file_replaced : 0));
     const int32_t value = static_cast<int32_t>(count);
     swap_copy_int(reserved + 4, &value);
 }
@@ -69,7 +85,7 @@ bool room_for_count(const unsigned char* reserved) {
 void reserved_without_count(unsigned char* reserved) {
     uint32_t count = 0;
     if (!count_from_reserved(reserved, count)) return;
-    const bool replaced = (reserved[3] & 1) != 0;
+    const bool replaced = (reserved[3] & count_flag_entry_replaced) != 0;
     if (replaced) std::memcpy(reserved, replaced_mark, sizeof replaced_mark);
     else std::memset(reserved, 0, sizeof replaced_mark);
 }
@@ -92,20 +108,23 @@ bool locate_count(int fh, const r3_header_block& h, int64_t& at) {
     return true;
 }
 
-bool read_count_at(int fh, int64_t at, uint32_t& count) {
+bool read_count_at(int fh, int64_t at, uint32_t& count, bool* file_replaced) {
     count = 0;
+    if (file_replaced) *file_replaced = false;
     if (at < 0) return true;
     unsigned char raw[count_bytes];
     if (files().read_at(fh, raw, sizeof raw, at) != static_cast<long>(sizeof raw)) return false;
     count_from_reserved(raw, count);
+    if (file_replaced) *file_replaced = file_replaced_in(raw);
     return true;
 }
 
-bool write_count(const open_file& f, uint32_t count) {
+bool write_count(const open_file& f, uint32_t count, bool file_replaced) {
     if (f.count_at < 0) return true;
     const int64_t number = (f.count_at - r3_at_entry_reserved - f.header->index_offset) / r3_entry_bytes;
     unsigned char raw[count_bytes];
-    count_to_reserved(raw, count, number < f.index.size() && is_replaced(f.index.at(static_cast<int>(number))));
+    count_to_reserved(raw, count, number < f.index.size() && is_replaced(f.index.at(static_cast<int>(number))),
+                      file_replaced);
     return bigwrite_at(f.fh, f.count_at, raw, sizeof raw) == static_cast<long>(sizeof raw);
 }
 
@@ -160,21 +179,39 @@ void keep_still(open_file& f) {
         std::this_thread::sleep_until(f.change_ended + r3_change_pause);
 }
 
+// Whether the writer may wait for readers in their turn now: within each
+// second it waits half of it at most, and after readers kept their mark
+// through a whole turn (a reader stopped, or waiting on something else) it
+// waits for none until a second has passed.
+bool may_yield(open_file& f, clock_type::time_point now) {
+    if (now < f.yield_resumes) return false;
+    if (now >= f.yield_since + r3_yield_period) {
+        f.yield_since = now;
+        f.yield_spent = {};
+    }
+    return f.yield_spent < r3_yield_period / 2;
+}
+
 // Before a change opens: the file kept still (keep_still), and a while for
-// readers in their turn (holding the reader mark) to end it. A reader that
-// keeps the mark longer than its turn (stopped, or waiting on something
-// else) costs each change that wait, and no more.
+// readers in their turn (holding the reader mark) to end it, within the
+// share may_yield leaves them. Readers that keep the mark through their
+// whole turn cost the writer that wait once a second, and no more.
 void make_way_for_readers(open_file& f) {
     keep_still(f);
-    const auto until = clock_type::now() + readers_turn(f);
+    const auto began = clock_type::now();
+    if (!may_yield(f, began)) return;
+    const auto until = began + std::min<std::chrono::nanoseconds>(readers_turn(f), r3_yield_period / 2 - f.yield_spent);
     for (int round = 0;; ++round) {
         const int r = plat::try_lock(f.fh, plat::lock_kind::exclusive, plat::lock_part::reader_mark);
-        if (r == plat::lock_taken) {
-            plat::unlock(f.fh, plat::lock_part::reader_mark);
-            return;
+        if (r == plat::lock_taken) plat::unlock(f.fh, plat::lock_part::reader_mark);
+        const auto now = clock_type::now();
+        if (r == plat::lock_busy && now < until) {
+            back_off(round);
+            continue;
         }
-        if (r != plat::lock_busy || clock_type::now() >= until) return;
-        back_off(round);
+        f.yield_spent += now - began;
+        if (r == plat::lock_busy) f.yield_resumes = now + r3_yield_period;
+        return;
     }
 }
 
@@ -213,12 +250,49 @@ void end_change_if_due(open_file& f) {
     f.change_ran_out = true;
 }
 
-void mark_replaced(open_file& f) {
+bool mark_file_replaced(open_file& f) {
     // Nothing writes the file any more, so its readers need not be kept out
     // while the count moves; an even count, so readers never wait on it.
+    end_change(f);
     const uint32_t count = (f.seen + 2) & ~1u;
-    if (write_count(f, count)) f.seen = count;
+    if (!write_count(f, count, true)) return false;
+    f.seen = count;
+    return true;
 }
+
+void unmark_file_replaced(open_file& f) { write_count(f, f.seen, false); }
+
+} // namespace r3_detail
+
+int r3_mark_replaced(int fh, const char* path, int replaced) {
+    using namespace r3_detail;
+    open_file f;
+    f.fh = fh;
+    int rc = load_header(f, path);
+    f.fh = -1;
+    if (rc != 0) return rc;
+    int64_t at = -1;
+    if (!locate_count(fh, *f.header, at)) return fail_io("r3_mark_replaced", ERR_READ, errno, path);
+    if (at < 0) return 0;
+    unsigned char raw[count_bytes];
+    if (files().read_at(fh, raw, sizeof raw, at) != static_cast<long>(sizeof raw))
+        return fail_io("r3_mark_replaced", ERR_READ, errno, path);
+    uint32_t count = 0;
+    const bool had = count_from_reserved(raw, count);
+    // The entry's own replaced mark is kept as it is.
+    const bool entry_marked = had && (raw[3] & count_flag_entry_replaced) != 0;
+    if (!replaced && !file_replaced_in(raw)) return 0;
+    // Taken out, the mark leaves the count where it was (bytes that held
+    // none hold none again): nothing in the file changed meanwhile.
+    if (replaced) count_to_reserved(raw, (count + 2) & ~1u, entry_marked, true);
+    else if (count <= 2 && !entry_marked) std::memset(raw, 0, sizeof raw);
+    else count_to_reserved(raw, count - 2, entry_marked, false);
+    if (bigwrite_at(fh, at, raw, sizeof raw) != static_cast<long>(sizeof raw))
+        return fail_io("r3_mark_replaced", ERR_WRITE, errno, path);
+    return 0;
+}
+
+namespace r3_detail {
 
 bool count_still_placed(const open_file& f) {
     const int64_t first = f.header->index_offset + int64_t{r3_at_entry_reserved};
@@ -227,9 +301,24 @@ bool count_still_placed(const open_file& f) {
     return files().read_at(f.fh, raw, sizeof raw, first) == static_cast<long>(sizeof raw) && !room_for_count(raw);
 }
 
-bool count_unchanged(const open_file& f) {
+bool count_unchanged(open_file& f) {
     uint32_t count = 0;
-    return !f.left_behind && read_count(f, count) && count == f.seen && count_still_placed(f);
+    bool replaced = false;
+    if (f.left_behind || !read_count_at(f.fh, f.count_at, count, &replaced) || count != f.seen ||
+        !count_still_placed(f))
+        return false;
+    return path_names_file(f, replaced);
+}
+
+bool path_names_file(open_file& f, bool marked) {
+    // A file marked replaced is read only while the path still names it; a
+    // file that keeps no count, or one replaced by a program that marks
+    // nothing, is looked for under its path at least once a second.
+    const auto now = clock_type::now();
+    if (!marked && f.count_at >= 0 && now < f.path_seen + r3_path_look) return true;
+    if (!plat::handle_is_path(f.fh, f.path())) return false;
+    f.path_seen = now;
+    return true;
 }
 
 namespace {
@@ -364,9 +453,12 @@ int enter_read(open_file& f, const char* name, read_turn& t, bool& again) {
         const std::string path = f.path();
         return load_settled(f, path.c_str(), name, t);
     }
-    uint32_t count = 0;
+    uint32_t count = 0, now = 0;
     if (int rc = wait_settled(f, f.count_at, f.path(), name, t, count)) return rc;
-    if (count == f.seen && !f.left_behind) return 0;
+    // Marked replaced: the path is looked at whatever the count says.
+    bool marked = false;
+    if (!read_count_at(f.fh, f.count_at, now, &marked)) return fail(name, ERR_READ, f.path());
+    if (count == f.seen && !f.left_behind && !marked && plat::handle_is_path(f.fh, f.path())) return 0;
     const bool replaced = !plat::handle_is_path(f.fh, f.path());
     if (replaced && reopen_replaced(f)) {
         ++t.loads;
@@ -488,15 +580,20 @@ bool layout_unchanged(const open_file& f) {
     return count == h.entry_count && size == h.entry_size && offset == h.index_offset;
 }
 
+// Whether held, an entry as a reader holds it, carries the replaced mark.
+bool held_marked(const open_file& f, const r3_index_entry& held) {
+    return marked_on_disk(held.reserved, held.position + int64_t{r3_at_entry_reserved} == f.count_at);
+}
+
 // Whether the entry at held's place, as the file holds it now, has held's
-// fields, and no replaced mark.
+// fields, and a replaced mark only where held has one.
 bool entry_unchanged(const open_file& f, const r3_index_entry& held) {
     unsigned char raw[r3_entry_bytes];
     if (files().read_at(f.fh, raw, sizeof raw, held.position) != static_cast<long>(sizeof raw)) return false;
     r3_index_entry now{};
     layout_decode(r3_entry_layout, raw, now);
     const bool marked = marked_on_disk(now.reserved, held.position + int64_t{r3_at_entry_reserved} == f.count_at);
-    return !marked && now.type == held.type && now.key == held.key && now.subkey == held.subkey &&
+    return (!marked || held_marked(f, held)) && now.type == held.type && now.key == held.key && now.subkey == held.subkey &&
            now.offset == held.offset && now.allocated == held.allocated && now.used == held.used;
 }
 
@@ -541,13 +638,21 @@ const unsigned char* find_in_bytes(const unsigned char* raw, int count, int numb
 
 namespace {
 
+// Whether a window may open at count: an even one (every change whole), or
+// the odd one a killed writer left, which f's index was read as of.
+bool window_opens_at(const open_file& f, uint32_t count) { return (count & 1) == 0 || count == f.seen; }
+
 // The core of both reads within a window: held is the entry as the reader
-// takes it to be, read reads its record; moved_on where the entry is no
-// longer held.
-window_answer read_entry_in_window(const open_file& f, const r3_index_entry& held, const std::function<int()>& read,
-                                   int& rc) {
+// takes it to be, as of count as_of, read reads its record; moved_on where
+// the entry is no longer held. An entry with the replaced mark (a killed
+// writer's, the key's only one) is read only at the count it was found at:
+// a later replacement cut off would leave a newer copy beside it.
+window_answer read_entry_in_window(open_file& f, const r3_index_entry& held, uint32_t as_of,
+                                   const std::function<int()>& read, int& rc) {
     uint32_t before = 0, after = 0;
-    if (!read_count(f, before) || (before & 1) != 0) return window_answer::moved;
+    bool marked = false;
+    if (!read_count_at(f.fh, f.count_at, before, &marked) || !window_opens_at(f, before)) return window_answer::moved;
+    if (before != as_of && held_marked(f, held)) return window_answer::moved_on;
     if (!layout_unchanged(f) || !count_still_placed(f)) return window_answer::differs;
     if (!entry_unchanged(f, held)) return window_answer::moved_on;
     if ((rc = read()) != 0) {
@@ -557,7 +662,8 @@ window_answer read_entry_in_window(const open_file& f, const r3_index_entry& hel
     if (!read_count(f, after) || after != before) return window_answer::moved;
     // A compaction that replaced the file since moved its count on, unless
     // the window closed first: then nothing was written to its successor yet.
-    return plat::handle_is_path(f.fh, f.path()) ? window_answer::stands : window_answer::differs;
+    // The path is looked at as count_unchanged looks at it.
+    return path_names_file(f, marked) ? window_answer::stands : window_answer::differs;
 }
 
 } // namespace
@@ -573,7 +679,7 @@ window_answer read_key_in_window(open_file& f, const r3_key& k, const std::funct
     }
     // The index's bytes within one window...
     uint32_t before = 0, after = 0;
-    if (!read_count(f, before) || (before & 1) != 0) return window_answer::moved;
+    if (!read_count(f, before) || !window_opens_at(f, before)) return window_answer::moved;
     if (!layout_unchanged(f) || !count_still_placed(f)) return window_answer::differs;
     if (read_span_at(f.fh, h.index_offset, f.snapshot.data(), bytes) != bytes) return window_answer::moved;
     if (!read_count(f, after) || after != before) return window_answer::moved;
@@ -596,7 +702,7 @@ window_answer read_key_in_window(open_file& f, const r3_key& k, const std::funct
     // fits a batch's short pauses); where the key moved on since, the next
     // try copies the index again.
     for (int round = 0; round < entry_tries; ++round) {
-        const window_answer w = read_entry_in_window(f, e, [&] { return read(&e); }, rc);
+        const window_answer w = read_entry_in_window(f, e, before, [&] { return read(&e); }, rc);
         if (w == window_answer::moved_on) return window_answer::moved;
         if (w != window_answer::moved) return w;
         back_off(round);
@@ -604,12 +710,18 @@ window_answer read_key_in_window(open_file& f, const r3_key& k, const std::funct
     return window_answer::moved;
 }
 
-window_answer read_in_window(const open_file& f, int number, const std::function<int()>& read, int& rc) {
-    const window_answer w = read_entry_in_window(f, f.index.at(number), read, rc);
+window_answer read_in_window(open_file& f, int number, const std::function<int()>& read, int& rc) {
+    const window_answer w = read_entry_in_window(f, f.index.at(number), f.seen, read, rc);
     return w == window_answer::moved_on ? window_answer::differs : w;
 }
 
-int await_window(const open_file& f, const char* name, read_turn& t, int round) {
+int await_window(const open_file& f, const char* name, read_turn& t, int round, bool& killed) {
+    // An odd count that stands still with no writer holding the file is a
+    // killed writer's: the reader reads the index again as of it.
+    uint32_t count = 0;
+    killed = read_count(f, count) && (count & 1) != 0 && count != f.seen &&
+             left_by_killed_writer(f, f.count_at, count, t);
+    if (killed) return 0;
     if (clock_type::now() >= t.until) return reader_gave_up(f.path(), name);
     if (int rc = announce(f, name, t)) return rc;
     back_off(round);

@@ -228,11 +228,18 @@ int write_moved(slot& s, int slot_number, const r3_key& k, const record_parts& p
     const r3_index_entry& before = f.index.at(number);
     const bool zero_tail = before.type == r3_type_free ? f.tails.untouched_from(e.offset + p.used())
                                                        : f.tails.zero(number) && p.used() >= before.used;
-    // Space a deleted record held is read only through an index as of a
-    // count from before the change that deleted it, so readers read again
-    // whatever a write there crosses. A change is kept short: a large
-    // record goes to the file with none open.
-    if (p.used() > one_piece_limit) end_change(f);
+    // Space a deleted record held is written within a change: a reader of
+    // a live key reads it only through an index as of a count from before
+    // the change that deleted it, and a reader of the deleted record itself
+    // (R3READ of type 1) reads it as of the count it stands at, which the
+    // change moves first. Space past the last record no entry names: a
+    // change is kept short there, a large record going to the file with
+    // none open.
+    if (before.type != r3_type_free) {
+        if (int rc = begin_change(f, "R3WRITE")) return rc;
+    } else if (p.used() > one_piece_limit) {
+        end_change(f);
+    }
     f.tails.writing(number, e.offset + p.used());
     if (int rc = write_record_bytes(f, e.offset, p)) return rc;
     f.tails.written(number, zero_tail);

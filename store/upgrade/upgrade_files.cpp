@@ -28,6 +28,9 @@ constexpr size_t copy_block = 65534;
 constexpr int revision_offset = 24;
 constexpr auto lock_wait = std::chrono::seconds(120);
 constexpr auto lock_retry = std::chrono::milliseconds(10);
+// How long a conversion waits for a writer of the file to close it, as a
+// second writer would.
+constexpr auto writer_wait = std::chrono::seconds(3);
 constexpr const char* work_suffix = ".upgrade";
 constexpr int max_kept_copies = 999;
 constexpr uint64_t conversion_slack = 1 << 20;  // for the index and records growing as they move
@@ -55,7 +58,9 @@ int stamp_failed(int code, const char* path) {
 }
 
 // One try at the lock: 0 held, 1 busy or replaced meanwhile (try again),
-// -1 a fault (on the stack).
+// 2 another open holds the file for writing, -1 a fault (on the stack).
+// Where the file may be written the lock holds its writer mark too, so that
+// no writer holds the file the conversion replaces.
 int try_take(const char* path, int* held) {
     plat::file_ops& fs = plat::file_layer();
     // Through an open for writing where the file may be written, since a
@@ -80,6 +85,12 @@ int try_take(const char* path, int* held) {
     // A converter that held the lock before us has renamed its work file
     // over the path: the lock on the file it replaced guards nothing.
     if (r == plat::lock_taken && plat::handle_is_path(fh, path)) {
+        const int w = writable ? plat::try_lock(fh, plat::lock_kind::exclusive, plat::lock_part::writer_mark)
+                               : plat::lock_taken;
+        if (w == plat::lock_busy) {
+            fs.close(fh);
+            return 2;
+        }
         *held = fh;
         return 0;
     }
@@ -158,10 +169,26 @@ upgrade_lock::~upgrade_lock() {
 
 int upgrade_lock::take(const char* path) {
     const auto until = std::chrono::steady_clock::now() + lock_wait;
+    std::chrono::steady_clock::time_point written_since{};
     for (;;) {
         int r = try_take(path, &fh_);
-        if (r == 0) return 0;
+        if (r == 0) {
+            path_ = path;
+            // A conversion killed between its mark and its rename left the
+            // mark: taken out, the file is byte for byte the original again.
+            held_report caller;
+            mark_replaced(false);
+            caller.restore();
+            return 0;
+        }
         if (r < 0) return err_code();
+        const auto now = std::chrono::steady_clock::now();
+        if (r == 2 && written_since == std::chrono::steady_clock::time_point{}) written_since = now;
+        if (r != 2) written_since = {};
+        if (r == 2 && now >= written_since + writer_wait) {
+            err_set("upgrade_lock", ERR_OPEN, (std::string(path) + r3_busy_text).c_str(), nullptr);
+            return ERR_OPEN;
+        }
         if (std::chrono::steady_clock::now() >= until) {
             err_set("upgrade_lock", ERR_INTERNAL, path, "The file is being converted by another program");
             return ERR_INTERNAL;
@@ -309,12 +336,23 @@ int replace_with_work_file(const char* work, const char* path) {
 
 void discard_work_file(const char* work) { plat::file_layer().remove(work); }
 
-int publish(const std::string& work, const char* path, int revision_code, const char* name) {
+int upgrade_lock::mark_replaced(bool replaced) {
+    // Where the lock was taken through an open for reading nothing can be
+    // written: kept readers find the new file as they look at the path.
+    if (fh_ < 0 || plat::access_path(path_, plat::access_write) != 0) return 0;
+    return r3_mark_replaced(fh_, path_.c_str(), replaced ? 1 : 0);
+}
+
+int publish(const std::string& work, const char* path, int revision_code, const char* name, upgrade_lock* lock) {
     std::string kept;
     bool made = false;
     int code = keep_original(path, revision_code, &kept, &made);
+    // The original is marked replaced before the rename, so that readers
+    // kept open on it go on to the converted file.
+    if (code == 0 && lock && lock->mark_replaced(true) != 0) code = err_code();
     if (code == 0 && replace_with_work_file(work.c_str(), path) != 0) {
         code = err_code();
+        if (lock) lock->mark_replaced(false);
         if (made) plat::file_layer().remove(kept.c_str());
     }
     if (code == 0) return 0;

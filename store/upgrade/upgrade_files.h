@@ -12,11 +12,14 @@
 // file that the path names, taken by every conversion for its whole length
 // through an open for writing where the file may be written (network file
 // systems lock only such opens), else through an open for reading, so a file
-// the user may not write converts wherever its folder may be written. It
-// leaves the file's writer mark free. Where the file system refuses the
-// lock the conversion goes on unguarded, said once in the log.
+// the user may not write converts wherever its folder may be written. Where
+// the file system refuses the lock the conversion goes on unguarded, said
+// once in the log.
 // A second converter waits; once it holds the lock, the file it sees is the
-// one the first converter left. Released when the object goes.
+// one the first converter left. Where the file may be written the lock holds
+// its writer mark as well: a conversion waits a few seconds for an open that
+// holds the file for writing, then fails with ERR_OPEN and r3_busy_text, as
+// a second writer does. Released when the object goes.
 class upgrade_lock {
 public:
     upgrade_lock() = default;
@@ -26,9 +29,13 @@ public:
     // Takes the lock, waiting for another holder: 0, or the fault's code on
     // the stack (the file cannot be opened, or the wait ran out).
     int take(const char* path);
+    // Marks the locked file as about to be replaced (r3_mark_replaced), or
+    // takes the mark out: 0, or the fault's code on the stack.
+    int mark_replaced(bool replaced);
 
 private:
     int fh_ = -1;
+    std::string path_;
 };
 
 // The revision code of a file as its opener sees it: 0 for a current file,
@@ -82,6 +89,9 @@ int replace_with_work_file(const char* work, const char* path);
 // Keeps the original and then replaces it with the work file: 0, or 1
 // after showing the fault under name (the original as it was, no kept
 // copy left; the work file is the caller's).
-int publish(const std::string& work, const char* path, int revision_code, const char* name);
+// With the conversion's lock given, the original is marked replaced before
+// the rename (upgrade_lock::mark_replaced).
+int publish(const std::string& work, const char* path, int revision_code, const char* name,
+            upgrade_lock* lock = nullptr);
 // Removes a work file; a missing one is no fault.
 void discard_work_file(const char* work);

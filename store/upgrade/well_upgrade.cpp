@@ -299,7 +299,7 @@ int convert_to_msd(const char* path) {
     if (copy_whole_file(path, work.c_str()) != 0) return warn_cannot_convert("convert_to_msd", err_code(), path);
     int result = repair_work_file(work.c_str(), path);
     if (result == 0) result = set_revision_name(work.c_str());
-    if (result == 0) result = publish(work, path, code, "convert_to_msd");
+    if (result == 0) result = publish(work, path, code, "convert_to_msd", &lock);
     if (result != 0) discard_work_file(work.c_str());
     return result;
 }

@@ -281,7 +281,7 @@ int convert_xsec_to_msd(const char* path) {
     std::string work = upgrade_work_name(path);
     int result = fix_old_xsec_01(path, code, &list, work.c_str());
     crvtype_list_free(&list);
-    if (result == 0) result = publish(work, path, code, "convert_xsec_to_msd");
+    if (result == 0) result = publish(work, path, code, "convert_xsec_to_msd", &lock);
     if (result != 0) discard_work_file(work.c_str());
     return result;
 }

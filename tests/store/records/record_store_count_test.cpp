@@ -235,8 +235,9 @@ TEST_F(RecordStoreCount, AReaderKeptAcrossACreateOverItsFileReadsTheNewFile) {
 
 // A writer killed inside a change leaves an odd count. Where locks say no
 // writer holds the file, readers take it as the killed writer's after a
-// short wait; where locks are refused nothing says so, readers wait and
-// say the file is being written until the next writer makes it even.
+// short wait, a reader kept open from before as well as a fresh one; where
+// locks are refused nothing says so, readers wait and say the file is
+// being written until the next writer makes it even.
 TEST_F(RecordStoreCount, AnOddCountAKilledWriterLeftIsSettled) {
     const struct {
         const char* what;
@@ -254,6 +255,8 @@ TEST_F(RecordStoreCount, AnOddCountAKilledWriterLeftIsSettled) {
         r3_handle h = create(p, 16);
         ASSERT_EQ(write_rec(h, 90, 1, 0, "", "kept"), 0);
         R3CLOSE(&h);
+        r3_handle kept = 0;
+        ASSERT_EQ(R3OPEN(p.c_str(), &kept, R3_MODE_READ), 0);
         const pid_t child = fork();
         if (child == 0) {
             r3_handle w = 0;
@@ -273,8 +276,11 @@ TEST_F(RecordStoreCount, AnOddCountAKilledWriterLeftIsSettled) {
             ASSERT_EQ(rc, 0);
             EXPECT_EQ(read_rec(reader, 90, 2, 0).data, "cut");
             R3CLOSE(&reader);
+            EXPECT_EQ(read_rec(kept, 90, 2, 0).data, "cut") << "the reader kept open";
+            EXPECT_EQ(read_rec(kept, 90, 1, 0).data, "kept") << "the reader kept open";
         } else {
             EXPECT_EQ(rc, ERR_READ) << "the file is being written, as far as anything tells";
+            EXPECT_EQ(read_rec(kept, 90, 1, 0).rc, ERR_READ) << "the reader kept open";
             err_clear();
         }
         ASSERT_EQ(R3OPEN(p.c_str(), &h, R3_MODE_READWRITE), 0);
@@ -283,6 +289,8 @@ TEST_F(RecordStoreCount, AnOddCountAKilledWriterLeftIsSettled) {
         ASSERT_EQ(R3OPEN(p.c_str(), &reader, R3_MODE_READ), 0);
         EXPECT_EQ(read_rec(reader, 90, 1, 0).data, "kept");
         R3CLOSE(&reader);
+        EXPECT_EQ(read_rec(kept, 90, 2, 0).data, "cut") << "the reader kept open, once the count is even";
+        R3CLOSE(&kept);
         std::filesystem::remove(p);
     }
 }

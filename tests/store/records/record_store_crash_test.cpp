@@ -222,6 +222,10 @@ TEST_F(RecordStoreCrash, ReplacementKilledAfterEachWriteLeavesOneWholeCopy) {
         const std::string fresh = content(kind, 4, 0, c.size, 2);
         bool seen_twice = false;
         const std::string before = fwtest::read_bytes(p);
+        // A reader kept open across each kill: it reads the key too, old or
+        // new, once the killed writer's count has stood still.
+        r3_handle kept = 0;
+        ASSERT_EQ(R3OPEN(p.c_str(), &kept, R3_MODE_READ), 0);
         auto replace = [&] {
             r3_handle w = 0;
             if (R3OPEN(p.c_str(), &w, R3_MODE_READWRITE) != 0) return 2;
@@ -229,6 +233,12 @@ TEST_F(RecordStoreCrash, ReplacementKilledAfterEachWriteLeavesOneWholeCopy) {
         };
         const int kills = fwtest::kill_after_each_write(replace, [&](int n) {
             seen_twice |= live_on_disk(p, kind, 4) == 2;
+            {
+                record r = read_rec(kept, kind, 4, 0);
+                ASSERT_EQ(r.rc, 0) << "the reader kept open, after write " << n;
+                ASSERT_TRUE(r.data == fresh || r.data == content(kind, 4, 0, 100, 1)) << "after write " << n;
+                R3CLOSE(&kept);
+            }
             // Read-only first: the older copy is hidden without a write.
             for (int mode : {R3_MODE_READ, R3_MODE_READWRITE, R3_MODE_READ}) {
                 err_clear();
@@ -245,10 +255,38 @@ TEST_F(RecordStoreCrash, ReplacementKilledAfterEachWriteLeavesOneWholeCopy) {
             EXPECT_EQ(live_on_disk(p, kind, 4), 1) << "a writable open retires the older copy on disk";
             // Start again from the file as it was, so the next kill falls one write later.
             fwtest::write_bytes(p, before);
+            ASSERT_EQ(R3OPEN(p.c_str(), &kept, R3_MODE_READ), 0);
         });
+        R3CLOSE(&kept);
         EXPECT_GE(kills, 4);
         EXPECT_TRUE(seen_twice) << "no kill fell between publishing and retiring";
     }
+}
+
+// A create over a record file killed after each of its writes leaves a
+// file that opens for reading and for writing, and takes records.
+TEST_F(RecordStoreCrash, CreateOverAFileKilledAfterEachWriteLeavesAFileThatOpens) {
+    const std::string p = path("remade.dat");
+    r3_handle h = create(p, 64);
+    for (int key = 1; key <= 30; ++key) ASSERT_EQ(write_rec(h, kind, key, 0, "h", content(kind, key, 0, 500)), 0);
+    R3CLOSE(&h);
+    const std::string before = fwtest::read_bytes(p);
+    auto remake = [&] {
+        r3_handle c = 0;
+        return R3CREATE(p.c_str(), &c, "WELLFILE", 2000, nullptr) == 0 ? 0 : 2;
+    };
+    const int kills = fwtest::kill_after_each_write(remake, [&](int n) {
+        for (int mode : {R3_MODE_READ, R3_MODE_READWRITE}) {
+            err_clear();
+            ASSERT_EQ(R3OPEN(p.c_str(), &h, mode), 0) << "after write " << n << ", mode " << mode;
+            if (mode == R3_MODE_READWRITE) {
+                EXPECT_EQ(write_rec(h, kind, 99, 0, "h", "after"), 0);
+            }
+            R3CLOSE(&h);
+        }
+        fwtest::write_bytes(p, before);
+    });
+    EXPECT_GE(kills, 3);
 }
 
 } // namespace

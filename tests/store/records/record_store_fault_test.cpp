@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -116,6 +118,74 @@ TEST_F(RecordStoreFaults, FailedCompactionLeavesTheFileWholeAndOpen) {
         expect_intact(17);
         std::filesystem::remove(path());
     }
+}
+
+// A file layer whose reads, writes and copies move at most `piece` bytes a
+// call, as the system's do when a signal comes; writes and copies to a
+// compaction's work file take `room` bytes in all, then fail with ENOSPC.
+struct short_ops : plat::file_ops_forward {
+    short_ops() : file_ops_forward(plat::posix_file_ops()) {}
+    size_t piece = 1000;
+    int64_t room = -1;
+    int work_fh = -1;
+    int open(const char* p, int flags) override {
+        const int fh = next_.open(p, flags);
+        if (std::strstr(p, ".r3t")) work_fh = fh;
+        return fh;
+    }
+    size_t allowed(int fh, size_t n) {
+        n = std::min(n, piece);
+        if (fh != work_fh || room < 0) return n;
+        return std::min<size_t>(n, static_cast<size_t>(room));
+    }
+    long read_at(int fh, void* b, size_t n, int64_t at) override {
+        return next_.read_at(fh, b, std::min(n, piece), at);
+    }
+    long write_at(int fh, const void* b, size_t n, int64_t at) override { return moved(fh, n, [&](size_t k) {
+        return next_.write_at(fh, b, k, at);
+    }); }
+    long copy_at(int from, int64_t from_at, int to, int64_t to_at, size_t n) override {
+        return moved(to, n, [&](size_t k) { return next_.copy_at(from, from_at, to, to_at, k); });
+    }
+    template <typename Move> long moved(int fh, size_t n, Move move) {
+        const size_t k = allowed(fh, n);
+        if (k == 0 && n > 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const long done = move(k);
+        if (done > 0 && fh == work_fh && room >= 0) room -= done;
+        return done;
+    }
+};
+
+// Reads, writes and a compaction's copies that the system cuts short go on
+// to their end; a full disk is told as such (ENOSPC), the file left whole.
+TEST_F(RecordStoreFaults, ShortReadsWritesAndCopiesGoOnAndAFullDiskIsToldAsSuch) {
+    r3_handle h = create(path(), 16);
+    for (int k = 1; k <= 100; ++k) ASSERT_EQ(write_rec(h, 90, k, 0, "h", content(90, k, 0, 3000)), 0);
+    ASSERT_EQ(R3COMPACT(&h, 0), 0) << "the tails are known as zeros from here: a copy from file to file";
+    {
+        short_ops cut;
+        plat::scoped_file_layer layer(cut);
+        ASSERT_EQ(write_rec(h, 90, 101, 0, "h", content(90, 101, 0, 5000)), 0);
+        ASSERT_EQ(R3COMPACT(&h, 0), 0);
+        ASSERT_EQ(R3COMPACT(&h, 8), 0);
+        for (int k = 1; k <= 101; ++k) ASSERT_EQ(read_rec(h, 90, k, 0).data, content(90, k, 0, k <= 100 ? 3000 : 5000));
+    }
+    const std::string before = fwtest::read_bytes(path());
+    {
+        short_ops full;
+        full.room = 100000;
+        plat::scoped_file_layer layer(full);
+        EXPECT_EQ(R3COMPACT(&h, 0), ERR_WRITE);
+        EXPECT_EQ(r3_fault_errno(), ENOSPC);
+    }
+    err_clear();
+    EXPECT_EQ(without_count(fwtest::read_bytes(path())), without_count(before));
+    EXPECT_EQ(work_files(dir.path()), 0u);
+    for (int k = 1; k <= 101; ++k) ASSERT_EQ(read_rec(h, 90, k, 0).data, content(90, k, 0, k <= 100 ? 3000 : 5000));
+    R3CLOSE(&h);
 }
 
 // The compacted copy stays open as the file once it has the file's name, so

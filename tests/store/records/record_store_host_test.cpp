@@ -169,39 +169,56 @@ TEST_F(RecordStoreHost, AProgramThatEndsWithFilesOpenForWritingEndsCleanly) {
     }
 }
 
-// Children forked while another thread opens and closes files, for writing
-// and for reading, each open and write files of their own: none hangs on a
-// lock the other thread held as it forked.
-TEST_F(RecordStoreHost, ChildrenForkedWhileAnotherThreadOpensAndClosesOpenTheirOwnFiles) {
+// Children forked while other threads open and close files, for writing
+// and for reading, and read through a handle kept open: each child opens
+// and writes a file of its own and closes the kept handle it inherited, and
+// none waits on a lock another thread held as it forked (a child that
+// still runs after 20 s is ended by its alarm, and told as such). 300
+// children in the plain build, 60 under the sanitizers, whose forks are
+// slow.
+TEST_F(RecordStoreHost, ChildrenForkedWhileOtherThreadsOpenCloseAndReadOpenTheirOwnFiles) {
     const std::string shared = path("shared.dat");
     r3_handle h = create(shared, 16);
     ASSERT_EQ(write_rec(h, 90, 1, 0, "h", "shared"), 0);
     R3CLOSE(&h);
+    r3_handle kept = 0;
+    ASSERT_EQ(R3OPEN(shared.c_str(), &kept, R3_MODE_READ), 0);
     std::atomic<bool> stop{false};
     std::thread busy([&] {
         while (!stop) {
             r3_handle w = 0;
-            if (R3OPEN(shared.c_str(), &w, R3_MODE_READWRITE) == 0) R3CLOSE(&w);
+            if (R3OPEN(shared.c_str(), &w, R3_MODE_READWRITE) == 0) {
+                write_rec(w, 90, 1, 0, "h", "shared");
+                R3CLOSE(&w);
+            }
             r3_handle r = 0;
             if (R3OPEN(shared.c_str(), &r, R3_MODE_READ) == 0) R3CLOSE(&r);
             err_clear();
         }
     });
+    std::thread reading([&] {
+        while (!stop) read_rec(kept, 90, 1, 0);
+    });
     std::vector<std::string> endings;
-    for (int n = 0; n < 300; ++n) {
+    const int children = sanitized_build() ? 60 : 300;
+    for (int n = 0; n < children; ++n) {
         const std::string own = path("child" + std::to_string(n % 4) + ".dat");
         const pid_t child = fork();
         if (child == 0) {
+            alarm(20);
             r3_handle c = 0;
             if (R3CREATE(own.c_str(), &c, "WELLFILE", 16, nullptr) != 0) _exit(1);
             if (write_rec(c, 90, 1, 0, "h", "own") != 0) _exit(2);
-            _exit(R3CLOSE(&c) == 0 ? 0 : 3);
+            if (R3CLOSE(&c) != 0) _exit(3);
+            _exit(R3CLOSE(&kept) == 0 ? 0 : 4);
         }
         const std::string ending = ending_of(child);
         if (ending != "status 0") endings.push_back(std::to_string(n) + ": " + ending);
     }
     stop = true;
     busy.join();
+    reading.join();
+    R3CLOSE(&kept);
     EXPECT_TRUE(endings.empty()) << endings.front();
 }
 

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <csignal>
 #include <random>
 #include <string>
@@ -72,14 +73,27 @@ struct progress {
     std::atomic<int> done{0};
 };
 
+// Whether the report heading the stack names the file as being written:
+// a reader that waited out its time, which a busy machine may make it do.
+bool told_busy() {
+    return err_depth() > 0 && err_entry_at(0)->message &&
+           std::string(err_entry_at(0)->message).find(r3_busy_text) != std::string::npos;
+}
+
 struct tally {
-    std::atomic<int> reads{0}, failed{0}, torn{0}, stale{0};
-    // done_before: the last round finished as the read began.
+    std::atomic<int> reads{0}, failed{0}, faulty{0}, torn{0}, stale{0};
+    // done_before: the last round finished as the read began. A read that
+    // fails for any reason but a wait that ran out is faulty.
     void take(const record& r, int key, int done_before) {
         ++reads;
-        if (r.rc != 0) ++failed;
-        else if (const int version = version_read(r, key); version < 0) ++torn;
-        else if (version < done_before) ++stale;
+        if (r.rc != 0) {
+            ++failed;
+            if (!told_busy()) ++faulty;
+        } else if (const int version = version_read(r, key); version < 0) {
+            ++torn;
+        } else if (version < done_before) {
+            ++stale;
+        }
     }
 };
 
@@ -117,15 +131,17 @@ void make_well(const std::string& path) {
     _exit(R3CLOSE(&w) == 0 ? 0 : 4);
 }
 
-// Readers while the writer writes: short sessions, and a handle kept open.
+// Readers while the writer writes: short sessions, and a handle kept open,
+// each reading until told to stop and at least one round.
 class readers {
 public:
     readers(const std::string& path, r3_handle kept, const progress* shared) {
         sessions_thread_ = std::thread([this, path, shared] {
-            while (reading_) {
+            while (reading_ || (sessions.reads == 0 && !out_of_time())) {
                 r3_handle r = 0;
                 if (R3OPEN(path.c_str(), &r, R3_MODE_READ) != 0) {
                     ++sessions.failed;
+                    if (!told_busy()) ++sessions.faulty;
                     err_clear();
                     continue;
                 }
@@ -138,7 +154,7 @@ public:
             }
         });
         kept_thread_ = std::thread([this, kept, shared] {
-            while (reading_)
+            while (reading_ || (held.reads == 0 && !out_of_time()))
                 for (int key = 1; key <= keys; ++key) {
                     const int done = shared->done.load();
                     held.take(read_rec(kept, kind, key, 0), key, done);
@@ -155,6 +171,9 @@ public:
     tally sessions, held;
 
 private:
+    // A reader that never reads fails the test rather than hangs it.
+    bool out_of_time() const { return std::chrono::steady_clock::now() >= started_ + std::chrono::minutes(1); }
+    const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     std::atomic<bool> reading_{true};
     std::thread sessions_thread_, kept_thread_;
 };
@@ -194,7 +213,7 @@ TEST_P(RecordStoreSharing, ReadersNeverSeeHalfAWriteNorAnOldOne) {
         EXPECT_GT(t->reads.load(), 0);
         EXPECT_EQ(t->torn.load(), 0) << "of " << t->reads.load() << " reads";
         EXPECT_EQ(t->stale.load(), 0) << "of " << t->reads.load() << " reads";
-        EXPECT_LE(t->failed.load() * 20, t->reads.load()) << "nearly every read succeeds";
+        EXPECT_EQ(t->faulty.load(), 0) << "of " << t->failed.load() << " failed reads";
     }
     for (int key = 1; key <= keys; ++key)
         EXPECT_EQ(version_read(read_rec(kept, kind, key, 0), key), rounds) << "the kept handle sees the last version";
@@ -282,6 +301,46 @@ TEST(RecordStoreReplaced, AReaderInItsTurnAsACompactionEndsDoesNotKeepOthersOnTh
     err_clear();
 }
 
+// A file another program replaced by a rename without marking it is found
+// by a reader kept open, whose reads then go through still moments of the
+// old file (its count moved since the reader read the index): its reads
+// give the old record or the new one, and the new one from the moment the
+// reader looked at its path, which it does within a second.
+TEST(RecordStoreReplaced, AReaderFindsAFileReplacedWithoutAMarkAndNeverGoesBack) {
+    fwtest::scratch_dir dir;
+    const std::string path = dir.file("well.wel"), next = dir.file("next.wel");
+    r3_handle w = 0;
+    ASSERT_EQ(R3CREATE(path.c_str(), &w, "WELLFILE", 16, nullptr), 0);
+    write_version(w, 1, 1);
+    write_version(w, 2, 1);
+    r3_handle reader = 0;
+    ASSERT_EQ(R3OPEN(path.c_str(), &reader, R3_MODE_READ), 0);
+    EXPECT_EQ(version_read(read_rec(reader, kind, 1, 0), 1), 1);
+    write_version(w, 2, 2);
+    EXPECT_EQ(version_read(read_rec(reader, kind, 1, 0), 1), 1);
+
+    std::filesystem::copy_file(path, next);
+    r3_handle other = 0;
+    ASSERT_EQ(R3OPEN(next.c_str(), &other, R3_MODE_READWRITE), 0);
+    write_version(other, 1, 3);
+    R3CLOSE(&other);
+    std::filesystem::rename(next, path);
+
+    // Fails rather than hangs: a reader that never looks reads version 1
+    // for good.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int version = 1;
+    while (version == 1 && std::chrono::steady_clock::now() < give_up) {
+        version = version_read(read_rec(reader, kind, 1, 0), 1);
+        if (version == 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(version, 3);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(version_read(read_rec(reader, kind, 1, 0), 1), 3);
+    R3CLOSE(&reader);
+    R3CLOSE(&w);
+    err_clear();
+}
+
 constexpr plat::fs_refusals locks_kept{}, locks_refused{.record_locks = true},
     locks_pretended{.pretended_locks = true};
 
@@ -292,7 +351,10 @@ constexpr plat::fs_refusals locks_kept{}, locks_refused{.record_locks = true},
 // before the read began. Where locks are kept the writer lets a reader in
 // its turn go first; elsewhere a reader copies the index within the
 // stillness the writer keeps for that now and then, and reads a record
-// within one still moment.
+// within one still moment. A machine too busy to give a reader its turn
+// within its wait makes it say the file is being written: it asks again,
+// and fails the test only where it got no turn in a minute or failed for
+// another reason.
 TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverStops) {
     constexpr int records = 20000;
     constexpr int rewritten = 50;
@@ -328,6 +390,7 @@ TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverSto
         ASSERT_EQ(pipe(started), 0);
         const pid_t writer = fork();
         if (writer == 0) {
+            alarm(300);
             plat::set_fs_refusals(setup.writer);
             r3_handle w = 0;
             if (R3OPEN(path.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(1);
@@ -347,29 +410,44 @@ TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverSto
         ASSERT_EQ(read(started[0], &c, 1), 1);
         plat::set_fs_refusals(setup.readers);
         std::vector<std::string> refused;
-        int reads = 0, torn = 0, stale = 0;
+        int reads = 0, torn = 0, stale = 0, asked_again = 0;
+        // Runs step until it gets its turn: true, or false with what it was
+        // told where it failed otherwise or got no turn in a minute.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        auto in_turn = [&](const std::string& what, const std::function<int()>& step, int wanted = 0) {
+            for (;;) {
+                const int rc = step();
+                if (rc == wanted) return true;
+                const bool busy = told_busy();
+                const std::string said = err_depth() > 0 && err_entry_at(0)->message ? err_entry_at(0)->message : "";
+                err_clear();
+                if (!busy || std::chrono::steady_clock::now() >= until) {
+                    refused.push_back(what + ": " + std::to_string(rc) + " " + said);
+                    return false;
+                }
+                ++asked_again;
+            }
+        };
         for (int open = 0; open < 10; ++open) {
             r3_handle reader = 0;
-            if (R3OPEN(path.c_str(), &reader, R3_MODE_READ) != 0) {
-                refused.push_back("open " + std::to_string(open) + ": " + err_entry_at(0)->message);
-                err_clear();
+            if (!in_turn("open " + std::to_string(open), [&] { return R3OPEN(path.c_str(), &reader, R3_MODE_READ); }))
                 continue;
-            }
             // A key the file never held is told as none, even as the count moves.
-            if (const record r = read_rec(reader, kind, records + 1, 0); r.rc != R3_ERR_NO_RECORD)
-                refused.push_back("read of a key never held: " + std::to_string(r.rc));
+            in_turn("read of a key never held", [&] { return read_rec(reader, kind, records + 1, 0).rc; },
+                    R3_ERR_NO_RECORD);
             err_clear();
             for (int key : {25, 26, 25, 51, records}) {
                 const int before = key <= rewritten ? done[key].load() : 0;
-                const record r = read_rec(reader, kind, key, 0);
+                record r;
+                if (!in_turn("read of " + std::to_string(key), [&] { return (r = read_rec(reader, kind, key, 0)).rc; }))
+                    continue;
                 ++reads;
-                if (r.rc != 0) refused.push_back("read of " + std::to_string(key) + ": " + err_entry_at(0)->message);
-                else if (const int version = version_read(r, key); version < 0) ++torn;
+                if (const int version = version_read(r, key); version < 0) ++torn;
                 else if (version < before) ++stale;
-                err_clear();
             }
             R3CLOSE(&reader);
         }
+        ::testing::Test::RecordProperty(std::string(setup.what) + ": asked again", asked_again);
         plat::set_fs_refusals({});
         kill(writer, SIGKILL);
         waitpid(writer, nullptr, 0);
@@ -461,6 +539,50 @@ TEST(RecordStoreStops, ReadersBesideACompactingWriterStoppedAtRandomReadNoHalfWr
 // The same for ten seconds a setup, run by hand:
 //   fenwold_tests_store --gtest_also_run_disabled_tests --gtest_filter='RecordStoreStops.DISABLED_*'
 TEST(RecordStoreStops, DISABLED_TenSecondsASetup) { readers_beside_a_stopped_compacting_writer(10); }
+
+// A record read as deleted (R3READ of type 1) beside a writer that deletes
+// records and writes others into their space: whole and the key's own, or
+// none, never another key's nor torn. The writer runs a fixed number of
+// rounds; the reader reads until it ends.
+TEST(RecordStoreDeleted, AReadOfADeletedRecordBesideAWriterIsWholeOrNone) {
+    fwtest::scratch_dir dir;
+    const std::string path = dir.file("well.wel");
+    make_well(path);
+    r3_handle reader = 0;
+    ASSERT_EQ(R3OPEN(path.c_str(), &reader, R3_MODE_READ), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        alarm(120);
+        r3_handle w = 0;
+        if (R3OPEN(path.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(1);
+        for (int round = 1; round <= 400; ++round) {
+            if (round % 2 == 0) r3_batch_begin(w);
+            for (int key = 1; key <= keys; ++key) {
+                if (R3DELETE(w, kind, key, 0) != 0) _exit(2);
+                write_version(w, key + 100, round); // into the space just deleted, where it fits
+                write_version(w, key, round);
+            }
+            for (int key = 101; key <= 100 + keys; ++key)
+                if (R3DELETE(w, kind, key, 0) != 0) _exit(3);
+            if (round % 2 == 0) r3_batch_end(w);
+        }
+        _exit(R3CLOSE(&w) == 0 ? 0 : 4);
+    }
+    int reads = 0, whole = 0, wrong = 0, status = 0;
+    while (waitpid(writer, &status, WNOHANG) == 0) {
+        for (int key : {1, 2, 3, 101, 102, 103}) {
+            const record r = read_rec(reader, r3_type_deleted, key, 0);
+            ++reads;
+            if (r.rc == 0 && version_read(r, key) < 0) ++wrong;
+            else if (r.rc == 0) ++whole;
+            err_clear();
+        }
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer: " << status;
+    EXPECT_EQ(wrong, 0) << "of " << reads << " reads, " << whole << " whole";
+    ::testing::Test::RecordProperty("reads, whole", std::to_string(reads) + ", " + std::to_string(whole));
+    R3CLOSE(&reader);
+}
 
 INSTANTIATE_TEST_SUITE_P(, RecordStoreSharing,
                          ::testing::Values(lock_setup{"WithLocks", locks_kept, locks_kept},

@@ -544,7 +544,18 @@ TEST_F(WellUpgrade, AConversionKilledBeforeItsRenameLeavesOneKeptCopy) {
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
+    const std::string marked = fwtest::read_bytes(path);
+    // The original holds nothing new but its mark of a file about to be
+    // replaced, which the next conversion takes out before it compares.
+    ASSERT_NE(fwtest::read_bytes(path), before);
+    {
+        const int fd = plat::file_layer().open(path.c_str(), plat::f_readwrite);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(r3_mark_replaced(fd, path.c_str(), 0), 0);
+        plat::file_layer().close(fd);
+    }
     ASSERT_EQ(fwtest::read_bytes(path), before);
+    fwtest::write_bytes(path, marked);
     ASSERT_EQ(fwtest::read_bytes(path + ".rev0"), before) << "the killed conversion kept the original";
 
     std::vector<well_log> logs = open_and_read();
@@ -559,6 +570,32 @@ TEST_F(WellUpgrade, AConversionKilledBeforeItsRenameLeavesOneKeptCopy) {
     EXPECT_EQ(files_beside(path), (std::vector<std::string>{"old.wel.rev0", "old.wel.rev0.2"}));
     EXPECT_EQ(fwtest::read_bytes(path + ".rev0"), "an older original");
     EXPECT_EQ(fwtest::read_bytes(path + ".rev0.2"), before);
+}
+
+// A conversion replaces the file as a writer would: while another open holds
+// the file for writing it waits a while and then leaves the file as it is;
+// a reader kept open on the old file reads the converted one at its next
+// read.
+TEST_F(WellUpgrade, AWriterKeepsTheConversionOutAndAKeptReaderFollowsIt) {
+    make_old_well(0);
+    r3_handle kept = 0, writer = 0;
+    R3OPEN(path.c_str(), &kept, R3_MODE_READ);
+    R3OPEN(path.c_str(), &writer, R3_MODE_READWRITE);
+    ASSERT_GT(kept, 0);
+    ASSERT_GT(writer, 0);
+    err_clear();
+    EXPECT_EQ(convert_to_msd(path.c_str()), 1);
+    EXPECT_EQ(fwtest::read_bytes(path)[24], 0) << "not converted under its writer";
+    EXPECT_TRUE(files_beside(path).empty());
+    R3CLOSE(&writer);
+    err_clear();
+
+    EXPECT_EQ(convert_to_msd(path.c_str()), 0);
+    EXPECT_GT(R3LIST(kept, nullptr), 0);
+    r3_header_block info{};
+    ASSERT_EQ(R3INFO(kept, &info), 0);
+    EXPECT_EQ(info.revision, r3_revision) << "the reader kept open reads the converted file";
+    R3CLOSE(&kept);
 }
 
 TEST_F(WellUpgrade, AFileWithoutWritePermissionConvertsInAWritableFolder) {

@@ -1,0 +1,171 @@
+// The table of open files: its slots and their locks (all held around a
+// fork), the claims of this process's opens for writing, and the folders
+// its compactions looked through.
+#include "platform/sys/files.h"
+#include "store/base/errors.h"
+#include "store/records/record_store.h"
+#include "store/records/record_store_internal.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <new>
+#include <pthread.h>
+#include <string>
+#include <utility>
+
+namespace r3_detail {
+namespace {
+
+// The slot table and the claims of this process's opens for writing. Never
+// destroyed: a program may end with files open (or with another thread
+// still in a call), and the static objects of the program go in an order
+// that owes nothing to these, so a slot whose claim outlived the claims
+// would drop it from freed memory. The system closes the files, and their
+// locks go with them. The table lies in static storage, so a plug-in that
+// holds the store and is unloaded with its files closed leaves nothing.
+struct open_files {
+    std::mutex table_lock;
+    slot table[r3_slot_count];
+    std::mutex claims_lock;
+    std::map<uint64_t, plat::file_identity> claims;
+    uint64_t next_claim = 0;
+    // The folders this process's compactions looked through for killed
+    // ones' work files, each as the last compaction there left it.
+    std::mutex looks_lock;
+    std::map<std::string, plat::folder_stamp> looks;
+};
+
+// A child of a fork has only the thread that forked: a lock another thread
+// held at that moment would stay held for good in it. Every lock of the
+// table is taken around the fork, in the order callers take them: the slots'
+// (one at a time, no caller holds two), then the table's, the claims' and
+// the looks' (which a caller may take holding a slot). A fork therefore
+// waits for the calls under way to return. In the child the parent's open
+// changes are left to the parent, which goes on writing them.
+void hold_for_fork();
+void release_after_fork();
+void release_in_child();
+
+open_files& open_table() {
+    alignas(open_files) static unsigned char storage[sizeof(open_files)];
+    static open_files* const files = [] {
+        auto* made = new (storage) open_files;
+        pthread_atfork(hold_for_fork, release_after_fork, release_in_child);
+        return made;
+    }();
+    return *files;
+}
+
+// The table and its fork handlers are made as the program or plug-in
+// loads, before any thread can call the store: a child forked while
+// another thread made the first call would otherwise wait for good on the
+// table's making, which the handlers cannot cover.
+[[maybe_unused]] const bool table_made_at_load = (open_table(), true);
+
+void hold_for_fork() {
+    open_files& t = open_table();
+    for (slot& s : t.table) s.lock.lock();
+    t.table_lock.lock();
+    t.claims_lock.lock();
+    t.looks_lock.lock();
+}
+
+void release_after_fork() {
+    open_files& t = open_table();
+    t.looks_lock.unlock();
+    t.claims_lock.unlock();
+    t.table_lock.unlock();
+    for (slot& s : t.table) s.lock.unlock();
+}
+
+void release_in_child() {
+    release_after_fork();
+    for (slot& s : open_table().table) {
+        s.file.changing = false;
+        s.file.batches = 0;
+    }
+}
+
+} // namespace
+
+slot& slot_at(int number) { return open_table().table[number - 1]; }
+
+bool looked_through(const std::string& folder, const plat::folder_stamp& now) {
+    open_files& t = open_table();
+    std::lock_guard<std::mutex> guard(t.looks_lock);
+    const auto it = t.looks.find(folder);
+    return it != t.looks.end() && it->second == now;
+}
+
+void note_look(const std::string& folder) {
+    plat::folder_stamp now;
+    if (!plat::stamp_folder(folder, now)) return;
+    open_files& t = open_table();
+    std::lock_guard<std::mutex> guard(t.looks_lock);
+    t.looks[folder] = now;
+}
+
+writer_claim::writer_claim(int fh) {
+    plat::file_identity id;
+    if (!plat::identify_file(fh, id)) return;
+    open_files& t = open_table();
+    std::lock_guard<std::mutex> guard(t.claims_lock);
+    token_ = ++t.next_claim;
+    t.claims.emplace(token_, id);
+}
+
+writer_claim::~writer_claim() {
+    if (!token_) return;
+    open_files& t = open_table();
+    std::lock_guard<std::mutex> guard(t.claims_lock);
+    t.claims.erase(token_);
+}
+
+writer_claim& writer_claim::operator=(writer_claim&& other) noexcept {
+    if (this != &other) {
+        writer_claim dropped(std::move(*this));
+        token_ = std::exchange(other.token_, 0);
+    }
+    return *this;
+}
+
+bool writer_claim::held_here(int fh) {
+    plat::file_identity id;
+    if (!plat::identify_file(fh, id)) return false;
+    open_files& t = open_table();
+    std::lock_guard<std::mutex> guard(t.claims_lock);
+    return std::any_of(t.claims.begin(), t.claims.end(), [&id](const auto& c) { return c.second == id; });
+}
+
+locked_slot::locked_slot(const char* name, r3_handle handle) {
+    if (handle >= 1 && handle <= r3_slot_count) {
+        slot& s = slot_at(handle);
+        std::unique_lock<std::mutex> guard(s.lock);
+        if (s.open) {
+            s_ = &s;
+            guard_ = std::move(guard);
+            return;
+        }
+    }
+    fail(name, R3_ERR_HANDLE);
+}
+
+int find_slot() {
+    std::lock_guard<std::mutex> guard(open_table().table_lock);
+    for (int n = 1; n <= r3_slot_count; ++n) {
+        if (!slot_at(n).taken) {
+            slot_at(n).taken = true;
+            return n;
+        }
+    }
+    fail("FIND_R3_SLOT", R3_ERR_NO_SLOT);
+    return 0;
+}
+
+void release_slot(int number) {
+    std::lock_guard<std::mutex> guard(open_table().table_lock);
+    slot_at(number).taken = false;
+}
+
+} // namespace r3_detail
