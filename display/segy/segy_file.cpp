@@ -587,6 +587,13 @@ void stated_layout(int fh, const uint8_t* bin, bool big, int revision, trace_geo
         const auto no_header = [&](int64_t from) {
             return !trace_header_at(fh, big, *g, from, interval) && !segy_count_tells(segy_count_at(fh, from, big), g->samples);
         };
+        // As many traces from it as the binary header counts ending where
+        // the file does, as those from the start do not, show it right too.
+        const uint64_t stated = segy_u64_in(bin + L::trace_count.offset, big);
+        const auto counted = [&](int64_t from) {
+            return stated > 0 && stated <= static_cast<uint64_t>(INT64_MAX / g->trace_size()) &&
+                   from + static_cast<int64_t>(stated) * g->trace_size() == static_cast<int64_t>(end);
+        };
         const int count = segy_count_at(fh, at, big);
         // The chain of headers from the offset holds where the one from the
         // start does not (dead traces' zeros stepped over).
@@ -594,6 +601,7 @@ void stated_layout(int fh, const uint8_t* bin, bool big, int revision, trace_geo
                                                        static_cast<int64_t>(end), g->start});
         const bool header = trace_header_at(fh, big, *g, at, interval) || (count == 0 && fills(at) && !fills(g->start)) ||
                             (segy_count_tells(count, g->samples) && no_header(g->start)) ||
+                            (counted(at) && !counted(g->start)) ||
                             (!chain.chain_holds(g->start) && (chain.chain_holds(at) || padding_before(fh, g->start, at)));
         const char* why = at < g->start ? "inside the extended textual headers"
                           : !header ? "no trace header lies there"

@@ -149,7 +149,8 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 // extended textual headers give where it lies past them, before the
 // traces' end, and a trace header naming the binary header's count lies
 // there, the chain of headers from it holds where the one from the start
-// does not, or only zeros lie before it (any other offset past the 3600
+// does not, only zeros lie before it, or the traces from it the trace
+// count states end where the file does (any other offset past the 3600
 // bytes of headers is named in info->note and not followed), and the trace
 // count ends the traces where the file holds that many and a whole trace
 // or more after them; a counted extended textual header that is not there

@@ -302,8 +302,20 @@ bool segy_header_reader::count_leads(int64_t at, int count) {
     // Where the binary count's chain holds and the own count's does not,
     // the count is a stray; any other way the trace breaks the chain of
     // fixed lengths.
-    return !(chain_holds(samples_at + int64_t{t_.samples} * t_.bytes) &&
+    const int64_t fixed_next = samples_at + int64_t{t_.samples} * t_.bytes;
+    return !(chain_holds(fixed_next) && !only_dead_after(fixed_next) &&
              !chain_holds(samples_at + int64_t{count} * t_.bytes, &here));
+}
+
+bool segy_header_reader::only_dead_after(int64_t at) {
+    const int64_t end = layout().end;
+    if (at >= end) return false;
+    for (int dead = 0; at < end; at += t_.trace_size(), ++dead) {
+        if (dead >= dead_run) return false;
+        const segy_header_marks m = marks(at, true);
+        if (!m.read || m.count != 0) return false;
+    }
+    return at == end;
 }
 
 bool segy_header_reader::length_varies(int64_t at, int count) {

@@ -108,10 +108,15 @@ public:
     // Own: the header whose own count the chain follows; a whole header
     // like it whose trace the file was cut inside ends that chain as well.
     bool chain_holds(int64_t at, const segy_header_marks* own = nullptr);
+    // From the offset to where the traces end lie only headers naming no
+    // count, at the binary header's length: a chain that proves nothing.
+    bool only_dead_after(int64_t at);
     // The trace whose header lies at the offset, naming count samples
     // (another than the binary header's), breaks the chain of fixed
     // lengths: unless the binary count's chain holds and the own count's
-    // does not (a stray count), the traces do not lie at their places.
+    // does not (a stray count), the traces do not lie at their places. A
+    // binary count's chain of headers naming no count alone holds against
+    // no count.
     bool count_leads(int64_t at, int count);
     // From the offset to the end lies a stanza of text cards and nothing else.
     bool text_after(int64_t at);

@@ -70,6 +70,28 @@ TEST_F(SegyRandomFiles, EveryFileReadsAsWrittenOrIsRefused) {
     for (const auto& [kind, n] : kinds) std::printf("%s: %d\n", kind.c_str(), n);
 }
 
+// Revision 2 files whose bytes before trace 1, that only the first trace
+// offset tells of, are as long as a trace: one whose trace count fills the
+// file from the offset (headers leaving count and interval 0) reads every
+// trace; one whose first trace is longer than the rest, over a dead trace
+// the file was cut inside, is read as written or refused, never as two.
+TEST_F(SegyRandomFiles, PaddingAsLongAsATraceBeforeTheOffset) {
+    const struct {
+        uint64_t seed;
+        const char* want;
+    } cases[] = {{50273, "right"}, {19352, ""}};
+    const std::string path = dir.file("padded.sgy");
+    for (const auto& c : cases) {
+        const segyrand::random_file f = segyrand::make_random_file(c.seed);
+        fwtest::write_bytes(path, f.bytes);
+        const std::string verdict = segyrand::judge(f, path);
+        EXPECT_NE(segyrand::kind_of(verdict), "wrong") << f.what << ": " << verdict;
+        if (*c.want) {
+            EXPECT_EQ(verdict, c.want) << f.what;
+        }
+    }
+}
+
 // The faults of a vote among the first headers: a first trace a little
 // shorter than the rest, and most of the first traces dead with headers of
 // zeros before a shorter trace, are read as written or refused.
