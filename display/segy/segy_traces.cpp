@@ -9,8 +9,10 @@
 #include "store/base/errors.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -153,8 +155,12 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
     }
     // Nothing is served from what earlier reads kept of a file that has
     // changed since.
+    errno = 0;
     if (!g.check_unchanged()) {
-        err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces:", "the file can no longer be looked at");
+        const int error = errno;
+        const std::string why = std::string("the file can no longer be looked at: ") +
+                                (error ? std::strerror(error) : "no reason given");
+        err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces:", why.c_str());
         return -1;
     }
     const segy_trace_layout& layout = r.layout();
