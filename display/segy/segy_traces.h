@@ -27,9 +27,13 @@ int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int3
                      float* out, uint8_t* headers = nullptr, int64_t data_start = segy_layout::first_trace,
                      int32_t trace_headers = 1);
 // The same through the open file's geometry (readsegy's info->geometry):
-// what earlier reads of the file learned is not learned again, so reading
-// a file one trace a call costs what reading it in blocks does. The sample
-// count and width, the first trace's place and the headers of each trace
-// are the geometry's; type may be the user's choice of the same width.
+// what the open and earlier reads learned of the headers is not learned
+// again, while no byte of the file is kept from one call to the next: each
+// call reads the bytes it returns (one positional read for a trace read
+// alone), so it returns the file as it is now, each trace vouched for by
+// its own header as it is read. A read that meets the end of a file cut
+// since the open is refused naming the cut. The sample count and width,
+// the first trace's place and the headers of each trace are the
+// geometry's; type may be the user's choice of the same width.
 int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t type, int32_t swap, float* out,
                      uint8_t* headers = nullptr);
