@@ -164,6 +164,8 @@ void segy_header_reader::learn_marks() {
     marks_list after;
     std::copy_if(chain.begin(), chain.end(), std::back_inserter(after), [](const segy_header_marks& m) { return !m.blank(); });
     if (after.empty()) return;
+    const auto zero = std::count_if(after.begin(), after.end(), [](const segy_header_marks& m) { return m.count == 0; });
+    counts_zero_ = 2 * static_cast<size_t>(zero) > after.size();
     using M = segy_header_marks;
     kept_ = 0;
     kept_ |= most_hold(after, [](const M& m) { return m.interval; }, &file_.interval) ? M::interval_kept : 0;
@@ -322,20 +324,22 @@ bool segy_header_reader::length_varies(int64_t at, int count) {
     if (counts_told()) return count_leads(at, count);
     // Headers that leave the count 0 but number the traces or keep fields
     // that tell a header: the next header lies where the count puts it and
-    // not at the binary length.
-    // A dead trace's header of zeros where the binary length puts the next
-    // proves nothing either way: the count is not followed.
-    // Where the count puts a run of dead traces' zeros, the first live
-    // header after it tells (its number counting the dead ones).
+    // not at the binary length. A dead trace's zeros where the binary
+    // length puts it prove nothing either way, and hide a change only where
+    // the headers leave the count 0 (a count one names then means it) or
+    // number the traces. Where the count puts a run of dead traces' zeros,
+    // the first live header after it tells (its number counting the dead
+    // ones).
     const int64_t samples_at = at + t_.header_bytes;
     const int64_t fixed_next = samples_at + int64_t{t_.samples} * t_.bytes;
-    if (!(numbered() || fields_tell()) || here.blank() || header_at(fixed_next, here, true) || zeros_at(fixed_next))
+    if (!(numbered() || fields_tell()) || here.blank() || header_at(fixed_next, here, true) ||
+        (zeros_at(fixed_next) && !numbered() && !counts_zero_))
         return false;
     int64_t own_next = samples_at + int64_t{count} * t_.bytes, dead = 0;
     for (; zeros_at(own_next); ++dead) own_next += t_.trace_size();
     const segy_header_marks next = marks(own_next);
     if (own_next == layout().end) return true;
-    return !next.blank() && header_at(own_next, here) && (!numbered() || next.number == here.number + 1 + dead || next.number == 1);
+    return !next.blank() && header_at(own_next, here) && (!numbered() || next.number == here.number + 1 + dead);
 }
 
 bool segy_header_reader::zeros_at(int64_t offset) {

@@ -149,6 +149,7 @@ private:
     segy_header_marks first_, file_;   // read once, when first asked
     unsigned kept_ = segy_header_marks::all_kept;
     bool numbered_ = false;
+    bool counts_zero_ = false;   // most live headers leave the count 0
     // A header at the offset with the same fields as before; its count
     // not yet looked at.
     bool fields_at(int64_t offset, const segy_header_marks& before, segy_header_marks* found);
