@@ -29,6 +29,9 @@ constexpr int64_t judged_headers = 16;
 // a long enough walk over them meets any count by chance). Dead traces'
 // headers are no step: a run of them, however long, is walked.
 constexpr int chain_depth = 8;
+// The dead traces of a run walked one by one before the rest of the run is
+// measured by halving.
+constexpr int walked_dead = 4096;
 
 segy_header_marks marks_in(const uint8_t* raw, bool big) {
     const auto field = [&](const layout::field& f) { return segy_i16_in(raw + (f.offset - marks_first), big); };
@@ -129,9 +132,34 @@ std::vector<segy_header_marks> segy_header_reader::first_headers(std::vector<int
                          !chain_holds(samples_at + int64_t{t_.samples} * t_.bytes);
         at += own ? t_.header_bytes + int64_t{before.count} * t_.bytes : t_.trace_size();
         before = marks(at, true);
+        if (before.read && before.blank()) at = last_dead(at), before = marks(at, true);
         if (before.read && !before.blank()) out.push_back(before), places->push_back(at);
     }
     return out;
+}
+
+// A run of dead traces is walked header by header through its first
+// thousands; past them it is measured by doubling steps at the binary
+// length and halving back, so that a run of any length costs a few
+// thousand reads at most (a volume of nothing but dead headers, read one
+// block a call, no more than its samples).
+int64_t segy_header_reader::last_dead(int64_t at) {
+    const int64_t size = t_.trace_size();
+    const auto dead = [&](int64_t offset) {
+        const segy_header_marks m = marks(offset, true);
+        return m.read && m.blank();
+    };
+    int64_t lo = at;
+    for (int walked = 0; walked < walked_dead; ++walked, lo += size)
+        if (!dead(lo + size)) return lo;
+    int64_t step = 1;
+    while (dead(lo + step * size)) lo += step * size, step *= 2;
+    int64_t hi = lo + step * size;   // not dead, or past the end
+    while (hi - lo > size) {
+        const int64_t mid = lo + (hi - lo) / size / 2 * size;
+        (dead(mid) ? lo : hi) = mid;
+    }
+    return lo;
 }
 
 void segy_header_reader::learn_marks() {
@@ -400,26 +428,46 @@ std::string segy_shifted_text(int64_t trace, int samples) {
 
 namespace {
 
-// The count the first live header names, walking a run of dead traces at
+// The counts a first live header may name, walking a run of dead traces at
 // the start: the zeros before it end inside the header of the first live
 // trace, which lies a whole number of traces of its own count from the
-// start. 0 where none does.
-int first_live_count(int fh, bool big, int64_t start, int64_t end, int64_t header_bytes, int bytes) {
+// start. None where the file holds nothing but zeros.
+std::vector<int> first_live_counts(int fh, bool big, int64_t start, int64_t end, int64_t header_bytes, int bytes) {
     constexpr int64_t step = 1 << 16;
-    std::vector<uint8_t> raw(static_cast<size_t>(step) + L::trace_header);
+    std::vector<uint8_t> raw(static_cast<size_t>(step));
+    std::vector<int> counts;
     for (int64_t at = start; at < end; at += step) {
-        const int64_t got = std::min<int64_t>(static_cast<int64_t>(raw.size()), end - at);
-        if (plat::file_layer().read_at(fh, raw.data(), static_cast<size_t>(got), at) != static_cast<long>(got)) return 0;
-        const auto nonzero = std::find_if(raw.begin(), raw.begin() + std::min<int64_t>(got, step), [](uint8_t b) { return b != 0; });
-        if (nonzero == raw.begin() + std::min<int64_t>(got, step)) continue;
+        const int64_t got = std::min(step, end - at);
+        if (plat::file_layer().read_at(fh, raw.data(), static_cast<size_t>(got), at) != static_cast<long>(got)) break;
+        const auto nonzero = std::find_if(raw.begin(), raw.begin() + got, [](uint8_t b) { return b != 0; });
+        if (nonzero == raw.begin() + got) continue;
         const int64_t z = at + (nonzero - raw.begin());
         for (int64_t p = std::max(start, z - L::trace_header + 1); p <= z; ++p) {
             const int count = segy_count_at(fh, p, big);
-            if (count > 0 && count <= INT16_MAX && (p - start) % (header_bytes + int64_t{count} * bytes) == 0) return count;
+            if (count > 0 && count <= INT16_MAX && (p - start) % (header_bytes + int64_t{count} * bytes) == 0)
+                counts.push_back(count);
         }
-        return 0;
+        break;
     }
-    return 0;
+    return counts;
+}
+
+// Every header along the chain of the count from the start names it or
+// is dead, two at least name it (the one where the file holds one trace),
+// and the last ends where the traces do.
+bool own_chain_fills(int fh, const segy_trace_layout& t, int count) {
+    const int64_t own_size = t.header_bytes + int64_t{count} * t.bytes;
+    if ((t.end - t.start) % own_size != 0) return false;
+    segy_trace_layout own = t;
+    own.samples = count;
+    segy_header_reader chain(fh, own);
+    int64_t naming = 0;
+    for (int64_t at = t.start; at < t.end; at += own_size) {
+        const segy_header_marks m = chain.marks(at, true);
+        if (!m.read || (m.count != count && m.count != 0)) return false;
+        naming += m.count == count;
+    }
+    return naming >= std::min<int64_t>(2, (t.end - t.start) / own_size);
 }
 
 } // namespace
@@ -427,19 +475,13 @@ int first_live_count(int fh, bool big, int64_t start, int64_t end, int64_t heade
 int segy_headers_count(int fh, const segy_trace_layout& t) {
     // A trace header's two bytes cannot name a longer count than they hold.
     if (t.samples > UINT16_MAX) return 0;
-    const int count = first_live_count(fh, t.big, t.start, t.end, t.header_bytes, t.bytes);
-    if (count <= 0 || count == t.samples) return 0;
-    // The headers' own chain: every header names the count or is dead,
-    // and the last ends where the traces do.
-    const int64_t own_size = t.header_bytes + int64_t{count} * t.bytes;
-    if ((t.end - t.start) % own_size != 0) return 0;
-    segy_trace_layout own = t;
-    own.samples = count;
-    segy_header_reader chain(fh, own);
-    for (int64_t at = t.start; at < t.end; at += own_size) {
-        const segy_header_marks m = chain.marks(at, true);
-        if (!m.read || (m.count != count && m.count != 0)) return 0;
-    }
+    int count = 0;
+    for (const int c : first_live_counts(fh, t.big, t.start, t.end, t.header_bytes, t.bytes))
+        if (c != t.samples && own_chain_fills(fh, t, c)) {
+            count = c;
+            break;
+        }
+    if (count == 0) return 0;
     // The binary count's: no header at its places past trace 1 names it.
     if (t.samples > 0) {
         segy_header_reader fixed(fh, t);

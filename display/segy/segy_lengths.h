@@ -154,6 +154,8 @@ private:
     // not yet looked at.
     bool fields_at(int64_t offset, const segy_header_marks& before, segy_header_marks* found);
     std::vector<segy_header_marks> first_headers(std::vector<int64_t>* places);
+    // The last dead trace's header of the run the one at the offset begins.
+    int64_t last_dead(int64_t at);
     void learn_marks();
 };
 

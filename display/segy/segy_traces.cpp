@@ -6,12 +6,14 @@
 #include "display/segy/segy_lengths.h"
 #include "display/segy/segy_samples.h"
 #include "platform/sys/file_io.h"
+#include "platform/sys/file_lock.h"
 #include "store/base/errors.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,44 @@ segy_trace_layout segy_traces_layout(int32_t samples, int32_t bytes, int64_t dat
     return t;
 }
 
+namespace {
+
+// What reads by the handle alone learned of a file's headers (never its
+// bytes), kept on this thread for the read that follows on from the last
+// one (its first trace the one after the last read) through the same
+// handle and layout, of the same file as large as it is now: a file read
+// in blocks this way learns its headers once, not once a block. Any other
+// read learns them anew.
+struct learned_by_handle {
+    int fh = -1;
+    plat::file_identity file;
+    int64_t size = -1, next = 0;
+    segy_trace_layout layout;
+    std::unique_ptr<segy_geometry> geometry;
+    bool follows(int h, const plat::file_identity& id, int64_t bytes, const segy_trace_layout& t, int64_t first) const {
+        return geometry && fh == h && file == id && size == bytes && next == first && layout.big == t.big &&
+               layout.header_bytes == t.header_bytes && layout.samples == t.samples && layout.bytes == t.bytes &&
+               layout.start == t.start;
+    }
+};
+
+segy_geometry& handle_geometry(int fh, const segy_trace_layout& t, int64_t first, int64_t count) {
+    thread_local learned_by_handle last;
+    plat::file_identity id;
+    const int64_t size = plat::file_layer().seek(fh, 0, plat::seek_end);
+    if (!plat::identify_file(fh, id) || !last.follows(fh, id, size, t, first)) {
+        last.geometry = std::make_unique<segy_geometry>(fh, t);
+        last.fh = fh;
+        last.file = id;
+        last.size = size;
+        last.layout = t;
+    }
+    last.next = first + count;
+    return *last.geometry;
+}
+
+} // namespace
+
 int64_t segy_trace_offset(int64_t k, int32_t samples, int32_t bytes, int64_t data_start, int32_t trace_headers) {
     return segy_traces_layout(samples, bytes, data_start, trace_headers, 0).place(k);
 }
@@ -126,7 +166,7 @@ int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int3
         err_set("segy_read_traces", ERR_ARGUMENT, nullptr, nullptr);
         return -1;
     }
-    segy_geometry g(fh, segy_traces_layout(samples, bytes, data_start, trace_headers, swap));
+    segy_geometry& g = handle_geometry(fh, segy_traces_layout(samples, bytes, data_start, trace_headers, swap), first, count);
     return segy_read_traces(g, first, count, type, swap, out, headers);
 }
 

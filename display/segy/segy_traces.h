@@ -21,8 +21,11 @@ int64_t segy_trace_offset(int64_t k, int32_t samples, int32_t bytes, int64_t dat
 // none where samples does), or a trace's place holds no header like this
 // file's and a trace before it begins them (where the headers tell no
 // counts, the fields the file keeps say so). The refusal names the first
-// trace of another length. What it learns of the file is learned again at
-// each call: the readers of an open file read through its geometry.
+// trace of another length. What it learns of the file's headers (never a
+// byte of the file) is kept on the calling thread for a call that follows
+// on from this one (its first trace the one after this call's last) by the
+// same handle and layout, the file as large as it is now; any other call
+// learns it anew. The readers of an open file read through its geometry.
 int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int32_t bytes, int32_t type, int32_t swap,
                      float* out, uint8_t* headers = nullptr, int64_t data_start = segy_layout::first_trace,
                      int32_t trace_headers = 1);
