@@ -320,10 +320,22 @@ bool segy_header_reader::count_leads(int64_t at, int count) {
     const chain_end own = chain_from(samples_at + int64_t{count} * t_.bytes, &here);
     if (own == chain_whole || !chain_holds(fixed_next)) return true;
     if (!only_dead_after(fixed_next)) return false;
+    // Dead traces of the count's own length that fill the file to its end
+    // after it: as much a chain as the binary count's dead ones.
+    if (fills_by(samples_at + int64_t{count} * t_.bytes, count)) return true;
     const segy_header_marks next = marks(fixed_next);
     const bool vouched = zeros_at(fixed_next) || (!next.blank() && next.same_fields(here, kept_fields()) &&
                                                   (!numbered() || next.number == here.number + 1));
     return own == chain_cut || !vouched;
+}
+
+bool segy_header_reader::fills_by(int64_t at, int count) {
+    const int64_t end = layout().end, size = t_.header_bytes + int64_t{count} * t_.bytes;
+    for (; at < end; at += size) {
+        const segy_header_marks m = marks(at, true);
+        if (!m.read || (m.count != 0 && m.count != count)) return false;
+    }
+    return at == end;
 }
 
 bool segy_header_reader::only_dead_after(int64_t at) {
@@ -453,8 +465,7 @@ std::vector<int> first_live_counts(int fh, bool big, int64_t start, int64_t end,
 }
 
 // Every header along the chain of the count from the start names it or
-// is dead, two at least name it (the one where the file holds one trace),
-// and the last ends where the traces do.
+// is dead, two at least name it, and the last ends where the traces do.
 bool own_chain_fills(int fh, const segy_trace_layout& t, int count) {
     const int64_t own_size = t.header_bytes + int64_t{count} * t.bytes;
     if ((t.end - t.start) % own_size != 0) return false;
@@ -467,7 +478,7 @@ bool own_chain_fills(int fh, const segy_trace_layout& t, int count) {
         if (!m.read || (m.count != count && m.count != 0)) return false;
         naming += m.count == count;
     }
-    return naming >= std::min<int64_t>(2, (t.end - t.start) / own_size);
+    return naming >= 2;
 }
 
 } // namespace
@@ -482,11 +493,19 @@ int segy_headers_count(int fh, const segy_trace_layout& t) {
             break;
         }
     if (count == 0) return 0;
-    // The binary count's: no header at its places past trace 1 names it.
+    // The binary count's holds over none: no two headers in turn at its
+    // places past trace 1 name it, and none off the headers' own chain
+    // names theirs (a count that is some whole number of binary traces).
     if (t.samples > 0) {
+        const int64_t own_size = t.header_bytes + int64_t{count} * t.bytes;
         segy_header_reader fixed(fh, t);
-        for (int64_t k = 2; t.place(k) + t.trace_size() <= t.end; ++k)
-            if (fixed.marks(t.place(k), true).count == t.samples) return 0;
+        bool named_before = false;
+        for (int64_t k = 2; t.place(k) + t.trace_size() <= t.end; ++k) {
+            const int named = fixed.marks(t.place(k), true).count;
+            if ((named == t.samples && named_before) || (named == count && (t.place(k) - t.start) % own_size != 0))
+                return 0;
+            named_before = named == t.samples;
+        }
     }
     return count;
 }

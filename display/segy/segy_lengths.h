@@ -116,6 +116,9 @@ public:
     // against an own count's chain led into a header the file was cut
     // inside.
     bool only_dead_after(int64_t at);
+    // From the offset to where the traces end lie only headers naming the
+    // count or none, each a trace of that count after the one before.
+    bool fills_by(int64_t at, int count);
     // The trace whose header lies at the offset, naming count samples
     // (another than the binary header's), breaks the chain of fixed
     // lengths: unless the binary count's chain holds and the own count's
