@@ -465,7 +465,8 @@ std::vector<int> first_live_counts(int fh, bool big, int64_t start, int64_t end,
 }
 
 // Every header along the chain of the count from the start names it or
-// is dead, two at least name it, and the last ends where the traces do.
+// is dead, two at least name it (the one where the file holds one trace),
+// and the last ends where the traces do.
 bool own_chain_fills(int fh, const segy_trace_layout& t, int count) {
     const int64_t own_size = t.header_bytes + int64_t{count} * t.bytes;
     if ((t.end - t.start) % own_size != 0) return false;
@@ -478,7 +479,7 @@ bool own_chain_fills(int fh, const segy_trace_layout& t, int count) {
         if (!m.read || (m.count != count && m.count != 0)) return false;
         naming += m.count == count;
     }
-    return naming >= 2;
+    return naming >= std::min<int64_t>(2, (t.end - t.start) / own_size);
 }
 
 } // namespace
@@ -494,18 +495,19 @@ int segy_headers_count(int fh, const segy_trace_layout& t) {
         }
     if (count == 0) return 0;
     // The binary count's holds over none: no two headers in turn at its
-    // places past trace 1 name it, and none off the headers' own chain
-    // names theirs (a count that is some whole number of binary traces).
-    if (t.samples > 0) {
-        const int64_t own_size = t.header_bytes + int64_t{count} * t.bytes;
-        segy_header_reader fixed(fh, t);
-        bool named_before = false;
-        for (int64_t k = 2; t.place(k) + t.trace_size() <= t.end; ++k) {
-            const int named = fixed.marks(t.place(k), true).count;
-            if ((named == t.samples && named_before) || (named == count && (t.place(k) - t.start) % own_size != 0))
-                return 0;
-            named_before = named == t.samples;
-        }
+    // places past trace 1 name it, none off the headers' own chain names
+    // theirs (a count that is some whole number of binary traces), and none
+    // is numbered as trace 1's number counts on.
+    const int64_t own_size = t.header_bytes + int64_t{count} * t.bytes;
+    segy_header_reader fixed(fh, t);
+    const int32_t first = fixed.marks(t.start).number;
+    bool named_before = false;
+    for (int64_t k = 2; t.place(k) + t.trace_size() <= t.end; ++k) {
+        const segy_header_marks m = fixed.marks(t.place(k), true);
+        if ((t.samples > 0 && m.count == t.samples && named_before) ||
+            (m.count == count && (t.place(k) - t.start) % own_size != 0) || (first != 0 && m.number == first + (k - 1)))
+            return 0;
+        named_before = t.samples > 0 && m.count == t.samples;
     }
     return count;
 }

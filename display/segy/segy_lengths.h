@@ -200,8 +200,10 @@ std::string segy_varying_text(int64_t trace, int count, int samples);
 // the refusal naming that one.
 int64_t segy_first_without_fields(segy_header_reader& r, int64_t found);
 std::string segy_shifted_text(int64_t trace, int samples);
-// Where every trace header names one count (dead ones none) along a chain
-// that ends where the traces do, and no header at the binary header's
-// places past trace 1 names the binary count (t.samples, 0 where the
-// binary header gives none): that count, which the headers rule; else 0.
+// Where every trace header names one count (two at least, dead ones none)
+// along a chain that ends where the traces do, and the binary header's
+// places past trace 1 hold no chain of their own (no two headers in turn
+// naming the binary count t.samples, 0 where the binary header gives none;
+// none off the headers' chain naming theirs; none numbered on from trace
+// 1): that count, which the headers rule; else 0.
 int segy_headers_count(int fh, const segy_trace_layout& t);
