@@ -16,8 +16,10 @@
 // and scalars differ from the rest (a first trace written apart; 8,000,
 // which an earlier build read in a time that grew with the square of the
 // count), each opened once and read trace by trace, against segyio
-// reading the same traces one a call and against our own read of it in
-// blocks.
+// reading the same traces one a call, against our own read of it in
+// blocks, and against the least a fresh read of one trace a call needs:
+// one positional read of the trace's bytes a call (nothing kept from one
+// call to the next), the line's limit.
 //
 //   bench_segy [folder] [rounds]   (default: the system's temporary folder, 3 rounds)
 #include "display/segy/segy_file.h"
@@ -263,6 +265,23 @@ double ours_by_call(const std::string& path, int64_t traces, bool one) {
     return sum;
 }
 
+// The least one trace a call needs when each call reads what it returns:
+// one positional read of the trace's bytes, no conversion.
+double fresh_reads(const std::string& path, int64_t traces) {
+    const int fh = plat::file_layer().open(path.c_str(), plat::f_read);
+    check(fh >= 0, "open");
+    std::vector<char> buf(static_cast<size_t>(call_trace_bytes));
+    double sum = 0;
+    for (int64_t t = 0; t < traces; ++t) {
+        check(plat::file_layer().read_at(fh, buf.data(), buf.size(), 3600 + t * call_trace_bytes) ==
+                  static_cast<long>(buf.size()),
+              "read_at");
+        sum += buf[static_cast<size_t>(240 + t % call_samples * 4)];
+    }
+    plat::file_layer().close(fh);
+    return sum;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -309,22 +328,25 @@ int main(int argc, char** argv) {
     for (const bool apart : {false, true}) {
         const std::string path = make_call_file(folder, apart);
         plain_read(path);
-        std::vector<double> whole, calls, peer_calls;
+        std::vector<double> whole, calls, peer_calls, fresh;
         for (int r = 0; r < rounds; ++r) {
+            fresh.push_back(seconds([&] { fresh_reads(path, call_traces(apart)); }));
             whole.push_back(seconds([&] { a = ours_by_call(path, call_traces(apart), false); }));
             calls.push_back(seconds([&] { b = ours_by_call(path, call_traces(apart), true); }));
             check(a == b, "one trace a call reads what the blocks read");
             peer_calls.push_back(seconds([&] { b = theirs(path, call_traces(apart)); }));
             check(a == b, "segyio reads the same samples");
         }
-        const double w = median(whole), c = median(calls), pc = median(peer_calls);
+        const double w = median(whole), c = median(calls), pc = median(peer_calls), f = median(fresh);
         std::printf("SEG-Y, %lld traces of %d IEEE samples read one a call, %s\n",
                     static_cast<long long>(call_traces(apart)), call_samples,
                     apart ? "trace 1's interval and scalars apart" : "clean");
-        std::printf("  fenwold, blocks of %d %8.3f s\n  fenwold, one a call %8.3f s\n  segyio, one a call  %8.3f s\n",
-                    block, w, c, pc);
-        std::printf("  one a call / blocks   %.2f  (goal: within 1.2)\n", c / w);
-        std::printf("  fenwold / segyio      %.2f  (goal: below 1)\n", c / pc);
+        std::printf("  fenwold, blocks of %d %8.3f s\n  fenwold, one a call %8.3f s\n  segyio, one a call  %8.3f s\n"
+                    "  one read a call     %8.3f s\n",
+                    block, w, c, pc, f);
+        std::printf("  one a call / blocks   %.2f\n", c / w);
+        std::printf("  one a call / one read a call  %.2f  (goal: within 1.3)\n", c / f);
+        std::printf("  fenwold / segyio      %.2f  (goal: at most 0.5)\n", c / pc);
     }
     // The machine may be shared: the ratios hold within one run, the times
     // only with the load beside them.

@@ -396,8 +396,7 @@ std::vector<uint8_t> evidence_words(int fh, const trace_geometry& g, bool big, i
 // Format code 1. Samples that decide beyond doubt are read as they show,
 // whatever the header says. Otherwise the code rules, and the basis says
 // so where the samples read either way: EBCDIC cards of a big-endian file
-// mean IBM, any other big-endian file IBM assumed, a little-endian one
-// IEEE assumed.
+// mean IBM, any other file IBM assumed.
 int float_type(int fh, const header_reading& h, const trace_geometry& g, segy_text_kind text, segy_format_basis* basis) {
     const bool cards_say_ibm = h.type == SEGY_IBM_BIG && text == SEGY_TEXT_EBCDIC;
     const std::vector<uint8_t> words =
@@ -415,14 +414,11 @@ int float_type(int fh, const header_reading& h, const trace_geometry& g, segy_te
         *basis = SEGY_FORMAT_SAMPLES;
         return SEGY_IBM_BIG;
     }
-    // Code 1 is IBM as the standard defines it: a big-endian file whose
-    // samples read either way is read so whatever its text header holds.
-    if (h.type == SEGY_IBM_BIG || h.type == SEGY_IEEE_BIG) {
-        *basis = SEGY_FORMAT_ASSUMED_IBM;
-        return SEGY_IBM_BIG;
-    }
-    *basis = SEGY_FORMAT_ASSUMED;
-    return h.type;
+    // Code 1 is IBM as the standard defines it: a file whose samples read
+    // either way is read so in either byte order, whatever its text header
+    // holds (the swap flag keeps the order).
+    *basis = SEGY_FORMAT_ASSUMED_IBM;
+    return SEGY_IBM_BIG;
 }
 
 // Traces of varying length. Trace headers at their fixed places across the
@@ -677,6 +673,16 @@ std::string extended_misfit(const header_reading& h, int two_byte, const trace_g
            " would fit the file's length; revision 2 reads the extended count";
 }
 
+// Where the trace headers from 3600 name one count along a chain that ends
+// where the file does, and the binary header's count (or none) is named at
+// none of its places: the headers' count, else 0.
+int headers_count(int fh, const header_reading& h, int64_t size) {
+    if (h.type < 0 || size <= L::first_trace) return 0;
+    const segy_trace_layout t{h.big, L::trace_header, std::max(h.samples, 0), segy_bytes_per_sample(h.type), size,
+                              L::first_trace};
+    return segy_headers_count(fh, t);
+}
+
 } // namespace
 
 bool segy_samples_big_endian(int32_t swap) { return (byte_order_swap() != 0) != (swap != 0); }
@@ -730,6 +736,12 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
             return refuse(fh, path, format_fault(L::ext_samples.name, extended) + ": more than the " +
                                         std::to_string(L::most_samples) + " samples a trace is read with");
     }
+    std::string note;
+    if (const int own = headers_count(fh, h, size); own > 0) {
+        note = "every trace header names " + std::to_string(own) + " samples, the binary header " +
+               std::to_string(std::max(h.samples, 0)) + ": the traces are read as the headers lay them out";
+        h.samples = own;
+    }
     if (h.samples <= 0) return refuse(fh, path, format_fault(L::samples.name, h.samples));
     segy_extent extent;
     const segy_trace_shape shape{h.big, size, h.samples, segy_bytes_per_sample(h.type)};
@@ -742,7 +754,6 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
     g.bytes = shape.bytes;
     g.room = size - extent.start - extent.trailer_bytes;
     g.trailers = extent.trailer_bytes / L::extended_text;
-    std::string note;
     stated_layout(fh, bin.data(), h.big, revision, &g, &note);
     if (const std::string fault = extended_misfit(h, two_byte, g); !fault.empty())
         return refuse(fh, path, "Error reading SEGY format: " + fault);

@@ -85,8 +85,8 @@ enum segy_format_basis : int32_t {
     SEGY_FORMAT_STATED = 0,   // the format code alone says it
     SEGY_FORMAT_CARDS = 1,    // code 1, big-endian, EBCDIC cards over samples that show IBM: IBM
     SEGY_FORMAT_SAMPLES = 2,  // code 1: the samples showed IBM or IEEE beyond doubt
-    SEGY_FORMAT_ASSUMED = 3,  // code 1, little-endian, the samples could not tell: IEEE assumed
-    SEGY_FORMAT_ASSUMED_IBM = 4,   // code 1, big-endian, no EBCDIC cards, no telling samples: IBM assumed
+    SEGY_FORMAT_ASSUMED = 3,  // IEEE assumed (no longer given: code 1 is IBM assumed in either byte order)
+    SEGY_FORMAT_ASSUMED_IBM = 4,   // code 1, no EBCDIC cards of a big-endian file, no telling samples: IBM assumed
     SEGY_FORMAT_CONTRADICTED = 5,  // code 1, big-endian, EBCDIC cards over samples that show IEEE beyond doubt
     SEGY_FORMAT_CARDS_ASSUMED = 6, // code 1, big-endian, EBCDIC cards over samples that read either way: IBM
 };
@@ -132,10 +132,9 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 // that show IBM or IEEE beyond doubt are read so (words of one band with no
 // values below them, as unnormalised IBM writes them, show neither); where
 // they contradict EBCDIC cards of a big-endian file info->basis says that.
-// Where they cannot tell, EBCDIC cards of a big-endian file mean IBM, any
-// other big-endian file is IBM assumed (the code's own meaning, whatever
-// the text header holds), and a little-endian one IEEE assumed, and
-// info->basis says which.
+// Where they cannot tell, EBCDIC cards of a big-endian file mean IBM, and
+// any other file is IBM assumed in its own byte order (the code's own
+// meaning, whatever the text header holds), and info->basis says which.
 //
 // Extended textual headers are skipped where the file has them (a revision
 // of 1 or more, or text cards at 3600, padded with NUL bytes or line ends
@@ -167,7 +166,10 @@ constexpr int SEGY_NO_HANDLE = -2;      // any other fault (reported)
 // stop holding headers; the trace reader looks at every header it reads)
 // are refused, naming the field or the first trace of another length; a
 // count of samples per trace above 32,767 that is not read is named as the
-// two bytes hold it. info->geometry is what the open learned of the
+// two bytes hold it. Where every trace header from 3600 names one count
+// (dead ones none) along a chain that ends where the file does, and no
+// header at the binary header's places names its count (or it gives none),
+// the headers' count rules, info->note naming both. info->geometry is what the open learned of the
 // traces, for every read of this handle (segy_read_traces).
 int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples, int32_t* interval, int32_t* bytes,
              int32_t* swap, segy_file_info* info = nullptr);

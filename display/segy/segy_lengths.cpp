@@ -20,12 +20,18 @@ constexpr int marks_size = L::tr_interval.offset + 2 - marks_first;
 // are walked; longer ones one header at a time.
 constexpr int64_t short_trace = 4096;
 constexpr int64_t window_bytes = 256 << 10;
-// The first traces whose headers judge whether the counts are told.
-constexpr int64_t judged_traces = 16;
-// The headers a chain is followed through before it proves nothing.
+// The live headers after trace 1's that judge whether the counts are told
+// and which fields the file keeps (dead ones, however many, are walked
+// past and judge nothing).
+constexpr int64_t judged_headers = 16;
+// The live headers naming other counts a chain is followed through before
+// it proves nothing (bytes that are no header name counts at random, and
+// a long enough walk over them meets any count by chance). Dead traces'
+// headers are no step: a run of them, however long, is walked.
 constexpr int chain_depth = 8;
-// The dead traces in a row a chain is followed across.
-constexpr int dead_run = 256;
+// The dead traces of a run walked one by one before the rest of the run is
+// measured by halving.
+constexpr int walked_dead = 4096;
 
 segy_header_marks marks_in(const uint8_t* raw, bool big) {
     const auto field = [&](const layout::field& f) { return segy_i16_in(raw + (f.offset - marks_first), big); };
@@ -54,41 +60,13 @@ const segy_trace_layout& segy_header_reader::layout() {
     return t_;
 }
 
-void segy_header_reader::forget(int64_t end) {
-    t_.end = end;
+void segy_header_reader::forget_bytes() {
     window_.clear();
     window_at_ = -1;
     lent_ = nullptr;
-    told_ = -1;
-    learned_ = false;
-    first_ = file_ = {};
-    kept_ = segy_header_marks::all_kept;
-    numbered_ = false;
 }
 
-segy_geometry::segy_geometry(int fh, const segy_trace_layout& t) : headers(fh, t), opened_end(t.end) {
-    if (plat::stamp_file(fh, stamp)) stamp.recent = plat::stamp_is_recent(stamp);
-}
-
-bool segy_geometry::check_unchanged() {
-    plat::file_stamp now;
-    if (!plat::stamp_file(headers.handle(), now)) return false;
-    // A recent stamp may hide a write in the same tick: nothing kept is
-    // trusted until the file has stood still past it.
-    if (now == stamp && !stamp.recent) return true;
-    stamp = now;
-    stamp.recent = plat::stamp_is_recent(now);
-    // The traces end where they did at the open, or where the file now
-    // ends before that; a file that grew holds no traces the open counted.
-    const int64_t end = opened_end < 0 ? now.size : std::min<int64_t>(opened_end, now.size);
-    cut_to = opened_end >= 0 && now.size < opened_end ? now.size : -1;
-    headers.forget(end);
-    known = 0;
-    next = 0;
-    ahead.clear();
-    ahead_at = -1;
-    return true;
-}
+segy_geometry::segy_geometry(int fh, const segy_trace_layout& t) : headers(fh, t) {}
 
 void segy_header_reader::lend(const uint8_t* data, int64_t at, int64_t size) {
     lent_ = data;
@@ -138,24 +116,50 @@ bool most_hold(const marks_list& after, Field field, int16_t* value) {
 
 } // namespace
 
-// The first headers after trace 1's, along the chain from trace 1: each
-// where the one before puts it, by its own count where the chain by it
-// holds and the one by the binary header's count does not, else by the
-// binary header's.
+// The first live headers after trace 1's, along the chain from trace 1:
+// each where the one before puts it, by its own count where the chain by
+// it holds and the one by the binary header's count does not, else by the
+// binary header's. Dead traces' headers of zeros, in runs of any length,
+// are walked past and not counted.
 std::vector<segy_header_marks> segy_header_reader::first_headers(std::vector<int64_t>* places) {
     marks_list out;
     int64_t at = t_.place(1);
     segy_header_marks before = first_;
-    for (int64_t k = 2; k <= judged_traces && before.read; ++k) {
+    while (static_cast<int64_t>(out.size()) < judged_headers && before.read) {
         const int64_t samples_at = at + t_.header_bytes;
         const bool own = before.count != t_.samples && segy_count_tells(before.count, t_.samples) &&
-                         chain_holds(samples_at + int64_t{before.count} * t_.bytes, &before) &&
+                         chain_from(samples_at + int64_t{before.count} * t_.bytes, &before) == chain_whole &&
                          !chain_holds(samples_at + int64_t{t_.samples} * t_.bytes);
         at += own ? t_.header_bytes + int64_t{before.count} * t_.bytes : t_.trace_size();
         before = marks(at, true);
-        if (before.read) out.push_back(before), places->push_back(at);
+        if (before.read && before.blank()) at = last_dead(at), before = marks(at, true);
+        if (before.read && !before.blank()) out.push_back(before), places->push_back(at);
     }
     return out;
+}
+
+// A run of dead traces is walked header by header through its first
+// thousands; past them it is measured by doubling steps at the binary
+// length and halving back, so that a run of any length costs a few
+// thousand reads at most (a volume of nothing but dead headers, read one
+// block a call, no more than its samples).
+int64_t segy_header_reader::last_dead(int64_t at) {
+    const int64_t size = t_.trace_size();
+    const auto dead = [&](int64_t offset) {
+        const segy_header_marks m = marks(offset, true);
+        return m.read && m.blank();
+    };
+    int64_t lo = at;
+    for (int walked = 0; walked < walked_dead; ++walked, lo += size)
+        if (!dead(lo + size)) return lo;
+    int64_t step = 1;
+    while (dead(lo + step * size)) lo += step * size, step *= 2;
+    int64_t hi = lo + step * size;   // not dead, or past the end
+    while (hi - lo > size) {
+        const int64_t mid = lo + (hi - lo) / size / 2 * size;
+        (dead(mid) ? lo : hi) = mid;
+    }
+    return lo;
 }
 
 void segy_header_reader::learn_marks() {
@@ -167,24 +171,29 @@ void segy_header_reader::learn_marks() {
     marks_list chain = first_headers(&places);
     // The counts are told where a header of the chain names the binary
     // header's count (one read at a shifted place does so by chance alone),
-    // or the first live header's own count leads along a chain that holds,
-    // or no header after it names a count that says otherwise (dead traces'
-    // zeros say nothing).
+    // or the first live header's own count leads along a chain that holds
+    // to a header naming the binary count or to the end, or fits the file
+    // while no header after it names a count that says otherwise (dead
+    // traces' zeros say nothing).
     chain.insert(chain.begin(), first_);
     places.insert(places.begin(), t_.place(1));
     const auto names_binary = [&](const segy_header_marks& m) { return m.count == t_.samples; };
     const auto tells = [&](const segy_header_marks& m) { return segy_count_tells(m.count, t_.samples); };
     const auto lead = std::find_if(chain.begin(), chain.end(), [](const segy_header_marks& m) { return !m.blank(); });
-    told_ = first_.read && (std::any_of(chain.begin(), chain.end(), names_binary) ||
-                            (lead != chain.end() && tells(*lead) &&
-                             (chain_holds(places[size_t(lead - chain.begin())] + t_.header_bytes + int64_t{lead->count} * t_.bytes, &*lead) ||
-                              std::none_of(lead + 1, chain.end(), tells))));
+    const auto lead_leads = [&] {
+        const int64_t next = places[size_t(lead - chain.begin())] + t_.header_bytes + int64_t{lead->count} * t_.bytes;
+        return chain_from(next, &*lead) == chain_whole || (next <= t_.end && std::none_of(lead + 1, chain.end(), tells));
+    };
+    told_ = first_.read &&
+            (std::any_of(chain.begin(), chain.end(), names_binary) || (lead != chain.end() && tells(*lead) && lead_leads()));
     chain.erase(chain.begin());
     // A dead trace's header of zeros proves nothing about the fields the
     // file keeps.
     marks_list after;
     std::copy_if(chain.begin(), chain.end(), std::back_inserter(after), [](const segy_header_marks& m) { return !m.blank(); });
     if (after.empty()) return;
+    const auto zero = std::count_if(after.begin(), after.end(), [](const segy_header_marks& m) { return m.count == 0; });
+    counts_zero_ = 2 * static_cast<size_t>(zero) > after.size();
     using M = segy_header_marks;
     kept_ = 0;
     kept_ |= most_hold(after, [](const M& m) { return m.interval; }, &file_.interval) ? M::interval_kept : 0;
@@ -212,7 +221,8 @@ bool segy_header_reader::numbered() {
 
 bool segy_header_reader::like_file(const segy_header_marks& m) {
     const unsigned kept = kept_fields();
-    return m.read && (m.same_fields(first_, kept) || m.same_fields(file_, kept));
+    // A dead trace 1's header of zeros is no model of this file's.
+    return m.read && ((!first_.blank() && m.same_fields(first_, kept)) || m.same_fields(file_, kept));
 }
 
 bool segy_header_reader::fields_at(int64_t offset, const segy_header_marks& before, segy_header_marks* found) {
@@ -254,28 +264,35 @@ bool segy_header_reader::fields_tell() {
 bool segy_header_reader::fields_at_place(int64_t k) { return k == 1 || like_file(marks(t_.place(k))); }
 
 bool segy_header_reader::chain_holds(int64_t at, const segy_header_marks* own) {
+    return chain_from(at, own) != chain_breaks;
+}
+
+segy_header_reader::chain_end segy_header_reader::chain_from(int64_t at, const segy_header_marks* own) {
     const int64_t end = layout().end;
     const auto like_own = [&](const segy_header_marks& m) { return !own->same_fields({}) && m.same_fields(*own); };
     bool led = own != nullptr;   // the last step was a count of own's or a header like it
-    for (int counted = 0, dead = 0; counted < chain_depth && dead < dead_run;) {
-        if (at == end) return true;
+    for (int counted = 0; counted < chain_depth;) {
+        if (at == end) return chain_whole;
         const segy_header_marks m = marks(at, true);
         // A chain led by such a count into a header the file was cut inside.
-        if (!m.read) return led && at < end;
-        if (m.count == t_.samples) return true;
-        if (m.count != 0 && !segy_count_tells(m.count, t_.samples)) return false;
+        if (!m.read) return led && at < end ? chain_cut : chain_breaks;
+        if (m.count == t_.samples) return chain_whole;
+        if (m.count != 0 && !segy_count_tells(m.count, t_.samples)) return chain_breaks;
         // A whole header like the one the chain began at, whose count runs
         // past the end: the file was cut inside its last trace (taken so only
         // for a count's own chain, which then breaks the fixed lengths,
         // never to confirm them).
-        if (own && m.count != 0 && at + t_.header_bytes + int64_t{m.count} * t_.bytes > end) return like_own(m);
+        if (own && m.count != 0 && at + t_.header_bytes + int64_t{m.count} * t_.bytes > end)
+            return like_own(m) ? chain_cut : chain_breaks;
         // A dead trace's count of 0 proves nothing: stepped over at the
-        // binary header's length.
-        ++(m.count == 0 ? dead : counted);
+        // binary header's length, however long the run. The binary count's
+        // chain steps at its length over other strays too; a count's own
+        // chain follows each count.
+        counted += m.count != 0;
         led = own && m.count != 0 && like_own(m);
-        at += m.count == 0 ? t_.trace_size() : t_.header_bytes + int64_t{m.count} * t_.bytes;
+        at += m.count == 0 || !own ? t_.trace_size() : t_.header_bytes + int64_t{m.count} * t_.bytes;
     }
-    return false;
+    return chain_breaks;
 }
 
 bool segy_header_reader::text_after(int64_t at) {
@@ -292,35 +309,84 @@ bool segy_header_reader::text_after(int64_t at) {
 bool segy_header_reader::count_leads(int64_t at, int count) {
     const segy_header_marks here = marks(at);
     const int64_t samples_at = at + t_.header_bytes;
-    // A last trace longer than the rest, ending where the file does or
-    // with no whole trace after it either way (the file cut inside the
-    // next), is read as far as the binary count goes (the open says so).
-    const int64_t own_next = samples_at + int64_t{count} * t_.bytes, end = layout().end;
-    if (count > t_.samples &&
-        (own_next == end || text_after(own_next) || (own_next + t_.trace_size() > end && at + 2 * t_.trace_size() > end)))
-        return false;
     // Where the binary count's chain holds and the own count's does not,
     // the count is a stray; any other way the trace breaks the chain of
     // fixed lengths.
+    // A binary count's chain of headers naming no count to the end proves
+    // the stray only where the next header is a dead trace's of zeros or
+    // one like the stray's own (its number following), and not against an
+    // own chain led into a header the file was cut inside.
     const int64_t fixed_next = samples_at + int64_t{t_.samples} * t_.bytes;
-    return !(chain_holds(fixed_next) && !only_dead_after(fixed_next) &&
-             !chain_holds(samples_at + int64_t{count} * t_.bytes, &here));
+    const chain_end own = chain_from(samples_at + int64_t{count} * t_.bytes, &here);
+    if (own == chain_whole || !chain_holds(fixed_next)) return true;
+    if (!only_dead_after(fixed_next)) return false;
+    // Dead traces of the count's own length that fill the file to its end
+    // after it: as much a chain as the binary count's dead ones.
+    if (fills_by(samples_at + int64_t{count} * t_.bytes, count)) return true;
+    const segy_header_marks next = marks(fixed_next);
+    const bool vouched = zeros_at(fixed_next) || (!next.blank() && next.same_fields(here, kept_fields()) &&
+                                                  (!numbered() || next.number == here.number + 1));
+    return own == chain_cut || !vouched;
+}
+
+bool segy_header_reader::fills_by(int64_t at, int count) {
+    const int64_t end = layout().end, size = t_.header_bytes + int64_t{count} * t_.bytes;
+    for (; at < end; at += size) {
+        const segy_header_marks m = marks(at, true);
+        if (!m.read || (m.count != 0 && m.count != count)) return false;
+    }
+    return at == end;
 }
 
 bool segy_header_reader::only_dead_after(int64_t at) {
     const int64_t end = layout().end;
     if (at >= end) return false;
-    for (int dead = 0; at < end; at += t_.trace_size(), ++dead) {
-        if (dead >= dead_run) return false;
+    for (; at < end; at += t_.trace_size()) {
         const segy_header_marks m = marks(at, true);
         if (!m.read || m.count != 0) return false;
     }
     return at == end;
 }
 
+bool segy_header_reader::last_longer(int64_t at, int count) {
+    // Ending where the file does or with no whole trace after it either
+    // way (the file cut inside the next).
+    const int64_t own_next = at + t_.header_bytes + int64_t{count} * t_.bytes, end = layout().end;
+    return count > t_.samples &&
+           (own_next == end || text_after(own_next) || (own_next + t_.trace_size() > end && at + 2 * t_.trace_size() > end));
+}
+
 bool segy_header_reader::length_varies(int64_t at, int count) {
     const segy_header_marks here = marks(at);
-    return here.read && count > 0 && counts_told() && count_leads(at, count);
+    // A last trace longer than the rest is read as far as the binary count
+    // goes (the open says so).
+    if (!here.read || count <= 0 || last_longer(at, count)) return false;
+    if (counts_told()) return count_leads(at, count);
+    // Headers that leave the count 0 but number the traces or keep fields
+    // that tell a header: the next header lies where the count puts it and
+    // not at the binary length. A dead trace's zeros where the binary
+    // length puts it prove nothing either way, and hide a change only where
+    // the headers leave the count 0 (a count one names then means it) or
+    // number the traces. Where the count puts a run of dead traces' zeros,
+    // the first live header after it tells (its number counting the dead
+    // ones).
+    const int64_t samples_at = at + t_.header_bytes;
+    const int64_t fixed_next = samples_at + int64_t{t_.samples} * t_.bytes;
+    if (!(numbered() || fields_tell()) || here.blank() || header_at(fixed_next, here, true) ||
+        (zeros_at(fixed_next) && !numbered() && !counts_zero_))
+        return false;
+    int64_t own_next = samples_at + int64_t{count} * t_.bytes, dead = 0;
+    for (; zeros_at(own_next); ++dead) own_next += t_.trace_size();
+    const segy_header_marks next = marks(own_next);
+    if (own_next == layout().end) return true;
+    return !next.blank() && header_at(own_next, here) && (!numbered() || next.number == here.number + 1 + dead);
+}
+
+bool segy_header_reader::zeros_at(int64_t offset) {
+    std::vector<uint8_t> raw(static_cast<size_t>(t_.header_bytes));
+    return offset + t_.header_bytes <= layout().end &&
+           plat::file_layer().read_at(fh_, raw.data(), raw.size(), offset) == static_cast<long>(raw.size()) &&
+           std::all_of(raw.begin(), raw.end(), [](uint8_t b) { return b == 0; });
 }
 
 bool segy_header_reader::trace_varies(int64_t k) {
@@ -370,4 +436,78 @@ std::string segy_shifted_text(int64_t trace, int samples) {
     return "trace " + std::to_string(trace) + " holds another count of samples than the binary header's " +
            std::to_string(samples) + " (no trace header lies where trace " + std::to_string(trace + 1) +
            " would begin); traces of varying length are not read";
+}
+
+namespace {
+
+// The counts a first live header may name, walking a run of dead traces at
+// the start: the zeros before it end inside the header of the first live
+// trace, which lies a whole number of traces of its own count from the
+// start. None where the file holds nothing but zeros.
+std::vector<int> first_live_counts(int fh, bool big, int64_t start, int64_t end, int64_t header_bytes, int bytes) {
+    constexpr int64_t step = 1 << 16;
+    std::vector<uint8_t> raw(static_cast<size_t>(step));
+    std::vector<int> counts;
+    for (int64_t at = start; at < end; at += step) {
+        const int64_t got = std::min(step, end - at);
+        if (plat::file_layer().read_at(fh, raw.data(), static_cast<size_t>(got), at) != static_cast<long>(got)) break;
+        const auto nonzero = std::find_if(raw.begin(), raw.begin() + got, [](uint8_t b) { return b != 0; });
+        if (nonzero == raw.begin() + got) continue;
+        const int64_t z = at + (nonzero - raw.begin());
+        for (int64_t p = std::max(start, z - L::trace_header + 1); p <= z; ++p) {
+            const int count = segy_count_at(fh, p, big);
+            if (count > 0 && count <= INT16_MAX && (p - start) % (header_bytes + int64_t{count} * bytes) == 0)
+                counts.push_back(count);
+        }
+        break;
+    }
+    return counts;
+}
+
+// Every header along the chain of the count from the start names it or
+// is dead, two at least name it (the one where the file holds one trace),
+// and the last ends where the traces do.
+bool own_chain_fills(int fh, const segy_trace_layout& t, int count) {
+    const int64_t own_size = t.header_bytes + int64_t{count} * t.bytes;
+    if ((t.end - t.start) % own_size != 0) return false;
+    segy_trace_layout own = t;
+    own.samples = count;
+    segy_header_reader chain(fh, own);
+    int64_t naming = 0;
+    for (int64_t at = t.start; at < t.end; at += own_size) {
+        const segy_header_marks m = chain.marks(at, true);
+        if (!m.read || (m.count != count && m.count != 0)) return false;
+        naming += m.count == count;
+    }
+    return naming >= std::min<int64_t>(2, (t.end - t.start) / own_size);
+}
+
+} // namespace
+
+int segy_headers_count(int fh, const segy_trace_layout& t) {
+    // A trace header's two bytes cannot name a longer count than they hold.
+    if (t.samples > UINT16_MAX) return 0;
+    int count = 0;
+    for (const int c : first_live_counts(fh, t.big, t.start, t.end, t.header_bytes, t.bytes))
+        if (c != t.samples && own_chain_fills(fh, t, c)) {
+            count = c;
+            break;
+        }
+    if (count == 0) return 0;
+    // The binary count's holds over none: no two headers in turn at its
+    // places past trace 1 name it, none off the headers' own chain names
+    // theirs (a count that is some whole number of binary traces), and none
+    // is numbered as trace 1's number counts on.
+    const int64_t own_size = t.header_bytes + int64_t{count} * t.bytes;
+    segy_header_reader fixed(fh, t);
+    const int32_t first = fixed.marks(t.start).number;
+    bool named_before = false;
+    for (int64_t k = 2; t.place(k) + t.trace_size() <= t.end; ++k) {
+        const segy_header_marks m = fixed.marks(t.place(k), true);
+        if ((t.samples > 0 && m.count == t.samples && named_before) ||
+            (m.count == count && (t.place(k) - t.start) % own_size != 0) || (first != 0 && m.number == first + (k - 1)))
+            return 0;
+        named_before = t.samples > 0 && m.count == t.samples;
+    }
+    return count;
 }

@@ -11,8 +11,6 @@
 // trace 1, never those the fixed places happen to hold. Used at open and by
 // the trace readers, through one geometry per open file (segy_geometry).
 #pragma once
-#include "platform/sys/file_lock.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -66,9 +64,9 @@ public:
     // Bytes of the file from offset at that the caller holds, used in place
     // of reading them while they stay lent.
     void lend(const uint8_t* data, int64_t at, int64_t size);
-    // Forgets every header read and all that was learned from them, the
-    // traces now ending at end (another program changed the file).
-    void forget(int64_t end);
+    // Forgets the header bytes read (not what was learned from them): a
+    // read begins with none, so what it looks at is the file as it is now.
+    void forget_bytes();
 
     // Whether this file's trace headers tell each trace's count: most of
     // the first traces' headers name the binary header's count.
@@ -101,28 +99,43 @@ public:
     // those fields as this file's headers do.
     bool fields_tell();
     bool fields_at_place(int64_t k);
-    // The chain of headers from the offset holds: within a few headers,
-    // each where the one before puts it by its own count (a dead trace's
+    // The chain of headers from the offset holds: however many headers
+    // on, each where the one before puts it by its own count (a dead trace's
     // count of 0 by the binary header's), one names the binary header's
     // count, or the chain ends where the traces end.
     // Own: the header whose own count the chain follows; a whole header
     // like it whose trace the file was cut inside ends that chain as well.
     bool chain_holds(int64_t at, const segy_header_marks* own = nullptr);
+    // How the chain ends: at a header naming the binary header's count or
+    // where the traces end (whole), in a header the file was cut inside
+    // that own's count led to (cut), or at bytes that are no header.
+    enum chain_end { chain_breaks, chain_cut, chain_whole };
+    chain_end chain_from(int64_t at, const segy_header_marks* own = nullptr);
     // From the offset to where the traces end lie only headers naming no
-    // count, at the binary header's length: a chain that proves nothing.
+    // count, at the binary header's length: a chain that proves nothing
+    // against an own count's chain led into a header the file was cut
+    // inside.
     bool only_dead_after(int64_t at);
+    // From the offset to where the traces end lie only headers naming the
+    // count or none, each a trace of that count after the one before.
+    bool fills_by(int64_t at, int count);
     // The trace whose header lies at the offset, naming count samples
     // (another than the binary header's), breaks the chain of fixed
     // lengths: unless the binary count's chain holds and the own count's
     // does not (a stray count), the traces do not lie at their places. A
     // binary count's chain of headers naming no count alone holds against
-    // no count.
+    // no own chain led into a header the file was cut inside.
     bool count_leads(int64_t at, int count);
+    // The trace whose header lies at the offset, naming count samples, is
+    // the last and longer than the rest.
+    bool last_longer(int64_t at, int count);
     // From the offset to the end lies a stanza of text cards and nothing else.
     bool text_after(int64_t at);
     // Whether that trace begins traces of varying length: the file's
     // headers tell counts and the count leads.
     bool length_varies(int64_t at, int count);
+    // A header of zeros, a dead trace's, lies at the offset.
+    bool zeros_at(int64_t offset);
     // The trace k (counted from 1) varies: its header names another count
     // and length_varies holds.
     bool trace_varies(int64_t k);
@@ -139,39 +152,28 @@ private:
     segy_header_marks first_, file_;   // read once, when first asked
     unsigned kept_ = segy_header_marks::all_kept;
     bool numbered_ = false;
+    bool counts_zero_ = false;   // most live headers leave the count 0
     // A header at the offset with the same fields as before; its count
     // not yet looked at.
     bool fields_at(int64_t offset, const segy_header_marks& before, segy_header_marks* found);
     std::vector<segy_header_marks> first_headers(std::vector<int64_t>* places);
+    // The last dead trace's header of the run the one at the offset begins.
+    int64_t last_dead(int64_t at);
     void learn_marks();
 };
 
 // What the open learns of a file's traces, kept with the open file and
-// shared by every reader of it, so that no read looks again at what an
-// earlier one saw: the layout, the trace headers (trace 1's, the file's
-// own, whether they tell counts; each read once) and how far from trace 1
-// the traces are known to begin no traces of varying length. Used by one
+// shared by every reader of it, so that no read learns again what an
+// earlier one learned: the layout, what the trace headers carry (trace 1's
+// marks, the file's own, whether they tell counts) and how far from trace
+// 1 the traces are known to begin no traces of varying length. No byte of
+// the file is kept from one read to the next: each read reads what it
+// returns, and the header it returns vouches for each trace. Used by one
 // thread at a time, as the handle it reads through.
 struct segy_geometry {
     segy_geometry(int fh, const segy_trace_layout& t);
     segy_header_reader headers;
-    // The file as the geometry learned it (its size and change time), and
-    // where its traces ended then: a file another program wrote or cut
-    // since is learned again before anything is served from what was read.
-    plat::file_stamp stamp;
-    int64_t opened_end = -1;
-    // The file's size where it was cut below the traces' end since it was
-    // opened; -1 otherwise.
-    int64_t cut_to = -1;
-    // Looks at the file (one fstat): where it changed, forgets what was read
-    // and learned of it. False where it can no longer be looked at.
-    bool check_unchanged();
     int64_t known = 0;    // traces 1 .. known begin no traces of varying length
-    // The trace after the last read, and the bytes read ahead of a read
-    // that followed the one before it (from ahead_at; -1: none).
-    int64_t next = 0;
-    std::vector<uint8_t> ahead;
-    int64_t ahead_at = -1;
 };
 
 // The sample count of the trace header at the offset, in the file's order
@@ -198,3 +200,10 @@ std::string segy_varying_text(int64_t trace, int count, int samples);
 // the refusal naming that one.
 int64_t segy_first_without_fields(segy_header_reader& r, int64_t found);
 std::string segy_shifted_text(int64_t trace, int samples);
+// Where every trace header names one count (two at least, dead ones none)
+// along a chain that ends where the traces do, and the binary header's
+// places past trace 1 hold no chain of their own (no two headers in turn
+// naming the binary count t.samples, 0 where the binary header gives none;
+// none off the headers' chain naming theirs; none numbered on from trace
+// 1): that count, which the headers rule; else 0.
+int segy_headers_count(int fh, const segy_trace_layout& t);

@@ -6,12 +6,14 @@
 #include "display/segy/segy_lengths.h"
 #include "display/segy/segy_samples.h"
 #include "platform/sys/file_io.h"
+#include "platform/sys/file_lock.h"
 #include "store/base/errors.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,12 +79,22 @@ void refuse(segy_header_reader& r, int64_t k) {
     err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces:", text.c_str());
 }
 
-// A read past the end of a file cut since it was opened, naming the cut.
-void refuse_cut(segy_geometry& g, int64_t last) {
-    const segy_trace_layout& t = g.headers.layout();
-    const int64_t whole = t.end > t.start ? (t.end - t.start) / t.trace_size() : 0;
-    const std::string text = "the file was cut to " + std::to_string(g.cut_to) + " bytes after it was opened, which hold " +
-                             std::to_string(whole) + " whole traces; trace " + std::to_string(last) + " is gone";
+// A read that met the end of the file before the bytes of trace last: the
+// file was cut since the open counted its traces. The refusal names the cut
+// where the file now ends before that trace, else the read's failure.
+void refuse_short(segy_header_reader& r, int64_t last) {
+    const segy_trace_layout& t = r.layout();
+    errno = 0;
+    const int64_t size = plat::file_layer().seek(r.handle(), 0, plat::seek_end);
+    std::string text;
+    if (size >= 0 && size < t.place(last) + t.trace_size()) {
+        const int64_t whole = size > t.start ? (size - t.start) / t.trace_size() : 0;
+        text = "the file was cut to " + std::to_string(size) + " bytes after it was opened, which hold " +
+               std::to_string(whole) + " whole traces; trace " + std::to_string(last) + " is gone";
+    } else {
+        const int error = errno;
+        text = std::string("the file does not read: ") + (error ? std::strerror(error) : "no reason given");
+    }
     err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces:", text.c_str());
 }
 
@@ -106,6 +118,44 @@ segy_trace_layout segy_traces_layout(int32_t samples, int32_t bytes, int64_t dat
     return t;
 }
 
+namespace {
+
+// What reads by the handle alone learned of a file's headers (never its
+// bytes), kept on this thread for the read that follows on from the last
+// one (its first trace the one after the last read) through the same
+// handle and layout, of the same file as large as it is now: a file read
+// in blocks this way learns its headers once, not once a block. Any other
+// read learns them anew.
+struct learned_by_handle {
+    int fh = -1;
+    plat::file_identity file;
+    int64_t size = -1, next = 0;
+    segy_trace_layout layout;
+    std::unique_ptr<segy_geometry> geometry;
+    bool follows(int h, const plat::file_identity& id, int64_t bytes, const segy_trace_layout& t, int64_t first) const {
+        return geometry && fh == h && file == id && size == bytes && next == first && layout.big == t.big &&
+               layout.header_bytes == t.header_bytes && layout.samples == t.samples && layout.bytes == t.bytes &&
+               layout.start == t.start;
+    }
+};
+
+segy_geometry& handle_geometry(int fh, const segy_trace_layout& t, int64_t first, int64_t count) {
+    thread_local learned_by_handle last;
+    plat::file_identity id;
+    const int64_t size = plat::file_layer().seek(fh, 0, plat::seek_end);
+    if (!plat::identify_file(fh, id) || !last.follows(fh, id, size, t, first)) {
+        last.geometry = std::make_unique<segy_geometry>(fh, t);
+        last.fh = fh;
+        last.file = id;
+        last.size = size;
+        last.layout = t;
+    }
+    last.next = first + count;
+    return *last.geometry;
+}
+
+} // namespace
+
 int64_t segy_trace_offset(int64_t k, int32_t samples, int32_t bytes, int64_t data_start, int32_t trace_headers) {
     return segy_traces_layout(samples, bytes, data_start, trace_headers, 0).place(k);
 }
@@ -116,35 +166,9 @@ int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int3
         err_set("segy_read_traces", ERR_ARGUMENT, nullptr, nullptr);
         return -1;
     }
-    segy_geometry g(fh, segy_traces_layout(samples, bytes, data_start, trace_headers, swap));
+    segy_geometry& g = handle_geometry(fh, segy_traces_layout(samples, bytes, data_start, trace_headers, swap), first, count);
     return segy_read_traces(g, first, count, type, swap, out, headers);
 }
-
-namespace {
-
-// The bytes of the traces from the offset: from what the geometry read
-// ahead, or read now, ahead of them where the read follows the one before
-// (a gather read one trace a call reads the file in chunks, as a read of
-// many traces does); null where the file does not hold them.
-const uint8_t* trace_bytes(segy_geometry& g, std::vector<uint8_t>& buffer, int64_t at, int64_t size, bool follows) {
-    const int fh = g.headers.handle();
-    const auto held = static_cast<int64_t>(g.ahead.size());
-    if (g.ahead_at >= 0 && at >= g.ahead_at && at + size <= g.ahead_at + held) return g.ahead.data() + (at - g.ahead_at);
-    const int64_t end = g.headers.layout().end;
-    if (follows && size < chunk_bytes && at + size <= end) {
-        g.ahead.resize(static_cast<size_t>(std::min(chunk_bytes, end - at)));
-        g.ahead_at = -1;
-        if (plat::file_layer().read_at(fh, g.ahead.data(), g.ahead.size(), at) == static_cast<long>(g.ahead.size())) {
-            g.ahead_at = at;
-            return g.ahead.data();
-        }
-    }
-    if (plat::file_layer().read_at(fh, buffer.data(), static_cast<size_t>(size), at) != static_cast<long>(size))
-        return nullptr;
-    return buffer.data();
-}
-
-} // namespace
 
 int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t type, int32_t swap, float* out,
                      uint8_t* headers) {
@@ -153,37 +177,24 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
         err_set("segy_read_traces", ERR_ARGUMENT, nullptr, nullptr);
         return -1;
     }
-    // Nothing is served from what earlier reads kept of a file that has
-    // changed since.
-    errno = 0;
-    if (!g.check_unchanged()) {
-        const int error = errno;
-        const std::string why = std::string("the file can no longer be looked at: ") +
-                                (error ? std::strerror(error) : "no reason given");
-        err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces:", why.c_str());
-        return -1;
-    }
+    // Each read looks at the file as it is now: no byte of it is kept from
+    // an earlier read.
+    r.forget_bytes();
     const segy_trace_layout& layout = r.layout();
-    if (count > 0 && g.cut_to >= 0 && layout.place(first + count - 1) + layout.trace_size() > layout.end) {
-        refuse_cut(g, first + count - 1);
-        return -1;
-    }
     const int64_t header_size = layout.header_bytes;
     const int64_t trace_size = layout.trace_size();
     const int64_t per_chunk = std::max<int64_t>(1, chunk_bytes / trace_size);
     std::vector<uint8_t>& buffer = read_buffer(static_cast<size_t>(std::min(per_chunk, std::max<int64_t>(count, 1)) * trace_size));
     const lent_buffer lent{r};
-    const bool follows = first == g.next;
-    g.next = 0;
     for (int64_t done = 0; done < count;) {
         const int64_t n = std::min(per_chunk, count - done);
         const int64_t size = n * trace_size;
         const int64_t at = layout.place(first + done);
-        const uint8_t* data = trace_bytes(g, buffer, at, size, follows);
-        if (!data) {
-            err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces", nullptr);
+        if (plat::file_layer().read_at(r.handle(), buffer.data(), static_cast<size_t>(size), at) != static_cast<long>(size)) {
+            refuse_short(r, first + count - 1);
             return -1;
         }
+        const uint8_t* data = buffer.data();
         r.lend(data, at, size);
         for (int64_t t = 0; t < n; ++t) {
             const uint8_t* trace = data + t * trace_size;
@@ -196,6 +207,5 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
         }
         done += n;
     }
-    g.next = first + count;
     return 0;
 }

@@ -21,15 +21,22 @@ int64_t segy_trace_offset(int64_t k, int32_t samples, int32_t bytes, int64_t dat
 // none where samples does), or a trace's place holds no header like this
 // file's and a trace before it begins them (where the headers tell no
 // counts, the fields the file keeps say so). The refusal names the first
-// trace of another length. What it learns of the file is learned again at
-// each call: the readers of an open file read through its geometry.
+// trace of another length. What it learns of the file's headers (never a
+// byte of the file) is kept on the calling thread for a call that follows
+// on from this one (its first trace the one after this call's last) by the
+// same handle and layout, the file as large as it is now; any other call
+// learns it anew. The readers of an open file read through its geometry.
 int segy_read_traces(int fh, int64_t first, int64_t count, int32_t samples, int32_t bytes, int32_t type, int32_t swap,
                      float* out, uint8_t* headers = nullptr, int64_t data_start = segy_layout::first_trace,
                      int32_t trace_headers = 1);
 // The same through the open file's geometry (readsegy's info->geometry):
-// what earlier reads of the file learned is not learned again, so reading
-// a file one trace a call costs what reading it in blocks does. The sample
-// count and width, the first trace's place and the headers of each trace
-// are the geometry's; type may be the user's choice of the same width.
+// what the open and earlier reads learned of the headers is not learned
+// again, while no byte of the file is kept from one call to the next: each
+// call reads the bytes it returns (one positional read for a trace read
+// alone), so it returns the file as it is now, each trace vouched for by
+// its own header as it is read. A read that meets the end of a file cut
+// since the open is refused naming the cut. The sample count and width,
+// the first trace's place and the headers of each trace are the
+// geometry's; type may be the user's choice of the same width.
 int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t type, int32_t swap, float* out,
                      uint8_t* headers = nullptr);

@@ -187,25 +187,6 @@ bool identify_file(int fh, file_identity& out) {
     return true;
 }
 
-bool stamp_file(int fh, file_stamp& out) {
-    struct stat st;
-    if (::fstat(fh, &st) != 0) return false;
-    out.size = st.st_size;
-    out.seconds = st.st_ctim.tv_sec;
-    out.nanoseconds = st.st_ctim.tv_nsec;
-    out.recent = false;
-    return true;
-}
-
-bool stamp_is_recent(const file_stamp& stamp) {
-    // Well past the file system's tick (a few milliseconds at most).
-    constexpr long long settled_ns = 20'000'000;
-    struct timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const long long since = (now.tv_sec - stamp.seconds) * 1'000'000'000LL + (now.tv_nsec - stamp.nanoseconds);
-    return since < settled_ns;
-}
-
 bool stamp_folder(std::string_view folder, folder_stamp& out) {
     struct stat st;
     if (::stat(resolve_path(folder).c_str(), &st) != 0) return false;

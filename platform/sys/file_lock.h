@@ -61,24 +61,6 @@ struct file_identity {
 };
 bool identify_file(int fh, file_identity& out);
 
-// A file open under a handle as it stands: its size and when its bytes or
-// size last changed (its change time), one fstat. A reader that keeps bytes
-// of the file between calls compares two stamps to learn that another
-// program wrote or cut it in between. The file system keeps that time to a
-// coarse tick, so a write in the same tick as the one stamped leaves the
-// stamp as it was: a stamp whose change lies within a few ticks of now is
-// recent (stamp_is_recent; the reader marks it so), and tells nothing of
-// writes that may follow in that tick.
-struct file_stamp {
-    long long size = -1, seconds = 0, nanoseconds = 0;
-    bool recent = false;
-    bool operator==(const file_stamp& o) const {
-        return size == o.size && seconds == o.seconds && nanoseconds == o.nanoseconds;
-    }
-};
-bool stamp_file(int fh, file_stamp& out);
-bool stamp_is_recent(const file_stamp& stamp);
-
 // A folder as it stands: which one it is and when a name in it last came
 // or went (its modification time, to the file system's resolution). Two
 // equal stamps say nothing was made, removed or renamed there in between,

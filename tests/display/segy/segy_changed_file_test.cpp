@@ -1,7 +1,8 @@
 // A SEG-Y file another program changes while it is open: the reads through
-// the open's geometry serve the file as it is now, never samples kept from
-// before the change nor traces past the end of a file cut since the open,
-// and a read past that end says why.
+// the open's geometry serve the file as it is now (written in place or
+// through a shared mapping), never samples kept from before the change nor
+// traces past the end of a file cut since the open, and a read past that
+// end says why.
 #include "display/segy/segy_file.h"
 #include "display/segy/segy_lengths.h"
 #include "display/segy/segy_traces.h"
@@ -12,6 +13,10 @@
 #include "tests/support/settings_root.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -73,7 +78,7 @@ protected:
 };
 
 TEST_F(SegyChangedFile, SamplesRewrittenInPlaceAreReadAsTheyAreNow) {
-    for (int k = 1; k <= 10; ++k) ASSERT_EQ(first_sample(k), float(k));   // the read-ahead window fills
+    for (int k = 1; k <= 10; ++k) ASSERT_EQ(first_sample(k), float(k));
     {
         // Another program rewrites the samples in place (the size kept).
         std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -81,6 +86,27 @@ TEST_F(SegyChangedFile, SamplesRewrittenInPlaceAreReadAsTheyAreNow) {
         f.write(now.data(), static_cast<std::streamsize>(now.size()));
     }
     for (const int k : {11, 2, 300, 469, 10}) EXPECT_EQ(first_sample(k), float(k) + 1000) << "trace " << k;
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Writes through another program's shared mapping move neither the size
+// nor, page by page, the change time: each read still returns them, as it
+// keeps no byte from one call to the next.
+TEST_F(SegyChangedFile, SamplesWrittenThroughASharedMappingAreReadAsTheyAreNow) {
+    for (int k = 1; k <= 10; ++k) ASSERT_EQ(first_sample(k), float(k));
+    const int writer = ::open(path.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    const std::string now = file_of(1000);
+    void* view = ::mmap(nullptr, now.size(), PROT_READ | PROT_WRITE, MAP_SHARED, writer, 0);
+    ASSERT_NE(view, MAP_FAILED);
+    for (int round = 0; round < 2; ++round) {
+        // The same pages written again: the second round moves nothing.
+        std::memcpy(view, file_of(float(500 * (round + 1))).data(), now.size());
+        for (const int k : {1, 2, 11, 300, 469, 10})
+            EXPECT_EQ(first_sample(k), float(k) + float(500 * (round + 1))) << "trace " << k << ", round " << round;
+    }
+    ::munmap(view, now.size());
+    ::close(writer);
     EXPECT_TRUE(boxes.empty());
 }
 

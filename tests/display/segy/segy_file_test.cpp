@@ -64,9 +64,9 @@ TEST_F(SegyFile, FormatCodesGiveTypesInBothByteOrders) {
         int bytes;
         int type, swap;
     } cases[] = {
-        // Code 1 over samples that cannot tell (zeros): IBM where the file
-        // is big-endian, whatever its cards, IEEE where it is little.
-        {1, true, false, 4, 0, 1},  {1, true, true, 4, 0, 1},   {1, false, true, 4, 2, 0},
+        // Code 1 over samples that cannot tell (zeros): IBM in either byte
+        // order, whatever its cards.
+        {1, true, false, 4, 0, 1},  {1, true, true, 4, 0, 1},   {1, false, true, 4, 0, 0},
         {5, true, false, 4, 1, 1},  {5, false, false, 4, 2, 0}, {2, true, false, 4, 3, 1},
         {2, true, true, 4, 4, 1},   {2, false, true, 4, 5, 0},  {3, true, false, 2, 6, 1},
         {3, true, true, 2, 7, 1},   {3, false, true, 2, 8, 0},  {0, true, false, 1, 9, 1},
@@ -110,7 +110,7 @@ TEST_F(SegyFile, CountInTheOtherOrderFlipsTheSwapButKeepsTheType) {
     put16(bytes, 3220, 500, true);   // the count alone written big-endian
     put16(bytes, 3216, 4000, true);
     opened o = open_bytes(bytes);
-    EXPECT_EQ(o.type, 2);
+    EXPECT_EQ(o.type, 0);
     EXPECT_EQ(o.swap, 1);
     EXPECT_EQ(o.samples, 500);
     EXPECT_EQ(o.interval, 4000);
@@ -254,7 +254,7 @@ TEST_F(SegyFile, ABigEndianHostReadsTheCodesTheOtherWay) {
         int16_t format;
         bool big, ascii;
         int bytes, type;
-    } cases[] = {{1, true, false, 4, 0}, {1, true, true, 4, 0}, {5, true, false, 4, 1}, {1, false, true, 4, 2},
+    } cases[] = {{1, true, false, 4, 0}, {1, true, true, 4, 0}, {5, true, false, 4, 1}, {1, false, true, 4, 0},
                  {2, false, true, 4, 5}, {3, false, true, 2, 8}};
     for (const auto& c : cases) {
         file_spec f;

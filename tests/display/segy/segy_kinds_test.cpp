@@ -60,7 +60,7 @@ constexpr int ibm = SEGY_IBM_BIG, ieee = SEGY_IEEE_BIG;
 
 TEST_F(SegyKinds, EveryTextHeaderOverEverySampleKindReadsAsTheRuleSays) {
     constexpr auto cards = SEGY_FORMAT_CARDS, samples = SEGY_FORMAT_SAMPLES,
-                   assumed = SEGY_FORMAT_ASSUMED, assumed_ibm = SEGY_FORMAT_ASSUMED_IBM,
+                   assumed_ibm = SEGY_FORMAT_ASSUMED_IBM,
                    contradicted = SEGY_FORMAT_CONTRADICTED, by_cards = SEGY_FORMAT_CARDS_ASSUMED;
     constexpr int kinds = 6;
     // What each kind of samples is truly (ramp, narrow and tiny IEEE, the
@@ -101,13 +101,13 @@ TEST_F(SegyKinds, EveryTextHeaderOverEverySampleKindReadsAsTheRuleSays) {
                 opened f = open_segy(path(name));
                 ASSERT_GE(f.fh, 0) << name;
                 // Little-endian files know no card rule: the samples where they
-                // decide, else IEEE assumed.
-                const int expected = is_big ? c.read_as[k] : decides[k] ? truth[k] : ieee;
-                const segy_format_basis why = is_big ? c.basis[k] : decides[k] ? samples : assumed;
+                // decide, else IBM assumed, as the code means.
+                const int expected = is_big ? c.read_as[k] : decides[k] ? truth[k] : ibm;
+                const segy_format_basis why = is_big ? c.basis[k] : decides[k] ? samples : assumed_ibm;
                 EXPECT_EQ(f.type == SEGY_IBM_BIG ? ibm : ieee, expected) << name;
                 EXPECT_EQ(f.at.basis, why) << name;
                 EXPECT_EQ(std::string(segy_format_note(f.at.basis)).empty(),
-                          why != assumed && why != assumed_ibm && why != contradicted && why != by_cards)
+                          why != assumed_ibm && why != contradicted && why != by_cards)
                     << name;
                 EXPECT_EQ(f.traces, 20) << name;
                 const std::string ref = ref_path(name);
@@ -226,9 +226,6 @@ TEST_F(SegyKinds, VaryingTracesCodesNotReadAndAContradictedConstantAreRefusedByN
         // 20,000 where shifted places fall on headers again every twelve
         // traces: the first trace of the other length is named.
         cases.push_back({"join_late_" + order, "trace 4501 holds 150 samples, the binary header 100"});
-        // A count above 32,767 the traces do not hold, named.
-        cases.push_back({"count40000_short_" + order,
-                         "Samples per trace disagree: 40000 in the binary header, 1000 in the trace headers"});
         cases.push_back({"join_20000_" + order, "trace 20001 holds 60 samples, the binary header 50" + std::string(varying)});
         const std::string reversed = "byte order constant gives " + other + "-endian order";
         for (const auto& c : codes) {
@@ -249,6 +246,19 @@ TEST_F(SegyKinds, VaryingTracesCodesNotReadAndAContradictedConstantAreRefusedByN
         EXPECT_NE(boxes[0].find(c.text), std::string::npos) << c.name << ": " << boxes[0];
     }
     EXPECT_EQ(err_code(), 0);
+    // A count above 32,767 that no trace header names, where every header
+    // names the count of the traces that fill the file: the headers rule.
+    for (const std::string order : {"big", "little"}) {
+        boxes.clear();
+        const opened f = open_segy(path("count40000_short_" + order));
+        ASSERT_GE(f.fh, 0) << order;
+        EXPECT_EQ(f.samples, 1000);
+        EXPECT_EQ(f.traces, 3);
+        EXPECT_NE(f.at.note.find("every trace header names 1000 samples, the binary header 40000"), std::string::npos)
+            << f.at.note;
+        EXPECT_TRUE(boxes.empty());
+        plat::file_layer().close(f.fh);
+    }
 }
 
 // The trace readers look past every header that names another count, so

@@ -1,6 +1,7 @@
 // Random SEG-Y files against their truth: every file is read as written or
-// refused, never read wrong. The plain build runs 2,000 files, a sanitizer
-// build a sample of 300; FENWOLD_SEGY_RANDOM_FILES sets another count (and
+// refused, never read wrong, and those of one length throughout are read
+// (all but a few). The plain build runs 2,000 files, a sanitizer build a
+// sample of 300; FENWOLD_SEGY_RANDOM_FILES sets another count (and
 // FENWOLD_SEGY_RANDOM_FIRST the first seed) for a longer run by hand.
 #include "tests/display/segy/segy_random_judge.h"
 #include "tests/display/segy/segy_test_support.h"
@@ -55,6 +56,10 @@ TEST_F(SegyRandomFiles, EveryFileReadsAsWrittenOrIsRefused) {
     const uint64_t count = from_env("FENWOLD_SEGY_RANDOM_FILES", default_files);
     const std::string path = dir.file("random.sgy");
     std::map<std::string, int> kinds;
+    // Files of one length throughout, which the reference walk reads whole:
+    // how many there were and how many were refused (the floor: a reader
+    // that refused them would pass on "never wrong" alone).
+    int one_length = 0, one_length_refused = 0;
     for (uint64_t seed = first; seed < first + count; ++seed) {
         const segyrand::random_file f = segyrand::make_random_file(seed);
         // The reference walk finds the traces as written.
@@ -66,8 +71,17 @@ TEST_F(SegyRandomFiles, EveryFileReadsAsWrittenOrIsRefused) {
         const std::string verdict = segyrand::judge(f, path);
         ++kinds[segyrand::kind_of(verdict)];
         EXPECT_NE(segyrand::kind_of(verdict), "wrong") << f.what << ": " << verdict;
+        if (!f.lengths_vary) {
+            ++one_length;
+            one_length_refused += segyrand::kind_of(verdict) == "refused";
+        }
     }
     for (const auto& [kind, n] : kinds) std::printf("%s: %d\n", kind.c_str(), n);
+    // Those refused are the few whose layout fields contradict each other
+    // (a counted stanza that is not there over a trace that may be one):
+    // at most one in fifty.
+    EXPECT_GT(one_length, 0);
+    EXPECT_LE(50 * one_length_refused, one_length) << one_length_refused << " of " << one_length << " refused";
 }
 
 // Revision 2 files whose bytes before trace 1, that only the first trace

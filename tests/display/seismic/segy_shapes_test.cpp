@@ -102,7 +102,7 @@ std::vector<float> read_all(const opened& f, int32_t type) {
 
 TEST_F(SegyShapes, FormatCodeOneFollowsSamplesThatDecideElseTheCards) {
     constexpr int ibm = SEGY_IBM_BIG, ieee = SEGY_IEEE_BIG;
-    constexpr auto cards = SEGY_FORMAT_CARDS, samples = SEGY_FORMAT_SAMPLES, assumed = SEGY_FORMAT_ASSUMED,
+    constexpr auto cards = SEGY_FORMAT_CARDS, samples = SEGY_FORMAT_SAMPLES,
                    assumed_ibm = SEGY_FORMAT_ASSUMED_IBM,
                    contradicted = SEGY_FORMAT_CONTRADICTED, by_cards = SEGY_FORMAT_CARDS_ASSUMED;
     // Each file read equal to segyio in its true format once that is chosen.
@@ -112,15 +112,15 @@ TEST_F(SegyShapes, FormatCodeOneFollowsSamplesThatDecideElseTheCards) {
         segy_format_basis basis;
     } cases[] = {
         // Narrow positive IEEE ranges touch no band from both sides: no
-        // evidence; big-endian code 1 is then IBM as the code says, the user
-        // told.
-        {"velocity_ieee_ascii_big", ieee, ibm, assumed_ibm},      {"velocity_ieee_ascii_little", ieee, ieee, assumed},
-        {"density_ieee_ascii_big", ieee, ibm, assumed_ibm},       {"density_ieee_ascii_little", ieee, ieee, assumed},
-        {"vpvs_ieee_ascii_big", ieee, ibm, assumed_ibm},          {"vpvs_ieee_ascii_little", ieee, ieee, assumed},
+        // evidence; code 1 is then IBM as the code says in either byte
+        // order, the user told.
+        {"velocity_ieee_ascii_big", ieee, ibm, assumed_ibm},      {"velocity_ieee_ascii_little", ieee, ibm, assumed_ibm},
+        {"density_ieee_ascii_big", ieee, ibm, assumed_ibm},       {"density_ieee_ascii_little", ieee, ibm, assumed_ibm},
+        {"vpvs_ieee_ascii_big", ieee, ibm, assumed_ibm},          {"vpvs_ieee_ascii_little", ieee, ibm, assumed_ibm},
         // The card rule of big-endian files where the samples cannot tell,
         // and samples that decide over the cards, the user told either way;
-        // little-endian code 1 is IEEE as a rule.
-        {"velocity_ieee_ebcdic_big", ieee, ibm, by_cards},        {"velocity_ieee_ebcdic_little", ieee, ieee, assumed},
+        // little-endian code 1 is IBM assumed.
+        {"velocity_ieee_ebcdic_big", ieee, ibm, by_cards},        {"velocity_ieee_ebcdic_little", ieee, ibm, assumed_ibm},
         {"ieee_code1_ebcdic", ieee, ieee, contradicted},       {"ieee_code1_ascii", ieee, ieee, samples},
         // IBM under ASCII cards, found past dead traces and long mutes.
         {"dead_first_ibm_ascii_big", ibm, ibm, samples},       {"dead_first_ibm_ascii_little", ibm, ibm, samples},
@@ -129,20 +129,20 @@ TEST_F(SegyShapes, FormatCodeOneFollowsSamplesThatDecideElseTheCards) {
         // Dirty zeros are zeros: no evidence either way.
         {"dirty_zeros_ibm_ebcdic_big", ibm, ibm, cards},       {"dirty_zeros_ibm_ebcdic_little", ibm, ibm, samples},
         {"dirty_zeros_ibm_ascii_big", ibm, ibm, samples},      {"dirty_zeros_ibm_ascii_little", ibm, ibm, samples},
-        // Too few levels or values to tell: IBM as the code says where the
-        // file is big-endian, IEEE assumed where it is little, the user told.
-        {"quantised_ibm_ascii_big", ibm, ibm, assumed_ibm},       {"quantised_ibm_ascii_little", ibm, ieee, assumed},
-        {"spikes_ibm_ascii_big", ibm, ibm, assumed_ibm},          {"spikes_ibm_ascii_little", ibm, ieee, assumed},
-        {"wavelet_ibm_ascii_big", ibm, ibm, assumed_ibm},         {"wavelet_ibm_ascii_little", ibm, ieee, assumed},
-        {"map_ibm_ascii_big", ibm, ibm, assumed_ibm},             {"map_ibm_ascii_little", ibm, ieee, assumed},
+        // Too few levels or values to tell: IBM as the code says in either
+        // byte order, the user told.
+        {"quantised_ibm_ascii_big", ibm, ibm, assumed_ibm},       {"quantised_ibm_ascii_little", ibm, ibm, assumed_ibm},
+        {"spikes_ibm_ascii_big", ibm, ibm, assumed_ibm},          {"spikes_ibm_ascii_little", ibm, ibm, assumed_ibm},
+        {"wavelet_ibm_ascii_big", ibm, ibm, assumed_ibm},         {"wavelet_ibm_ascii_little", ibm, ibm, assumed_ibm},
+        {"map_ibm_ascii_big", ibm, ibm, assumed_ibm},             {"map_ibm_ascii_little", ibm, ibm, assumed_ibm},
         // The same under EBCDIC cards: the card rule, where the file is
         // big-endian, the user told where the samples cannot tell.
         {"dead_first_ibm_ebcdic_big", ibm, ibm, cards},        {"dead_first_ibm_ebcdic_little", ibm, ibm, samples},
         {"deep_mute_ibm_ebcdic_big", ibm, ibm, cards},         {"deep_mute_ibm_ebcdic_little", ibm, ibm, samples},
-        {"quantised_ibm_ebcdic_big", ibm, ibm, by_cards},         {"quantised_ibm_ebcdic_little", ibm, ieee, assumed},
-        {"spikes_ibm_ebcdic_big", ibm, ibm, by_cards},            {"spikes_ibm_ebcdic_little", ibm, ieee, assumed},
-        {"wavelet_ibm_ebcdic_big", ibm, ibm, by_cards},           {"wavelet_ibm_ebcdic_little", ibm, ieee, assumed},
-        {"map_ibm_ebcdic_big", ibm, ibm, by_cards},               {"map_ibm_ebcdic_little", ibm, ieee, assumed},
+        {"quantised_ibm_ebcdic_big", ibm, ibm, by_cards},         {"quantised_ibm_ebcdic_little", ibm, ibm, assumed_ibm},
+        {"spikes_ibm_ebcdic_big", ibm, ibm, by_cards},            {"spikes_ibm_ebcdic_little", ibm, ibm, assumed_ibm},
+        {"wavelet_ibm_ebcdic_big", ibm, ibm, by_cards},           {"wavelet_ibm_ebcdic_little", ibm, ibm, assumed_ibm},
+        {"map_ibm_ebcdic_big", ibm, ibm, by_cards},               {"map_ibm_ebcdic_little", ibm, ibm, assumed_ibm},
     };
     for (const auto& c : cases) {
         opened f = open_segy(file(c.name));
@@ -150,7 +150,7 @@ TEST_F(SegyShapes, FormatCodeOneFollowsSamplesThatDecideElseTheCards) {
         EXPECT_EQ(f.type == SEGY_IBM_BIG ? ibm : ieee, c.read_as) << c.name;
         EXPECT_EQ(f.at.basis, c.basis) << c.name;
         EXPECT_EQ(std::string(segy_format_note(f.at.basis)).empty(),
-                  c.basis != assumed && c.basis != assumed_ibm && c.basis != contradicted && c.basis != by_cards)
+                  c.basis != assumed_ibm && c.basis != contradicted && c.basis != by_cards)
             << c.name;
         const std::vector<float> ours = read_all(f, segy_apply_float_choice(f.type, f.swap, c.truth));
         plat::file_layer().close(f.fh);
@@ -203,8 +203,6 @@ TEST_F(SegyShapes, HeadersThatContradictTheirTracesAreRefusedNamingWhatTheyMet) 
         const char* name;
         std::vector<std::string> named;
     } cases[] = {
-        {"wrong_count_high", {"20000 in the binary header", "200 in the trace headers"}},
-        {"wrong_count_low", {"20 in the binary header", "200 in the trace headers"}},
         {"wrong_format", {"format code 3", "2-byte", "4-byte"}},
         {"extended_negative", {"extended textual headers -2"}},
         {"extended_beyond", {"extended textual headers 400"}},
@@ -224,6 +222,23 @@ TEST_F(SegyShapes, HeadersThatContradictTheirTracesAreRefusedNamingWhatTheyMet) 
             EXPECT_NE(boxes[0].find(text), std::string::npos) << c.name << ": " << boxes[0];
     }
     EXPECT_EQ(err_code(), 0) << "shown at once, not stacked";
+    // A binary count that no trace header names, where every header names
+    // one count whose traces fill the file: the headers rule, the note
+    // naming both counts.
+    for (const auto& [name, binary] : {std::pair{"wrong_count_high", 20000}, std::pair{"wrong_count_low", 20}}) {
+        boxes.clear();
+        const opened f = open_segy(file(name));
+        ASSERT_GE(f.fh, 0) << name;
+        EXPECT_EQ(f.samples, 200) << name;
+        EXPECT_EQ(f.traces, 7) << name;
+        EXPECT_NE(f.at.note.find("every trace header names 200 samples, the binary header " + std::to_string(binary)),
+                  std::string::npos)
+            << f.at.note;
+        const std::vector<float> ours = read_all(f, f.type);
+        plat::file_layer().close(f.fh);
+        EXPECT_EQ(differences(ours, segyio_samples(folder->path().string(), "ieee_big_ebcdic"), name), 0) << name;
+        EXPECT_TRUE(boxes.empty()) << name;
+    }
 }
 
 TEST_F(SegyShapes, AFileCutInsideItsLastTraceReadsItsWholeTraces) {

@@ -287,22 +287,23 @@ TEST_F(TraceLoadDialogs, AFieldNotReadAsWrittenIsToldWhenTheDialogOpens) {
     ASSERT_EQ(td.count(), 1);
 }
 
-TEST_F(TraceLoadDialogs, AnAssumedFormatIsShownWithHowToChangeItAndIbmChosenReadsTheFile) {
-    // IBM quantised to a few levels in a little-endian file: the samples
-    // cannot tell, so IEEE is assumed and the dialog says so.
+TEST_F(TraceLoadDialogs, AnAssumedFormatIsShownWithHowToChangeItAndTheOtherChosenReadsTheFile) {
+    // IEEE samples of a narrow range in a little-endian file under code 1:
+    // the samples cannot tell, so IBM is assumed as the code says and the
+    // dialog says so.
     std::string format;
-    const int rc = load(file("quantised_ibm_ascii_little"), [&](driver& d) {
+    const int rc = load(file("velocity_ieee_ascii_little"), [&](driver& d) {
         format = d.text(RT_FORMAT);
-        EXPECT_TRUE(d.checked(RT_IEEE));
+        EXPECT_TRUE(d.checked(RT_IBM));
         keep_dialog_png(d.save_png("read-trace-assumed"));
-        d.click(RT_IBM);
+        d.click(RT_IEEE);
         d.click(plat::idc_ok);
     });
     ASSERT_EQ(rc, 1);
-    EXPECT_NE(format.find("IEEE assumed"), std::string::npos) << format;
-    EXPECT_NE(format.find("choose IBM"), std::string::npos) << format;
+    EXPECT_NE(format.find("IBM assumed"), std::string::npos) << format;
+    EXPECT_NE(format.find("choose IEEE"), std::string::npos) << format;
     ASSERT_EQ(td.count(), 1);
-    EXPECT_EQ(td.last()->sample_type, SEGY_IBM_BIG) << "the user's choice holds";
+    EXPECT_EQ(td.last()->sample_type, SEGY_IEEE_LITTLE) << "the user's choice holds";
 
     // A file whose format code settles it shows the label alone.
     load(file("ieee_big_ascii"), [&](driver& d) {

@@ -1,0 +1,199 @@
+// Every trace read is vouched for by its own header: long runs of dead
+// traces before a change of length hide nothing, headers that all name one
+// count rule over a binary header's count that none of them names, a
+// count named by one header among zeros is followed where the numbers
+// show it, and a stray count anywhere (the last traces, beside dead runs)
+// is read past as a stray. Each file is read one trace a call and in one
+// call: every trace comes back as written, or the read is refused naming
+// the trace of another length.
+#include "display/segy/segy_file.h"
+#include "display/segy/segy_lengths.h"
+#include "display/segy/segy_traces.h"
+#include "platform/sys/file_io.h"
+#include "tests/display/segy/segy_open_support.h"
+#include "tests/display/segy/segy_test_support.h"
+#include "tests/support/settings_root.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using segytest::put16;
+using segytest::put32;
+
+// A file of traces as make_lengths_file lays them out (trace t's first
+// sample t), with what the test changes in their headers.
+struct layout_case {
+    const char* name;
+    int16_t binary = 100;                // the binary header's count
+    std::vector<int16_t> lengths;        // each trace's samples
+    std::vector<int> dead;               // traces (from 1) of zeros, header and samples
+    std::vector<std::pair<int, int>> counts;   // trace, count its header names instead (a stray)
+    bool zero_counts = false;            // every header but those of other lengths leaves its count 0
+    bool number_and_count_only = false;  // headers hold only the number and the count
+    int refused_at = 0;                  // the trace a refusal names, 0 where every trace reads
+    const char* note = "";               // what the open's note says, where it must
+};
+
+std::string bytes_of(const layout_case& c) {
+    std::string s = segytest::make_lengths_file(c.binary, c.lengths);
+    std::vector<size_t> at;
+    size_t p = 3600;
+    for (const int16_t n : c.lengths) at.push_back(p), p += 240 + size_t(n) * 4;
+    for (size_t t = 0; t < c.lengths.size(); ++t) {
+        if (c.zero_counts && c.lengths[t] == c.binary) put16(s, at[t] + 114, 0, true);
+        if (c.number_and_count_only) put16(s, at[t] + 116, 0, true);
+    }
+    for (const auto& [t, count] : c.counts) put16(s, at[size_t(t - 1)] + 114, int16_t(count), true);
+    for (const int t : c.dead)
+        std::memset(s.data() + at[size_t(t - 1)], 0, 240 + size_t(c.lengths[size_t(t - 1)]) * 4);
+    return s;
+}
+
+class SegyVouchedTraces : public ::testing::Test {
+protected:
+    void SetUp() override {
+        byte_order_detect();
+        segytest::show_report_texts(root);
+        err_clear();
+    }
+    void TearDown() override { err_clear(); }
+    std::string refusal() {
+        const std::string why = err_depth() > 0 && err_entry_at(0)->message ? err_entry_at(0)->message : "";
+        err_clear();
+        return why;
+    }
+    // Opens and reads the case's file; every trace read must be the one
+    // written, and a refusal must name the trace the case names.
+    void check(const layout_case& c) {
+        SCOPED_TRACE(c.name);
+        fwtest::write_bytes(path, bytes_of(c));
+        segytest::opened_file f = segytest::open_segy(path);
+        const std::string named = "trace " + std::to_string(c.refused_at) + " holds";
+        if (f.fh < 0) {
+            ASSERT_NE(c.refused_at, 0) << "refused at open: " << (boxes.empty() ? "" : boxes.back());
+            EXPECT_NE(boxes.back().find(named), std::string::npos) << boxes.back();
+            return;
+        }
+        EXPECT_NE(f.at.note.find(c.note), std::string::npos) << f.at.note;
+        const int n = f.samples;
+        std::vector<float> one(static_cast<size_t>(n)), all(static_cast<size_t>(f.traces) * static_cast<size_t>(n));
+        const auto truth = [&](int k) {
+            const bool dead = std::find(c.dead.begin(), c.dead.end(), k) != c.dead.end();
+            return dead ? 0.0f : float(k);
+        };
+        int refusals = 0;
+        for (int k = 1; k <= f.traces; ++k) {
+            if (segy_read_traces(*f.at.geometry, k, 1, f.type, f.swap, one.data()) != 0) {
+                const std::string why = refusal();
+                EXPECT_NE(why.find(named), std::string::npos) << "trace " << k << ": " << why;
+                ++refusals;
+                continue;
+            }
+            ASSERT_LT(k, c.refused_at == 0 ? f.traces + 1 : c.refused_at) << "trace " << k << " read past the change";
+            ASSERT_EQ(one[0], truth(k)) << "trace " << k;
+            ASSERT_EQ(one[size_t(n) - 1], truth(k) == 0 ? 0.0f : float(k) + float(n - 1) / 1000.0f) << "trace " << k;
+        }
+        EXPECT_EQ(refusals > 0, c.refused_at != 0);
+        const int whole = segy_read_traces(*f.at.geometry, 1, f.traces, f.type, f.swap, all.data());
+        EXPECT_EQ(whole != 0, c.refused_at != 0);
+        if (whole != 0) {
+            EXPECT_NE(refusal().find(named), std::string::npos);
+        }
+        plat::file_layer().close(f.fh);
+    }
+    fwtest::temp_settings_root root;
+    segytest::shown_boxes boxes;
+    fwtest::scratch_dir dir;
+    const std::string path = dir.file("vouched.sgy");
+};
+
+std::vector<int> run(int from, int to) {
+    std::vector<int> v;
+    for (int k = from; k <= to; ++k) v.push_back(k);
+    return v;
+}
+
+std::vector<int16_t> with(std::vector<int16_t> lengths, int trace, int16_t n) {
+    lengths[size_t(trace - 1)] = n;
+    return lengths;
+}
+
+TEST_F(SegyVouchedTraces, DeadRunsAtTheStartHideNoChangeOfLength) {
+    const std::vector<int16_t> plain(1000, 100);
+    for (const int dead : {15, 16, 19, 400})
+        for (const int at : {20, 500})
+            for (const int16_t n : {int16_t(80), int16_t(130)}) {
+                if (at <= dead) continue;
+                layout_case c;
+                c.name = "dead run, then another length";
+                c.lengths = with(plain, at, n);
+                c.dead = run(1, dead);
+                c.refused_at = at;
+                check(c);
+            }
+}
+
+TEST_F(SegyVouchedTraces, HeadersThatAllNameOneCountRuleOverABinaryCountNoneNames) {
+    // 2k traces of 180 samples fill as many bytes as 3k of 100.
+    layout_case both;
+    both.name = "both fit";
+    both.lengths = std::vector<int16_t>(40, 180);
+    both.note = "every trace header names 180 samples, the binary header 100";
+    check(both);
+    layout_case dead_first = both;
+    dead_first.name = "both fit, the first two traces dead";
+    dead_first.dead = {1, 2};
+    check(dead_first);
+    layout_case none;
+    none.name = "no binary count";
+    none.binary = 0;
+    none.lengths = std::vector<int16_t>(30, 100);
+    none.note = "every trace header names 100 samples, the binary header 0";
+    check(none);
+}
+
+TEST_F(SegyVouchedTraces, ACountAmongZerosIsFollowedWhereTheNumbersShowIt) {
+    for (const bool only : {false, true}) {
+        layout_case c;
+        c.name = only ? "number and count only" : "interval kept";
+        c.lengths = with(std::vector<int16_t>(200, 100), 40, 90);
+        c.zero_counts = true;
+        c.number_and_count_only = only;
+        c.refused_at = 40;
+        check(c);
+    }
+}
+
+TEST_F(SegyVouchedTraces, StrayCountsAnywhereAreReadPast) {
+    const std::vector<int16_t> plain(250, 100);
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, int>> counts;
+        std::vector<int> dead;
+        bool zero_counts;
+    } cases[] = {
+        {"last", {{250, 130}}, {}, false},
+        {"last but one, longer", {{249, 130}}, {}, false},
+        {"last but one, past the end", {{249, 2 * 100 + 25}}, {}, false},
+        {"last but one, shorter", {{249, 60}}, {}, false},
+        {"trace 1, every other count 0", {{1, 130}}, {}, true},
+        {"before dead traces to the end", {{200, 130}}, run(201, 250), false},
+        {"before a long dead run", {{10, 60}}, run(11, 240), false},
+    };
+    for (const auto& s : cases) {
+        layout_case c;
+        c.name = s.name;
+        c.lengths = plain;
+        c.counts = s.counts;
+        c.dead = s.dead;
+        c.zero_counts = s.zero_counts;
+        check(c);
+    }
+}
+
+} // namespace
