@@ -57,7 +57,7 @@ void check_fields(const text_store& store, uint32_t i) {
     // The fields of a line with very many of them are spot-checked.
     for (int32_t n = 0; n < std::min(fields, 64); ++n) {
         size_t start = 0, end = 0;
-        if (!locate_field(line, delimiter, n, start, end, store.empty_cells(i))) continue;
+        if (!store.locate_field(i, delimiter, n, start, end)) continue;
         if (start > end || end > line.size()) std::abort();
         check_number(line.substr(start, end - start));
     }

@@ -78,9 +78,10 @@ struct text_drop {
     char32_t what = 0;
 };
 
-// Whether a text holds something, yet nothing a stored line would show:
-// only blanks and characters the reader drops (spaces, marks that take no
-// room, control bytes, bytes that are no character), read as the cutter
+// Whether a text holds something, yet nothing a reader would see: only
+// blanks, characters the reader drops (spaces, marks that take no room,
+// control bytes, bytes that are no character), the control bytes it keeps
+// (form feed, 0x14..0x1F) and the braille pattern blank, read as the cutter
 // reads a file's bytes. `first` is then the first character other than a
 // blank (as text_drop::what names it), 0 when there is none.
 bool shows_nothing(std::string_view text, char32_t& first);
@@ -90,12 +91,18 @@ bool shows_nothing(std::string_view text, char32_t& first);
 // CR when the line has a single field.
 char line_delimiter(std::string_view line, int32_t& field_count);
 
+// The blanks a TAB of the file becomes in a stored line.
+constexpr size_t tab_blanks = 4;
+
 // Where field n (from 0) of a line lies by the given delimiter, as the
 // half-open range [start, end). An empty line has no field. With the blank
 // as delimiter, `cells` are the columns of the line's empty cells between
 // two TABs, in column order: each is a field of its own, empty, at its place.
+// `stops`, when the line has any, are where its TABs stand (the first of
+// their blanks): the line's fields are then what the TABs part, each without
+// the blanks at its ends, after its lead's empty cells (`cells`, at column 0).
 bool locate_field(std::string_view line, char delimiter, int32_t n, size_t& start, size_t& end,
-                  std::span<const text_drop> cells = {});
+                  std::span<const text_drop> cells = {}, std::span<const text_drop> stops = {});
 
 // Reads a number from the start of a text the way the C library's
 // string-to-double does (leading white space, a sign, decimal digits with a
@@ -172,16 +179,27 @@ class text_store {
     // characters that are no space alone between blanks. None for most
     // lines. They are fields of the line where it is read by the blank.
     std::span<const text_drop> empty_cells(uint32_t i) const {
-        return cells_.empty() ? std::span<const text_drop>() : cells_of(i);
+        return cells_.empty() ? std::span<const text_drop>() : of_line(cells_, i);
+    }
+
+    // Where the TABs of line i stand, when the line is read by them rather
+    // than by its blanks: a line whose TABs part a cell of blanks, marks or
+    // several words. None for a line whose TABs part its words one by one,
+    // which reads the same by its blanks, and for a line without a TAB.
+    std::span<const text_drop> tab_stops(uint32_t i) const {
+        return tabs_.empty() ? std::span<const text_drop>() : of_line(tabs_, i);
     }
 
     // The delimiter field location uses; the pages set it to their section's.
     char delimiter() const { return delimiter_; }
     void set_delimiter(char d) { delimiter_ = d; }
 
-    // Field n of line i by the store's delimiter.
+    // Field n of line i by the given delimiter, and by the store's.
+    bool locate_field(uint32_t i, char delimiter, int32_t n, size_t& start, size_t& end) const {
+        return ::locate_field(line(i), delimiter, n, start, end, empty_cells(i), tab_stops(i));
+    }
     bool locate_field(uint32_t i, size_t& start, size_t& end, int32_t n) const {
-        return ::locate_field(line(i), delimiter_, n, start, end, empty_cells(i));
+        return locate_field(i, delimiter_, n, start, end);
     }
 
     // A field of line i (a view into that line) read as a number: as
@@ -227,7 +245,7 @@ class text_store {
     bool column_field(uint32_t line, char delimiter, int32_t n, std::string_view& field) const;
     const text_drop* dropped_within(uint32_t line, size_t first, size_t last) const;
     const text_drop* drop_against(uint32_t line, std::string_view field) const;
-    std::span<const text_drop> cells_of(uint32_t line) const;
+    static std::span<const text_drop> of_line(const std::vector<text_drop>& places, uint32_t line);
 
     std::string file_path_;
     plat::hwnd owner_ = 0;
@@ -245,6 +263,8 @@ class text_store {
     std::vector<text_drop> drops_;
     // Where an empty cell stands between two TABs, in line and column order.
     std::vector<text_drop> cells_;
+    // Where the TABs of the lines read by them stand, in line and column order.
+    std::vector<text_drop> tabs_;
     char delimiter_ = ' ';
     // Per line, the last field a column read found in it (field << 24 |
     // start column), for the delimiter it was found by.

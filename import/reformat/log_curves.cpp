@@ -54,21 +54,25 @@ bool blank(const std::string& text) {
     return text.find_first_not_of(" \t") == std::string::npos;
 }
 
-// Lines of curve values without a depth are passed over: the line that
-// says so, empty when there are none.
-std::string keyless_note(const section_rows& rows) {
-    char note[256];
+// Lines of curve values without a depth: the line that says so, empty when
+// there are none. Where the run goes on they are passed over; where the
+// depths are refused, nothing is passed over and the user is told what to
+// do with them.
+std::string keyless_note(const section_rows& rows, bool refused) {
+    char note[320];
+    const char* outcome = refused ? "give it its depth or remove it" : "the line is passed over";
+    if (rows.keyless > 1)
+        outcome = refused ? "give them their depths or remove them" : "the lines are passed over";
     if (rows.keyless == 1)
         std::snprintf(note, sizeof note,
                       "[LOGS] Line %ld holds no depth: its depth cell is empty, or holds only "
-                      "spaces or characters the preview does not show; the line is passed over\n",
-                      rows.first_keyless);
+                      "spaces or characters the preview does not show; %s\n",
+                      rows.first_keyless, outcome);
     else if (rows.keyless > 1)
         std::snprintf(note, sizeof note,
                       "[LOGS] %ld lines hold no depth, the first line %ld: their depth cells are "
-                      "empty, or hold only spaces or characters the preview does not show; the "
-                      "lines are passed over\n",
-                      rows.keyless, rows.first_keyless);
+                      "empty, or hold only spaces or characters the preview does not show; %s\n",
+                      rows.keyless, rows.first_keyless, outcome);
     return rows.keyless > 0 ? note : "";
 }
 
@@ -104,8 +108,7 @@ bool exact_depths(const text_store& text, const section_rows& rows, const logs_p
         const uint32_t l = uint32_t(rows.lines[i]);
         const std::string_view line = text.line(l);
         size_t start = 0, end = 0;
-        if (!locate_field(line, page.delimiter, page.depth_column.start, start, end,
-                          text.empty_cells(l)) ||
+        if (!text.locate_field(l, page.delimiter, page.depth_column.start, start, end) ||
             !text.field_value(l, line.substr(start, end - start), out[i]))
             return false;
     }
@@ -154,7 +157,7 @@ bool column_depths(const text_store& text, section_rows& rows, const logs_page_i
         return false;
     }
     // The lines passed over follow the run's result, or the depths' fault.
-    const std::string keyless = keyless_note(rows);
+    const std::string keyless = keyless_note(rows, true);
     depths = std::move(rows.numbers[0]);
     if (long at = turning_row(depths); at >= 0) {
         const long line = long(rows.lines[size_t(at)]) + 1;
@@ -183,7 +186,7 @@ bool column_depths(const text_store& text, section_rows& rows, const logs_page_i
         if (!keyless.empty()) add_problem(s, "%s", keyless.c_str());
         return false;
     }
-    s.cuts += keyless;
+    s.cuts += keyless_note(rows, false);
     return true;
 }
 
