@@ -1,8 +1,8 @@
 // Arbitrary bytes as the ASCII file of the import dialog: loaded, cut into
 // lines, and read by the column reader the pages and the reformat use.
-// Every stored line keeps the store's promises (printable bytes and whole
-// UTF-8 characters only, no leading blank), and every field located lies
-// inside its line.
+// Every stored line keeps the store's promises (printable bytes, whole UTF-8
+// characters and the vertical tabs and form feeds inside words only, no
+// leading blank), and every field located lies inside its line.
 #include "fuzz/fuzz_env.h"
 #include "fuzz/memory_file.h"
 #include "import/dialog/text_store.h"
@@ -15,12 +15,14 @@
 
 namespace {
 
-// Printable bytes and whole UTF-8 characters of two to four bytes only.
+// Printable bytes and whole UTF-8 characters of two to four bytes only; a
+// vertical tab or form feed only between two other characters of a word.
 void check_text(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
-            if (c < 0x14 || c == 0x7F) std::abort();
+            const bool inside = i > 0 && i + 1 < text.size() && text[i - 1] != ' ' && text[i + 1] != ' ';
+            if ((c < 0x14 && !((c == 0x0B || c == 0x0C) && inside)) || c == 0x7F) std::abort();
             ++i;
             continue;
         }

@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <new>
 
@@ -229,10 +230,12 @@ void mark_drop(std::vector<text_drop>& drops, size_t line, size_t column, char32
     drops.push_back(mark);
 }
 
-// Whether a character the reader drops parts words as a blank does: a
-// white space of Unicode other than those the cutter reads itself. Every other one it drops (a mark that takes no room, a
-// control byte, a byte that is no character) alone between blanks is a
-// field of its own, empty, as a reader that splits at white space finds it.
+// Whether a character the reader drops is a white space of Unicode other
+// than those the cutter reads itself. Such a space parts no field: between
+// two words it is kept in the word, as a name holds it; alone between
+// blanks it is a field of its own, empty, as every other character the
+// reader drops (a mark that takes no room, a control byte, a byte that is
+// no character) is there, as a reader that splits at blanks and TABs finds it.
 bool dropped_space(char32_t c) {
     return c == 0x0B || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
            c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
@@ -276,7 +279,7 @@ line_lead skip_lead(const unsigned char* in, size_t i, size_t size) {
             filled = marks = false;
         } else if (k != b_blank && !reader_drops(c)) {
             break;
-        } else if (k == b_blank || (dropped && dropped_space(c))) {
+        } else if (k == b_blank) {
             lead.word_cells += marks;
             marks = false;
         } else if (dropped) {
@@ -297,6 +300,7 @@ line_lead skip_lead(const unsigned char* in, size_t i, size_t size) {
 // runs of lines of one depth right before and right after the waiting
 // lines (of two as long, the shallower): a header or an end line of another
 // depth next to a section's rows, or a single deeper row, does not set it.
+// A line whose lead holds fewer TABs than that keeps all its cells.
 class lead_cells {
   public:
     // Whether a line with this lead changes nothing but the length of the
@@ -306,53 +310,104 @@ class lead_cells {
         ++run_.length;
         return true;
     }
-    // A line whose text follows its lead.
-    void add(std::vector<text_drop>& cells, size_t line, const line_lead& lead) {
+    // A line whose text follows its lead. Gives the cells it put before
+    // those of this line (the lead cells of a deeper run before it).
+    size_t add(std::vector<text_drop>& cells, size_t line, const line_lead& lead) {
         if (lead.tab_cells() > 0) {
             // A run between two groups of waiting lines ends here.
             if (!waiting_.empty() && run_.length > 0) settle(cells);
             if (waiting_.empty()) before_ = run_;
-            waiting_.push_back({cells.size(), lead.tab_cells(), lead.indent});
+            const size_t put = end_run(cells);
+            waiting_.push_back({cells.size(), lead.tab_cells(), lead.indent, lead.tabs});
             cells.insert(cells.end(), lead.tab_cells(), text_drop{uint32_t(line), 0});
             run_ = {};
-            return;
+            earlier_ = later_ = {};
+            return put;
+        }
+        size_t put = 0;
+        if (run_.length == 0 || run_.depth != lead.tabs) {
+            // The run after the waiting lines ends here.
+            if (!waiting_.empty() && run_.length > 0) settle(cells);
+            put = end_run(cells);
+            run_ = {};
+            run_.depth = lead.tabs;
         }
         if (lead.tabs == 0 && lead.word_cells > 0)
             cells.insert(cells.end(), lead.word_cells, text_drop{uint32_t(line), 0});
-        if (run_.length > 0 && run_.depth == lead.tabs) {
-            ++run_.length;
-            return;
-        }
-        // The run after the waiting lines ends here.
-        if (!waiting_.empty() && run_.length > 0) settle(cells);
-        run_ = {lead.tabs, 1};
+        ++run_.length;
+        if (run_.depth > 0 && run_.lines.size() < short_run) run_.lines.push_back(uint32_t(line));
+        return put;
     }
+    // After a line given to add: whether its TABs part its text too.
+    void tabbed(bool inner_tabs) { run_.tabbed = run_.tabbed && inner_tabs; }
     void finish(std::vector<text_drop>& cells) {
         settle(cells);
+        end_run(cells);
         if (indents_)
             std::erase_if(cells, [](const text_drop& c) { return c.what == indent_mark; });
     }
 
   private:
     static constexpr char32_t indent_mark = 1;
+    // The most lines a run deeper than the runs around it may hold.
+    static constexpr size_t short_run = 64;
     struct waiting {
         size_t first; // in the cells
         size_t count;
         size_t indent; // the TABs of its own indent
+        size_t tabs;   // all the TABs of its lead
     };
     struct run {
-        size_t depth = 0; // lead TABs
+        size_t depth = 0;  // lead TABs
         size_t length = 0; // lines
+        bool tabbed = true; // every line's TABs part its text too
+        std::vector<uint32_t> lines; // of a deeper run, up to short_run
     };
     static size_t shared_depth(const run& before, const run& after) {
         if (before.length == after.length) return std::min(before.depth, after.depth);
         return before.length > after.length ? before.depth : after.depth;
     }
+    // The run that ends now becomes the later of the two before the next.
+    // A run of lines parted by TABs deeper than the longer runs on either
+    // side of it (fewer lines than each) keeps the TABs it has beyond their
+    // depth as cells of its own, empty, as a line deeper than the file's
+    // indent does. The cells it puts go before the later run's.
+    size_t end_run(std::vector<text_drop>& cells) {
+        if (run_.length == 0) return 0;
+        const size_t shared = shared_depth(earlier_, run_);
+        const bool deeper = later_.length > 0 && earlier_.length > later_.length &&
+                            run_.length > later_.length && later_.tabbed &&
+                            later_.length == later_.lines.size() && later_.depth > shared;
+        const size_t put = deeper ? keep_lead_cells(cells, later_, later_.depth - shared) : 0;
+        earlier_ = std::move(later_);
+        later_ = std::move(run_);
+        run_ = {};
+        return put;
+    }
+    // Puts `count` cells at the start of each line of a run, whose lines
+    // have no cells of their lead yet, among the cells after them.
+    static size_t keep_lead_cells(std::vector<text_drop>& cells, const run& r, size_t count) {
+        auto by_place = [](const text_drop& a, const text_drop& b) {
+            return a.line != b.line ? a.line < b.line : a.column < b.column;
+        };
+        std::vector<text_drop> lead;
+        for (const uint32_t line : r.lines)
+            lead.insert(lead.end(), count, text_drop{line, 0});
+        const auto at = std::lower_bound(cells.begin(), cells.end(), lead.front(), by_place);
+        const std::vector<text_drop> after(at, cells.end());
+        cells.erase(at, cells.end());
+        std::merge(after.begin(), after.end(), lead.begin(), lead.end(), std::back_inserter(cells),
+                   by_place);
+        return lead.size();
+    }
     void settle(std::vector<text_drop>& cells) {
         if (waiting_.empty()) return;
         const size_t indent = shared_depth(before_, run_);
         for (const waiting& w : waiting_) {
-            const size_t more = std::min(w.count, indent > w.indent ? indent - w.indent : 0);
+            // A line whose lead is shallower than the file's indent keeps
+            // its cells.
+            const size_t more =
+                w.tabs < indent ? 0 : std::min(w.count, indent > w.indent ? indent - w.indent : 0);
             for (size_t k = 0; k < more; ++k)
                 cells[w.first + k].what = indent_mark;
             indents_ = indents_ || more > 0;
@@ -361,6 +416,7 @@ class lead_cells {
     }
     run run_;              // the lines of text of one depth since the last other
     run before_;           // the run before the waiting lines
+    run earlier_, later_;  // the two runs before run_, with no waiting line between
     bool indents_ = false; // some cells turned out an indent
     std::vector<waiting> waiting_;
 };
@@ -418,15 +474,14 @@ size_t plain_run(const unsigned char* in, size_t i, size_t size) {
 }
 
 // Whether the characters the reader drops from i on end where a field
-// would: at a blank, TAB, form feed, line end, space above ASCII or the
-// end of the bytes, rather than at text they touch.
+// would: at a blank, TAB, form feed, line end or the end of the bytes,
+// rather than at text they touch.
 bool ends_alone(const unsigned char* in, size_t i, size_t size) {
     while (i < size) {
         size_t length = 1;
         const char32_t c = char_at(in, i, size, length);
         if (c <= 0x7F && byte_kinds[c] != b_drop) return byte_kinds[c] != b_keep;
         if (!reader_drops(c)) return false;
-        if (dropped_space(c)) return true;
         i += length;
     }
     return true;
@@ -517,7 +572,11 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
     size_t inner_cells = 0;
     // A line whose TABs part a cell of blanks, marks or several words is
     // read by its TABs: the cells found between its blanks are none of its.
+    lead_cells leads;
+    bool added = false; // the line was given to `leads`
     auto settle_tabs = [&] {
+        if (added) leads.tabbed(!line_tabs.empty());
+        added = false;
         if (line_tabs.empty()) return;
         const std::string_view text(out_base + offsets.back(), size_t(out - out_base) - offsets.back());
         const tab_parting parting = parting_of(text, line_tabs);
@@ -536,7 +595,6 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
         longest = std::max(longest, accepted_bytes);
     };
 
-    lead_cells leads;
     size_t i = 0;
     while (i < size) {
         const line_lead lead = skip_lead(in, i, size);
@@ -546,8 +604,8 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
         // The cells of a lead without a TAB are the line's own, as those
         // after it: none of them where the line's TABs part its cells.
         inner_cells = cells.size();
-        if (i < size && (in[i] > 0x7F || byte_kinds[in[i]] == b_keep) && !leads.idle(lead))
-            leads.add(cells, offsets.size() - 1, lead);
+        added = i < size && (in[i] > 0x7F || byte_kinds[in[i]] == b_keep) && !leads.idle(lead);
+        if (added) inner_cells += leads.add(cells, offsets.size() - 1, lead);
         if (lead.tabs > 0) inner_cells = cells.size();
         uint32_t count = 0;
         uint8_t k = b_drop;
@@ -589,7 +647,7 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
                     mark_drop(drops, offsets.size() - 1, column(), wide);
                     // Marks alone between blanks (outside a TAB cell of
                     // nothing else): an empty cell where they began.
-                    if (!blank_cell && !dropped_space(wide) && column() > 0 && out[-1] == ' ' &&
+                    if (!blank_cell && column() > 0 && out[-1] == ' ' &&
                         ends_alone(in, i + length, size))
                         mark_drop(cells, offsets.size() - 1, column());
                 } else {

@@ -14,19 +14,26 @@
 //   joiners, the word joiner, the byte-order mark, the soft hyphen, the
 //   direction marks and isolates, variation selectors, tags, fillers), the
 //   control bytes other than TAB, form feed, 0x14..0x1F and the line ends,
-//   and the bytes that are no character are dropped. A cell is empty when it holds nothing but blanks and such
-//   characters: where two TABs hold one between a line's fields, or a TAB
-//   ends one before a line's text, the store remembers the place of the
+//   and the bytes that are no character are dropped, with two exceptions: a
+//   space above ASCII, a vertical tab or a form feed between two words is
+//   kept in the word as the file wrote it (a name keeps it; a number it
+//   touches is none). A cell is empty when it holds nothing but blanks and
+//   such characters: where two TABs hold one between a line's fields, or a
+//   TAB ends one before a line's text, the store remembers the place of the
 //   empty cell (see empty_cells). A lead of blanks and TABs alone is an
 //   indent, and so are as many TABs of a lead that closes cells of dropped
-//   characters as the nearest other lines of text around it lead with. A run of
-//   dropped characters that are no space, alone between blanks (or after a
-//   blank and before a TAB or the line's end, or at the line's start before
-//   a blank), is an empty cell of its own too, as a reader that splits at
-//   white space finds it; a space above ASCII parts words as a blank does. A dash character (U+2212, a hyphen, an en or
+//   characters as the lines of text around it share (the longer run of
+//   lines of one depth beside it). A run of dropped characters alone between
+//   blanks (or after a blank and before a TAB or the line's end, or at the
+//   line's start before a blank) is an empty cell of its own too, as a
+//   reader that splits at blanks and TABs finds it. A line whose TABs part
+//   a cell of several words, of blanks or of such characters alone is read
+//   by its TABs (see tab_stops): its cells are what they part, each trimmed
+//   at its ends; unless a cell holds two numbers or more, where the file
+//   parts its values by TABs and blanks alike. A dash character (U+2212, a hyphen, an en or
 //   em dash in UTF-8 or Windows-1252) is stored as '-' wherever it stands:
-//   before a number it is the number's sign, alone it is a field of its
-//   own ("no value" in a report table), inside a name a letter of it.
+//   before a number it is the number's sign, alone it is a field of its own
+//   ("no value" in a report table), inside a name a letter of it.
 // - Where the cutter dropped any other byte from inside a line, the store
 //   remembers the place: a field that touches it is no number, so that
 //   "40" read from "40<degree sign>" or from "1<no-break space>500" is never
@@ -35,8 +42,9 @@
 // - A field is located by one delimiter: a comma separates every field (an
 //   empty field between two commas is a field of its own), a blank run
 //   separates the words of a blank-delimited line (an empty cell is a field
-//   of its own there), any other delimiter (CR for a one-field line) leaves
-//   the whole line as field 0.
+//   of its own there) and the TABs the cells of a line read by them, any
+//   other delimiter (CR for a one-field line) leaves the whole line as
+//   field 0.
 #pragma once
 #include "import/pages/dt_descriptor.h"
 #include "platform/sys/large_memory.h"

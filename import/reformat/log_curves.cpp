@@ -267,16 +267,25 @@ struct curve_inputs {
     const std::vector<double>* exact_depths;
     float null;
     depth_grid_memo* grid = nullptr; // shared by the curves on the column depths
+    // Each row's line, counted from 0, as the section was read.
+    const plat::large_value_vector<int32_t>* lines = nullptr;
 };
 
 // A column that gave no curve: every value is the null, or a single one
 // is not (a curve needs two samples to have a step). The column and its
 // label say which one; many columns share a curve type.
 void report_unsampled(reformat_state& s, const xref_entry& row, const curve_samples& values,
-                      float null) {
+                      float null, const plat::large_value_vector<int32_t>* lines) {
     const long kept = long(std::count_if(values.begin(), values.end(),
                                          [null](float v) { return v != null; }));
-    if (kept == 1)
+    const auto single = std::find_if(values.begin(), values.end(), [null](float v) { return v != null; });
+    const size_t at = size_t(single - values.begin());
+    if (kept == 1 && lines && at < lines->size())
+        add_problem(s,
+                    "[LOGS] error reading: column %d \"%s\" holds a single value that is not "
+                    "NULL, on line %ld; a curve needs two\n",
+                    int(row.column) + 1, row.label, long((*lines)[at]) + 1);
+    else if (kept == 1)
         add_problem(s,
                     "[LOGS] error reading: column %d \"%s\" holds a single value that is not "
                     "NULL; a curve needs two\n",
@@ -315,7 +324,7 @@ bool build_curve(const logs_page_input& page, const xref_entry& row, curve_sampl
                               page.fill_gaps, std::move(spare), in.column_depths ? in.grid : nullptr);
     if (err_code()) err_show_clear("ReformatNew()", ERR_PASS, "retrieve logs curve", nullptr);
     if (r.samples.empty()) {
-        report_unsampled(s, row, values, in.null);
+        report_unsampled(s, row, values, in.null, in.lines);
         return false;
     }
     describe_curve(log, row, r, step, s.units);
@@ -436,7 +445,7 @@ int reformat_logs(const text_store& text, const logs_page_input& page,
         curve_samples depths;
         std::vector<double> exact;
         depth_grid_memo grid;
-        curve_inputs in{text, nullptr, 0, &exact, null, &grid};
+        curve_inputs in{text, nullptr, 0, &exact, null, &grid, &read.lines};
         if (page.depth_from_column) {
             if (!column_depths(text, read, page, s, depths, in.step, exact, grid)) return 0;
             in.column_depths = &depths;

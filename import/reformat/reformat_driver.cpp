@@ -173,11 +173,6 @@ bool read_update_well(CFenwoldDlg& dlg, reformat_state& s) {
     return true;
 }
 
-// Cuts a text in place to at most `limit` bytes, on a character boundary.
-void cut_text(char* text, size_t limit) {
-    text[text_prefix(text, limit).size()] = '\0';
-}
-
 // Whether the well's name and identifier, each when not empty, show
 // something: one made only of blanks and characters that are not shown
 // (zero-width or other spaces, marks, controls) would make a well that
@@ -245,13 +240,12 @@ bool describe_new_well(CFenwoldDlg& dlg, reformat_state& s) {
 
     // The info record holds the name and identifier cut to their fields,
     // each on a character boundary; what is kept is what must show.
-    const std::string name = s.header->name, identifier = s.header->well_id;
-    cut_text(s.header->name, sizeof s.info.name - 1);
-    cut_text(s.header->well_id, sizeof s.info.identifier - 1);
     header_to_wellinfo(s.header, &s.info);
+    put_text(s.info.name, sizeof s.info.name, s.header->name);
+    put_text(s.info.identifier, sizeof s.info.identifier, s.header->well_id);
     if (!shown_names(dlg, s.info, typed_name)) return false;
-    s.cuts += cut_note("[WELL] Well name", name, s.info.name);
-    s.cuts += cut_note("[WELL] Well identifier", identifier, s.info.identifier);
+    s.cuts += cut_note("[WELL] Well name", s.header->name, s.info.name);
+    s.cuts += cut_note("[WELL] Well identifier", s.header->well_id, s.info.identifier);
     std::memset(&s.dict, 0, sizeof s.dict);
     char file_name[dd_filename_size] = "";
     s.entries = build_well_ddinfo(s.header, &s.info, &s.dict, &s.entry_count,

@@ -99,12 +99,6 @@ bool read_page_rows(CFenwoldDlg& dlg, dt_page& page, std::initializer_list<page_
     return false;
 }
 
-// A text into a field of `size` bytes, cut on a character boundary.
-void put_text(char* field, size_t size, const char* text) {
-    const std::string_view kept = text_prefix(text, size - 1);
-    std::snprintf(field, size, "%.*s", int(kept.size()), kept.data());
-}
-
 // Microseconds of one-way time, as an integer; out-of-range values are
 // held at the integer's limits.
 int32_t one_way_micros(float value, double scale, bool two_way) {
@@ -310,6 +304,11 @@ std::string unseen_name_note(long line, int32_t field, std::string_view value, c
                   "(\"%s\"): it would look nameless; name it or remove the line\n",
                   tag, line, int(field), what.c_str(), quoted_value(value).c_str());
     return note;
+}
+
+void put_text(char* field, size_t size, const char* text) {
+    const std::string_view kept = text_prefix(text, size - 1);
+    std::snprintf(field, size, "%.*s", int(kept.size()), kept.data());
 }
 
 int count_top_duplicates(const tops_set& tops, size_t index) {

@@ -67,6 +67,9 @@ struct read_failure {
     bool unseen_name = false;
 };
 
+// A text into a field of `size` bytes, cut on a character boundary.
+void put_text(char* field, size_t size, const char* text);
+
 // The line of a run's result that refuses a name that shows nothing, read
 // from field `field` of line `line` (both counted from 1), naming its first
 // character other than a blank (`first`; 0 for blanks alone).

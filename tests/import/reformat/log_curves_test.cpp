@@ -418,8 +418,8 @@ TEST_F(LogCurves, ProblemsAreReportedAndStopTheRunWhereTheyMust) {
          "[LOGS] error reading: column 2 \"GR\", entire column MAY be NULL values\n"},
         {"a single value not null", "100 -5\n100.5 7\n101 -5\n",
          [](auto& in) { in.null_value = "-5"; }, 1,
-         "[LOGS] error reading: column 2 \"GR\" holds a single value that is not NULL; a curve "
-         "needs two\n"},
+         "[LOGS] error reading: column 2 \"GR\" holds a single value that is not NULL, on line 2; "
+         "a curve needs two\n"},
         {"parameters missing", even,
          [](auto& in) {
              in.depth_from_column = false;
