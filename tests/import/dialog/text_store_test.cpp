@@ -720,6 +720,36 @@ TEST_F(TextStore, TabCellsOfBlanksAreEmptyCells) {
     }
 }
 
+// A line whose TABs part a cell of several words is read by its TABs: the
+// cell is one field, trimmed at its ends; where a cell holds two numbers or
+// more, TABs and blanks both part the values, as they always have.
+TEST_F(TextStore, TabCellsOfSeveralWordsAreOneField) {
+    struct {
+        const char* text;
+        int32_t fields;
+        std::vector<std::string> cells;
+    } cases[] = {
+        {"1010.0\tLower Shale\r\n", 2, {"1010.0", "Lower Shale"}},
+        {"1010.0 \t  Lower  Shale \t\r\n", 2, {"1010.0", "Lower  Shale", ""}},
+        {"Lower Shale\t\r\n", 1, {"Lower Shale", ""}},
+        {"\t\u200B\t1000\tUpper Sand\r\n", 3, {"", "1000", "Upper Sand"}},
+        {"1000\t40 400\r\n", 3, {"1000", "40", "400"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(load(std::string(c.text) + "          "));
+        int32_t fields = 0;
+        store.line_delimiter(0, fields);
+        EXPECT_EQ(fields, c.fields);
+        store.set_delimiter(' ');
+        for (size_t n = 0; n < c.cells.size(); ++n) {
+            size_t start = 0, end = 0;
+            ASSERT_TRUE(store.locate_field(0, start, end, int32_t(n))) << n;
+            EXPECT_EQ(store.line(0).substr(start, end - start), c.cells[n]) << n;
+        }
+    }
+}
+
 // Empty fields that stray or trailing separators leave at a line's end are
 // not counted; a column that only a later line fills is.
 TEST_F(TextStore, FieldsCountUpToTheLastThatHoldsSomething) {
