@@ -1,8 +1,8 @@
 // Arbitrary bytes as the ASCII file of the import dialog: loaded, cut into
 // lines, and read by the column reader the pages and the reformat use.
-// Every stored line keeps the store's promises (printable bytes and whole
-// UTF-8 characters only, no leading blank), and every field located lies
-// inside its line.
+// Every stored line keeps the store's promises (printable bytes, whole UTF-8
+// characters and the vertical tabs and form feeds inside words only, no
+// leading blank), and every field located lies inside its line.
 #include "fuzz/fuzz_env.h"
 #include "fuzz/memory_file.h"
 #include "import/dialog/text_store.h"
@@ -15,12 +15,14 @@
 
 namespace {
 
-// Printable bytes and whole UTF-8 characters of two to four bytes only.
+// Printable bytes and whole UTF-8 characters of two to four bytes only; a
+// vertical tab or form feed only between two other characters of a word.
 void check_text(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
-            if (c < 0x14 || c == 0x7F) std::abort();
+            const bool inside = i > 0 && i + 1 < text.size() && text[i - 1] != ' ' && text[i + 1] != ' ';
+            if ((c < 0x14 && !((c == 0x0B || c == 0x0C) && inside)) || c == 0x7F) std::abort();
             ++i;
             continue;
         }
@@ -57,7 +59,7 @@ void check_fields(const text_store& store, uint32_t i) {
     // The fields of a line with very many of them are spot-checked.
     for (int32_t n = 0; n < std::min(fields, 64); ++n) {
         size_t start = 0, end = 0;
-        if (!locate_field(line, delimiter, n, start, end, store.empty_cells(i))) continue;
+        if (!store.locate_field(i, delimiter, n, start, end)) continue;
         if (start > end || end > line.size()) std::abort();
         check_number(line.substr(start, end - start));
     }

@@ -258,6 +258,15 @@ int32_t AsciiView::delimiters_before(std::string_view line, int32_t column) cons
     int32_t count = 0;
     bool in_run = false;
     const size_t end = character_start(line, size_t(std::max(column, 0)));
+    // A line read by its TABs: the cell the column lies in, a TAB's blanks
+    // with the cell before them, after the empty cells of the line's lead.
+    if (delim == ' ' && drag_line_ >= 0 && !tab_stops(uint32_t(drag_line_)).empty()) {
+        const std::span<const text_drop> stops = tab_stops(uint32_t(drag_line_));
+        count = int32_t(empty_cells(uint32_t(drag_line_)).size());
+        for (const text_drop& stop : stops)
+            count += stop.column + tab_blanks <= end;
+        return count;
+    }
     for (size_t i = 0; i < end; ++i) {
         bool hit = line[i] == delim;
         if (hit && (delim != ' ' || !in_run)) ++count;

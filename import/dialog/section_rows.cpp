@@ -32,11 +32,15 @@ class line_fields {
                   [](const wanted& a, const wanted& b) { return a.field < b.field; });
     }
 
-    // `cells`: the line's empty cells between two TABs (text_store).
-    void locate(std::string_view line, char delimiter, std::span<const text_drop> cells) {
+    // `cells`: the line's empty cells between two TABs; `stops`: where the
+    // TABs stand of a line read by them (text_store).
+    void locate(std::string_view line, char delimiter, std::span<const text_drop> cells,
+                std::span<const text_drop> stops) {
         std::fill(present_.begin(), present_.end(), uint8_t(0));
         if (line.empty()) return;
-        if (delimiter == ' ')
+        if (delimiter == ' ' && !stops.empty())
+            locate_tab_parts(line, cells, stops);
+        else if (delimiter == ' ')
             locate_words(line, cells);
         else
             locate_separated(line, delimiter);
@@ -137,6 +141,15 @@ class line_fields {
         }
     }
 
+    void locate_tab_parts(std::string_view line, std::span<const text_drop> cells,
+                          std::span<const text_drop> stops) {
+        size_t k = 0;
+        skip_negative(k);
+        size_t start = 0, end = 0;
+        for (int32_t n = 0; k < order_.size() && locate_field(line, ' ', n, start, end, cells, stops); ++n)
+            take(n, line.substr(start, end - start), k);
+    }
+
     void locate_separated(std::string_view line, char delimiter) {
         size_t from = 0, k = 0;
         int32_t n = 0;
@@ -179,14 +192,15 @@ class section_reader {
         for (int32_t l = first; l <= last; ++l) {
             std::string_view line = text_.line(uint32_t(l));
             const std::span<const text_drop> cells = text_.empty_cells(uint32_t(l));
-            if (numbers_first_ && cells.empty() &&
+            const std::span<const text_drop> stops = text_.tab_stops(uint32_t(l));
+            if (numbers_first_ && cells.empty() && stops.empty() &&
                 fields_.numbers_only(line, &batch_[batched_], batch_rows)) {
                 batch_lines_[batched_++] = l;
                 if (batched_ == batch_rows) flush_batch();
                 continue;
             }
             flush_batch();
-            fields_.locate(line, request_.delimiter, cells);
+            fields_.locate(line, request_.delimiter, cells, stops);
             bool go_on = request_.rule == row_rule::whole ? whole_row(l, line) : lenient_row(l, line);
             if (!go_on) return;
         }

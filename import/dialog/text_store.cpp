@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <new>
 
@@ -229,10 +230,12 @@ void mark_drop(std::vector<text_drop>& drops, size_t line, size_t column, char32
     drops.push_back(mark);
 }
 
-// Whether a character the reader drops parts words as a blank does: a
-// white space of Unicode other than those the cutter reads itself. Every other one it drops (a mark that takes no room, a
-// control byte, a byte that is no character) alone between blanks is a
-// field of its own, empty, as a reader that splits at white space finds it.
+// Whether a character the reader drops is a white space of Unicode other
+// than those the cutter reads itself. Such a space parts no field: between
+// two words it is kept in the word, as a name holds it; alone between
+// blanks it is a field of its own, empty, as every other character the
+// reader drops (a mark that takes no room, a control byte, a byte that is
+// no character) is there, as a reader that splits at blanks and TABs finds it.
 bool dropped_space(char32_t c) {
     return c == 0x0B || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
            c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
@@ -276,7 +279,7 @@ line_lead skip_lead(const unsigned char* in, size_t i, size_t size) {
             filled = marks = false;
         } else if (k != b_blank && !reader_drops(c)) {
             break;
-        } else if (k == b_blank || (dropped && dropped_space(c))) {
+        } else if (k == b_blank) {
             lead.word_cells += marks;
             marks = false;
         } else if (dropped) {
@@ -291,53 +294,129 @@ line_lead skip_lead(const unsigned char* in, size_t i, size_t size) {
 }
 
 // The cells a line's lead closes with a TAB wait for the lines around them:
-// where the nearest lines of text before and after it without such cells
-// start with more TABs (a spreadsheet's empty first columns), the file is
-// indented by that many, and so many of the line's TABs are its indent too;
-// the rest close its cells.
+// the file is indented by as many TABs as its lines of text without such
+// cells share, and so many of the line's TABs are its indent too; the rest
+// close its cells. What the lines share is the depth of the longer of the
+// runs of lines of one depth right before and right after the waiting
+// lines (of two as long, the shallower): a header or an end line of another
+// depth next to a section's rows, or a single deeper row, does not set it.
+// A line whose lead holds fewer TABs than that keeps all its cells.
 class lead_cells {
   public:
-    // Whether a line with this lead changes nothing: it has no TAB and no
-    // cell, and no line before it had either.
-    bool idle(const line_lead& lead) const {
-        return (lead.tabs | lead.word_cells | indent_) == 0 && waiting_.empty();
+    // Whether a line with this lead changes nothing but the length of the
+    // run it continues: no TAB and no cell, in a run without a TAB.
+    bool idle(const line_lead& lead) {
+        if ((lead.tabs | lead.word_cells | run_.depth) != 0 || run_.length == 0) return false;
+        ++run_.length;
+        return true;
     }
-    // A line whose text follows its lead.
-    void add(std::vector<text_drop>& cells, size_t line, const line_lead& lead) {
+    // A line whose text follows its lead. Gives the cells it put before
+    // those of this line (the lead cells of a deeper run before it).
+    size_t add(std::vector<text_drop>& cells, size_t line, const line_lead& lead) {
         if (lead.tab_cells() > 0) {
-            waiting_.push_back({cells.size(), lead.tab_cells(), lead.indent});
+            // A run between two groups of waiting lines ends here.
+            if (!waiting_.empty() && run_.length > 0) settle(cells);
+            if (waiting_.empty()) before_ = run_;
+            const size_t put = end_run(cells);
+            waiting_.push_back({cells.size(), lead.tab_cells(), lead.indent, lead.tabs});
             cells.insert(cells.end(), lead.tab_cells(), text_drop{uint32_t(line), 0});
-            return;
+            run_ = {};
+            earlier_ = later_ = {};
+            return put;
+        }
+        size_t put = 0;
+        if (run_.length == 0 || run_.depth != lead.tabs) {
+            // The run after the waiting lines ends here.
+            if (!waiting_.empty() && run_.length > 0) settle(cells);
+            put = end_run(cells);
+            run_ = {};
+            run_.depth = lead.tabs;
         }
         if (lead.tabs == 0 && lead.word_cells > 0)
             cells.insert(cells.end(), lead.word_cells, text_drop{uint32_t(line), 0});
-        settle(cells, std::max(indent_, lead.tabs));
-        indent_ = lead.tabs;
+        ++run_.length;
+        if (run_.depth > 0 && run_.lines.size() < short_run) run_.lines.push_back(uint32_t(line));
+        return put;
     }
+    // After a line given to add: whether its TABs part its text too.
+    void tabbed(bool inner_tabs) { run_.tabbed = run_.tabbed && inner_tabs; }
     void finish(std::vector<text_drop>& cells) {
-        settle(cells, indent_);
+        settle(cells);
+        end_run(cells);
         if (indents_)
             std::erase_if(cells, [](const text_drop& c) { return c.what == indent_mark; });
     }
 
   private:
     static constexpr char32_t indent_mark = 1;
+    // The most lines a run deeper than the runs around it may hold.
+    static constexpr size_t short_run = 64;
     struct waiting {
         size_t first; // in the cells
         size_t count;
         size_t indent; // the TABs of its own indent
+        size_t tabs;   // all the TABs of its lead
     };
-    void settle(std::vector<text_drop>& cells, size_t indent) {
+    struct run {
+        size_t depth = 0;  // lead TABs
+        size_t length = 0; // lines
+        bool tabbed = true; // every line's TABs part its text too
+        std::vector<uint32_t> lines; // of a deeper run, up to short_run
+    };
+    static size_t shared_depth(const run& before, const run& after) {
+        if (before.length == after.length) return std::min(before.depth, after.depth);
+        return before.length > after.length ? before.depth : after.depth;
+    }
+    // The run that ends now becomes the later of the two before the next.
+    // A run of lines parted by TABs deeper than the longer runs on either
+    // side of it (fewer lines than each) keeps the TABs it has beyond their
+    // depth as cells of its own, empty, as a line deeper than the file's
+    // indent does. The cells it puts go before the later run's.
+    size_t end_run(std::vector<text_drop>& cells) {
+        if (run_.length == 0) return 0;
+        const size_t shared = shared_depth(earlier_, run_);
+        const bool deeper = later_.length > 0 && earlier_.length > later_.length &&
+                            run_.length > later_.length && later_.tabbed &&
+                            later_.length == later_.lines.size() && later_.depth > shared;
+        const size_t put = deeper ? keep_lead_cells(cells, later_, later_.depth - shared) : 0;
+        earlier_ = std::move(later_);
+        later_ = std::move(run_);
+        run_ = {};
+        return put;
+    }
+    // Puts `count` cells at the start of each line of a run, whose lines
+    // have no cells of their lead yet, among the cells after them.
+    static size_t keep_lead_cells(std::vector<text_drop>& cells, const run& r, size_t count) {
+        auto by_place = [](const text_drop& a, const text_drop& b) {
+            return a.line != b.line ? a.line < b.line : a.column < b.column;
+        };
+        std::vector<text_drop> lead;
+        for (const uint32_t line : r.lines)
+            lead.insert(lead.end(), count, text_drop{line, 0});
+        const auto at = std::lower_bound(cells.begin(), cells.end(), lead.front(), by_place);
+        const std::vector<text_drop> after(at, cells.end());
+        cells.erase(at, cells.end());
+        std::merge(after.begin(), after.end(), lead.begin(), lead.end(), std::back_inserter(cells),
+                   by_place);
+        return lead.size();
+    }
+    void settle(std::vector<text_drop>& cells) {
         if (waiting_.empty()) return;
+        const size_t indent = shared_depth(before_, run_);
         for (const waiting& w : waiting_) {
-            const size_t more = std::min(w.count, indent > w.indent ? indent - w.indent : 0);
+            // A line whose lead is shallower than the file's indent keeps
+            // its cells.
+            const size_t more =
+                w.tabs < indent ? 0 : std::min(w.count, indent > w.indent ? indent - w.indent : 0);
             for (size_t k = 0; k < more; ++k)
                 cells[w.first + k].what = indent_mark;
             indents_ = indents_ || more > 0;
         }
         waiting_.clear();
     }
-    size_t indent_ = 0;    // the TABs of the last line of text without such cells
+    run run_;              // the lines of text of one depth since the last other
+    run before_;           // the run before the waiting lines
+    run earlier_, later_;  // the two runs before run_, with no waiting line between
     bool indents_ = false; // some cells turned out an indent
     std::vector<waiting> waiting_;
 };
@@ -395,18 +474,66 @@ size_t plain_run(const unsigned char* in, size_t i, size_t size) {
 }
 
 // Whether the characters the reader drops from i on end where a field
-// would: at a blank, TAB, form feed, line end, space above ASCII or the
-// end of the bytes, rather than at text they touch.
+// would: at a blank, TAB, form feed, line end or the end of the bytes,
+// rather than at text they touch.
 bool ends_alone(const unsigned char* in, size_t i, size_t size) {
     while (i < size) {
         size_t length = 1;
         const char32_t c = char_at(in, i, size, length);
         if (c <= 0x7F && byte_kinds[c] != b_drop) return byte_kinds[c] != b_keep;
         if (!reader_drops(c)) return false;
-        if (dropped_space(c)) return true;
         i += length;
     }
     return true;
+}
+
+// Whether text a line keeps follows from i on, past characters the reader
+// drops and form feeds: a letter, digit or sign, not a blank, TAB, comma or
+// line end. A space between such text and the text before it belongs to
+// the word it stands in, as a reader that parts fields at blanks, TABs or
+// commas keeps it there.
+bool text_follows(const unsigned char* in, size_t i, size_t size) {
+    while (i < size) {
+        size_t length = 1;
+        const char32_t c = char_at(in, i, size, length);
+        if (c <= 0x7F && byte_kinds[c] != b_drop && c != '\f')
+            return byte_kinds[c] == b_keep && c != ',';
+        if (c > 0x7F && !reader_drops(c)) return true;
+        i += length;
+    }
+    return false;
+}
+
+// How a stored line with TABs (`tabs`: where their blanks start) is parted.
+enum class tab_parting {
+    words,  // one word in each part, the last allowed to be empty: the same by blanks
+    values, // a part holds two numbers or more: TABs and blanks both part its values
+    cells,  // the TABs part its cells: a part holds several words, or none
+};
+
+tab_parting parting_of(std::string_view line, std::span<const uint32_t> tabs) {
+    tab_parting parting = tab_parting::words;
+    size_t from = 0;
+    for (size_t k = 0; k <= tabs.size(); ++k) {
+        const size_t to = k < tabs.size() ? tabs[k] : line.size();
+        const std::string_view part = line.substr(from, to - from);
+        const size_t first = part.find_first_not_of(' ');
+        if (first == std::string_view::npos) {
+            if (k < tabs.size()) parting = tab_parting::cells;
+        } else if (part.find(' ', first) < part.find_last_not_of(' ')) {
+            int numbers = 0;
+            for (size_t at = first; at < part.size();) {
+                const size_t end = std::min(part.find(' ', at), part.size());
+                double value = 0;
+                numbers += field_number(part.substr(at, end - at), value);
+                at = part.find_first_not_of(' ', end);
+            }
+            if (numbers >= 2) return tab_parting::values;
+            parting = tab_parting::cells;
+        }
+        from = to + tab_blanks;
+    }
+    return parting;
 }
 
 // Cuts the bytes into lines, one pass. A CR ends a line, and so does an LF
@@ -428,7 +555,8 @@ bool ends_alone(const unsigned char* in, size_t i, size_t size) {
 // of a line's lead (skip_lead, lead_cells), at the line's start.
 void cut_lines(const unsigned char* in, size_t size, char* out_base,
                plat::large_vector<size_t>& offsets, uint32_t& longest,
-               std::vector<text_drop>& drops, std::vector<text_drop>& cells) {
+               std::vector<text_drop>& drops, std::vector<text_drop>& cells,
+               std::vector<text_drop>& tab_stops) {
     ptrdiff_t last_accepted = ptrdiff_t(size) - 1;
     // A form feed after the last text starts no line of its own.
     while (last_accepted >= 0 &&
@@ -438,27 +566,58 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
     char* out = out_base;
     longest = 0;
     offsets.push_back(0);
+    // The TABs of the line being cut, and where its cells after its lead
+    // (or its lead without a TAB) start in `cells`.
+    std::vector<uint32_t> line_tabs;
+    size_t inner_cells = 0;
+    // A line whose TABs part a cell of blanks, marks or several words is
+    // read by its TABs: the cells found between its blanks are none of its.
+    lead_cells leads;
+    bool added = false; // the line was given to `leads`
+    auto settle_tabs = [&] {
+        if (added) leads.tabbed(!line_tabs.empty());
+        added = false;
+        if (line_tabs.empty()) return;
+        const std::string_view text(out_base + offsets.back(), size_t(out - out_base) - offsets.back());
+        const tab_parting parting = parting_of(text, line_tabs);
+        if (parting != tab_parting::values &&
+            (cells.size() > inner_cells || parting == tab_parting::cells)) {
+            cells.resize(inner_cells);
+            for (const uint32_t column : line_tabs)
+                tab_stops.push_back({uint32_t(offsets.size() - 1), column});
+        }
+        line_tabs.clear();
+    };
     auto end_line = [&](uint32_t accepted_bytes) {
+        settle_tabs();
         *out++ = '\0';
         offsets.push_back(size_t(out - out_base));
         longest = std::max(longest, accepted_bytes);
     };
 
-    lead_cells leads;
     size_t i = 0;
     while (i < size) {
         const line_lead lead = skip_lead(in, i, size);
         i = lead.end;
         if (lead.dropped && i < size && byte_kinds[in[i]] == b_keep)
             mark_drop(drops, offsets.size() - 1, 0, lead.dropped);
-        if (!leads.idle(lead) && i < size && (in[i] > 0x7F || byte_kinds[in[i]] == b_keep))
-            leads.add(cells, offsets.size() - 1, lead);
+        // The cells of a lead without a TAB are the line's own, as those
+        // after it: none of them where the line's TABs part its cells.
+        inner_cells = cells.size();
+        added = i < size && (in[i] > 0x7F || byte_kinds[in[i]] == b_keep) && !leads.idle(lead);
+        if (added) inner_cells += leads.add(cells, offsets.size() - 1, lead);
+        if (lead.tabs > 0) inner_cells = cells.size();
         uint32_t count = 0;
         uint8_t k = b_drop;
         // Whether all since the line's last TAB is blanks or characters the
         // reader drops: an empty cell so far.
         bool blank_cell = false;
         auto column = [&] { return size_t(out - out_base) - offsets.back(); };
+        // Whether a space at the line's end of output, before byte i, stands
+        // between text written before it and text after it.
+        auto inside_word = [&](size_t next) {
+            return column() > 0 && out[-1] != ' ' && out[-1] != ',' && text_follows(in, next, size);
+        };
         while (i < size) {
             if (const size_t run = plain_run(in, i, size)) {
                 blank_cell = blank_cell && std::all_of(in + i, in + i + run,
@@ -478,11 +637,17 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
                 const char32_t wide = char_at(in, i, size, length);
                 const bool drop = reader_drops(wide);
                 blank_cell = blank_cell && drop;
-                if (drop) {
+                if (drop && dropped_space(wide) && inside_word(i + length)) {
+                    // A space inside a name is kept as the file wrote it; a
+                    // number it touches names it.
+                    mark_drop(drops, offsets.size() - 1, column(), wide);
+                    out += wide < 0x80 ? (*out = char(wide), 1) : put_utf8(out, wide);
+                    ++count;
+                } else if (drop) {
                     mark_drop(drops, offsets.size() - 1, column(), wide);
                     // Marks alone between blanks (outside a TAB cell of
                     // nothing else): an empty cell where they began.
-                    if (!blank_cell && !dropped_space(wide) && column() > 0 && out[-1] == ' ' &&
+                    if (!blank_cell && column() > 0 && out[-1] == ' ' &&
                         ends_alone(in, i + length, size))
                         mark_drop(cells, offsets.size() - 1, column());
                 } else {
@@ -496,7 +661,12 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
                 i += length;
                 continue;
             }
-            if (k == b_blank) {
+            if (c == '\f' && inside_word(i + 1)) {
+                mark_drop(drops, offsets.size() - 1, column(), c);
+                *out++ = char(c);
+                ++count;
+                blank_cell = false;
+            } else if (k == b_blank) {
                 *out++ = ' ';
                 ++count;
             } else if (k == b_keep) {
@@ -508,6 +678,7 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
                 // belongs to the line.
                 if (blank_cell) mark_drop(cells, offsets.size() - 1, column());
                 blank_cell = true;
+                line_tabs.push_back(uint32_t(std::min<size_t>(column(), UINT32_MAX)));
                 // The line is as long as it is drawn: the scroll range
                 // rests on it, so a TAB counts its four blanks.
                 std::memcpy(out, "    ", 4);
@@ -592,6 +763,39 @@ bool locate_word_or_cell(std::string_view line, std::span<const text_drop> cells
     }
 }
 
+// Part n of a line read by its TABs, after the empty cells of its lead,
+// without the blanks at its ends: an empty part is empty where it starts.
+bool locate_tab_part(std::string_view line, std::span<const text_drop> lead,
+                     std::span<const text_drop> stops, int32_t n, size_t& start, size_t& end) {
+    if (size_t(n) < lead.size()) {
+        start = end = 0;
+        return true;
+    }
+    const size_t k = size_t(n) - lead.size();
+    if (k > stops.size()) return false;
+    size_t from = k == 0 ? 0 : std::min<size_t>(stops[k - 1].column + tab_blanks, line.size());
+    size_t to = k < stops.size() ? stops[k].column : line.size();
+    while (from < to && line[from] == ' ')
+        ++from;
+    while (to > from && line[to - 1] == ' ')
+        --to;
+    start = from;
+    end = to;
+    return true;
+}
+
+// The fields of a line read by its TABs, up to its last part that holds text.
+int32_t filled_tab_parts(std::string_view line, std::span<const text_drop> lead,
+                         std::span<const text_drop> stops) {
+    int32_t filled = 0;
+    const int32_t fields = int32_t(lead.size() + stops.size()) + 1;
+    for (int32_t n = int32_t(lead.size()); n < fields; ++n) {
+        size_t start = 0, end = 0;
+        if (locate_tab_part(line, lead, stops, n, start, end) && end > start) filled = n + 1;
+    }
+    return filled;
+}
+
 // Field n of a text that may be the tail of a line, from a field's start on.
 bool locate_within(std::string_view text, char delimiter, int32_t n, size_t& start, size_t& end) {
     if (delimiter == ' ') return locate_word_or_cell(text, {}, n, start, end);
@@ -655,7 +859,7 @@ bool shows_nothing(std::string_view text, char32_t& first) {
     for (size_t i = 0, length = 1; i < text.size(); i += length) {
         const char32_t c = char_at(in, i, text.size(), length);
         if (c == ' ' || c == '\t') continue;
-        if (!reader_drops(c)) return false;
+        if (!reader_drops(c) && c >= 0x20 && c != 0x2800) return false;
         if (first == 0) first = c;
     }
     return !text.empty();
@@ -680,8 +884,9 @@ char line_delimiter(std::string_view line, int32_t& field_count) {
 }
 
 bool locate_field(std::string_view line, char delimiter, int32_t n, size_t& start, size_t& end,
-                  std::span<const text_drop> cells) {
+                  std::span<const text_drop> cells, std::span<const text_drop> stops) {
     if (n < 0 || line.empty()) return false;
+    if (delimiter == ' ' && !stops.empty()) return locate_tab_part(line, cells, stops, n, start, end);
     if (delimiter == ' ') return locate_word_or_cell(line, cells, n, start, end);
     return locate_separated(line, delimiter, n, start, end);
 }
@@ -880,7 +1085,7 @@ void text_store::TranslateAscii() {
         }
     }
     cut_lines(reinterpret_cast<const unsigned char*>(first), size, text_.data(), offsets_, longest_,
-              drops_, cells_);
+              drops_, cells_, tabs_);
     text_size_ = offsets_.back();
 }
 
@@ -888,6 +1093,7 @@ void text_store::release_text() {
     hints_ = {};
     drops_ = {};
     cells_ = {};
+    tabs_ = {};
     text_ = {};
     text_size_ = 0;
     offsets_ = {};
@@ -904,7 +1110,15 @@ char text_store::line_delimiter(uint32_t i, int32_t& field_count) const {
     }
     const char delimiter = ::line_delimiter(line(i), field_count);
     if (delimiter == ',') return delimiter;
-    field_count += int32_t(empty_cells(i).size());
+    if (!tab_stops(i).empty()) {
+        // Every part the TABs make, the last only when it holds something.
+        size_t start = 0, end = 0;
+        const auto stops = tab_stops(i), lead = empty_cells(i);
+        const int32_t parts = int32_t(lead.size() + stops.size()) + 1;
+        locate_tab_part(line(i), lead, stops, parts - 1, start, end);
+        field_count = std::max(parts - (end == start), 1);
+    } else
+        field_count += int32_t(empty_cells(i).size());
     return field_count == 1 ? '\r' : ' ';
 }
 
@@ -914,15 +1128,17 @@ int32_t text_store::most_fields(char delimiter, uint32_t first, uint32_t last) c
     for (uint32_t l = first; l <= last && l < line_count(); ++l) {
         if (delimiter == ',')
             most = std::max(most, filled_separated(line(l), delimiter));
+        else if (delimiter == ' ' && !tab_stops(l).empty())
+            most = std::max(most, filled_tab_parts(line(l), empty_cells(l), tab_stops(l)));
         else if (delimiter == ' ')
             most = std::max(most, filled_words(line(l), empty_cells(l)));
     }
     return most;
 }
 
-std::span<const text_drop> text_store::cells_of(uint32_t l) const {
+std::span<const text_drop> text_store::of_line(const std::vector<text_drop>& places, uint32_t l) {
     auto by_line = [](const text_drop& a, const text_drop& b) { return a.line < b.line; };
-    auto [from, to] = std::equal_range(cells_.begin(), cells_.end(), text_drop{l, 0}, by_line);
+    auto [from, to] = std::equal_range(places.begin(), places.end(), text_drop{l, 0}, by_line);
     return {from, to};
 }
 
@@ -999,9 +1215,9 @@ bool text_store::column_field(uint32_t l, char delimiter, int32_t n,
     }
     std::string_view text = line(l);
     if (n < 0 || text.empty()) return false;
-    if (delimiter == ' ' && !empty_cells(l).empty()) {
+    if (delimiter == ' ' && (!empty_cells(l).empty() || !tab_stops(l).empty())) {
         size_t start = 0, end = 0;
-        if (!::locate_field(text, delimiter, n, start, end, empty_cells(l))) return false;
+        if (!locate_field(l, delimiter, n, start, end)) return false;
         field = text.substr(start, end - start);
         return true;
     }

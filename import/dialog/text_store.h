@@ -14,19 +14,26 @@
 //   joiners, the word joiner, the byte-order mark, the soft hyphen, the
 //   direction marks and isolates, variation selectors, tags, fillers), the
 //   control bytes other than TAB, form feed, 0x14..0x1F and the line ends,
-//   and the bytes that are no character are dropped. A cell is empty when it holds nothing but blanks and such
-//   characters: where two TABs hold one between a line's fields, or a TAB
-//   ends one before a line's text, the store remembers the place of the
+//   and the bytes that are no character are dropped, with two exceptions: a
+//   space above ASCII, a vertical tab or a form feed between two words is
+//   kept in the word as the file wrote it (a name keeps it; a number it
+//   touches is none). A cell is empty when it holds nothing but blanks and
+//   such characters: where two TABs hold one between a line's fields, or a
+//   TAB ends one before a line's text, the store remembers the place of the
 //   empty cell (see empty_cells). A lead of blanks and TABs alone is an
 //   indent, and so are as many TABs of a lead that closes cells of dropped
-//   characters as the nearest other lines of text around it lead with. A run of
-//   dropped characters that are no space, alone between blanks (or after a
-//   blank and before a TAB or the line's end, or at the line's start before
-//   a blank), is an empty cell of its own too, as a reader that splits at
-//   white space finds it; a space above ASCII parts words as a blank does. A dash character (U+2212, a hyphen, an en or
+//   characters as the lines of text around it share (the longer run of
+//   lines of one depth beside it). A run of dropped characters alone between
+//   blanks (or after a blank and before a TAB or the line's end, or at the
+//   line's start before a blank) is an empty cell of its own too, as a
+//   reader that splits at blanks and TABs finds it. A line whose TABs part
+//   a cell of several words, of blanks or of such characters alone is read
+//   by its TABs (see tab_stops): its cells are what they part, each trimmed
+//   at its ends; unless a cell holds two numbers or more, where the file
+//   parts its values by TABs and blanks alike. A dash character (U+2212, a hyphen, an en or
 //   em dash in UTF-8 or Windows-1252) is stored as '-' wherever it stands:
-//   before a number it is the number's sign, alone it is a field of its
-//   own ("no value" in a report table), inside a name a letter of it.
+//   before a number it is the number's sign, alone it is a field of its own
+//   ("no value" in a report table), inside a name a letter of it.
 // - Where the cutter dropped any other byte from inside a line, the store
 //   remembers the place: a field that touches it is no number, so that
 //   "40" read from "40<degree sign>" or from "1<no-break space>500" is never
@@ -35,8 +42,9 @@
 // - A field is located by one delimiter: a comma separates every field (an
 //   empty field between two commas is a field of its own), a blank run
 //   separates the words of a blank-delimited line (an empty cell is a field
-//   of its own there), any other delimiter (CR for a one-field line) leaves
-//   the whole line as field 0.
+//   of its own there) and the TABs the cells of a line read by them, any
+//   other delimiter (CR for a one-field line) leaves the whole line as
+//   field 0.
 #pragma once
 #include "import/pages/dt_descriptor.h"
 #include "platform/sys/large_memory.h"
@@ -78,9 +86,10 @@ struct text_drop {
     char32_t what = 0;
 };
 
-// Whether a text holds something, yet nothing a stored line would show:
-// only blanks and characters the reader drops (spaces, marks that take no
-// room, control bytes, bytes that are no character), read as the cutter
+// Whether a text holds something, yet nothing a reader would see: only
+// blanks, characters the reader drops (spaces, marks that take no room,
+// control bytes, bytes that are no character), the control bytes it keeps
+// (form feed, 0x14..0x1F) and the braille pattern blank, read as the cutter
 // reads a file's bytes. `first` is then the first character other than a
 // blank (as text_drop::what names it), 0 when there is none.
 bool shows_nothing(std::string_view text, char32_t& first);
@@ -90,12 +99,18 @@ bool shows_nothing(std::string_view text, char32_t& first);
 // CR when the line has a single field.
 char line_delimiter(std::string_view line, int32_t& field_count);
 
+// The blanks a TAB of the file becomes in a stored line.
+constexpr size_t tab_blanks = 4;
+
 // Where field n (from 0) of a line lies by the given delimiter, as the
 // half-open range [start, end). An empty line has no field. With the blank
 // as delimiter, `cells` are the columns of the line's empty cells between
 // two TABs, in column order: each is a field of its own, empty, at its place.
+// `stops`, when the line has any, are where its TABs stand (the first of
+// their blanks): the line's fields are then what the TABs part, each without
+// the blanks at its ends, after its lead's empty cells (`cells`, at column 0).
 bool locate_field(std::string_view line, char delimiter, int32_t n, size_t& start, size_t& end,
-                  std::span<const text_drop> cells = {});
+                  std::span<const text_drop> cells = {}, std::span<const text_drop> stops = {});
 
 // Reads a number from the start of a text the way the C library's
 // string-to-double does (leading white space, a sign, decimal digits with a
@@ -172,16 +187,27 @@ class text_store {
     // characters that are no space alone between blanks. None for most
     // lines. They are fields of the line where it is read by the blank.
     std::span<const text_drop> empty_cells(uint32_t i) const {
-        return cells_.empty() ? std::span<const text_drop>() : cells_of(i);
+        return cells_.empty() ? std::span<const text_drop>() : of_line(cells_, i);
+    }
+
+    // Where the TABs of line i stand, when the line is read by them rather
+    // than by its blanks: a line whose TABs part a cell of blanks, marks or
+    // several words. None for a line whose TABs part its words one by one,
+    // which reads the same by its blanks, and for a line without a TAB.
+    std::span<const text_drop> tab_stops(uint32_t i) const {
+        return tabs_.empty() ? std::span<const text_drop>() : of_line(tabs_, i);
     }
 
     // The delimiter field location uses; the pages set it to their section's.
     char delimiter() const { return delimiter_; }
     void set_delimiter(char d) { delimiter_ = d; }
 
-    // Field n of line i by the store's delimiter.
+    // Field n of line i by the given delimiter, and by the store's.
+    bool locate_field(uint32_t i, char delimiter, int32_t n, size_t& start, size_t& end) const {
+        return ::locate_field(line(i), delimiter, n, start, end, empty_cells(i), tab_stops(i));
+    }
     bool locate_field(uint32_t i, size_t& start, size_t& end, int32_t n) const {
-        return ::locate_field(line(i), delimiter_, n, start, end, empty_cells(i));
+        return locate_field(i, delimiter_, n, start, end);
     }
 
     // A field of line i (a view into that line) read as a number: as
@@ -227,7 +253,7 @@ class text_store {
     bool column_field(uint32_t line, char delimiter, int32_t n, std::string_view& field) const;
     const text_drop* dropped_within(uint32_t line, size_t first, size_t last) const;
     const text_drop* drop_against(uint32_t line, std::string_view field) const;
-    std::span<const text_drop> cells_of(uint32_t line) const;
+    static std::span<const text_drop> of_line(const std::vector<text_drop>& places, uint32_t line);
 
     std::string file_path_;
     plat::hwnd owner_ = 0;
@@ -245,6 +271,8 @@ class text_store {
     std::vector<text_drop> drops_;
     // Where an empty cell stands between two TABs, in line and column order.
     std::vector<text_drop> cells_;
+    // Where the TABs of the lines read by them stand, in line and column order.
+    std::vector<text_drop> tabs_;
     char delimiter_ = ' ';
     // Per line, the last field a column read found in it (field << 24 |
     // start column), for the delimiter it was found by.

@@ -54,21 +54,25 @@ bool blank(const std::string& text) {
     return text.find_first_not_of(" \t") == std::string::npos;
 }
 
-// Lines of curve values without a depth are passed over: the line that
-// says so, empty when there are none.
-std::string keyless_note(const section_rows& rows) {
-    char note[256];
+// Lines of curve values without a depth: the line that says so, empty when
+// there are none. Where the run goes on they are passed over; where the
+// depths are refused, nothing is passed over and the user is told what to
+// do with them.
+std::string keyless_note(const section_rows& rows, bool refused) {
+    char note[320];
+    const char* outcome = refused ? "give it its depth or remove it" : "the line is passed over";
+    if (rows.keyless > 1)
+        outcome = refused ? "give them their depths or remove them" : "the lines are passed over";
     if (rows.keyless == 1)
         std::snprintf(note, sizeof note,
                       "[LOGS] Line %ld holds no depth: its depth cell is empty, or holds only "
-                      "spaces or characters the preview does not show; the line is passed over\n",
-                      rows.first_keyless);
+                      "spaces or characters the preview does not show; %s\n",
+                      rows.first_keyless, outcome);
     else if (rows.keyless > 1)
         std::snprintf(note, sizeof note,
                       "[LOGS] %ld lines hold no depth, the first line %ld: their depth cells are "
-                      "empty, or hold only spaces or characters the preview does not show; the "
-                      "lines are passed over\n",
-                      rows.keyless, rows.first_keyless);
+                      "empty, or hold only spaces or characters the preview does not show; %s\n",
+                      rows.keyless, rows.first_keyless, outcome);
     return rows.keyless > 0 ? note : "";
 }
 
@@ -104,8 +108,7 @@ bool exact_depths(const text_store& text, const section_rows& rows, const logs_p
         const uint32_t l = uint32_t(rows.lines[i]);
         const std::string_view line = text.line(l);
         size_t start = 0, end = 0;
-        if (!locate_field(line, page.delimiter, page.depth_column.start, start, end,
-                          text.empty_cells(l)) ||
+        if (!text.locate_field(l, page.delimiter, page.depth_column.start, start, end) ||
             !text.field_value(l, line.substr(start, end - start), out[i]))
             return false;
     }
@@ -154,7 +157,7 @@ bool column_depths(const text_store& text, section_rows& rows, const logs_page_i
         return false;
     }
     // The lines passed over follow the run's result, or the depths' fault.
-    const std::string keyless = keyless_note(rows);
+    const std::string keyless = keyless_note(rows, true);
     depths = std::move(rows.numbers[0]);
     if (long at = turning_row(depths); at >= 0) {
         const long line = long(rows.lines[size_t(at)]) + 1;
@@ -183,7 +186,7 @@ bool column_depths(const text_store& text, section_rows& rows, const logs_page_i
         if (!keyless.empty()) add_problem(s, "%s", keyless.c_str());
         return false;
     }
-    s.cuts += keyless;
+    s.cuts += keyless_note(rows, false);
     return true;
 }
 
@@ -264,16 +267,25 @@ struct curve_inputs {
     const std::vector<double>* exact_depths;
     float null;
     depth_grid_memo* grid = nullptr; // shared by the curves on the column depths
+    // Each row's line, counted from 0, as the section was read.
+    const plat::large_value_vector<int32_t>* lines = nullptr;
 };
 
 // A column that gave no curve: every value is the null, or a single one
 // is not (a curve needs two samples to have a step). The column and its
 // label say which one; many columns share a curve type.
 void report_unsampled(reformat_state& s, const xref_entry& row, const curve_samples& values,
-                      float null) {
+                      float null, const plat::large_value_vector<int32_t>* lines) {
     const long kept = long(std::count_if(values.begin(), values.end(),
                                          [null](float v) { return v != null; }));
-    if (kept == 1)
+    const auto single = std::find_if(values.begin(), values.end(), [null](float v) { return v != null; });
+    const size_t at = size_t(single - values.begin());
+    if (kept == 1 && lines && at < lines->size())
+        add_problem(s,
+                    "[LOGS] error reading: column %d \"%s\" holds a single value that is not "
+                    "NULL, on line %ld; a curve needs two\n",
+                    int(row.column) + 1, row.label, long((*lines)[at]) + 1);
+    else if (kept == 1)
         add_problem(s,
                     "[LOGS] error reading: column %d \"%s\" holds a single value that is not "
                     "NULL; a curve needs two\n",
@@ -312,7 +324,7 @@ bool build_curve(const logs_page_input& page, const xref_entry& row, curve_sampl
                               page.fill_gaps, std::move(spare), in.column_depths ? in.grid : nullptr);
     if (err_code()) err_show_clear("ReformatNew()", ERR_PASS, "retrieve logs curve", nullptr);
     if (r.samples.empty()) {
-        report_unsampled(s, row, values, in.null);
+        report_unsampled(s, row, values, in.null, in.lines);
         return false;
     }
     describe_curve(log, row, r, step, s.units);
@@ -433,7 +445,7 @@ int reformat_logs(const text_store& text, const logs_page_input& page,
         curve_samples depths;
         std::vector<double> exact;
         depth_grid_memo grid;
-        curve_inputs in{text, nullptr, 0, &exact, null, &grid};
+        curve_inputs in{text, nullptr, 0, &exact, null, &grid, &read.lines};
         if (page.depth_from_column) {
             if (!column_depths(text, read, page, s, depths, in.step, exact, grid)) return 0;
             in.column_depths = &depths;

@@ -178,12 +178,17 @@ bool read_update_well(CFenwoldDlg& dlg, reformat_state& s) {
 // (zero-width or other spaces, marks, controls) would make a well that
 // looks nameless, so it is refused with the reason, before anything is
 // written, as an empty identifier is.
-bool shown_names(CFenwoldDlg& dlg, const well_header& header) {
-    const std::pair<const char*, const char*> names[] = {{"name", header.name},
-                                                         {"identifier", header.well_id}};
+bool shown_names(CFenwoldDlg& dlg, const well_info& info, const std::string& typed_name) {
+    const std::pair<const char*, const char*> names[] = {{"name", typed_name.c_str()},
+                                                         {"name", info.name},
+                                                         {"identifier", info.identifier}};
     for (const auto& [what, text] : names) {
         char32_t first = 0;
-        if (!shows_nothing(text, first)) continue;
+        // A name that comes empty from its edit control (one that held only
+        // what the control does not keep, such as a lone byte-order mark)
+        // is refused as well.
+        const bool empty = text[0] == '\0' && what[0] == 'n';
+        if (!empty && !shows_nothing(text, first)) continue;
         char code[16] = "";
         if (first >= 0x80 && !dropped_byte(first))
             std::snprintf(code, sizeof code, " (U+%04X)", unsigned(first));
@@ -191,9 +196,10 @@ bool shown_names(CFenwoldDlg& dlg, const well_header& header) {
             std::snprintf(code, sizeof code, " (byte 0x%02X)", unsigned(first & 0xFF));
         char box[256];
         std::snprintf(box, sizeof box,
-                      "The well %s holds only blanks or characters that are not shown%s: the "
-                      "well would look nameless.\nPlease enter a Well %s that can be read.",
-                      what, code, what[0] == 'n' ? "Name" : "Identifier");
+                      "The well %s %s%s: the well would look nameless.\nPlease enter a Well %s "
+                      "that can be read.",
+                      what, empty ? "is empty" : "holds only blanks or characters that are not shown",
+                      code, what[0] == 'n' ? "Name" : "Identifier");
         plat::message_box(dlg.handle(), box, fenwold_box_caption, plat::mb_ok | plat::mb_iconwarning);
         return false;
     }
@@ -208,9 +214,8 @@ bool describe_new_well(CFenwoldDlg& dlg, reformat_state& s) {
     if (!dlg.exchange_well_info(true)) return false;
     plat::get_dlg_item_text(dlg.page(TAB_WELL_INFO).handle(), WINFO_NAME, s.well_name,
                             well_header_name_size);
-    s.cuts += cut_note("[WELL] Well name",
-                       plat::dlg_item_text(dlg.page(TAB_WELL_INFO).handle(), WINFO_NAME),
-                       s.well_name);
+    const std::string typed_name = plat::dlg_item_text(dlg.page(TAB_WELL_INFO).handle(), WINFO_NAME);
+    s.cuts += cut_note("[WELL] Well name", typed_name, s.well_name);
     s.kb = dlg.kb_elevation;
     s.units = dlg.kb_units == 0 ? 1 : 0;
 
@@ -232,9 +237,13 @@ bool describe_new_well(CFenwoldDlg& dlg, reformat_state& s) {
         return false;
     }
     if (accepted == 0 || s.well_path[0] == '\0') return false; // cancelled
-    if (!shown_names(dlg, *s.header)) return false;
 
+    // The info record holds the name and identifier cut to their fields,
+    // each on a character boundary; what is kept is what must show.
     header_to_wellinfo(s.header, &s.info);
+    put_text(s.info.name, sizeof s.info.name, s.header->name);
+    put_text(s.info.identifier, sizeof s.info.identifier, s.header->well_id);
+    if (!shown_names(dlg, s.info, typed_name)) return false;
     s.cuts += cut_note("[WELL] Well name", s.header->name, s.info.name);
     s.cuts += cut_note("[WELL] Well identifier", s.header->well_id, s.info.identifier);
     std::memset(&s.dict, 0, sizeof s.dict);
@@ -273,6 +282,13 @@ void builder_result(reformat_state& s, const text_store& text, int result, read_
         problem(s, "%s", t.no_unit);
         return;
     default:
+        if (failing.unseen_name) {
+            problem(s, "%s",
+                    unseen_name_note(failing.line, failing.field, failing.value, failing.dropped,
+                                     t.tag)
+                        .c_str());
+            return;
+        }
         problem(s, t.read_failed, long(failing.line), int(failing.field));
         report_append(
             s, field_note(text, failing.line, failing.value, failing.dropped, t.tag).c_str());

@@ -99,12 +99,6 @@ bool read_page_rows(CFenwoldDlg& dlg, dt_page& page, std::initializer_list<page_
     return false;
 }
 
-// A text into a field of `size` bytes, cut on a character boundary.
-void put_text(char* field, size_t size, const char* text) {
-    const std::string_view kept = text_prefix(text, size - 1);
-    std::snprintf(field, size, "%.*s", int(kept.size()), kept.data());
-}
-
 // Microseconds of one-way time, as an integer; out-of-range values are
 // held at the integer's limits.
 int32_t one_way_micros(float value, double scale, bool two_way) {
@@ -219,20 +213,29 @@ const char* dropped_name(char32_t c) {
     if (c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0) return "a Hangul filler";
     if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) return "a direction mark";
     if (dropped_byte(c)) return "a byte that is no character";
-    if (c < 0x20 && c != 0x0B) return "a control character";
+    if (c == 0x0B) return "a vertical tab";
+    if (c == 0x0C) return "a form feed";
+    if (c == 0x85) return "a next-line character";
+    if (c < 0x20) return "a control character";
     if (c == 0x7F) return "a control character";
-    if (c == 0x0B || c == 0x85 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+    if (c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
         c == 0x2029 || c == 0x205F)
         return "a space";
     return "an invisible character";
 }
 
-// A field's text as a report line quotes it: without the blanks around it
-// and the control bytes in it, at most 40 bytes.
+// A field's text as a report line quotes it: without the blanks around it,
+// each control byte in it written as its code ("<0x1C>"), at most 40 bytes.
 std::string quoted_value(std::string_view value) {
     std::string shown;
-    for (char c : value)
-        if (static_cast<unsigned char>(c) >= 0x20) shown += c;
+    for (char c : value) {
+        char code[8];
+        std::snprintf(code, sizeof code, "<0x%02X>", unsigned(static_cast<unsigned char>(c)));
+        if (static_cast<unsigned char>(c) < 0x20)
+            shown += code;
+        else
+            shown += c;
+    }
     const size_t first = shown.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     shown = shown.substr(first, shown.find_last_not_of(' ') - first + 1);
@@ -291,6 +294,23 @@ std::string field_note(const text_store& text, long line, std::string_view value
     return decimal_comma_note(text, line, tag);
 }
 
+std::string unseen_name_note(long line, int32_t field, std::string_view value, char32_t first,
+                             const char* tag) {
+    const std::string what =
+        first ? std::string(dropped_name(first)) + " (" + character_code(first) + ")" : "blanks";
+    char note[400];
+    std::snprintf(note, sizeof note,
+                  "%s Line %ld, column %d holds a name of %s and nothing else the preview shows "
+                  "(\"%s\"): it would look nameless; name it or remove the line\n",
+                  tag, line, int(field), what.c_str(), quoted_value(value).c_str());
+    return note;
+}
+
+void put_text(char* field, size_t size, const char* text) {
+    const std::string_view kept = text_prefix(text, size - 1);
+    std::snprintf(field, size, "%.*s", int(kept.size()), kept.data());
+}
+
 int count_top_duplicates(const tops_set& tops, size_t index) {
     int occurrence = 1;
     for (size_t i = 0; i < index && i < tops.tops.size(); ++i)
@@ -339,6 +359,12 @@ int ReformatTops(CFenwoldDlg& dlg, tops_set& tops, int32_t unit_flag, float kb,
         top.elevation = kb - top.depth;
         top.state = 1;
         trim_blanks(top.name);
+        if (char32_t first = 0; top.name[0] == '\0' || shows_nothing(top.name, first)) {
+            const dt_descriptor* name = page.descriptor_of(1156);
+            failing = {rows.lines[i] + 1, name ? name->start + 1 : 2, labels[i], first, true};
+            tops = {};
+            return REFORMAT_READ_FAILED;
+        }
         if (cuts) *cuts += cut_note("[TOPS] Top name", labels[i], top.name);
         top.occurrence = count_top_duplicates(tops, i);
     }

@@ -62,7 +62,19 @@ struct read_failure {
     int32_t field = 0;
     std::string value;
     char32_t dropped = 0;
+    // The field is a name that shows nothing (shows_nothing); `dropped`
+    // is then its first character other than a blank.
+    bool unseen_name = false;
 };
+
+// A text into a field of `size` bytes, cut on a character boundary.
+void put_text(char* field, size_t size, const char* text);
+
+// The line of a run's result that refuses a name that shows nothing, read
+// from field `field` of line `line` (both counted from 1), naming its first
+// character other than a blank (`first`; 0 for blanks alone).
+std::string unseen_name_note(long line, int32_t field, std::string_view value, char32_t first,
+                             const char* tag);
 
 // A name cut to fit its field, as a line of the run's result naming the
 // field and what was kept ("" when the name fits): `whole` is the name

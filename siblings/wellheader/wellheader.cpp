@@ -143,8 +143,14 @@ bool read_number(hwnd d, int id, double empty, double& value) {
     return end && *end == '\0' && errno == 0 && std::isfinite(value);
 }
 
+// A field's text as typed, cut to the field on a character boundary: a
+// UTF-8 character is kept whole or not at all.
 void copy_field(hwnd d, int id, char* field, size_t size) {
-    std::snprintf(field, size, "%s", dlg_item_text(d, id).c_str());
+    const std::string text = dlg_item_text(d, id);
+    size_t kept = std::min(text.size(), size - 1);
+    while (kept > 0 && kept < text.size() && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80)
+        --kept;
+    std::snprintf(field, size, "%.*s", int(kept), text.c_str());
 }
 
 // Stores the fields into the header; false (nothing stored) after telling

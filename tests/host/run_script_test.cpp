@@ -253,6 +253,22 @@ TEST_F(RunScript, RefusesAHomeWithALineBreak) {
     }
 }
 
+// A home that cannot be made is told with the system's reason by ./setup,
+// at once, as ./run tells it, not after the build.
+TEST_F(RunScript, SetupSaysWhyAHomeCannotBeMade) {
+    fs::copy_file(FENWOLD_SETUP_SCRIPT, repo / "setup");
+    const std::string file = dir.file("a-file");
+    fwtest::write_bytes(file, "not a folder");
+    script = "../repo/setup";
+    const run_outcome out = run({}, {"LC_ALL=C", "FENWOLD_HOME=" + file + "/home"});
+    EXPECT_TRUE(out.ended);
+    EXPECT_EQ(out.status, 1) << out.output;
+    EXPECT_NE(out.output.find("The Fenwold home folder " + file + "/home cannot be made: Not a directory."),
+              std::string::npos)
+        << out.output;
+    EXPECT_FALSE(fs::exists(repo / "build" / "CMakeCache.txt")) << "nothing was built";
+}
+
 // Started through a link to it from another folder (a command of the
 // user's own), ./run finds the repository the link points into.
 TEST_F(RunScript, RunsThroughALinkToIt) {

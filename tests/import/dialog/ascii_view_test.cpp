@@ -65,6 +65,28 @@ TEST_F(Preview, DraggingOverAFieldChoosesThatColumnAndMovesOn) {
     });
 }
 
+// On a line read by its TABs, a drag over the second word of a name picks
+// the name's column, as the pages read it.
+TEST_F(Preview, DraggingOverANameOfTwoWordsInATabFilePicksItsColumn) {
+    const std::string tabs = write_file("tops.txt", "~TOPS\n1000.5\tUpper Sand\t7\n"
+                                                    "1010.0\tLower Shale\t8\n~END\n");
+    run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+        load(d, tabs);
+        settle(dlg);
+        dialog_driver tops = line_section(dlg, TAB_TOPS, 2, 3);
+        dt_page& page = dlg.page(TAB_TOPS);
+        tops.focus(1156);
+        ASSERT_EQ(dlg.preview().active(), &page.descriptors()[3]);
+        // "1010.0    Lower Shale    8": over "Shale", then over the 8.
+        plat::hwnd view = dlg.preview().handle();
+        t::drag(view, px(dlg, 17), py(dlg, 2), px(dlg, 19), py(dlg, 2));
+        EXPECT_EQ(page.descriptors()[3].start, 1);
+        tops.focus(1156);
+        t::drag(view, px(dlg, 25), py(dlg, 2), px(dlg, 25), py(dlg, 2));
+        EXPECT_EQ(page.descriptors()[3].start, 2);
+    });
+}
+
 TEST_F(Preview, APickedIdentifierFillsTheEditWhicheverWayItIsDragged) {
     run([this](dialog_driver& d, CFenwoldDlg& dlg) {
         load(d, path);

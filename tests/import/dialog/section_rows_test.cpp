@@ -173,9 +173,14 @@ TEST(SectionRows, CellsOfWhatTheReaderDropsReadAsTheirCommaTwins) {
                     SCOPED_TRACE("delimiter \"" + l.d + "\"" + (l.indented ? " indented" : "") +
                                  ", rule " + std::to_string(int(rule)) + ", place " +
                                  std::to_string(place) + ", cell \"" + cell + "\"");
-                    // The indent cell's twin is the file as written.
+                    // The indent cell's twin is the file as written; a
+                    // cell after the first holds the same characters in
+                    // its twin, a comma field of nothing the reader keeps.
                     const section_rows twin =
-                        read(place == 4 ? file(comma, 0, "1000.5") : file(comma, place, ""), ',', rule);
+                        read(place == 4   ? file(comma, 0, "1000.5")
+                             : place == 0 ? file(comma, place, "")
+                                          : file(comma, place, cell),
+                             ',', rule);
                     const section_rows tab = read(file(l, place, cell), ' ', rule);
                     EXPECT_EQ(std::vector<int32_t>(tab.lines.begin(), tab.lines.end()),
                               std::vector<int32_t>(twin.lines.begin(), twin.lines.end()));
@@ -213,10 +218,80 @@ TEST(SectionRows, CellsOfWhatTheReaderDropsReadAsTheirCommaTwins) {
     }
 }
 
-// An indent counts as many TABs as the lines around it hold: where a row's
+// A TAB or comma line is parted by its TABs or commas alone: blanks, spaces
+// and marks inside a cell belong to it, trimmed at its ends, for numbers and
+// names alike, on an indented line too; a blank-delimited line is parted at
+// its blanks. A space above ASCII between two words of a name stays in it,
+// in every kind of line, and a number it touches is none.
+TEST(SectionRows, ACellIsWhatItsLinesDelimiterParts) {
+    struct {
+        std::string cell;
+        const char* number; // what the depth cell reads, nullptr: no number
+        const char* name;   // what the name cell reads by TABs and commas
+        const char* word;   // ... and by blanks (its first word)
+    } cases[] = {
+        {"1010.0", "1010.0", "Shale", "Shale"},
+        {"1010.0 \u200B", "1010.0", "Lower Shale", "Lower"},
+        {"\u200B 1010.0", "1010.0", "Lower \u200E Shale", "Lower"},
+        {" 1010.0 \x01 ", "1010.0", "Lower  Shale", "Lower"},
+        {"1010.0 \u200E", "1010.0", "Colorado Shale \uFEFF", "Colorado"},
+        {"1010.0\u200B", nullptr, "Lower\u00A0Shale", "Lower\u00A0Shale"},
+        {"10\u00A010.0", nullptr, "Lower\u3000Shale", "Lower\u3000Shale"},
+        {"1010.0\f", "1010.0", "Lower\u2007Shale", "Lower\u2007Shale"},
+        {"10\f10.0", nullptr, "Lower\fShale", "Lower\fShale"},
+        {"10\v10.0", nullptr, "Lower\vShale", "Lower\vShale"},
+        {"10\xC2\x85" "10.0", nullptr, "Lower\u202FShale", "Lower\u202FShale"},
+    };
+    const std::pair<std::string, char> layouts[] = {
+        {"\t", ' '}, {",", ','}, {"\t\t", ' '}, {"  ", ' '}};
+    for (const auto& c : cases) {
+        for (const auto& [d, by] : layouts) {
+            const bool indented = d == "\t\t";
+            const std::string sep = indented ? "\t" : d;
+            const std::string lead = indented ? "\t" : "";
+            SCOPED_TRACE("cell \"" + c.cell + "\", name \"" + c.name + "\", delimiter \"" + d + "\"");
+            auto rows = [&](bool name) {
+                loaded_text text(lead + "1000.5" + sep + "Sand\r\n" + lead +
+                                 (name ? "1010.0" + sep + c.name : c.cell + sep + "Shale") +
+                                 "\r\n" + lead + "1020.5" + sep + "Rock\r\n");
+                section_request request = every_column(0, 2, by, row_rule::whole, 1);
+                request.columns.push_back({1, true, -999.25f});
+                return read_section_rows(text.store, request);
+            };
+            const section_rows numbers = rows(false);
+            // By blanks, a cell with a blank in it is two fields.
+            if (c.number && (d != "  " || c.cell.find(' ') == std::string::npos)) {
+                ASSERT_EQ(numbers.fault.kind, row_fault_kind::none);
+                EXPECT_EQ(numbers.numbers[0][1], written_value(c.number));
+                EXPECT_EQ(numbers.labels[1][1], "Shale");
+            } else {
+                EXPECT_NE(numbers.fault.kind, row_fault_kind::none);
+                EXPECT_EQ(numbers.fault.line, 2);
+            }
+            const section_rows names = rows(true);
+            ASSERT_EQ(names.fault.kind, row_fault_kind::none);
+            ASSERT_EQ(names.labels[1].size(), 3u);
+            std::string want = d == "  " ? c.word : c.name;
+            // Marks are dropped; blanks at a cell's ends are no part of it.
+            for (const std::string mark : {"\u200B", "\u200E", "\uFEFF", "\x01"})
+                for (size_t at; (at = want.find(mark)) != std::string::npos;)
+                    want.erase(at, mark.size());
+            auto trimmed = [](std::string text) {
+                text.erase(text.find_last_not_of(' ') + 1);
+                return text.erase(0, text.find_first_not_of(' '));
+            };
+            EXPECT_EQ(trimmed(names.labels[1][1]), trimmed(want));
+        }
+    }
+}
+
+// An indent counts as many TABs as the rows around it share: where a row's
 // lead closes cells of characters the reader drops, the TABs the other rows
 // lead with are its indent, and those after them close its cells, empty;
-// a file whose rows lead with no TAB keeps every such cell.
+// a file whose rows lead with no TAB keeps every such cell. What the rows
+// share is the longer run of lines of one depth beside the row (of two as
+// long, the shallower), not a header, an end line or a single row of
+// another depth next to it.
 TEST(SectionRows, AnIndentIsAsDeepAsTheLinesAroundIt) {
     struct {
         std::string text;
@@ -226,16 +301,34 @@ TEST(SectionRows, AnIndentIsAsDeepAsTheLinesAroundIt) {
         {"\t\t1\t2\r\n\t\u200B\t3\t4\r\n\t\t5\t6\r\n", {1, 3, 5}},
         {"\t1\t2\r\n\t\u200B\t3\t4\r\n\t5\t6\r\n", {1, -999.25f, 5}},
         {"1\t2\r\n\u200B\t3\t4\r\n5\t6\r\n", {1, -999.25f, 5}},
-        {"1\t2\r\n\u200B\t3\t4\r\n\t5\t6\r\n", {1, 3, 5}},
-        {"~A\r\n\u200B\t3\t4\r\n\t5\t6\r\n", {3, 5}},
+        {"1\t2\r\n\u200B\t3\t4\r\n\t5\t6\r\n", {1, -999.25f, 5}},
+        {"1\t2\r\n7\t8\r\n\u200B\t3\t4\r\n\t5\t6\r\n", {1, 7, -999.25f, 5}},
+        {"\t\t~A\r\n\t\t~B\r\n\t\u200B\t3\t4\r\n\t5\t6\r\n\t7\t8\r\n\t\t~E\r\n",
+         {-999.25f, 5, 7}},
+        {"\t1\t2\r\n\t5\t6\r\n\t\u200B\t3\t4\r\n\t\t~E\r\n", {1, 5, -999.25f}},
+        {"\t\t1\t2\r\n\t\t5\t6\r\n\t\u200B\t3\t4\r\n\t~E\r\n", {1, 5, 3}},
+        // A row deeper than the longer runs either side of it keeps its
+        // further TABs as cells, where its TABs part its cells.
+        {"1\t2\r\n3\t4\r\n\t5\t6\r\n7\t8\r\n9\t0\r\n", {1, 3, -999.25f, 7, 9}},
+        {"\t1\t2\r\n\t3\t4\r\n\t\t\t5\t6\r\n\t7\t8\r\n\t9\t0\r\n", {1, 3, -999.25f, 7, 9}},
+        {"1 2\r\n3 4\r\n\t5 6\r\n7 8\r\n9 0\r\n", {1, 3, 5, 7, 9}},
+        {"1\t2\r\n\t5\t6\r\n\t7\t8\r\n9\t0\r\n", {1, 5, 7, 9}},
+        {"~A\r\n\u200B\t3\t4\r\n\t5\t6\r\n", {-999.25f, 5}},
+        {"~A\r\n\u200B\t3\t4\r\n\t5\t6\r\n\t7\t8\r\n", {3, 5, 7}},
         {"1 2\r\n\u200B 3 4\r\n5 6\r\n", {1, -999.25f, 5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         loaded_text text(c.text);
-        const int32_t first = c.text.starts_with("~A") ? 1 : dt_file_edge;
+        // The section: the lines that hold no identifier.
+        int32_t first = dt_unset, last = dt_unset;
+        for (uint32_t l = 0; l < text.store.line_count(); ++l) {
+            if (text.store.line(l).starts_with("~")) continue;
+            if (first == dt_unset) first = int32_t(l);
+            last = int32_t(l);
+        }
         const section_rows rows = read_section_rows(
-            text.store, every_column(first, dt_file_edge, ' ', row_rule::every_line, 2));
+            text.store, every_column(first, last, ' ', row_rule::every_line, 2));
         EXPECT_EQ(rows.fault.kind, row_fault_kind::none);
         EXPECT_EQ(std::vector<float>(rows.numbers[0].begin(), rows.numbers[0].end()), c.column0);
     }

@@ -108,7 +108,9 @@ TEST_F(TextStore, FilesAreCutIntoPrintableLines) {
          "A \xE2\x80\x93 B \x96x Mannville\xE2\x80\x93Upper \xE2\x80\x90\r\n"
          "1002.5 \x96 \xE2\x88\x92 40.0\r\n",
          {"A - B -x Mannville-Upper -", "1002.5 - - 40.0"}, 26},
-        {"form feeds are blanks", "\f1002.5 7\r\n1\f2 \f\r\n\f", {"1002.5 7", "1 2  "}, 8},
+        {"form feeds are blanks, but inside a word", "\f1002.5 7\r\n1\f2 \f\r\n\f",
+         {"1002.5 7", "1\f2  "}, 8},
+        {"form feeds between words", "1 \f2\f 3 4 5\r\n", {"1  2  3 4 5"}, 11},
         {"a letter ending in a dash byte is no minus", "\xC3\x96" "5 1 2 3\r\n",
          {"\xC3\x96" "5 1 2 3"}, 8},
         {"UTF-8 byte-order mark", "\xEF\xBB\xBF" "DEPTH GR\r\n", {"DEPTH GR"}, 8},
@@ -165,10 +167,10 @@ TEST_F(TextStore, TextIsKeptAsWrittenInUtf8) {
         EXPECT_EQ(store.longest_line(), 21u) << "characters, not bytes";
         EXPECT_FALSE(store.dropped_any());
     }
-    // A letter inside a number is still no number; a no-break space still
-    // spoils the number it touches.
+    // A letter inside a number is still no number; a no-break space inside
+    // a word stays there, and still spoils the number it touches.
     load("1\xC3\xB8" "5 7\r\n1\xC2\xA0" "500 7\r\n");
-    EXPECT_EQ(store.line(1), "1500 7");
+    EXPECT_EQ(store.line(1), "1\xC2\xA0" "500 7");
     double value = 0;
     EXPECT_FALSE(store.field_value(0, store.line(0).substr(0, 4), value));
     EXPECT_FALSE(store.field_value(1, store.line(1).substr(0, 4), value));
@@ -714,6 +716,36 @@ TEST_F(TextStore, TabCellsOfBlanksAreEmptyCells) {
             EXPECT_EQ(col(3), (std::vector<float>{15.8f, 16}));
             EXPECT_EQ(nan, 0);
             EXPECT_EQ(store.most_fields(by, 0, 1), 4);
+        }
+    }
+}
+
+// A line whose TABs part a cell of several words is read by its TABs: the
+// cell is one field, trimmed at its ends; where a cell holds two numbers or
+// more, TABs and blanks both part the values, as they always have.
+TEST_F(TextStore, TabCellsOfSeveralWordsAreOneField) {
+    struct {
+        const char* text;
+        int32_t fields;
+        std::vector<std::string> cells;
+    } cases[] = {
+        {"1010.0\tLower Shale\r\n", 2, {"1010.0", "Lower Shale"}},
+        {"1010.0 \t  Lower  Shale \t\r\n", 2, {"1010.0", "Lower  Shale", ""}},
+        {"Lower Shale\t\r\n", 1, {"Lower Shale", ""}},
+        {"\t\u200B\t1000\tUpper Sand\r\n", 3, {"", "1000", "Upper Sand"}},
+        {"1000\t40 400\r\n", 3, {"1000", "40", "400"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(load(std::string(c.text) + "          "));
+        int32_t fields = 0;
+        store.line_delimiter(0, fields);
+        EXPECT_EQ(fields, c.fields);
+        store.set_delimiter(' ');
+        for (size_t n = 0; n < c.cells.size(); ++n) {
+            size_t start = 0, end = 0;
+            ASSERT_TRUE(store.locate_field(0, start, end, int32_t(n))) << n;
+            EXPECT_EQ(store.line(0).substr(start, end - start), c.cells[n]) << n;
         }
     }
 }

@@ -373,7 +373,7 @@ TEST_F(LogCurves, ProblemsAreReportedAndStopTheRunWhereTheyMust) {
          "preview does not show as such: no number holds it; remove it\n"},
         {"a kept control byte before a value", "100 1\n100.5 \x1C" "2\n101 3\n", [](auto&) {}, 1,
          "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"
-         "[LOGS] Line 2 holds \"2\" with a control character (byte 0x1C) in it, which the "
+         "[LOGS] Line 2 holds \"<0x1C>2\" with a control character (byte 0x1C) in it, which the "
          "preview does not show as such: no number holds it; remove it\n"},
         {"a variation selector after a value", "100 1\n100.5 2\uFE0F\n101 3\n", [](auto&) {}, 1,
          "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"
@@ -384,12 +384,26 @@ TEST_F(LogCurves, ProblemsAreReportedAndStopTheRunWhereTheyMust) {
          "[LOGS] Line 2 holds \"100.5\" with an Arabic letter mark (U+061C) against it, which "
          "the preview does not show: a number may not touch it; remove it\n"},
         // A depth cell of a dropped character alone: the depths left are
-        // refused, and the line without one is named.
+        // refused, and the line without one is named, as one to mend, not
+        // one passed over.
         {"a depth cell of a zero-width space", "100,1\n100.5,2\n\u200B,3\n101.5,4\n",
          [](auto&) {}, 0,
          "[LOGS] Unevenly sampled depth data, approximate sample interval is: 0.5000\n"
          "[LOGS] Line 3 holds no depth: its depth cell is empty, or holds only spaces or "
-         "characters the preview does not show; the line is passed over\n"},
+         "characters the preview does not show; give it its depth or remove it\n"},
+        {"a cell of a kept control byte alone", "100 1\n100.5 \x1C\n101 3\n", [](auto&) {}, 1,
+         "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"
+         "[LOGS] Line 2 holds \"<0x1C>\" with a control character (byte 0x1C) in it, which the "
+         "preview does not show as such: no number holds it; remove it\n"},
+        {"a vertical tab inside a value", "100 1\n100.5 2\v5\n101 3\n", [](auto&) {}, 1,
+         "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"
+         "[LOGS] Line 2 holds \"2<0x0B>5\" with a vertical tab (byte 0x0B) against it, which the "
+         "preview does not show: a number may not touch it; remove it\n"},
+        {"a next-line character inside a value", "100 1\n100.5 2\xC2\x85" "5\n101 3\n",
+         [](auto&) {}, 1,
+         "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"
+         "[LOGS] Line 2 holds \"2\xC2\x85" "5\" with a next-line character (U+0085) against it, "
+         "which the preview does not show: a number may not touch it; remove it\n"},
         {"depths that repeat", "100 1\n100.5 2\n100.5 3\n101 4\n",
          [](auto& in) { in.resample_to = "0.5"; }, 0,
          "[LOGS] Depth values turn back or repeat @ line 3\n"},
@@ -404,8 +418,8 @@ TEST_F(LogCurves, ProblemsAreReportedAndStopTheRunWhereTheyMust) {
          "[LOGS] error reading: column 2 \"GR\", entire column MAY be NULL values\n"},
         {"a single value not null", "100 -5\n100.5 7\n101 -5\n",
          [](auto& in) { in.null_value = "-5"; }, 1,
-         "[LOGS] error reading: column 2 \"GR\" holds a single value that is not NULL; a curve "
-         "needs two\n"},
+         "[LOGS] error reading: column 2 \"GR\" holds a single value that is not NULL, on line 2; "
+         "a curve needs two\n"},
         {"parameters missing", even,
          [](auto& in) {
              in.depth_from_column = false;

@@ -327,10 +327,18 @@ TEST_F(ReformatWell, AWellNamedOutsideAsciiKeepsItsLettersInItsFileName) {
     EXPECT_NE(read_bytes(work_area.file("workarea.lst")).find(filename_field), std::string::npos);
 }
 
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 // A well name or identifier made only of characters the preview does not
-// show (zero-width spaces and joiners, a no-break space, a word joiner)
-// would make a well that looks nameless: the run ends with a box that says
-// so, and nothing is written or listed.
+// show (zero-width spaces and joiners, a no-break space, a word joiner, the
+// braille blank, control bytes, a lone byte-order mark) would make a well
+// that looks nameless: the run ends with a box that says so, and nothing is
+// written or listed. An identifier is judged by what its field keeps.
 TEST_F(ReformatWell, ANameOfCharactersNotShownIsRefused) {
     const std::string path = write_file("tops.txt", "~TOPS\n1000.5,Upper Sand\n~END\n");
     struct {
@@ -342,6 +350,21 @@ TEST_F(ReformatWell, ANameOfCharactersNotShownIsRefused) {
         {"\u200B\u200C", "W-1", "The well name holds only blanks or characters that are not shown (U+200B)"},
         {" \xC2\xA0", "W-1", "The well name holds only blanks or characters that are not shown (U+00A0)"},
         {"Named 1", "\u2060 ", "The well identifier holds only blanks or characters that are not shown (U+2060)"},
+        {"\u2800", "W-1", "The well name holds only blanks or characters that are not shown (U+2800)"},
+        // The edit control does not keep it: the name comes empty.
+        {"\uFEFF", "W-1", "The well name is empty: the well would look nameless."},
+        {"\f", "W-1", "The well name holds only blanks or characters that are not shown (byte 0x0C)"},
+        {"\x1C", "W-1", "The well name holds only blanks or characters that are not shown (byte 0x1C)"},
+        {"\u200B\u2800", "W-1", "The well name holds only blanks or characters that are not shown (U+200B)"},
+        {"Named 1", "\u2800", "The well identifier holds only blanks or characters that are not shown (U+2800)"},
+        {"Named 1", "\f", "The well identifier holds only blanks or characters that are not shown (byte 0x0C)"},
+        {"Named 1", "\x1C", "The well identifier holds only blanks or characters that are not shown (byte 0x1C)"},
+        // What is kept of the identifier, its first 27 bytes whole
+        // characters, is what must show.
+        {"Named 1", repeated("\u200B", 9) + "1",
+         "The well identifier holds only blanks or characters that are not shown (U+200B)"},
+        {"Named 1", repeated("\u00A0", 14) + "1",
+         "The well identifier holds only blanks or characters that are not shown (U+00A0)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);
@@ -363,6 +386,41 @@ TEST_F(ReformatWell, ANameOfCharactersNotShownIsRefused) {
         ASSERT_NE(last_box(), nullptr);
         EXPECT_TRUE(last_box()->text.starts_with(c.said)) << last_box()->text;
         EXPECT_FALSE(std::filesystem::exists(work_area.file("workarea.lst")));
+        for (const auto& entry : std::filesystem::directory_iterator(work_area.path()))
+            EXPECT_NE(entry.path().extension(), ".wr3") << entry.path();
+    }
+}
+
+// A top named with nothing the preview shows is refused, naming its line,
+// its cell and the character; nothing is written.
+TEST_F(ReformatWell, ATopNamedWithNothingShownIsRefused) {
+    struct {
+        std::string name;
+        std::string said;
+    } cases[] = {
+        {"\u2800", "a braille pattern blank (U+2800)"},
+        {"\x1C", "a control character (byte 0x1C)"},
+        {"\u200B\u2800", "a braille pattern blank (U+2800)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const std::string path =
+            write_file("tops.txt", "~TOPS\n1000.5\tUpper Sand\n1010.0\t" + c.name + "\n~END\n");
+        run([&](dialog_driver& d, CFenwoldDlg& dlg) {
+            load(d, path);
+            dialog_driver tops = line_section(dlg, TAB_TOPS, 2, 3);
+            column(tops, 1156, 1);
+            if (!dlg.page(TAB_TOPS).imported()) tick(dlg, TAB_TOPS, IMPORT_TOPS);
+            t::pick_tab(dlg.tab_control(), TAB_WELL_INFO);
+            dialog_driver(dlg.page(TAB_WELL_INFO).handle()).type(WINFO_NAME, "TOPS");
+            accept_editor("TOPS", "0");
+            d.click(plat::idc_ok);
+        });
+        ASSERT_NE(last_box(), nullptr);
+        EXPECT_NE(last_box()->text.find("[TOPS] Line 3, column 2 holds a name of " + c.said +
+                                        " and nothing else the preview shows"),
+                  std::string::npos)
+            << last_box()->text;
         for (const auto& entry : std::filesystem::directory_iterator(work_area.path()))
             EXPECT_NE(entry.path().extension(), ".wr3") << entry.path();
     }
