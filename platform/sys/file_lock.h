@@ -60,6 +60,10 @@ struct file_identity {
     bool operator==(const file_identity&) const = default;
 };
 bool identify_file(int fh, file_identity& out);
+// Whether the path names the file of that identity now (handle_is_path for
+// a file whose identity was taken as it was opened): one look at the path
+// where it names the file by its exact name.
+bool path_names(const char* path, const file_identity& id);
 
 // A file open under a handle as it stands: its size and when its bytes or
 // size last changed (its change time), one fstat. A reader that keeps bytes
