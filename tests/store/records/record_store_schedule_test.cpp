@@ -148,11 +148,11 @@ void open_relative(const folders& at, r3_handle& h, int mode) {
 
 // Forks a child from a thread of the writer while its main thread goes on
 // writing, and tells how the child ended.
-std::thread fork_beside(r3_handle w, shared_state& s, unsigned seed) {
-    return std::thread([w, &s, seed] {
+std::thread fork_beside(r3_handle w, shared_state& s, unsigned seed, bool close_it) {
+    return std::thread([w, &s, seed, close_it] {
         std::this_thread::sleep_for(std::chrono::microseconds(seed % 2000));
         const pid_t child = fork();
-        if (child == 0) run_forked_child(w, seed % 2 == 0);
+        if (child == 0) run_forked_child(w, close_it);
         int status = 0;
         ++s.forks;
         if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -173,7 +173,7 @@ std::thread fork_beside(r3_handle w, shared_state& s, unsigned seed) {
     std::thread forking;
     for (int n = 0;; ++n) {
         if (forking.joinable()) forking.join();
-        if (s.fork_asked.exchange(false)) forking = fork_beside(w, s, static_cast<unsigned>(rng()));
+        if (s.fork_asked.exchange(false)) forking = fork_beside(w, s, static_cast<unsigned>(rng()), s.forks % 2 == 0);
         if (s.replace_asked.exchange(false)) {
             s.writer_paused.store(true);
             while (!s.replaced.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -392,7 +392,8 @@ void run_mix(const lock_mix& mix, double seconds, unsigned seed) {
         }
         case 3: s->exit_in_batch.store(true); ++done.exits; break;
         case 4: s->compact.store(true); ++done.compactions; break;
-        case 5: s->fork_asked.store(true); ++done.forks; break;
+        case 5:
+        case 7: s->fork_asked.store(true); ++done.forks; break;
         case 6: {
             // Between two of the writer's batches, while it waits.
             s->replace_asked.store(true);
