@@ -7,6 +7,8 @@
 #include "store/records/record_store_internal.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
@@ -64,8 +66,18 @@ open_files& open_table() {
 // making.
 [[maybe_unused]] const bool table_made_at_load = (open_table(), true);
 
+} // namespace
+
+// The parent's table as a child of a fork found it, kept as it lay: what
+// it holds stays reachable (a leak check as the child exits finds nothing
+// lost) and is never used.
+alignas(std::max_align_t) unsigned char parents_table[sizeof(open_files)];
+
+namespace {
+
 void renew_in_child() {
     open_files& t = open_table();
+    std::memcpy(parents_table, static_cast<void*>(&t), sizeof t);
     new (&t.table_lock) std::mutex;
     new (&t.claims_lock) std::mutex;
     new (&t.looks_lock) std::mutex;

@@ -354,6 +354,10 @@ void run_mix(const lock_mix& mix, double seconds, unsigned seed) {
     auto writer_went = [&] {
         s->writer_since.store(0);
         s->writer_gone.store(now_ns());
+        // What was asked of it is not the next writer's to take.
+        s->replace_asked.store(false);
+        s->writer_paused.store(false);
+        s->replaced.store(false);
         writer = 0;
     };
     auto end_writer = [&] {
