@@ -2,6 +2,7 @@
 // fork's child), the claims of this process's opens for writing, and the folders
 // its compactions looked through.
 #include "platform/sys/files.h"
+#include "platform/sys/process.h"
 #include "store/base/errors.h"
 #include "store/records/record_store.h"
 #include "store/records/record_store_internal.h"
@@ -12,7 +13,6 @@
 #include <map>
 #include <mutex>
 #include <new>
-#include <pthread.h>
 #include <string>
 #include <utility>
 
@@ -54,7 +54,7 @@ open_files& open_table() {
     alignas(open_files) static unsigned char storage[sizeof(open_files)];
     static open_files* const files = [] {
         auto* made = new (storage) open_files;
-        pthread_atfork(nullptr, nullptr, renew_in_child);
+        plat::on_fork_child(renew_in_child);
         return made;
     }();
     return *files;

@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -284,6 +286,58 @@ TEST_F(RecordStoreHost, AForkWaitsForNoCallUnderWayAndItsChildMayOnlyCloseWhatIt
     EXPECT_EQ(read_rec(r, 90, 1, 0).data, "own");
     R3CLOSE(&r);
     err_clear();
+    err_free();
+}
+
+// A child whose parent's other threads were reporting errors as it forked
+// (so one of them may have held the error module's lock at that moment)
+// is refused a read through a handle it inherited, told why, and ends:
+// each child writes a byte to a pipe once its refused call returned, and
+// one that has not after 30 s (a hang, nothing slower) is killed and
+// counted. 200 children in the plain build, 60 under the sanitizers.
+TEST_F(RecordStoreHost, AChildForkedWhileOtherThreadsReportErrorsIsRefusedWithoutWaiting) {
+    fwtest::temp_settings_root root;
+    // Long texts, so that copying the settings, which each report does,
+    // holds the lock for most of the report.
+    const std::string caption(1 << 20, 'c'), app(1 << 20, 'a');
+    err_init(nullptr, 0, caption.c_str(), app.c_str());
+    const std::string shared = path("shared.dat");
+    r3_handle kept = create(shared, 16);
+    ASSERT_EQ(write_rec(kept, 90, 1, 0, "h", "parent"), 0);
+    std::atomic<bool> stop{false};
+    auto report = [&] {
+        while (!stop) err_set("REPORTER", R3_ERR_HANDLE, "a", "b");
+        err_clear();
+    };
+    std::thread first(report), second(report);
+    std::string hung;
+    const int children = sanitized_build() ? 60 : 200;
+    for (int n = 0; n < children && hung.empty(); ++n) {
+        int done[2];
+        ASSERT_EQ(pipe(done), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(done[0]);
+            const bool refused = read_rec(kept, 90, 1, 0).rc == R3_ERR_HANDLE &&
+                                 reported_text().find(r3_inherited_text) != std::string::npos;
+            const char byte = refused ? 'r' : 'x';
+            _exit(write(done[1], &byte, 1) == 1 && R3CLOSE(&kept) == 0 && refused ? 0 : 1);
+        }
+        close(done[1]);
+        pollfd ready{done[0], POLLIN, 0};
+        if (poll(&ready, 1, 30000) != 1) {
+            kill(child, SIGKILL);
+            hung = "child " + std::to_string(n) + " made no report";
+        }
+        const std::string ending = ending_of(child);
+        if (hung.empty() && ending != "status 0") hung = "child " + std::to_string(n) + ": " + ending;
+        close(done[0]);
+    }
+    stop = true;
+    first.join();
+    second.join();
+    EXPECT_EQ(R3CLOSE(&kept), 0);
+    EXPECT_TRUE(hung.empty()) << hung;
     err_free();
 }
 
