@@ -19,8 +19,8 @@
 // A child the writer forks beside its writes either closes the writer
 // handle it inherited, which must succeed, or writes through it, which must
 // be refused. A writer whose file another program replaced by a rename
-// (between its batches) must fail its next write and its close; it then
-// opens the file anew.
+// (between its batches) must fail its next write, and its close where it
+// had written since it opened; it then opens the file anew.
 //
 // The suite runs a short schedule; the long one is run by hand:
 //   fenwold_tests_store --gtest_also_run_disabled_tests --gtest_filter='RecordStoreSchedule.DISABLED_*'
@@ -86,7 +86,7 @@ struct shared_state {
 };
 
 // A record names its key and version, and its data is the version's own.
-void write_version(r3_handle h, shared_state& s, int key) {
+bool write_version(r3_handle h, shared_state& s, int key) {
     const int version = s.begun[key].load() + 1;
     s.begun[key].store(version);
     std::string head;
@@ -94,10 +94,11 @@ void write_version(r3_handle h, shared_state& s, int key) {
     put_le32(head, 4, version);
     if (write_rec(h, kind, key, 0, head, content(kind, key, 0, size_of(key, version), version)) == 0) {
         s.acked[key].store(version);
-    } else {
-        ++s.writes_failed;
-        err_clear();
+        return true;
     }
+    ++s.writes_failed;
+    err_clear();
+    return false;
 }
 
 int version_read(const record& r, int key) {
@@ -171,15 +172,19 @@ std::thread fork_beside(r3_handle w, shared_state& s, unsigned seed, bool close_
     s.writer_since.store(now_ns());
     std::mt19937 rng(seed);
     std::thread forking;
+    bool wrote = false; // a write acknowledged since the writer opened the file
     for (int n = 0;; ++n) {
         if (forking.joinable()) forking.join();
         if (s.fork_asked.exchange(false)) forking = fork_beside(w, s, static_cast<unsigned>(rng()), s.forks % 2 == 0);
         if (s.replace_asked.exchange(false)) {
             s.writer_paused.store(true);
             while (!s.replaced.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            // Neither is acknowledged: what it writes is in no file under the path.
+            // Neither is acknowledged: what it writes is in no file under the
+            // path. A writer that has written nothing since it opened (one
+            // just started) loses nothing, and its close may succeed.
             if (write_rec(w, kind, 1, 0, "lost", "lost") == 0) ++s.replaced_unnoticed;
-            if (R3CLOSE(&w) == 0) ++s.replaced_unnoticed;
+            if (R3CLOSE(&w) == 0 && wrote) ++s.replaced_unnoticed;
+            wrote = false;
             err_clear();
             w = 0;
             open_relative(at, w, R3_MODE_READWRITE);
@@ -187,7 +192,7 @@ std::thread fork_beside(r3_handle w, shared_state& s, unsigned seed, bool close_
         const bool batch = (n / 20) % 2 == 1;
         if (batch) r3_batch_begin(w);
         for (int i = 0; i < 20; ++i) {
-            write_version(w, s, 1 + static_cast<int>(rng() % keys));
+            wrote = write_version(w, s, 1 + static_cast<int>(rng() % keys)) || wrote;
             if (batch && s.exit_in_batch.exchange(false)) {
                 if (forking.joinable()) forking.join();
                 std::exit(0); // the change stays open
