@@ -294,8 +294,10 @@ TEST_F(RecordStoreHost, AForkWaitsForNoCallUnderWayAndItsChildMayOnlyCloseWhatIt
 // is refused a read through a handle it inherited, told why, and ends:
 // each child writes a byte to a pipe once its refused call returned, and
 // one that has not after 30 s (a hang, nothing slower) is killed and
-// counted. 200 children in the plain build, 60 under the sanitizers.
+// counted. Not under the sanitizers: their allocator's lock, which the
+// reporting threads take all the time, is not taken anew in a child.
 TEST_F(RecordStoreHost, AChildForkedWhileOtherThreadsReportErrorsIsRefusedWithoutWaiting) {
+    if (sanitized_build()) GTEST_SKIP() << "the sanitizers' allocator is not safe across a fork beside it";
     fwtest::temp_settings_root root;
     // Long texts, so that copying the settings, which each report does,
     // holds the lock for most of the report.
@@ -311,8 +313,7 @@ TEST_F(RecordStoreHost, AChildForkedWhileOtherThreadsReportErrorsIsRefusedWithou
     };
     std::thread first(report), second(report);
     std::string hung;
-    const int children = sanitized_build() ? 60 : 200;
-    for (int n = 0; n < children && hung.empty(); ++n) {
+    for (int n = 0; n < 200 && hung.empty(); ++n) {
         int done[2];
         ASSERT_EQ(pipe(done), 0);
         const pid_t child = fork();
