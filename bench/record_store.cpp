@@ -12,7 +12,9 @@
 // and as it ends, a look for readers waiting, and a pause of 0.1 ms after
 // it, and now and then a longer stillness for readers to copy the index:
 // at most a thirty-third of the time), and a read through an open for
-// reading reads the count after the record. The figures below the table time an open for writing and its
+// reading reads the count after the record. A line below the table times
+// the same writes outside a batch, each its own change, as a program that
+// holds no batch writes. The figures below it time an open for writing and its
 // close, and a compaction, of a small file in an empty folder and in one of
 // 50,000 other files (opens look at no other file; a compaction looks
 // through the folder for killed ones' work files only when it changed, and
@@ -126,6 +128,7 @@ uint64_t touch(const unsigned char* p, int n) {
 struct figures {
     double write, read, list, erase, compact;
     double read_shared = 0;  // read all by random key through an open for reading
+    double write_plain = 0;  // write all outside a batch, each write its own change (index made for all)
     uint64_t checksum = 0;
     size_t listed = 0;
     std::uintmax_t size_before = 0, size_after = 0;
@@ -148,6 +151,22 @@ figures ours(const std::string& path, const std::vector<rec>& recs, const std::v
                   "write");
         check(R3CLOSE(&h) == 0, "close");
     });
+    // The same writes outside a batch, as a program that holds none writes:
+    // each ends its own change before it returns.
+    if (entries == records) {
+        const std::string plain = path + ".plain";
+        std::filesystem::remove(plain);
+        f.write_plain = seconds([&] {
+            r3_handle h = 0;
+            check(R3CREATE(plain.c_str(), &h, "WELLFILE", entries, nullptr) == 0, "create");
+            for (const rec& r : recs)
+                check(R3WRITE(h, r.kind, r.key, r.subkey, payload.data(), header_bytes, payload.data() + header_bytes,
+                              r.size - header_bytes) == 0,
+                      "write");
+            check(R3CLOSE(&h) == 0, "close");
+        });
+        std::filesystem::remove(plain);
+    }
     auto read_all = [&](r3_handle h, uint64_t& checksum) {
         for (const rec& r : order) {
             unsigned char *head = nullptr, *data = nullptr;
@@ -465,6 +484,13 @@ int main(int argc, char** argv) {
     line("list by wildcard (10 x 10 kinds)", rounds, &figures::list);
     line("delete half", rounds, &figures::erase);
     line("compact", rounds, &figures::compact);
+    {
+        std::vector<double> plain;
+        for (const round_figures& r : rounds) plain.push_back(r.sized.write_plain);
+        const double t = median(plain);
+        std::printf("%-44s %10.3f s %12s %8s   (%.0f writes a second)\n", "write all outside a batch (index made)", t, "", "",
+                    records / t);
+    }
     const round_figures& last = rounds.back();
     std::printf("\nfile sizes before and after compaction: record store %ju -> %ju, SQLite %ju -> %ju\n",
                 last.sized.size_before, last.sized.size_after, last.lite.size_before, last.lite.size_after);

@@ -179,6 +179,15 @@ bool handle_is_path(int fh, const char* path) {
     return open_st.st_dev == path_st.st_dev && open_st.st_ino == path_st.st_ino;
 }
 
+bool path_names(const char* path, const file_identity& id) {
+    struct stat st;
+    const auto same = [&id](const struct stat& s) { return s.st_dev == id.device && s.st_ino == id.inode; };
+    if (::stat(path, &st) == 0 && same(st)) return true;
+    // Found case-blind where the exact name names nothing.
+    const std::string p = resolve_path(path);
+    return p != path && ::stat(p.c_str(), &st) == 0 && same(st);
+}
+
 bool identify_file(int fh, file_identity& out) {
     struct stat st;
     if (::fstat(fh, &st) != 0) return false;

@@ -60,6 +60,10 @@ struct file_identity {
     bool operator==(const file_identity&) const = default;
 };
 bool identify_file(int fh, file_identity& out);
+// Whether the path names the file of that identity now (handle_is_path for
+// a file whose identity was taken as it was opened): one look at the path
+// where it names the file by its exact name.
+bool path_names(const char* path, const file_identity& id);
 
 // A folder as it stands: which one it is and when a name in it last came
 // or went (its modification time, to the file system's resolution). Two

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <filesystem>
 #include <optional>
 #include <strings.h>
 #include <sys/stat.h>
@@ -113,6 +114,12 @@ std::string link_target(std::string_view path) {
         at = text->starts_with('/') ? *text : folder_part(at) + *text;
     }
     return resolved;
+}
+
+std::string absolute_path(std::string_view path) {
+    std::error_code error;
+    const std::filesystem::path made = std::filesystem::absolute(std::filesystem::path(path), error);
+    return error ? std::string(path) : made.string();
 }
 
 } // namespace plat

@@ -34,4 +34,10 @@ std::string resolve_for_create(std::string_view path);
 // loop or one cannot be read, the path as resolved.
 std::string link_target(std::string_view path);
 
+// The path from the root of the file system: a relative path taken from the
+// working folder as it is now, so that what it names stays put whatever
+// folder the program works in later. The path as given where the working
+// folder cannot be told (removed, or not readable by this user).
+std::string absolute_path(std::string_view path);
+
 } // namespace plat

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -86,5 +87,7 @@ long open_in_editor(std::string_view path) {
     std::string program = editor && *editor ? editor : "xdg-open";
     return start_program_detached(program, {to_slashes(path)});
 }
+
+void on_fork_child(void (*renew)()) { pthread_atfork(nullptr, nullptr, renew); }
 
 } // namespace plat

@@ -28,4 +28,10 @@ long open_in_editor(std::string_view path);
 // This process's id.
 long current_process_id();
 
+// Has `renew` run in the child of every later fork, before fork returns
+// there, while the child has only the thread that forked. It may only make
+// its own state usable again (a lock another thread held at the fork stays
+// held for good in the child). Call it as the program or plug-in loads.
+void on_fork_child(void (*renew)());
+
 } // namespace plat

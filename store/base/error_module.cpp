@@ -1,16 +1,28 @@
 // The error module's settings: box caption and owner, application name for
 // the log, tracking log, message file and show-log flag. Set by err_init,
 // read by every thread that reports or shows, so kept behind one lock.
+#include "platform/sys/process.h"
 #include "store/base/error_stack.h"
 #include "store/base/settings.h"
 
 #include <cstdlib>
 #include <mutex>
+#include <new>
 
 namespace {
 
 std::mutex module_lock;
 err_detail::module_settings current;
+
+// A child of a fork has only the thread that forked, and the lock another
+// thread held at that moment (one reporting an error, say) would stay held
+// for good there: the child's first report would wait forever. The child
+// takes the lock anew; the settings stay as the parent had them, since they
+// change only in err_init and err_free, which a host calls as it starts and
+// ends, not beside a fork.
+void renew_lock_in_child() { new (&module_lock) std::mutex; }
+
+[[maybe_unused]] const bool fork_handler_set = (plat::on_fork_child(renew_lock_in_child), true);
 
 std::optional<std::string> copy_of(const char* text) {
     return text ? std::optional<std::string>(text) : std::nullopt;

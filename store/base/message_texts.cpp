@@ -29,7 +29,7 @@ const std::vector<message_text>& library_messages() {
         {1000801, {"A record file needs room for at least one index entry."}},
         {1000802, {"The file is not a record file of this suite:", "%s"}},
         {1000803, {"The header of the record file is damaged:", "%s"}},
-        {1000804, {"The record file is not open."}},
+        {1000804, {"The record file is not open.", "%s"}},
         {1000805, {"The record file holds no such record."}},
         {1000806, {"The record file is damaged:", "%s"}},
         {1000900, {"Too many trace files are open at once."}},

@@ -6,6 +6,7 @@
 #include "platform/sys/file_io.h"
 #include "platform/sys/file_lock.h"
 #include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 #include "store/records/byte_order.h"
 #include "store/base/errors.h"
 #include "store/records/record_store_internal.h"
@@ -196,16 +197,27 @@ int load_file(open_file& f, const char* path, r3_index* known) {
     return rc;
 }
 
+void show_path(open_file& f, const char* shown) {
+    std::snprintf(f.header->path, sizeof f.header->path, "%s", shown);
+}
+
 int open_r3(const char* path, int mode, open_file& out, bool report_revision, r3_index* known, int held_fh) {
     open_file f;
     f.mode = mode;
+    f.where = plat::absolute_path(path);
     if (mode != R3_MODE_READ) refused_as_held = false;
     // A write-only handle could not read its own header and index.
-    f.fh = held_fh >= 0 ? held_fh : files().open(path, mode == R3_MODE_READ ? plat::f_read : plat::f_readwrite);
+    f.fh = held_fh >= 0 ? held_fh
+                        : files().open(f.where.c_str(), mode == R3_MODE_READ ? plat::f_read : plat::f_readwrite);
     if (f.fh < 0) return fail_io("OPEN_R3", ERR_OPEN, errno, path);
     int rc = 0;
-    if (mode != R3_MODE_READ && held_fh < 0 && (rc = hold_for_writing(f, path)) != 0) return rc;
+    if (mode != R3_MODE_READ && held_fh < 0 && (rc = hold_for_writing(f, f.where.c_str())) != 0) return rc;
     if (mode != R3_MODE_READ && held_fh >= 0) f.claim = writer_claim(f.fh);
+    if (mode != R3_MODE_READ && !plat::identify_file(f.fh, f.identity)) {
+        rc = fail_io("OPEN_R3", ERR_OPEN, errno, path);
+        files().close(f.fh);
+        return rc;
+    }
     // A file just made or compacted under this open keeps its header as written.
     rc = mode == R3_MODE_READ ? load_for_reading(f, path) : load_for_writing(f, path, known);
     if (rc != 0) {
@@ -338,17 +350,39 @@ int R3OPEN(const char* path, r3_handle* handle, int mode) {
     return rc;
 }
 
+namespace {
+
+// Closes an open file: a writer whose path names another file now fails,
+// naming what it wrote that the file under the path does not hold.
+int close_file(open_file& f) {
+    end_change(f);
+    int rc = 0;
+    if (f.mode != R3_MODE_READ && f.written.any() && !writer_holds_path(f))
+        rc = writer_replaced(f, "R3CLOSE", ERR_CLOSE);
+    if (plat::file_layer().close(f.fh) != 0 && rc == 0) rc = fail("R3CLOSE", ERR_CLOSE, f.path());
+    return rc;
+}
+
+} // namespace
+
 int R3CLOSE(r3_handle* handle) {
     if (!handle) return fail("R3CLOSE", ERR_ARGUMENT);
     int number = *handle;
+    if (number < 1 || number > r3_slot_count) return fail("R3CLOSE", R3_ERR_HANDLE);
+    slot& s = slot_at(number);
     int rc = 0;
     {
-        locked_slot s("R3CLOSE", number);
-        if (!s) return R3_ERR_HANDLE;
-        end_change(s->file);
-        if (plat::file_layer().close(s->file.fh) != 0) rc = fail("R3CLOSE", ERR_CLOSE, s->file.path());
-        s->file = open_file{};
-        s->open = false;
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (!s.open) return fail("R3CLOSE", R3_ERR_HANDLE);
+        // A handle a fork's child inherited: its own copy of the parent's
+        // handle goes, and nothing else (the parent's locks stay the
+        // parent's while it keeps its own copy open).
+        if (s.inherited && s.inherited_fh >= 0) plat::file_layer().close(s.inherited_fh);
+        else if (!s.inherited) rc = close_file(s.file);
+        s.file = open_file{};
+        s.open = false;
+        s.inherited = false;
+        s.inherited_fh = -1;
     }
     release_slot(number);
     *handle = 0;

@@ -75,6 +75,17 @@ enum r3_codes : int {
 enum r3_mode : int { R3_MODE_READ = 0, R3_MODE_WRITE = 1, R3_MODE_READWRITE = 2 };
 inline constexpr const char* r3_busy_text = " is being written by another program";
 inline constexpr const char* r3_held_here_text = " is already open for writing in this program";
+// A writer looks at its path before each change it opens and as it closes:
+// once the path names another file (another program saved or restored one
+// over it by a rename, or removed it), its writes and its close fail with
+// ERR_WRITE and ERR_CLOSE under a text that begins with r3_replaced_text
+// and names what it wrote since it was opened.
+inline constexpr const char* r3_replaced_text =
+    "the file was replaced by another program; what was written since it was opened by this handle is not in it";
+// A child of a fork may close the handles it inherited (which releases
+// nothing its parent holds); any other call on one fails with R3_ERR_HANDLE
+// under this text.
+inline constexpr const char* r3_inherited_text = "opened by another process: open the file anew";
 
 // 1 when this thread's last open for writing (or create) was refused
 // because another open held the file, so that a caller can tell a refusal

@@ -296,7 +296,11 @@ int compact(slot& s, int number, int add, bool& closed) {
     // The old file is only read from here on: readers need not wait for
     // the copy (a change a batch held open ends first).
     end_change(f);
-    const std::string path = f.path();
+    // A file another program put in place of this one is not this
+    // writer's to replace: what it wrote is told lost.
+    if (!writer_holds_path(f)) return writer_replaced(f, "R3COMPACT", ERR_WRITE);
+    const std::string path = f.where;
+    const std::string shown = f.path();
     const std::string target = plat::link_target(path);
     std::string temp;
     r3_index index;
@@ -317,7 +321,7 @@ int compact(slot& s, int number, int add, bool& closed) {
         if (ours) unmark_file_replaced(f);
         files().close(copy_fh);
         files().remove(temp.c_str());
-        return fail_io("R3COMPACT", ERR_WRITE, ours ? reason : 0, path.c_str(),
+        return fail_io("R3COMPACT", ERR_WRITE, ours ? reason : 0, shown.c_str(),
                        "The compacted copy could not replace the file.");
     }
     note_look(folder_of_file(std::filesystem::path(target)));
@@ -332,7 +336,9 @@ int compact(slot& s, int number, int add, bool& closed) {
         err_trace("R3COMPACT", "Trying to open file after compact");
         return rc;
     }
+    show_path(fresh, shown.c_str());
     fresh.scratch = std::move(f.scratch);
+    fresh.written = std::move(f.written);
     fresh.batches = f.batches;
     fresh.index_read_per_entry = f.index_read_per_entry;
     fresh.tails.reset(fresh.index.size(), fresh.index.records_end(), true);

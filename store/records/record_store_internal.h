@@ -93,6 +93,25 @@ private:
     uint64_t token_ = 0;
 };
 
+// What a writer's open wrote since it was opened: how many writes and
+// deletes, and the keys of the first few, named when the file turns out to
+// have been replaced under it.
+class written_since_open {
+public:
+    void note(bool deleted, const r3_key& k) {
+        ++(deleted ? deletes_ : writes_);
+        if (named_.size() < named_most) named_.push_back(k);
+    }
+    bool any() const { return writes_ + deletes_ > 0; }
+    // "3 writes and 1 delete (type 5500 key 1 subkey 0, ...)".
+    std::string text() const;
+
+private:
+    static constexpr size_t named_most = 8;
+    long writes_ = 0, deletes_ = 0;
+    std::vector<r3_key> named_;
+};
+
 // An open file: its handle, mode, header block and index.
 struct open_file {
     int fh = -1;
@@ -130,16 +149,36 @@ struct open_file {
     // one load to the next.
     std::vector<unsigned char> snapshot;
 
+    // The path as it was opened, made absolute then: every later look at
+    // the path, reopen and compaction goes by it, so a program that changes
+    // its working folder leaves its open files where they are. path() is
+    // the path as the caller gave it, which R3INFO hands back.
+    std::string where;
+    // A writer: the file it holds, as it was opened (or made by its
+    // compaction); whether its path was found naming another file (a save
+    // or restore by another program renamed a file over it, or it was
+    // removed), after which its writes and its close fail; and what it
+    // wrote since it was opened, which that failure names.
+    plat::file_identity identity;
+    bool replaced = false;
+    written_since_open written;
+
     const char* path() const { return header->path; }
 };
 
 // A slot of the table. `taken` (under the table's lock) says a slot is held
 // by an open in progress or an open file; `open` and `file` are guarded by
 // the slot's own lock, which every operation holds for its whole length.
+//
+// A child of a fork inherits the slots its parent held: they stay taken,
+// marked `inherited`, with the handle the child may close and nothing else
+// of the parent's state (record_store_table.cpp).
 struct slot {
     std::mutex lock;
     bool taken = false;
     bool open = false;
+    bool inherited = false;
+    int inherited_fh = -1;
     open_file file;
 };
 
@@ -290,9 +329,18 @@ inline constexpr auto r3_killed_writer_wait = std::chrono::milliseconds(300);
 // open, where nothing in the file says it was replaced.
 inline constexpr auto r3_path_look = std::chrono::seconds(1);
 
-// begin_change opens a change of f (a writer's open) unless one is open;
+// begin_change opens a change of f (a writer's open) unless one is open,
+// after looking whether f's path still names its file (writer_holds_path);
 // end_change ends it. name is the operation reported on failure.
 int begin_change(open_file& f, const char* name);
+// Whether a writer's path still names the file it holds: once it names
+// another (or none), f.replaced stays set. writer_replaced reports code
+// under name with r3_replaced_text and what f wrote since it was opened.
+bool writer_holds_path(open_file& f);
+int writer_replaced(const open_file& f, const char* name, int code);
+// Gives f's header the path as the caller gave it (R3INFO's), where f was
+// opened anew by the path made absolute.
+void show_path(open_file& f, const char* shown);
 void end_change(open_file& f);
 // Makes an odd count even: the writer that left it was killed.
 int settle_count(open_file& f);

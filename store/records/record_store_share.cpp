@@ -202,8 +202,7 @@ void make_way_for_readers(open_file& f) {
     if (!may_yield(f, began)) return;
     const auto until = began + std::min<std::chrono::nanoseconds>(readers_turn(f), r3_yield_period / 2 - f.yield_spent);
     for (int round = 0;; ++round) {
-        const int r = plat::try_lock(f.fh, plat::lock_kind::exclusive, plat::lock_part::reader_mark);
-        if (r == plat::lock_taken) plat::unlock(f.fh, plat::lock_part::reader_mark);
+        const int r = plat::test_lock(f.fh, plat::lock_kind::exclusive, plat::lock_part::reader_mark);
         const auto now = clock_type::now();
         if (r == plat::lock_busy && now < until) {
             back_off(round);
@@ -217,8 +216,40 @@ void make_way_for_readers(open_file& f) {
 
 } // namespace
 
+bool writer_holds_path(open_file& f) {
+    if (!f.replaced && !plat::path_names(f.where.c_str(), f.identity)) f.replaced = true;
+    return !f.replaced;
+}
+
+int writer_replaced(const open_file& f, const char* name, int code) {
+    std::string text = r3_replaced_text;
+    if (f.written.any()) text += ": " + f.written.text();
+    // A close's report shows one text.
+    if (code == ERR_CLOSE) return fail(name, code, (std::string(f.path()) + "\n" + text).c_str());
+    return fail(name, code, f.path(), text.c_str());
+}
+
+std::string written_since_open::text() const {
+    const auto counted = [](long n, const char* what) {
+        return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    std::string text = writes_ > 0 ? counted(writes_, "write") : "";
+    if (deletes_ > 0) text += (text.empty() ? "" : " and ") + counted(deletes_, "delete");
+    text += " (";
+    for (size_t i = 0; i < named_.size(); ++i) {
+        const r3_key& k = named_[i];
+        text += (i ? ", " : "") + std::string("type ") + std::to_string(k.type) + " key " + std::to_string(k.key) +
+                " subkey " + std::to_string(k.subkey);
+    }
+    const long more = writes_ + deletes_ - static_cast<long>(named_.size());
+    if (more > 0) text += " and " + std::to_string(more) + " more";
+    return text + ")";
+}
+
 int begin_change(open_file& f, const char* name) {
     if (f.mode == R3_MODE_READ || f.changing) return 0;
+    // Nothing goes into a file another program put another one in place of.
+    if (!writer_holds_path(f)) return writer_replaced(f, name, ERR_WRITE);
     make_way_for_readers(f);
     const uint32_t count = opening_count(f.seen);
     if (!write_count(f, count)) return fail_io(name, ERR_WRITE, errno, f.path());
@@ -316,7 +347,7 @@ bool path_names_file(open_file& f, bool marked) {
     // nothing, is looked for under its path at least once a second.
     const auto now = clock_type::now();
     if (!marked && f.count_at >= 0 && now < f.path_seen + r3_path_look) return true;
-    if (!plat::handle_is_path(f.fh, f.path())) return false;
+    if (!plat::handle_is_path(f.fh, f.where.c_str())) return false;
     f.path_seen = now;
     return true;
 }
@@ -430,9 +461,10 @@ void take_state(open_file& f, open_file& fresh) {
 bool reopen_replaced(open_file& f) {
     open_file fresh;
     held_report caller;
-    const int rc = open_r3(f.path(), R3_MODE_READ, fresh, false);
+    const int rc = open_r3(f.where.c_str(), R3_MODE_READ, fresh, false);
     caller.restore();
     if (rc != 0) return false;
+    show_path(fresh, f.path());
     fresh.scratch = std::move(f.scratch);
     fresh.snapshot = std::move(f.snapshot);
     files().close(f.fh);
@@ -458,8 +490,8 @@ int enter_read(open_file& f, const char* name, read_turn& t, bool& again) {
     // Marked replaced: the path is looked at whatever the count says.
     bool marked = false;
     if (!read_count_at(f.fh, f.count_at, now, &marked)) return fail(name, ERR_READ, f.path());
-    if (count == f.seen && !f.left_behind && !marked && plat::handle_is_path(f.fh, f.path())) return 0;
-    const bool replaced = !plat::handle_is_path(f.fh, f.path());
+    if (count == f.seen && !f.left_behind && !marked && plat::handle_is_path(f.fh, f.where.c_str())) return 0;
+    const bool replaced = !plat::handle_is_path(f.fh, f.where.c_str());
     if (replaced && reopen_replaced(f)) {
         ++t.loads;
         again = true;
@@ -508,7 +540,7 @@ int load_settled(open_file& f, const char* path, const char* name, read_turn& t)
             // A compaction that replaced the file after it was opened may
             // have raised its count before the count was read: the count
             // will not move again, so the path is looked at on every read.
-            f.left_behind = !plat::handle_is_path(f.fh, path);
+            f.left_behind = !plat::handle_is_path(f.fh, f.where.c_str());
             return rc;
         }
         if (rc != 0) err_clear();
@@ -691,7 +723,7 @@ window_answer read_key_in_window(open_file& f, const r3_key& k, const std::funct
     if (found && !raw) return window_answer::differs;
     if (!raw) {
         rc = read(nullptr);
-        if (plat::handle_is_path(f.fh, f.path())) return window_answer::stands;
+        if (plat::handle_is_path(f.fh, f.where.c_str())) return window_answer::stands;
         err_clear();
         return window_answer::differs;
     }

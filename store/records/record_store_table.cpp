@@ -1,16 +1,18 @@
-// The table of open files: its slots and their locks (all held around a
-// fork), the claims of this process's opens for writing, and the folders
+// The table of open files: its slots and their locks (made anew in a
+// fork's child), the claims of this process's opens for writing, and the folders
 // its compactions looked through.
 #include "platform/sys/files.h"
+#include "platform/sys/process.h"
 #include "store/base/errors.h"
 #include "store/records/record_store.h"
 #include "store/records/record_store_internal.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
-#include <pthread.h>
 #include <string>
 #include <utility>
 
@@ -37,53 +39,59 @@ struct open_files {
 };
 
 // A child of a fork has only the thread that forked: a lock another thread
-// held at that moment would stay held for good in it. Every lock of the
-// table is taken around the fork, in the order callers take them: the slots'
-// (one at a time, no caller holds two), then the table's, the claims' and
-// the looks' (which a caller may take holding a slot). A fork therefore
-// waits for the calls under way to return. In the child the parent's open
-// changes are left to the parent, which goes on writing them.
-void hold_for_fork();
-void release_after_fork();
-void release_in_child();
+// held at that moment would stay held for good in it, and what that thread
+// was changing is half done. No lock of the table is held across a fork, so
+// a fork never waits for a call under way nor meets a host's own locks in
+// its fork handlers. The child makes every lock anew and takes nothing of
+// the parent's state but which slots were taken and their handles: the
+// parent's files stay the parent's (its writer mark, its index, its open
+// change), an inherited handle may only be closed, and any other call on it
+// is refused (r3_inherited_text). The parent's state is left as it lay, not
+// destroyed, since a thread may have been changing it.
+void renew_in_child();
 
 open_files& open_table() {
     alignas(open_files) static unsigned char storage[sizeof(open_files)];
     static open_files* const files = [] {
         auto* made = new (storage) open_files;
-        pthread_atfork(hold_for_fork, release_after_fork, release_in_child);
+        plat::on_fork_child(renew_in_child);
         return made;
     }();
     return *files;
 }
 
-// The table and its fork handlers are made as the program or plug-in
-// loads, before any thread can call the store: a child forked while
-// another thread made the first call would otherwise wait for good on the
-// table's making, which the handlers cannot cover.
+// The table and its fork handler are made as the program or plug-in loads,
+// before any thread can call the store: a child forked while another
+// thread made the first call would otherwise wait for good on the table's
+// making.
 [[maybe_unused]] const bool table_made_at_load = (open_table(), true);
 
-void hold_for_fork() {
-    open_files& t = open_table();
-    for (slot& s : t.table) s.lock.lock();
-    t.table_lock.lock();
-    t.claims_lock.lock();
-    t.looks_lock.lock();
-}
+} // namespace
 
-void release_after_fork() {
-    open_files& t = open_table();
-    t.looks_lock.unlock();
-    t.claims_lock.unlock();
-    t.table_lock.unlock();
-    for (slot& s : t.table) s.lock.unlock();
-}
+// The parent's table as a child of a fork found it, kept as it lay: what
+// it holds stays reachable (a leak check as the child exits finds nothing
+// lost) and is never used.
+alignas(std::max_align_t) unsigned char parents_table[sizeof(open_files)];
 
-void release_in_child() {
-    release_after_fork();
-    for (slot& s : open_table().table) {
-        s.file.changing = false;
-        s.file.batches = 0;
+namespace {
+
+void renew_in_child() {
+    open_files& t = open_table();
+    std::memcpy(parents_table, static_cast<void*>(&t), sizeof t);
+    new (&t.table_lock) std::mutex;
+    new (&t.claims_lock) std::mutex;
+    new (&t.looks_lock) std::mutex;
+    new (&t.claims) std::map<uint64_t, plat::file_identity>;
+    new (&t.looks) std::map<std::string, plat::folder_stamp>;
+    for (slot& s : t.table) {
+        new (&s.lock) std::mutex;
+        // An open that was under way in another thread never returns here.
+        const bool handed_out = s.taken && s.open;
+        s.inherited_fh = !handed_out ? -1 : s.inherited ? s.inherited_fh : s.file.fh;
+        s.inherited = handed_out;
+        s.taken = handed_out;
+        s.open = handed_out;
+        new (&s.file) open_file;
     }
 }
 
@@ -142,6 +150,10 @@ locked_slot::locked_slot(const char* name, r3_handle handle) {
     if (handle >= 1 && handle <= r3_slot_count) {
         slot& s = slot_at(handle);
         std::unique_lock<std::mutex> guard(s.lock);
+        if (s.open && s.inherited) {
+            fail(name, R3_ERR_HANDLE, r3_inherited_text);
+            return;
+        }
         if (s.open) {
             s_ = &s;
             guard_ = std::move(guard);

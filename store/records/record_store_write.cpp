@@ -306,7 +306,10 @@ int R3WRITE(r3_handle handle, int type, int key, int subkey, const void* header,
     record_parts p{static_cast<const unsigned char*>(header), header_length,
                    static_cast<const unsigned char*>(data), data_length};
     change_scope change(s->file);
-    return write_record(*s, handle, r3_key{type, key, subkey}, p);
+    const r3_key k{type, key, subkey};
+    const int rc = write_record(*s, handle, k, p);
+    if (rc == 0) s->file.written.note(false, k);
+    return rc;
 }
 
 int R3DELETE(r3_handle handle, int type, int key, int subkey) {
@@ -330,5 +333,6 @@ int R3DELETE(r3_handle handle, int type, int key, int subkey) {
             return rc;
         }
     }
+    f.written.note(true, r3_key{type, key, subkey});
     return 0;
 }

@@ -324,8 +324,9 @@ int warn_cannot_convert(const char* name, int code, const char* path) {
 }
 
 int replace_with_work_file(const char* work, const char* path) {
-    // The original's permission bits and group, which a rebuilt file (made
-    // by the cross-section writer) has not taken yet; the file its links
+    // A rebuilt file was made with the original's permission bits and group
+    // before its first byte; it takes them again as they stand now, should
+    // the original's have changed while it was rebuilt. The file its links
     // name is the one replaced.
     plat::file_access access;
     if (plat::access_of(std::string_view(path), access)) plat::give_access(std::string_view(work), access);

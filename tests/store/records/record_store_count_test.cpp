@@ -261,9 +261,15 @@ TEST_F(RecordStoreCount, AnOddCountAKilledWriterLeftIsSettled) {
         if (child == 0) {
             r3_handle w = 0;
             if (R3OPEN(p.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(1);
-            // A batch keeps the write's change open past the call.
-            if (r3_batch_begin(w) != 0 || write_rec(w, 90, 2, 0, "", "cut") != 0) _exit(2);
-            _exit(0); // killed as it were: no close, no clean-up at exit
+            // A batch keeps the write's change open past the call, unless
+            // the write took so long (a loaded machine) that the change ran
+            // its span and ended with it: then the next write opens another.
+            if (r3_batch_begin(w) != 0) _exit(2);
+            for (int attempt = 0; attempt < 1000; ++attempt) {
+                if (write_rec(w, 90, 2, 0, "", "cut") != 0) _exit(2);
+                if (count_in(fwtest::read_bytes(p)) % 2 == 1) _exit(0); // killed as it were: no close, no clean-up
+            }
+            _exit(3);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -1,20 +1,24 @@
 // The record store in a host program: it runs only inside the caller's own
 // calls (no thread of its own, no change left open after a call outside a
 // batch), so a plug-in holding it unloads at any moment, a program ends
-// with files open without a fault and with its output flushed, and a child
-// forked while another thread opens and closes files opens its own.
+// with files open without a fault and with its output flushed, and a fork
+// never waits for a call under way: its child opens files of its own, may
+// close the handles it inherited, and is refused any other call on them.
 #include "store/records/record_store.h"
 
 #include "tests/store/records/record_store_support.h"
+#include "tests/support/settings_root.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -171,11 +175,11 @@ TEST_F(RecordStoreHost, AProgramThatEndsWithFilesOpenForWritingEndsCleanly) {
 
 // Children forked while other threads open and close files, for writing
 // and for reading, and read through a handle kept open: each child opens
-// and writes a file of its own and closes the kept handle it inherited, and
-// none waits on a lock another thread held as it forked (a child that
-// still runs after 20 s is ended by its alarm, and told as such). 300
-// children in the plain build, 60 under the sanitizers, whose forks are
-// slow.
+// and writes a file of its own, is refused a read through the kept handle
+// it inherited and closes it, and none waits on a lock another thread held
+// as it forked (a child that still runs after 20 s is ended by its alarm,
+// and told as such). 300 children in the plain build, 60 under the
+// sanitizers, whose forks are slow.
 TEST_F(RecordStoreHost, ChildrenForkedWhileOtherThreadsOpenCloseAndReadOpenTheirOwnFiles) {
     const std::string shared = path("shared.dat");
     r3_handle h = create(shared, 16);
@@ -210,6 +214,7 @@ TEST_F(RecordStoreHost, ChildrenForkedWhileOtherThreadsOpenCloseAndReadOpenTheir
             if (R3CREATE(own.c_str(), &c, "WELLFILE", 16, nullptr) != 0) _exit(1);
             if (write_rec(c, 90, 1, 0, "h", "own") != 0) _exit(2);
             if (R3CLOSE(&c) != 0) _exit(3);
+            if (read_rec(kept, 90, 1, 0).rc != R3_ERR_HANDLE) _exit(5);
             _exit(R3CLOSE(&kept) == 0 ? 0 : 4);
         }
         const std::string ending = ending_of(child);
@@ -220,6 +225,121 @@ TEST_F(RecordStoreHost, ChildrenForkedWhileOtherThreadsOpenCloseAndReadOpenTheir
     reading.join();
     R3CLOSE(&kept);
     EXPECT_TRUE(endings.empty()) << endings.front();
+}
+
+// How many of this process's handles are open on the file at p.
+int handles_on(const std::string& p) {
+    const std::filesystem::path file = std::filesystem::canonical(p);
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        n += std::filesystem::read_symlink(e.path(), error) == file;
+    }
+    return n;
+}
+
+// A fork waits for no call under way: while one thread's open for writing
+// waits for the writer another open holds, the main thread forks. The
+// child writes through the writer handle it inherited (refused), closes it,
+// and makes a file of its own; only once the child has ended is the writer
+// closed, and the waiting open then takes the file. A fork that waited for
+// the open would let it give up first.
+TEST_F(RecordStoreHost, AForkWaitsForNoCallUnderWayAndItsChildMayOnlyCloseWhatItInherited) {
+    // The message file names what failed in words.
+    fwtest::temp_settings_root root;
+    err_init(nullptr, 0, "Record store", "fenwold");
+    const std::string shared = path("shared.dat"), own = path("child.dat");
+    r3_handle holder = create(shared, 16);
+    ASSERT_EQ(write_rec(holder, 90, 1, 0, "h", "parent"), 0);
+    const int before = handles_on(shared);
+    int waited = -1;
+    std::thread waiting([&] {
+        r3_handle second = 0;
+        waited = R3OPEN(shared.c_str(), &second, R3_MODE_READWRITE);
+        if (waited == 0) R3CLOSE(&second);
+    });
+    // The waiting open has the file open: it waits inside the store.
+    while (handles_on(shared) == before) std::this_thread::yield();
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(20);
+        if (write_rec(holder, 90, 2, 0, "h", "child") != R3_ERR_HANDLE ||
+            reported_text().find(r3_inherited_text) == std::string::npos)
+            _exit(1);
+        if (R3CLOSE(&holder) != 0) _exit(2);
+        r3_handle c = 0;
+        if (R3CREATE(own.c_str(), &c, "WELLFILE", 16, nullptr) != 0 || write_rec(c, 90, 1, 0, "h", "own") != 0 ||
+            R3CLOSE(&c) != 0)
+            _exit(3);
+        _exit(0);
+    }
+    EXPECT_EQ(ending_of(child), "status 0");
+    EXPECT_EQ(R3CLOSE(&holder), 0) << "the child's close left the parent's handle as it was";
+    waiting.join();
+    EXPECT_EQ(waited, 0) << reported_text();
+    r3_handle r = 0;
+    ASSERT_EQ(R3OPEN(shared.c_str(), &r, R3_MODE_READ), 0);
+    EXPECT_EQ(read_rec(r, 90, 1, 0).data, "parent");
+    EXPECT_EQ(read_rec(r, 90, 2, 0).rc, R3_ERR_NO_RECORD);
+    R3CLOSE(&r);
+    ASSERT_EQ(R3OPEN(own.c_str(), &r, R3_MODE_READ), 0);
+    EXPECT_EQ(read_rec(r, 90, 1, 0).data, "own");
+    R3CLOSE(&r);
+    err_clear();
+    err_free();
+}
+
+// A child whose parent's other threads were reporting errors as it forked
+// (so one of them may have held the error module's lock at that moment)
+// is refused a read through a handle it inherited, told why, and ends:
+// each child writes a byte to a pipe once its refused call returned, and
+// one that has not after 30 s (a hang, nothing slower) is killed and
+// counted. Not under the sanitizers: their allocator's lock, which the
+// reporting threads take all the time, is not taken anew in a child.
+TEST_F(RecordStoreHost, AChildForkedWhileOtherThreadsReportErrorsIsRefusedWithoutWaiting) {
+    if (sanitized_build()) GTEST_SKIP() << "the sanitizers' allocator is not safe across a fork beside it";
+    fwtest::temp_settings_root root;
+    // Long texts, so that copying the settings, which each report does,
+    // holds the lock for most of the report.
+    const std::string caption(1 << 20, 'c'), app(1 << 20, 'a');
+    err_init(nullptr, 0, caption.c_str(), app.c_str());
+    const std::string shared = path("shared.dat");
+    r3_handle kept = create(shared, 16);
+    ASSERT_EQ(write_rec(kept, 90, 1, 0, "h", "parent"), 0);
+    std::atomic<bool> stop{false};
+    auto report = [&] {
+        while (!stop) err_set("REPORTER", R3_ERR_HANDLE, "a", "b");
+        err_clear();
+    };
+    std::thread first(report), second(report);
+    std::string hung;
+    for (int n = 0; n < 200 && hung.empty(); ++n) {
+        int done[2];
+        ASSERT_EQ(pipe(done), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(done[0]);
+            const bool refused = read_rec(kept, 90, 1, 0).rc == R3_ERR_HANDLE &&
+                                 reported_text().find(r3_inherited_text) != std::string::npos;
+            const char byte = refused ? 'r' : 'x';
+            _exit(write(done[1], &byte, 1) == 1 && R3CLOSE(&kept) == 0 && refused ? 0 : 1);
+        }
+        close(done[1]);
+        pollfd ready{done[0], POLLIN, 0};
+        if (poll(&ready, 1, 30000) != 1) {
+            kill(child, SIGKILL);
+            hung = "child " + std::to_string(n) + " made no report";
+        }
+        const std::string ending = ending_of(child);
+        if (hung.empty() && ending != "status 0") hung = "child " + std::to_string(n) + ": " + ending;
+        close(done[0]);
+    }
+    stop = true;
+    first.join();
+    second.join();
+    EXPECT_EQ(R3CLOSE(&kept), 0);
+    EXPECT_TRUE(hung.empty()) << hung;
+    err_free();
 }
 
 // Loads the test plug-in, lets it write a file of 40 records at p and

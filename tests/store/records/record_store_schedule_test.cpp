@@ -1,7 +1,9 @@
 // Readers against a writer's acknowledged history while the writer is
-// killed, stopped, ends inside a batch, compacts, and while another program
-// replaces the file by a rename, at random moments, under every mix of lock
-// answers. Writers and readers are processes of their own; what they share
+// killed, stopped, ends inside a batch, compacts, forks, has its file
+// replaced under it, and while another program replaces the file by a
+// rename, at random moments, under every mix of lock answers. Readers and
+// the writer open the file by a path relative to their working folder and
+// then move between it and a folder that holds another well of that name. Writers and readers are processes of their own; what they share
 // lives in memory mapped before they fork:
 // - for each key the last version a writer began to write and the last one
 //   its write returned for (the acknowledged history);
@@ -13,6 +15,12 @@
 // or the last writer went over a second ago and its locks are kept (its odd
 // count is a killed writer's within 0.3 s). At the end every reader, kept
 // open or fresh, reads every key's last version.
+//
+// A child the writer forks beside its writes either closes the writer
+// handle it inherited, which must succeed, or writes through it, which must
+// be refused. A writer whose file another program replaced by a rename
+// (between its batches) must fail its next write, and its close where it
+// had written since it opened; it then opens the file anew.
 //
 // The suite runs a short schedule; the long one is run by hand:
 //   fenwold_tests_store --gtest_also_run_disabled_tests --gtest_filter='RecordStoreSchedule.DISABLED_*'
@@ -69,11 +77,16 @@ struct shared_state {
     std::atomic<int64_t> writer_since{0}, writer_gone{0}, writes_failed{0};
     std::atomic<bool> writer_locks_kept{true};
     std::atomic<bool> exit_in_batch{false}, compact{false}, stop_readers{false}, final_check{false};
+    std::atomic<bool> fork_asked{false}, replace_asked{false}, writer_paused{false}, replaced{false};
+    // Children whose call on an inherited handle did what it must not (or
+    // hung), and writes and closes a writer whose file was replaced under it
+    // saw succeed.
+    std::atomic<int64_t> forks{0}, fork_faults{0}, replaced_unnoticed{0};
     reader_tally tally[readers_count];
 };
 
 // A record names its key and version, and its data is the version's own.
-void write_version(r3_handle h, shared_state& s, int key) {
+bool write_version(r3_handle h, shared_state& s, int key) {
     const int version = s.begun[key].load() + 1;
     s.begun[key].store(version);
     std::string head;
@@ -81,10 +94,11 @@ void write_version(r3_handle h, shared_state& s, int key) {
     put_le32(head, 4, version);
     if (write_rec(h, kind, key, 0, head, content(kind, key, 0, size_of(key, version), version)) == 0) {
         s.acked[key].store(version);
-    } else {
-        ++s.writes_failed;
-        err_clear();
+        return true;
     }
+    ++s.writes_failed;
+    err_clear();
+    return false;
 }
 
 int version_read(const record& r, int key) {
@@ -107,24 +121,82 @@ const lock_mix mixes[] = {
     {"the writer's pretended", pretended, kept},
 };
 
-// The writer: writes keys in turn, half the time in batches, compacts and
-// ends inside a batch when told, until killed.
-[[noreturn]] void run_writer(const std::string& path, const plat::fs_refusals& locks, shared_state& s, unsigned seed) {
-    plat::set_fs_refusals(locks);
-    alarm(120);
-    r3_handle w = 0;
-    while (R3OPEN(path.c_str(), &w, R3_MODE_READWRITE) != 0) {
+// The folders the well lies in and the one that holds another well of its
+// name (decoy_version of each key), which a handle must never read.
+struct folders {
+    std::string well, decoy;
+};
+constexpr const char* well_name = "well.wel";
+constexpr int decoy_version = 100000;
+
+// Opens the well by its name from its own folder, then works in the decoy's.
+void open_relative(const folders& at, r3_handle& h, int mode) {
+    if (chdir(at.well.c_str()) != 0) _exit(7);
+    while (R3OPEN(well_name, &h, mode) != 0) {
         err_clear();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (chdir(at.decoy.c_str()) != 0) _exit(7);
+}
+
+// A child forked beside the writer's calls: it closes the writer handle it
+// inherited, or writes through it, which must be refused.
+[[noreturn]] void run_forked_child(r3_handle w, bool close_it) {
+    alarm(10);
+    if (close_it) _exit(R3CLOSE(&w) == 0 ? 0 : 3);
+    _exit(write_rec(w, kind, 1, 0, "child", "child") == R3_ERR_HANDLE ? 0 : 2);
+}
+
+// Forks a child from a thread of the writer while its main thread goes on
+// writing, and tells how the child ended.
+std::thread fork_beside(r3_handle w, shared_state& s, unsigned seed, bool close_it) {
+    return std::thread([w, &s, seed, close_it] {
+        std::this_thread::sleep_for(std::chrono::microseconds(seed % 2000));
+        const pid_t child = fork();
+        if (child == 0) run_forked_child(w, close_it);
+        int status = 0;
+        ++s.forks;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ++s.fork_faults;
+    });
+}
+
+// The writer: writes keys in turn, half the time in batches, compacts, ends
+// inside a batch, forks, and waits between batches for its file to be
+// replaced, when told, until killed.
+[[noreturn]] void run_writer(const folders& at, const plat::fs_refusals& locks, shared_state& s, unsigned seed) {
+    plat::set_fs_refusals(locks);
+    alarm(120);
+    r3_handle w = 0;
+    open_relative(at, w, R3_MODE_READWRITE);
     s.writer_since.store(now_ns());
     std::mt19937 rng(seed);
+    std::thread forking;
+    bool wrote = false; // a write acknowledged since the writer opened the file
     for (int n = 0;; ++n) {
+        if (forking.joinable()) forking.join();
+        if (s.fork_asked.exchange(false)) forking = fork_beside(w, s, static_cast<unsigned>(rng()), s.forks % 2 == 0);
+        if (s.replace_asked.exchange(false)) {
+            s.writer_paused.store(true);
+            while (!s.replaced.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // Neither is acknowledged: what it writes is in no file under the
+            // path. A writer that has written nothing since it opened (one
+            // just started) loses nothing, and its close may succeed.
+            if (write_rec(w, kind, 1, 0, "lost", "lost") == 0) ++s.replaced_unnoticed;
+            if (R3CLOSE(&w) == 0 && wrote) ++s.replaced_unnoticed;
+            wrote = false;
+            err_clear();
+            w = 0;
+            open_relative(at, w, R3_MODE_READWRITE);
+        }
         const bool batch = (n / 20) % 2 == 1;
         if (batch) r3_batch_begin(w);
         for (int i = 0; i < 20; ++i) {
-            write_version(w, s, 1 + static_cast<int>(rng() % keys));
-            if (batch && s.exit_in_batch.exchange(false)) std::exit(0); // the change stays open
+            wrote = write_version(w, s, 1 + static_cast<int>(rng() % keys)) || wrote;
+            if (batch && s.exit_in_batch.exchange(false)) {
+                if (forking.joinable()) forking.join();
+                std::exit(0); // the change stays open
+            }
         }
         if (batch) r3_batch_end(w);
         if (s.compact.exchange(false) && R3COMPACT(&w, static_cast<int>(rng() % 4)) != 0) err_clear();
@@ -132,7 +204,7 @@ const lock_mix mixes[] = {
 }
 
 // A reader: kept open from start to end, or opened anew for each round.
-[[noreturn]] void run_reader(const std::string& path, const plat::fs_refusals& locks, shared_state& s, int number,
+[[noreturn]] void run_reader(const folders& at, const plat::fs_refusals& locks, shared_state& s, int number,
                              bool keep) {
     plat::set_fs_refusals(locks);
     alarm(300);
@@ -166,8 +238,12 @@ const lock_mix mixes[] = {
         last_good = now;
         return true;
     };
+    // Opened by the name from the well's folder; the reads then run from
+    // either folder.
+    std::mt19937 rng(static_cast<unsigned>(number));
     auto open_it = [&] {
-        while (R3OPEN(path.c_str(), &h, R3_MODE_READ) != 0) {
+        if (chdir(at.well.c_str()) != 0) _exit(7);
+        while (R3OPEN(well_name, &h, R3_MODE_READ) != 0) {
             err_clear();
             if (s.stop_readers.load()) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -177,6 +253,7 @@ const lock_mix mixes[] = {
     if (keep && !open_it()) _exit(1);
     while (!s.stop_readers.load()) {
         if (!keep && !open_it()) break;
+        if (chdir(rng() % 2 ? at.decoy.c_str() : at.well.c_str()) != 0) _exit(7);
         for (int key = 1; key <= keys; ++key) one_read(key);
         if (!keep) R3CLOSE(&h);
     }
@@ -192,15 +269,18 @@ const lock_mix mixes[] = {
     _exit(0);
 }
 
-// Another program replaces the file while no writer holds it, as a
-// conversion does: holding the writer mark, it writes the next version of
+// Another program replaces the file, as a conversion does where no writer
+// holds it (holding the writer mark), or as a program that keeps no locks
+// saves or restores one under a writer: it writes the next version of
 // every key into a copy and renames the copy over the file, marking the
 // file replaced first where the store can.
-void replace_file(const std::string& path, shared_state& s) {
+void replace_file(const std::string& path, shared_state& s, bool under_writer = false) {
     const std::string copy = path + ".copy";
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(plat::try_lock(fd, plat::lock_kind::exclusive, plat::lock_part::writer_mark), plat::lock_taken);
+    if (!under_writer) {
+        ASSERT_EQ(plat::try_lock(fd, plat::lock_kind::exclusive, plat::lock_part::writer_mark), plat::lock_taken);
+    }
     std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
     r3_handle h = 0;
     ASSERT_EQ(R3OPEN(copy.c_str(), &h, R3_MODE_READWRITE), 0);
@@ -223,14 +303,33 @@ void replace_file(const std::string& path, shared_state& s) {
 }
 
 struct schedule_counts {
-    int kills = 0, stops = 0, long_stops = 0, exits = 0, compactions = 0, replacements = 0;
+    int kills = 0, stops = 0, long_stops = 0, exits = 0, compactions = 0, replacements = 0, forks = 0,
+        replaced_under_writer = 0;
 };
+
+// Makes the well's folder and the decoy's beside it.
+folders make_folders(const fwtest::scratch_dir& dir) {
+    const folders at{dir.file("well"), dir.file("decoy")};
+    std::filesystem::create_directories(at.well);
+    std::filesystem::create_directories(at.decoy);
+    r3_handle h = 0;
+    EXPECT_EQ(R3CREATE((at.decoy + "/" + well_name).c_str(), &h, "WELLFILE", keys + 8, nullptr), 0);
+    for (int key = 1; key <= keys; ++key) {
+        std::string head;
+        put_le32(head, 0, key);
+        put_le32(head, 4, decoy_version);
+        EXPECT_EQ(write_rec(h, kind, key, 0, head, content(kind, key, 0, size_of(key, decoy_version), decoy_version)), 0);
+    }
+    R3CLOSE(&h);
+    return at;
+}
 
 // One lock mix for `seconds`: the events at random moments.
 void run_mix(const lock_mix& mix, double seconds, unsigned seed) {
     SCOPED_TRACE(mix.name);
     fwtest::scratch_dir dir;
-    const std::string path = dir.file("well.wel");
+    const folders at = make_folders(dir);
+    const std::string path = at.well + "/" + well_name;
     auto* s = new (mmap(nullptr, sizeof(shared_state), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))
         shared_state;
     {
@@ -247,19 +346,23 @@ void run_mix(const lock_mix& mix, double seconds, unsigned seed) {
     auto spawn_writer = [&] {
         const unsigned writer_seed = static_cast<unsigned>(rng());
         const pid_t pid = fork();
-        if (pid == 0) run_writer(path, mix.writer, *s, writer_seed);
+        if (pid == 0) run_writer(at, mix.writer, *s, writer_seed);
         return pid;
     };
     pid_t writer = spawn_writer();
     std::vector<pid_t> readers;
     for (int r = 0; r < readers_count; ++r) {
         const pid_t pid = fork();
-        if (pid == 0) run_reader(path, mix.readers, *s, r, r < kept_readers);
+        if (pid == 0) run_reader(at, mix.readers, *s, r, r < kept_readers);
         readers.push_back(pid);
     }
     auto writer_went = [&] {
         s->writer_since.store(0);
         s->writer_gone.store(now_ns());
+        // What was asked of it is not the next writer's to take.
+        s->replace_asked.store(false);
+        s->writer_paused.store(false);
+        s->replaced.store(false);
         writer = 0;
     };
     auto end_writer = [&] {
@@ -285,7 +388,7 @@ void run_mix(const lock_mix& mix, double seconds, unsigned seed) {
             writer = spawn_writer();
             continue;
         }
-        switch (rng() % 6) {
+        switch (rng() % 8) {
         case 0: end_writer(); ++done.kills; break;
         case 1:
         case 2: {
@@ -298,6 +401,23 @@ void run_mix(const lock_mix& mix, double seconds, unsigned seed) {
         }
         case 3: s->exit_in_batch.store(true); ++done.exits; break;
         case 4: s->compact.store(true); ++done.compactions; break;
+        case 5:
+        case 7: s->fork_asked.store(true); ++done.forks; break;
+        case 6: {
+            // Between two of the writer's batches, while it waits.
+            s->replace_asked.store(true);
+            while (!s->writer_paused.load() && waitpid(writer, &status, WNOHANG) != writer)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (!s->writer_paused.exchange(false)) {
+                s->replace_asked.store(false);
+                writer_went();
+                break;
+            }
+            replace_file(path, *s, true);
+            s->replaced.store(true);
+            ++done.replaced_under_writer;
+            break;
+        }
         default: break;
         }
     }
@@ -337,12 +457,19 @@ void run_mix(const lock_mix& mix, double seconds, unsigned seed) {
                                 std::to_string(done.kills) + " kills, " + std::to_string(done.stops) + "+" +
                                 std::to_string(done.long_stops) + " stops, " + std::to_string(done.exits) +
                                 " exits asked, " + std::to_string(done.compactions) + " compactions asked, " +
-                                std::to_string(done.replacements) + " replacements";
+                                std::to_string(done.replacements) + " replacements, " +
+                                std::to_string(done.replaced_under_writer) + " under the writer; " +
+                                std::to_string(s->forks.load()) + " children forked beside the writer, " +
+                                std::to_string(s->fork_faults.load()) + " did what they must not; " +
+                                std::to_string(s->replaced_unnoticed.load()) +
+                                " writes and closes of a replaced file succeeded";
     std::printf("%s\n", summary.c_str());
     ::testing::Test::RecordProperty(mix.name, summary);
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(stale, 0);
     EXPECT_EQ(faults, 0);
+    EXPECT_EQ(s->fork_faults.load(), 0);
+    EXPECT_EQ(s->replaced_unnoticed.load(), 0);
     s->~shared_state();
     munmap(s, sizeof(shared_state));
 }

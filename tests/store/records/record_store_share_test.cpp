@@ -12,6 +12,7 @@
 
 #include "platform/sys/file_lock.h"
 #include "tests/store/records/record_store_support.h"
+#include "tests/support/settings_root.h"
 
 #include <gtest/gtest.h>
 
@@ -81,9 +82,10 @@ bool told_busy() {
 }
 
 struct tally {
-    std::atomic<int> reads{0}, failed{0}, faulty{0}, torn{0}, stale{0};
+    std::atomic<int> reads{0}, failed{0}, faulty{0}, torn{0}, stale{0}, good_while_written{0};
     // done_before: the last round finished as the read began. A read that
-    // fails for any reason but a wait that ran out is faulty.
+    // fails for any reason but a wait that ran out is faulty; whole reads
+    // that began before the last round are counted for the floor.
     void take(const record& r, int key, int done_before) {
         ++reads;
         if (r.rc != 0) {
@@ -93,6 +95,8 @@ struct tally {
             ++torn;
         } else if (version < done_before) {
             ++stale;
+        } else if (done_before < rounds) {
+            ++good_while_written;
         }
     }
 };
@@ -211,6 +215,12 @@ TEST_P(RecordStoreSharing, ReadersNeverSeeHalfAWriteNorAnOldOne) {
 
     for (const tally* t : {&reading.sessions, &reading.held}) {
         EXPECT_GT(t->reads.load(), 0);
+        // The floor: readers are not starved beside the writer. A wait that
+        // ran out on a busy machine is excused, but not more of them than
+        // whole reads while the writer wrote (each such wait costs 3 s, in
+        // which a reader given its turns reads hundreds of records).
+        EXPECT_GT(t->good_while_written.load(), t->failed.load())
+            << "whole reads while the writer wrote, against " << t->failed.load() << " failed of " << t->reads.load();
         EXPECT_EQ(t->torn.load(), 0) << "of " << t->reads.load() << " reads";
         EXPECT_EQ(t->stale.load(), 0) << "of " << t->reads.load() << " reads";
         EXPECT_EQ(t->faulty.load(), 0) << "of " << t->failed.load() << " failed reads";
@@ -353,8 +363,8 @@ constexpr plat::fs_refusals locks_kept{}, locks_refused{.record_locks = true},
 // stillness the writer keeps for that now and then, and reads a record
 // within one still moment. A machine too busy to give a reader its turn
 // within its wait makes it say the file is being written: it asks again,
-// and fails the test only where it got no turn in a minute or failed for
-// another reason.
+// and fails the test where it was told so three times in a row (9 s with
+// no turn) or failed for another reason.
 TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverStops) {
     constexpr int records = 20000;
     constexpr int rewritten = 50;
@@ -412,16 +422,16 @@ TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverSto
         std::vector<std::string> refused;
         int reads = 0, torn = 0, stale = 0, asked_again = 0;
         // Runs step until it gets its turn: true, or false with what it was
-        // told where it failed otherwise or got no turn in a minute.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        // told where it failed otherwise or was told busy three times running.
+        constexpr int asks_most = 3;
         auto in_turn = [&](const std::string& what, const std::function<int()>& step, int wanted = 0) {
-            for (;;) {
+            for (int asked = 1;; ++asked) {
                 const int rc = step();
                 if (rc == wanted) return true;
                 const bool busy = told_busy();
                 const std::string said = err_depth() > 0 && err_entry_at(0)->message ? err_entry_at(0)->message : "";
                 err_clear();
-                if (!busy || std::chrono::steady_clock::now() >= until) {
+                if (!busy || asked >= asks_most) {
                     refused.push_back(what + ": " + std::to_string(rc) + " " + said);
                     return false;
                 }
@@ -543,7 +553,9 @@ TEST(RecordStoreStops, DISABLED_TenSecondsASetup) { readers_beside_a_stopped_com
 // A record read as deleted (R3READ of type 1) beside a writer that deletes
 // records and writes others into their space: whole and the key's own, or
 // none, never another key's nor torn. The writer runs a fixed number of
-// rounds; the reader reads until it ends.
+// rounds; the reader reads until it ends. The floor: more whole reads than
+// reads that failed, and once the writer is done the kept reader reads
+// what a fresh open reads.
 TEST(RecordStoreDeleted, AReadOfADeletedRecordBesideAWriterIsWholeOrNone) {
     fwtest::scratch_dir dir;
     const std::string path = dir.file("well.wel");
@@ -568,20 +580,58 @@ TEST(RecordStoreDeleted, AReadOfADeletedRecordBesideAWriterIsWholeOrNone) {
         }
         _exit(R3CLOSE(&w) == 0 ? 0 : 4);
     }
-    int reads = 0, whole = 0, wrong = 0, status = 0;
+    constexpr int read_keys[] = {1, 2, 3, 101, 102, 103};
+    int reads = 0, whole = 0, wrong = 0, failed = 0, status = 0;
     while (waitpid(writer, &status, WNOHANG) == 0) {
-        for (int key : {1, 2, 3, 101, 102, 103}) {
+        for (int key : read_keys) {
             const record r = read_rec(reader, r3_type_deleted, key, 0);
             ++reads;
             if (r.rc == 0 && version_read(r, key) < 0) ++wrong;
             else if (r.rc == 0) ++whole;
+            else if (r.rc != R3_ERR_NO_RECORD) ++failed;
             err_clear();
         }
     }
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer: " << status;
     EXPECT_EQ(wrong, 0) << "of " << reads << " reads, " << whole << " whole";
+    EXPECT_GT(whole, failed) << "of " << reads << " reads";
+    r3_handle fresh = 0;
+    ASSERT_EQ(R3OPEN(path.c_str(), &fresh, R3_MODE_READ), 0);
+    for (int key : read_keys) {
+        const record kept = read_rec(reader, r3_type_deleted, key, 0), reference = read_rec(fresh, r3_type_deleted, key, 0);
+        EXPECT_EQ(kept.rc, reference.rc) << "key " << key;
+        EXPECT_EQ(version_read(kept, key), version_read(reference, key)) << "key " << key;
+    }
+    R3CLOSE(&fresh);
     ::testing::Test::RecordProperty("reads, whole", std::to_string(reads) + ", " + std::to_string(whole));
     R3CLOSE(&reader);
+}
+
+// A reader whose read a change crossed waits for the change to end, and
+// says the file is being written once it waited 3 s for a change that a
+// live writer keeps open (a batch it holds between calls); once the change
+// ends, the same handle reads the record the change wrote.
+TEST(RecordStoreWaits, AReaderWaitsOutAnOpenChangeThenSaysTheFileIsBeingWritten) {
+    fwtest::temp_settings_root root;
+    err_init(nullptr, 0, "Record store", "fenwold");
+    fwtest::scratch_dir dir;
+    const std::string path = dir.file("well.wel");
+    make_well(path);
+    r3_handle reader = 0, w = 0;
+    ASSERT_EQ(R3OPEN(path.c_str(), &reader, R3_MODE_READ), 0);
+    ASSERT_EQ(R3OPEN(path.c_str(), &w, R3_MODE_READWRITE), 0);
+    ASSERT_EQ(r3_batch_begin(w), 0);
+    write_version(w, 1, 1); // the change stays open: no call ends it
+    const record during = read_rec(reader, kind, 1, 0);
+    EXPECT_NE(during.rc, 0) << "read version " << version_read(during, 1) << " within an open change";
+    EXPECT_TRUE(told_busy()) << reported_text();
+    err_clear();
+    ASSERT_EQ(r3_batch_end(w), 0);
+    EXPECT_EQ(version_read(read_rec(reader, kind, 1, 0), 1), 1);
+    R3CLOSE(&w);
+    R3CLOSE(&reader);
+    err_clear();
+    err_free();
 }
 
 INSTANTIATE_TEST_SUITE_P(, RecordStoreSharing,

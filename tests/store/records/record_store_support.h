@@ -142,6 +142,14 @@ inline int write_rec(r3_handle h, int type, int key, int subkey, const std::stri
                    static_cast<int>(data.size()));
 }
 
+// The messages of the calling thread's error stack, one line each.
+inline std::string reported_text() {
+    std::string text;
+    for (int i = 0; i < err_depth(); ++i)
+        if (const err_entry* e = err_entry_at(i); e && e->message) text += std::string(e->message) + "\n";
+    return text;
+}
+
 // Compactions' work files in a folder.
 inline size_t work_files(const std::filesystem::path& folder) {
     size_t n = 0;
