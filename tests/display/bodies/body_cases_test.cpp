@@ -4,7 +4,7 @@
 // a steep segment crossed near its end, a lens from a layer's upper line to
 // its lower one or touching both at its middle points, lenses whose lines
 // cross, a line that goes back and forth, points without a depth or beyond any
-// depth (each told once), and a
+// depth (each told once), points far past the last well, and a
 // line that steps straight or nearly straight down inside a gap, crossed on
 // and off the step, a body folding over itself beside a well, and a body
 // widest where it is a sliver at a well.
@@ -254,6 +254,47 @@ TEST_F(BodyCases, PointsWithoutADepthAreLeftOut) {
         p->y = bad;
         rebuild_bodies(&s.view);
         EXPECT_EQ(boxes.boxes.size(), 2u) << bad;
+    }
+}
+
+// A line running on from the last well to a position far past it: within
+// 1024 wells along it still bounds the bodies, given no point at every
+// whole position it passes; beyond, the point is left out with a word and
+// the rest of the section builds as it would without it, its tolerance
+// left as the wells make it.
+TEST_F(BodyCases, APointFarPastTheLastWellIsLeftOutWithAWord) {
+    const struct {
+        float position;
+        bool left_out;
+    } cases[] = {{1000, false}, {-1000, false}, {1025, true}, {1e7f, true}, {1e19f, true}, {-1e19f, true}, {0x1p64f, true}};
+    for (const auto& c : cases) {
+        s.clear_lines();
+        s.view.warned.clear();
+        boxes.boxes.clear();
+        add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
+        corr_data* far = c.position > 0 ? add_line(s.xs, {{1, 1100}, {2, 1100}, {3, 1100}, {c.position, 1100}})
+                                        : add_line(s.xs, {{c.position, 1100}, {1, 1100}, {2, 1100}, {3, 1100}});
+        std::strncpy(far->name, "Far", 27);
+        add_line(s.xs, {{1, 1300}, {1.5f, 1300.004f}, {2, 1300}, {3, 1300}});
+        ASSERT_EQ(build_bodies(&s.view), 1) << c.position;
+        EXPECT_EQ(err_code(), 0) << c.position;
+        ASSERT_EQ(boxes.boxes.size(), c.left_out ? 1u : 0u) << c.position;
+        if (c.left_out) {
+            EXPECT_NE(boxes.boxes[0].text.find("(Far) has points more than 1024 wells along"), std::string::npos)
+                << boxes.boxes[0].text;
+        }
+        EXPECT_EQ(s.xs->body_count, 2) << c.position;
+        EXPECT_NEAR(covered_area(s.xs), 600.002, 1e-3) << c.position;
+        // The point at 1.5 stands 4e-3 off the level, more than the
+        // tolerance of a section from well 1 to well 3: its own node.
+        const body_poly* lowest = body_around(s.xs, 2.5f, 1250);
+        ASSERT_NE(lowest, nullptr) << c.position;
+        bool bend = false;
+        for (const plist* l : {&lowest->top, &lowest->bottom})
+            for (const poly_point* n = first_node(l); n; n = next_node(n)) bend = bend || n->x == 1.5f;
+        EXPECT_TRUE(bend) << c.position;
+        rebuild_bodies(&s.view);
+        EXPECT_EQ(boxes.boxes.size(), c.left_out ? 1u : 0u) << "told once, " << c.position;
     }
 }
 
