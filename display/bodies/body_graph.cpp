@@ -643,6 +643,15 @@ struct in_tolerances {
     }
 };
 
+// Whether a piece's end and a vertex in a gap are one place for a cut: in
+// a gap both, within the tolerance of each other. An end at a well, a
+// column of its own, is never one place with a vertex in a gap: a line
+// running along another within the tolerance up to beside the well where
+// the other ends is cut there too.
+bool one_place(const vertex& end, const vertex& w, const body_tolerance& near_by) {
+    return in_gap(end) && in_tolerances::near_each_other(end, w, near_by);
+}
+
 // A cut at a vertex within the tolerance of a segment: the segment's
 // number, and the vertex by its grid place (which stays when the lines are
 // rounded again, as its number need not).
@@ -663,8 +672,8 @@ using tolerance_cuts = std::set<tolerance_cut>;
 // the cell of a vertex farther off passes it as it is. A piece is cut too
 // at a vertex beside its segment whose place lies within the tolerance of
 // the segment, between the places of the piece's ends along it and not
-// within the tolerance of either (those are one place), wherever its cell
-// lies: so a line running along another within the tolerance is
+// within the tolerance of either in a gap (those are one place), wherever
+// its cell lies: so a line running along another within the tolerance is
 // cut where the other bends or ends, the two share their pieces there, and
 // the wedge the other leaves when it parts from it closes. Such a cut is
 // made wherever it leaves the graph plane, crowded or not: a cut the
@@ -701,7 +710,7 @@ void round_again(plane_graph* g, const beside_segments& beside, const tolerance_
                 }
                 const double t = measured.along(at, g->near_by);
                 if (at.point && in_gap(at) && std::min(ta, tb) < t && t < std::max(ta, tb) && measured.within(at, g->near_by) &&
-                    !in_tolerances::near_each_other(a, at, g->near_by) && !in_tolerances::near_each_other(b, at, g->near_by) &&
+                    !one_place(a, at, g->near_by) && !one_place(b, at, g->near_by) &&
                     (nearest < 0 || std::fabs(t - ta) < std::fabs(t_nearest - ta)) && !refused.count({int(i), at.gx, at.ge}))
                     nearest = *w, t_nearest = t;
             }

@@ -1,6 +1,7 @@
 // Relations, counts and links of body trees.
 #include "display/bodies/body_tree.h"
 
+#include "display/bodies/body_tolerance.h"
 #include "display/bodies/body_walk.h"
 #include "display/bodies/xsec_geometry.h"
 #include "store/base/errors.h"
@@ -222,14 +223,22 @@ uint64_t place_bits(float x, float e) {
     return bits(x) << 32 | bits(e);
 }
 
+// The line's next point after p that bounds bodies, or none: the builder
+// leaves out the others (body_point_usable), and joins the points on
+// either side of them.
+const cor_pts* next_usable(const cor_pts* p) {
+    while (p && !body_point_usable(p)) p = p->next;
+    return p;
+}
+
 } // namespace
 
 line_lookup::line_lookup(const corr_data* line) {
     size_t order = 0;
-    for (const cor_pts* p = line ? line->points : nullptr; p; p = p->next) {
+    for (const cor_pts* p = next_usable(line ? line->points : nullptr); p; p = next_usable(p->next)) {
         points_.try_emplace(place_bits(p->x, eff(p)), p);
-        if (const cor_pts* q = p->next; q && !(p->x == q->x && eff(p) == eff(q)))
-            by_lo_.push_back({std::min(p->x, q->x), std::max(p->x, q->x), order, p});
+        if (const cor_pts* q = next_usable(p->next); q && !(p->x == q->x && eff(p) == eff(q)))
+            by_lo_.push_back({std::min(p->x, q->x), std::max(p->x, q->x), order, p, q});
         ++order;
     }
     std::sort(by_lo_.begin(), by_lo_.end(), [](const span& a, const span& b) { return a.lo < b.lo; });
@@ -252,7 +261,7 @@ const cor_pts* line_lookup::segment_under(float x, float e, const body_tolerance
     const span* first = nullptr;
     while (k > 0 && reach_[k - 1] >= from) {
         const span& s = by_lo_[--k];
-        if (s.hi >= from && (!first || s.order < first->order) && passes_near(s.p, s.p->next, x, e, near_by)) first = &s;
+        if (s.hi >= from && (!first || s.order < first->order) && passes_near(s.p, s.q, x, e, near_by)) first = &s;
     }
     return first ? first->p : nullptr;
 }

@@ -30,11 +30,13 @@ class line_lookup {
     const cor_pts* segment_under(float x, float e, const body_tolerance& near_by) const;
 
   private:
-    // A segment's positions, its number along the line and its left point.
+    // A segment's positions, its number along the line, its left point and
+    // its right one (the next that bounds bodies).
     struct span {
         float lo, hi;
         size_t order;
         const cor_pts* p;
+        const cor_pts* q;
     };
     std::unordered_map<uint64_t, const cor_pts*> points_;   // by the bits of the place
     std::vector<span> by_lo_;                                // by smallest position

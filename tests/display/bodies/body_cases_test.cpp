@@ -257,6 +257,30 @@ TEST_F(BodyCases, PointsWithoutADepthAreLeftOut) {
     }
 }
 
+// A point left out of the bodies in the middle of a line whose segment on
+// either side of it another line crosses: the bodies' nodes there lie on
+// the segment joining the points before and after it, as the builder made
+// it, and link to the line without a word; the one warning is the point's,
+// given once while it stays.
+TEST_F(BodyCases, CrossingsBesideAPointLeftOutLinkWithoutAWord) {
+    for (const float bad : {3e38f, 4e19f, std::numeric_limits<float>::quiet_NaN()}) {
+        s.clear_lines();
+        s.view.warned.clear();
+        boxes.boxes.clear();
+        add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
+        add_line(s.xs, {{1, 1100}, {1.5f, bad}, {2, 1100}, {3, 1100}});
+        add_line(s.xs, {{1, 1050}, {2, 1150}, {3, 1150}});
+        add_line(s.xs, {{1, 1300}, {2, 1300}, {3, 1300}});
+        ASSERT_EQ(build_bodies(&s.view), 1) << bad;
+        EXPECT_EQ(boxes.boxes.size(), 1u) << bad;
+        EXPECT_NEAR(covered_area(s.xs), 600, 1e-3) << bad;
+        rebuild_bodies(&s.view);
+        rebuild_bodies(&s.view);
+        EXPECT_EQ(boxes.boxes.size(), 1u) << "told once, " << bad;
+        for (const auto& box : boxes.boxes) EXPECT_EQ(box.text.find("DO NOT match"), std::string::npos) << box.text;
+    }
+}
+
 // A line running on from the last well to a position far past it: within
 // 1024 wells along it still bounds the bodies, given no point at every
 // whole position it passes; beyond, the point is left out with a word and

@@ -782,5 +782,28 @@ TEST_F(BodyPeer, ALineLeavingAnotherWithItsPointsCrowdedClosesTheWedge) {
         expect_like_peer(c.lines, c.scale, "leaving crowded at scale " + std::to_string(c.scale),
                          {.peer = {.faces = false}, .lithology = false});
 }
+// A line densely digitised along a level one a quarter tolerance above it
+// leaves it within the position tolerance of the well where the level line
+// ends: the level line is cut at the leaving point as well, though it
+// lies within the tolerance of the level line's point at the well (the
+// well a column of its own, never one place with a point in the gap), so
+// the two share their pieces up to there and no sliver is left open.
+TEST_F(BodyPeer, ALineLeavingAnotherBesideTheWellWhereItEndsClosesEveryOutline) {
+    if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
+    for (const float scale : {0.001f, 1.0f, 1000.0f})
+        for (const float leave : {1.99999046f, 1.999995f, 1.99999f, 1.9999925f}) {
+            std::vector<points> lines = maker{std::mt19937(1), scale}.frame();
+            lines.push_back({{1, 1250 * scale, 0}, {1.5f, 1250 * scale, 0}, {2, 1250 * scale, 0}});
+            points along{{1, 1100 * scale, 0}};
+            for (int i = 0; i < 400; ++i) along.push_back({1.25f + 5.6e-6f * float(i), (1250 - 0.24e-3f) * scale, 0});
+            along.push_back({leave, (1250 - 0.24e-3f) * scale, 0});
+            along.push_back({2, 1100 * scale, 0});
+            lines.push_back(along);
+            lines.push_back({{1, 1166 * scale, 0}, {1.21f, 1194 * scale, 0}, {2, 1108 * scale, 0}, {3, 1078 * scale, 0}});
+            expect_like_peer(lines, scale,
+                             "leaving at " + std::to_string(leave) + " beside the well, scale " + std::to_string(scale),
+                             {.peer = {.faces = false}, .lithology = false});
+        }
+}
 
 } // namespace
