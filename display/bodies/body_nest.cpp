@@ -211,7 +211,8 @@ class ring_slabs {
   private:
     size_t slab(double x) const {
         const double f = (x - x0_) / (x1_ - x0_) * double(slabs_);
-        return std::min(slabs_ - 1, static_cast<size_t>(std::clamp(f, 0.0, double(slabs_))));
+        if (!(f > 0)) return 0;   // no number too
+        return std::min(slabs_ - 1, static_cast<size_t>(std::min(f, double(slabs_))));
     }
     // Each edge (node i and the one before it) with the slabs it spans.
     template <class Take>
