@@ -4,7 +4,8 @@
 // a steep segment crossed near its end, a lens from a layer's upper line to
 // its lower one or touching both at its middle points, lenses whose lines
 // cross, a line that goes back and forth, points without a depth or beyond any
-// depth (each told once), points far past the last well, and a
+// depth (each told once), points far past the last well, a fan of line ends
+// chained at a well, and a
 // line that steps straight or nearly straight down inside a gap, crossed on
 // and off the step, a body folding over itself beside a well, and a body
 // widest where it is a sliver at a well.
@@ -279,6 +280,40 @@ TEST_F(BodyCases, CrossingsBesideAPointLeftOutLinkWithoutAWord) {
         EXPECT_EQ(boxes.boxes.size(), 1u) << "told once, " << bad;
         for (const auto& box : boxes.boxes) EXPECT_EQ(box.text.find("DO NOT match"), std::string::npos) << box.text;
     }
+}
+
+// Seventeen line ends at a well, each within the tolerance of the next, are
+// one vertex there, ten tolerances deep: the lines rounded from it are
+// crossed near the well by the others, and every node of those crossings
+// links to its line without a word.
+TEST_F(BodyCases, AFanOfEndsChainedAtAWellLinksWithoutAWord) {
+    const std::vector<std::vector<shifted>> fan = {
+        {{1, 1000, 0}, {2, 1000, 0}, {3, 1000, 0}},
+        {{1, 1500, 0}, {2, 1500, 0}, {3, 1500, 0}},
+        {{1, 1189, 0}, {2, 1396, 0}},
+        {{1, 1231, 0}, {2, 1396.00085f, 0}, {2.36000013f, 1341, 0}, {3, 1392, 0}},
+        {{2, 1396.00183f, 0}, {2.69000006f, 1387, 0}, {3, 1147, 0}},
+        {{2, 1396.00183f, 0}, {3, 1073, 0}},
+        {{1, 1294, 0}, {2, 1396.00244f, 0}, {3, 1060, 0}},
+        {{2, 1396.00269f, 0}, {2.76999998f, 1176, 0}, {3, 1374, 0}},
+        {{1, 1419, 0}, {2, 1396.00281f, 0}},
+        {{2, 1396.00378f, 0}, {3, 1244, 0}},
+        {{1, 1344, 0}, {2, 1396.00452f, 0}, {3, 1321, 0}},
+        {{1, 1057, 0}, {2, 1396.005f, 0}, {2.61000013f, 1386, 0}, {3, 1241, 0}},
+        {{2, 1396.00574f, 0}, {3, 1074, 0}},
+        {{1, 1371, 0}, {1.64999998f, 1221, 0}, {2, 1396.00659f, 0}, {3, 1182, 0}},
+        {{1, 1418, 0}, {1.35000002f, 1170, 0}, {2, 1396.0072f, 0}},
+        {{1, 1412, 0}, {1.21000004f, 1399, 0}, {2, 1396.00781f, 0}},
+        {{1, 1145, 0}, {1.78999996f, 1319, 0}, {2, 1396.00891f, 0}, {2.18000007f, 1115, 0}, {3, 1078, 0}},
+        {{1, 1270, 0}, {1.13f, 1065, 0}, {2, 1396.01001f, 0}, {3, 1194, 0}},
+        {{2, 1396.01074f, 0}, {2.73000002f, 1435, 0}, {3, 1170, 0}},
+        {{1, 1210, 0}, {1.53999996f, 1069, 0}, {2, 1240, 0}, {3, 1251, 0}},
+        {{1, 1417, 0}, {2, 1392, 0}, {2.66000009f, 1065, 0}, {3, 1289, 0}},
+        {{1, 1120, 0}, {2, 1204, 0}, {2.5f, 1215, 0}, {3, 1198, 0}},
+    };
+    for (const auto& line : fan) add_shifted_line(s.xs, line);
+    expect_whole(1000, 1500);
+    for (const auto& box : boxes.boxes) ADD_FAILURE() << box.text;
 }
 
 // A line running on from the last well to a position far past it: within
