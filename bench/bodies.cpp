@@ -20,9 +20,18 @@
 // across the middle of the section: the build, a move of one of its points
 // with the rebuild, and GEOS's faces of the same lines; one run each.
 //
-// Usage: bench_bodies [--no-peer] [--long] [line counts...]; --no-peer leaves
-// GEOS out (for profiling the builder alone); --long runs only the long
-// lines, the line counts then their numbers of points.
+// Then lines of many crossings, doubling in points, beside GEOS's faces of
+// the same lines, with the growth of the build's time per doubling:
+//   - random: one line of random depths from well 1 to well 3 crossing two
+//     level lines (about as many bodies as points);
+//   - zigzag: a line zigzagging across a level line at every point;
+//   - steep: two nearly vertical lines in the first gap, 0.8 position
+//     tolerances apart, from near the top to near the bottom.
+//
+// Usage: bench_bodies [--no-peer] [--long | --crossings] [counts...];
+// --no-peer leaves GEOS out (for profiling the builder alone); --long runs
+// only the long lines, --crossings only the lines of many crossings, the
+// counts then their numbers of points.
 #include "bench/best_of.h"
 #include "display/bodies/body_build.h"
 #include "display/bodies/body_walk.h"
@@ -87,6 +96,42 @@ std::vector<line> long_line(int n, unsigned seed) {
     }
     l.back().first = 3;
     return {{{1, 1000}, {2, 1000}, {3, 1000}}, l, {{1, 1200}, {3, 1300}}, {{1, 1500}, {2, 1500}, {3, 1500}}};
+}
+
+// One line of n random depths from well 1 to well 3 crossing two level lines.
+std::vector<line> random_depths(int n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> depth(1010, 1490);
+    line l;
+    for (int i = 0; i <= n; ++i) l.push_back({i == n / 2 ? 2.0f : 1 + 2 * float(i) / float(n), depth(rng)});
+    l.back().first = 3;
+    return {{{1, 1000}, {2, 1000}, {3, 1000}}, l, {{1, 1200}, {3, 1200}}, {{1, 1300}, {3, 1300}},
+            {{1, 1500}, {2, 1500}, {3, 1500}}};
+}
+
+// A line of n points zigzagging across a level line at 1250.
+std::vector<line> zigzag(int n) {
+    line l;
+    for (int i = 0; i <= n; ++i) l.push_back({i == n / 2 ? 2.0f : 1 + 2 * float(i) / float(n), i % 2 ? 1240.0f : 1260.0f});
+    l.back().first = 3;
+    return {{{1, 1000}, {2, 1000}, {3, 1000}}, l, {{1, 1250}, {3, 1250}}, {{1, 1500}, {2, 1500}, {3, 1500}}};
+}
+
+// Two lines of n points each, nearly vertical in the first gap (from 1.5
+// to 1.51 while they fall from 1010 to 1490), 0.8 position tolerances
+// (of a section from well 1 to well 3, 1e-5) apart.
+std::vector<line> steep_pair(int n) {
+    std::vector<line> lines{{{1, 1000}, {2, 1000}, {3, 1000}}};
+    for (const float aside : {0.0f, 8e-6f}) {
+        line l{{1, 1005}};
+        for (int i = 0; i < n; ++i)
+            l.push_back({1.5f + aside + 0.01f * float(i) / float(n), 1010 + 480 * float(i) / float(n)});
+        l.push_back({2, 1495});
+        l.push_back({3, 1495});
+        lines.push_back(l);
+    }
+    lines.push_back({{1, 1500}, {2, 1500}, {3, 1500}});
+    return lines;
 }
 
 // A section of three wells 60 units wide, 140 apart, one unit per foot.
@@ -229,19 +274,65 @@ void run_long_lines(const std::vector<int>& counts, bool with_peer) {
     }
 }
 
+// The series of lines of many crossings: one run each, with the growth of
+// the build's time from the size before.
+void run_crossings(const std::vector<int>& counts, bool with_peer) {
+    struct shape {
+        const char* name;
+        std::function<std::vector<line>(int)> make;
+        std::vector<int> sizes;
+    };
+    const shape shapes[] = {
+        {"random", [](int n) { return random_depths(n, 20261217u + unsigned(n)); }, {12500, 25000, 50000, 100000}},
+        {"zigzag", zigzag, {10000, 20000, 40000, 80000}},
+        {"steep", steep_pair, {8000, 16000, 32000, 64000}},
+    };
+    std::printf("bodies of lines of many crossings, one run each\n");
+    std::printf("  %-7s %7s %8s %5s %10s %10s %7s %7s\n", "lines", "points", "bodies", "open", "bodies ms", "peer ms",
+                "ratio", "growth");
+    for (const shape& sh : shapes) {
+        double before = -1;
+        for (int n : counts.empty() ? sh.sizes : counts) {
+            const std::vector<line> lines = sh.make(n);
+            section s(lines);
+            const double build = seconds_of(one_run_from, [&] { build_bodies(&s.view); });
+            const int open = open_outlines(body_walk::first_body(&s.xs->polygons));
+            double peer = -1;
+#ifdef FENWOLD_BENCH_GEOS
+            if (with_peer) {
+                GEOSContextHandle_t geos = GEOS_init_r();
+                peer = seconds_of(one_run_from, [&] { geos_faces(geos, lines); });
+                GEOS_finish_r(geos);
+            }
+#endif
+            (void)with_peer;
+            std::printf("  %-7s %7d %8d %5d %10.1f %10.1f %7.2f %7.2f\n", sh.name, n, s.xs->body_count, open, build * 1e3,
+                        peer * 1e3, peer > 0 ? build / peer : -1, before > 0 ? build / before : -1);
+            std::fflush(stdout);
+            before = build;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<int> counts;
-    bool with_peer = true, long_only = false;
+    bool with_peer = true, long_only = false, crossings_only = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--no-peer") with_peer = false;
         else if (std::string_view(argv[i]) == "--long") long_only = true;
+        else if (std::string_view(argv[i]) == "--crossings") crossings_only = true;
         else counts.push_back(std::atoi(argv[i]));
     }
     xsec_geometry_register();
     err_init(nullptr, 0, "Edit Cross Section", "fenwold");
     const std::vector<int> long_points = {2500, 5000, 10000, 20000, 50000, 100000};
+    if (crossings_only) {
+        run_crossings(counts, with_peer);
+        err_free();
+        return 0;
+    }
     if (long_only) {
         run_long_lines(counts.empty() ? long_points : counts, with_peer);
         err_free();
@@ -291,6 +382,7 @@ int main(int argc, char** argv) {
     GEOS_finish_r(geos);
 #endif
     if (whole_run) run_long_lines(long_points, with_peer);
+    if (whole_run) run_crossings({}, with_peer);
     err_free();
     return 0;
 }

@@ -269,16 +269,17 @@ void leave_out_lines_going_back_and_forth(corr_data* copy, warnings* out) {
 }
 
 // A point whose position or depth is no number (or an infinite one), or
-// lies beyond body_place_bound, cannot be placed: the copy of its line goes
-// on without it, and the user is told which line lost points, and why.
+// lies beyond body_place_bound, or whose position lies beyond
+// body_position_bound, cannot be placed: the copy of its line goes on
+// without it, and the user is told which line lost points, and why.
 void leave_out_points_without_depth(corr_data* copy, warnings* out) {
     int place = 1;
     for (corr_data* c = copy; c; c = c->next, ++place) {
-        bool lost = false, beyond = false;
+        bool lost = false, beyond = false, far = false;
         for (cor_pts* p = c->points; p;) {
             cor_pts* next = p->next;
             if (!body_point_usable(p)) {
-                (body_point_finite(p) ? beyond : lost) = true;
+                (!body_point_finite(p) ? lost : body_point_along(p) ? beyond : far) = true;
                 (p->prev ? p->prev->next : c->points) = next;
                 if (next) next->prev = p->prev;
                 std::free(p);
@@ -288,6 +289,7 @@ void leave_out_points_without_depth(corr_data* copy, warnings* out) {
         }
         if (lost) left_out(c, place, " has points without a depth; they bound no body", out);
         if (beyond) left_out(c, place, " has points beyond 1.8e19, more than a depth can be; they bound no body", out);
+        if (far) left_out(c, place, " has points more than 1024 wells along; they bound no body", out);
     }
 }
 

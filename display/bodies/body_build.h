@@ -33,7 +33,8 @@
 // line that steps straight down inside a gap closes the bodies that begin or
 // end on the step there, as a well does. A line that goes back and forth
 // (turns twice) is left out, and a point without a depth (no number, or an
-// infinite one) or beyond body_place_bound either way, with a warning that
+// infinite one) or beyond body_place_bound either way (its position beyond
+// body_position_bound), with a warning that
 // names the line; the view keeps the warnings of its last build or rebuild,
 // so that each is given once while its cause stays.
 #pragma once

@@ -643,6 +643,25 @@ struct in_tolerances {
     }
 };
 
+// Whether a piece's end and a vertex in a gap are one place for a cut: in
+// a gap both, within the tolerance of each other. An end at a well, a
+// column of its own, is never one place with a vertex in a gap: a line
+// running along another within the tolerance up to beside the well where
+// the other ends is cut there too.
+bool one_place(const vertex& end, const vertex& w, const body_tolerance& near_by) {
+    return in_gap(end) && in_tolerances::near_each_other(end, w, near_by);
+}
+
+// A cut at a vertex within the tolerance of a segment: the segment's
+// number, and the vertex by its grid place (which stays when the lines are
+// rounded again, as its number need not).
+struct tolerance_cut {
+    int seg;
+    int64_t gx, ge;
+    bool operator<(const tolerance_cut& o) const { return std::tie(seg, gx, ge) < std::tie(o.seg, o.gx, o.ge); }
+};
+using tolerance_cuts = std::set<tolerance_cut>;
+
 // Iterated snap rounding: a piece between two centres that passes the cell
 // of another vertex is cut at its centre, again until no piece passes one.
 // A piece passes only cells between its ends, so a chain stays in the
@@ -653,39 +672,14 @@ struct in_tolerances {
 // the cell of a vertex farther off passes it as it is. A piece is cut too
 // at a vertex beside its segment whose place lies within the tolerance of
 // the segment, between the places of the piece's ends along it and not
-// within the tolerance of either (those are one place), wherever its cell
-// lies: so a line running along another within the tolerance is
+// within the tolerance of either in a gap (those are one place), wherever
+// its cell lies: so a line running along another within the tolerance is
 // cut where the other bends or ends, the two share their pieces there, and
-// the wedge the other leaves when it parts from it closes.
-// Whether another vertex lies within twice the tolerance of the vertex's
-// place, where the lines crowd: asked of a few vertices only, each once,
-// through the vertices' order by position.
-class crowding {
-  public:
-    explicit crowding(const plane_graph& g) : g_(g), known_(g.vertices.size(), -1) {}
-
-    bool crowded(int w) {
-        int8_t& known = known_[size_t(w)];
-        if (known < 0) known = find(g_.vertices[size_t(w)]) ? 1 : 0;
-        return known == 1;
-    }
-
-  private:
-    bool find(const vertex& v) const {
-        const double reach_x = 2 * g_.near_by.position, reach_e = 2 * g_.near_by.depth;
-        auto it = std::lower_bound(g_.vertices.begin(), g_.vertices.end(), double(v.x) - reach_x,
-                                   [](const vertex& a, double x) { return a.x < x; });
-        for (; it != g_.vertices.end() && double(it->x) <= double(v.x) + reach_x; ++it)
-            if (&*it != &v && std::fabs(double(it->e) - v.e) <= reach_e) return true;
-        return false;
-    }
-
-    const plane_graph& g_;
-    std::vector<int8_t> known_;
-};
-
-void round_again(plane_graph* g, const beside_segments& beside) {
-    crowding crowd(*g);
+// the wedge the other leaves when it parts from it closes. Such a cut is
+// made wherever it leaves the graph plane, crowded or not: a cut the
+// lines' rounding finds crossing another piece (cut_crossings) is refused,
+// and the lines are rounded again without it. The cuts made are kept.
+void round_again(plane_graph* g, const beside_segments& beside, const tolerance_cuts& refused, std::vector<tolerance_cut>* made) {
     std::vector<int> on_chain(g->vertices.size(), -1);   // the segment whose chain it was last seen in
     std::vector<int> found;
     for (size_t i = 0; i < g->segments.size(); ++i) {
@@ -716,11 +710,14 @@ void round_again(plane_graph* g, const beside_segments& beside) {
                 }
                 const double t = measured.along(at, g->near_by);
                 if (at.point && in_gap(at) && std::min(ta, tb) < t && t < std::max(ta, tb) && measured.within(at, g->near_by) &&
-                    !in_tolerances::near_each_other(a, at, g->near_by) && !in_tolerances::near_each_other(b, at, g->near_by) &&
-                    (nearest < 0 || std::fabs(t - ta) < std::fabs(t_nearest - ta)) && !crowd.crowded(*w))
+                    !one_place(a, at, g->near_by) && !one_place(b, at, g->near_by) &&
+                    (nearest < 0 || std::fabs(t - ta) < std::fabs(t_nearest - ta)) && !refused.count({int(i), at.gx, at.ge}))
                     nearest = *w, t_nearest = t;
             }
-            if (found.empty() && nearest >= 0) found.push_back(nearest);
+            if (found.empty() && nearest >= 0) {
+                found.push_back(nearest);
+                made->push_back({int(i), g->vertices[size_t(nearest)].gx, g->vertices[size_t(nearest)].ge});
+            }
             if (found.empty()) {
                 ++k;
                 continue;
@@ -778,24 +775,121 @@ bool crosses_at(const plane_graph& g, const segment& s, const segment& t, int at
     return false;
 }
 
+// Whether a vertex lies inside the piece from a to b, on it between its
+// ends: exact, on the grid places.
+bool inside_piece(const vertex& a, const vertex& b, const vertex& w) {
+    return turn(a, b, w) == 0 && std::min(a.gx, b.gx) <= w.gx && w.gx <= std::max(a.gx, b.gx) &&
+           std::min(a.ge, b.ge) <= w.ge && w.ge <= std::max(a.ge, b.ge) && !(w.gx == a.gx && w.ge == a.ge) &&
+           !(w.gx == b.gx && w.ge == b.ge);
+}
+
+// Whether the piece from a to b comes within half a cell of w's grid place
+// in position and in depth, borders included: exact, in whole grid numbers.
+bool near_piece(const vertex& a, const vertex& b, const vertex& w) {
+    stretch<int64_t> s;
+    s.narrow(a.gx, b.gx - a.gx, w.gx - 1, w.gx + 2);
+    s.narrow(a.ge, b.ge - a.ge, w.ge - 1, w.ge + 2);
+    return s.holds_any();
+}
+
+// The cuts at vertices within the tolerance that leave a piece of theirs
+// crossing another piece but at a vertex, or passing through another's
+// vertex or within half a cell of it: a sweep along the grid positions
+// over every piece, each pair of pieces in at the same place tried where
+// one is a cut's; and the vertices by position along each cut's piece.
+std::vector<tolerance_cut> cut_crossings(const plane_graph& g, const std::vector<tolerance_cut>& made) {
+    if (made.empty()) return {};
+    struct piece {
+        int a, b;
+        int64_t lo, hi;   // grid positions
+        int seg;
+        int cut;          // the cut of made at one of its ends, or -1
+        bool of_cut() const { return seg >= 0; }
+    };
+    std::vector<std::vector<int>> cut_at(g.segments.size());   // a segment's cuts, by index into made
+    for (size_t c = 0; c < made.size(); ++c) cut_at[size_t(made[c].seg)].push_back(int(c));
+    std::vector<piece> pieces;
+    for (size_t i = 0; i < g.segments.size(); ++i) {
+        const auto& chain = g.segments[i].chain;
+        for (size_t k = 0; k + 1 < chain.size(); ++k) {
+            const vertex& a = g.vertices[size_t(chain[k])];
+            const vertex& b = g.vertices[size_t(chain[k + 1])];
+            int cut = -1;
+            for (int c : cut_at[i])
+                for (const vertex* end : {&a, &b})
+                    if (end->gx == made[size_t(c)].gx && end->ge == made[size_t(c)].ge) cut = c;
+            const int seg = cut_at[i].empty() ? -1 : int(i);
+            pieces.push_back({chain[k], chain[k + 1], std::min(a.gx, b.gx), std::max(a.gx, b.gx), seg, cut});
+        }
+    }
+    std::sort(pieces.begin(), pieces.end(), [](const piece& p, const piece& q) { return p.lo < q.lo; });
+    std::vector<bool> bad(made.size(), false);
+    // A piece at a cut refuses that cut; any other piece of a segment with
+    // cuts, which the cuts may have moved, refuses them all.
+    const auto refuse = [&](const piece& p) {
+        if (p.cut >= 0) bad[size_t(p.cut)] = true;
+        else if (p.of_cut())
+            for (int c : cut_at[size_t(p.seg)]) bad[size_t(c)] = true;
+    };
+    std::vector<const piece*> active;
+    for (const piece& q : pieces) {
+        std::erase_if(active, [&q](const piece* p) { return p->hi < q.lo; });
+        for (const piece* p : active) {
+            if (!p->of_cut() && !q.of_cut()) continue;
+            if (p->a == q.a || p->a == q.b || p->b == q.a || p->b == q.b) continue;
+            const vertex &a = g.vertices[size_t(p->a)], &b = g.vertices[size_t(p->b)];
+            const vertex &c = g.vertices[size_t(q.a)], &d = g.vertices[size_t(q.b)];
+            if (pieces_cross(a, b, c, d) || inside_piece(a, b, c) || inside_piece(a, b, d) || inside_piece(c, d, a) ||
+                inside_piece(c, d, b)) {
+                refuse(*p);
+                refuse(q);
+            }
+        }
+        active.push_back(&q);
+    }
+    for (const piece& p : pieces) {
+        if (p.cut < 0 || bad[size_t(p.cut)]) continue;   // a piece the rounding cut at cells it passes
+        const vertex &a = g.vertices[size_t(p.a)], &b = g.vertices[size_t(p.b)];
+        auto w = std::lower_bound(g.vertices.begin(), g.vertices.end(), p.lo - 1,
+                                  [](const vertex& v, int64_t x) { return v.gx < x; });
+        for (; w != g.vertices.end() && w->gx <= p.hi + 1; ++w)
+            if (&*w != &a && &*w != &b && near_piece(a, b, *w)) {
+                bad[size_t(p.cut)] = true;
+                break;
+            }
+    }
+    std::vector<tolerance_cut> out;
+    for (size_t c = 0; c < made.size(); ++c)
+        if (bad[c]) out.push_back(made[c]);
+    return out;
+}
+
 // The lines noded and rounded; false where a crossing taken to be a
 // segment's end left the two segments crossing elsewhere near it (a third
 // vertex lies between the crossing's cell and the end on one of them):
 // those two are kept apart, their crossing a vertex of its own cell, and
-// the lines are to be rounded again from the start.
-bool round_lines(plane_graph* g, const corr_data* lines, line_choice choice, segment_pairs* kept_apart) {
+// the lines are to be rounded again from the start; false too where a cut
+// at a vertex within the tolerance of a segment left a piece crossing
+// another: the cut is refused, and the lines rounded again.
+bool round_lines(plane_graph* g, const corr_data* lines, line_choice choice, segment_pairs* kept_apart,
+                 tolerance_cuts* refused) {
     g->grid = snap_grid(g->near_by);
     point_vertices made(g);
     collect_segments(g, &made, lines, choice);
     std::vector<end_taken> taken;
     round_crossings(g, &made, *kept_apart, &taken);
     number_by_position(g, &taken);
+    std::vector<tolerance_cut> cuts;
     {
         beside_segments beside;
         round_segments(g, coarse_grid(*g, std::max(g->segments.size(), g->vertices.size())), &beside);
-        round_again(g, beside);
+        round_again(g, beside, *refused, &cuts);
     }
     bool sound = true;
+    for (const tolerance_cut& c : cut_crossings(*g, cuts)) {
+        refused->insert(c);
+        sound = false;
+    }
     for (const end_taken& e : taken) {
         const segment& a = g->segments[size_t(e.a)];
         const segment& b = g->segments[size_t(e.b)];
@@ -820,7 +914,8 @@ void clear_lines(plane_graph* g) {
 
 void add_lines(plane_graph* g, const corr_data* lines, line_choice choice) {
     segment_pairs kept_apart;
-    while (!round_lines(g, lines, choice, &kept_apart)) clear_lines(g);
+    tolerance_cuts refused;
+    while (!round_lines(g, lines, choice, &kept_apart, &refused)) clear_lines(g);
     // Two halves a piece, and room for the wells' edges.
     size_t pieces = 0, at_wells = 0;
     for (const segment& s : g->segments) pieces += s.chain.size();

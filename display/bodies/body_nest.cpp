@@ -3,7 +3,8 @@
 // inside the other. So an outline's parent is, of the larger outlines whose
 // inside holds a point strictly inside it, the smallest. A grid over the
 // section holds every outline in the cells its bounding box covers, and a
-// point is tested only against the outlines of its own cell.
+// point is tested only against the outlines of its own cell, and against
+// an outline of many nodes only through the edges that reach its position.
 #include "display/bodies/body_build.h"
 
 #include "display/bodies/body_walk.h"
@@ -157,6 +158,77 @@ bool ring_holds(ring_view ring, place p) {
     return inside;
 }
 
+// The edges of a ring of many nodes by the slabs of positions they span,
+// so that whether the ring holds a point is asked of the edges whose
+// positions reach the point's alone, as ring_holds asks it of each. A ring
+// whose edges span many slabs each (few nodes, or long edges) is not
+// indexed: it is read whole.
+class ring_slabs {
+  public:
+    // Rings of fewer nodes are read whole.
+    static constexpr size_t least_nodes = 64;
+    // The most slab entries an index holds for each of the ring's edges.
+    static constexpr size_t entries_per_edge = 8;
+
+    ring_slabs() = default;
+    explicit ring_slabs(ring_view ring) {
+        if (ring.size() < least_nodes) return;
+        double lo = ring[0].x, hi = ring[0].x;
+        for (const node_place& p : ring) lo = std::min(lo, double(p.x)), hi = std::max(hi, double(p.x));
+        if (!(hi > lo)) return;
+        x0_ = lo, x1_ = hi, slabs_ = ring.size();
+        size_t entries = 0;
+        each_edge(ring, [&](size_t from, size_t to, uint32_t) { entries += to - from + 1; });
+        if (entries > entries_per_edge * ring.size()) return;
+        first_.assign(slabs_ + 1, 0);
+        each_edge(ring, [&](size_t from, size_t to, uint32_t) {
+            for (size_t k = from; k <= to; ++k) ++first_[k + 1];
+        });
+        for (size_t k = 1; k < first_.size(); ++k) first_[k] += first_[k - 1];
+        std::vector<uint32_t> next(first_.begin(), first_.end() - 1);
+        edges_.resize(first_.back());
+        each_edge(ring, [&](size_t from, size_t to, uint32_t i) {
+            for (size_t k = from; k <= to; ++k) edges_[next[k]++] = i;
+        });
+    }
+
+    bool indexed() const { return !first_.empty(); }
+
+    // As ring_holds, over the edges whose positions reach the point's.
+    bool holds(ring_view ring, place p) const {
+        if (!(p.x >= x0_ && p.x <= x1_)) return false;
+        bool inside = false;
+        const size_t k = slab(p.x);
+        for (uint32_t at = first_[k]; at < first_[k + 1]; ++at) {
+            const size_t i = edges_[at];
+            const place a = ring[i];
+            const place b = ring[i == 0 ? ring.size() - 1 : i - 1];
+            if ((a.x > p.x) != (b.x > p.x) && p.e < (b.e - a.e) * (p.x - a.x) / (b.x - a.x) + a.e) inside = !inside;
+        }
+        return inside;
+    }
+
+  private:
+    size_t slab(double x) const {
+        const double f = (x - x0_) / (x1_ - x0_) * double(slabs_);
+        if (!(f > 0)) return 0;   // no number too
+        return std::min(slabs_ - 1, static_cast<size_t>(std::min(f, double(slabs_))));
+    }
+    // Each edge (node i and the one before it) with the slabs it spans.
+    template <class Take>
+    void each_edge(ring_view ring, Take take) const {
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const double a = ring[i].x, b = ring[i == 0 ? ring.size() - 1 : i - 1].x;
+            take(slab(std::min(a, b)), slab(std::max(a, b)), uint32_t(i));
+        }
+    }
+
+    double x0_ = 0, x1_ = 0;
+    size_t slabs_ = 0;
+    std::vector<uint32_t> first_;
+    std::vector<uint32_t> edges_;
+};
+
 // An outline's extent and area, apart from the rest of it: the search for a
 // parent reads these of many outlines and the ring of a few.
 struct extent {
@@ -230,6 +302,9 @@ public:
             x0_ = std::min(x0_, double(o.pmin)), x1_ = std::max(x1_, double(o.pmax));
             e0_ = std::min(e0_, double(o.emin)), e1_ = std::max(e1_, double(o.emax));
         }
+        slabs_.resize(all.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            if (of.all[i].count >= ring_slabs::least_nodes) slabs_[i] = ring_slabs(of.ring(i));
         first_.assign(side_ * side_ + 1, 0);
         each_cell([this](size_t c, size_t) { ++first_[c + 1]; });
         for (size_t c = 1; c < first_.size(); ++c) first_[c] += first_[c - 1];
@@ -253,7 +328,9 @@ public:
             const extent& x = of_.extents[size_t(k)];
             if (k == index || x.area <= area || (best >= 0 && !first_of(x.area, k, best_area, best))) continue;
             if (!x.holds(p)) continue;
-            if (ring_holds(of_.ring(size_t(k)), p)) best = k, best_area = x.area;
+            const ring_slabs& slabs = slabs_[size_t(k)];
+            if (slabs.indexed() ? slabs.holds(of_.ring(size_t(k)), p) : ring_holds(of_.ring(size_t(k)), p))
+                best = k, best_area = x.area;
         }
         return best;
     }
@@ -281,6 +358,7 @@ private:
     }
 
     const outlines_of& of_;
+    std::vector<ring_slabs> slabs_;   // by outline, its edges by slab where it has many nodes
     size_t side_ = 1;
     double x0_ = 0, x1_ = 0, e0_ = 0, e1_ = 0;
     std::vector<size_t> first_;   // by cell, where its outlines start

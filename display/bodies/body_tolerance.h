@@ -21,10 +21,20 @@ struct body_tolerance {
 // (a share of its extent) swallow every other place.
 constexpr float body_place_bound = 0x1p64f;
 
+// The largest position either way a point of a line may have to bound
+// bodies: 1024 wells along. Positions count wells, so that the section's
+// tolerance in position is a share of how many wells its lines span; a
+// point past this many would make it wider than a gap's share the bodies
+// are drawn in, and the wells the builder closes bodies at (one a whole
+// position the lines pass) more than any section has.
+constexpr float body_position_bound = 1024;
+
 // The tolerance of the lines' usable points.
 body_tolerance body_tolerance_of(const corr_data* lines);
 // Whether every number of the point that places it is finite.
 bool body_point_finite(const cor_pts* p);
+// Whether the point's position lies within body_position_bound either way.
+bool body_point_along(const cor_pts* p);
 // Whether every number of the point that places it is finite and within
-// body_place_bound either way.
+// body_place_bound either way, its position within body_position_bound.
 bool body_point_usable(const cor_pts* p);

@@ -1,6 +1,7 @@
 // Relations, counts and links of body trees.
 #include "display/bodies/body_tree.h"
 
+#include "display/bodies/body_tolerance.h"
 #include "display/bodies/body_walk.h"
 #include "display/bodies/xsec_geometry.h"
 #include "store/base/errors.h"
@@ -22,14 +23,15 @@ using namespace body_walk;
 // than a tolerance either way, and a line goes through the vertex of every
 // cell it passes: the node stands in such a cell, within a tolerance of the
 // line. Near a well, a line is rounded from the one vertex of the points
-// there within the tolerance of each other (or chained by such), up to a
-// tolerance or two from its own point.
+// there within the tolerance of each other (or chained by such), which may
+// lie many tolerances from its own point: a segment's end at a well is taken
+// anywhere along its chain (well_chains).
 constexpr double crossing_margin = 3;
 
 // Whether the segment p..q passes through the box of the tolerances around
 // (x, e) somewhere strictly between its ends: the stretch of the segment's
 // parameter inside the box in position, cut with the one in depth.
-bool passes_near(const cor_pts* p, const cor_pts* q, double x, double e, const body_tolerance& near_by) {
+bool passes_near(double px, double pe, double qx, double qe, double x, double e, const body_tolerance& near_by) {
     double lo = 0, hi = 1;
     const auto clip = [&lo, &hi](double from, double to, double at, double tolerance) {
         const double d = to - from;
@@ -41,7 +43,11 @@ bool passes_near(const cor_pts* p, const cor_pts* q, double x, double e, const b
         return lo <= hi;
     };
     const body_tolerance box = near_by.times(crossing_margin);
-    return clip(p->x, q->x, x, box.position) && clip(p->y - p->shift, q->y - q->shift, e, box.depth) && hi > 0 && lo < 1;
+    return clip(px, qx, x, box.position) && clip(pe, qe, e, box.depth) && hi > 0 && lo < 1;
+}
+
+bool passes_near(const cor_pts* p, const cor_pts* q, double x, double e, const body_tolerance& near_by) {
+    return passes_near(p->x, p->y - p->shift, q->x, q->y - q->shift, x, e, near_by);
 }
 
 float eff(const cor_pts* p) { return p->y - p->shift; }
@@ -222,14 +228,64 @@ uint64_t place_bits(float x, float e) {
     return bits(x) << 32 | bits(e);
 }
 
+// The line's next point after p that bounds bodies, or none: the builder
+// leaves out the others (body_point_usable), and joins the points on
+// either side of them.
+const cor_pts* next_usable(const cor_pts* p) {
+    while (p && !body_point_usable(p)) p = p->next;
+    return p;
+}
+
+// The usable points of lines at each well, chained where each lies within
+// the depth tolerance of the next, as the builder makes them one vertex.
+well_chains chains_of(const corr_data* lines, const body_tolerance& near_by) {
+    std::map<float, std::vector<float>> wells;
+    for (const corr_data* c = lines; c; c = c->next)
+        for (const cor_pts* p = next_usable(c->points); p; p = next_usable(p->next))
+            if (whole(p->x)) wells[p->x].push_back(eff(p));
+    well_chains chains;
+    for (auto& [x, depths] : wells) {
+        std::sort(depths.begin(), depths.end());
+        for (size_t from = 0, to = 0; from < depths.size(); from = to) {
+            to = from + 1;
+            while (to < depths.size() && double(depths[to]) - depths[to - 1] <= near_by.depth) ++to;
+            if (to - from > 1)
+                for (size_t i = from; i < to; ++i) chains.try_emplace(place_bits(x, depths[i]), depths[from], depths[to - 1]);
+        }
+    }
+    return chains;
+}
+
+// Whether the segment passes near the place from some depths its ends may
+// be rounded to: one of the segments between the extremes does, or the
+// place lies between them.
+bool passes_near_rounded(const cor_pts* p, const cor_pts* q, std::pair<float, float> p_depths,
+                         std::pair<float, float> q_depths, double x, double e, const body_tolerance& near_by) {
+    double lowest = HUGE_VAL, highest = -HUGE_VAL;
+    const double t = p->x == q->x ? 0 : (x - p->x) / (double(q->x) - p->x);
+    for (const double a : {p_depths.first, p_depths.second})
+        for (const double b : {q_depths.first, q_depths.second}) {
+            if (passes_near(p->x, a, q->x, b, x, e, near_by)) return true;
+            lowest = std::min(lowest, a + t * (b - a));
+            highest = std::max(highest, a + t * (b - a));
+        }
+    return p->x != q->x && t > 0 && t < 1 && e >= lowest && e <= highest;
+}
+
+std::pair<float, float> depths_of(const cor_pts* p, const well_chains* chains) {
+    if (chains)
+        if (const auto it = chains->find(place_bits(p->x, eff(p))); it != chains->end()) return it->second;
+    return {eff(p), eff(p)};
+}
+
 } // namespace
 
-line_lookup::line_lookup(const corr_data* line) {
+line_lookup::line_lookup(const corr_data* line, const well_chains* chains) {
     size_t order = 0;
-    for (const cor_pts* p = line ? line->points : nullptr; p; p = p->next) {
+    for (const cor_pts* p = next_usable(line ? line->points : nullptr); p; p = next_usable(p->next)) {
         points_.try_emplace(place_bits(p->x, eff(p)), p);
-        if (const cor_pts* q = p->next; q && !(p->x == q->x && eff(p) == eff(q)))
-            by_lo_.push_back({std::min(p->x, q->x), std::max(p->x, q->x), order, p});
+        if (const cor_pts* q = next_usable(p->next); q && !(p->x == q->x && eff(p) == eff(q)))
+            by_lo_.push_back({std::min(p->x, q->x), std::max(p->x, q->x), order, p, q, depths_of(p, chains), depths_of(q, chains)});
         ++order;
     }
     std::sort(by_lo_.begin(), by_lo_.end(), [](const span& a, const span& b) { return a.lo < b.lo; });
@@ -252,14 +308,18 @@ const cor_pts* line_lookup::segment_under(float x, float e, const body_tolerance
     const span* first = nullptr;
     while (k > 0 && reach_[k - 1] >= from) {
         const span& s = by_lo_[--k];
-        if (s.hi >= from && (!first || s.order < first->order) && passes_near(s.p, s.p->next, x, e, near_by)) first = &s;
+        if (s.hi >= from && (!first || s.order < first->order) &&
+            passes_near_rounded(s.p, s.q, s.p_depths, s.q_depths, x, e, near_by))
+            first = &s;
     }
     return first ? first->p : nullptr;
 }
 
-body_point_index::body_point_index(const corr_data* lines) : near_by(body_tolerance_of(lines)) {
+body_point_index::body_point_index(const corr_data* lines)
+    : near_by(body_tolerance_of(lines)), chains(chains_of(lines, near_by)) {
     for (const corr_data* c = lines; c; c = c->next) {
-        if (by_number.try_emplace(c->values[corr_number_slot], c).second) lookups.try_emplace(c->values[corr_number_slot], c);
+        if (by_number.try_emplace(c->values[corr_number_slot], c).second)
+            lookups.try_emplace(c->values[corr_number_slot], c, &chains);
         for (const cor_pts* q = c->points; q; q = q->next) at[{q->x, eff(q)}].push_back(q);
     }
 }

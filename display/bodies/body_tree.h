@@ -20,9 +20,18 @@ constexpr int body_single_gap_slot = 0;   // body_poly::attr_ints
 
 // A line's points by place and its segments by position, so that a node is
 // found on its line in logarithmic time whatever the line's length.
+// The depths the builder may round a point at a well to, by the bits of the
+// point's place: from the least to the greatest of the points of lines there
+// within the tolerance of it, or chained by such (the builder makes them one
+// vertex).
+using well_chains = std::unordered_map<uint64_t, std::pair<float, float>>;
+
 class line_lookup {
   public:
-    explicit line_lookup(const corr_data* line);
+    // With the section's well chains, a segment ending at a well passes
+    // near a place that a segment from its other end to any depth of the
+    // chain there passes near.
+    explicit line_lookup(const corr_data* line, const well_chains* chains = nullptr);
     // The line's first point at the place (position, effective depth), or none.
     const cor_pts* point_at(float x, float e) const;
     // The left point of the line's first segment that passes within twice
@@ -30,11 +39,14 @@ class line_lookup {
     const cor_pts* segment_under(float x, float e, const body_tolerance& near_by) const;
 
   private:
-    // A segment's positions, its number along the line and its left point.
+    // A segment's positions, its number along the line, its left point and
+    // its right one (the next that bounds bodies).
     struct span {
         float lo, hi;
         size_t order;
         const cor_pts* p;
+        const cor_pts* q;
+        std::pair<float, float> p_depths, q_depths;   // the depths each end may be rounded to
     };
     std::unordered_map<uint64_t, const cor_pts*> points_;   // by the bits of the place
     std::vector<span> by_lo_;                                // by smallest position
@@ -49,6 +61,7 @@ struct body_point_index {
     std::unordered_map<int, const corr_data*> by_number;   // the first line of each number
     std::unordered_map<int, line_lookup> lookups;          // of the first line of each number
     body_tolerance near_by;                                 // of the section
+    well_chains chains;                                     // of the section's usable points
     explicit body_point_index(const corr_data* lines);
     const corr_data* line(int number) const;
     const line_lookup* lookup(int number) const;

@@ -4,7 +4,8 @@
 // a steep segment crossed near its end, a lens from a layer's upper line to
 // its lower one or touching both at its middle points, lenses whose lines
 // cross, a line that goes back and forth, points without a depth or beyond any
-// depth (each told once), and a
+// depth (each told once), points far past the last well, a fan of line ends
+// chained at a well, and a
 // line that steps straight or nearly straight down inside a gap, crossed on
 // and off the step, a body folding over itself beside a well, and a body
 // widest where it is a sliver at a well.
@@ -254,6 +255,105 @@ TEST_F(BodyCases, PointsWithoutADepthAreLeftOut) {
         p->y = bad;
         rebuild_bodies(&s.view);
         EXPECT_EQ(boxes.boxes.size(), 2u) << bad;
+    }
+}
+
+// A point left out of the bodies in the middle of a line whose segment on
+// either side of it another line crosses: the bodies' nodes there lie on
+// the segment joining the points before and after it, as the builder made
+// it, and link to the line without a word; the one warning is the point's,
+// given once while it stays.
+TEST_F(BodyCases, CrossingsBesideAPointLeftOutLinkWithoutAWord) {
+    for (const float bad : {3e38f, 4e19f, std::numeric_limits<float>::quiet_NaN()}) {
+        s.clear_lines();
+        s.view.warned.clear();
+        boxes.boxes.clear();
+        add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
+        add_line(s.xs, {{1, 1100}, {1.5f, bad}, {2, 1100}, {3, 1100}});
+        add_line(s.xs, {{1, 1050}, {2, 1150}, {3, 1150}});
+        add_line(s.xs, {{1, 1300}, {2, 1300}, {3, 1300}});
+        ASSERT_EQ(build_bodies(&s.view), 1) << bad;
+        EXPECT_EQ(boxes.boxes.size(), 1u) << bad;
+        EXPECT_NEAR(covered_area(s.xs), 600, 1e-3) << bad;
+        rebuild_bodies(&s.view);
+        rebuild_bodies(&s.view);
+        EXPECT_EQ(boxes.boxes.size(), 1u) << "told once, " << bad;
+        for (const auto& box : boxes.boxes) EXPECT_EQ(box.text.find("DO NOT match"), std::string::npos) << box.text;
+    }
+}
+
+// Seventeen line ends at a well, each within the tolerance of the next, are
+// one vertex there, ten tolerances deep: the lines rounded from it are
+// crossed near the well by the others, and every node of those crossings
+// links to its line without a word.
+TEST_F(BodyCases, AFanOfEndsChainedAtAWellLinksWithoutAWord) {
+    const std::vector<std::vector<shifted>> fan = {
+        {{1, 1000, 0}, {2, 1000, 0}, {3, 1000, 0}},
+        {{1, 1500, 0}, {2, 1500, 0}, {3, 1500, 0}},
+        {{1, 1189, 0}, {2, 1396, 0}},
+        {{1, 1231, 0}, {2, 1396.00085f, 0}, {2.36000013f, 1341, 0}, {3, 1392, 0}},
+        {{2, 1396.00183f, 0}, {2.69000006f, 1387, 0}, {3, 1147, 0}},
+        {{2, 1396.00183f, 0}, {3, 1073, 0}},
+        {{1, 1294, 0}, {2, 1396.00244f, 0}, {3, 1060, 0}},
+        {{2, 1396.00269f, 0}, {2.76999998f, 1176, 0}, {3, 1374, 0}},
+        {{1, 1419, 0}, {2, 1396.00281f, 0}},
+        {{2, 1396.00378f, 0}, {3, 1244, 0}},
+        {{1, 1344, 0}, {2, 1396.00452f, 0}, {3, 1321, 0}},
+        {{1, 1057, 0}, {2, 1396.005f, 0}, {2.61000013f, 1386, 0}, {3, 1241, 0}},
+        {{2, 1396.00574f, 0}, {3, 1074, 0}},
+        {{1, 1371, 0}, {1.64999998f, 1221, 0}, {2, 1396.00659f, 0}, {3, 1182, 0}},
+        {{1, 1418, 0}, {1.35000002f, 1170, 0}, {2, 1396.0072f, 0}},
+        {{1, 1412, 0}, {1.21000004f, 1399, 0}, {2, 1396.00781f, 0}},
+        {{1, 1145, 0}, {1.78999996f, 1319, 0}, {2, 1396.00891f, 0}, {2.18000007f, 1115, 0}, {3, 1078, 0}},
+        {{1, 1270, 0}, {1.13f, 1065, 0}, {2, 1396.01001f, 0}, {3, 1194, 0}},
+        {{2, 1396.01074f, 0}, {2.73000002f, 1435, 0}, {3, 1170, 0}},
+        {{1, 1210, 0}, {1.53999996f, 1069, 0}, {2, 1240, 0}, {3, 1251, 0}},
+        {{1, 1417, 0}, {2, 1392, 0}, {2.66000009f, 1065, 0}, {3, 1289, 0}},
+        {{1, 1120, 0}, {2, 1204, 0}, {2.5f, 1215, 0}, {3, 1198, 0}},
+    };
+    for (const auto& line : fan) add_shifted_line(s.xs, line);
+    expect_whole(1000, 1500);
+    for (const auto& box : boxes.boxes) ADD_FAILURE() << box.text;
+}
+
+// A line running on from the last well to a position far past it: within
+// 1024 wells along it still bounds the bodies, given no point at every
+// whole position it passes; beyond, the point is left out with a word and
+// the rest of the section builds as it would without it, its tolerance
+// left as the wells make it.
+TEST_F(BodyCases, APointFarPastTheLastWellIsLeftOutWithAWord) {
+    const struct {
+        float position;
+        bool left_out;
+    } cases[] = {{1000, false}, {-1000, false}, {1025, true}, {1e7f, true}, {1e19f, true}, {-1e19f, true}, {0x1p64f, true}};
+    for (const auto& c : cases) {
+        s.clear_lines();
+        s.view.warned.clear();
+        boxes.boxes.clear();
+        add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
+        corr_data* far = c.position > 0 ? add_line(s.xs, {{1, 1100}, {2, 1100}, {3, 1100}, {c.position, 1100}})
+                                        : add_line(s.xs, {{c.position, 1100}, {1, 1100}, {2, 1100}, {3, 1100}});
+        std::strncpy(far->name, "Far", 27);
+        add_line(s.xs, {{1, 1300}, {1.5f, 1300.004f}, {2, 1300}, {3, 1300}});
+        ASSERT_EQ(build_bodies(&s.view), 1) << c.position;
+        EXPECT_EQ(err_code(), 0) << c.position;
+        ASSERT_EQ(boxes.boxes.size(), c.left_out ? 1u : 0u) << c.position;
+        if (c.left_out) {
+            EXPECT_NE(boxes.boxes[0].text.find("(Far) has points more than 1024 wells along"), std::string::npos)
+                << boxes.boxes[0].text;
+        }
+        EXPECT_EQ(s.xs->body_count, 2) << c.position;
+        EXPECT_NEAR(covered_area(s.xs), 600.002, 1e-3) << c.position;
+        // The point at 1.5 stands 4e-3 off the level, more than the
+        // tolerance of a section from well 1 to well 3: its own node.
+        const body_poly* lowest = body_around(s.xs, 2.5f, 1250);
+        ASSERT_NE(lowest, nullptr) << c.position;
+        bool bend = false;
+        for (const plist* l : {&lowest->top, &lowest->bottom})
+            for (const poly_point* n = first_node(l); n; n = next_node(n)) bend = bend || n->x == 1.5f;
+        EXPECT_TRUE(bend) << c.position;
+        rebuild_bodies(&s.view);
+        EXPECT_EQ(boxes.boxes.size(), c.left_out ? 1u : 0u) << "told once, " << c.position;
     }
 }
 

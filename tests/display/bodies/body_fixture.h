@@ -12,6 +12,7 @@
 #include "store/base/errors.h"
 #include "store/xsection/xsec_correlations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -30,8 +31,10 @@ inline int y_of(float depth) { return static_cast<int>(std::lround(50 + (depth -
 inline int left_of_well(int k) { return column_left[0] + (k - 1) * (column_left[1] - column_left[0]); }
 
 // The device x of a position: inside a column its middle, in a gap the
-// inverse of xsec_x_to_position.
+// inverse of xsec_x_to_position. A position far past the wells stands at
+// the edge of a window a hundred thousand wells wide.
 inline int x_of(float position) {
+    position = std::clamp(position, -1e5f, 1e5f);
     const int k = static_cast<int>(std::floor(position));
     const int right = left_of_well(k) + column_width;
     if (std::floor(position) == position) return left_of_well(k) + column_width / 2;

@@ -736,5 +736,74 @@ TEST_F(BodyPeer, EveryMeetingUpToTwoTolerancesApartClosesEveryOutline) {
             }
 }
 
+// A line running along another 0.3 to 0.95 tolerances off it, from a point
+// alone to where it leaves with a second point within twice the tolerance
+// (dense digitising), at depth scales from 0.001 to 1e7: the other line is
+// cut at the leaving point as well as at the first, crowded or not, so the
+// wedge the line leaves closes and no area is lost.
+TEST_F(BodyPeer, ALineLeavingAnotherWithItsPointsCrowdedClosesTheWedge) {
+    if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
+    const struct {
+        float scale;
+        std::vector<points> lines;
+    } cases[] = {
+        {1e3f,
+         {{{1, 1e6f, 0}, {2, 1e6f, 0}, {3, 1e6f, 0}},
+          {{1, 1.5e6f, 0}, {2, 1.5e6f, 0}, {3, 1.5e6f, 0}},
+          {{1, 1.25e6f, 0}, {2, 1.26e6f, 0}, {3, 1.27e6f, 0}},
+          {{1, 1.4e6f, 0}, {1.23550975f, 1252354.5f, 0}, {1.53368616f, 1255336.25f, 0}, {1.53370321f, 1255336.38f, 0},
+           {2, 1.1e6f, 0}},
+          {{1, 1203000, 0}, {2, 1061000, 0}, {2.11999989f, 1308000, 0}, {3, 1420000, 0}}}},
+        {1,
+         {{{1, 1000, 0}, {2, 1000, 0}, {3, 1000, 0}},
+          {{1, 1500, 0}, {2, 1500, 0}, {3, 1500, 0}},
+          {{1, 1250, 0}, {2, 1270, 0}, {3, 1290, 0}},
+          {{1, 1400, 0}, {1.21277142f, 1254.25452f, 0}, {1.40975833f, 1258.19434f, 0}, {1.40977001f, 1258.19373f, 0},
+           {2, 1100, 0}},
+          {{1, 1233, 0}, {2, 1358, 0}, {3, 1063, 0}},
+          {{1, 1252, 0}, {1.21000004f, 1396, 0}, {2, 1275, 0}, {3, 1243, 0}}}},
+        {1e7f,
+         {{{1, 1e10f, 0}, {2, 1e10f, 0}, {3, 1e10f, 0}},
+          {{1, 1.50000005e10f, 0}, {2, 1.50000005e10f, 0}, {3, 1.50000005e10f, 0}},
+          {{1, 1.24999997e10f, 0}, {2, 1.26000005e10f, 0}, {3, 1.27000003e10f, 0}},
+          {{1, 1.4e10f, 0}, {1.29322517f, 1.25293169e10f, 0}, {1.55798995f, 1.25557934e10f, 0},
+           {1.55800462f, 1.25557944e10f, 0}, {2, 1.10000005e10f, 0}}}},
+        {1e-3f,
+         {{{1, 1, 0}, {2, 1, 0}, {3, 1, 0}},
+          {{1, 1.50000012f, 0}, {2, 1.50000012f, 0}, {3, 1.50000012f, 0}},
+          {{1, 1.25f, 0}, {2, 1.2700001f, 0}, {3, 1.29000008f, 0}},
+          {{1, 1.4000001f, 0}, {1.17981505f, 1.25359583f, 0}, {1.28265417f, 1.25565267f, 0},
+           {1.28266037f, 1.25565279f, 0}, {2, 1.10000002f, 0}},
+          {{1, 1.06400001f, 0}, {2, 1.35900009f, 0}, {2.24000001f, 1.35400009f, 0}, {3, 1.43600011f, 0}},
+          {{1, 1.17500007f, 0}, {1.39999998f, 1.43600011f, 0}, {2, 1.34200001f, 0}, {2.69000006f, 1.14600003f, 0},
+           {3, 1.10400009f, 0}}}},
+    };
+    for (const auto& c : cases)
+        expect_like_peer(c.lines, c.scale, "leaving crowded at scale " + std::to_string(c.scale),
+                         {.peer = {.faces = false}, .lithology = false});
+}
+// A line densely digitised along a level one a quarter tolerance above it
+// leaves it within the position tolerance of the well where the level line
+// ends: the level line is cut at the leaving point as well, though it
+// lies within the tolerance of the level line's point at the well (the
+// well a column of its own, never one place with a point in the gap), so
+// the two share their pieces up to there and no sliver is left open.
+TEST_F(BodyPeer, ALineLeavingAnotherBesideTheWellWhereItEndsClosesEveryOutline) {
+    if (!have_peer) FAIL() << "GEOS is a test dependency: ./setup --tests";
+    for (const float scale : {0.001f, 1.0f, 1000.0f})
+        for (const float leave : {1.99999046f, 1.999995f, 1.99999f, 1.9999925f}) {
+            std::vector<points> lines = maker{std::mt19937(1), scale}.frame();
+            lines.push_back({{1, 1250 * scale, 0}, {1.5f, 1250 * scale, 0}, {2, 1250 * scale, 0}});
+            points along{{1, 1100 * scale, 0}};
+            for (int i = 0; i < 400; ++i) along.push_back({1.25f + 5.6e-6f * float(i), (1250 - 0.24e-3f) * scale, 0});
+            along.push_back({leave, (1250 - 0.24e-3f) * scale, 0});
+            along.push_back({2, 1100 * scale, 0});
+            lines.push_back(along);
+            lines.push_back({{1, 1166 * scale, 0}, {1.21f, 1194 * scale, 0}, {2, 1108 * scale, 0}, {3, 1078 * scale, 0}});
+            expect_like_peer(lines, scale,
+                             "leaving at " + std::to_string(leave) + " beside the well, scale " + std::to_string(scale),
+                             {.peer = {.faces = false}, .lithology = false});
+        }
+}
 
 } // namespace
