@@ -240,6 +240,21 @@ size_t geos_faces(GEOSContextHandle_t h, const std::vector<line>& lines) {
 }
 #endif
 
+// The peer's time to make faces of the same lines, one run; -1 without it.
+double peer_seconds(const std::vector<line>& lines, bool with_peer) {
+    double peer = -1;
+#ifdef FENWOLD_BENCH_GEOS
+    if (with_peer) {
+        GEOSContextHandle_t geos = GEOS_init_r();
+        peer = seconds_of(one_run_from, [&] { geos_faces(geos, lines); });
+        GEOS_finish_r(geos);
+    }
+#endif
+    (void)lines;
+    (void)with_peer;
+    return peer;
+}
+
 // The long-line series: one run each.
 void run_long_lines(const std::vector<int>& counts, bool with_peer) {
     std::printf("bodies of one long line crossed by another over three wells, one run each\n");
@@ -259,15 +274,7 @@ void run_long_lines(const std::vector<int>& counts, bool with_peer) {
             p->ints[cor_device_y_slot] += 3;
             rebuild_bodies(&s.view);
         });
-        double peer = -1;
-#ifdef FENWOLD_BENCH_GEOS
-        if (with_peer) {
-            GEOSContextHandle_t geos = GEOS_init_r();
-            peer = seconds_of(one_run_from, [&] { geos_faces(geos, lines); });
-            GEOS_finish_r(geos);
-        }
-#endif
-        (void)with_peer;
+        const double peer = peer_seconds(lines, with_peer);
         std::printf("  %7d %8d %5d %10.1f %10.1f %10.1f %10.1f\n", n, bodies, open, build * 1e3, rebuild * 1e3, moved * 1e3,
                     peer * 1e3);
         std::fflush(stdout);
@@ -297,15 +304,7 @@ void run_crossings(const std::vector<int>& counts, bool with_peer) {
             section s(lines);
             const double build = seconds_of(one_run_from, [&] { build_bodies(&s.view); });
             const int open = open_outlines(body_walk::first_body(&s.xs->polygons));
-            double peer = -1;
-#ifdef FENWOLD_BENCH_GEOS
-            if (with_peer) {
-                GEOSContextHandle_t geos = GEOS_init_r();
-                peer = seconds_of(one_run_from, [&] { geos_faces(geos, lines); });
-                GEOS_finish_r(geos);
-            }
-#endif
-            (void)with_peer;
+            const double peer = peer_seconds(lines, with_peer);
             std::printf("  %-7s %7d %8d %5d %10.1f %10.1f %7.2f %7.2f\n", sh.name, n, s.xs->body_count, open, build * 1e3,
                         peer * 1e3, peer > 0 ? build / peer : -1, before > 0 ? build / before : -1);
             std::fflush(stdout);
