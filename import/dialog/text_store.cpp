@@ -1299,6 +1299,21 @@ std::vector<float> text_store::return_value_col(long& count, const dt_descriptor
     return values;
 }
 
+namespace {
+
+// A label of a column: its field cut to the label's length on a character's
+// boundary. A vertical tab or form feed stays only between two characters of
+// a word, so one the cell or the cut left at an end is taken off.
+std::string_view column_label(std::string_view field) {
+    std::string_view label = text_prefix(field, text_field_limit);
+    const auto page_mark = [](char c) { return c == '\v' || c == '\f'; };
+    while (!label.empty() && page_mark(label.front())) label.remove_prefix(1);
+    while (!label.empty() && page_mark(label.back())) label.remove_suffix(1);
+    return label;
+}
+
+} // namespace
+
 std::vector<std::string> text_store::return_label_col(long& count, const dt_descriptor& desc,
                                                       char delimiter) const {
     count = 0;
@@ -1309,7 +1324,7 @@ std::vector<std::string> text_store::return_label_col(long& count, const dt_desc
         for (int32_t l = range.first; l <= range.last; ++l) {
             std::string_view field;
             if (!column_field(uint32_t(l), delimiter, desc.start, field)) continue;
-            labels.emplace_back(text_prefix(field, text_field_limit));
+            labels.emplace_back(column_label(field));
         }
     } catch (const std::bad_alloc&) {
         err_set("return_label_col()", ERR_MEMORY, "Cannot allocate label column", nullptr);

@@ -783,6 +783,10 @@ TEST_F(TextStore, LabelColumnsAreCutAt34Characters) {
               (std::vector<std::string>{"Top A", "Top B with a very long name indeed", ""}));
     labels = store.return_label_col(count, dt_column(0, 1, -2), ',');
     EXPECT_EQ(labels, (std::vector<std::string>{" 1000", " 1100", " 1200"}));
+    // Form feeds kept inside a word end no label where the cut falls among them.
+    load("Lower" + std::string(40, '\f') + "Shale,1000\r\n");
+    labels = store.return_label_col(count, dt_column(0, 0, 0), ',');
+    EXPECT_EQ(labels, (std::vector<std::string>{"Lower"}));
 }
 
 TEST_F(TextStore, LargeGeneratedFile) {
