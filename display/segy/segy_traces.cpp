@@ -81,10 +81,10 @@ void refuse(segy_header_reader& r, int64_t k) {
 
 // A read that met the end of the file before the bytes of trace last: the
 // file was cut since the open counted its traces. The refusal names the cut
-// where the file now ends before that trace, else the read's failure.
-void refuse_short(segy_header_reader& r, int64_t last) {
+// where the file now ends before that trace, else the read's own failure
+// (`error`, the errno the read left), never one of the look at the size.
+void refuse_short(segy_header_reader& r, int64_t last, int error) {
     const segy_trace_layout& t = r.layout();
-    errno = 0;
     const int64_t size = plat::file_layer().seek(r.handle(), 0, plat::seek_end);
     std::string text;
     if (size >= 0 && size < t.place(last) + t.trace_size()) {
@@ -92,7 +92,6 @@ void refuse_short(segy_header_reader& r, int64_t last) {
         text = "the file was cut to " + std::to_string(size) + " bytes after it was opened, which hold " +
                std::to_string(whole) + " whole traces; trace " + std::to_string(last) + " is gone";
     } else {
-        const int error = errno;
         text = std::string("the file does not read: ") + (error ? std::strerror(error) : "no reason given");
     }
     err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces:", text.c_str());
@@ -190,8 +189,9 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
         const int64_t n = std::min(per_chunk, count - done);
         const int64_t size = n * trace_size;
         const int64_t at = layout.place(first + done);
+        errno = 0;
         if (plat::file_layer().read_at(r.handle(), buffer.data(), static_cast<size_t>(size), at) != static_cast<long>(size)) {
-            refuse_short(r, first + count - 1);
+            refuse_short(r, first + count - 1, errno);
             return -1;
         }
         const uint8_t* data = buffer.data();

@@ -18,6 +18,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -126,6 +127,15 @@ TEST_F(SegyChangedFile, AFileCutAfterTheOpenReadsNoTracePastItsEndAndSaysWhy) {
     std::vector<float> out(size_t(samples) * 20);
     EXPECT_NE(segy_read_traces(*info.geometry, 90, 20, type, swap, out.data()), 0);
     EXPECT_TRUE(boxes.empty());
+}
+
+// A read that fails where the file still holds the trace names the read's
+// own reason, not what the look at the file's size left behind.
+TEST_F(SegyChangedFile, AFailedReadOfAWholeFileNamesTheReadsReason) {
+    segytest::failing_reads layer;
+    plat::scoped_file_layer use(layer);
+    EXPECT_TRUE(std::isnan(first_sample(5)));
+    EXPECT_NE(reason.find(std::string("the file does not read: ") + std::strerror(EIO)), std::string::npos) << reason;
 }
 
 } // namespace

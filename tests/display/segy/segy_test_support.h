@@ -1,6 +1,9 @@
 // SEG-Y files made byte by byte in the tests: text cards, a binary header in
 // either byte order and traces of a given size.
 #pragma once
+#include "platform/sys/file_io.h"
+
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -84,5 +87,16 @@ inline void put_maker_fields(std::string& s, bool big, int16_t traces, int16_t s
     put16(s, 3278, scalar, big);
     put32(s, 3280, marker, big);
 }
+
+// A file layer whose reads fail as a failing disk's do; its other calls,
+// the look at a file's size among them, go through as they would.
+class failing_reads : public plat::file_ops_forward {
+  public:
+    failing_reads() : file_ops_forward(plat::posix_file_ops()) {}
+    long read_at(int, void*, size_t, int64_t) override {
+        errno = EIO;
+        return -1;
+    }
+};
 
 } // namespace segytest

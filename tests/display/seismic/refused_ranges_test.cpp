@@ -252,23 +252,13 @@ TEST_F(RefusedRangesInASection, YesRemovesOnlyTheFilesThatAreGoneOrNoSegy) {
     EXPECT_TRUE(stored(10)) << "a file that does not open is kept";
 }
 
-// A file layer whose reads fail as a failing disk's do.
-class failing_reads : public plat::file_ops_forward {
-  public:
-    failing_reads() : file_ops_forward(plat::posix_file_ops()) {}
-    long read_at(int, void*, size_t, int64_t) override {
-        errno = EIO;
-        return -1;
-    }
-};
-
 TEST_F(RefusedRanges, TheProbeTakesOnlyAShortFileForNoSegyAndAFailedReadForUnopened) {
     std::string why;
     const std::string short_file = folder.file("short.sgy");
     fwtest::write_bytes(short_file, std::string(3599, ' '));
     EXPECT_EQ(segy_probe(short_file.c_str(), &why), SEGY_NOT_SEGY);
     EXPECT_EQ(segy_probe(varying.c_str(), &why), SEGY_PRESENT);
-    failing_reads layer;
+    segytest::failing_reads layer;
     plat::scoped_file_layer use(layer);
     EXPECT_EQ(segy_probe(varying.c_str(), &why), SEGY_UNOPENED);
     EXPECT_EQ(why, std::strerror(EIO)) << "the reason is the failed read's own";
