@@ -294,10 +294,29 @@ std::string field_note(const text_store& text, long line, std::string_view value
     return decimal_comma_note(text, line, tag);
 }
 
+namespace {
+
+// What a name that shows nothing is made of, for its note.
+std::string unseen_name_what(char32_t first) {
+    return first ? std::string(dropped_name(first)) + " (" + character_code(first) + ")" : "blanks";
+}
+
+} // namespace
+
+std::string unseen_label_note(std::string_view source, std::string_view label, char32_t first) {
+    char note[400];
+    std::snprintf(note, sizeof note,
+                  "[LOGS] The curve of %.*s has a label of %s and nothing else the preview shows "
+                  "(\"%s\"): it would look nameless; give it a label in the curve cross "
+                  "references\n",
+                  int(source.size()), source.data(), unseen_name_what(first).c_str(),
+                  quoted_value(label).c_str());
+    return note;
+}
+
 std::string unseen_name_note(long line, int32_t field, std::string_view value, char32_t first,
                              const char* tag) {
-    const std::string what =
-        first ? std::string(dropped_name(first)) + " (" + character_code(first) + ")" : "blanks";
+    const std::string what = unseen_name_what(first);
     char note[400];
     std::snprintf(note, sizeof note,
                   "%s Line %ld, column %d holds a name of %s and nothing else the preview shows "
