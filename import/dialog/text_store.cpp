@@ -40,7 +40,8 @@ constexpr std::array<uint8_t, 256> make_byte_kinds() {
             k = b_cr;
         else if (c == '\n')
             k = b_lf;
-        // A form feed starts a new page of a printed report: a blank.
+        // A form feed starts a new page of a printed report: a blank, but
+        // alone between blanks a field of its own (cut_lines).
         else if (c == ' ' || c == '\f')
             k = b_blank;
         // The control codes 0x14..0x1F are kept with the printable bytes.
@@ -241,13 +242,13 @@ bool dropped_space(char32_t c) {
            c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-// What stands before a line's text: blanks, TABs and characters the reader
-// drops, all removed. A TAB there is an indent, unless something other than
-// blanks stands between it and the line's start (or the TAB before it), or
-// such a cell came before it: then it closes a cell the file wrote, empty,
-// unless the lines around it are indented by as many TABs (cut_lines decides
-// with lead_cells). In a lead without a TAB, a run of marks ended by a blank
-// is an empty field of its own.
+// What stands before a line's text: blanks, TABs, form feeds and characters
+// the reader drops, all removed. A TAB there is an indent, unless something
+// other than blanks stands between it and the line's start (or the TAB
+// before it), or such a cell came before it: then it closes a cell the file
+// wrote, empty, unless the lines around it are indented by as many TABs
+// (cut_lines decides with lead_cells). In a lead without a TAB, a run of
+// marks or form feeds ended by a blank is an empty field of its own.
 struct line_lead {
     size_t end = 0;        // where the line's text starts
     char32_t dropped = 0;  // the character dropped right before the text; 0 none
@@ -279,6 +280,9 @@ line_lead skip_lead(const unsigned char* in, size_t i, size_t size) {
             filled = marks = false;
         } else if (k != b_blank && !reader_drops(c)) {
             break;
+        } else if (c == '\f') {
+            // A form feed before a blank is a field of its own, as marks are.
+            marks = true;
         } else if (k == b_blank) {
             lead.word_cells += marks;
             marks = false;
@@ -286,7 +290,7 @@ line_lead skip_lead(const unsigned char* in, size_t i, size_t size) {
             marks = true;
         }
         lead.dropped = dropped ? c : 0;
-        filled = filled || dropped;
+        filled = filled || dropped || c == '\f';
         i += length;
     }
     lead.end = i;
@@ -666,6 +670,12 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
                 *out++ = char(c);
                 ++count;
                 blank_cell = false;
+            } else if (c == '\f' && !blank_cell && column() > 0 && out[-1] == ' ' &&
+                       ends_alone(in, i + 1, size)) {
+                // A form feed alone between blanks is a field of its own,
+                // empty, as a mark there is.
+                mark_drop(drops, offsets.size() - 1, column(), c);
+                mark_drop(cells, offsets.size() - 1, column());
             } else if (k == b_blank) {
                 *out++ = ' ';
                 ++count;

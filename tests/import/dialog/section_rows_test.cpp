@@ -125,9 +125,9 @@ TEST(SectionRows, FieldsAskedInAnyOrderOrTwiceFillTheirOwnColumns) {
 // line's lead, so it is no case of the first place.
 TEST(SectionRows, CellsOfWhatTheReaderDropsReadAsTheirCommaTwins) {
     const std::string blanks_only[] = {"", " "};
-    // Marks, controls and bytes that are no character: a field of their own
-    // alone between blanks.
-    const std::string marks[] = {
+    // Marks, controls, bytes that are no character and the form feed: a
+    // field of their own alone between blanks.
+    const std::string marks[] = {"\f", "\f\f", "\f\u200B", "\u200B\f",
         "\u200B", "\uFEFF", "\u200C", "\u200D", "\u2060", "\u00AD", "\xAD", "\u200E", "\u200F",
         "\x01", "\x7F", "\x81", "\x8D", "\u061C", "\u180E", "\u034F", "\uFE0F", "\U000E0001",
         "\U000E0100", "\u3164", "\uFFA0", "\u17B4", "\u2066", "\uFFF9", "\uFFFD", "\xC2\x90",

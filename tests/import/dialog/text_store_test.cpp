@@ -108,8 +108,8 @@ TEST_F(TextStore, FilesAreCutIntoPrintableLines) {
          "A \xE2\x80\x93 B \x96x Mannville\xE2\x80\x93Upper \xE2\x80\x90\r\n"
          "1002.5 \x96 \xE2\x88\x92 40.0\r\n",
          {"A - B -x Mannville-Upper -", "1002.5 - - 40.0"}, 26},
-        {"form feeds are blanks, but inside a word", "\f1002.5 7\r\n1\f2 \f\r\n\f",
-         {"1002.5 7", "1\f2  "}, 8},
+        {"form feeds are blanks, but inside a word, and alone a field of their own",
+         "\f1002.5 7\r\n1\f2 \f\r\n\f", {"1002.5 7", "1\f2 "}, 8},
         {"form feeds between words", "1 \f2\f 3 4 5\r\n", {"1  2  3 4 5"}, 11},
         {"a letter ending in a dash byte is no minus", "\xC3\x96" "5 1 2 3\r\n",
          {"\xC3\x96" "5 1 2 3"}, 8},
