@@ -510,12 +510,14 @@ bool text_follows(const unsigned char* in, size_t i, size_t size) {
 
 // How a stored line with TABs (`tabs`: where their blanks start) is parted.
 enum class tab_parting {
+    none,   // the line has no TAB after its lead
     words,  // one word in each part, the last allowed to be empty: the same by blanks
     values, // a part holds two numbers or more: TABs and blanks both part its values
     cells,  // the TABs part its cells: a part holds several words, or none
 };
 
 tab_parting parting_of(std::string_view line, std::span<const uint32_t> tabs) {
+    if (tabs.empty()) return tab_parting::none;
     tab_parting parting = tab_parting::words;
     size_t from = 0;
     for (size_t k = 0; k <= tabs.size(); ++k) {
@@ -525,20 +527,53 @@ tab_parting parting_of(std::string_view line, std::span<const uint32_t> tabs) {
         if (first == std::string_view::npos) {
             if (k < tabs.size()) parting = tab_parting::cells;
         } else if (part.find(' ', first) < part.find_last_not_of(' ')) {
-            int numbers = 0;
-            for (size_t at = first; at < part.size();) {
-                const size_t end = std::min(part.find(' ', at), part.size());
-                double value = 0;
-                numbers += field_number(part.substr(at, end - at), value);
-                at = part.find_first_not_of(' ', end);
-            }
-            if (numbers >= 2) return tab_parting::values;
+            if (numbers_among_words(part) >= 2) return tab_parting::values;
             parting = tab_parting::cells;
         }
         from = to + tab_blanks;
     }
     return parting;
 }
+
+// A line whose TABs part two numbers or more in one part is parted by its
+// blanks and TABs alike, as a log aligned by blanks that an editor has
+// partly turned into TABs is. Between two lines that their TABs alone part,
+// it is a row of a TAB file whose cell holds more than one value: it is
+// read by its TABs as they are, and that cell is no number.
+class values_lines {
+  public:
+    // Line `line`, parted as `parting`, with its TABs; its cells, read
+    // between its blanks, are the last in `cells`. The line before it, when
+    // it waited, is read by its TABs or left as it is.
+    void add(uint32_t line, tab_parting parting, std::span<const uint32_t> tabs,
+             std::vector<text_drop>& cells, std::vector<text_drop>& tab_stops) {
+        if (waiting_ && by_tabs(parting)) read_by_tabs(cells, tab_stops);
+        waiting_ = parting == tab_parting::values && by_tabs(before_);
+        if (waiting_) {
+            line_ = line;
+            tabs_.assign(tabs.begin(), tabs.end());
+        }
+        before_ = parting;
+    }
+
+  private:
+    static bool by_tabs(tab_parting p) { return p == tab_parting::words || p == tab_parting::cells; }
+    // The waiting line keeps the cells of its lead (at its start) only.
+    void read_by_tabs(std::vector<text_drop>& cells, std::vector<text_drop>& tab_stops) const {
+        auto from = cells.end();
+        while (from != cells.begin() && std::prev(from)->line >= line_)
+            --from;
+        cells.erase(std::remove_if(from, cells.end(),
+                                   [this](const text_drop& c) { return c.line == line_ && c.column > 0; }),
+                    cells.end());
+        for (const uint32_t column : tabs_)
+            tab_stops.push_back({line_, column});
+    }
+    tab_parting before_ = tab_parting::none;
+    bool waiting_ = false;
+    uint32_t line_ = 0;
+    std::vector<uint32_t> tabs_;
+};
 
 // Cuts the bytes into lines, one pass. A CR ends a line, and so does an LF
 // that does not directly follow a CR (CR LF is one line end). A CR that is
@@ -577,13 +612,15 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
     // A line whose TABs part a cell of blanks, marks or several words is
     // read by its TABs: the cells found between its blanks are none of its.
     lead_cells leads;
+    values_lines values;
     bool added = false; // the line was given to `leads`
     auto settle_tabs = [&] {
         if (added) leads.tabbed(!line_tabs.empty());
         added = false;
-        if (line_tabs.empty()) return;
         const std::string_view text(out_base + offsets.back(), size_t(out - out_base) - offsets.back());
         const tab_parting parting = parting_of(text, line_tabs);
+        values.add(uint32_t(offsets.size() - 1), parting, line_tabs, cells, tab_stops);
+        if (line_tabs.empty()) return;
         if (parting != tab_parting::values &&
             (cells.size() > inner_cells || parting == tab_parting::cells)) {
             cells.resize(inner_cells);
@@ -861,6 +898,17 @@ size_t character_start(std::string_view text, size_t n) {
     for (size_t i = 0; i < text.size(); ++i)
         if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && n-- == 0) return i;
     return text.size();
+}
+
+int numbers_among_words(std::string_view text) {
+    int numbers = 0;
+    for (size_t at = text.find_first_not_of(' '); at != std::string_view::npos;) {
+        const size_t end = std::min(text.find(' ', at), text.size());
+        double value = 0;
+        numbers += field_number(text.substr(at, end - at), value);
+        at = text.find_first_not_of(' ', end);
+    }
+    return numbers;
 }
 
 bool shows_nothing(std::string_view text, char32_t& first) {

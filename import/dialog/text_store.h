@@ -122,6 +122,8 @@ size_t scan_double(std::string_view text, double& value);
 // number that a 32-bit float holds, blanks around it aside ("12abc",
 // "123,420", "00:00:01", "nan", "inf" and "1e39" are none).
 bool field_number(std::string_view field, double& value);
+// How many of a text's words, parted by blanks, are numbers (field_number).
+int numbers_among_words(std::string_view text);
 
 // What a comma between two digits of a blank-separated word is.
 enum class comma_kind {

@@ -216,6 +216,7 @@ const char* dropped_name(char32_t c) {
     if (c == 0x0B) return "a vertical tab";
     if (c == 0x0C) return "a form feed";
     if (c == 0x85) return "a next-line character";
+    if (c == ' ') return "a blank";
     if (c < 0x20) return "a control character";
     if (c == 0x7F) return "a control character";
     if (c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
@@ -290,6 +291,12 @@ std::string field_note(const text_store& text, long line, std::string_view value
         return character_note(line, value, unseen,
                               "in it, which the preview does not show as such: no number holds "
                               "it; remove it",
+                              tag);
+    // A cell that the line's TABs or commas part, of values meant to be parted.
+    if (numbers_among_words(value) >= 2)
+        return character_note(line, value, U' ',
+                              "in it: a cell holds one number; part its values as the line's "
+                              "other cells are parted",
                               tag);
     return decimal_comma_note(text, line, tag);
 }

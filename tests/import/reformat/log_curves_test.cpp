@@ -404,6 +404,16 @@ TEST_F(LogCurves, ProblemsAreReportedAndStopTheRunWhereTheyMust) {
          "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"
          "[LOGS] Line 2 holds \"2\xC2\x85" "5\" with a next-line character (U+0085) against it, "
          "which the preview does not show: a number may not touch it; remove it\n"},
+        // A TAB or comma cell of two numbers between rows their TABs or
+        // commas part is one cell, which no number fills.
+        {"a TAB cell of two numbers", "100\t1\n100.5\t2 5\n101\t3\n", [](auto&) {}, 1,
+         "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"
+         "[LOGS] Line 2 holds \"2 5\" with a blank (byte 0x20) in it: a cell holds one number; "
+         "part its values as the line's other cells are parted\n"},
+        {"a comma cell of two numbers", "100,1\n100.5,2  5\n101,3\n", [](auto&) {}, 1,
+         "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"
+         "[LOGS] Line 2 holds \"2  5\" with a blank (byte 0x20) in it: a cell holds one number; "
+         "part its values as the line's other cells are parted\n"},
         {"depths that repeat", "100 1\n100.5 2\n100.5 3\n101 4\n",
          [](auto& in) { in.resample_to = "0.5"; }, 0,
          "[LOGS] Depth values turn back or repeat @ line 3\n"},
