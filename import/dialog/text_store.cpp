@@ -372,16 +372,22 @@ class lead_cells {
         return before.length > after.length ? before.depth : after.depth;
     }
     // The run that ends now becomes the later of the two before the next.
-    // A run of lines parted by TABs deeper than the longer runs on either
-    // side of it (fewer lines than each) keeps the TABs it has beyond their
-    // depth as cells of its own, empty, as a line deeper than the file's
-    // indent does. The cells it puts go before the later run's.
+    // A run of lines parted by TABs deeper than the runs on either side of
+    // it keeps the TABs it has beyond their depth as cells of its own,
+    // empty, as a line deeper than the file's indent does: where the runs
+    // beside it are longer (it has fewer lines than each), or where they are
+    // of one depth and hold more lines together, as the rows of one section
+    // around a row of another depth do. The cells it puts go before the
+    // later run's.
     size_t end_run(std::vector<text_drop>& cells) {
         if (run_.length == 0) return 0;
         const size_t shared = shared_depth(earlier_, run_);
-        const bool deeper = later_.length > 0 && earlier_.length > later_.length &&
-                            run_.length > later_.length && later_.tabbed &&
-                            later_.length == later_.lines.size() && later_.depth > shared;
+        const bool longer_sides = earlier_.length > later_.length && run_.length > later_.length;
+        const bool one_depth_sides = earlier_.length > 0 && earlier_.depth == run_.depth &&
+                                     earlier_.length + run_.length > later_.length;
+        const bool deeper = later_.length > 0 && (longer_sides || one_depth_sides) &&
+                            later_.tabbed && later_.length == later_.lines.size() &&
+                            later_.depth > shared;
         const size_t put = deeper ? keep_lead_cells(cells, later_, later_.depth - shared) : 0;
         earlier_ = std::move(later_);
         later_ = std::move(run_);

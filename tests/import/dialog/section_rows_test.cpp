@@ -313,6 +313,11 @@ TEST(SectionRows, AnIndentIsAsDeepAsTheLinesAroundIt) {
         {"\t1\t2\r\n\t3\t4\r\n\t\t\t5\t6\r\n\t7\t8\r\n\t9\t0\r\n", {1, 3, -999.25f, 7, 9}},
         {"1 2\r\n3 4\r\n\t5 6\r\n7 8\r\n9 0\r\n", {1, 3, 5, 7, 9}},
         {"1\t2\r\n\t5\t6\r\n\t7\t8\r\n9\t0\r\n", {1, 5, 7, 9}},
+        // ... or than the rows of one depth around it, together.
+        {"1\t2\r\n\t5\t6\r\n7\t8\r\n", {1, -999.25f, 7}},
+        {"\t\t~A\r\n\t\t~B\r\n\t1\t2\r\n\t3\t4\r\n\t\t5\t6\r\n\t7\t8\r\n\t\t~E\r\n",
+         {1, 3, -999.25f, 7}},
+        {"~A\r\n~B\r\n1\t2\r\n3\t4\r\n\t5\t6\r\n7\t8\r\n\t~E\r\n", {1, 3, -999.25f, 7}},
         {"~A\r\n\u200B\t3\t4\r\n\t5\t6\r\n", {-999.25f, 5}},
         {"~A\r\n\u200B\t3\t4\r\n\t5\t6\r\n\t7\t8\r\n", {3, 5, 7}},
         {"1 2\r\n\u200B 3 4\r\n5 6\r\n", {1, -999.25f, 5}},

@@ -651,28 +651,29 @@ TEST_F(TextStore, EmptyCommaFieldsReadAsMissingValues) {
     EXPECT_EQ(col(0, m), (std::vector<float>{1, 2, 3, 4, m}));
 }
 
-// Two TABs in a row hold an empty cell, read as an empty comma field is;
-// the line as drawn is unchanged, and blank runs keep their rule.
+// Two TABs in a row hold an empty cell, read as an empty comma field is,
+// and so do the lead TABs of a row deeper than the rows around it; the line
+// as drawn is unchanged, and blank runs keep their rule.
 TEST_F(TextStore, EmptyTabCellsStayCells) {
     load("1\t\t100\r\n2\t20\t200\t\t\r\n3\t\t\t300\r\n\t\t5\t50\r\n4  \t40 400\r\n");
     EXPECT_EQ(store.line(0), "1        100");
     int32_t fields = 0;
-    const int32_t want_fields[] = {3, 4, 4, 2, 3};
+    const int32_t want_fields[] = {3, 4, 4, 4, 3};
     for (uint32_t l = 0; l < 5; ++l) {
         EXPECT_EQ(store.line_delimiter(l, fields), ' ');
         EXPECT_EQ(fields, want_fields[l]) << "line " << l;
     }
     EXPECT_EQ(store.most_fields(' ', 0, 4), 4);
-    EXPECT_EQ(store.most_fields(' ', 3, 4), 3);
+    EXPECT_EQ(store.most_fields(' ', 3, 4), 4);
     long count = 0;
     int nan = 0;
     auto col = [&](int32_t field) {
         return store.return_value_col(count, dt_column(0, field, 4), ' ', nan);
     };
     const float m = text_missing_value;
-    EXPECT_EQ(col(1), (std::vector<float>{m, 20, m, 50, 40}));
-    EXPECT_EQ(col(2), (std::vector<float>{100, 200, m, 400}));
-    EXPECT_EQ(col(3), (std::vector<float>{m, 300}));
+    EXPECT_EQ(col(1), (std::vector<float>{m, 20, m, m, 40}));
+    EXPECT_EQ(col(2), (std::vector<float>{100, 200, m, 5, 400}));
+    EXPECT_EQ(col(3), (std::vector<float>{m, 300, 50}));
     EXPECT_EQ(nan, 0);
     size_t start = 0, end = 0;
     store.set_delimiter(' ');
