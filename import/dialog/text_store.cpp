@@ -1325,6 +1325,13 @@ char32_t text_store::dropped_against(uint32_t l, std::string_view field) const {
     return drop ? drop->what : 0;
 }
 
+char32_t text_store::dropped_in_blank(uint32_t l, std::string_view field) const {
+    if (drops_.empty() || field.find_first_not_of(' ') != std::string_view::npos) return 0;
+    const size_t start = size_t(field.data() - line(l).data());
+    const text_drop* drop = dropped_within(l, start, start + field.size());
+    return drop ? drop->what : 0;
+}
+
 bool text_store::field_value(uint32_t l, std::string_view field, double& value) const {
     return field_number(field, value) && (drops_.empty() || !drop_against(l, field));
 }

@@ -282,6 +282,14 @@ std::string character_note(long line, std::string_view value, char32_t c, const 
 
 std::string field_note(const text_store& text, long line, std::string_view value,
                        char32_t dropped, const char* tag) {
+    if (dropped && value.find_first_not_of(' ') == std::string_view::npos) {
+        char note[320];
+        std::snprintf(note, sizeof note,
+                      "%s Line %ld holds %s (%s) alone in the cell, which the preview does not "
+                      "show: the cell is empty; give it its value or remove the character\n",
+                      tag, line, dropped_name(dropped), character_code(dropped).c_str());
+        return note;
+    }
     if (dropped)
         return character_note(line, value, dropped,
                               "against it, which the preview does not show: a number may not "
