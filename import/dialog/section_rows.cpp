@@ -255,6 +255,8 @@ class section_reader {
         if (kind == row_fault_kind::not_a_number) {
             fault.text = fields_.text(column);
             fault.dropped = text_.dropped_against(uint32_t(l), fields_.text(column));
+        } else if (fields_.present(column)) {
+            fault.dropped = text_.dropped_in_blank(uint32_t(l), fields_.text(column));
         }
         return fault;
     }

@@ -40,7 +40,9 @@ struct row_fault {
     long line = 0;      // counted from 1
     int32_t field = 0;  // counted from 1
     // not_a_number: the field's text, and the character the reader dropped
-    // against its number when one was (text_store::dropped_against), else 0.
+    // against its number when one was (text_store::dropped_against), else 0;
+    // missing_field: the character dropped where the blank field stands
+    // (text_store::dropped_in_blank), else 0.
     std::string text;
     char32_t dropped = 0;
 };

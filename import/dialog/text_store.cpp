@@ -40,7 +40,8 @@ constexpr std::array<uint8_t, 256> make_byte_kinds() {
             k = b_cr;
         else if (c == '\n')
             k = b_lf;
-        // A form feed starts a new page of a printed report: a blank.
+        // A form feed starts a new page of a printed report: a blank, but
+        // alone between blanks a field of its own (cut_lines).
         else if (c == ' ' || c == '\f')
             k = b_blank;
         // The control codes 0x14..0x1F are kept with the printable bytes.
@@ -241,13 +242,13 @@ bool dropped_space(char32_t c) {
            c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-// What stands before a line's text: blanks, TABs and characters the reader
-// drops, all removed. A TAB there is an indent, unless something other than
-// blanks stands between it and the line's start (or the TAB before it), or
-// such a cell came before it: then it closes a cell the file wrote, empty,
-// unless the lines around it are indented by as many TABs (cut_lines decides
-// with lead_cells). In a lead without a TAB, a run of marks ended by a blank
-// is an empty field of its own.
+// What stands before a line's text: blanks, TABs, form feeds and characters
+// the reader drops, all removed. A TAB there is an indent, unless something
+// other than blanks stands between it and the line's start (or the TAB
+// before it), or such a cell came before it: then it closes a cell the file
+// wrote, empty, unless the lines around it are indented by as many TABs
+// (cut_lines decides with lead_cells). In a lead without a TAB, a run of
+// marks or form feeds ended by a blank is an empty field of its own.
 struct line_lead {
     size_t end = 0;        // where the line's text starts
     char32_t dropped = 0;  // the character dropped right before the text; 0 none
@@ -279,6 +280,9 @@ line_lead skip_lead(const unsigned char* in, size_t i, size_t size) {
             filled = marks = false;
         } else if (k != b_blank && !reader_drops(c)) {
             break;
+        } else if (c == '\f') {
+            // A form feed before a blank is a field of its own, as marks are.
+            marks = true;
         } else if (k == b_blank) {
             lead.word_cells += marks;
             marks = false;
@@ -286,7 +290,7 @@ line_lead skip_lead(const unsigned char* in, size_t i, size_t size) {
             marks = true;
         }
         lead.dropped = dropped ? c : 0;
-        filled = filled || dropped;
+        filled = filled || dropped || c == '\f';
         i += length;
     }
     lead.end = i;
@@ -368,16 +372,22 @@ class lead_cells {
         return before.length > after.length ? before.depth : after.depth;
     }
     // The run that ends now becomes the later of the two before the next.
-    // A run of lines parted by TABs deeper than the longer runs on either
-    // side of it (fewer lines than each) keeps the TABs it has beyond their
-    // depth as cells of its own, empty, as a line deeper than the file's
-    // indent does. The cells it puts go before the later run's.
+    // A run of lines parted by TABs deeper than the runs on either side of
+    // it keeps the TABs it has beyond their depth as cells of its own,
+    // empty, as a line deeper than the file's indent does: where the runs
+    // beside it are longer (it has fewer lines than each), or where they are
+    // of one depth and hold more lines together, as the rows of one section
+    // around a row of another depth do. The cells it puts go before the
+    // later run's.
     size_t end_run(std::vector<text_drop>& cells) {
         if (run_.length == 0) return 0;
         const size_t shared = shared_depth(earlier_, run_);
-        const bool deeper = later_.length > 0 && earlier_.length > later_.length &&
-                            run_.length > later_.length && later_.tabbed &&
-                            later_.length == later_.lines.size() && later_.depth > shared;
+        const bool longer_sides = earlier_.length > later_.length && run_.length > later_.length;
+        const bool one_depth_sides = earlier_.length > 0 && earlier_.depth == run_.depth &&
+                                     earlier_.length + run_.length > later_.length;
+        const bool deeper = later_.length > 0 && (longer_sides || one_depth_sides) &&
+                            later_.tabbed && later_.length == later_.lines.size() &&
+                            later_.depth > shared;
         const size_t put = deeper ? keep_lead_cells(cells, later_, later_.depth - shared) : 0;
         earlier_ = std::move(later_);
         later_ = std::move(run_);
@@ -506,12 +516,14 @@ bool text_follows(const unsigned char* in, size_t i, size_t size) {
 
 // How a stored line with TABs (`tabs`: where their blanks start) is parted.
 enum class tab_parting {
+    none,   // the line has no TAB after its lead
     words,  // one word in each part, the last allowed to be empty: the same by blanks
     values, // a part holds two numbers or more: TABs and blanks both part its values
     cells,  // the TABs part its cells: a part holds several words, or none
 };
 
 tab_parting parting_of(std::string_view line, std::span<const uint32_t> tabs) {
+    if (tabs.empty()) return tab_parting::none;
     tab_parting parting = tab_parting::words;
     size_t from = 0;
     for (size_t k = 0; k <= tabs.size(); ++k) {
@@ -521,20 +533,53 @@ tab_parting parting_of(std::string_view line, std::span<const uint32_t> tabs) {
         if (first == std::string_view::npos) {
             if (k < tabs.size()) parting = tab_parting::cells;
         } else if (part.find(' ', first) < part.find_last_not_of(' ')) {
-            int numbers = 0;
-            for (size_t at = first; at < part.size();) {
-                const size_t end = std::min(part.find(' ', at), part.size());
-                double value = 0;
-                numbers += field_number(part.substr(at, end - at), value);
-                at = part.find_first_not_of(' ', end);
-            }
-            if (numbers >= 2) return tab_parting::values;
+            if (numbers_among_words(part) >= 2) return tab_parting::values;
             parting = tab_parting::cells;
         }
         from = to + tab_blanks;
     }
     return parting;
 }
+
+// A line whose TABs part two numbers or more in one part is parted by its
+// blanks and TABs alike, as a log aligned by blanks that an editor has
+// partly turned into TABs is. Between two lines that their TABs alone part,
+// it is a row of a TAB file whose cell holds more than one value: it is
+// read by its TABs as they are, and that cell is no number.
+class values_lines {
+  public:
+    // Line `line`, parted as `parting`, with its TABs; its cells, read
+    // between its blanks, are the last in `cells`. The line before it, when
+    // it waited, is read by its TABs or left as it is.
+    void add(uint32_t line, tab_parting parting, std::span<const uint32_t> tabs,
+             std::vector<text_drop>& cells, std::vector<text_drop>& tab_stops) {
+        if (waiting_ && by_tabs(parting)) read_by_tabs(cells, tab_stops);
+        waiting_ = parting == tab_parting::values && by_tabs(before_);
+        if (waiting_) {
+            line_ = line;
+            tabs_.assign(tabs.begin(), tabs.end());
+        }
+        before_ = parting;
+    }
+
+  private:
+    static bool by_tabs(tab_parting p) { return p == tab_parting::words || p == tab_parting::cells; }
+    // The waiting line keeps the cells of its lead (at its start) only.
+    void read_by_tabs(std::vector<text_drop>& cells, std::vector<text_drop>& tab_stops) const {
+        auto from = cells.end();
+        while (from != cells.begin() && std::prev(from)->line >= line_)
+            --from;
+        cells.erase(std::remove_if(from, cells.end(),
+                                   [this](const text_drop& c) { return c.line == line_ && c.column > 0; }),
+                    cells.end());
+        for (const uint32_t column : tabs_)
+            tab_stops.push_back({line_, column});
+    }
+    tab_parting before_ = tab_parting::none;
+    bool waiting_ = false;
+    uint32_t line_ = 0;
+    std::vector<uint32_t> tabs_;
+};
 
 // Cuts the bytes into lines, one pass. A CR ends a line, and so does an LF
 // that does not directly follow a CR (CR LF is one line end). A CR that is
@@ -573,13 +618,15 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
     // A line whose TABs part a cell of blanks, marks or several words is
     // read by its TABs: the cells found between its blanks are none of its.
     lead_cells leads;
+    values_lines values;
     bool added = false; // the line was given to `leads`
     auto settle_tabs = [&] {
         if (added) leads.tabbed(!line_tabs.empty());
         added = false;
-        if (line_tabs.empty()) return;
         const std::string_view text(out_base + offsets.back(), size_t(out - out_base) - offsets.back());
         const tab_parting parting = parting_of(text, line_tabs);
+        values.add(uint32_t(offsets.size() - 1), parting, line_tabs, cells, tab_stops);
+        if (line_tabs.empty()) return;
         if (parting != tab_parting::values &&
             (cells.size() > inner_cells || parting == tab_parting::cells)) {
             cells.resize(inner_cells);
@@ -666,6 +713,12 @@ void cut_lines(const unsigned char* in, size_t size, char* out_base,
                 *out++ = char(c);
                 ++count;
                 blank_cell = false;
+            } else if (c == '\f' && !blank_cell && column() > 0 && out[-1] == ' ' &&
+                       ends_alone(in, i + 1, size)) {
+                // A form feed alone between blanks is a field of its own,
+                // empty, as a mark there is.
+                mark_drop(drops, offsets.size() - 1, column(), c);
+                mark_drop(cells, offsets.size() - 1, column());
             } else if (k == b_blank) {
                 *out++ = ' ';
                 ++count;
@@ -851,6 +904,17 @@ size_t character_start(std::string_view text, size_t n) {
     for (size_t i = 0; i < text.size(); ++i)
         if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && n-- == 0) return i;
     return text.size();
+}
+
+int numbers_among_words(std::string_view text) {
+    int numbers = 0;
+    for (size_t at = text.find_first_not_of(' '); at != std::string_view::npos;) {
+        const size_t end = std::min(text.find(' ', at), text.size());
+        double value = 0;
+        numbers += field_number(text.substr(at, end - at), value);
+        at = text.find_first_not_of(' ', end);
+    }
+    return numbers;
 }
 
 bool shows_nothing(std::string_view text, char32_t& first) {
@@ -1258,6 +1322,13 @@ const text_drop* text_store::drop_against(uint32_t l, std::string_view field) co
 
 char32_t text_store::dropped_against(uint32_t l, std::string_view field) const {
     const text_drop* drop = drop_against(l, field);
+    return drop ? drop->what : 0;
+}
+
+char32_t text_store::dropped_in_blank(uint32_t l, std::string_view field) const {
+    if (drops_.empty() || field.find_first_not_of(' ') != std::string_view::npos) return 0;
+    const size_t start = size_t(field.data() - line(l).data());
+    const text_drop* drop = dropped_within(l, start, start + field.size());
     return drop ? drop->what : 0;
 }
 

@@ -122,6 +122,8 @@ size_t scan_double(std::string_view text, double& value);
 // number that a 32-bit float holds, blanks around it aside ("12abc",
 // "123,420", "00:00:01", "nan", "inf" and "1e39" are none).
 bool field_number(std::string_view field, double& value);
+// How many of a text's words, parted by blanks, are numbers (field_number).
+int numbers_among_words(std::string_view text);
 
 // What a comma between two digits of a blank-separated word is.
 enum class comma_kind {
@@ -217,6 +219,10 @@ class text_store {
     // i (its first, when it dropped several), blanks around the text aside;
     // 0 when it dropped none there, or the field is blank.
     char32_t dropped_against(uint32_t i, std::string_view field) const;
+    // The character the cutter dropped where a blank field of line i stands
+    // (a cell of nothing it keeps, such as a mark or a form feed alone); 0
+    // when it dropped none there, or the field holds text.
+    char32_t dropped_in_blank(uint32_t i, std::string_view field) const;
     // Whether the cutter dropped bytes from inside any line: where it did
     // not, a field's number depends on the field's text alone.
     bool dropped_any() const { return !drops_.empty(); }

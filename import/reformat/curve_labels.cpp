@@ -1,6 +1,7 @@
 // Label renaming, the review dialogs' entry and the final curve array.
 #include "import/reformat/curve_labels.h"
 
+#include "import/dialog/text_store.h"
 #include "store/dialogs/dialogs.h"
 #include "store/base/strings.h"
 
@@ -12,8 +13,10 @@
 
 namespace {
 
-void copy_label(char* out, const char* text) {
-    std::snprintf(out, curve_label_size, "%.*s", int(curve_label_limit), text ? text : "");
+// A label kept to `limit` bytes, cut on a character boundary.
+void copy_label(char* out, const char* text, size_t limit = curve_label_limit) {
+    const std::string_view kept = text_prefix(text ? text : "", limit);
+    std::snprintf(out, curve_label_size, "%.*s", int(kept.size()), kept.data());
 }
 
 // Renames new curve j to "%s%d" of `label` and `number` and tells the
@@ -68,8 +71,9 @@ bool number_among_new(curve_label_set& set, new_label_index& index) {
 void numbered_label(char* out, const char* label, int number) {
     char digits[16];
     int n = std::snprintf(digits, sizeof digits, "%d", number);
-    int room = int(curve_label_limit) - n;
-    std::snprintf(out, curve_label_size, "%.*s%s", room < 0 ? 0 : room, label ? label : "", digits);
+    const int room = int(curve_label_limit) - n;
+    copy_label(out, label, room < 0 ? 0 : size_t(room));
+    std::snprintf(out + std::strlen(out), curve_label_size - std::strlen(out), "%s", digits);
 }
 
 bool xref_row_imported(const xref_entry& row) {
@@ -188,8 +192,7 @@ long assemble_curve_array(const curve_label_set& set, std::vector<well_log>&& ex
     for (size_t k = 0; k < set.incoming.size() && k < fresh.size(); ++k) {
         if (set.incoming[k].import != 1) continue;
         well_log& log = fresh[k];
-        std::snprintf(log.desc.name, sizeof log.desc.name, "%.*s", int(curve_label_limit),
-                      set.incoming[k].label);
+        copy_label(log.desc.name, set.incoming[k].label);
         log.instance = instance[k];
         result.push_back(std::move(log));
     }

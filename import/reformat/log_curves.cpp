@@ -413,6 +413,15 @@ void settle_labels(const logs_target& target, std::span<const xref_entry> rows,
         s.abort = 1;
         return;
     }
+    // A label that shows nothing would give a curve no name anyone can see.
+    bool unseen = false;
+    for (const new_curve_label& c : s.labels.incoming) {
+        char32_t first = 0;
+        if (c.import != 1 || !shows_nothing(c.label, first)) continue;
+        add_problem(s, "%s", unseen_label_note(c.source, c.label, first).c_str());
+        unseen = true;
+    }
+    if (unseen) return;
     if (assemble_curve_array(s.labels, std::move(existing), std::move(fresh), s.curves) <= 0)
         add_problem(s, "[LOGS] User has picked NO Curve Label selections!\n");
 }

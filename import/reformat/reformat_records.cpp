@@ -216,6 +216,7 @@ const char* dropped_name(char32_t c) {
     if (c == 0x0B) return "a vertical tab";
     if (c == 0x0C) return "a form feed";
     if (c == 0x85) return "a next-line character";
+    if (c == ' ') return "a blank";
     if (c < 0x20) return "a control character";
     if (c == 0x7F) return "a control character";
     if (c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
@@ -281,6 +282,14 @@ std::string character_note(long line, std::string_view value, char32_t c, const 
 
 std::string field_note(const text_store& text, long line, std::string_view value,
                        char32_t dropped, const char* tag) {
+    if (dropped && value.find_first_not_of(' ') == std::string_view::npos) {
+        char note[320];
+        std::snprintf(note, sizeof note,
+                      "%s Line %ld holds %s (%s) alone in the cell, which the preview does not "
+                      "show: the cell is empty; give it its value or remove the character\n",
+                      tag, line, dropped_name(dropped), character_code(dropped).c_str());
+        return note;
+    }
     if (dropped)
         return character_note(line, value, dropped,
                               "against it, which the preview does not show: a number may not "
@@ -291,13 +300,38 @@ std::string field_note(const text_store& text, long line, std::string_view value
                               "in it, which the preview does not show as such: no number holds "
                               "it; remove it",
                               tag);
+    // A cell that the line's TABs or commas part, of values meant to be parted.
+    if (numbers_among_words(value) >= 2)
+        return character_note(line, value, U' ',
+                              "in it: a cell holds one number; part its values as the line's "
+                              "other cells are parted",
+                              tag);
     return decimal_comma_note(text, line, tag);
+}
+
+namespace {
+
+// What a name that shows nothing is made of, for its note.
+std::string unseen_name_what(char32_t first) {
+    return first ? std::string(dropped_name(first)) + " (" + character_code(first) + ")" : "blanks";
+}
+
+} // namespace
+
+std::string unseen_label_note(std::string_view source, std::string_view label, char32_t first) {
+    char note[400];
+    std::snprintf(note, sizeof note,
+                  "[LOGS] The curve of %.*s has a label of %s and nothing else the preview shows "
+                  "(\"%s\"): it would look nameless; give it a label in the curve cross "
+                  "references\n",
+                  int(source.size()), source.data(), unseen_name_what(first).c_str(),
+                  quoted_value(label).c_str());
+    return note;
 }
 
 std::string unseen_name_note(long line, int32_t field, std::string_view value, char32_t first,
                              const char* tag) {
-    const std::string what =
-        first ? std::string(dropped_name(first)) + " (" + character_code(first) + ")" : "blanks";
+    const std::string what = unseen_name_what(first);
     char note[400];
     std::snprintf(note, sizeof note,
                   "%s Line %ld, column %d holds a name of %s and nothing else the preview shows "

@@ -67,6 +67,11 @@ struct read_failure {
     bool unseen_name = false;
 };
 
+// The line of a run's result that refuses a new curve's label that shows
+// nothing (`first` as for unseen_name_note), naming the curve by its source
+// ("Column #3").
+std::string unseen_label_note(std::string_view source, std::string_view label, char32_t first);
+
 // A text into a field of `size` bytes, cut on a character boundary.
 void put_text(char* field, size_t size, const char* text);
 

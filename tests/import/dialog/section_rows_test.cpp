@@ -125,9 +125,9 @@ TEST(SectionRows, FieldsAskedInAnyOrderOrTwiceFillTheirOwnColumns) {
 // line's lead, so it is no case of the first place.
 TEST(SectionRows, CellsOfWhatTheReaderDropsReadAsTheirCommaTwins) {
     const std::string blanks_only[] = {"", " "};
-    // Marks, controls and bytes that are no character: a field of their own
-    // alone between blanks.
-    const std::string marks[] = {
+    // Marks, controls, bytes that are no character and the form feed: a
+    // field of their own alone between blanks.
+    const std::string marks[] = {"\f", "\f\f", "\f\u200B", "\u200B\f",
         "\u200B", "\uFEFF", "\u200C", "\u200D", "\u2060", "\u00AD", "\xAD", "\u200E", "\u200F",
         "\x01", "\x7F", "\x81", "\x8D", "\u061C", "\u180E", "\u034F", "\uFE0F", "\U000E0001",
         "\U000E0100", "\u3164", "\uFFA0", "\u17B4", "\u2066", "\uFFF9", "\uFFFD", "\xC2\x90",
@@ -313,6 +313,11 @@ TEST(SectionRows, AnIndentIsAsDeepAsTheLinesAroundIt) {
         {"\t1\t2\r\n\t3\t4\r\n\t\t\t5\t6\r\n\t7\t8\r\n\t9\t0\r\n", {1, 3, -999.25f, 7, 9}},
         {"1 2\r\n3 4\r\n\t5 6\r\n7 8\r\n9 0\r\n", {1, 3, 5, 7, 9}},
         {"1\t2\r\n\t5\t6\r\n\t7\t8\r\n9\t0\r\n", {1, 5, 7, 9}},
+        // ... or than the rows of one depth around it, together.
+        {"1\t2\r\n\t5\t6\r\n7\t8\r\n", {1, -999.25f, 7}},
+        {"\t\t~A\r\n\t\t~B\r\n\t1\t2\r\n\t3\t4\r\n\t\t5\t6\r\n\t7\t8\r\n\t\t~E\r\n",
+         {1, 3, -999.25f, 7}},
+        {"~A\r\n~B\r\n1\t2\r\n3\t4\r\n\t5\t6\r\n7\t8\r\n\t~E\r\n", {1, 3, -999.25f, 7}},
         {"~A\r\n\u200B\t3\t4\r\n\t5\t6\r\n", {-999.25f, 5}},
         {"~A\r\n\u200B\t3\t4\r\n\t5\t6\r\n\t7\t8\r\n", {3, 5, 7}},
         {"1 2\r\n\u200B 3 4\r\n5 6\r\n", {1, -999.25f, 5}},

@@ -108,8 +108,8 @@ TEST_F(TextStore, FilesAreCutIntoPrintableLines) {
          "A \xE2\x80\x93 B \x96x Mannville\xE2\x80\x93Upper \xE2\x80\x90\r\n"
          "1002.5 \x96 \xE2\x88\x92 40.0\r\n",
          {"A - B -x Mannville-Upper -", "1002.5 - - 40.0"}, 26},
-        {"form feeds are blanks, but inside a word", "\f1002.5 7\r\n1\f2 \f\r\n\f",
-         {"1002.5 7", "1\f2  "}, 8},
+        {"form feeds are blanks, but inside a word, and alone a field of their own",
+         "\f1002.5 7\r\n1\f2 \f\r\n\f", {"1002.5 7", "1\f2 "}, 8},
         {"form feeds between words", "1 \f2\f 3 4 5\r\n", {"1  2  3 4 5"}, 11},
         {"a letter ending in a dash byte is no minus", "\xC3\x96" "5 1 2 3\r\n",
          {"\xC3\x96" "5 1 2 3"}, 8},
@@ -651,28 +651,29 @@ TEST_F(TextStore, EmptyCommaFieldsReadAsMissingValues) {
     EXPECT_EQ(col(0, m), (std::vector<float>{1, 2, 3, 4, m}));
 }
 
-// Two TABs in a row hold an empty cell, read as an empty comma field is;
-// the line as drawn is unchanged, and blank runs keep their rule.
+// Two TABs in a row hold an empty cell, read as an empty comma field is,
+// and so do the lead TABs of a row deeper than the rows around it; the line
+// as drawn is unchanged, and blank runs keep their rule.
 TEST_F(TextStore, EmptyTabCellsStayCells) {
-    load("1\t\t100\r\n2\t20\t200\t\t\r\n3\t\t\t300\r\n4  \t40 400\r\n\t\t5\t50\r\n");
+    load("1\t\t100\r\n2\t20\t200\t\t\r\n3\t\t\t300\r\n\t\t5\t50\r\n4  \t40 400\r\n");
     EXPECT_EQ(store.line(0), "1        100");
     int32_t fields = 0;
-    const int32_t want_fields[] = {3, 4, 4, 3, 2};
+    const int32_t want_fields[] = {3, 4, 4, 4, 3};
     for (uint32_t l = 0; l < 5; ++l) {
         EXPECT_EQ(store.line_delimiter(l, fields), ' ');
         EXPECT_EQ(fields, want_fields[l]) << "line " << l;
     }
     EXPECT_EQ(store.most_fields(' ', 0, 4), 4);
-    EXPECT_EQ(store.most_fields(' ', 3, 4), 3);
+    EXPECT_EQ(store.most_fields(' ', 3, 4), 4);
     long count = 0;
     int nan = 0;
     auto col = [&](int32_t field) {
         return store.return_value_col(count, dt_column(0, field, 4), ' ', nan);
     };
     const float m = text_missing_value;
-    EXPECT_EQ(col(1), (std::vector<float>{m, 20, m, 40, 50}));
-    EXPECT_EQ(col(2), (std::vector<float>{100, 200, m, 400}));
-    EXPECT_EQ(col(3), (std::vector<float>{m, 300}));
+    EXPECT_EQ(col(1), (std::vector<float>{m, 20, m, m, 40}));
+    EXPECT_EQ(col(2), (std::vector<float>{100, 200, m, 5, 400}));
+    EXPECT_EQ(col(3), (std::vector<float>{m, 300, 50}));
     EXPECT_EQ(nan, 0);
     size_t start = 0, end = 0;
     store.set_delimiter(' ');
@@ -722,7 +723,10 @@ TEST_F(TextStore, TabCellsOfBlanksAreEmptyCells) {
 
 // A line whose TABs part a cell of several words is read by its TABs: the
 // cell is one field, trimmed at its ends; where a cell holds two numbers or
-// more, TABs and blanks both part the values, as they always have.
+// more, TABs and blanks both part the values, as in a log aligned by blanks
+// that an editor partly turned into TABs, unless the lines on both sides
+// are parted by their TABs alone: then it is a row of a TAB file, read by
+// its TABs.
 TEST_F(TextStore, TabCellsOfSeveralWordsAreOneField) {
     struct {
         const char* text;
@@ -734,6 +738,7 @@ TEST_F(TextStore, TabCellsOfSeveralWordsAreOneField) {
         {"Lower Shale\t\r\n", 1, {"Lower Shale", ""}},
         {"\t\u200B\t1000\tUpper Sand\r\n", 3, {"", "1000", "Upper Sand"}},
         {"1000\t40 400\r\n", 3, {"1000", "40", "400"}},
+        {"1000\t40 400\r\n1100\t42.5 410\t8\r\n", 3, {"1000", "40", "400"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -746,6 +751,35 @@ TEST_F(TextStore, TabCellsOfSeveralWordsAreOneField) {
             size_t start = 0, end = 0;
             ASSERT_TRUE(store.locate_field(0, start, end, int32_t(n))) << n;
             EXPECT_EQ(store.line(0).substr(start, end - start), c.cells[n]) << n;
+        }
+    }
+}
+
+TEST_F(TextStore, ACellOfTwoNumbersBetweenTabRowsIsOneField) {
+    const struct {
+        const char* text;
+        int32_t fields; // of line 1
+        std::vector<std::string> cells;
+    } cases[] = {
+        {"1000\t999\r\n1100\t40 400\r\n1200\t1190\r\n", 2, {"1100", "40 400"}},
+        {"\t1000\t999\r\n\t1100\t40  400\r\n\tEND\tDATA\r\n", 2, {"1100", "40  400"}},
+        {"1000\t\t999\r\n1100\t40 400\t5\r\n1200\t1190\r\n", 3, {"1100", "40 400", "5"}},
+        // A line without a TAB beside it, or one whose TABs part values
+        // too: a log partly written with TABs.
+        {"1000 999\r\n1100\t40 400\r\n1200\t1190\r\n", 3, {"1100", "40", "400"}},
+        {"1000\t9 99\r\n1100\t40 400\r\n1200\t1190\r\n", 3, {"1100", "40", "400"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(load(c.text));
+        int32_t fields = 0;
+        store.line_delimiter(1, fields);
+        EXPECT_EQ(fields, c.fields);
+        store.set_delimiter(' ');
+        for (size_t n = 0; n < c.cells.size(); ++n) {
+            size_t start = 0, end = 0;
+            ASSERT_TRUE(store.locate_field(1, start, end, int32_t(n))) << n;
+            EXPECT_EQ(store.line(1).substr(start, end - start), c.cells[n]) << n;
         }
     }
 }

@@ -404,6 +404,16 @@ TEST_F(LogCurves, ProblemsAreReportedAndStopTheRunWhereTheyMust) {
          "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"
          "[LOGS] Line 2 holds \"2\xC2\x85" "5\" with a next-line character (U+0085) against it, "
          "which the preview does not show: a number may not touch it; remove it\n"},
+        // A TAB or comma cell of two numbers between rows their TABs or
+        // commas part is one cell, which no number fills.
+        {"a TAB cell of two numbers", "100\t1\n100.5\t2 5\n101\t3\n", [](auto&) {}, 1,
+         "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"
+         "[LOGS] Line 2 holds \"2 5\" with a blank (byte 0x20) in it: a cell holds one number; "
+         "part its values as the line's other cells are parted\n"},
+        {"a comma cell of two numbers", "100,1\n100.5,2  5\n101,3\n", [](auto&) {}, 1,
+         "[LOGS] error reading:GAMMA RAY, cannot read input curve @ line #2, column 2\n"
+         "[LOGS] Line 2 holds \"2  5\" with a blank (byte 0x20) in it: a cell holds one number; "
+         "part its values as the line's other cells are parted\n"},
         {"depths that repeat", "100 1\n100.5 2\n100.5 3\n101 4\n",
          [](auto& in) { in.resample_to = "0.5"; }, 0,
          "[LOGS] Depth values turn back or repeat @ line 3\n"},
@@ -518,6 +528,49 @@ TEST_F(LogCurves, RepeatedLabelsAreNumberedAndShownForReview) {
     EXPECT_EQ(state.cancelled, 1);
     EXPECT_EQ(state.abort, 1);
     EXPECT_TRUE(state.curves.empty());
+}
+
+// A label the grid or the review left showing nothing would give a curve
+// no name anyone can see: the run is refused, naming the curve and the
+// character. A label numbered to fit is cut between characters.
+TEST_F(LogCurves, LabelsThatShowNothingAreRefusedAndNumberedLabelsCutWhole) {
+    logs_page_input in = load("100 1 2\n100.5 1 2\n");
+    const struct {
+        std::string label;
+        const char* named;
+    } unseen[] = {
+        {"   ", "a label of blanks and nothing else"},
+        {"\xE2\x80\x8B", "zero-width space (U+200B)"},
+        {"\xE2\xA0\x80", "(U+2800)"},
+        {"\f", "(byte 0x0C)"},
+        {"\xEF\xBB\xBF", "(U+FEFF)"},
+        {" \xE2\x80\x8B\xE2\xA0\x80 ", "zero-width space (U+200B)"},
+    };
+    for (const auto& u : unseen) {
+        SCOPED_TRACE(u.label);
+        reformat_state_reset(state);
+        ASSERT_EQ(run(in, {row(1, "GR", GR), row(2, u.label.c_str(), GR)}), 1);
+        EXPECT_EQ(state.abort, 1);
+        EXPECT_TRUE(state.curves.empty());
+        const std::string report = state.report;
+        EXPECT_NE(report.find("[LOGS] The curve of Column #3 has a label of"), std::string::npos)
+            << report;
+        EXPECT_NE(report.find(u.named), std::string::npos) << report;
+        EXPECT_EQ(report.find("Column #2"), std::string::npos) << report;
+    }
+
+    // Two labels of 39 bytes ending in two-byte letters: the second is
+    // numbered and keeps whole letters only.
+    std::string long_label = "A";
+    for (int i = 0; i < 19; ++i)
+        long_label += "\xC3\xA9";
+    reformat_state_reset(state);
+    t::on_next_dialog([](dialog_driver& d) { d.accept(); });
+    ASSERT_EQ(run(in, {row(1, long_label.c_str(), GR), row(2, long_label.c_str(), GR)}), 1);
+    EXPECT_STREQ(state.report, "");
+    ASSERT_EQ(labels().size(), 2u);
+    EXPECT_EQ(labels()[0], long_label);
+    EXPECT_EQ(labels()[1], long_label.substr(0, 37) + "2");
 }
 
 TEST_F(LogCurves, ReviewDialogScrollsWithItsKeysAndWantsUniqueLabels) {

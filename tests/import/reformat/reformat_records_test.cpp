@@ -261,6 +261,41 @@ TEST_F(RecordBuilders, PastedMinusSignsKeepTheSurveyWhereItIs) {
     });
 }
 
+// A cell that holds nothing but a character the preview does not show (a
+// form feed alone between blanks, a mark alone between TABs) is empty: the
+// run names the line, the field and the character.
+TEST_F(RecordBuilders, AnEmptyCellNamesWhatItHeld) {
+    const struct {
+        const char* row;
+        char32_t dropped;
+        const char* note;
+    } cases[] = {
+        {"1100 \f 1095", U'\f', "[TVD] Line 3 holds a form feed (byte 0x0C) alone in the cell"},
+        {"1100\t\u200B\t1095", U'\u200B',
+         "[TVD] Line 3 holds a zero-width space (U+200B) alone in the cell"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const std::string path = write_file(
+            "cell.txt", std::string("~TVD\r\n1000 999\r\n") + c.row + "\r\n1200 1190\r\n~END\r\n");
+        run([&](t::dialog_driver& d, CFenwoldDlg& dlg) {
+            load(d, path);
+            dt_page& p = dlg.page(TAB_TVD);
+            set_section(p, "~TVD", "~END", {{1322, 0}, {1323, 1}});
+            set_choice(p, 1328, IDX_METERS);
+            tvd_data tvd;
+            read_failure failing;
+            ASSERT_EQ(ReformatTVD(dlg, tvd, METRES, 0, failing), REFORMAT_READ_FAILED);
+            EXPECT_EQ(failing.line, 3);
+            EXPECT_EQ(failing.field, 2);
+            EXPECT_EQ(failing.dropped, c.dropped);
+            const std::string note =
+                field_note(dlg.preview(), failing.line, failing.value, failing.dropped, "[TVD]");
+            EXPECT_EQ(note.rfind(c.note, 0), 0u) << note;
+        });
+    }
+}
+
 // One page's builder over the page as set; the rows it made (0 when it
 // made no record).
 int build_page(CFenwoldDlg& dlg, dt_tab tab, read_failure& failing, size_t& rows) {
