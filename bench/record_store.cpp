@@ -14,7 +14,8 @@
 // at most a thirty-third of the time), and a read through an open for
 // reading reads the count after the record. A line below the table times
 // the same writes outside a batch, each its own change, as a program that
-// holds no batch writes. The figures below it time an open for writing and its
+// holds no batch writes (record_store_plain_beside.sh times those writes
+// beside another build's store in one run). The figures below it time an open for writing and its
 // close, and a compaction, of a small file in an empty folder and in one of
 // 50,000 other files (opens look at no other file; a compaction looks
 // through the folder for killed ones' work files only when it changed, and

@@ -144,6 +144,9 @@ struct open_file {
     // whole (make_way_for_readers).
     std::chrono::steady_clock::time_point yield_since{}, yield_resumes{};
     std::chrono::nanoseconds yield_spent{};
+    // When the writer last looked for readers in their turn (it looks
+    // again before a change once r3_readers_look has passed).
+    std::chrono::steady_clock::time_point readers_looked{};
     int batches = 0;
     // A reader's copy of the file's header and index as stored, kept from
     // one load to the next.
@@ -274,7 +277,8 @@ int settle_copies(open_file& f);
 // that a reader whose locks do not reach it copies the index in that time.
 // Locks only make the waits short: a reader in its turn holds the reader
 // mark shared, and a writer about to open a change lets such readers go
-// first, each change, for at most r3_writer_yield or, where longer, four
+// first (looking for them before a change once r3_readers_look has passed
+// since its last look), for at most r3_writer_yield or, where longer, four
 // times what reading the whole index took the writer's own open (at most
 // r3_writer_yield_most): a reader as quick as the writer reads it in its turn.
 //
@@ -322,6 +326,11 @@ inline constexpr auto r3_writer_yield_most = std::chrono::seconds(1);
 // of it at most, and after readers kept the mark through a whole
 // turn, for none until the period has passed.
 inline constexpr std::chrono::nanoseconds r3_yield_period = std::chrono::seconds(1);
+// How often a writer whose changes follow each other looks for readers in
+// their turn: before a change once this has passed since its last look. A
+// reader that takes the mark is found within it; a writer of many small
+// changes pays the look once in many of them.
+inline constexpr auto r3_readers_look = r3_change_pause;
 // How long an odd count must stand still, with no writer holding the file
 // by its locks, before readers take it as a killed writer's.
 inline constexpr auto r3_killed_writer_wait = std::chrono::milliseconds(300);

@@ -195,10 +195,16 @@ bool may_yield(open_file& f, clock_type::time_point now) {
 // Before a change opens: the file kept still (keep_still), and a while for
 // readers in their turn (holding the reader mark) to end it, within the
 // share may_yield leaves them. Readers that keep the mark through their
-// whole turn cost the writer that wait once a second, and no more.
+// whole turn cost the writer that wait once a second, and no more. The
+// look for them is a system call: a writer looks once r3_readers_look has
+// passed since its last look, so that one of many small changes in a row
+// pays it, and a reader that took the mark waits that long at most before
+// it is seen.
 void make_way_for_readers(open_file& f) {
     keep_still(f);
     const auto began = clock_type::now();
+    if (began < f.readers_looked + r3_readers_look) return;
+    f.readers_looked = began;
     if (!may_yield(f, began)) return;
     const auto until = began + std::min<std::chrono::nanoseconds>(readers_turn(f), r3_yield_period / 2 - f.yield_spent);
     for (int round = 0;; ++round) {
@@ -209,6 +215,7 @@ void make_way_for_readers(open_file& f) {
             continue;
         }
         f.yield_spent += now - began;
+        f.readers_looked = now;
         if (r == plat::lock_busy) f.yield_resumes = now + r3_yield_period;
         return;
     }

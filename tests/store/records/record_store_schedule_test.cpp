@@ -183,6 +183,9 @@ std::thread fork_beside(r3_handle w, shared_state& s, unsigned seed, bool close_
             // path. A writer that has written nothing since it opened (one
             // just started) loses nothing, and its close may succeed.
             if (write_rec(w, kind, 1, 0, "lost", "lost") == 0) ++s.replaced_unnoticed;
+            // A child still to be forked beside this handle is given it open:
+            // forked after the close, it would be handed no handle at all.
+            if (forking.joinable()) forking.join();
             if (R3CLOSE(&w) == 0 && wrote) ++s.replaced_unnoticed;
             wrote = false;
             err_clear();
