@@ -156,7 +156,7 @@ private:
     // A header at the offset with the same fields as before; its count
     // not yet looked at.
     bool fields_at(int64_t offset, const segy_header_marks& before, segy_header_marks* found);
-    std::vector<segy_header_marks> first_headers(std::vector<int64_t>* places);
+    std::vector<segy_header_marks> chain_headers(std::vector<int64_t>* places);
     // The last dead trace's header of the run the one at the offset begins.
     int64_t last_dead(int64_t at);
     void learn_marks();

@@ -138,6 +138,21 @@ TEST_F(SegyVouchedTraces, DeadRunsAtTheStartHideNoChangeOfLength) {
             }
 }
 
+// A dead run longer than any walk a bound would stop at hides a live
+// trace of another length: every header is walked, so the one live header
+// is met where it lies and the change is refused there.
+TEST_F(SegyVouchedTraces, ALiveTraceInsideALongDeadRunIsMet) {
+    for (const int at : {4500, 5100}) {
+        layout_case c;
+        c.name = "one live trace of another length inside a dead run";
+        c.lengths = with(std::vector<int16_t>(5200, 100), at, 110);
+        c.dead = run(1, 5200);
+        c.dead.erase(c.dead.begin() + (at - 1));
+        c.refused_at = at;
+        check(c);
+    }
+}
+
 TEST_F(SegyVouchedTraces, HeadersThatAllNameOneCountRuleOverABinaryCountNoneNames) {
     // 2k traces of 180 samples fill as many bytes as 3k of 100.
     layout_case both;
