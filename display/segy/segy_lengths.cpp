@@ -41,6 +41,7 @@ segy_header_marks marks_in(const uint8_t* raw, bool big) {
     m.elevation_scalar = field(L::tr_elevation_scalar);
     m.coordinate_scalar = field(L::tr_coordinate_scalar);
     m.number = segy_i32_in(raw + (L::tr_number.offset - marks_first), big);
+    m.dead = segy_i16_in(raw + (L::tr_id.offset - marks_first), big) == L::dead_trace;
     return m;
 }
 
@@ -260,7 +261,25 @@ bool segy_header_reader::fields_tell() {
     return kept != 0 && !file_.same_fields(zero, kept);
 }
 
-bool segy_header_reader::fields_at_place(int64_t k) { return k == 1 || like_file(marks(t_.place(k))); }
+bool segy_header_reader::dead_coded(const segy_header_marks& m, int64_t k) {
+    return m.read && m.dead && (m.count == 0 || m.count == t_.samples) &&
+           (!numbered() || m.number == 0 || m.number == first_.number + (k - 1));
+}
+
+bool segy_header_reader::dead_at_place(const segy_header_marks& m, int64_t k) {
+    if (!dead_coded(m, k)) return false;
+    // Its length, which it does not name, is vouched for by the header
+    // after it: one like this file's, a dead trace's, or the end.
+    const int64_t next = t_.place(k + 1);
+    if (next == layout().end || zeros_at(next)) return true;
+    const segy_header_marks after = marks(next);
+    return like_file(after) || dead_coded(after, k + 1);
+}
+
+bool segy_header_reader::fields_at_place(int64_t k) {
+    const segy_header_marks m = marks(t_.place(k));
+    return k == 1 || like_file(m) || dead_coded(m, k);
+}
 
 bool segy_header_reader::chain_holds(int64_t at, const segy_header_marks* own) {
     return chain_from(at, own) != chain_breaks;
