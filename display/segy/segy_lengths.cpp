@@ -20,18 +20,17 @@ constexpr int marks_size = L::tr_interval.offset + 2 - marks_first;
 // are walked; longer ones one header at a time.
 constexpr int64_t short_trace = 4096;
 constexpr int64_t window_bytes = 256 << 10;
-// The live headers after trace 1's that judge whether the counts are told
-// and which fields the file keeps (dead ones, however many, are walked
-// past and judge nothing).
-constexpr int64_t judged_headers = 16;
 // The live headers naming other counts a chain is followed through before
 // it proves nothing (bytes that are no header name counts at random, and
 // a long enough walk over them meets any count by chance). Dead traces'
 // headers are no step: a run of them, however long, is walked.
 constexpr int chain_depth = 8;
-// The dead traces of a run walked one by one before the rest of the run is
-// measured by halving.
-constexpr int walked_dead = 4096;
+// The live headers after trace 1's that judge whether the counts are told
+// and which fields the file keeps (dead ones, however many, are walked
+// past and judge nothing).
+constexpr int64_t judged_headers = 16;
+// The bytes of whole traces read at once where a run of dead traces is walked.
+constexpr int64_t dead_block = 1 << 20;
 
 segy_header_marks marks_in(const uint8_t* raw, bool big) {
     const auto field = [&](const layout::field& f) { return segy_i16_in(raw + (f.offset - marks_first), big); };
@@ -42,6 +41,7 @@ segy_header_marks marks_in(const uint8_t* raw, bool big) {
     m.elevation_scalar = field(L::tr_elevation_scalar);
     m.coordinate_scalar = field(L::tr_coordinate_scalar);
     m.number = segy_i32_in(raw + (L::tr_number.offset - marks_first), big);
+    m.dead = segy_i16_in(raw + (L::tr_id.offset - marks_first), big) == L::dead_trace;
     return m;
 }
 
@@ -101,17 +101,21 @@ namespace {
 
 using marks_list = std::vector<segy_header_marks>;
 
-// The value most of the marks hold in a field, where most hold one.
+// The value most of the marks hold in a field, where most hold one: the
+// one candidate a single pass leaves, counted again.
 template <class Field>
 bool most_hold(const marks_list& after, Field field, int16_t* value) {
-    for (const segy_header_marks& c : after) {
-        const auto sharing = std::count_if(after.begin(), after.end(), [&](const segy_header_marks& m) { return field(m) == field(c); });
-        if (2 * static_cast<size_t>(sharing) > after.size()) {
-            *value = field(c);
-            return true;
-        }
+    int16_t candidate = 0;
+    size_t lead = 0;
+    for (const segy_header_marks& m : after) {
+        if (lead == 0) candidate = field(m);
+        if (field(m) == candidate) ++lead;
+        else --lead;
     }
-    return false;
+    const auto sharing = std::count_if(after.begin(), after.end(), [&](const segy_header_marks& m) { return field(m) == candidate; });
+    if (2 * static_cast<size_t>(sharing) <= after.size()) return false;
+    *value = candidate;
+    return true;
 }
 
 } // namespace
@@ -121,7 +125,7 @@ bool most_hold(const marks_list& after, Field field, int16_t* value) {
 // it holds and the one by the binary header's count does not, else by the
 // binary header's. Dead traces' headers of zeros, in runs of any length,
 // are walked past and not counted.
-std::vector<segy_header_marks> segy_header_reader::first_headers(std::vector<int64_t>* places) {
+std::vector<segy_header_marks> segy_header_reader::chain_headers(std::vector<int64_t>* places) {
     marks_list out;
     int64_t at = t_.place(1);
     segy_header_marks before = first_;
@@ -138,28 +142,24 @@ std::vector<segy_header_marks> segy_header_reader::first_headers(std::vector<int
     return out;
 }
 
-// A run of dead traces is walked header by header through its first
-// thousands; past them it is measured by doubling steps at the binary
-// length and halving back, so that a run of any length costs a few
-// thousand reads at most (a volume of nothing but dead headers, read one
-// block a call, no more than its samples).
+// A run of dead traces is walked header by header to its end, however long
+// (a live trace inside it is met where it lies): the headers are read a
+// block of whole traces at a time where the traces are short enough for a
+// block to hold many, one at a time otherwise.
 int64_t segy_header_reader::last_dead(int64_t at) {
-    const int64_t size = t_.trace_size();
-    const auto dead = [&](int64_t offset) {
-        const segy_header_marks m = marks(offset, true);
-        return m.read && m.blank();
-    };
-    int64_t lo = at;
-    for (int walked = 0; walked < walked_dead; ++walked, lo += size)
-        if (!dead(lo + size)) return lo;
-    int64_t step = 1;
-    while (dead(lo + step * size)) lo += step * size, step *= 2;
-    int64_t hi = lo + step * size;   // not dead, or past the end
-    while (hi - lo > size) {
-        const int64_t mid = lo + (hi - lo) / size / 2 * size;
-        (dead(mid) ? lo : hi) = mid;
+    const int64_t size = t_.trace_size(), end = layout().end;
+    const int64_t per_block = size <= dead_block / 16 ? dead_block / size : 1;
+    std::vector<uint8_t> block;
+    for (int64_t lo = at;;) {
+        const int64_t from = lo + size;
+        if (from + L::trace_header > end) return lo;
+        const int64_t n = std::min(per_block, (end - from - L::trace_header) / size + 1);
+        block.resize(static_cast<size_t>((n - 1) * size + marks_first + marks_size));
+        if (plat::file_layer().read_at(fh_, block.data(), block.size(), from) != static_cast<long>(block.size()))
+            return lo;
+        for (int64_t i = 0; i < n; ++i, lo += size)
+            if (!marks_in(block.data() + i * size + marks_first, t_.big).blank()) return lo;
     }
-    return lo;
 }
 
 void segy_header_reader::learn_marks() {
@@ -168,7 +168,7 @@ void segy_header_reader::learn_marks() {
     first_ = marks(t_.place(1), true);
     file_ = first_;
     std::vector<int64_t> places;
-    marks_list chain = first_headers(&places);
+    marks_list chain = chain_headers(&places);
     // The counts are told where a header of the chain names the binary
     // header's count (one read at a shifted place does so by chance alone),
     // or the first live header's own count leads along a chain that holds
@@ -261,7 +261,25 @@ bool segy_header_reader::fields_tell() {
     return kept != 0 && !file_.same_fields(zero, kept);
 }
 
-bool segy_header_reader::fields_at_place(int64_t k) { return k == 1 || like_file(marks(t_.place(k))); }
+bool segy_header_reader::dead_coded(const segy_header_marks& m, int64_t k) {
+    return m.read && m.dead && (m.count == 0 || m.count == t_.samples) &&
+           (!numbered() || m.number == 0 || m.number == first_.number + (k - 1));
+}
+
+bool segy_header_reader::dead_at_place(const segy_header_marks& m, int64_t k) {
+    if (!dead_coded(m, k)) return false;
+    // Its length, which it does not name, is vouched for by the header
+    // after it: one like this file's, a dead trace's, or the end.
+    const int64_t next = t_.place(k + 1);
+    if (next == layout().end || zeros_at(next)) return true;
+    const segy_header_marks after = marks(next);
+    return like_file(after) || dead_coded(after, k + 1);
+}
+
+bool segy_header_reader::fields_at_place(int64_t k) {
+    const segy_header_marks m = marks(t_.place(k));
+    return k == 1 || like_file(m) || dead_coded(m, k);
+}
 
 bool segy_header_reader::chain_holds(int64_t at, const segy_header_marks* own) {
     return chain_from(at, own) != chain_breaks;

@@ -35,6 +35,7 @@ struct segy_header_marks {
     bool read = false;
     int count = 0;
     int32_t number = 0;   // trace sequence number within the line
+    bool dead = false;    // its trace identification code says a dead trace
     int16_t interval = 0, elevation_scalar = 0, coordinate_scalar = 0;
     // The same in the fields of kept (a mask of the ..._kept bits).
     // A dead trace's header of zeros, or none.
@@ -96,9 +97,17 @@ public:
     bool in_place(int64_t k);
     // Whether the fields this file keeps tell a header from other bytes
     // (some of them kept, not all 0), and whether trace k's place holds
-    // those fields as this file's headers do.
+    // those fields as this file's headers do (or a dead trace's header).
     bool fields_tell();
     bool fields_at_place(int64_t k);
+    // The marks read at trace k's place are a dead trace's: its code says
+    // so, it names no count or the binary header's and, where the file
+    // numbers its traces, its number is none or trace k's (a dead trace
+    // keeps none of the other fields). At place: the place after it holds
+    // a header like this file's or a dead trace's too, or the traces end
+    // there (its length, which it does not name, vouched for).
+    bool dead_coded(const segy_header_marks& m, int64_t k);
+    bool dead_at_place(const segy_header_marks& m, int64_t k);
     // The chain of headers from the offset holds: however many headers
     // on, each where the one before puts it by its own count (a dead trace's
     // count of 0 by the binary header's), one names the binary header's
@@ -156,7 +165,7 @@ private:
     // A header at the offset with the same fields as before; its count
     // not yet looked at.
     bool fields_at(int64_t offset, const segy_header_marks& before, segy_header_marks* found);
-    std::vector<segy_header_marks> first_headers(std::vector<int64_t>* places);
+    std::vector<segy_header_marks> chain_headers(std::vector<int64_t>* places);
     // The last dead trace's header of the run the one at the offset begins.
     int64_t last_dead(int64_t at);
     void learn_marks();

@@ -62,9 +62,13 @@ int64_t refusal_at(segy_geometry& g, const uint8_t* header, int64_t k) {
             if (const int64_t earlier = segy_first_varying(r, g.known + 1, k - 1); earlier > 0) return earlier;
         }
         // Counts that tell nothing find no trace of another length: the
-        // fields the file keeps tell that its place holds no header.
-        if (k > 1 && !r.counts_told() && r.fields_tell() && !r.like_file(m) && !zero_header(header))
-            return -(segy_first_without_fields(r, k) - 1);
+        // fields the file keeps tell that its place holds no header (a
+        // dead trace's header, of zeros or with the dead code, keeps none).
+        // A dead trace's header at its place that the place after it does
+        // not vouch for is of another length itself.
+        if (k > 1 && !r.counts_told() && r.fields_tell() && !r.like_file(m) && !zero_header(header) &&
+            !r.dead_at_place(m, k))
+            return r.dead_coded(m, k) ? -k : -(segy_first_without_fields(r, k) - 1);
         if (g.known < k - 1 && !r.in_place(k)) g.known = k - 1;
     }
     if (g.known == k - 1) g.known = k;

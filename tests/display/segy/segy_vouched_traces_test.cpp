@@ -32,6 +32,7 @@ struct layout_case {
     int16_t binary = 100;                // the binary header's count
     std::vector<int16_t> lengths;        // each trace's samples
     std::vector<int> dead;               // traces (from 1) of zeros, header and samples
+    std::vector<int> dead_coded;         // dead traces whose headers keep the dead code and their number only
     std::vector<std::pair<int, int>> counts;   // trace, count its header names instead (a stray)
     bool zero_counts = false;            // every header but those of other lengths leaves its count 0
     bool number_and_count_only = false;  // headers hold only the number and the count
@@ -51,6 +52,11 @@ std::string bytes_of(const layout_case& c) {
     for (const auto& [t, count] : c.counts) put16(s, at[size_t(t - 1)] + 114, int16_t(count), true);
     for (const int t : c.dead)
         std::memset(s.data() + at[size_t(t - 1)], 0, 240 + size_t(c.lengths[size_t(t - 1)]) * 4);
+    for (const int t : c.dead_coded) {
+        std::memset(s.data() + at[size_t(t - 1)], 0, 240 + size_t(c.lengths[size_t(t - 1)]) * 4);
+        put32(s, at[size_t(t - 1)], t, true);
+        put16(s, at[size_t(t - 1)] + 28, 2, true);
+    }
     return s;
 }
 
@@ -83,7 +89,8 @@ protected:
         const int n = f.samples;
         std::vector<float> one(static_cast<size_t>(n)), all(static_cast<size_t>(f.traces) * static_cast<size_t>(n));
         const auto truth = [&](int k) {
-            const bool dead = std::find(c.dead.begin(), c.dead.end(), k) != c.dead.end();
+            const bool dead = std::find(c.dead.begin(), c.dead.end(), k) != c.dead.end() ||
+                              std::find(c.dead_coded.begin(), c.dead_coded.end(), k) != c.dead_coded.end();
             return dead ? 0.0f : float(k);
         };
         int refusals = 0;
@@ -136,6 +143,38 @@ TEST_F(SegyVouchedTraces, DeadRunsAtTheStartHideNoChangeOfLength) {
                 c.refused_at = at;
                 check(c);
             }
+}
+
+// A dead run longer than any walk a bound would stop at hides a live
+// trace of another length: every header is walked, so the one live header
+// is met where it lies and the change is refused there.
+TEST_F(SegyVouchedTraces, ALiveTraceInsideALongDeadRunIsMet) {
+    for (const int at : {4500, 5100}) {
+        layout_case c;
+        c.name = "one live trace of another length inside a dead run";
+        c.lengths = with(std::vector<int16_t>(5200, 100), at, 110);
+        c.dead = run(1, 5200);
+        c.dead.erase(c.dead.begin() + (at - 1));
+        c.refused_at = at;
+        check(c);
+    }
+}
+
+// Dead traces whose headers keep their number and the dead-trace code but
+// none of the fields the live ones keep are read where they lie: the code
+// vouches for each, the header after it for its length; one of another
+// length, which no header names, is refused.
+TEST_F(SegyVouchedTraces, DeadTracesWithTheDeadCodeAreReadWhereTheyLie) {
+    const std::vector<int16_t> plain(200, 100);
+    for (const int16_t last : {int16_t(100), int16_t(90)}) {
+        layout_case c;
+        c.name = last == 100 ? "dead traces with the code" : "the last of them of another length";
+        c.lengths = with(plain, 60, last);
+        c.zero_counts = true;
+        c.dead_coded = run(50, 60);
+        c.refused_at = last == 100 ? 0 : 60;
+        check(c);
+    }
 }
 
 TEST_F(SegyVouchedTraces, HeadersThatAllNameOneCountRuleOverABinaryCountNoneNames) {
