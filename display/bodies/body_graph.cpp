@@ -34,7 +34,6 @@
 #include <span>
 #include <tuple>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -837,40 +836,54 @@ struct swept_box {
 };
 
 // The boxes in at the place the sweep has reached, by kind and by band of
-// grid depths; a box lies in every band it meets.
+// grid depths: a box lies in every band it meets, but a box meeting more
+// than a few bands lies in a list of its own that every box is tried
+// against. Bands are kept while they hold boxes, so that a tall box reads
+// those bands alone.
 class swept_bands {
   public:
-    swept_bands(int kinds, int64_t band) : band_(std::max<int64_t>(band, 1)), active_(size_t(kinds)) {}
+    swept_bands(int kinds, int64_t band) : band_(std::max<int64_t>(band, 1)), active_(size_t(kinds)), tall_(size_t(kinds)) {}
 
     // Every box of the kind in at the place where b enters whose depths
     // meet b's (some more than once); boxes the sweep has passed go.
     template <class Meet>
     void meet(const swept_box& b, int kind, Meet take) {
         auto& bands = active_[size_t(kind)];
-        for (int64_t k = of(b.e0); k <= of(b.e1); ++k) {
-            const auto it = bands.find(k);
-            if (it == bands.end()) continue;
-            std::vector<const swept_box*>& in = it->second;
-            for (size_t i = 0; i < in.size();) {
-                if (in[i]->x1 < b.x0) {
-                    in[i] = in.back();
-                    in.pop_back();
-                    continue;
-                }
-                if (in[i]->e0 <= b.e1 && b.e0 <= in[i]->e1) take(*in[i]);
-                ++i;
-            }
+        for (auto it = bands.lower_bound(of(b.e0)); it != bands.end() && it->first <= of(b.e1);) {
+            scan(b, &it->second, take);
+            it = it->second.empty() ? bands.erase(it) : std::next(it);
         }
+        scan(b, &tall_[size_t(kind)], take);
     }
     void add(const swept_box& b) {
+        if (of(b.e1) - of(b.e0) > tall_bands) {
+            tall_[size_t(b.kind)].push_back(&b);
+            return;
+        }
         auto& bands = active_[size_t(b.kind)];
         for (int64_t k = of(b.e0); k <= of(b.e1); ++k) bands[k].push_back(&b);
     }
 
   private:
+    static constexpr int64_t tall_bands = 16;
+
+    template <class Meet>
+    static void scan(const swept_box& b, std::vector<const swept_box*>* in, Meet& take) {
+        for (size_t i = 0; i < in->size();) {
+            const swept_box* p = (*in)[i];
+            if (p->x1 < b.x0) {
+                (*in)[i] = in->back();
+                in->pop_back();
+                continue;
+            }
+            if (p->e0 <= b.e1 && b.e0 <= p->e1) take(*p);
+            ++i;
+        }
+    }
     int64_t of(int64_t e) const { return e >= 0 ? e / band_ : -((-e + band_ - 1) / band_); }
     int64_t band_;
-    std::vector<std::unordered_map<int64_t, std::vector<const swept_box*>>> active_;
+    std::vector<std::map<int64_t, std::vector<const swept_box*>>> active_;
+    std::vector<std::vector<const swept_box*>> tall_;
 };
 
 // A band as high as the middle one of the boxes' heights: each box meets a
