@@ -28,10 +28,11 @@
 //   - steep: two nearly vertical lines in the first gap, 0.8 position
 //     tolerances apart, from near the top to near the bottom.
 //
-// Usage: bench_bodies [--no-peer] [--long | --crossings] [counts...];
-// --no-peer leaves GEOS out (for profiling the builder alone); --long runs
-// only the long lines, --crossings only the lines of many crossings, the
-// counts then their numbers of points.
+// Usage: bench_bodies [--no-peer] [--long | --crossings [--only=SHAPE]]
+// [counts...]; --no-peer leaves GEOS out (for profiling the builder alone);
+// --long runs only the long lines, --crossings only the lines of many
+// crossings (--only=random, zigzag or steep: that shape alone), the counts
+// then their numbers of points.
 #include "bench/best_of.h"
 #include "display/bodies/body_build.h"
 #include "display/bodies/body_walk.h"
@@ -283,7 +284,7 @@ void run_long_lines(const std::vector<int>& counts, bool with_peer) {
 
 // The series of lines of many crossings: one run each, with the growth of
 // the build's time from the size before.
-void run_crossings(const std::vector<int>& counts, bool with_peer) {
+void run_crossings(const std::vector<int>& counts, bool with_peer, std::string_view only) {
     struct shape {
         const char* name;
         std::function<std::vector<line>(int)> make;
@@ -298,6 +299,7 @@ void run_crossings(const std::vector<int>& counts, bool with_peer) {
     std::printf("  %-7s %7s %8s %5s %10s %10s %7s %7s\n", "lines", "points", "bodies", "open", "bodies ms", "peer ms",
                 "ratio", "growth");
     for (const shape& sh : shapes) {
+        if (!only.empty() && only != sh.name) continue;
         double before = -1;
         for (int n : counts.empty() ? sh.sizes : counts) {
             const std::vector<line> lines = sh.make(n);
@@ -318,17 +320,19 @@ void run_crossings(const std::vector<int>& counts, bool with_peer) {
 int main(int argc, char** argv) {
     std::vector<int> counts;
     bool with_peer = true, long_only = false, crossings_only = false;
+    std::string_view only;   // one shape of the lines of many crossings
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--no-peer") with_peer = false;
         else if (std::string_view(argv[i]) == "--long") long_only = true;
         else if (std::string_view(argv[i]) == "--crossings") crossings_only = true;
+        else if (std::string_view(argv[i]).starts_with("--only=")) only = std::string_view(argv[i]).substr(7);
         else counts.push_back(std::atoi(argv[i]));
     }
     xsec_geometry_register();
     err_init(nullptr, 0, "Edit Cross Section", "fenwold");
     const std::vector<int> long_points = {2500, 5000, 10000, 20000, 50000, 100000};
     if (crossings_only) {
-        run_crossings(counts, with_peer);
+        run_crossings(counts, with_peer, only);
         err_free();
         return 0;
     }
@@ -381,7 +385,7 @@ int main(int argc, char** argv) {
     GEOS_finish_r(geos);
 #endif
     if (whole_run) run_long_lines(long_points, with_peer);
-    if (whole_run) run_crossings({}, with_peer);
+    if (whole_run) run_crossings({}, with_peer, {});
     err_free();
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -250,7 +251,8 @@ bool goes_back_and_forth(const corr_data* c) {
 // in the order they are found.
 using warnings = std::vector<std::string>;
 
-// The warning that a line, or a part of it, is left out of the bodies.
+// A warning about a line (a part of it left out of the bodies, or a depth
+// far out): the line by its place and name, and why.
 void left_out(const corr_data* c, int place, const char* why, warnings* out) {
     const std::string name(c->name, strnlen(c->name, sizeof c->name));
     out->push_back("Correlation " + std::to_string(place) + (name.empty() ? "" : " (" + name + ")") + why);
@@ -291,6 +293,23 @@ void leave_out_points_without_depth(corr_data* copy, warnings* out) {
         if (beyond) left_out(c, place, " has points beyond 1.8e19, more than a depth can be; they bound no body", out);
         if (far) left_out(c, place, " has points more than 1024 wells along; they bound no body", out);
     }
+}
+
+// A line with a depth so far from the other lines' that the section's
+// tolerance, a share of its whole depth range, makes many of their places
+// one: its bodies are built all the same, and the user is told which line
+// it is, the depth and how near places are one.
+void tell_far_depth(const corr_data* copy, warnings* out) {
+    const body_far_depth far = body_far_depth_of(copy);
+    if (!far.line) return;
+    int place = 1;
+    for (const corr_data* c = copy; c != far.line; c = c->next) ++place;
+    char why[160];
+    std::snprintf(why, sizeof why,
+                  " has a depth of %.3g, so far from the other lines that their places within %.3g of each other are one; "
+                  "bodies thinner than that are lost",
+                  far.depth, far.tolerance);
+    left_out(far.line, place, why, out);
 }
 
 // Each warning the view's last build or rebuild did not give, in a box of
@@ -345,6 +364,7 @@ corr_data* ready_lines(xsec_view* view) {
     warnings left;
     leave_out_points_without_depth(copy, &left);
     leave_out_lines_going_back_and_forth(copy, &left);
+    tell_far_depth(copy, &left);
     warn_once(view, std::move(left));
     if (!pin_touching_ends(copy, body_tolerance_of(copy).depth) || !end_loose_ends_at_crossings(copy)) {
         free_correlations(copy);

@@ -256,11 +256,24 @@ struct by_way {
 
 // ---- a coarse grid of the cells ------------------------------------------------------
 
-// A coarse grid over the extent of a section's vertices, twice the square
-// root of a count cells a side (at most 4,096), each coarse cell holding the
-// vertices in a gap whose cells meet it, with their grid places, so that a
+// The middle one of the values.
+double middle_of(std::vector<double> values) {
+    if (values.empty()) return 0;
+    auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// A coarse grid over the extent of a section's vertices, each coarse cell
+// holding the vertices in a gap whose cells meet it, with their grid
+// places, in the order of their coarse cells column by column, so that a
 // search reads a coarse cell's vertices in one run of memory; and the
-// vertices near each of many segments, found column by column.
+// vertices near each of many segments, found column by column. A coarse
+// cell is as wide and as high as the segments' middle extent, no less than
+// a vertex's reach (two cells) and no more than the share of the section's
+// extent that twice the square root of a count cells a side gives: the
+// cells follow the segments, so that a segment meets a few of them and
+// each holds few vertices, however steep or flat the lines run.
 class coarse_grid {
   public:
     struct placed {
@@ -276,11 +289,22 @@ class coarse_grid {
             e_lo = std::min(e_lo, double(v.e));
             e_hi = std::max(e_hi, double(v.e));
         }
-        n_ = std::clamp(int(2 * std::sqrt(double(count))), 16, 4096);
+        std::vector<double> widths, heights;
+        for (const segment& s : g.segments) {
+            widths.push_back(std::fabs(double(s.qx) - s.px));
+            heights.push_back(std::fabs(double(s.qe) - s.pe));
+        }
+        const double across = std::clamp(2 * std::sqrt(double(count)), 16.0, 4096.0);
+        const double span_x = x_hi > x_lo ? x_hi - x_lo : 1, span_e = e_hi > e_lo ? e_hi - e_lo : 1;
+        const double reach_x = 4.0 / double(g.grid.columns), reach_e = 4 * g.grid.row;
+        size_x_ = std::max(std::min(span_x / across, middle_of(std::move(widths))), reach_x);
+        size_e_ = std::max(std::min(span_e / across, middle_of(std::move(heights))), reach_e);
+        // Columns no more than a few a vertex or segment, whatever the widths.
+        const double most = 4 * double(count) + 16;
+        if (span_x / size_x_ > most) size_x_ = span_x / most;
+        nx_ = int(std::ceil(span_x / size_x_)) + 1;
         x_lo_ = x_lo;
         e_lo_ = e_lo;
-        size_x_ = x_hi > x_lo ? (x_hi - x_lo) / n_ : 1;
-        size_e_ = e_hi > e_lo ? (e_hi - e_lo) / n_ : 1;
         fill();
     }
 
@@ -304,21 +328,27 @@ class coarse_grid {
         });
         std::vector<spanned> active;
         size_t next = 0;
-        for (int i = 0; i < n_; ++i) {
+        for (int i = 0; i < nx_; ++i) {
             std::erase_if(active, [i](const spanned& a) { return a.last < i; });
             for (; next < by_first.size() && by_first[next].first == i; ++next) active.push_back(by_first[next]);
+            if (first_[size_t(i)] == first_[size_t(i) + 1]) continue;
+            const auto from_row = in_cells_.begin() + first_[size_t(i)], to_row = in_cells_.begin() + first_[size_t(i) + 1];
             for (const spanned& a : active) {
                 const auto [from, to] = rows_in_column(i, segments[a.seg]);
-                for (uint32_t k = first_[at(i, from)]; k < first_[at(i, to) + 1]; ++k) take(a.seg, std::as_const(in_cells_[k]));
+                auto k = std::lower_bound(from_row, to_row, from, [](const in_cell& c, int64_t r) { return c.row < r; });
+                for (; k != to_row && k->row <= to; ++k) take(a.seg, std::as_const(k->at));
             }
         }
     }
 
   private:
-    size_t at(int i, int k) const { return size_t(i) * size_t(n_) + size_t(k); }
-    int column(double x) const { return cell(x, x_lo_, size_x_); }
-    int row(double e) const { return cell(e, e_lo_, size_e_); }
-    int cell(double v, double lo, double size) const { return std::clamp(int(std::floor((v - lo) / size)), 0, n_ - 1); }
+    struct in_cell {
+        int64_t row;
+        placed at;
+    };
+
+    int column(double x) const { return int(std::clamp(std::floor((x - x_lo_) / size_x_), 0.0, double(nx_ - 1))); }
+    int64_t row(double e) const { return int64_t(std::clamp(std::floor((e - e_lo_) / size_e_), -0x1p60, 0x1p60)); }
 
     // The coarse cells a vertex's cell, or a cell beside it, may meet: its
     // place lies in its cell, so they lie within two cells' size of it.
@@ -326,23 +356,27 @@ class coarse_grid {
     void boxes(const vertex& v, Take take) const {
         const double dx = 2.0 / double(g_.grid.columns), de = 2 * g_.grid.row;
         for (int i = column(v.x - dx); i <= column(v.x + dx); ++i)
-            for (int k = row(v.e - de); k <= row(v.e + de); ++k) take(at(i, k));
+            for (int64_t k = row(v.e - de); k <= row(v.e + de); ++k) take(i, k);
     }
 
     void fill() {
-        first_.assign(size_t(n_) * size_t(n_) + 1, 0);
-        for (const vertex& v : g_.vertices)
-            if (in_gap(v)) boxes(v, [this](size_t c) { ++first_[c + 1]; });
-        for (size_t c = 1; c < first_.size(); ++c) first_[c] += first_[c - 1];
-        std::vector<uint32_t> next(first_.begin(), first_.end() - 1);
-        in_cells_.resize(first_.back());
+        std::vector<std::pair<int, in_cell>> all;
         for (size_t w = 0; w < g_.vertices.size(); ++w)
-            if (const vertex& v = g_.vertices[w]; in_gap(v)) boxes(v, [&](size_t c) { in_cells_[next[c]++] = {v.gx, v.ge, int(w)}; });
+            if (const vertex& v = g_.vertices[w]; in_gap(v))
+                boxes(v, [&](int i, int64_t k) { all.push_back({i, {k, {v.gx, v.ge, int(w)}}}); });
+        std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.first, a.second.row, a.second.at.id) < std::tie(b.first, b.second.row, b.second.at.id);
+        });
+        first_.assign(size_t(nx_) + 1, 0);
+        for (const auto& [i, c] : all) ++first_[size_t(i) + 1];
+        for (size_t i = 1; i < first_.size(); ++i) first_[i] += first_[i - 1];
+        in_cells_.reserve(all.size());
+        for (const auto& [i, c] : all) in_cells_.push_back(c);
     }
 
     // The rows of the coarse cells the segment passes in a column: those
     // between its depths at the column's borders, or at its ends within it.
-    std::pair<int, int> rows_in_column(int i, const segment& s) const {
+    std::pair<int64_t, int64_t> rows_in_column(int i, const segment& s) const {
         if (s.px == s.qx) return std::minmax(row(s.pe), row(s.qe));
         const double from = std::max(double(std::min(s.px, s.qx)), x_lo_ + i * size_x_);
         const double to = std::min(double(std::max(s.px, s.qx)), x_lo_ + (i + 1) * size_x_);
@@ -352,10 +386,10 @@ class coarse_grid {
     }
 
     const plane_graph& g_;
-    int n_ = 16;
+    int nx_ = 1;
     double x_lo_ = 0, e_lo_ = 0, size_x_ = 1, size_e_ = 1;
-    std::vector<uint32_t> first_;
-    std::vector<placed> in_cells_;
+    std::vector<uint32_t> first_;   // each column's first entry, and one past the last column's
+    std::vector<in_cell> in_cells_;
 };
 
 // ---- crossings -----------------------------------------------------------------------
@@ -792,23 +826,96 @@ bool near_piece(const vertex& a, const vertex& b, const vertex& w) {
     return s.holds_any();
 }
 
+// ---- boxes met by a sweep ------------------------------------------------------------
+
+// A box of grid places, of one of a few kinds, and its item's number.
+struct swept_box {
+    int64_t x0, x1, e0, e1;
+    int item;
+    int kind;
+};
+
+// The boxes in at the place the sweep has reached, by kind and by band of
+// grid depths: a box lies in every band it meets, but a box meeting more
+// than a few bands lies in a list of its own that every box is tried
+// against. Bands are kept while they hold boxes, so that a tall box reads
+// those bands alone.
+class swept_bands {
+  public:
+    swept_bands(int kinds, int64_t band) : band_(std::max<int64_t>(band, 1)), active_(size_t(kinds)), tall_(size_t(kinds)) {}
+
+    // Every box of the kind in at the place where b enters whose depths
+    // meet b's (some more than once); boxes the sweep has passed go.
+    template <class Meet>
+    void meet(const swept_box& b, int kind, Meet take) {
+        auto& bands = active_[size_t(kind)];
+        for (auto it = bands.lower_bound(of(b.e0)); it != bands.end() && it->first <= of(b.e1);) {
+            scan(b, &it->second, take);
+            it = it->second.empty() ? bands.erase(it) : std::next(it);
+        }
+        scan(b, &tall_[size_t(kind)], take);
+    }
+    void add(const swept_box& b) {
+        if (of(b.e1) - of(b.e0) > tall_bands) {
+            tall_[size_t(b.kind)].push_back(&b);
+            return;
+        }
+        auto& bands = active_[size_t(b.kind)];
+        for (int64_t k = of(b.e0); k <= of(b.e1); ++k) bands[k].push_back(&b);
+    }
+
+  private:
+    static constexpr int64_t tall_bands = 16;
+
+    template <class Meet>
+    static void scan(const swept_box& b, std::vector<const swept_box*>* in, Meet& take) {
+        for (size_t i = 0; i < in->size();) {
+            const swept_box* p = (*in)[i];
+            if (p->x1 < b.x0) {
+                (*in)[i] = in->back();
+                in->pop_back();
+                continue;
+            }
+            if (p->e0 <= b.e1 && b.e0 <= p->e1) take(*p);
+            ++i;
+        }
+    }
+    int64_t of(int64_t e) const { return e >= 0 ? e / band_ : -((-e + band_ - 1) / band_); }
+    int64_t band_;
+    std::vector<std::map<int64_t, std::vector<const swept_box*>>> active_;
+    std::vector<std::vector<const swept_box*>> tall_;
+};
+
+// A band as high as the middle one of the boxes' heights: each box meets a
+// few bands, and a band holds few boxes beside one another.
+int64_t middle_height(const std::vector<swept_box>& boxes) {
+    if (boxes.empty()) return 1;
+    std::vector<int64_t> heights;
+    heights.reserve(boxes.size());
+    for (const swept_box& b : boxes) heights.push_back(b.e1 - b.e0);
+    auto middle = heights.begin() + std::ptrdiff_t(heights.size() / 2);
+    std::nth_element(heights.begin(), middle, heights.end());
+    return std::max<int64_t>(*middle, 2);
+}
+
 // The cuts at vertices within the tolerance that leave a piece of theirs
 // crossing another piece but at a vertex, or passing through another's
-// vertex or within half a cell of it: a sweep along the grid positions
-// over every piece, each pair of pieces in at the same place tried where
-// one is a cut's; and the vertices by position along each cut's piece.
+// vertex or within half a cell of it: a sweep along the grid positions over
+// every piece and every vertex (as the box within half a cell of it), those
+// in at once and in one band of depths tried where a piece is a cut's.
 std::vector<tolerance_cut> cut_crossings(const plane_graph& g, const std::vector<tolerance_cut>& made) {
     if (made.empty()) return {};
     struct piece {
         int a, b;
-        int64_t lo, hi;   // grid positions
-        int seg;
-        int cut;          // the cut of made at one of its ends, or -1
-        bool of_cut() const { return seg >= 0; }
+        int seg;   // where the segment has cuts, else -1
+        int cut;   // the cut of made at one of its ends, or -1
     };
+    // Kinds of boxes: a piece of a segment without cuts, one with, a vertex.
+    enum { plain_piece, cut_piece, a_vertex };
     std::vector<std::vector<int>> cut_at(g.segments.size());   // a segment's cuts, by index into made
     for (size_t c = 0; c < made.size(); ++c) cut_at[size_t(made[c].seg)].push_back(int(c));
     std::vector<piece> pieces;
+    std::vector<swept_box> boxes;
     for (size_t i = 0; i < g.segments.size(); ++i) {
         const auto& chain = g.segments[i].chain;
         for (size_t k = 0; k + 1 < chain.size(); ++k) {
@@ -819,44 +926,54 @@ std::vector<tolerance_cut> cut_crossings(const plane_graph& g, const std::vector
                 for (const vertex* end : {&a, &b})
                     if (end->gx == made[size_t(c)].gx && end->ge == made[size_t(c)].ge) cut = c;
             const int seg = cut_at[i].empty() ? -1 : int(i);
-            pieces.push_back({chain[k], chain[k + 1], std::min(a.gx, b.gx), std::max(a.gx, b.gx), seg, cut});
+            boxes.push_back({std::min(a.gx, b.gx), std::max(a.gx, b.gx), std::min(a.ge, b.ge), std::max(a.ge, b.ge),
+                             int(pieces.size()), seg < 0 ? plain_piece : cut_piece});
+            pieces.push_back({chain[k], chain[k + 1], seg, cut});
         }
     }
-    std::sort(pieces.begin(), pieces.end(), [](const piece& p, const piece& q) { return p.lo < q.lo; });
+    const int64_t band = middle_height(boxes);
+    for (size_t w = 0; w < g.vertices.size(); ++w) {
+        const vertex& v = g.vertices[w];
+        boxes.push_back({v.gx - 1, v.gx + 1, v.ge - 1, v.ge + 1, int(w), a_vertex});
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const swept_box& p, const swept_box& q) { return p.x0 < q.x0; });
     std::vector<bool> bad(made.size(), false);
     // A piece at a cut refuses that cut; any other piece of a segment with
     // cuts, which the cuts may have moved, refuses them all.
     const auto refuse = [&](const piece& p) {
         if (p.cut >= 0) bad[size_t(p.cut)] = true;
-        else if (p.of_cut())
+        else if (p.seg >= 0)
             for (int c : cut_at[size_t(p.seg)]) bad[size_t(c)] = true;
     };
-    std::vector<const piece*> active;
-    for (const piece& q : pieces) {
-        std::erase_if(active, [&q](const piece* p) { return p->hi < q.lo; });
-        for (const piece* p : active) {
-            if (!p->of_cut() && !q.of_cut()) continue;
-            if (p->a == q.a || p->a == q.b || p->b == q.a || p->b == q.b) continue;
-            const vertex &a = g.vertices[size_t(p->a)], &b = g.vertices[size_t(p->b)];
-            const vertex &c = g.vertices[size_t(q.a)], &d = g.vertices[size_t(q.b)];
-            if (pieces_cross(a, b, c, d) || inside_piece(a, b, c) || inside_piece(a, b, d) || inside_piece(c, d, a) ||
-                inside_piece(c, d, b)) {
-                refuse(*p);
-                refuse(q);
-            }
-        }
-        active.push_back(&q);
-    }
-    for (const piece& p : pieces) {
-        if (p.cut < 0 || bad[size_t(p.cut)]) continue;   // a piece the rounding cut at cells it passes
+    const auto two_pieces = [&](const piece& p, const piece& q) {
+        if (p.a == q.a || p.a == q.b || p.b == q.a || p.b == q.b) return;
         const vertex &a = g.vertices[size_t(p.a)], &b = g.vertices[size_t(p.b)];
-        auto w = std::lower_bound(g.vertices.begin(), g.vertices.end(), p.lo - 1,
-                                  [](const vertex& v, int64_t x) { return v.gx < x; });
-        for (; w != g.vertices.end() && w->gx <= p.hi + 1; ++w)
-            if (&*w != &a && &*w != &b && near_piece(a, b, *w)) {
-                bad[size_t(p.cut)] = true;
-                break;
-            }
+        const vertex &c = g.vertices[size_t(q.a)], &d = g.vertices[size_t(q.b)];
+        if (pieces_cross(a, b, c, d) || inside_piece(a, b, c) || inside_piece(a, b, d) || inside_piece(c, d, a) ||
+            inside_piece(c, d, b)) {
+            refuse(p);
+            refuse(q);
+        }
+    };
+    // A piece the rounding cut at cells it passes goes through them; a
+    // piece at a cut may not pass within half a cell of another vertex.
+    const auto piece_and_vertex = [&](const piece& p, int w) {
+        if (p.cut < 0 || bad[size_t(p.cut)] || w == p.a || w == p.b) return;
+        if (near_piece(g.vertices[size_t(p.a)], g.vertices[size_t(p.b)], g.vertices[size_t(w)])) bad[size_t(p.cut)] = true;
+    };
+    swept_bands in(3, band);
+    for (const swept_box& q : boxes) {
+        if (q.kind == a_vertex) {
+            in.meet(q, cut_piece, [&](const swept_box& p) { piece_and_vertex(pieces[size_t(p.item)], q.item); });
+        } else if (q.kind == plain_piece) {
+            in.meet(q, cut_piece, [&](const swept_box& p) { two_pieces(pieces[size_t(p.item)], pieces[size_t(q.item)]); });
+        } else {
+            const piece& mine = pieces[size_t(q.item)];
+            for (const int kind : {plain_piece, cut_piece})
+                in.meet(q, kind, [&](const swept_box& p) { two_pieces(pieces[size_t(p.item)], mine); });
+            in.meet(q, a_vertex, [&](const swept_box& w) { piece_and_vertex(mine, w.item); });
+        }
+        in.add(q);
     }
     std::vector<tolerance_cut> out;
     for (size_t c = 0; c < made.size(); ++c)

@@ -360,6 +360,24 @@ struct old_bodies {
         std::vector<outline_piece> theirs;
     };
 
+    // Of several old bodies holding the best share, the only one along the
+    // same lines as the new body with its points of lines where the new
+    // one has them, or none.
+    template <class Candidate>
+    const Candidate* bounded_alike(const body_poly* b, const std::vector<Candidate>& candidates, float best,
+                                   size_t equal) const {
+        if (equal < 2) return nullptr;
+        const uint32_t lines = lines_of(b), points = points_of(b);
+        const Candidate* found = nullptr;
+        for (const Candidate& c : candidates) {
+            if (c.score != best || c.body->lines != lines || c.body->points != points || !points_stand(b, *c.body))
+                continue;
+            if (found) return nullptr;
+            found = &c;
+        }
+        return found;
+    }
+
     // The old body that matches best, with the share of the new body's
     // segments it holds, and whether another body holds as large a share
     // (see keeps_attributes): the first by poly_better_match in the old
@@ -416,6 +434,14 @@ struct old_bodies {
         }
         *tied = equal > 1 && with_most != 1;
         if (equal > 1 && with_most == 1) match = on_side;
+        // A body thinner than the tolerance shares every segment within it
+        // with its neighbour: of the old bodies holding as much, the one
+        // bounded as it is (the same lines, its points of lines where they
+        // were) is it.
+        if (const candidate* bounded = bounded_alike(b, candidates, *best, equal)) {
+            match = bounded;
+            *tied = false;
+        }
         // Parts carrying the same give it to the body they join again.
         if (*tied && match && std::all_of(candidates.begin(), candidates.end(), [&](const candidate& c) {
                 return c.score != *best || same_attributes(*c.body, *match->body);

@@ -11,6 +11,7 @@ namespace {
 
 constexpr double position_share = 5e-6;   // of the position range
 constexpr double depth_share = 2e-6;      // of the depth range
+constexpr double swallowed_share = 1e-2;   // of the other lines' depth range
 constexpr double float_steps = 2 * double(std::numeric_limits<float>::epsilon());
 
 struct extent {
@@ -50,4 +51,46 @@ body_tolerance body_tolerance_of(const corr_data* lines) {
             e.add(double(p->y - p->shift));
         }
     return {x.tolerance(position_share), e.tolerance(depth_share)};
+}
+
+namespace {
+
+// The effective depths of the usable points of one line, or of every line
+// but that one.
+extent depths_of(const corr_data* lines, const corr_data* line, bool but) {
+    extent e;
+    for (const corr_data* c = lines; c; c = c->next)
+        if ((c == line) != but)
+            for (const cor_pts* p = c->points; p; p = p->next)
+                if (body_point_usable(p)) e.add(double(p->y - p->shift));
+    return e;
+}
+
+} // namespace
+
+body_far_depth body_far_depth_of(const corr_data* lines) {
+    // Only a line holding the shallowest or the deepest usable point can
+    // stand so far out.
+    const corr_data* ends[2] = {nullptr, nullptr};
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (const corr_data* c = lines; c; c = c->next)
+        for (const cor_pts* p = c->points; p; p = p->next) {
+            if (!body_point_usable(p)) continue;
+            const double e = double(p->y - p->shift);
+            if (e < lo) lo = e, ends[0] = c;
+            if (e > hi) hi = e, ends[1] = c;
+        }
+    const double tolerance = body_tolerance_of(lines).depth;
+    body_far_depth far;
+    double rest_range = HUGE_VAL;
+    for (const corr_data* line : {ends[0], ends[1] == ends[0] ? nullptr : ends[1]}) {
+        if (!line) continue;
+        const extent rest = depths_of(lines, line, true);
+        const double range = rest.hi > rest.lo ? rest.hi - rest.lo : 0;
+        if (!(range > 0 && tolerance > swallowed_share * range && range < rest_range)) continue;
+        const extent own = depths_of(lines, line, false);
+        far = {line, own.hi - rest.hi > rest.lo - own.lo ? own.hi : own.lo, tolerance};
+        rest_range = range;
+    }
+    return far;
 }

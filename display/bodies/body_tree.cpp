@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -157,9 +158,8 @@ const cor_pts* bounding_point(const poly_point* node, const poly_point* next, co
         return false;
     };
     if (points) {
-        auto it = points->at.find({node->x, eff(node)});
-        for (const cor_pts* q : it == points->at.end() ? std::vector<const cor_pts*>{} : it->second)
-            if (consider(q)) return q;
+        for (const body_point_index::placed& q : points->points_at(node->x, eff(node)))
+            if (consider(q.p)) return q.p;
     } else {
         for (const corr_data* c = lines; c; c = c->next)
             for (const cor_pts* q = c->points; q; q = q->next)
@@ -320,8 +320,16 @@ body_point_index::body_point_index(const corr_data* lines)
     for (const corr_data* c = lines; c; c = c->next) {
         if (by_number.try_emplace(c->values[corr_number_slot], c).second)
             lookups.try_emplace(c->values[corr_number_slot], c, &chains);
-        for (const cor_pts* q = c->points; q; q = q->next) at[{q->x, eff(q)}].push_back(q);
+        for (const cor_pts* q = c->points; q; q = q->next)
+            if (std::isfinite(q->x) && std::isfinite(eff(q))) at.push_back({q->x, eff(q), q});
     }
+    std::stable_sort(at.begin(), at.end(), [](const placed& a, const placed& b) { return std::tie(a.x, a.e) < std::tie(b.x, b.e); });
+}
+
+std::span<const body_point_index::placed> body_point_index::points_at(float x, float e) const {
+    const auto [from, to] = std::equal_range(at.begin(), at.end(), placed{x, e, nullptr},
+                                             [](const placed& a, const placed& b) { return std::tie(a.x, a.e) < std::tie(b.x, b.e); });
+    return {from, to};
 }
 
 const corr_data* body_point_index::line(int number) const {

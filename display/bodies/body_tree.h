@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -57,7 +58,14 @@ class line_lookup {
 // finding the points where several lines meet without walking every line,
 // and each line's lookup.
 struct body_point_index {
-    std::map<std::pair<float, float>, std::vector<const cor_pts*>> at;
+    // A point of a line by its place (position and effective depth).
+    struct placed {
+        float x, e;
+        const cor_pts* p;
+    };
+    // The lines' points with a finite place, by place; those at one place
+    // in the order of the lines and their points.
+    std::vector<placed> at;
     std::unordered_map<int, const corr_data*> by_number;   // the first line of each number
     std::unordered_map<int, line_lookup> lookups;          // of the first line of each number
     body_tolerance near_by;                                 // of the section
@@ -65,6 +73,8 @@ struct body_point_index {
     explicit body_point_index(const corr_data* lines);
     const corr_data* line(int number) const;
     const line_lookup* lookup(int number) const;
+    // The points at the place.
+    std::span<const placed> points_at(float x, float e) const;
 };
 
 // Relation arrays and single-gap flags of the tree from first (with single

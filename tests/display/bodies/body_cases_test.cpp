@@ -4,7 +4,8 @@
 // a steep segment crossed near its end, a lens from a layer's upper line to
 // its lower one or touching both at its middle points, lenses whose lines
 // cross, a line that goes back and forth, points without a depth or beyond any
-// depth (each told once), points far past the last well, a fan of line ends
+// depth (each told once), points far past the last well, a depth far from
+// the other lines', a fan of line ends
 // chained at a well, and a
 // line that steps straight or nearly straight down inside a gap, crossed on
 // and off the step, a body folding over itself beside a well, and a body
@@ -354,6 +355,47 @@ TEST_F(BodyCases, APointFarPastTheLastWellIsLeftOutWithAWord) {
         EXPECT_TRUE(bend) << c.position;
         rebuild_bodies(&s.view);
         EXPECT_EQ(boxes.boxes.size(), c.left_out ? 1u : 0u) << "told once, " << c.position;
+    }
+}
+
+// A line with one depth far below or above the others' (inside the bound a
+// depth may have): the section's tolerance, a share of its depth range,
+// makes the other lines' places one. The bodies are built all the same, and
+// the line is named with its depth, once while the depth stays; a depth a
+// few times the section's own is no cause.
+TEST_F(BodyCases, ADepthFarFromTheOtherLinesIsNamed) {
+    const struct {
+        float depth;
+        const char* told;   // the depth as the word gives it, or none
+    } cases[] = {{1e12f, "1e+12"}, {-1e12f, "-1e+12"}, {1e19f, "1e+19"}, {1e7f, "1e+07"}, {5000, nullptr}, {-3000, nullptr}};
+    for (const auto& c : cases) {
+        s.clear_lines();
+        s.view.warned.clear();
+        boxes.boxes.clear();
+        add_line(s.xs, {{1, 1000}, {2, 1000}, {3, 1000}});
+        corr_data* deep = add_line(s.xs, {{1, 1100}, {2, 1100}, {2.5f, c.depth}, {3, 1100}});
+        std::strncpy(deep->name, "Deep", 27);
+        add_line(s.xs, {{1, 1300}, {2, 1300}, {3, 1300}});
+        ASSERT_EQ(build_bodies(&s.view), 1) << c.depth;
+        EXPECT_EQ(err_code(), 0) << c.depth;
+        EXPECT_GT(s.xs->body_count, 0) << c.depth;
+        ASSERT_EQ(boxes.boxes.size(), c.told ? 1u : 0u) << c.depth;
+        if (c.told) {
+            EXPECT_NE(boxes.boxes[0].text.find(std::string("Correlation 2 (Deep) has a depth of ") + c.told + ", so far"),
+                      std::string::npos)
+                << boxes.boxes[0].text;
+        }
+        rebuild_bodies(&s.view);
+        rebuild_bodies(&s.view);
+        EXPECT_EQ(boxes.boxes.size(), c.told ? 1u : 0u) << "told once, " << c.depth;
+        // Mended, the section builds without a word; back again, it is told again.
+        cor_pts* p = point_at(deep, 2.5f);
+        p->y = 1100;
+        rebuild_bodies(&s.view);
+        EXPECT_EQ(s.xs->body_count, 2) << c.depth;
+        p->y = c.depth;
+        rebuild_bodies(&s.view);
+        EXPECT_EQ(boxes.boxes.size(), c.told ? 2u : 0u) << c.depth;
     }
 }
 

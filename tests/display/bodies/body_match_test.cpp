@@ -491,6 +491,64 @@ TEST_F(BodyMatch, EveryBodyBackAsItWasAfterEachPointMovedAndBackHasItsOwn) {
         }
 }
 
+// A sliver thinner than the tolerance at the last well, between two lines
+// that meet there, beside a neighbour that holds every one of its
+// segments within the tolerance: a line moved half a tolerance up and
+// back leaves it as it was (its outline within the tolerance of its own),
+// and it keeps its own lithology while the line is away and once it is
+// back, not the neighbour's.
+TEST_F(BodyMatch, ASliverBetweenTwoLinesKeepsItsOwnLithologyAfterALineMovedAndBack) {
+    section s;
+    s.clear_lines();
+    add_shifted_line(s.xs, {{1, 1000, 0}, {2, 1000, 0}, {3, 1000, 0}});
+    add_shifted_line(s.xs, {{1, 1500, 0}, {2, 1500, 0}, {3, 1500, 0}});
+    corr_data* moved = add_shifted_line(
+        s.xs, {{1, 1400.0015f, 0}, {2, 1300.0009f, 0}, {2.75f, 1300, 0}, {3, 1300.0015f, 0}});
+    add_shifted_line(s.xs, {{1, 1400.0003f, 0}, {1.249991f, 1199.9997f, 0}, {1.749985f, 1400.0015f, 0}, {2, 1200.0015f, 0}});
+    add_shifted_line(s.xs, {{1, 1399.9991f, 0}, {1.499997f, 1300.0009f, 0}, {2, 1100.0015f, 0}, {2.500015f, 1199.9991f, 0},
+                            {2.750015f, 1199.9991f, 0}, {3, 1300.0009f, 0}});
+    add_shifted_line(s.xs, {{2, 1399.9991f, 0}, {3, 1299.9997f, 0}});
+    ASSERT_EQ(build_bodies(&s.view), 1);
+    const body_tolerance near_by = body_tolerance_of(s.xs->correlations);
+    int i = 0;
+    for (auto [b, parent] : tree_of(s.xs)) give(b, given_to(i++));
+    const std::vector<sample> given = samples(s);
+    // The sliver: three segments, all within a tolerance of the last well.
+    const auto sliver = std::find_if(given.begin(), given.end(), [&](const sample& b) {
+        return b.outline.size() == 3 && std::all_of(b.outline.begin(), b.outline.end(), [&](const poly_segment& g) {
+                   return g.x0 >= 3 - 2 * near_by.position && std::fabs(g.e0 - 1300) < 2 * near_by.depth;
+               });
+    });
+    ASSERT_NE(sliver, given.end());
+    const auto expect_own = [&](const char* when) {
+        size_t found = 0;
+        for (auto [b, parent] : tree_of(s.xs)) {
+            const std::vector<poly_segment> outline = poly_boundary_segments(b);
+            if (!same_outline(outline, sliver->outline, near_by)) continue;
+            if (std::any_of(given.begin(), given.end(), [&](const sample& other) {
+                    return &other != &*sliver && same_outline(outline, other.outline, near_by);
+                }))
+                continue;
+            ++found;
+            EXPECT_TRUE(carried_by(b) == sliver->attrs)
+                << when << ": the sliver has lithology " << b->attribute << ", not " << sliver->attrs.attribute;
+        }
+        EXPECT_EQ(found, 1u) << when;
+    };
+    std::vector<float> was;
+    for (cor_pts* p = moved->points; p; p = p->next) was.push_back(p->y);
+    for (const float by : {0.0005f, -0.0005f}) {
+        for (cor_pts* p = moved->points; p; p = p->next) p->y += by;
+        rebuild_bodies(&s.view);
+        expect_own(by > 0 ? "the line half a tolerance down" : "the line half a tolerance up");
+        size_t k = 0;
+        for (cor_pts* p = moved->points; p; p = p->next) p->y = was[k++];
+        rebuild_bodies(&s.view);
+        expect_own("the line back");
+        ASSERT_EQ(err_code(), 0);
+    }
+}
+
 // What the user cleared stays cleared: before the move, after the body
 // came back (it comes back once), and while the point is away on a body the
 // move left as it was.
