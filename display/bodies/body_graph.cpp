@@ -256,9 +256,10 @@ struct by_way {
 
 // ---- a coarse grid of the cells ------------------------------------------------------
 
-// The middle one of the values.
-double middle_of(std::vector<double> values) {
-    if (values.empty()) return 0;
+// The middle one of the values, 0 where there are none.
+template <class T>
+T middle_of(std::vector<T> values) {
+    if (values.empty()) return T{};
     auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
     std::nth_element(values.begin(), middle, values.end());
     return *middle;
@@ -893,9 +894,7 @@ int64_t middle_height(const std::vector<swept_box>& boxes) {
     std::vector<int64_t> heights;
     heights.reserve(boxes.size());
     for (const swept_box& b : boxes) heights.push_back(b.e1 - b.e0);
-    auto middle = heights.begin() + std::ptrdiff_t(heights.size() / 2);
-    std::nth_element(heights.begin(), middle, heights.end());
-    return std::max<int64_t>(*middle, 2);
+    return std::max<int64_t>(middle_of(std::move(heights)), 2);
 }
 
 // The cuts at vertices within the tolerance that leave a piece of theirs

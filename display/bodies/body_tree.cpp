@@ -315,6 +315,15 @@ const cor_pts* line_lookup::segment_under(float x, float e, const body_tolerance
     return first ? first->p : nullptr;
 }
 
+namespace {
+
+// Points in the order of their places, position first.
+bool by_place(const body_point_index::placed& a, const body_point_index::placed& b) {
+    return std::tie(a.x, a.e) < std::tie(b.x, b.e);
+}
+
+} // namespace
+
 body_point_index::body_point_index(const corr_data* lines)
     : near_by(body_tolerance_of(lines)), chains(chains_of(lines, near_by)) {
     for (const corr_data* c = lines; c; c = c->next) {
@@ -323,12 +332,11 @@ body_point_index::body_point_index(const corr_data* lines)
         for (const cor_pts* q = c->points; q; q = q->next)
             if (std::isfinite(q->x) && std::isfinite(eff(q))) at.push_back({q->x, eff(q), q});
     }
-    std::stable_sort(at.begin(), at.end(), [](const placed& a, const placed& b) { return std::tie(a.x, a.e) < std::tie(b.x, b.e); });
+    std::stable_sort(at.begin(), at.end(), by_place);
 }
 
 std::span<const body_point_index::placed> body_point_index::points_at(float x, float e) const {
-    const auto [from, to] = std::equal_range(at.begin(), at.end(), placed{x, e, nullptr},
-                                             [](const placed& a, const placed& b) { return std::tie(a.x, a.e) < std::tie(b.x, b.e); });
+    const auto [from, to] = std::equal_range(at.begin(), at.end(), placed{x, e, nullptr}, by_place);
     return {from, to};
 }
 

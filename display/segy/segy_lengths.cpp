@@ -29,8 +29,10 @@ constexpr int chain_depth = 8;
 // and which fields the file keeps (dead ones, however many, are walked
 // past and judge nothing).
 constexpr int64_t judged_headers = 16;
-// The bytes of whole traces read at once where a run of dead traces is walked.
+// The bytes of whole traces read at once where a run of dead traces is
+// walked, at most, and the traces of the first such read.
 constexpr int64_t dead_block = 1 << 20;
+constexpr int64_t first_dead_block = 16;
 
 segy_header_marks marks_in(const uint8_t* raw, bool big) {
     const auto field = [&](const layout::field& f) { return segy_i16_in(raw + (f.offset - marks_first), big); };
@@ -145,12 +147,15 @@ std::vector<segy_header_marks> segy_header_reader::chain_headers(std::vector<int
 // A run of dead traces is walked header by header to its end, however long
 // (a live trace inside it is met where it lies): the headers are read a
 // block of whole traces at a time where the traces are short enough for a
-// block to hold many, one at a time otherwise.
+// block to hold many, one at a time otherwise. The blocks start at a few
+// traces and double, so a short run costs a short read and a long one
+// reads its bytes once.
 int64_t segy_header_reader::last_dead(int64_t at) {
     const int64_t size = t_.trace_size(), end = layout().end;
-    const int64_t per_block = size <= dead_block / 16 ? dead_block / size : 1;
+    const int64_t most = size <= dead_block / 16 ? dead_block / size : 1;
+    int64_t per_block = std::min<int64_t>(first_dead_block, most);
     std::vector<uint8_t> block;
-    for (int64_t lo = at;;) {
+    for (int64_t lo = at;; per_block = std::min(2 * per_block, most)) {
         const int64_t from = lo + size;
         if (from + L::trace_header > end) return lo;
         const int64_t n = std::min(per_block, (end - from - L::trace_header) / size + 1);
