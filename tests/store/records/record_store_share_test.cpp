@@ -481,6 +481,7 @@ TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverSto
 // Every read is whole and none older than the last round the writer
 // finished before it began. seconds: how long each lock setup runs.
 void readers_beside_a_stopped_compacting_writer(double seconds) {
+    constexpr int compact_every = 20;
     const lock_setup setups[] = {
         {"the writer's refused", locks_refused, locks_kept},
         {"the writer's pretended", locks_pretended, locks_kept},
@@ -499,16 +500,23 @@ void readers_beside_a_stopped_compacting_writer(double seconds) {
         r3_handle kept = 0;
         ASSERT_EQ(R3OPEN(path.c_str(), &kept, R3_MODE_READ), 0);
         const pid_t writer = fork();
-        if (writer == 0) write_rounds(path, setup.writer, shared, 20, INT32_MAX, stop);
+        if (writer == 0) write_rounds(path, setup.writer, shared, compact_every, INT32_MAX, stop);
         plat::set_fs_refusals(setup.readers);
         readers reading(path, kept, shared);
         // Stops now and then: most for up to 20 ms, one in eight for 0.35
         // to 0.6 s, longer than readers wait before they take an odd count
-        // for a killed writer's.
+        // for a killed writer's. The writer runs little between stops, and
+        // less on a busy machine: the stops go on past the time given until
+        // it has compacted and written after that (a minute at most, which
+        // the check of its rounds below then fails).
         std::mt19937 rng(12345);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const auto began = std::chrono::steady_clock::now();
+        const auto until = began + std::chrono::duration<double>(seconds);
+        const auto most = began + std::chrono::minutes(1);
+        const auto compacted_and_wrote_on = [&] { return shared->done.load() > compact_every; };
         int stops = 0;
-        while (std::chrono::steady_clock::now() < until) {
+        while (std::chrono::steady_clock::now() < until ||
+               (!compacted_and_wrote_on() && std::chrono::steady_clock::now() < most)) {
             std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
             kill(writer, SIGSTOP);
             ++stops;
@@ -523,13 +531,14 @@ void readers_beside_a_stopped_compacting_writer(double seconds) {
         plat::set_fs_refusals({});
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer: " << status;
         err_clear();
-        EXPECT_GT(shared->done.load(), 20) << "the writer compacted at least once";
+        EXPECT_GT(shared->done.load(), compact_every) << "the writer compacted and wrote on";
         ::testing::Test::RecordProperty(std::string(setup.name) + ": rounds, stops, reads, torn, stale",
                                         std::to_string(shared->done.load()) + ", " + std::to_string(stops) + ", " +
                                             std::to_string(reading.sessions.reads + reading.held.reads) + ", " +
                                             std::to_string(reading.sessions.torn + reading.held.torn) + ", " +
                                             std::to_string(reading.sessions.stale + reading.held.stale));
         for (const tally* t : {&reading.sessions, &reading.held}) {
+            SCOPED_TRACE(t == &reading.held ? "the handle kept open" : "short sessions");
             EXPECT_GT(t->reads.load(), 0);
             EXPECT_EQ(t->torn.load(), 0) << "of " << t->reads.load() << " reads, " << stops << " stops";
             EXPECT_EQ(t->stale.load(), 0) << "of " << t->reads.load() << " reads, " << stops << " stops";
