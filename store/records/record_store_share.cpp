@@ -258,11 +258,17 @@ int begin_change(open_file& f, const char* name) {
     // Nothing goes into a file another program put another one in place of.
     if (!writer_holds_path(f)) return writer_replaced(f, name, ERR_WRITE);
     make_way_for_readers(f);
+    // The change is as old as its odd count: a writer stopped right after
+    // writing it, long enough for readers whose locks do not reach it to
+    // take the count for a killed writer's and read the file as it stands,
+    // finds the change due as it goes on and ends it with the call, rather
+    // than writing on under that count into space it frees meanwhile.
+    const auto began = clock_type::now();
     const uint32_t count = opening_count(f.seen);
     if (!write_count(f, count)) return fail_io(name, ERR_WRITE, errno, f.path());
     f.seen = count;
     f.changing = true;
-    f.change_began = clock_type::now();
+    f.change_began = began;
     return 0;
 }
 

@@ -559,6 +559,84 @@ TEST(RecordStoreStops, ReadersBesideACompactingWriterStoppedAtRandomReadNoHalfWr
 //   fenwold_tests_store --gtest_also_run_disabled_tests --gtest_filter='RecordStoreStops.DISABLED_*'
 TEST(RecordStoreStops, DISABLED_TenSecondsASetup) { readers_beside_a_stopped_compacting_writer(10); }
 
+// Stops the writer once, right after it wrote its first odd count: it says
+// so through one pipe and goes on when told through another.
+struct stops_after_an_odd_count : plat::file_ops_forward {
+    static constexpr int64_t count_at = 256 + 24; // the first entry's reserved bytes
+    int said = -1, heard = -1;
+    bool armed = false;
+    stops_after_an_odd_count() : file_ops_forward(plat::posix_file_ops()) {}
+    long write_at(int fh, const void* buffer, size_t size, int64_t offset) override {
+        const long put = file_ops::write_at(fh, buffer, size, offset);
+        const auto* bytes = static_cast<const unsigned char*>(buffer);
+        if (armed && offset == count_at && size == 8 && (bytes[4] & 1) != 0) {
+            armed = false;
+            char c = 's';
+            if (::write(said, &c, 1) != 1 || ::read(heard, &c, 1) != 1) _exit(5);
+        }
+        return put;
+    }
+};
+
+// A writer stopped right after its count went odd, long enough for a
+// reader whose locks do not reach it to take the count for a killed
+// writer's and read the index as the file stands, ends that change once it
+// goes on: a write into the space it freed since comes under a count the
+// reader has not read the file as of. Here key 2 goes to where key 1 was,
+// in one batch.
+TEST(RecordStoreStops, AWriterStoppedAsItsCountWentOddEndsThatChangeWhenItGoesOn) {
+    fwtest::scratch_dir dir;
+    const std::string path = dir.file("well.wel");
+    r3_handle h = 0;
+    ASSERT_EQ(R3CREATE(path.c_str(), &h, "WELLFILE", 16, nullptr), 0);
+    write_version(h, 1, 1);
+    write_version(h, 2, 1);
+    R3CLOSE(&h);
+    ASSERT_LE(size_of(2, 2), size_of(1, 1)) << "key 2's next version fits the space key 1 leaves";
+    r3_handle kept = 0;
+    ASSERT_EQ(R3OPEN(path.c_str(), &kept, R3_MODE_READ), 0);
+    int to_parent[2], to_child[2];
+    ASSERT_EQ(pipe(to_parent), 0);
+    ASSERT_EQ(pipe(to_child), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        alarm(120);
+        plat::set_fs_refusals(locks_refused);
+        stops_after_an_odd_count layer;
+        layer.said = to_parent[1];
+        layer.heard = to_child[0];
+        plat::scoped_file_layer swap(layer);
+        r3_handle w = 0;
+        if (R3OPEN(path.c_str(), &w, R3_MODE_READWRITE) != 0) _exit(1);
+        r3_batch_begin(w);
+        layer.armed = true;
+        write_version(w, 1, 2);
+        write_version(w, 2, 2);
+        char c = 'w';
+        if (::write(to_parent[1], &c, 1) != 1 || ::read(to_child[0], &c, 1) != 1) _exit(6);
+        r3_batch_end(w);
+        _exit(R3CLOSE(&w) == 0 ? 0 : 4);
+    }
+    char c = 0;
+    // Stopped with its count odd: the reader waits it out, takes it for a
+    // killed writer's and reads as the file stands.
+    ASSERT_EQ(read(to_parent[0], &c, 1), 1);
+    EXPECT_EQ(version_read(read_rec(kept, kind, 1, 0), 1), 1);
+    ASSERT_EQ(write(to_child[1], "g", 1), 1);
+    // Both written, the batch still open.
+    ASSERT_EQ(read(to_parent[0], &c, 1), 1);
+    EXPECT_EQ(version_read(read_rec(kept, kind, 1, 0), 1), 2);
+    EXPECT_EQ(version_read(read_rec(kept, kind, 2, 0), 2), 2);
+    ASSERT_EQ(write(to_child[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer: " << status;
+    EXPECT_EQ(version_read(read_rec(kept, kind, 1, 0), 1), 2);
+    R3CLOSE(&kept);
+    for (int fd : {to_parent[0], to_parent[1], to_child[0], to_child[1]}) close(fd);
+    err_clear();
+}
+
 // A record read as deleted (R3READ of type 1) beside a writer that deletes
 // records and writes others into their space: whole and the key's own, or
 // none, never another key's nor torn. The writer runs a fixed number of
