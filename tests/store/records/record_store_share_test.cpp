@@ -74,6 +74,20 @@ struct progress {
     std::atomic<int> done{0};
 };
 
+// The store's messages in a settings root of the test's own, so that a
+// read told the file is being written says so in its text (told_busy):
+// without them a report gives its code alone.
+class store_messages {
+public:
+    store_messages() { err_init(nullptr, 0, "Record store", "fenwold"); }
+    ~store_messages() { err_free(); }
+    store_messages(const store_messages&) = delete;
+    store_messages& operator=(const store_messages&) = delete;
+
+private:
+    fwtest::temp_settings_root root_;
+};
+
 // Whether the report heading the stack names the file as being written:
 // a reader that waited out its time, which a busy machine may make it do.
 bool told_busy() {
@@ -189,6 +203,7 @@ protected:
         plat::set_fs_refusals({});
         err_clear();
     }
+    store_messages messages;
     fwtest::scratch_dir dir;
 };
 
@@ -366,6 +381,7 @@ constexpr plat::fs_refusals locks_kept{}, locks_refused{.record_locks = true},
 // and fails the test where it was told so three times in a row (9 s with
 // no turn) or failed for another reason.
 TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverStops) {
+    store_messages messages;
     constexpr int records = 20000;
     constexpr int rewritten = 50;
     const struct {
@@ -481,6 +497,7 @@ TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverSto
 // Every read is whole and none older than the last round the writer
 // finished before it began. seconds: how long each lock setup runs.
 void readers_beside_a_stopped_compacting_writer(double seconds) {
+    store_messages messages;
     constexpr int compact_every = 20;
     const lock_setup setups[] = {
         {"the writer's refused", locks_refused, locks_kept},
@@ -699,8 +716,7 @@ TEST(RecordStoreDeleted, AReadOfADeletedRecordBesideAWriterIsWholeOrNone) {
 // live writer keeps open (a batch it holds between calls); once the change
 // ends, the same handle reads the record the change wrote.
 TEST(RecordStoreWaits, AReaderWaitsOutAnOpenChangeThenSaysTheFileIsBeingWritten) {
-    fwtest::temp_settings_root root;
-    err_init(nullptr, 0, "Record store", "fenwold");
+    store_messages messages;
     fwtest::scratch_dir dir;
     const std::string path = dir.file("well.wel");
     make_well(path);
@@ -718,7 +734,6 @@ TEST(RecordStoreWaits, AReaderWaitsOutAnOpenChangeThenSaysTheFileIsBeingWritten)
     R3CLOSE(&w);
     R3CLOSE(&reader);
     err_clear();
-    err_free();
 }
 
 INSTANTIATE_TEST_SUITE_P(, RecordStoreSharing,
