@@ -246,17 +246,20 @@ TEST_P(RecordStoreSharing, ReadersNeverSeeHalfAWriteNorAnOldOne) {
     munmap(shared, sizeof(progress));
 }
 
+// Where the wells these tests make keep their change count: the first
+// index entry's reserved bytes.
+constexpr int64_t first_count_at = 256 + 24;
+
 // A file replaced by a compaction after a reader opened it but before the
 // reader read its change count: the reader finds the count already raised,
 // so the count alone never tells it the file went. Its next read must still
 // find the new file under the path.
 struct replaced_before_the_count : plat::file_ops_forward {
-    static constexpr int64_t count_at = 256 + 24; // the first entry's reserved bytes
     std::string path, next;
     bool armed = true;
     replaced_before_the_count() : file_ops_forward(plat::posix_file_ops()) {}
     long read_at(int fh, void* buffer, size_t size, int64_t offset) override {
-        if (armed && offset == count_at && size == 8) {
+        if (armed && offset == first_count_at && size == 8) {
             armed = false;
             // What a compaction does: the copy takes the name, then the
             // old file's count moves on.
@@ -432,6 +435,9 @@ TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverSto
                 }
             }
         }
+        // A writer that ends before it says so fails the read rather than
+        // leaving it waiting.
+        close(started[1]);
         char c = 0;
         ASSERT_EQ(read(started[0], &c, 1), 1);
         plat::set_fs_refusals(setup.readers);
@@ -478,7 +484,6 @@ TEST(RecordStoreTurns, ReadersOfALargeIndexGetTheirTurnBesideAWriterThatNeverSto
         kill(writer, SIGKILL);
         waitpid(writer, nullptr, 0);
         close(started[0]);
-        close(started[1]);
         EXPECT_TRUE(refused.empty()) << refused.size() << " refused, first " << refused.front();
         EXPECT_EQ(torn, 0) << "of " << reads << " reads";
         EXPECT_EQ(stale, 0) << "of " << reads << " reads";
@@ -579,14 +584,13 @@ TEST(RecordStoreStops, DISABLED_TenSecondsASetup) { readers_beside_a_stopped_com
 // Stops the writer once, right after it wrote its first odd count: it says
 // so through one pipe and goes on when told through another.
 struct stops_after_an_odd_count : plat::file_ops_forward {
-    static constexpr int64_t count_at = 256 + 24; // the first entry's reserved bytes
     int said = -1, heard = -1;
     bool armed = false;
     stops_after_an_odd_count() : file_ops_forward(plat::posix_file_ops()) {}
     long write_at(int fh, const void* buffer, size_t size, int64_t offset) override {
         const long put = file_ops::write_at(fh, buffer, size, offset);
         const auto* bytes = static_cast<const unsigned char*>(buffer);
-        if (armed && offset == count_at && size == 8 && (bytes[4] & 1) != 0) {
+        if (armed && offset == first_count_at && size == 8 && (bytes[4] & 1) != 0) {
             armed = false;
             char c = 's';
             if (::write(said, &c, 1) != 1 || ::read(heard, &c, 1) != 1) _exit(5);
@@ -634,6 +638,9 @@ TEST(RecordStoreStops, AWriterStoppedAsItsCountWentOddEndsThatChangeWhenItGoesOn
         r3_batch_end(w);
         _exit(R3CLOSE(&w) == 0 ? 0 : 4);
     }
+    // The parent keeps no write end of the writer's pipe: a writer that
+    // ends early is read as an end, and the test fails rather than waits.
+    close(to_parent[1]);
     char c = 0;
     // Stopped with its count odd: the reader waits it out, takes it for a
     // killed writer's and reads as the file stands.
@@ -650,7 +657,7 @@ TEST(RecordStoreStops, AWriterStoppedAsItsCountWentOddEndsThatChangeWhenItGoesOn
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer: " << status;
     EXPECT_EQ(version_read(read_rec(kept, kind, 1, 0), 1), 2);
     R3CLOSE(&kept);
-    for (int fd : {to_parent[0], to_parent[1], to_child[0], to_child[1]}) close(fd);
+    for (int fd : {to_parent[0], to_child[0], to_child[1]}) close(fd);
     err_clear();
 }
 
