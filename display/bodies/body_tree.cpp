@@ -282,13 +282,19 @@ std::pair<float, float> depths_of(const cor_pts* p, const well_chains* chains) {
 
 line_lookup::line_lookup(const corr_data* line, const well_chains* chains) {
     size_t order = 0;
-    for (const cor_pts* p = next_usable(line ? line->points : nullptr); p; p = next_usable(p->next)) {
+    for (const cor_pts* p = next_usable(line ? line->points : nullptr); p; ++order) {
         points_.try_emplace(place_bits(p->x, eff(p)), p);
-        if (const cor_pts* q = next_usable(p->next); q && !(p->x == q->x && eff(p) == eff(q)))
+        const cor_pts* q = next_usable(p->next);
+        if (q && !(p->x == q->x && eff(p) == eff(q)))
             by_lo_.push_back({std::min(p->x, q->x), std::max(p->x, q->x), order, p, q, depths_of(p, chains), depths_of(q, chains)});
-        ++order;
+        p = q;
     }
-    std::sort(by_lo_.begin(), by_lo_.end(), [](const span& a, const span& b) { return a.lo < b.lo; });
+    // A line runs one way along the section (lines going back and forth are
+    // left out), so its segments mostly come in order already. Spans of
+    // one smallest position may lie in any order: segment_under reads them
+    // all, by their order along the line.
+    const auto by_lo = [](const span& a, const span& b) { return a.lo < b.lo; };
+    if (!std::is_sorted(by_lo_.begin(), by_lo_.end(), by_lo)) std::sort(by_lo_.begin(), by_lo_.end(), by_lo);
     float reach = -HUGE_VALF;
     for (const span& s : by_lo_) reach_.push_back(reach = std::max(reach, s.hi));
 }
@@ -470,6 +476,8 @@ void body_refresh_device_points(body_poly* first, const xsec_view* view) {
 }
 
 int body_link_points(body_poly* first, corr_data* lines) { return link_tree(first, body_point_index(lines)); }
+
+int body_link_points(body_poly* first, const body_point_index& lines) { return link_tree(first, lines); }
 
 int body_check_links(body_poly* first, corr_data* lines) { return link_tree(first, body_point_index(lines)); }
 

@@ -116,6 +116,8 @@ const cor_pts* segment_under(float x, float e, const corr_data* line, const body
 // "Correlations and Bodies DO NOT match" (3005073) and the walk goes on
 // with the next body. Returns the number of bodies warned about.
 int body_link_points(body_poly* first, corr_data* lines);
+// The same through an index of the lines' points made beforehand.
+int body_link_points(body_poly* first, const body_point_index& lines);
 // The same for a tree read with its section: checks it against the lines.
 int body_check_links(body_poly* first, corr_data* lines);
 
