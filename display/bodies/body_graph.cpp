@@ -29,6 +29,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <span>
@@ -39,6 +40,35 @@
 
 namespace body_graph {
 namespace {
+
+// ---- sorting what comes in runs ------------------------------------------------------
+
+// Sorts items no two of which the order holds alike (so that any sort gives
+// the one result) by merging the runs they come in: the segments and
+// points of a line mostly come in order of position already, and a section
+// of a few long lines is a few runs. Items in many short runs are sorted
+// as they are.
+template <class T, class Less>
+void sort_runs(std::vector<T>* items, Less less) {
+    std::vector<size_t> bounds{0};
+    for (size_t i = 1; i < items->size(); ++i)
+        if (less((*items)[i], (*items)[i - 1])) bounds.push_back(i);
+    bounds.push_back(items->size());
+    const auto at = [items](size_t k) { return items->begin() + std::ptrdiff_t(k); };
+    if (bounds.size() > items->size() / 16 + 2) {
+        std::sort(items->begin(), items->end(), less);
+        return;
+    }
+    while (bounds.size() > 2) {
+        std::vector<size_t> merged{0};
+        for (size_t k = 0; k + 2 < bounds.size(); k += 2) {
+            std::inplace_merge(at(bounds[k]), at(bounds[k + 1]), at(bounds[k + 2]), less);
+            merged.push_back(bounds[k + 2]);
+        }
+        if (bounds.size() % 2 == 0) merged.push_back(bounds.back());   // an odd run, carried over
+        bounds.swap(merged);
+    }
+}
 
 // ---- the vertices of the points ------------------------------------------------------
 
@@ -510,9 +540,7 @@ void round_crossings(plane_graph* g, point_vertices* made, const segment_pairs& 
         spans.push_back({std::min(s.px, s.qx), std::max(s.px, s.qx), std::min(s.pe, s.qe), std::max(s.pe, s.qe)});
         order[i] = i;
     }
-    std::sort(order.begin(), order.end(), [&spans](size_t a, size_t b) {
-        return std::tie(spans[a].x0, a) < std::tie(spans[b].x0, b);
-    });
+    sort_runs(&order, [&spans](size_t a, size_t b) { return std::tie(spans[a].x0, a) < std::tie(spans[b].x0, b); });
     std::vector<size_t> active;
     for (size_t j : order) {
         std::erase_if(active, [&](size_t i) { return spans[i].x1 < spans[j].x0; });
@@ -547,7 +575,7 @@ void number_by_position(plane_graph* g, std::vector<end_taken>* taken) {
     const size_t n = g->vertices.size();
     std::vector<std::pair<float, int>> at(n);
     for (size_t v = 0; v < n; ++v) at[v] = {g->vertices[v].x, int(v)};
-    std::sort(at.begin(), at.end());
+    sort_runs(&at, std::less<>());
     std::vector<int> number(n);
     std::vector<vertex> ordered;
     ordered.reserve(n);

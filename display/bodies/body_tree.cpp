@@ -282,8 +282,10 @@ std::pair<float, float> depths_of(const cor_pts* p, const well_chains* chains) {
 
 line_lookup::line_lookup(const corr_data* line, const well_chains* chains) {
     size_t order = 0;
+    std::vector<std::pair<uint64_t, size_t>> places;   // each point's, with its order along the line
     for (const cor_pts* p = next_usable(line ? line->points : nullptr); p; ++order) {
-        points_.try_emplace(place_bits(p->x, eff(p)), p);
+        places.push_back({place_bits(p->x, eff(p)), points_.size()});
+        points_.push_back({places.back().first, p});
         const cor_pts* q = next_usable(p->next);
         if (q && !(p->x == q->x && eff(p) == eff(q)))
             by_lo_.push_back({std::min(p->x, q->x), std::max(p->x, q->x), order, p, q, depths_of(p, chains), depths_of(q, chains)});
@@ -295,13 +297,23 @@ line_lookup::line_lookup(const corr_data* line, const well_chains* chains) {
     // all, by their order along the line.
     const auto by_lo = [](const span& a, const span& b) { return a.lo < b.lo; };
     if (!std::is_sorted(by_lo_.begin(), by_lo_.end(), by_lo)) std::sort(by_lo_.begin(), by_lo_.end(), by_lo);
+    // The first point along the line at each place.
+    if (!std::is_sorted(places.begin(), places.end())) std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 places.end());
+    std::vector<std::pair<uint64_t, const cor_pts*>> first;
+    first.reserve(places.size());
+    for (const auto& [bits, k] : places) first.push_back(points_[k]);
+    points_ = std::move(first);
     float reach = -HUGE_VALF;
     for (const span& s : by_lo_) reach_.push_back(reach = std::max(reach, s.hi));
 }
 
 const cor_pts* line_lookup::point_at(float x, float e) const {
-    const auto it = points_.find(place_bits(x, e));
-    return it == points_.end() ? nullptr : it->second;
+    const uint64_t bits = place_bits(x, e);
+    const auto it = std::lower_bound(points_.begin(), points_.end(), bits,
+                                     [](const std::pair<uint64_t, const cor_pts*>& a, uint64_t b) { return a.first < b; });
+    return it == points_.end() || it->first != bits ? nullptr : it->second;
 }
 
 // The segments whose positions come within the box of the place: from the

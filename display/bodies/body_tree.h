@@ -49,7 +49,9 @@ class line_lookup {
         const cor_pts* q;
         std::pair<float, float> p_depths, q_depths;   // the depths each end may be rounded to
     };
-    std::unordered_map<uint64_t, const cor_pts*> points_;   // by the bits of the place
+    // The first point at each place, by the bits of the place: one array,
+    // sorted once, rather than a map node a point.
+    std::vector<std::pair<uint64_t, const cor_pts*>> points_;
     std::vector<span> by_lo_;                                // by smallest position
     std::vector<float> reach_;                               // the largest hi up to each of by_lo_
 };
