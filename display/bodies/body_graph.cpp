@@ -107,7 +107,7 @@ class point_vertices {
     }
 
     // The vertex of a point of a line.
-    int of_point(const cor_pts* p) const { return g_->index.at({p->x, eff(p)}); }
+    int of_point(const cor_pts* p) const { return g_->index.head(place_key(p->x, eff(p))); }
 
     // Points at one well within the tolerance of each other, or chained by
     // such, are one vertex, at the middle one of their depths; a point in a
@@ -155,7 +155,7 @@ class point_vertices {
             v.corr = at.corr;
             v.arrives = v.leaves = false;
         }
-        g_->index.try_emplace({at.x, at.e}, w);
+        if (const uint64_t key = place_key(at.x, at.e); g_->index.head(key) < 0) g_->index.push(key, w);
     }
 
     plane_graph* g_;
@@ -590,8 +590,8 @@ void number_by_position(plane_graph* g, std::vector<end_taken>* taken) {
         s.v = number[size_t(s.v)];
         for (int& w : s.chain) w = number[size_t(w)];
     }
-    for (auto& entry : g->index) entry.second = number[size_t(entry.second)];
     for (end_taken& e : *taken) e.end = number[size_t(e.end)];
+    g->numbered = std::move(number);
 }
 
 // ---- rounding the segments through the cells ----------------------------------------
@@ -1066,7 +1066,8 @@ bool round_lines(plane_graph* g, const corr_data* lines, line_choice choice, seg
 void clear_lines(plane_graph* g) {
     g->segments.clear();
     g->vertices.clear();
-    g->index.clear();
+    g->index = cell_heads();
+    g->numbered.clear();
     g->chain_arena.release();
     g->arena.release();
 }
