@@ -22,6 +22,7 @@
 
 #include "display/bodies/body_graph.h"
 #include "display/bodies/cell_heads.h"
+#include "display/bodies/sorted_runs.h"
 
 #include "store/xsection/xsec_correlations.h"
 
@@ -40,35 +41,6 @@
 
 namespace body_graph {
 namespace {
-
-// ---- sorting what comes in runs ------------------------------------------------------
-
-// Sorts items no two of which the order holds alike (so that any sort gives
-// the one result) by merging the runs they come in: the segments and
-// points of a line mostly come in order of position already, and a section
-// of a few long lines is a few runs. Items in many short runs are sorted
-// as they are.
-template <class T, class Less>
-void sort_runs(std::vector<T>* items, Less less) {
-    std::vector<size_t> bounds{0};
-    for (size_t i = 1; i < items->size(); ++i)
-        if (less((*items)[i], (*items)[i - 1])) bounds.push_back(i);
-    bounds.push_back(items->size());
-    const auto at = [items](size_t k) { return items->begin() + std::ptrdiff_t(k); };
-    if (bounds.size() > items->size() / 16 + 2) {
-        std::sort(items->begin(), items->end(), less);
-        return;
-    }
-    while (bounds.size() > 2) {
-        std::vector<size_t> merged{0};
-        for (size_t k = 0; k + 2 < bounds.size(); k += 2) {
-            std::inplace_merge(at(bounds[k]), at(bounds[k + 1]), at(bounds[k + 2]), less);
-            merged.push_back(bounds[k + 2]);
-        }
-        if (bounds.size() % 2 == 0) merged.push_back(bounds.back());   // an odd run, carried over
-        bounds.swap(merged);
-    }
-}
 
 // ---- the vertices of the points ------------------------------------------------------
 

@@ -3,6 +3,7 @@
 
 #include "display/bodies/body_tolerance.h"
 #include "display/bodies/body_walk.h"
+#include "display/bodies/sorted_runs.h"
 #include "display/bodies/xsec_geometry.h"
 #include "store/base/errors.h"
 
@@ -350,7 +351,7 @@ body_point_index::body_point_index(const corr_data* lines)
         for (const cor_pts* q = c->points; q; q = q->next)
             if (std::isfinite(q->x) && std::isfinite(eff(q))) at.push_back({q->x, eff(q), q});
     }
-    std::stable_sort(at.begin(), at.end(), by_place);
+    sort_runs(&at, by_place);
 }
 
 std::span<const body_point_index::placed> body_point_index::points_at(float x, float e) const {
