@@ -107,6 +107,17 @@ constexpr size_t stretches_tried = 32;
 // the first where the ring is thick (see nest_bodies), else the thickest
 // of them; a stretch taken by a fold is passed over (turn: twice the ring's
 // signed area).
+// Sorts a ring's positions. The top line runs forward and the bottom one
+// back, so that they mostly come as one run up and one down: merged.
+void sort_ring_positions(double* xs, size_t n) {
+    if (n < 2) return;
+    size_t up = 1;
+    while (up < n && xs[up] >= xs[up - 1]) ++up;
+    std::reverse(xs + up, xs + n);
+    if (std::is_sorted(xs + up, xs + n)) std::inplace_merge(xs, xs + up, xs + n);
+    else std::sort(xs, xs + n);
+}
+
 bool inner_point(ring_view ring, double turn, double thick, place* out) {
     // Most outlines have a few nodes: their positions are sorted on the stack.
     std::array<double, 32> few;
@@ -117,7 +128,7 @@ bool inner_point(ring_view ring, double turn, double thick, place* out) {
         xs = many.data();
     }
     for (size_t i = 0; i < ring.size(); ++i) xs[i] = ring[i].x;
-    std::sort(xs, xs + ring.size());
+    sort_ring_positions(xs, ring.size());
     size_t widest = 0;
     for (size_t i = 0; i + 1 < ring.size(); ++i)
         if (xs[i + 1] - xs[i] > xs[widest + 1] - xs[widest]) widest = i;
