@@ -8,12 +8,14 @@
 #include "display/bodies/body_build.h"
 
 #include "display/bodies/body_walk.h"
+#include "display/bodies/sorted_runs.h"
 #include "display/bodies/xsec_geometry.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <tuple>
 #include <vector>
@@ -107,15 +109,14 @@ constexpr size_t stretches_tried = 32;
 // the first where the ring is thick (see nest_bodies), else the thickest
 // of them; a stretch taken by a fold is passed over (turn: twice the ring's
 // signed area).
-// Sorts a ring's positions. The top line runs forward and the bottom one
-// back, so that they mostly come as one run up and one down: merged.
+// Sorts a ring's positions. The top line runs forward to the rightmost
+// place and the bottom one back, so that they mostly come as a few runs up
+// and then a few down: the part after the rightmost place turned round, and
+// all merged.
 void sort_ring_positions(double* xs, size_t n) {
     if (n < 2) return;
-    size_t up = 1;
-    while (up < n && xs[up] >= xs[up - 1]) ++up;
-    std::reverse(xs + up, xs + n);
-    if (std::is_sorted(xs + up, xs + n)) std::inplace_merge(xs, xs + up, xs + n);
-    else std::sort(xs, xs + n);
+    std::reverse(std::max_element(xs, xs + n) + 1, xs + n);
+    sort_runs(xs, xs + n, std::less<>());
 }
 
 bool inner_point(ring_view ring, double turn, double thick, place* out) {
