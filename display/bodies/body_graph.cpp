@@ -165,6 +165,7 @@ void collect_segments(plane_graph* g, point_vertices* made, const corr_data* lin
             const auto [px, pe] = noded_end(g->vertices[size_t(u)], p);
             const auto [qx, qe] = noded_end(g->vertices[size_t(v)], q);
             g->segments.push_back({number, p, q, u, v, px, pe, qx, qe, std::pmr::vector<int>(&g->chain_arena)});
+            g->segments.back().chain.reserve(4);   // its ends and a vertex or two: one piece of the arena
         }
     }
 }
