@@ -378,20 +378,22 @@ corr_data* ready_lines(xsec_view* view) {
     return copy;
 }
 
-// The tree of the ready lines (which it frees) into the section's list.
-bool new_tree(xsec_view* view, corr_data* copy) {
+// The tree of the ready lines (which it frees) into the section's list,
+// its nodes linked to the section's points through their index.
+bool new_tree(xsec_view* view, corr_data* copy, const body_point_index& points) {
     xs_dat* xs = view->xs;
     trace_bodies(copy, &xs->polygons, view);
     free_correlations(copy);
     if (err_code()) return false;
-    body_link_points(first_body(&xs->polygons), xs->correlations);
+    body_link_points(first_body(&xs->polygons), points);
     return true;
 }
 
-// Relations and counts of the section's new tree.
-void finish_tree(xsec_view* view) {
+// Relations and counts of the section's new tree, by the same index of the
+// section's points as its links.
+void finish_tree(xsec_view* view, const body_point_index& points) {
     xs_dat* xs = view->xs;
-    body_relations(first_body(&xs->polygons), view, 0);
+    body_relations(first_body(&xs->polygons), view, 0, &points);
     xs->body_count = 0;
     body_count_tree(&xs->body_count, first_body(&xs->polygons));
 }
@@ -428,8 +430,10 @@ int build_bodies(xsec_view* view) {
     view->next_body_id = 1;
     view->selected_body = -1;
     corr_data* copy = ready_lines(view);
-    if (!copy || !new_tree(view, copy)) return 0;
-    finish_tree(view);
+    if (!copy) return 0;
+    const body_point_index points(xs->correlations);
+    if (!new_tree(view, copy, points)) return 0;
+    finish_tree(view, points);
     return 1;
 }
 
@@ -450,12 +454,13 @@ void rebuild_bodies(xsec_view* view) {
         return;
     }
     start_pools(xs);
-    if (!new_tree(view, copy)) {
+    const body_point_index points(xs->correlations);
+    if (!new_tree(view, copy, points)) {
         poly_free_tree(&xs->polygons, first_body(&xs->polygons));
         xs->body_count = 0;
         return;
     }
     if (old) transfer_kept_attrs(first_body(&xs->polygons), *old, view);
     old.reset();
-    finish_tree(view);
+    finish_tree(view, points);
 }

@@ -22,6 +22,7 @@
 
 #include "display/bodies/body_graph.h"
 #include "display/bodies/cell_heads.h"
+#include "display/bodies/sorted_runs.h"
 
 #include "store/xsection/xsec_correlations.h"
 
@@ -29,6 +30,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <span>
@@ -77,7 +79,7 @@ class point_vertices {
     }
 
     // The vertex of a point of a line.
-    int of_point(const cor_pts* p) const { return g_->index.at({p->x, eff(p)}); }
+    int of_point(const cor_pts* p) const { return g_->index.head(place_key(p->x, eff(p))); }
 
     // Points at one well within the tolerance of each other, or chained by
     // such, are one vertex, at the middle one of their depths; a point in a
@@ -125,7 +127,7 @@ class point_vertices {
             v.corr = at.corr;
             v.arrives = v.leaves = false;
         }
-        g_->index.try_emplace({at.x, at.e}, w);
+        if (const uint64_t key = place_key(at.x, at.e); g_->index.head(key) < 0) g_->index.push(key, w);
     }
 
     plane_graph* g_;
@@ -163,6 +165,7 @@ void collect_segments(plane_graph* g, point_vertices* made, const corr_data* lin
             const auto [px, pe] = noded_end(g->vertices[size_t(u)], p);
             const auto [qx, qe] = noded_end(g->vertices[size_t(v)], q);
             g->segments.push_back({number, p, q, u, v, px, pe, qx, qe, std::pmr::vector<int>(&g->chain_arena)});
+            g->segments.back().chain.reserve(4);   // its ends and a vertex or two: one piece of the arena
         }
     }
 }
@@ -310,7 +313,8 @@ class coarse_grid {
     }
 
     // Every vertex in a gap whose cell, or a cell beside it, may meet one
-    // of the segments given, with the segment's number, some more than once.
+    // of the segments given (by number, in order), with the segment's
+    // number, some more than once.
     // Column by column of the coarse grid, every segment passing a column
     // in turn: each column's vertices are read while they are at hand.
     template <class Take>
@@ -319,14 +323,17 @@ class coarse_grid {
             int first, last;
             size_t seg;
         };
-        std::vector<spanned> by_first;
+        // By first column, and by number in a column: counted into the
+        // columns in the order given, which is by number.
+        std::vector<spanned> by_first(which.size());
+        std::vector<size_t> starts(size_t(nx_) + 1, 0);
+        for (size_t i : which) ++starts[size_t(column(std::min(segments[i].px, segments[i].qx))) + 1];
+        for (size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
         for (size_t i : which) {
             const segment& s = segments[i];
-            by_first.push_back({column(std::min(s.px, s.qx)), column(std::max(s.px, s.qx)), i});
+            const int first = column(std::min(s.px, s.qx));
+            by_first[starts[size_t(first)]++] = {first, column(std::max(s.px, s.qx)), i};
         }
-        std::sort(by_first.begin(), by_first.end(), [](const spanned& a, const spanned& b) {
-            return std::tie(a.first, a.seg) < std::tie(b.first, b.seg);
-        });
         std::vector<spanned> active;
         size_t next = 0;
         for (int i = 0; i < nx_; ++i) {
@@ -360,19 +367,22 @@ class coarse_grid {
             for (int64_t k = row(v.e - de); k <= row(v.e + de); ++k) take(i, k);
     }
 
+    // Counted into the columns, then each column sorted by row and vertex.
     void fill() {
         std::vector<std::pair<int, in_cell>> all;
         for (size_t w = 0; w < g_.vertices.size(); ++w)
             if (const vertex& v = g_.vertices[w]; in_gap(v))
                 boxes(v, [&](int i, int64_t k) { all.push_back({i, {k, {v.gx, v.ge, int(w)}}}); });
-        std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
-            return std::tie(a.first, a.second.row, a.second.at.id) < std::tie(b.first, b.second.row, b.second.at.id);
-        });
         first_.assign(size_t(nx_) + 1, 0);
         for (const auto& [i, c] : all) ++first_[size_t(i) + 1];
         for (size_t i = 1; i < first_.size(); ++i) first_[i] += first_[i - 1];
-        in_cells_.reserve(all.size());
-        for (const auto& [i, c] : all) in_cells_.push_back(c);
+        std::vector<uint32_t> next(first_.begin(), first_.end() - 1);
+        in_cells_.resize(all.size());
+        for (const auto& [i, c] : all) in_cells_[next[size_t(i)]++] = c;
+        for (size_t i = 0; i + 1 < first_.size(); ++i)
+            std::sort(in_cells_.begin() + first_[i], in_cells_.begin() + first_[i + 1], [](const in_cell& a, const in_cell& b) {
+                return std::tie(a.row, a.at.id) < std::tie(b.row, b.at.id);
+            });
     }
 
     // The rows of the coarse cells the segment passes in a column: those
@@ -503,9 +513,7 @@ void round_crossings(plane_graph* g, point_vertices* made, const segment_pairs& 
         spans.push_back({std::min(s.px, s.qx), std::max(s.px, s.qx), std::min(s.pe, s.qe), std::max(s.pe, s.qe)});
         order[i] = i;
     }
-    std::sort(order.begin(), order.end(), [&spans](size_t a, size_t b) {
-        return std::tie(spans[a].x0, a) < std::tie(spans[b].x0, b);
-    });
+    sort_runs(&order, [&spans](size_t a, size_t b) { return std::tie(spans[a].x0, a) < std::tie(spans[b].x0, b); });
     std::vector<size_t> active;
     for (size_t j : order) {
         std::erase_if(active, [&](size_t i) { return spans[i].x1 < spans[j].x0; });
@@ -540,7 +548,7 @@ void number_by_position(plane_graph* g, std::vector<end_taken>* taken) {
     const size_t n = g->vertices.size();
     std::vector<std::pair<float, int>> at(n);
     for (size_t v = 0; v < n; ++v) at[v] = {g->vertices[v].x, int(v)};
-    std::sort(at.begin(), at.end());
+    sort_runs(&at, std::less<>());
     std::vector<int> number(n);
     std::vector<vertex> ordered;
     ordered.reserve(n);
@@ -555,8 +563,8 @@ void number_by_position(plane_graph* g, std::vector<end_taken>* taken) {
         s.v = number[size_t(s.v)];
         for (int& w : s.chain) w = number[size_t(w)];
     }
-    for (auto& entry : g->index) entry.second = number[size_t(entry.second)];
     for (end_taken& e : *taken) e.end = number[size_t(e.end)];
+    g->numbered = std::move(number);
 }
 
 // ---- rounding the segments through the cells ----------------------------------------
@@ -566,6 +574,10 @@ void number_by_position(plane_graph* g, std::vector<end_taken>* taken) {
 void order_chain(const plane_graph& g, segment* s, std::vector<by_way>* keyed) {
     const along way(*s);
     auto& c = s->chain;
+    if (std::all_of(c.begin(), c.end(), [s](int w) { return w == s->u || w == s->v; })) {
+        c.assign({s->u, s->v});
+        return;
+    }
     c.push_back(s->u);
     c.push_back(s->v);
     keyed->clear();
@@ -634,14 +646,20 @@ void round_segments(plane_graph* g, const coarse_grid& grid, beside_segments* be
         else found_beside.push_back({i, w.id});
     });
     for (size_t i : searched) order_chain(*g, &g->segments[i], &keyed);
-    std::sort(found_beside.begin(), found_beside.end());
-    found_beside.erase(std::unique(found_beside.begin(), found_beside.end()), found_beside.end());
+    // Counted into the segments, then each segment's in order, each once.
+    std::vector<size_t> first(g->segments.size() + 1, 0);
+    for (const auto& [i, w] : found_beside) ++first[i + 1];
+    for (size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
+    std::vector<int> ids(found_beside.size());
+    std::vector<size_t> next(first.begin(), first.end() - 1);
+    for (const auto& [i, w] : found_beside) ids[next[i]++] = w;
     beside->first.assign(g->segments.size() + 1, 0);
-    for (const auto& [i, w] : found_beside) {
-        ++beside->first[i + 1];
-        beside->ids.push_back(w);
+    for (size_t i = 0; i < g->segments.size(); ++i) {
+        const auto from = ids.begin() + std::ptrdiff_t(first[i]), to = ids.begin() + std::ptrdiff_t(first[i + 1]);
+        std::sort(from, to);
+        beside->ids.insert(beside->ids.end(), from, std::unique(from, to));
+        beside->first[i + 1] = beside->ids.size();
     }
-    for (size_t i = 1; i < beside->first.size(); ++i) beside->first[i] += beside->first[i - 1];
 }
 
 // ---- rounding the pieces again -----------------------------------------------------
@@ -1021,7 +1039,8 @@ bool round_lines(plane_graph* g, const corr_data* lines, line_choice choice, seg
 void clear_lines(plane_graph* g) {
     g->segments.clear();
     g->vertices.clear();
-    g->index.clear();
+    g->index = cell_heads();
+    g->numbered.clear();
     g->chain_arena.release();
     g->arena.release();
 }

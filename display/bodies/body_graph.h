@@ -5,6 +5,7 @@
 // rounding); body_trace.cpp traces its faces into outlines.
 #pragma once
 #include "display/bodies/body_tolerance.h"
+#include "display/bodies/cell_heads.h"
 #include "display/bodies/xsec_view.h"
 #include "store/xsection/body_polygons.h"
 
@@ -14,7 +15,6 @@
 #include <cstdint>
 #include <memory_resource>
 #include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -153,14 +153,12 @@ struct crossing_place {
     poly_point node{};
 };
 
-// A place by the bits of its position and effective depth (0 and -0 are one).
-struct place_hash {
-    size_t operator()(const std::pair<float, float>& p) const {
-        const auto bits = [](float v) { return uint64_t{std::bit_cast<uint32_t>(v == 0 ? 0.0f : v)}; };
-        const uint64_t h = (bits(p.first) << 32 | bits(p.second)) * 0x9e3779b97f4a7c15ull;
-        return static_cast<size_t>(h ^ (h >> 32));
-    }
-};
+// A place by the bits of its position and effective depth (0 and -0 are
+// one), mixed by an odd multiplier: two places, two keys.
+inline uint64_t place_key(float x, float e) {
+    const auto bits = [](float v) { return uint64_t{std::bit_cast<uint32_t>(v == 0 ? 0.0f : v)}; };
+    return (bits(x) << 32 | bits(e)) * 0x9e3779b97f4a7c15ull;
+}
 
 // Cells four tolerances wide: a place needs the cells beside its own only
 // where it lies within the tolerance of their border.
@@ -190,8 +188,11 @@ struct plane_graph {
     std::vector<vertex> vertices;   // by position (body_graph.cpp)
     std::vector<half_edge> halves;  // twins at 2k and 2k + 1
     std::vector<segment> segments;
-    // The vertex of each point of a line, by the point's own place.
-    std::unordered_map<std::pair<float, float>, int, place_hash> index;
+    // The vertex of each point of a line, by the point's own place
+    // (place_key): its number as it was made, and, once the vertices are
+    // numbered by position, the number each took.
+    cell_heads index;
+    std::vector<int> numbered;
     // By vertex, filled while the faces are traced.
     mutable std::vector<crossing_place> crossing_nodes;
 
@@ -209,8 +210,8 @@ struct plane_graph {
 
     // The vertex of a point of a line, or -1.
     int vertex_of(const cor_pts* p) const {
-        const auto it = index.find({p->x, eff(p)});
-        return it == index.end() ? -1 : it->second;
+        const int w = index.head(place_key(p->x, eff(p)));
+        return w < 0 || numbered.empty() ? w : numbered[size_t(w)];
     }
 
     void join(int u, int v, int corr, int seg) {

@@ -8,12 +8,14 @@
 #include "display/bodies/body_build.h"
 
 #include "display/bodies/body_walk.h"
+#include "display/bodies/sorted_runs.h"
 #include "display/bodies/xsec_geometry.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <tuple>
 #include <vector>
@@ -107,6 +109,16 @@ constexpr size_t stretches_tried = 32;
 // the first where the ring is thick (see nest_bodies), else the thickest
 // of them; a stretch taken by a fold is passed over (turn: twice the ring's
 // signed area).
+// Sorts a ring's positions. The top line runs forward to the rightmost
+// place and the bottom one back, so that they mostly come as a few runs up
+// and then a few down: the part after the rightmost place turned round, and
+// all merged.
+void sort_ring_positions(double* xs, size_t n) {
+    if (n < 2) return;
+    std::reverse(std::max_element(xs, xs + n) + 1, xs + n);
+    sort_runs(xs, xs + n, std::less<>());
+}
+
 bool inner_point(ring_view ring, double turn, double thick, place* out) {
     // Most outlines have a few nodes: their positions are sorted on the stack.
     std::array<double, 32> few;
@@ -117,7 +129,7 @@ bool inner_point(ring_view ring, double turn, double thick, place* out) {
         xs = many.data();
     }
     for (size_t i = 0; i < ring.size(); ++i) xs[i] = ring[i].x;
-    std::sort(xs, xs + ring.size());
+    sort_ring_positions(xs, ring.size());
     size_t widest = 0;
     for (size_t i = 0; i + 1 < ring.size(); ++i)
         if (xs[i + 1] - xs[i] > xs[widest + 1] - xs[widest]) widest = i;

@@ -3,6 +3,7 @@
 
 #include "display/bodies/body_tolerance.h"
 #include "display/bodies/body_walk.h"
+#include "display/bodies/sorted_runs.h"
 #include "display/bodies/xsec_geometry.h"
 #include "store/base/errors.h"
 
@@ -282,20 +283,38 @@ std::pair<float, float> depths_of(const cor_pts* p, const well_chains* chains) {
 
 line_lookup::line_lookup(const corr_data* line, const well_chains* chains) {
     size_t order = 0;
-    for (const cor_pts* p = next_usable(line ? line->points : nullptr); p; p = next_usable(p->next)) {
-        points_.try_emplace(place_bits(p->x, eff(p)), p);
-        if (const cor_pts* q = next_usable(p->next); q && !(p->x == q->x && eff(p) == eff(q)))
+    std::vector<std::pair<uint64_t, size_t>> places;   // each point's, with its order along the line
+    for (const cor_pts* p = next_usable(line ? line->points : nullptr); p; ++order) {
+        places.push_back({place_bits(p->x, eff(p)), points_.size()});
+        points_.push_back({places.back().first, p});
+        const cor_pts* q = next_usable(p->next);
+        if (q && !(p->x == q->x && eff(p) == eff(q)))
             by_lo_.push_back({std::min(p->x, q->x), std::max(p->x, q->x), order, p, q, depths_of(p, chains), depths_of(q, chains)});
-        ++order;
+        p = q;
     }
-    std::sort(by_lo_.begin(), by_lo_.end(), [](const span& a, const span& b) { return a.lo < b.lo; });
+    // A line runs one way along the section (lines going back and forth are
+    // left out), so its segments mostly come in order already. Spans of
+    // one smallest position may lie in any order: segment_under reads them
+    // all, by their order along the line.
+    const auto by_lo = [](const span& a, const span& b) { return a.lo < b.lo; };
+    if (!std::is_sorted(by_lo_.begin(), by_lo_.end(), by_lo)) std::sort(by_lo_.begin(), by_lo_.end(), by_lo);
+    // The first point along the line at each place.
+    if (!std::is_sorted(places.begin(), places.end())) std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 places.end());
+    std::vector<std::pair<uint64_t, const cor_pts*>> first;
+    first.reserve(places.size());
+    for (const auto& [bits, k] : places) first.push_back(points_[k]);
+    points_ = std::move(first);
     float reach = -HUGE_VALF;
     for (const span& s : by_lo_) reach_.push_back(reach = std::max(reach, s.hi));
 }
 
 const cor_pts* line_lookup::point_at(float x, float e) const {
-    const auto it = points_.find(place_bits(x, e));
-    return it == points_.end() ? nullptr : it->second;
+    const uint64_t bits = place_bits(x, e);
+    const auto it = std::lower_bound(points_.begin(), points_.end(), bits,
+                                     [](const std::pair<uint64_t, const cor_pts*>& a, uint64_t b) { return a.first < b; });
+    return it == points_.end() || it->first != bits ? nullptr : it->second;
 }
 
 // The segments whose positions come within the box of the place: from the
@@ -332,7 +351,7 @@ body_point_index::body_point_index(const corr_data* lines)
         for (const cor_pts* q = c->points; q; q = q->next)
             if (std::isfinite(q->x) && std::isfinite(eff(q))) at.push_back({q->x, eff(q), q});
     }
-    std::stable_sort(at.begin(), at.end(), by_place);
+    sort_runs(&at, by_place);
 }
 
 std::span<const body_point_index::placed> body_point_index::points_at(float x, float e) const {
@@ -470,6 +489,8 @@ void body_refresh_device_points(body_poly* first, const xsec_view* view) {
 }
 
 int body_link_points(body_poly* first, corr_data* lines) { return link_tree(first, body_point_index(lines)); }
+
+int body_link_points(body_poly* first, const body_point_index& lines) { return link_tree(first, lines); }
 
 int body_check_links(body_poly* first, corr_data* lines) { return link_tree(first, body_point_index(lines)); }
 

@@ -49,7 +49,9 @@ class line_lookup {
         const cor_pts* q;
         std::pair<float, float> p_depths, q_depths;   // the depths each end may be rounded to
     };
-    std::unordered_map<uint64_t, const cor_pts*> points_;   // by the bits of the place
+    // The first point at each place, by the bits of the place: one array,
+    // sorted once, rather than a map node a point.
+    std::vector<std::pair<uint64_t, const cor_pts*>> points_;
     std::vector<span> by_lo_;                                // by smallest position
     std::vector<float> reach_;                               // the largest hi up to each of by_lo_
 };
@@ -116,6 +118,8 @@ const cor_pts* segment_under(float x, float e, const corr_data* line, const body
 // "Correlations and Bodies DO NOT match" (3005073) and the walk goes on
 // with the next body. Returns the number of bodies warned about.
 int body_link_points(body_poly* first, corr_data* lines);
+// The same through an index of the lines' points made beforehand.
+int body_link_points(body_poly* first, const body_point_index& lines);
 // The same for a tree read with its section: checks it against the lines.
 int body_check_links(body_poly* first, corr_data* lines);
 
