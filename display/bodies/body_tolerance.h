@@ -13,7 +13,10 @@
 // whose depth range is under about 1.4e-39 loses the bodies thinner than
 // that without a word, as the float it is stored in has lost them. Depths
 // times another factor each round to their own float, so that places a
-// float's step from the tolerance apart may fall either way.
+// float's step from the tolerance apart may fall either way. Positions
+// count wells, so that they have no units; lines far along a long section
+// are told apart no finer than two of a float's steps there (2.4e-4 of a
+// gap at well 1000, against 1e-5 between wells 1 and 3 of the same lines).
 #pragma once
 #include "display/bodies/xsec_view.h"
 

@@ -219,7 +219,7 @@ TEST(BodyCrossingPlaces, APieceRoundedPastAPointGoesThroughIt) {
     EXPECT_EQ(bodies_of_area(99.9999), 0);
 }
 
-// Six lines through nearly one place (a star from the oracle's sections):
+// Six lines through nearly one place (from a generated star of lines):
 // two of them cross a float's step past the point of one, so the crossing
 // is taken at that point; past it, one runs through a third line's point
 // and the two pieces that follow crossed with no vertex, and the line
