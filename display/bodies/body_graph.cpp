@@ -817,13 +817,35 @@ bool pieces_cross(const vertex& a, const vertex& b, const vertex& c, const verte
     return turn(a, b, c) * turn(a, b, d) < 0 && turn(c, d, a) * turn(c, d, b) < 0;
 }
 
-// Whether a piece of s at the vertex crosses a piece of t but at a vertex.
-bool crosses_at(const plane_graph& g, const segment& s, const segment& t, int at) {
-    const auto v = [&g](int w) -> const vertex& { return g.vertices[size_t(w)]; };
+// A segment's pieces by their grid positions (lowest first), each with its
+// ends: its chain runs its way in position, so the ranges follow one
+// another.
+struct piece_span {
+    int64_t x0, x1;
+    int a, b;
+};
+std::vector<piece_span> spans_of(const plane_graph& g, const segment& s) {
+    std::vector<piece_span> out;
     for (size_t k = 0; k + 1 < s.chain.size(); ++k) {
-        if (s.chain[k] != at && s.chain[k + 1] != at) continue;
-        for (size_t m = 0; m + 1 < t.chain.size(); ++m)
-            if (pieces_cross(v(s.chain[k]), v(s.chain[k + 1]), v(t.chain[m]), v(t.chain[m + 1]))) return true;
+        const int64_t x0 = g.vertices[size_t(s.chain[k])].gx, x1 = g.vertices[size_t(s.chain[k + 1])].gx;
+        out.push_back({std::min(x0, x1), std::max(x0, x1), s.chain[k], s.chain[k + 1]});
+    }
+    if (!out.empty() && out.front().x0 > out.back().x0) std::reverse(out.begin(), out.end());
+    return out;
+}
+
+// Whether a piece of s crosses a piece of t but at a vertex, anywhere along
+// them: past a third vertex on one, two segments that leave the end taken
+// for their crossing may meet again. Each piece is tried against those of
+// the other whose positions meet its own.
+bool chains_cross(const plane_graph& g, const segment& s, const segment& t) {
+    const auto v = [&g](int w) -> const vertex& { return g.vertices[size_t(w)]; };
+    const std::vector<piece_span> ps = spans_of(g, s), pt = spans_of(g, t);
+    size_t from = 0;
+    for (const piece_span& p : ps) {
+        while (from < pt.size() && pt[from].x1 < p.x0) ++from;
+        for (size_t m = from; m < pt.size() && pt[m].x0 <= p.x1; ++m)
+            if (pieces_cross(v(p.a), v(p.b), v(pt[m].a), v(pt[m].b))) return true;
     }
     return false;
 }
@@ -999,8 +1021,8 @@ std::vector<tolerance_cut> cut_crossings(const plane_graph& g, const std::vector
 }
 
 // The lines noded and rounded; false where a crossing taken to be a
-// segment's end left the two segments crossing elsewhere near it (a third
-// vertex lies between the crossing's cell and the end on one of them):
+// segment's end left the two segments crossing elsewhere (a third vertex
+// lies between the crossing's cell and the end on one of them, or past it):
 // those two are kept apart, their crossing a vertex of its own cell, and
 // the lines are to be rounded again from the start; false too where a cut
 // at a vertex within the tolerance of a segment left a piece crossing
@@ -1027,7 +1049,7 @@ bool round_lines(plane_graph* g, const corr_data* lines, line_choice choice, seg
     for (const end_taken& e : taken) {
         const segment& a = g->segments[size_t(e.a)];
         const segment& b = g->segments[size_t(e.b)];
-        if (crosses_at(*g, a, b, e.end) || crosses_at(*g, b, a, e.end)) {
+        if (chains_cross(*g, a, b)) {
             kept_apart->insert({e.a, e.b});
             sound = false;
         }

@@ -13,6 +13,8 @@ constexpr double position_share = 5e-6;   // of the position range
 constexpr double depth_share = 2e-6;      // of the depth range
 constexpr double swallowed_share = 1e-2;   // of the other lines' depth range
 constexpr double float_steps = 2 * double(std::numeric_limits<float>::epsilon());
+// Two of a float's steps near zero, where they stop shrinking with the value.
+constexpr double least_steps = 2 * double(std::numeric_limits<float>::denorm_min());
 
 struct extent {
     double lo = std::numeric_limits<double>::infinity();
@@ -25,7 +27,7 @@ struct extent {
     }
     double tolerance(double share) const {
         const double range = hi > lo ? hi - lo : 0;
-        return std::max({share * range, float_steps * largest, double(std::numeric_limits<float>::min())});
+        return std::max({share * range, float_steps * largest, least_steps});
     }
 };
 

@@ -4,6 +4,19 @@
 // section's largest values, so that the same section builds the same bodies
 // whatever its units. A section from well 1 to well 3 and 500 feet deep
 // takes places within 1e-5 in position and 1e-3 in depth for one.
+//
+// Where that holds: the same bodies, with areas in proportion, for depths
+// times any power of two from 2^-135 to 2^53 (depths from about 2e-38 up
+// to body_place_bound, which the lines' points must keep to). Below 2^-126,
+// about 1.2e-38, a float keeps fewer digits, its steps no finer than
+// 2^-149, and the tolerance is never less than two of those: a section
+// whose depth range is under about 1.4e-39 loses the bodies thinner than
+// that without a word, as the float it is stored in has lost them. Depths
+// times another factor each round to their own float, so that places a
+// float's step from the tolerance apart may fall either way. Positions
+// count wells, so that they have no units; lines far along a long section
+// are told apart no finer than two of a float's steps there (2.4e-4 of a
+// gap at well 1000, against 1e-5 between wells 1 and 3 of the same lines).
 #pragma once
 #include "display/bodies/xsec_view.h"
 

@@ -5,7 +5,8 @@
 // its lower one or touching both at its middle points, lenses whose lines
 // cross, a line that goes back and forth, points without a depth or beyond any
 // depth (each told once), points far past the last well, a depth far from
-// the other lines', a fan of line ends
+// the other lines', the same section at depth scales from near the smallest
+// float to the bound, a fan of line ends
 // chained at a well, and a
 // line that steps straight or nearly straight down inside a gap, crossed on
 // and off the step, a body folding over itself beside a well, and a body
@@ -396,6 +397,50 @@ TEST_F(BodyCases, ADepthFarFromTheOtherLinesIsNamed) {
         p->y = c.depth;
         rebuild_bodies(&s.view);
         EXPECT_EQ(boxes.boxes.size(), c.told ? 2u : 0u) << c.depth;
+    }
+}
+
+// Lines crossing a few tolerances apart, their depths times a power of two
+// (so that every depth is the same float times the scale): the same bodies
+// with their areas times the scale, down to depths near the smallest float
+// and up to the bound; past it each line is named and bounds no body.
+TEST_F(BodyCases, TheSameSectionBuildsTheSameBodiesAtEveryDepthScaleUpToTheBound) {
+    const auto build_at = [this](double scale) {
+        s.clear_lines();
+        s.view.warned.clear();
+        boxes.boxes.clear();
+        for (std::vector<shifted> line : lines_crossing_a_few_tolerances_apart()) {
+            for (shifted& p : line) p.depth = static_cast<float>(p.depth * scale);
+            add_shifted_line(s.xs, line);
+        }
+        EXPECT_EQ(build_bodies(&s.view), 1) << scale;
+        EXPECT_EQ(err_code(), 0) << scale;
+        std::vector<std::pair<double, bool>> bodies;   // area over the scale, open
+        for (auto [b, parent] : tree_of(s.xs)) bodies.push_back({area_of(b) / scale, open_in_a_gap(b)});
+        return bodies;
+    };
+    const std::vector<std::pair<double, bool>> at_one = build_at(1);
+    ASSERT_GT(at_one.size(), 8u);
+    const struct {
+        double scale;
+        bool beyond;   // past the bound
+    } cases[] = {{0x1p-135, false}, {0x1p-126, false}, {0x1p-118, false}, {0x1p-100, false}, {0x1p-66, false},
+                 {0x1p-33, false},  {0x1p-10, false},  {0x1p10, false},   {0x1p33, false},   {0x1p53, false},
+                 {0x1p60, true},    {0x1p100, true}};
+    for (const auto& c : cases) {
+        const std::vector<std::pair<double, bool>> bodies = build_at(c.scale);
+        if (c.beyond) {
+            EXPECT_TRUE(bodies.empty()) << c.scale;
+            EXPECT_EQ(boxes.boxes.size(), lines_crossing_a_few_tolerances_apart().size()) << c.scale;
+            for (const auto& box : boxes.boxes) EXPECT_NE(box.text.find("beyond 1.8e19"), std::string::npos) << box.text;
+            continue;
+        }
+        EXPECT_TRUE(boxes.boxes.empty()) << c.scale;
+        ASSERT_EQ(bodies.size(), at_one.size()) << c.scale;
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            EXPECT_NEAR(bodies[i].first, at_one[i].first, 1e-9 * at_one[i].first) << c.scale << ", body " << i;
+            EXPECT_EQ(bodies[i].second, at_one[i].second) << c.scale << ", body " << i;
+        }
     }
 }
 

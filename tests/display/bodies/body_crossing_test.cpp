@@ -219,6 +219,38 @@ TEST(BodyCrossingPlaces, APieceRoundedPastAPointGoesThroughIt) {
     EXPECT_EQ(bodies_of_area(99.9999), 0);
 }
 
+// Six lines through nearly one place (from a generated star of lines):
+// two of them cross a float's step past the point of one, so the crossing
+// is taken at that point; past it, one runs through a third line's point
+// and the two pieces that follow crossed with no vertex, and the line
+// between them to well 3 bounded no body. Rounded again with their crossing
+// in a cell of its own, the line parts the two bodies beside it.
+TEST(BodyCrossingPlaces, LinesTakenToCrossAtAPointMeetNowhereElse) {
+    section s;
+    s.clear_lines();
+    const std::vector<std::vector<shifted>> lines = {
+        {{1, 1000, 0}, {2, 1000, 0}, {3, 1000, 0}},
+        {{1, 1500, 0}, {2, 1500, 0}, {3, 1500, 0}},
+        {{1, 1298.81873f, 0}, {2, 1285.5448f, 0}, {2.47545385f, 1279.23364f, 0}, {3, 1272.27087f, 0}},
+        {{1, 1303.28833f, 0}, {2, 1286.98486f, 0}, {2.47549701f, 1279.23254f, 0}, {3, 1270.6814f, 0}},
+        {{1, 1380.99255f, 0}, {2, 1312.02563f, 0}, {2.47549605f, 1279.23218f, 0}, {3, 1243.05884f, 0}},
+        {{1, 1348.15466f, 0}, {2, 1301.44373f, 0}, {2.47549891f, 1279.23267f, 0}, {3, 1254.73267f, 0}},
+        {{1, 1304.16553f, 0}, {2, 1287.26855f, 0}, {2.47544408f, 1279.23499f, 0}, {3, 1270.37158f, 0}},
+        {{1, 1019.31097f, 0}, {2, 1195.46948f, 0}, {2.475492f, 1279.23145f, 0}, {3, 1371.62805f, 0}},
+    };
+    for (const std::vector<shifted>& l : lines) add_shifted_line(s.xs, l);
+    EXPECT_EQ(graph_faults(s.xs->correlations), std::vector<std::string>{});
+    ASSERT_EQ(build_bodies(&s.view), 1);
+    ASSERT_EQ(err_code(), 0);
+    expect_sound(&s, "lines taken to cross at a point");
+    const body_poly* above = body_around(s.xs, 2.9f, 1255);   // the line runs at 1259.4 there
+    const body_poly* below = body_around(s.xs, 2.9f, 1262);
+    ASSERT_TRUE(above && below);
+    EXPECT_NE(above, below);
+    EXPECT_NEAR(area_of(above), 3.0617, 1e-3);
+    EXPECT_NEAR(area_of(below), 4.1017, 1e-3);
+}
+
 // The tolerance grid rounds every place into one cell by the same borders
 // a segment is tried against: a depth on a row's border belongs to the
 // deeper row, and a place a hair inside a gap to one of the gap's columns.
