@@ -494,10 +494,9 @@ int end_at(const plane_graph& g, const segment& a, const segment& b, cell at) {
 // position and leave once the sweep has passed their largest; only segments
 // that are in at the same time, and whose depth ranges meet, are tried.
 // Each crossing's cell is a vertex, and goes into both segments' chains.
-// A crossing taken to be one segment's end: the two segments, by number,
-// and the end's vertex.
+// A crossing taken to be one segment's end: the two segments, by number.
 struct end_taken {
-    int a, b, end;
+    int a, b;
 };
 
 using segment_pairs = std::set<std::pair<int, int>>;
@@ -529,7 +528,7 @@ void round_crossings(plane_graph* g, point_vertices* made, const segment_pairs& 
             const cell at = crossing_cell(*g, a, b, x, e);
             const std::pair<int, int> pair{int(std::min(i, j)), int(std::max(i, j))};
             const int end = kept_apart.count(pair) ? -1 : end_at(*g, a, b, at);
-            if (end >= 0) taken->push_back({pair.first, pair.second, end});
+            if (end >= 0) taken->push_back({pair.first, pair.second});
             const int w = end >= 0 ? end : made->of_cell(at.column, at.row, float(x), float(e));
             a.chain.push_back(w);
             b.chain.push_back(w);
@@ -544,7 +543,7 @@ void round_crossings(plane_graph* g, point_vertices* made, const segment_pairs& 
 // position in the order they were made: the order the faces are traced in.
 // So every later step that reads vertices near one another in the section
 // reads them near one another in memory, their edge lists included.
-void number_by_position(plane_graph* g, std::vector<end_taken>* taken) {
+void number_by_position(plane_graph* g) {
     const size_t n = g->vertices.size();
     std::vector<std::pair<float, int>> at(n);
     for (size_t v = 0; v < n; ++v) at[v] = {g->vertices[v].x, int(v)};
@@ -563,7 +562,6 @@ void number_by_position(plane_graph* g, std::vector<end_taken>* taken) {
         s.v = number[size_t(s.v)];
         for (int& w : s.chain) w = number[size_t(w)];
     }
-    for (end_taken& e : *taken) e.end = number[size_t(e.end)];
     g->numbered = std::move(number);
 }
 
@@ -1034,7 +1032,7 @@ bool round_lines(plane_graph* g, const corr_data* lines, line_choice choice, seg
     collect_segments(g, &made, lines, choice);
     std::vector<end_taken> taken;
     round_crossings(g, &made, *kept_apart, &taken);
-    number_by_position(g, &taken);
+    number_by_position(g);
     std::vector<tolerance_cut> cuts;
     {
         beside_segments beside;
