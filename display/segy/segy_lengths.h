@@ -106,6 +106,7 @@ public:
     // keeps none of the other fields). At place: the place after it holds
     // a header like this file's or a dead trace's too, or the traces end
     // there (its length, which it does not name, vouched for).
+    bool dead_numbered(const segy_header_marks& m, int64_t k);
     bool dead_coded(const segy_header_marks& m, int64_t k);
     bool dead_at_place(const segy_header_marks& m, int64_t k);
     // The chain of headers from the offset holds: however many headers
@@ -119,7 +120,9 @@ public:
     // where the traces end (whole), in a header the file was cut inside
     // that own's count led to (cut), or at bytes that are no header.
     enum chain_end { chain_breaks, chain_cut, chain_whole };
-    chain_end chain_from(int64_t at, const segy_header_marks* own = nullptr);
+    // Stop: where the chain ended (the header naming the binary count, the
+    // end, or where it broke).
+    chain_end chain_from(int64_t at, const segy_header_marks* own = nullptr, int64_t* stop = nullptr);
     // From the offset to where the traces end lie only headers naming no
     // count, at the binary header's length: a chain that proves nothing
     // against an own count's chain led into a header the file was cut
