@@ -123,9 +123,13 @@ bool most_hold(const marks_list& after, Field field, int16_t* value) {
 // along the chain: where it numbers its trace, the number counted on; else
 // no number and the same interval and scalars. Bytes a chain gone astray
 // reads in place of headers vouch for none.
-bool vouches(const segy_header_marks& before, const segy_header_marks& m, int64_t apart) {
+// Counted: the header at hand lies where the count of the one before puts
+// it, the traces apart each of that count.
+bool vouches(const segy_header_marks& before, const segy_header_marks& m, int64_t apart, bool counted) {
     if (before.number != 0) return m.number == before.number + apart;
-    return m.number == 0 && m.same_fields(before);
+    // Headers that carry a count alone vouch by it.
+    const bool count_alone = before.same_fields({});
+    return m.number == 0 && m.same_fields(before) && (!count_alone || (m.count == before.count && counted));
 }
 
 } // namespace
@@ -148,7 +152,8 @@ std::vector<segy_header_marks> segy_header_reader::chain_headers(std::vector<int
     // from each to the header at hand.
     segy_header_marks live = first_, any = first_;
     bool live_taken = !first_.blank() && !first_.dead, any_taken = !first_.blank();
-    int64_t live_apart = 0, any_apart = 0;
+    int64_t live_apart = 0, any_apart = 0, live_at = at;
+    bool live_after = false;   // a live header after trace 1's was taken
     marks_list met;   // the first headers met, vouched for or not
     std::vector<int64_t> met_places;
     while (before.read) {
@@ -174,12 +179,19 @@ std::vector<segy_header_marks> segy_header_reader::chain_headers(std::vector<int
         // A dead trace's header keeps none of the fields: it is taken where
         // its number counts on from the last one taken, and vouches for no
         // live one. The first live one taken begins the chain.
-        if (before.dead ? !(any_taken && any.number != 0 && vouches(any, before, any_apart))
-                        : live_taken && !vouches(live, before, live_apart))
+        // Until one after trace 1 is taken, a live one vouched for by none
+        // is the one the next must be vouched for by (trace 1's may be the
+        // one stray of its file).
+        const bool counted = at - live_at == live_apart * (t_.header_bytes + int64_t{live.count} * t_.bytes);
+        if (before.dead ? !(any_taken && any.number != 0 && vouches(any, before, any_apart, false))
+                        : live_taken && !vouches(live, before, live_apart, counted)) {
+            if (!before.dead && !live_after) live = before, live_at = at, live_taken = true, live_apart = 0;
             continue;
+        }
+        live_after = live_after || !before.dead;
         out.push_back(before), places->push_back(at);
         any = before, any_taken = true, any_apart = 0;
-        if (!before.dead) live = before, live_taken = true, live_apart = 0;
+        if (!before.dead) live = before, live_at = at, live_taken = true, live_apart = 0;
     }
     // A chain none of whose headers after trace 1 is vouched for has gone
     // astray from trace 2: its first headers judge, as bytes that may be
@@ -231,7 +243,15 @@ void segy_header_reader::learn_marks() {
     const auto lead = std::find_if(chain.begin(), chain.end(), [](const segy_header_marks& m) { return !m.blank(); });
     const auto lead_leads = [&] {
         const int64_t next = places[size_t(lead - chain.begin())] + t_.header_bytes + int64_t{lead->count} * t_.bytes;
-        return chain_from(next, &*lead) == chain_whole || (next <= t_.end && std::none_of(lead + 1, chain.end(), tells));
+        // A header naming the lead's count where the lead's own chain puts
+        // a header (the binary chain meeting it where both chains do)
+        // says the same.
+        const int64_t own_size = t_.header_bytes + int64_t{lead->count} * t_.bytes;
+        const auto otherwise = [&](const segy_header_marks& m) {
+            const int64_t at = places[size_t(&m - chain.data())];
+            return tells(m) && (m.count != lead->count || (at - places[size_t(lead - chain.begin())]) % own_size != 0);
+        };
+        return chain_from(next, &*lead) == chain_whole || (next <= t_.end && std::none_of(lead + 1, chain.end(), otherwise));
     };
     // A header naming the binary count among many naming others at random
     // does so by chance: it tells only where as many as one in sixteen of
@@ -248,7 +268,9 @@ void segy_header_reader::learn_marks() {
     size_t in_turn = 0;
     for (size_t i = 1; i < chain.size(); ++i) in_turn += chain[i].number != 0 && chain[i].number == chain[i - 1].number + 1;
     numbered_ = chain.size() >= 3 && 2 * in_turn > chain.size() - 1;
-    const marks_list& after = chain;
+    marks_list after;
+    std::copy_if(chain.begin(), chain.end(), std::back_inserter(after), [](const segy_header_marks& m) { return !m.dead; });
+    if (after.empty()) return;
     using M = segy_header_marks;
     kept_ = 0;
     kept_ |= most_hold(after, [](const M& m) { return m.interval; }, &file_.interval) ? M::interval_kept : 0;
@@ -455,14 +477,21 @@ bool segy_header_reader::length_varies(int64_t at, int count) {
     // ones).
     const int64_t samples_at = at + t_.header_bytes;
     const int64_t fixed_next = samples_at + int64_t{t_.samples} * t_.bytes;
+    // A dead trace's header lies after it as a header of this file does,
+    // its number following where the file numbers its traces.
+    const auto dead_after = [&](int64_t at, int64_t skipped) {
+        const segy_header_marks m = marks(at);
+        return m.read && m.dead && (!numbered() || m.number == here.number + 1 + skipped);
+    };
     if (!(numbered() || fields_tell()) || here.blank() || header_at(fixed_next, here, true) ||
-        (zeros_at(fixed_next) && !numbered() && !counts_zero_))
+        (numbered() && dead_after(fixed_next, 0)) || (zeros_at(fixed_next) && !numbered() && !counts_zero_))
         return false;
     int64_t own_next = samples_at + int64_t{count} * t_.bytes, dead = 0;
     for (; zeros_at(own_next); ++dead) own_next += t_.trace_size();
     const segy_header_marks next = marks(own_next);
     if (own_next == layout().end) return true;
-    return !next.blank() && header_at(own_next, here) && (!numbered() || next.number == here.number + 1 + dead);
+    return (!next.blank() && header_at(own_next, here) && (!numbered() || next.number == here.number + 1 + dead)) ||
+           (numbered() && dead_after(own_next, dead));
 }
 
 bool segy_header_reader::zeros_at(int64_t offset) {
