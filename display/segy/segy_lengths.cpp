@@ -270,6 +270,9 @@ void segy_header_reader::learn_marks() {
     numbered_ = chain.size() >= 3 && 2 * in_turn > chain.size() - 1;
     marks_list after;
     std::copy_if(chain.begin(), chain.end(), std::back_inserter(after), [](const segy_header_marks& m) { return !m.dead; });
+    // Where every header after trace 1's is a dead trace's, theirs are all
+    // the file shows.
+    if (after.empty()) after = chain;
     if (after.empty()) return;
     using M = segy_header_marks;
     kept_ = 0;
@@ -479,9 +482,11 @@ bool segy_header_reader::length_varies(int64_t at, int count) {
     const int64_t fixed_next = samples_at + int64_t{t_.samples} * t_.bytes;
     // A dead trace's header lies after it as a header of this file does,
     // its number following where the file numbers its traces.
-    const auto dead_after = [&](int64_t at, int64_t skipped) {
-        const segy_header_marks m = marks(at);
-        return m.read && m.dead && (!numbered() || m.number == here.number + 1 + skipped);
+    // A header that numbers no trace itself counts from trace 1's number.
+    const int32_t number = here.number != 0 ? here.number : first_.number + int32_t((at - t_.start) / t_.trace_size());
+    const auto dead_after = [&](int64_t next, int64_t skipped) {
+        const segy_header_marks m = marks(next);
+        return m.read && m.dead && (!numbered() || m.number == number + 1 + skipped);
     };
     if (!(numbered() || fields_tell()) || here.blank() || header_at(fixed_next, here, true) ||
         (numbered() && dead_after(fixed_next, 0)) || (zeros_at(fixed_next) && !numbered() && !counts_zero_))
