@@ -196,7 +196,8 @@ std::vector<segy_header_marks> segy_header_reader::chain_headers(std::vector<int
     // A chain none of whose headers after trace 1 is vouched for has gone
     // astray from trace 2: its first headers judge, as bytes that may be
     // headers of a length the binary header does not give.
-    if (out.empty()) out.swap(met), places->swap(met_places);
+    astray_ = out.empty();
+    if (astray_) out.swap(met), places->swap(met_places);
     return out;
 }
 
@@ -271,8 +272,8 @@ void segy_header_reader::learn_marks() {
     marks_list after;
     std::copy_if(chain.begin(), chain.end(), std::back_inserter(after), [](const segy_header_marks& m) { return !m.dead; });
     // Where every header after trace 1's is a dead trace's, theirs are all
-    // the file shows.
-    if (after.empty()) after = chain;
+    // the file shows; so are all those met along a chain gone astray.
+    if (after.empty() || astray_) after = chain;
     if (after.empty()) return;
     using M = segy_header_marks;
     kept_ = 0;

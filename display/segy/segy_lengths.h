@@ -165,6 +165,7 @@ private:
     unsigned kept_ = segy_header_marks::all_kept;
     bool numbered_ = false;
     bool counts_zero_ = false;   // most live headers leave the count 0
+    bool astray_ = false;        // no header after trace 1's along the chain is vouched for
     // A header at the offset with the same fields as before; its count
     // not yet looked at.
     bool fields_at(int64_t offset, const segy_header_marks& before, segy_header_marks* found);
