@@ -269,17 +269,24 @@ void segy_header_reader::learn_marks() {
     size_t in_turn = 0;
     for (size_t i = 1; i < chain.size(); ++i) in_turn += chain[i].number != 0 && chain[i].number == chain[i - 1].number + 1;
     numbered_ = chain.size() >= 3 && 2 * in_turn > chain.size() - 1;
+    // The live headers show the fields the file keeps. Where they keep none
+    // that tell a header (every header after trace 1's a dead trace's, or
+    // the live ones' fields all 0), the dead ones' show what the file
+    // shows; so do all those met along a chain gone astray.
     marks_list after;
     std::copy_if(chain.begin(), chain.end(), std::back_inserter(after), [](const segy_header_marks& m) { return !m.dead; });
-    // Where every header after trace 1's is a dead trace's, theirs are all
-    // the file shows; so are all those met along a chain gone astray.
-    if (after.empty() || astray_) after = chain;
-    if (after.empty()) return;
+    if (astray_ || !learn_fields(after)) learn_fields(chain);
+}
+
+bool segy_header_reader::learn_fields(const std::vector<segy_header_marks>& after) {
     using M = segy_header_marks;
+    if (after.empty()) return false;
+    file_ = first_;
     kept_ = 0;
     kept_ |= most_hold(after, [](const M& m) { return m.interval; }, &file_.interval) ? M::interval_kept : 0;
     kept_ |= most_hold(after, [](const M& m) { return m.elevation_scalar; }, &file_.elevation_scalar) ? M::elevation_kept : 0;
     kept_ |= most_hold(after, [](const M& m) { return m.coordinate_scalar; }, &file_.coordinate_scalar) ? M::coordinate_kept : 0;
+    return kept_ != 0 && !file_.same_fields({}, kept_);
 }
 
 const segy_header_marks& segy_header_reader::file_marks() {

@@ -173,6 +173,9 @@ private:
     // The last dead trace's header of the run the one at the offset begins.
     int64_t last_dead(int64_t at);
     void learn_marks();
+    // The fields most of the headers keep, learned into the file's marks;
+    // whether they tell a header (some kept, not all 0).
+    bool learn_fields(const std::vector<segy_header_marks>& after);
 };
 
 // What the open learns of a file's traces, kept with the open file and
