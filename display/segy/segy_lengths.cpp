@@ -148,11 +148,11 @@ std::vector<segy_header_marks> segy_header_reader::chain_headers(std::vector<int
     // followed in turn need no proof again), and whether the walk is on it.
     int64_t proved = -1;
     bool on_proved = false;
-    // The last live header taken and the last taken of any, and the traces
-    // from each to the header at hand.
-    segy_header_marks live = first_, any = first_;
-    bool live_taken = !first_.blank() && !first_.dead, any_taken = !first_.blank();
-    int64_t live_apart = 0, any_apart = 0, live_at = at;
+    // The last live header taken, the last dead trace's header met, and the
+    // traces from each to the header at hand.
+    segy_header_marks live = first_, dead = first_;
+    bool live_taken = !first_.blank() && !first_.dead, dead_met = first_.dead;
+    int64_t live_apart = 0, dead_apart = 0, live_at = at;
     bool live_after = false;   // a live header after trace 1's was taken
     marks_list met;   // the first headers met, vouched for or not
     std::vector<int64_t> met_places;
@@ -170,28 +170,33 @@ std::vector<segy_header_marks> segy_header_reader::chain_headers(std::vector<int
         if (before.read && before.blank()) {
             const int64_t last = last_dead(at);
             const int64_t run = (last - at) / t_.trace_size() + 1;
-            live_apart += run, any_apart += run;
+            live_apart += run, dead_apart += run;
             at = last, before = marks(at, true);
         }
         if (!before.read || before.blank()) continue;
-        ++live_apart, ++any_apart;
+        ++live_apart, ++dead_apart;
         if (static_cast<int64_t>(met.size()) < astray_headers) met.push_back(before), met_places.push_back(at);
         // A dead trace's header keeps none of the fields: it is taken where
-        // its number counts on from the last one taken, and vouches for no
-        // live one. The first live one taken begins the chain.
-        // Until one after trace 1 is taken, a live one vouched for by none
-        // is the one the next must be vouched for by (trace 1's may be the
-        // one stray of its file).
-        const bool counted = at - live_at == live_apart * (t_.header_bytes + int64_t{live.count} * t_.bytes);
-        if (before.dead ? !(any_taken && any.number != 0 && vouches(any, before, any_apart, false))
-                        : live_taken && !vouches(live, before, live_apart, counted)) {
-            if (!before.dead && !live_after) live = before, live_at = at, live_taken = true, live_apart = 0;
+        // its number counts on from the last live one taken or the last dead
+        // one met, and vouches for no live one.
+        if (before.dead) {
+            const bool by_live = live_taken && live.number != 0 && before.number == live.number + live_apart;
+            const bool by_dead = dead_met && dead.number != 0 && before.number == dead.number + dead_apart;
+            dead = before, dead_met = true, dead_apart = 0;
+            if (by_live || by_dead) out.push_back(before), places->push_back(at);
             continue;
         }
-        live_after = live_after || !before.dead;
+        // The first live one taken begins the chain. Until one after trace
+        // 1 is taken, a live one vouched for by none is the one the next
+        // must be vouched for by (trace 1's may be the one stray of its file).
+        const bool counted = at - live_at == live_apart * (t_.header_bytes + int64_t{live.count} * t_.bytes);
+        if (live_taken && !vouches(live, before, live_apart, counted)) {
+            if (!live_after) live = before, live_at = at, live_apart = 0;
+            continue;
+        }
+        live_after = true;
         out.push_back(before), places->push_back(at);
-        any = before, any_taken = true, any_apart = 0;
-        if (!before.dead) live = before, live_at = at, live_taken = true, live_apart = 0;
+        live = before, live_at = at, live_taken = true, live_apart = 0;
     }
     // A chain none of whose headers after trace 1 is vouched for has gone
     // astray from trace 2: its first headers judge, as bytes that may be
