@@ -153,7 +153,7 @@ std::vector<segy_header_marks> segy_header_reader::chain_headers(std::vector<int
     segy_header_marks live = first_, dead = first_;
     bool live_taken = !first_.blank() && !first_.dead, dead_met = first_.dead;
     int64_t live_apart = 0, dead_apart = 0, live_at = at;
-    bool live_after = false;   // a live header after trace 1's was taken
+    bool live_met = false, live_after = false;   // a live header after trace 1's was met, and taken
     marks_list met;   // the first headers met, vouched for or not
     std::vector<int64_t> met_places;
     while (before.read) {
@@ -186,22 +186,29 @@ std::vector<segy_header_marks> segy_header_reader::chain_headers(std::vector<int
             if (by_live || by_dead) out.push_back(before), places->push_back(at);
             continue;
         }
-        // The first live one taken begins the chain. Until one after trace
-        // 1 is taken, a live one vouched for by none is the one the next
-        // must be vouched for by (trace 1's may be the one stray of its file).
+        // Until one after trace 1's is vouched for, a live one vouched for
+        // by none is the one the next must be vouched for by (trace 1's may
+        // be the one stray of its file, or dead).
         const bool counted = at - live_at == live_apart * (t_.header_bytes + int64_t{live.count} * t_.bytes);
-        if (live_taken && !vouches(live, before, live_apart, counted)) {
-            if (!live_after) live = before, live_at = at, live_apart = 0;
+        live_met = true;
+        if (!live_taken || !vouches(live, before, live_apart, counted)) {
+            if (!live_after) live = before, live_at = at, live_taken = true, live_apart = 0;
             continue;
+        }
+        // The first vouched for vouches for the one before it in turn.
+        if (!live_after && live_at != t_.place(1)) {
+            // In its place among the dead traces' headers taken since.
+            const auto i = std::upper_bound(places->begin(), places->end(), live_at) - places->begin();
+            out.insert(out.begin() + i, live), places->insert(places->begin() + i, live_at);
         }
         live_after = true;
         out.push_back(before), places->push_back(at);
         live = before, live_at = at, live_taken = true, live_apart = 0;
     }
-    // A chain none of whose headers after trace 1 is vouched for has gone
-    // astray from trace 2: its first headers judge, as bytes that may be
-    // headers of a length the binary header does not give.
-    astray_ = out.empty();
+    // A chain none of whose live headers after trace 1 is vouched for has
+    // gone astray from trace 2: its first headers judge, as bytes that may
+    // be headers of a length the binary header does not give.
+    astray_ = live_met && !live_after;
     if (astray_) out.swap(met), places->swap(met_places);
     return out;
 }
