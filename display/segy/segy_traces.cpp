@@ -103,13 +103,14 @@ void refuse_short(segy_header_reader& r, int64_t last, int error) {
 
 // Where the headers tell no counts but keep fields that tell a header, a
 // trace's own header does not vouch for its length: the one after it does,
-// looked at as a read of the traces after it looks at it. The trace to
-// name in a refusal of the read's last trace, or 0.
+// looked at as a read of the traces after it looks at it (a stanza of text
+// where the traces end is none). The trace to name in a refusal of the
+// read's last trace, or 0.
 int64_t refusal_after(segy_geometry& g, int64_t last) {
     segy_header_reader& r = g.headers;
     const segy_trace_layout& t = r.layout();
     const int64_t next = t.place(last + 1);
-    if (r.counts_told() || !r.fields_tell() || next + t.trace_size() > t.end) return 0;
+    if (r.counts_told() || !r.fields_tell() || next + t.trace_size() > t.end || r.text_after(next)) return 0;
     uint8_t header[segy_layout::trace_header];
     if (plat::file_layer().read_at(r.handle(), header, sizeof header, next) != static_cast<long>(sizeof header)) return 0;
     const int64_t k = refusal_at(g, header, last + 1);
