@@ -159,8 +159,13 @@ std::vector<segy_header_marks> segy_header_reader::chain_headers(std::vector<int
     while (before.read) {
         const int64_t samples_at = at + t_.header_bytes;
         const int64_t own_next = samples_at + int64_t{before.count} * t_.bytes;
+        // Its own count is weighed where it is trace 1's or one of the first
+        // headers met: past them each is stepped at the binary length
+        // (weighing every one would walk the file again for each; the
+        // readers weigh each trace's count as they read it).
+        const bool weighed = at == t_.place(1) || static_cast<int64_t>(met.size()) < astray_headers;
         bool own = false;
-        if (before.count != t_.samples && segy_count_tells(before.count, t_.samples)) {
+        if (weighed && before.count != t_.samples && segy_count_tells(before.count, t_.samples)) {
             own = (on_proved && own_next <= proved) || chain_from(own_next, &before, &proved) == chain_whole;
             own = own && !chain_holds(samples_at + int64_t{t_.samples} * t_.bytes);
         }
