@@ -25,10 +25,9 @@ constexpr int64_t window_bytes = 256 << 10;
 // a long enough walk over them meets any count by chance). Dead traces'
 // headers are no step: a run of them, however long, is walked.
 constexpr int chain_depth = 8;
-// The live headers after trace 1's that judge whether the counts are told
-// and which fields the file keeps (dead ones, however many, are walked
-// past and judge nothing).
-constexpr int64_t judged_headers = 16;
+// The headers met that judge where none after trace 1's along the chain
+// is vouched for by the one before (the chain has gone astray at once).
+constexpr int64_t astray_headers = 16;
 // The bytes of whole traces read at once where a run of dead traces is
 // walked, at most, and the traces of the first such read.
 constexpr int64_t dead_block = 1 << 20;
@@ -120,27 +119,102 @@ bool most_hold(const marks_list& after, Field field, int16_t* value) {
     return true;
 }
 
+// Whether the header before vouches for the one at hand, the traces apart
+// along the chain: where it numbers its trace, the number counted on; else
+// no number and the same interval and scalars. Bytes a chain gone astray
+// reads in place of headers vouch for none.
+// Counted: the header at hand lies where the count of the one before puts
+// it, the traces apart each of that count.
+bool vouches(const segy_header_marks& before, const segy_header_marks& m, int64_t apart, bool counted) {
+    if (before.number != 0) return m.number == before.number + apart;
+    // Headers that carry a count alone vouch by it.
+    const bool count_alone = before.same_fields({});
+    return m.number == 0 && m.same_fields(before) && (!count_alone || (m.count == before.count && counted));
+}
+
 } // namespace
 
-// The first live headers after trace 1's, along the chain from trace 1:
+// The live headers after trace 1's along the chain from trace 1 to its end,
+// each vouched for by the last one taken (trace 1's where it is live):
 // each where the one before puts it, by its own count where the chain by
 // it holds and the one by the binary header's count does not, else by the
-// binary header's. Dead traces' headers of zeros, in runs of any length,
-// are walked past and not counted.
+// binary header's. Dead traces' headers, of zeros in runs of any length or
+// with the dead-trace code, are walked past and judge nothing.
 std::vector<segy_header_marks> segy_header_reader::chain_headers(std::vector<int64_t>* places) {
     marks_list out;
     int64_t at = t_.place(1);
     segy_header_marks before = first_;
-    while (static_cast<int64_t>(out.size()) < judged_headers && before.read) {
+    // Where an own count's chain was proved whole up to (its headers
+    // followed in turn need no proof again), and whether the walk is on it.
+    int64_t proved = -1;
+    bool on_proved = false;
+    // The last live header taken, the last dead trace's header met, and the
+    // traces from each to the header at hand.
+    segy_header_marks live = first_, dead = first_;
+    bool live_taken = !first_.blank() && !first_.dead, dead_met = first_.dead;
+    int64_t live_apart = 0, dead_apart = 0, live_at = at;
+    bool live_met = false, live_after = false;   // a live header after trace 1's was met, and taken
+    marks_list met;   // the first headers met, vouched for or not
+    std::vector<int64_t> met_places;
+    while (before.read) {
         const int64_t samples_at = at + t_.header_bytes;
-        const bool own = before.count != t_.samples && segy_count_tells(before.count, t_.samples) &&
-                         chain_from(samples_at + int64_t{before.count} * t_.bytes, &before) == chain_whole &&
-                         !chain_holds(samples_at + int64_t{t_.samples} * t_.bytes);
-        at += own ? t_.header_bytes + int64_t{before.count} * t_.bytes : t_.trace_size();
+        const int64_t own_next = samples_at + int64_t{before.count} * t_.bytes;
+        // Its own count is weighed where it is trace 1's or one of the first
+        // headers met: past them each is stepped at the binary length
+        // (weighing every one would walk the file again for each; the
+        // readers weigh each trace's count as they read it).
+        const bool weighed = at == t_.place(1) || static_cast<int64_t>(met.size()) < astray_headers;
+        bool own = false;
+        if (weighed && before.count != t_.samples && segy_count_tells(before.count, t_.samples)) {
+            own = (on_proved && own_next <= proved) || chain_from(own_next, &before, &proved) == chain_whole;
+            own = own && !chain_holds(samples_at + int64_t{t_.samples} * t_.bytes);
+        }
+        on_proved = own || (on_proved && before.count == 0);
+        at = own ? own_next : at + t_.trace_size();
         before = marks(at, true);
-        if (before.read && before.blank()) at = last_dead(at), before = marks(at, true);
-        if (before.read && !before.blank()) out.push_back(before), places->push_back(at);
+        if (before.read && before.blank()) {
+            const int64_t last = last_dead(at);
+            const int64_t run = (last - at) / t_.trace_size() + 1;
+            live_apart += run, dead_apart += run;
+            at = last, before = marks(at, true);
+        }
+        if (!before.read || before.blank()) continue;
+        ++live_apart, ++dead_apart;
+        if (static_cast<int64_t>(met.size()) < astray_headers) met.push_back(before), met_places.push_back(at);
+        // A dead trace's header keeps none of the fields: it is taken where
+        // its number counts on from the last live one taken or the last dead
+        // one met, and vouches for no live one.
+        if (before.dead) {
+            const bool by_live = live_taken && live.number != 0 && before.number == live.number + live_apart;
+            const bool by_dead = dead_met && dead.number != 0 && before.number == dead.number + dead_apart;
+            dead = before, dead_met = true, dead_apart = 0;
+            if (by_live || by_dead) out.push_back(before), places->push_back(at);
+            continue;
+        }
+        // Until one after trace 1's is vouched for, a live one vouched for
+        // by none is the one the next must be vouched for by (trace 1's may
+        // be the one stray of its file, or dead).
+        const bool counted = at - live_at == live_apart * (t_.header_bytes + int64_t{live.count} * t_.bytes);
+        live_met = true;
+        if (!live_taken || !vouches(live, before, live_apart, counted)) {
+            if (!live_after) live = before, live_at = at, live_taken = true, live_apart = 0;
+            continue;
+        }
+        // The first vouched for vouches for the one before it in turn.
+        if (!live_after && live_at != t_.place(1)) {
+            // In its place among the dead traces' headers taken since.
+            const auto i = std::upper_bound(places->begin(), places->end(), live_at) - places->begin();
+            out.insert(out.begin() + i, live), places->insert(places->begin() + i, live_at);
+        }
+        live_after = true;
+        out.push_back(before), places->push_back(at);
+        live = before, live_at = at, live_taken = true, live_apart = 0;
     }
+    // A chain none of whose live headers after trace 1 is vouched for has
+    // gone astray from trace 2: its first headers judge, as bytes that may
+    // be headers of a length the binary header does not give.
+    astray_ = live_met && !live_after;
+    if (astray_) out.swap(met), places->swap(met_places);
     return out;
 }
 
@@ -187,26 +261,49 @@ void segy_header_reader::learn_marks() {
     const auto lead = std::find_if(chain.begin(), chain.end(), [](const segy_header_marks& m) { return !m.blank(); });
     const auto lead_leads = [&] {
         const int64_t next = places[size_t(lead - chain.begin())] + t_.header_bytes + int64_t{lead->count} * t_.bytes;
-        return chain_from(next, &*lead) == chain_whole || (next <= t_.end && std::none_of(lead + 1, chain.end(), tells));
+        // A header naming the lead's count where the lead's own chain puts
+        // a header (the binary chain meeting it where both chains do)
+        // says the same.
+        const int64_t own_size = t_.header_bytes + int64_t{lead->count} * t_.bytes;
+        const auto otherwise = [&](const segy_header_marks& m) {
+            const int64_t at = places[size_t(&m - chain.data())];
+            return tells(m) && (m.count != lead->count || (at - places[size_t(lead - chain.begin())]) % own_size != 0);
+        };
+        return chain_from(next, &*lead) == chain_whole || (next <= t_.end && std::none_of(lead + 1, chain.end(), otherwise));
     };
-    told_ = first_.read &&
-            (std::any_of(chain.begin(), chain.end(), names_binary) || (lead != chain.end() && tells(*lead) && lead_leads()));
+    // A header naming the binary count among many naming others at random
+    // does so by chance: it tells only where as many as one in sixteen of
+    // the headers naming a count name it.
+    const auto naming = std::count_if(chain.begin(), chain.end(), names_binary);
+    const auto telling = std::count_if(chain.begin(), chain.end(), tells);
+    told_ = first_.read && ((naming > 0 && 16 * naming >= telling) || (lead != chain.end() && tells(*lead) && lead_leads()));
     chain.erase(chain.begin());
-    // A dead trace's header of zeros proves nothing about the fields the
-    // file keeps.
+    // A dead trace's header proves nothing about the fields the file keeps
+    // nor about its counts; its number counts on as a live one's does.
+    if (chain.empty()) return;
+    const auto zero = std::count_if(chain.begin(), chain.end(), [](const segy_header_marks& m) { return m.count == 0; });
+    counts_zero_ = 2 * static_cast<size_t>(zero) > chain.size();
+    size_t in_turn = 0;
+    for (size_t i = 1; i < chain.size(); ++i) in_turn += chain[i].number != 0 && chain[i].number == chain[i - 1].number + 1;
+    numbered_ = chain.size() >= 3 && 2 * in_turn > chain.size() - 1;
+    // The live headers show the fields the file keeps. Where they keep none
+    // that tell a header (every header after trace 1's a dead trace's, or
+    // the live ones' fields all 0), the dead ones' show what the file
+    // shows; so do all those met along a chain gone astray.
     marks_list after;
-    std::copy_if(chain.begin(), chain.end(), std::back_inserter(after), [](const segy_header_marks& m) { return !m.blank(); });
-    if (after.empty()) return;
-    const auto zero = std::count_if(after.begin(), after.end(), [](const segy_header_marks& m) { return m.count == 0; });
-    counts_zero_ = 2 * static_cast<size_t>(zero) > after.size();
+    std::copy_if(chain.begin(), chain.end(), std::back_inserter(after), [](const segy_header_marks& m) { return !m.dead; });
+    if (astray_ || !learn_fields(after)) learn_fields(chain);
+}
+
+bool segy_header_reader::learn_fields(const std::vector<segy_header_marks>& after) {
     using M = segy_header_marks;
+    if (after.empty()) return false;
+    file_ = first_;
     kept_ = 0;
     kept_ |= most_hold(after, [](const M& m) { return m.interval; }, &file_.interval) ? M::interval_kept : 0;
     kept_ |= most_hold(after, [](const M& m) { return m.elevation_scalar; }, &file_.elevation_scalar) ? M::elevation_kept : 0;
     kept_ |= most_hold(after, [](const M& m) { return m.coordinate_scalar; }, &file_.coordinate_scalar) ? M::coordinate_kept : 0;
-    size_t in_turn = 0;
-    for (size_t i = 1; i < after.size(); ++i) in_turn += after[i].number != 0 && after[i].number == after[i - 1].number + 1;
-    numbered_ = after.size() >= 3 && 2 * in_turn > after.size() - 1;
+    return kept_ != 0 && !file_.same_fields({}, kept_);
 }
 
 const segy_header_marks& segy_header_reader::file_marks() {
@@ -266,19 +363,27 @@ bool segy_header_reader::fields_tell() {
     return kept != 0 && !file_.same_fields(zero, kept);
 }
 
+bool segy_header_reader::dead_numbered(const segy_header_marks& m, int64_t k) {
+    return m.read && m.dead && (!numbered() || m.number == 0 || m.number == first_.number + (k - 1));
+}
+
 bool segy_header_reader::dead_coded(const segy_header_marks& m, int64_t k) {
-    return m.read && m.dead && (m.count == 0 || m.count == t_.samples) &&
-           (!numbered() || m.number == 0 || m.number == first_.number + (k - 1));
+    // Where the headers name counts at random rather than leave them 0, a
+    // dead trace's count says nothing of its length either.
+    return dead_numbered(m, k) &&
+           (m.count == 0 || m.count == t_.samples || !counts_zero_ || last_longer(t_.place(k), m.count));
 }
 
 bool segy_header_reader::dead_at_place(const segy_header_marks& m, int64_t k) {
     if (!dead_coded(m, k)) return false;
-    // Its length, which it does not name, is vouched for by the header
-    // after it: one like this file's, a dead trace's, or the end.
+    // Its length, which it does not name, is vouched for by what lies
+    // after it: a header like this file's, a dead trace's where it lies
+    // (whatever its own count), the end, or bytes that hold no whole trace
+    // (the file cut inside the last).
     const int64_t next = t_.place(k + 1);
-    if (next == layout().end || zeros_at(next)) return true;
+    if (next + t_.trace_size() > layout().end || zeros_at(next)) return true;
     const segy_header_marks after = marks(next);
-    return like_file(after) || dead_coded(after, k + 1);
+    return like_file(after) || dead_numbered(after, k + 1);
 }
 
 bool segy_header_reader::fields_at_place(int64_t k) {
@@ -290,11 +395,12 @@ bool segy_header_reader::chain_holds(int64_t at, const segy_header_marks* own) {
     return chain_from(at, own) != chain_breaks;
 }
 
-segy_header_reader::chain_end segy_header_reader::chain_from(int64_t at, const segy_header_marks* own) {
+segy_header_reader::chain_end segy_header_reader::chain_from(int64_t at, const segy_header_marks* own, int64_t* stop) {
     const int64_t end = layout().end;
     const auto like_own = [&](const segy_header_marks& m) { return !own->same_fields({}) && m.same_fields(*own); };
     bool led = own != nullptr;   // the last step was a count of own's or a header like it
-    for (int counted = 0; counted < chain_depth;) {
+    for (int counted = 0, stepped = 1; counted < chain_depth; ++stepped) {
+        if (stop) *stop = at;
         if (at == end) return chain_whole;
         const segy_header_marks m = marks(at, true);
         // A chain led by such a count into a header the file was cut inside.
@@ -310,8 +416,12 @@ segy_header_reader::chain_end segy_header_reader::chain_from(int64_t at, const s
         // A dead trace's count of 0 proves nothing: stepped over at the
         // binary header's length, however long the run. The binary count's
         // chain steps at its length over other strays too; a count's own
-        // chain follows each count.
-        counted += m.count != 0;
+        // chain follows each count. A header the one the chain began at
+        // vouches for (its fields, and its number counted on where it has
+        // one) is a step of that chain however many come; only those it
+        // does not vouch for are bytes that may name counts by chance.
+        const bool vouched = own && m.count != 0 && like_own(m) && (own->number == 0 || m.number == own->number + stepped);
+        counted += m.count != 0 && !vouched;
         led = own && m.count != 0 && like_own(m);
         at += m.count == 0 || !own ? t_.trace_size() : t_.header_bytes + int64_t{m.count} * t_.bytes;
     }
@@ -395,14 +505,23 @@ bool segy_header_reader::length_varies(int64_t at, int count) {
     // ones).
     const int64_t samples_at = at + t_.header_bytes;
     const int64_t fixed_next = samples_at + int64_t{t_.samples} * t_.bytes;
+    // A dead trace's header lies after it as a header of this file does,
+    // its number following where the file numbers its traces.
+    // A header that numbers no trace itself counts from trace 1's number.
+    const int32_t number = here.number != 0 ? here.number : first_.number + int32_t((at - t_.start) / t_.trace_size());
+    const auto dead_after = [&](int64_t next, int64_t skipped) {
+        const segy_header_marks m = marks(next);
+        return m.read && m.dead && (!numbered() || m.number == number + 1 + skipped);
+    };
     if (!(numbered() || fields_tell()) || here.blank() || header_at(fixed_next, here, true) ||
-        (zeros_at(fixed_next) && !numbered() && !counts_zero_))
+        (numbered() && dead_after(fixed_next, 0)) || (zeros_at(fixed_next) && !numbered() && !counts_zero_))
         return false;
     int64_t own_next = samples_at + int64_t{count} * t_.bytes, dead = 0;
     for (; zeros_at(own_next); ++dead) own_next += t_.trace_size();
     const segy_header_marks next = marks(own_next);
     if (own_next == layout().end) return true;
-    return !next.blank() && header_at(own_next, here) && (!numbered() || next.number == here.number + 1 + dead);
+    return (!next.blank() && header_at(own_next, here) && (!numbered() || next.number == here.number + 1 + dead)) ||
+           (numbered() && dead_after(own_next, dead));
 }
 
 bool segy_header_reader::zeros_at(int64_t offset) {

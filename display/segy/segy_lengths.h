@@ -69,8 +69,9 @@ public:
     // read begins with none, so what it looks at is the file as it is now.
     void forget_bytes();
 
-    // Whether this file's trace headers tell each trace's count: most of
-    // the first traces' headers name the binary header's count.
+    // Whether this file's trace headers tell each trace's count: judged
+    // from the headers along the whole chain from trace 1 that the one
+    // before vouches for (segy_header_reader::chain_headers).
     bool counts_told();
     // At the offset a header lies like the one whose marks are given (the
     // same interval and scalars where this file keeps them, and where the
@@ -78,10 +79,10 @@ public:
     // traces end there. Next: it is the header after the given one (where
     // the file numbers its traces, the next number or a line's first).
     bool header_at(int64_t offset, const segy_header_marks& before, bool next = false);
-    // The marks of this file's headers: trace 1's unless most of the first
-    // headers after it share others, field by field.
+    // The marks of this file's headers: trace 1's unless most of the
+    // judging headers after it share others, field by field.
     const segy_header_marks& file_marks();
-    // The fields most of the first headers after trace 1 hold the same
+    // The fields most of the judging headers after trace 1 hold the same
     // (interval, scalars; a field filled with junk tells nothing), and
     // whether they number the traces one by one.
     unsigned kept_fields();
@@ -101,11 +102,15 @@ public:
     bool fields_tell();
     bool fields_at_place(int64_t k);
     // The marks read at trace k's place are a dead trace's: its code says
-    // so, it names no count or the binary header's and, where the file
-    // numbers its traces, its number is none or trace k's (a dead trace
-    // keeps none of the other fields). At place: the place after it holds
-    // a header like this file's or a dead trace's too, or the traces end
-    // there (its length, which it does not name, vouched for).
+    // so, it names no count, the binary header's, or any where the headers
+    // name counts at random (or a last trace's longer one), and where the
+    // file numbers its traces, its number is none or trace k's (a dead
+    // trace keeps none of the other fields). At place: the place after it
+    // holds a header like this file's or a dead trace's too, or the traces
+    // end there or hold no whole trace after it (its length, which it does
+    // not name, vouched for).
+    // Dead numbered: the code and the number alone, whatever its count.
+    bool dead_numbered(const segy_header_marks& m, int64_t k);
     bool dead_coded(const segy_header_marks& m, int64_t k);
     bool dead_at_place(const segy_header_marks& m, int64_t k);
     // The chain of headers from the offset holds: however many headers
@@ -119,7 +124,9 @@ public:
     // where the traces end (whole), in a header the file was cut inside
     // that own's count led to (cut), or at bytes that are no header.
     enum chain_end { chain_breaks, chain_cut, chain_whole };
-    chain_end chain_from(int64_t at, const segy_header_marks* own = nullptr);
+    // Stop: where the chain ended (the header naming the binary count, the
+    // end, or where it broke).
+    chain_end chain_from(int64_t at, const segy_header_marks* own = nullptr, int64_t* stop = nullptr);
     // From the offset to where the traces end lie only headers naming no
     // count, at the binary header's length: a chain that proves nothing
     // against an own count's chain led into a header the file was cut
@@ -162,6 +169,7 @@ private:
     unsigned kept_ = segy_header_marks::all_kept;
     bool numbered_ = false;
     bool counts_zero_ = false;   // most live headers leave the count 0
+    bool astray_ = false;        // no header after trace 1's along the chain is vouched for
     // A header at the offset with the same fields as before; its count
     // not yet looked at.
     bool fields_at(int64_t offset, const segy_header_marks& before, segy_header_marks* found);
@@ -169,6 +177,9 @@ private:
     // The last dead trace's header of the run the one at the offset begins.
     int64_t last_dead(int64_t at);
     void learn_marks();
+    // The fields most of the headers keep, learned into the file's marks;
+    // whether they tell a header (some kept, not all 0).
+    bool learn_fields(const std::vector<segy_header_marks>& after);
 };
 
 // What the open learns of a file's traces, kept with the open file and

@@ -101,6 +101,22 @@ void refuse_short(segy_header_reader& r, int64_t last, int error) {
     err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces:", text.c_str());
 }
 
+// Where the headers tell no counts but keep fields that tell a header, a
+// trace's own header does not vouch for its length: the one after it does,
+// looked at as a read of the traces after it looks at it (a stanza of text
+// where the traces end is none). The trace to name in a refusal of the
+// read's last trace, or 0.
+int64_t refusal_after(segy_geometry& g, int64_t last) {
+    segy_header_reader& r = g.headers;
+    const segy_trace_layout& t = r.layout();
+    const int64_t next = t.place(last + 1);
+    if (r.counts_told() || !r.fields_tell() || next + t.trace_size() > t.end || r.text_after(next)) return 0;
+    uint8_t header[segy_layout::trace_header];
+    if (plat::file_layer().read_at(r.handle(), header, sizeof header, next) != static_cast<long>(sizeof header)) return 0;
+    const int64_t k = refusal_at(g, header, last + 1);
+    return k == last + 1 || k == -(last + 1) ? 0 : k;
+}
+
 // The read buffer lent to the header reader while a read lasts.
 struct lent_buffer {
     segy_header_reader& r;
@@ -210,6 +226,11 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
             segy_raw_to_float(type, swap, trace + header_size, layout.samples, out + (done + t) * layout.samples);
         }
         done += n;
+    }
+    r.lend(nullptr, 0, 0);
+    if (const int64_t k = count > 0 ? refusal_after(g, first + count - 1) : 0; k != 0) {
+        refuse(r, k);
+        return -1;
     }
     return 0;
 }

@@ -36,6 +36,9 @@ struct layout_case {
     std::vector<std::pair<int, int>> counts;   // trace, count its header names instead (a stray)
     bool zero_counts = false;            // every header but those of other lengths leaves its count 0
     bool number_and_count_only = false;  // headers hold only the number and the count
+    int junk_count = 0;                  // every header, dead-coded ones too, names this count (none where 0)
+    bool scalars = false;                // live headers keep the two scalars as well
+    bool dead_keep_interval = false;     // dead-coded headers keep the interval and the count too
     int refused_at = 0;                  // the trace a refusal names, 0 where every trace reads
     const char* note = "";               // what the open's note says, where it must
 };
@@ -49,13 +52,20 @@ std::string bytes_of(const layout_case& c) {
         if (c.zero_counts && c.lengths[t] == c.binary) put16(s, at[t] + 114, 0, true);
         if (c.number_and_count_only) put16(s, at[t] + 116, 0, true);
     }
+    for (size_t t = 0; t < c.lengths.size(); ++t) {
+        if (c.junk_count != 0) put16(s, at[t] + 114, int16_t(c.junk_count), true);
+        if (c.scalars) put16(s, at[t] + 68, -10, true), put16(s, at[t] + 70, -100, true);
+    }
     for (const auto& [t, count] : c.counts) put16(s, at[size_t(t - 1)] + 114, int16_t(count), true);
     for (const int t : c.dead)
         std::memset(s.data() + at[size_t(t - 1)], 0, 240 + size_t(c.lengths[size_t(t - 1)]) * 4);
     for (const int t : c.dead_coded) {
-        std::memset(s.data() + at[size_t(t - 1)], 0, 240 + size_t(c.lengths[size_t(t - 1)]) * 4);
-        put32(s, at[size_t(t - 1)], t, true);
-        put16(s, at[size_t(t - 1)] + 28, 2, true);
+        const size_t h = at[size_t(t - 1)];
+        const std::string kept = s.substr(h + 114, 4);   // the count and the interval
+        std::memset(s.data() + h, 0, 240 + size_t(c.lengths[size_t(t - 1)]) * 4);
+        put32(s, h, t, true);
+        put16(s, h + 28, 2, true);
+        if (c.dead_keep_interval) s.replace(h + 114, 4, kept);
     }
     return s;
 }
@@ -173,6 +183,38 @@ TEST_F(SegyVouchedTraces, DeadTracesWithTheDeadCodeAreReadWhereTheyLie) {
         c.zero_counts = true;
         c.dead_coded = run(50, 60);
         c.refused_at = last == 100 ? 0 : 60;
+        check(c);
+    }
+}
+
+// The fields the file keeps are learned from the live headers of the whole
+// chain: more than sixteen dead traces' headers first (their code, number,
+// interval and a count that names nothing, but none of the scalars) judge
+// none of them, and are read where they lie whatever count they name.
+TEST_F(SegyVouchedTraces, TheMarksComeFromTheLiveHeadersPastALongDeadLead) {
+    for (const int dead : {16, 17, 40}) {
+        layout_case c;
+        c.name = "dead traces with the code lead";
+        c.lengths = std::vector<int16_t>(60, 100);
+        c.junk_count = 7777;
+        c.scalars = true;
+        c.dead_coded = run(1, dead);
+        c.dead_keep_interval = true;
+        check(c);
+    }
+}
+
+// Where the headers name no trace's length, a trace read alone is vouched
+// for by the header after it: one of another length that no header names
+// is refused when it is read alone, as when the traces after it are.
+TEST_F(SegyVouchedTraces, ATraceReadAloneIsVouchedForByTheHeaderAfterIt) {
+    for (const int16_t n : {int16_t(90), int16_t(110)}) {
+        layout_case c;
+        c.name = "junk counts, one trace of another length";
+        c.lengths = with(std::vector<int16_t>(80, 100), 40, n);
+        c.junk_count = 7777;
+        c.scalars = true;
+        c.refused_at = 40;
         check(c);
     }
 }
