@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -16,10 +17,12 @@ namespace L = segy_layout;
 constexpr int marks_first = 0;   // the trace's number in the line, at the header's start
 constexpr int marks_size = L::tr_interval.offset + 2 - marks_first;
 
-// Traces up to this size are read a window at a time when their headers
-// are walked; longer ones one header at a time.
-constexpr int64_t short_trace = 4096;
-constexpr int64_t window_bytes = 256 << 10;
+// Headers walked in turn are read a block of whole traces at a time: one
+// header where a walk starts, twice the traces of the block before each
+// time it goes on past it, up to the bytes of a block (or one trace).
+// Traces longer than a long trace are read one header at a time.
+constexpr int64_t block_bytes = 256 << 10;
+constexpr int64_t long_trace = 64 << 10;
 // The live headers naming other counts a chain is followed through before
 // it proves nothing (bytes that are no header name counts at random, and
 // a long enough walk over them meets any count by chance). Dead traces'
@@ -28,10 +31,6 @@ constexpr int chain_depth = 8;
 // The headers met that judge where none after trace 1's along the chain
 // is vouched for by the one before (the chain has gone astray at once).
 constexpr int64_t astray_headers = 16;
-// The bytes of whole traces read at once where a run of dead traces is
-// walked, at most, and the traces of the first such read.
-constexpr int64_t dead_block = 1 << 20;
-constexpr int64_t first_dead_block = 16;
 
 segy_header_marks marks_in(const uint8_t* raw, bool big) {
     const auto field = [&](const layout::field& f) { return segy_i16_in(raw + (f.offset - marks_first), big); };
@@ -62,8 +61,9 @@ const segy_trace_layout& segy_header_reader::layout() {
 }
 
 void segy_header_reader::forget_bytes() {
-    window_.clear();
     window_at_ = -1;
+    window_size_ = 0;
+    block_traces_ = 0;
     lent_ = nullptr;
 }
 
@@ -81,16 +81,29 @@ segy_header_marks segy_header_reader::marks(int64_t offset, bool ahead) {
     const int64_t first = offset + marks_first;
     if (lent_ && first >= lent_at_ && first + marks_size <= lent_at_ + lent_size_)
         return marks_in(lent_ + (first - lent_at_), t_.big);
-    const auto held = static_cast<int64_t>(window_.size());
-    if (window_at_ < 0 || first < window_at_ || first + marks_size > window_at_ + held) {
-        const int64_t want = ahead && t_.trace_size() <= short_trace ? std::min(window_bytes, end - first) : marks_size;
-        window_.resize(static_cast<size_t>(std::max<int64_t>(want, marks_size)));
+    if (window_at_ < 0 || first < window_at_ || first + marks_size > window_at_ + window_size_) {
+        if (!ahead) block_traces_ = 0;
+        const int64_t n = ahead ? block_from(first) : 1;
+        window_size_ = std::min((n - 1) * t_.trace_size() + marks_size, end - first);
+        // Room only grows, left as it is: what it held before is no longer read.
+        if (window_room_ < window_size_) {
+            window_room_ = std::max(window_size_, 2 * window_room_);
+            window_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(window_room_));
+        }
         window_at_ = -1;
-        if (plat::file_layer().read_at(fh_, window_.data(), window_.size(), first) != static_cast<long>(window_.size()))
+        if (plat::file_layer().read_at(fh_, window_.get(), static_cast<size_t>(window_size_), first) != window_size_)
             return {};
         window_at_ = first;
     }
-    return marks_in(window_.data() + (first - window_at_), t_.big);
+    return marks_in(window_.get() + (first - window_at_), t_.big);
+}
+
+int64_t segy_header_reader::block_from(int64_t first) {
+    const int64_t size = t_.trace_size();
+    const int64_t most = size <= long_trace ? std::max<int64_t>(block_bytes / size, 1) : 1;
+    const bool goes_on = window_at_ >= 0 && first >= window_at_ && first < window_at_ + window_size_ + size;
+    block_traces_ = std::min(goes_on ? std::max<int64_t>(2 * block_traces_, 1) : 1, most);
+    return block_traces_;
 }
 
 bool segy_header_reader::counts_told() {
@@ -219,25 +232,13 @@ std::vector<segy_header_marks> segy_header_reader::chain_headers(std::vector<int
 }
 
 // A run of dead traces is walked header by header to its end, however long
-// (a live trace inside it is met where it lies): the headers are read a
-// block of whole traces at a time where the traces are short enough for a
-// block to hold many, one at a time otherwise. The blocks start at a few
-// traces and double, so a short run costs a short read and a long one
-// reads its bytes once.
+// (a live trace inside it is met where it lies), a block of whole traces
+// at a time as every walk in turn is read.
 int64_t segy_header_reader::last_dead(int64_t at) {
-    const int64_t size = t_.trace_size(), end = layout().end;
-    const int64_t most = size <= dead_block / 16 ? dead_block / size : 1;
-    int64_t per_block = std::min<int64_t>(first_dead_block, most);
-    std::vector<uint8_t> block;
-    for (int64_t lo = at;; per_block = std::min(2 * per_block, most)) {
-        const int64_t from = lo + size;
-        if (from + L::trace_header > end) return lo;
-        const int64_t n = std::min(per_block, (end - from - L::trace_header) / size + 1);
-        block.resize(static_cast<size_t>((n - 1) * size + marks_first + marks_size));
-        if (plat::file_layer().read_at(fh_, block.data(), block.size(), from) != static_cast<long>(block.size()))
-            return lo;
-        for (int64_t i = 0; i < n; ++i, lo += size)
-            if (!marks_in(block.data() + i * size + marks_first, t_.big).blank()) return lo;
+    const int64_t size = t_.trace_size();
+    for (;; at += size) {
+        const segy_header_marks next = marks(at + size, true);
+        if (!next.read || !next.blank()) return at;
     }
 }
 

@@ -12,6 +12,7 @@
 // the trace readers, through one geometry per open file (segy_geometry).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,9 @@ struct segy_header_marks {
 // The marks of a trace header held in memory.
 segy_header_marks segy_marks_of(const uint8_t* header, bool big);
 
-// Trace header fields read from the file: through a window of it kept in
-// memory where the traces are short, from bytes the caller already holds,
+// Trace header fields read from the file: headers walked in turn a block
+// of whole traces at a time (growing as the walk goes on, one header at a
+// time where the traces are long), from bytes the caller already holds,
 // or one header at a time.
 class segy_header_reader {
 public:
@@ -60,7 +62,7 @@ public:
     const segy_trace_layout& layout();   // its end known
     // The marks of the header at the offset; not read when no header fits
     // there before the end. Ahead: headers after it will be asked for in
-    // turn (a window is read where the traces are short).
+    // turn (a block of whole traces is read from it).
     segy_header_marks marks(int64_t offset, bool ahead = false);
     // Bytes of the file from offset at that the caller holds, used in place
     // of reading them while they stay lent.
@@ -159,8 +161,10 @@ public:
 private:
     int fh_;
     segy_trace_layout t_;
-    std::vector<uint8_t> window_;
-    int64_t window_at_ = -1;
+    // The bytes of the file held, from window_at_, in room for window_room_.
+    std::unique_ptr<uint8_t[]> window_;
+    int64_t window_at_ = -1, window_size_ = 0, window_room_ = 0;
+    int64_t block_traces_ = 0;   // the traces of the last block read ahead
     const uint8_t* lent_ = nullptr;
     int64_t lent_at_ = 0, lent_size_ = 0;
     int told_ = -1;   // counts_told, judged with the marks
@@ -176,6 +180,9 @@ private:
     std::vector<segy_header_marks> chain_headers(std::vector<int64_t>* places);
     // The last dead trace's header of the run the one at the offset begins.
     int64_t last_dead(int64_t at);
+    // The traces of the block to read ahead from the offset: one where a
+    // walk starts, twice the last block's where it goes on past that block.
+    int64_t block_from(int64_t first);
     void learn_marks();
     // The fields most of the headers keep, learned into the file's marks;
     // whether they tell a header (some kept, not all 0).
