@@ -153,12 +153,8 @@ struct crossing_place {
     poly_point node{};
 };
 
-// A place by the bits of its position and effective depth (0 and -0 are
-// one), mixed by an odd multiplier: two places, two keys.
-inline uint64_t place_key(float x, float e) {
-    const auto bits = [](float v) { return uint64_t{std::bit_cast<uint32_t>(v == 0 ? 0.0f : v)}; };
-    return (bits(x) << 32 | bits(e)) * 0x9e3779b97f4a7c15ull;
-}
+// A place's bits mixed by an odd multiplier: two places, two keys.
+inline uint64_t place_key(float x, float e) { return place_bits(x, e) * 0x9e3779b97f4a7c15ull; }
 
 // Cells four tolerances wide: a place needs the cells beside its own only
 // where it lies within the tolerance of their border.

@@ -20,6 +20,16 @@
 #pragma once
 #include "display/bodies/xsec_view.h"
 
+#include <bit>
+#include <cstdint>
+
+// A place by the bits of its position and effective depth (0 and -0 are
+// one): two places are the very same one where their bits are.
+inline uint64_t place_bits(float x, float e) {
+    const auto bits = [](float v) { return uint64_t{std::bit_cast<uint32_t>(v == 0 ? 0.0f : v)}; };
+    return bits(x) << 32 | bits(e);
+}
+
 struct body_tolerance {
     double position = 1e-5;
     double depth = 1e-3;

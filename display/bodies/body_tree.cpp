@@ -224,11 +224,6 @@ int link_tree(body_poly* first, const body_point_index& lines) {
     return warned;
 }
 
-uint64_t place_bits(float x, float e) {
-    const auto bits = [](float v) { return uint64_t{std::bit_cast<uint32_t>(v == 0 ? 0.0f : v)}; };
-    return bits(x) << 32 | bits(e);
-}
-
 // The line's next point after p that bounds bodies, or none: the builder
 // leaves out the others (body_point_usable), and joins the points on
 // either side of them.
@@ -283,10 +278,8 @@ std::pair<float, float> depths_of(const cor_pts* p, const well_chains* chains) {
 
 line_lookup::line_lookup(const corr_data* line, const well_chains* chains) {
     size_t order = 0;
-    std::vector<std::pair<uint64_t, size_t>> places;   // each point's, with its order along the line
     for (const cor_pts* p = next_usable(line ? line->points : nullptr); p; ++order) {
-        places.push_back({place_bits(p->x, eff(p)), points_.size()});
-        points_.push_back({places.back().first, p});
+        points_.push_back({place_bits(p->x, eff(p)), p});
         const cor_pts* q = next_usable(p->next);
         if (q && !(p->x == q->x && eff(p) == eff(q)))
             by_lo_.push_back({std::min(p->x, q->x), std::max(p->x, q->x), order, p, q, depths_of(p, chains), depths_of(q, chains)});
@@ -298,14 +291,12 @@ line_lookup::line_lookup(const corr_data* line, const well_chains* chains) {
     // all, by their order along the line.
     const auto by_lo = [](const span& a, const span& b) { return a.lo < b.lo; };
     if (!std::is_sorted(by_lo_.begin(), by_lo_.end(), by_lo)) std::sort(by_lo_.begin(), by_lo_.end(), by_lo);
-    // The first point along the line at each place.
-    if (!std::is_sorted(places.begin(), places.end())) std::sort(places.begin(), places.end());
-    places.erase(std::unique(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-                 places.end());
-    std::vector<std::pair<uint64_t, const cor_pts*>> first;
-    first.reserve(places.size());
-    for (const auto& [bits, k] : places) first.push_back(points_[k]);
-    points_ = std::move(first);
+    // The first point along the line at each place: sorted by place as a
+    // stable sort does, so that of the points at one place the first along
+    // the line comes first and is kept.
+    sort_runs(&points_, [](const auto& a, const auto& b) { return a.first < b.first; });
+    points_.erase(std::unique(points_.begin(), points_.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  points_.end());
     float reach = -HUGE_VALF;
     for (const span& s : by_lo_) reach_.push_back(reach = std::max(reach, s.hi));
 }
