@@ -31,6 +31,9 @@ constexpr int chain_depth = 8;
 // The headers met that judge where none after trace 1's along the chain
 // is vouched for by the one before (the chain has gone astray at once).
 constexpr int64_t astray_headers = 16;
+// Of the judging headers that name a count, the share at least that must
+// name the binary header's for the counts to be told: one in this many.
+constexpr int64_t binary_share = 16;
 
 segy_header_marks marks_in(const uint8_t* raw, bool big) {
     const auto field = [&](const layout::field& f) { return segy_i16_in(raw + (f.offset - marks_first), big); };
@@ -273,11 +276,11 @@ void segy_header_reader::learn_marks() {
         return chain_from(next, &*lead) == chain_whole || (next <= t_.end && std::none_of(lead + 1, chain.end(), otherwise));
     };
     // A header naming the binary count among many naming others at random
-    // does so by chance: it tells only where as many as one in sixteen of
-    // the headers naming a count name it.
+    // does so by chance: it tells only where as many as one in
+    // binary_share of the headers naming a count name it.
     const auto naming = std::count_if(chain.begin(), chain.end(), names_binary);
     const auto telling = std::count_if(chain.begin(), chain.end(), tells);
-    told_ = first_.read && ((naming > 0 && 16 * naming >= telling) || (lead != chain.end() && tells(*lead) && lead_leads()));
+    told_ = first_.read && ((naming > 0 && binary_share * naming >= telling) || (lead != chain.end() && tells(*lead) && lead_leads()));
     chain.erase(chain.begin());
     // A dead trace's header proves nothing about the fields the file keeps
     // nor about its counts; its number counts on as a live one's does.
