@@ -312,13 +312,15 @@ void tell_far_depth(const corr_data* copy, warnings* out) {
     left_out(far.line, place, why, out);
 }
 
-// Each warning the view's last build or rebuild did not give, in a box of
-// its own; the view then keeps these, so that a cause is told once while it
-// stays, and again once it has gone and come back.
+// The warnings the view's last build or rebuild did not give, in one box,
+// a line each; the view then keeps these, so that a cause is told once while
+// it stays, and again once it has gone and come back.
 void warn_once(xsec_view* view, warnings now) {
+    std::string told;
     for (const std::string& text : now)
         if (std::find(view->warned.begin(), view->warned.end(), text) == view->warned.end())
-            err_warn_clear("Edit Cross Section", 3005073, text.c_str(), "Build Bodies");
+            told += (told.empty() ? "" : "\n") + text;
+    if (!told.empty()) err_warn_clear("Edit Cross Section", 3005073, told.c_str(), "Build Bodies");
     view->warned = std::move(now);
 }
 

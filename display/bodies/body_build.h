@@ -35,8 +35,9 @@
 // (turns twice) is left out, and a point without a depth (no number, or an
 // infinite one) or beyond body_place_bound either way (its position beyond
 // body_position_bound), with a warning that
-// names the line; the view keeps the warnings of its last build or rebuild,
-// so that each is given once while its cause stays.
+// names the line (those of one build in one box); the view keeps the
+// warnings of its last build or rebuild, so that each is given once while
+// its cause stays.
 #pragma once
 #include "display/bodies/xsec_view.h"
 

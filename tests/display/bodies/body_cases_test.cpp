@@ -403,7 +403,7 @@ TEST_F(BodyCases, ADepthFarFromTheOtherLinesIsNamed) {
 // Lines crossing a few tolerances apart, their depths times a power of two
 // (so that every depth is the same float times the scale): the same bodies
 // with their areas times the scale, down to depths near the smallest float
-// and up to the bound; past it each line is named and bounds no body.
+// and up to the bound; past it each line is named, all in one box, and bounds no body.
 TEST_F(BodyCases, TheSameSectionBuildsTheSameBodiesAtEveryDepthScaleUpToTheBound) {
     const auto build_at = [this](double scale) {
         s.clear_lines();
@@ -431,8 +431,11 @@ TEST_F(BodyCases, TheSameSectionBuildsTheSameBodiesAtEveryDepthScaleUpToTheBound
         const std::vector<std::pair<double, bool>> bodies = build_at(c.scale);
         if (c.beyond) {
             EXPECT_TRUE(bodies.empty()) << c.scale;
-            EXPECT_EQ(boxes.boxes.size(), lines_crossing_a_few_tolerances_apart().size()) << c.scale;
-            for (const auto& box : boxes.boxes) EXPECT_NE(box.text.find("beyond 1.8e19"), std::string::npos) << box.text;
+            ASSERT_EQ(boxes.boxes.size(), 1u) << "one box for the build, " << c.scale;
+            const std::string& text = boxes.boxes[0].text;
+            for (size_t line = 1; line <= lines_crossing_a_few_tolerances_apart().size(); ++line)
+                EXPECT_NE(text.find("Correlation " + std::to_string(line) + " has points beyond 1.8e19"), std::string::npos)
+                    << text;
             continue;
         }
         EXPECT_TRUE(boxes.boxes.empty()) << c.scale;
