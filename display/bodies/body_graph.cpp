@@ -86,7 +86,7 @@ class point_vertices {
     // gap is the vertex of its cell. The first point taking a vertex (by
     // position and depth) is the one it stands for.
     void add_points(std::vector<line_point> at) {
-        std::sort(at.begin(), at.end());
+        sort_places(&at);
         for (size_t from = 0, to = 0; from < at.size(); from = to) {
             to = from + 1;
             if (!whole(at[from].x)) {
@@ -102,6 +102,22 @@ class point_vertices {
     }
 
   private:
+    // The points by place. Lines come one after another, each mostly along
+    // the section one way, so their points are merged from the runs they
+    // come in. Points at one place stand for their vertex in the order the
+    // unstable sort puts them in, which the vertices' points and lines have
+    // always followed: where two share a place, that sort decides.
+    static void sort_places(std::vector<line_point>* at) {
+        const std::vector<line_point> given = *at;
+        sort_runs(at, std::less<>());
+        for (size_t i = 1; i < at->size(); ++i)
+            if (!((*at)[i - 1] < (*at)[i])) {
+                *at = given;
+                std::sort(at->begin(), at->end());
+                return;
+            }
+    }
+
     // A crossing a float's step from a well, rounded onto the well or past
     // it, stays in its gap: a float's step is a small share of a column.
     float inside_gap(float x, int64_t column) const {
@@ -634,14 +650,17 @@ void round_segments(plane_graph* g, const coarse_grid& grid, beside_segments* be
         else searched.push_back(i);
     }
     std::vector<std::pair<size_t, int>> found_beside;
+    // A segment's own ends are its chain's ends whatever the search finds
+    // of them; a cell the segment passes lies within the block of cells
+    // beside it, so the block is tried only for the cells it misses.
     grid.near_segments(g->segments, searched, [&](size_t i, const coarse_grid::placed& w) {
         segment& s = g->segments[i];
+        if (w.id == s.u || w.id == s.v) return;
         const int64_t first = first_column(*g, s);
         const cell c = cell_of(w.gx, w.ge);
         if (c.column < first || c.column >= first + g->grid.columns) return;   // across a well
-        if (!passes(g->grid, s, c, 1)) return;
         if (passes(g->grid, s, c)) s.chain.push_back(w.id);
-        else found_beside.push_back({i, w.id});
+        else if (passes(g->grid, s, c, 1)) found_beside.push_back({i, w.id});
     });
     for (size_t i : searched) order_chain(*g, &g->segments[i], &keyed);
     // Counted into the segments, then each segment's in order, each once.

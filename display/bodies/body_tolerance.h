@@ -66,6 +66,8 @@ struct body_far_depth {
     double tolerance = 0;
 };
 body_far_depth body_far_depth_of(const corr_data* lines);
+// The same, of lines whose tolerance is known already.
+body_far_depth body_far_depth_of(const corr_data* lines, const body_tolerance& near_by);
 // Whether every number of the point that places it is finite.
 bool body_point_finite(const cor_pts* p);
 // Whether the point's position lies within body_position_bound either way.
