@@ -106,16 +106,35 @@ class point_vertices {
     // the section one way, so their points are merged from the runs they
     // come in. Points at one place stand for their vertex in the order the
     // unstable sort puts them in, which the vertices' points and lines have
-    // always followed: where two share a place, that sort decides.
+    // always followed: where two share a place, that sort decides, run on
+    // keys that order the points as their places do (the same steps, so the
+    // same order), each point's key one whole number.
     static void sort_places(std::vector<line_point>* at) {
-        const std::vector<line_point> given = *at;
-        sort_runs(at, std::less<>());
-        for (size_t i = 1; i < at->size(); ++i)
-            if (!((*at)[i - 1] < (*at)[i])) {
-                *at = given;
-                std::sort(at->begin(), at->end());
-                return;
+        std::vector<std::pair<uint64_t, uint32_t>> keyed(at->size());
+        for (size_t i = 0; i < at->size(); ++i) keyed[i] = {place_order((*at)[i].x, (*at)[i].e), uint32_t(i)};
+        const auto by_place = [](const auto& a, const auto& b) { return a.first < b.first; };
+        std::vector<std::pair<uint64_t, uint32_t>> sorted = keyed;
+        sort_runs(&sorted, by_place);
+        for (size_t i = 1; i < sorted.size(); ++i)
+            if (sorted[i - 1].first == sorted[i].first) {
+                sorted = std::move(keyed);
+                std::sort(sorted.begin(), sorted.end(), by_place);
+                break;
             }
+        std::vector<line_point> out(at->size());
+        for (size_t i = 0; i < sorted.size(); ++i) out[i] = (*at)[sorted[i].second];
+        at->swap(out);
+    }
+
+    // A place as a whole number that orders places as their positions,
+    // then their depths, do (0 and -0 alike): each float's bits, its sign
+    // turned over.
+    static uint64_t place_order(float x, float e) {
+        const auto bits = [](float v) {
+            const uint32_t b = std::bit_cast<uint32_t>(v == 0 ? 0.0f : v);
+            return uint64_t{b & 0x80000000u ? ~b : b | 0x80000000u};
+        };
+        return bits(x) << 32 | bits(e);
     }
 
     // A crossing a float's step from a well, rounded onto the well or past
@@ -383,22 +402,43 @@ class coarse_grid {
             for (int64_t k = row(v.e - de); k <= row(v.e + de); ++k) take(i, k);
     }
 
-    // Counted into the columns, then each column sorted by row and vertex.
+    // Counted into the columns, each column in order of row and vertex:
+    // the boxes come by vertex, so counted into the rows first where the
+    // rows are no more than a few a box, else each column sorted.
     void fill() {
         std::vector<std::pair<int, in_cell>> all;
         for (size_t w = 0; w < g_.vertices.size(); ++w)
             if (const vertex& v = g_.vertices[w]; in_gap(v))
                 boxes(v, [&](int i, int64_t k) { all.push_back({i, {k, {v.gx, v.ge, int(w)}}}); });
+        const bool by_rows = rows_counted(&all);
         first_.assign(size_t(nx_) + 1, 0);
         for (const auto& [i, c] : all) ++first_[size_t(i) + 1];
         for (size_t i = 1; i < first_.size(); ++i) first_[i] += first_[i - 1];
         std::vector<uint32_t> next(first_.begin(), first_.end() - 1);
         in_cells_.resize(all.size());
         for (const auto& [i, c] : all) in_cells_[next[size_t(i)]++] = c;
+        if (by_rows) return;
         for (size_t i = 0; i + 1 < first_.size(); ++i)
             std::sort(in_cells_.begin() + first_[i], in_cells_.begin() + first_[i + 1], [](const in_cell& a, const in_cell& b) {
                 return std::tie(a.row, a.at.id) < std::tie(b.row, b.at.id);
             });
+    }
+
+    // The boxes, in order of vertex, counted into their rows in that order,
+    // where the rows they span are no more than a few a box; false, and the
+    // boxes as they were, where they are more.
+    static bool rows_counted(std::vector<std::pair<int, in_cell>>* all) {
+        if (all->empty()) return true;
+        int64_t lo = all->front().second.row, hi = lo;
+        for (const auto& [i, c] : *all) lo = std::min(lo, c.row), hi = std::max(hi, c.row);
+        if (uint64_t(hi - lo) >= 4 * all->size() + 16) return false;
+        std::vector<uint32_t> first(size_t(hi - lo) + 2, 0);
+        for (const auto& [i, c] : *all) ++first[size_t(c.row - lo) + 1];
+        for (size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+        std::vector<std::pair<int, in_cell>> out(all->size());
+        for (const auto& item : *all) out[first[size_t(item.second.row - lo)]++] = item;
+        all->swap(out);
+        return true;
     }
 
     // The rows of the coarse cells the segment passes in a column: those
