@@ -40,9 +40,11 @@ bool body_point_finite(const cor_pts* p) {
 
 bool body_point_along(const cor_pts* p) { return std::fabs(p->x) <= body_position_bound; }
 
+// A number without a value, or an infinite one, lies within no bound: the
+// bounds alone tell that every number is finite too.
 bool body_point_usable(const cor_pts* p) {
     const auto within = [](float v) { return std::fabs(v) <= body_place_bound; };
-    return body_point_finite(p) && body_point_along(p) && within(p->y) && within(p->shift) && within(p->y - p->shift);
+    return body_point_along(p) && within(p->y) && within(p->shift) && within(p->y - p->shift);
 }
 
 body_tolerance body_tolerance_of(const corr_data* lines) {
