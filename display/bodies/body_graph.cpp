@@ -691,16 +691,16 @@ void round_segments(plane_graph* g, const coarse_grid& grid, beside_segments* be
     }
     std::vector<std::pair<size_t, int>> found_beside;
     // A segment's own ends are its chain's ends whatever the search finds
-    // of them; a cell the segment passes lies within the block of cells
-    // beside it, so the block is tried only for the cells it misses.
+    // of them.
     grid.near_segments(g->segments, searched, [&](size_t i, const coarse_grid::placed& w) {
         segment& s = g->segments[i];
         if (w.id == s.u || w.id == s.v) return;
         const int64_t first = first_column(*g, s);
         const cell c = cell_of(w.gx, w.ge);
         if (c.column < first || c.column >= first + g->grid.columns) return;   // across a well
+        if (!passes(g->grid, s, c, 1)) return;
         if (passes(g->grid, s, c)) s.chain.push_back(w.id);
-        else if (passes(g->grid, s, c, 1)) found_beside.push_back({i, w.id});
+        else found_beside.push_back({i, w.id});
     });
     for (size_t i : searched) order_chain(*g, &g->segments[i], &keyed);
     // Counted into the segments, then each segment's in order, each once.
