@@ -78,6 +78,16 @@ class point_vertices {
         return w;
     }
 
+    // The vertex of the cell of a place in a gap at a positive position,
+    // which lies in the cell already (of_cell moves it nowhere).
+    int of_own_cell(int64_t column, int64_t row, float x, float e) {
+        const uint64_t key = plane_graph::cell_key(column, row);
+        if (const int w = cells_.head(key); w >= 0) return w;
+        const int w = add(x, e, 2 * column + 1, 2 * row);
+        cells_.push(key, w);
+        return w;
+    }
+
     // The vertex of a point of a line.
     int of_point(const cor_pts* p) const { return g_->index.head(place_key(p->x, eff(p))); }
 
@@ -87,11 +97,15 @@ class point_vertices {
     // position and depth) is the one it stands for.
     void add_points(std::vector<line_point> at) {
         sort_places(&at);
+        g_->vertices.reserve(at.size());
+        cells_.reserve(at.size());
+        g_->index.reserve(at.size());
         for (size_t from = 0, to = 0; from < at.size(); from = to) {
             to = from + 1;
             if (!whole(at[from].x)) {
                 const line_point& p = at[from];
-                take(p, of_cell(g_->grid.column_of(p.x), g_->grid.row_of(p.e), p.x, p.e));
+                const int64_t column = g_->grid.column_of(p.x), row = g_->grid.row_of(p.e);
+                take(p, p.x > 0 ? of_own_cell(column, row, p.x, p.e) : of_cell(column, row, p.x, p.e));
                 continue;
             }
             while (to < at.size() && at[to].x == at[from].x && double(at[to].e) - at[to - 1].e <= g_->near_by.depth) ++to;
