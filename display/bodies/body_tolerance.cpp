@@ -84,8 +84,6 @@ extent all_but(const std::vector<extent>& by_line, size_t but) {
 
 } // namespace
 
-body_far_depth body_far_depth_of(const corr_data* lines) { return body_far_depth_of(lines, body_tolerance_of(lines)); }
-
 body_far_depth body_far_depth_of(const corr_data* lines, const body_tolerance& near_by) {
     // Only a line holding the shallowest or the deepest usable point can
     // stand so far out: the first such line, in the lines' order.
