@@ -299,8 +299,8 @@ void leave_out_points_without_depth(corr_data* copy, warnings* out) {
 // tolerance, a share of its whole depth range, makes many of their places
 // one: its bodies are built all the same, and the user is told which line
 // it is, the depth and how near places are one.
-void tell_far_depth(const corr_data* copy, warnings* out) {
-    const body_far_depth far = body_far_depth_of(copy);
+void tell_far_depth(const corr_data* copy, const body_tolerance& near_by, warnings* out) {
+    const body_far_depth far = body_far_depth_of(copy, near_by);
     if (!far.line) return;
     int place = 1;
     for (const corr_data* c = copy; c != far.line; c = c->next) ++place;
@@ -366,9 +366,10 @@ corr_data* ready_lines(xsec_view* view) {
     warnings left;
     leave_out_points_without_depth(copy, &left);
     leave_out_lines_going_back_and_forth(copy, &left);
-    tell_far_depth(copy, &left);
+    const body_tolerance near_by = body_tolerance_of(copy);
+    tell_far_depth(copy, near_by, &left);
     warn_once(view, std::move(left));
-    if (!pin_touching_ends(copy, body_tolerance_of(copy).depth) || !end_loose_ends_at_crossings(copy)) {
+    if (!pin_touching_ends(copy, near_by.depth) || !end_loose_ends_at_crossings(copy)) {
         free_correlations(copy);
         return nullptr;
     }

@@ -78,6 +78,16 @@ class point_vertices {
         return w;
     }
 
+    // The vertex of the cell of a place in a gap at a positive position,
+    // which lies in the cell already (of_cell moves it nowhere).
+    int of_own_cell(int64_t column, int64_t row, float x, float e) {
+        const uint64_t key = plane_graph::cell_key(column, row);
+        if (const int w = cells_.head(key); w >= 0) return w;
+        const int w = add(x, e, 2 * column + 1, 2 * row);
+        cells_.push(key, w);
+        return w;
+    }
+
     // The vertex of a point of a line.
     int of_point(const cor_pts* p) const { return g_->index.head(place_key(p->x, eff(p))); }
 
@@ -86,12 +96,16 @@ class point_vertices {
     // gap is the vertex of its cell. The first point taking a vertex (by
     // position and depth) is the one it stands for.
     void add_points(std::vector<line_point> at) {
-        std::sort(at.begin(), at.end());
+        sort_places(&at);
+        g_->vertices.reserve(at.size());
+        cells_.reserve(at.size());
+        g_->index.reserve(at.size());
         for (size_t from = 0, to = 0; from < at.size(); from = to) {
             to = from + 1;
             if (!whole(at[from].x)) {
                 const line_point& p = at[from];
-                take(p, of_cell(g_->grid.column_of(p.x), g_->grid.row_of(p.e), p.x, p.e));
+                const int64_t column = g_->grid.column_of(p.x), row = g_->grid.row_of(p.e);
+                take(p, p.x > 0 ? of_own_cell(column, row, p.x, p.e) : of_cell(column, row, p.x, p.e));
                 continue;
             }
             while (to < at.size() && at[to].x == at[from].x && double(at[to].e) - at[to - 1].e <= g_->near_by.depth) ++to;
@@ -102,6 +116,41 @@ class point_vertices {
     }
 
   private:
+    // The points by place. Lines come one after another, each mostly along
+    // the section one way, so their points are merged from the runs they
+    // come in. Points at one place stand for their vertex in the order the
+    // unstable sort puts them in, which the vertices' points and lines have
+    // always followed: where two share a place, that sort decides, run on
+    // keys that order the points as their places do (the same steps, so the
+    // same order), each point's key one whole number.
+    static void sort_places(std::vector<line_point>* at) {
+        std::vector<std::pair<uint64_t, uint32_t>> keyed(at->size());
+        for (size_t i = 0; i < at->size(); ++i) keyed[i] = {place_order((*at)[i].x, (*at)[i].e), uint32_t(i)};
+        const auto by_place = [](const auto& a, const auto& b) { return a.first < b.first; };
+        std::vector<std::pair<uint64_t, uint32_t>> sorted = keyed;
+        sort_runs(&sorted, by_place);
+        for (size_t i = 1; i < sorted.size(); ++i)
+            if (sorted[i - 1].first == sorted[i].first) {
+                sorted = std::move(keyed);
+                std::sort(sorted.begin(), sorted.end(), by_place);
+                break;
+            }
+        std::vector<line_point> out(at->size());
+        for (size_t i = 0; i < sorted.size(); ++i) out[i] = (*at)[sorted[i].second];
+        at->swap(out);
+    }
+
+    // A place as a whole number that orders places as their positions,
+    // then their depths, do (0 and -0 alike): each float's bits, its sign
+    // turned over.
+    static uint64_t place_order(float x, float e) {
+        const auto bits = [](float v) {
+            const uint32_t b = std::bit_cast<uint32_t>(v == 0 ? 0.0f : v);
+            return uint64_t{b & 0x80000000u ? ~b : b | 0x80000000u};
+        };
+        return bits(x) << 32 | bits(e);
+    }
+
     // A crossing a float's step from a well, rounded onto the well or past
     // it, stays in its gap: a float's step is a small share of a column.
     float inside_gap(float x, int64_t column) const {
@@ -367,22 +416,43 @@ class coarse_grid {
             for (int64_t k = row(v.e - de); k <= row(v.e + de); ++k) take(i, k);
     }
 
-    // Counted into the columns, then each column sorted by row and vertex.
+    // Counted into the columns, each column in order of row and vertex:
+    // the boxes come by vertex, so counted into the rows first where the
+    // rows are no more than a few a box, else each column sorted.
     void fill() {
         std::vector<std::pair<int, in_cell>> all;
         for (size_t w = 0; w < g_.vertices.size(); ++w)
             if (const vertex& v = g_.vertices[w]; in_gap(v))
                 boxes(v, [&](int i, int64_t k) { all.push_back({i, {k, {v.gx, v.ge, int(w)}}}); });
+        const bool by_rows = rows_counted(&all);
         first_.assign(size_t(nx_) + 1, 0);
         for (const auto& [i, c] : all) ++first_[size_t(i) + 1];
         for (size_t i = 1; i < first_.size(); ++i) first_[i] += first_[i - 1];
         std::vector<uint32_t> next(first_.begin(), first_.end() - 1);
         in_cells_.resize(all.size());
         for (const auto& [i, c] : all) in_cells_[next[size_t(i)]++] = c;
+        if (by_rows) return;
         for (size_t i = 0; i + 1 < first_.size(); ++i)
             std::sort(in_cells_.begin() + first_[i], in_cells_.begin() + first_[i + 1], [](const in_cell& a, const in_cell& b) {
                 return std::tie(a.row, a.at.id) < std::tie(b.row, b.at.id);
             });
+    }
+
+    // The boxes, in order of vertex, counted into their rows in that order,
+    // where the rows they span are no more than a few a box; false, and the
+    // boxes as they were, where they are more.
+    static bool rows_counted(std::vector<std::pair<int, in_cell>>* all) {
+        if (all->empty()) return true;
+        int64_t lo = all->front().second.row, hi = lo;
+        for (const auto& [i, c] : *all) lo = std::min(lo, c.row), hi = std::max(hi, c.row);
+        if (uint64_t(hi - lo) >= 4 * all->size() + 16) return false;
+        std::vector<uint32_t> first(size_t(hi - lo) + 2, 0);
+        for (const auto& [i, c] : *all) ++first[size_t(c.row - lo) + 1];
+        for (size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+        std::vector<std::pair<int, in_cell>> out(all->size());
+        for (const auto& item : *all) out[first[size_t(item.second.row - lo)]++] = item;
+        all->swap(out);
+        return true;
     }
 
     // The rows of the coarse cells the segment passes in a column: those
@@ -605,6 +675,120 @@ void chain_along_well(const plane_graph& g, const std::map<float, std::vector<in
     order_chain(g, s, keyed);
 }
 
+// The vertices in a gap by the column of the grid their cell lies in, each
+// column's by grid depth: a segment finds the vertices near it in the
+// columns it spans and those beside them that hold any, between the rows
+// it passes there and those beside them, with no coarse grid to build.
+class column_index {
+  public:
+    explicit column_index(const plane_graph& g) : grid_(g.grid) {
+        for (size_t w = 0; w < g.vertices.size(); ++w)
+            if (const vertex& v = g.vertices[w]; in_gap(v)) placed_.push_back({v.gx, v.ge, int(w)});
+        const auto by_column = [](const coarse_grid::placed& a, const coarse_grid::placed& b) { return a.gx < b.gx; };
+        const auto by_place = [](const coarse_grid::placed& a, const coarse_grid::placed& b) {
+            return std::tie(a.gx, a.ge) < std::tie(b.gx, b.ge);
+        };
+        // Numbered by position, the vertices come by column already.
+        if (!std::is_sorted(placed_.begin(), placed_.end(), by_column)) std::sort(placed_.begin(), placed_.end(), by_place);
+        for (size_t k = 0; k < placed_.size();) {
+            size_t end = k + 1;
+            while (end < placed_.size() && placed_[end].gx == placed_[k].gx) ++end;
+            std::sort(placed_.begin() + std::ptrdiff_t(k), placed_.begin() + std::ptrdiff_t(end), by_place);
+            columns_.push_back(placed_[k].gx);
+            starts_.push_back(uint32_t(k));
+            k = end;
+        }
+        starts_.push_back(uint32_t(placed_.size()));
+    }
+
+    // The columns of the cells of a segment's ends, first and last, and
+    // the vertices' columns it reads, as a range of columns_: those within
+    // a column of the ones it spans. Grid positions are exact, so a cell
+    // whose block of cells beside it the segment passes lies there.
+    struct reach {
+        int64_t from, to;
+        size_t k0, k1;
+        bool narrow() const { return to - from <= widest; }
+    };
+    // The segments of a line come one after another along it, so the
+    // columns are searched from where the segment before left off (hint).
+    reach reach_of(const segment& s, size_t hint) const {
+        reach r{int64_t(std::floor(grid_.at_position(std::min(s.px, s.qx)) / 2)),
+                int64_t(std::floor(grid_.at_position(std::max(s.px, s.qx)) / 2)), 0, 0};
+        r.k0 = first_at_least(2 * (r.from - 1) + 1, std::min(hint, columns_.size()));
+        r.k1 = r.k0;
+        while (r.k1 < columns_.size() && columns_[r.k1] <= 2 * (r.to + 1) + 1) ++r.k1;
+        return r;
+    }
+    size_t vertices() const { return placed_.size(); }
+
+    // Every vertex in a gap whose cell lies within a column and two rows
+    // of a cell the segment passes (one row more than the block of cells
+    // beside a cell, for the floats' rounding of depths), each once; some
+    // more. A segment of a few columns is read between the rows of its
+    // ends in each, a wider one between those it passes there.
+    template <class Take>
+    void near(const segment& s, const reach& r, Take take) const {
+        int64_t ge_lo = 2 * (grid_.row_of(std::min(s.pe, s.qe)) - row_reach);
+        int64_t ge_hi = 2 * (grid_.row_of(std::max(s.pe, s.qe)) + row_reach);
+        for (size_t k = r.k0; k < r.k1; ++k) {
+            if (!r.narrow()) std::tie(ge_lo, ge_hi) = rows_near(s, columns_[k]);
+            const auto first = placed_.begin() + starts_[k], last = placed_.begin() + starts_[k + 1];
+            auto w = std::lower_bound(first, last, ge_lo, [](const coarse_grid::placed& p, int64_t e) { return p.ge < e; });
+            for (; w != last && w->ge <= ge_hi; ++w) take(std::as_const(*w));
+        }
+    }
+
+  private:
+    static constexpr int64_t widest = 16;
+    static constexpr int64_t row_reach = 2;
+
+    // The first column at or past the grid position gx (or none: the
+    // count), searched in steps doubling away from the hint, then halving
+    // between the last two places tried.
+    size_t first_at_least(int64_t gx, size_t hint) const {
+        const auto at_least = [&](size_t k) { return k == columns_.size() || columns_[k] >= gx; };
+        size_t lo = 0, hi = 0;   // the first lies in (lo, hi]
+        if (at_least(hint)) {
+            hi = hint;
+            for (size_t step = 1;; step *= 2) {
+                if (hi == 0) return 0;
+                lo = hi >= step ? hi - step : 0;
+                if (!at_least(lo)) break;
+                if (lo == 0) return 0;
+                hi = lo;
+            }
+        } else {
+            lo = hint;
+            for (size_t step = 1;; step *= 2) {
+                hi = std::min(columns_.size(), lo + step);
+                if (at_least(hi)) break;
+                lo = hi;
+            }
+        }
+        const auto first = columns_.begin() + std::ptrdiff_t(lo + 1), last = columns_.begin() + std::ptrdiff_t(hi);
+        return size_t(std::lower_bound(first, last, gx) - columns_.begin());
+    }
+
+    // The grid depths of the rows a segment many columns wide passes within
+    // a column of the one at grid position gx, and two rows beside them.
+    std::pair<int64_t, int64_t> rows_near(const segment& s, int64_t gx) const {
+        const double px = grid_.at_position(s.px), qx = grid_.at_position(s.qx);
+        const double lo = std::min(px, qx), hi = std::max(px, qx);
+        const auto depth_at = [&](double x) {
+            const double t = (std::clamp(x, lo, hi) - px) / (qx - px);
+            return double(s.pe) + t * (double(s.qe) - s.pe);
+        };
+        const double a = depth_at(double(gx - 3)), b = depth_at(double(gx + 3));
+        return {2 * (grid_.row_of(std::min(a, b)) - row_reach), 2 * (grid_.row_of(std::max(a, b)) + row_reach)};
+    }
+
+    snap_grid grid_;
+    std::vector<coarse_grid::placed> placed_;   // by column, then by grid depth
+    std::vector<int64_t> columns_;              // the grid position of each column held
+    std::vector<uint32_t> starts_;              // each column's first in placed_, and one past the last
+};
+
 // The vertices beside each segment: in a cell it does not pass but beside
 // one it does. A piece of it is rounded again through these alone. Each
 // segment's are in the order of their numbers, which is that of their grid
@@ -620,7 +804,7 @@ struct beside_segments {
 // finds a segment's own crossings again, and a vertex twice where its cell
 // lies at a coarse cell's border: its chain is made each vertex once when it
 // is ordered, and its vertices beside it here.
-void round_segments(plane_graph* g, const coarse_grid& grid, beside_segments* beside) {
+void round_segments(plane_graph* g, beside_segments* beside) {
     std::map<float, std::vector<int>> wells;
     for (size_t i = 0; i < g->vertices.size(); ++i)
         if (!in_gap(g->vertices[i])) wells[g->vertices[i].x].push_back(int(i));
@@ -634,15 +818,43 @@ void round_segments(plane_graph* g, const coarse_grid& grid, beside_segments* be
         else searched.push_back(i);
     }
     std::vector<std::pair<size_t, int>> found_beside;
-    grid.near_segments(g->segments, searched, [&](size_t i, const coarse_grid::placed& w) {
+    // A segment's own ends are its chain's ends whatever the search finds
+    // of them.
+    const auto take = [&](size_t i, const coarse_grid::placed& w) {
         segment& s = g->segments[i];
+        if (w.id == s.u || w.id == s.v) return;
         const int64_t first = first_column(*g, s);
         const cell c = cell_of(w.gx, w.ge);
         if (c.column < first || c.column >= first + g->grid.columns) return;   // across a well
         if (!passes(g->grid, s, c, 1)) return;
         if (passes(g->grid, s, c)) s.chain.push_back(w.id);
         else found_beside.push_back({i, w.id});
-    });
+    };
+    // Each segment reads the columns of vertices it spans, unless the wide
+    // ones together span many more of them than there are vertices (many
+    // long lines across one another): those search the coarse grid, made
+    // only then.
+    std::vector<size_t> wide;
+    {
+        const column_index columns(*g);
+        std::vector<column_index::reach> reaches;
+        reaches.reserve(searched.size());
+        size_t spanned = 0;
+        for (size_t i : searched) {
+            reaches.push_back(columns.reach_of(g->segments[i], reaches.empty() ? 0 : reaches.back().k0));
+            if (!reaches.back().narrow()) spanned += reaches.back().k1 - reaches.back().k0;
+        }
+        const bool wide_by_columns = spanned <= 4 * columns.vertices() + 4096;
+        for (size_t n = 0; n < searched.size(); ++n) {
+            const size_t i = searched[n];
+            if (wide_by_columns || reaches[n].narrow())
+                columns.near(g->segments[i], reaches[n], [&](const coarse_grid::placed& w) { take(i, w); });
+            else
+                wide.push_back(i);
+        }
+    }
+    if (!wide.empty())
+        coarse_grid(*g, std::max(g->segments.size(), g->vertices.size())).near_segments(g->segments, wide, take);
     for (size_t i : searched) order_chain(*g, &g->segments[i], &keyed);
     // Counted into the segments, then each segment's in order, each once.
     std::vector<size_t> first(g->segments.size() + 1, 0);
@@ -1036,7 +1248,7 @@ bool round_lines(plane_graph* g, const corr_data* lines, line_choice choice, seg
     std::vector<tolerance_cut> cuts;
     {
         beside_segments beside;
-        round_segments(g, coarse_grid(*g, std::max(g->segments.size(), g->vertices.size())), &beside);
+        round_segments(g, &beside);
         round_again(g, beside, *refused, &cuts);
     }
     bool sound = true;

@@ -315,8 +315,7 @@ public:
             e0_ = std::min(e0_, double(o.emin)), e1_ = std::max(e1_, double(o.emax));
         }
         slabs_.resize(all.size());
-        for (size_t i = 0; i < all.size(); ++i)
-            if (of.all[i].count >= ring_slabs::least_nodes) slabs_[i] = ring_slabs(of.ring(i));
+        slabs_made_.assign(all.size(), false);
         first_.assign(side_ * side_ + 1, 0);
         each_cell([this](size_t c, size_t) { ++first_[c + 1]; });
         for (size_t c = 1; c < first_.size(); ++c) first_[c] += first_[c - 1];
@@ -340,7 +339,7 @@ public:
             const extent& x = of_.extents[size_t(k)];
             if (k == index || x.area <= area || (best >= 0 && !first_of(x.area, k, best_area, best))) continue;
             if (!x.holds(p)) continue;
-            const ring_slabs& slabs = slabs_[size_t(k)];
+            const ring_slabs& slabs = slabs_of(size_t(k));
             if (slabs.indexed() ? slabs.holds(of_.ring(size_t(k)), p) : ring_holds(of_.ring(size_t(k)), p))
                 best = k, best_area = x.area;
         }
@@ -348,6 +347,14 @@ public:
     }
 
 private:
+    // The slabs of an outline of many nodes, made the first time a point
+    // is tried against it: most outlines hold no other's point.
+    const ring_slabs& slabs_of(size_t k) const {
+        if (!slabs_made_[k] && of_.all[k].count >= ring_slabs::least_nodes) slabs_[k] = ring_slabs(of_.ring(k));
+        slabs_made_[k] = true;
+        return slabs_[k];
+    }
+
     // Of outlines of equal area, the one with the smaller id.
     bool first_of(double area, int k, double best_area, int best) const {
         return area < best_area || (area == best_area && of_.all[size_t(k)].body->id < of_.all[size_t(best)].body->id);
@@ -370,7 +377,8 @@ private:
     }
 
     const outlines_of& of_;
-    std::vector<ring_slabs> slabs_;   // by outline, its edges by slab where it has many nodes
+    mutable std::vector<ring_slabs> slabs_;   // by outline, its edges by slab where it has many nodes
+    mutable std::vector<bool> slabs_made_;
     size_t side_ = 1;
     double x0_ = 0, x1_ = 0, e0_ = 0, e1_ = 0;
     std::vector<size_t> first_;   // by cell, where its outlines start

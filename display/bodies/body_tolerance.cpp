@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -39,9 +40,11 @@ bool body_point_finite(const cor_pts* p) {
 
 bool body_point_along(const cor_pts* p) { return std::fabs(p->x) <= body_position_bound; }
 
+// A number without a value, or an infinite one, lies within no bound: the
+// bounds alone tell that every number is finite too.
 bool body_point_usable(const cor_pts* p) {
     const auto within = [](float v) { return std::fabs(v) <= body_place_bound; };
-    return body_point_finite(p) && body_point_along(p) && within(p->y) && within(p->shift) && within(p->y - p->shift);
+    return body_point_along(p) && within(p->y) && within(p->shift) && within(p->y - p->shift);
 }
 
 body_tolerance body_tolerance_of(const corr_data* lines) {
@@ -57,41 +60,52 @@ body_tolerance body_tolerance_of(const corr_data* lines) {
 
 namespace {
 
-// The effective depths of the usable points of one line, or of every line
-// but that one.
-extent depths_of(const corr_data* lines, const corr_data* line, bool but) {
-    extent e;
-    for (const corr_data* c = lines; c; c = c->next)
-        if ((c == line) != but)
-            for (const cor_pts* p = c->points; p; p = p->next)
-                if (body_point_usable(p)) e.add(double(p->y - p->shift));
-    return e;
+// The effective depths of the usable points of each line, in the lines' order.
+std::vector<extent> depths_by_line(const corr_data* lines) {
+    std::vector<extent> out;
+    for (const corr_data* c = lines; c; c = c->next) {
+        extent& e = out.emplace_back();
+        for (const cor_pts* p = c->points; p; p = p->next)
+            if (body_point_usable(p)) e.add(double(p->y - p->shift));
+    }
+    return out;
+}
+
+// The depths of every line but one, from each line's own.
+extent all_but(const std::vector<extent>& by_line, size_t but) {
+    extent rest;
+    for (size_t k = 0; k < by_line.size(); ++k)
+        if (k != but) {
+            rest.lo = std::min(rest.lo, by_line[k].lo);
+            rest.hi = std::max(rest.hi, by_line[k].hi);
+        }
+    return rest;
 }
 
 } // namespace
 
-body_far_depth body_far_depth_of(const corr_data* lines) {
+body_far_depth body_far_depth_of(const corr_data* lines, const body_tolerance& near_by) {
     // Only a line holding the shallowest or the deepest usable point can
-    // stand so far out.
-    const corr_data* ends[2] = {nullptr, nullptr};
+    // stand so far out: the first such line, in the lines' order.
+    const std::vector<extent> by_line = depths_by_line(lines);
+    size_t ends[2] = {by_line.size(), by_line.size()};
     double lo = HUGE_VAL, hi = -HUGE_VAL;
-    for (const corr_data* c = lines; c; c = c->next)
-        for (const cor_pts* p = c->points; p; p = p->next) {
-            if (!body_point_usable(p)) continue;
-            const double e = double(p->y - p->shift);
-            if (e < lo) lo = e, ends[0] = c;
-            if (e > hi) hi = e, ends[1] = c;
-        }
-    const double tolerance = body_tolerance_of(lines).depth;
+    for (size_t k = 0; k < by_line.size(); ++k) {
+        if (by_line[k].lo < lo) lo = by_line[k].lo, ends[0] = k;
+        if (by_line[k].hi > hi) hi = by_line[k].hi, ends[1] = k;
+    }
+    std::vector<const corr_data*> line_at;
+    for (const corr_data* c = lines; c; c = c->next) line_at.push_back(c);
+    const double tolerance = near_by.depth;
     body_far_depth far;
     double rest_range = HUGE_VAL;
-    for (const corr_data* line : {ends[0], ends[1] == ends[0] ? nullptr : ends[1]}) {
-        if (!line) continue;
-        const extent rest = depths_of(lines, line, true);
+    for (const size_t k : {ends[0], ends[1] == ends[0] ? by_line.size() : ends[1]}) {
+        if (k == by_line.size()) continue;
+        const extent rest = all_but(by_line, k);
         const double range = rest.hi > rest.lo ? rest.hi - rest.lo : 0;
         if (!(range > 0 && tolerance > swallowed_share * range && range < rest_range)) continue;
-        const extent own = depths_of(lines, line, false);
-        far = {line, own.hi - rest.hi > rest.lo - own.lo ? own.hi : own.lo, tolerance};
+        const extent& own = by_line[k];
+        far = {line_at[k], own.hi - rest.hi > rest.lo - own.lo ? own.hi : own.lo, tolerance};
         rest_range = range;
     }
     return far;

@@ -59,13 +59,14 @@ body_tolerance body_tolerance_of(const corr_data* lines);
 // depth tolerance it makes is more than a hundredth of the depth range of
 // the other lines' usable points: their places within it are one, and the
 // bodies between them lost. The line, its depth farthest out and the
-// tolerance; no line where none is so far out.
+// tolerance; no line where none is so far out. The tolerance given is the
+// lines' own (body_tolerance_of), which the caller has at hand.
 struct body_far_depth {
     const corr_data* line = nullptr;
     double depth = 0;
     double tolerance = 0;
 };
-body_far_depth body_far_depth_of(const corr_data* lines);
+body_far_depth body_far_depth_of(const corr_data* lines, const body_tolerance& near_by);
 // Whether every number of the point that places it is finite.
 bool body_point_finite(const cor_pts* p);
 // Whether the point's position lies within body_position_bound either way.

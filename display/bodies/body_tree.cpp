@@ -274,6 +274,10 @@ std::pair<float, float> depths_of(const cor_pts* p, const well_chains* chains) {
     return {eff(p), eff(p)};
 }
 
+// A place's bits mixed by an odd multiplier, as the table of places takes
+// its keys: two places, two keys.
+uint64_t mixed(uint64_t bits) { return bits * 0x9e3779b97f4a7c15ull; }
+
 } // namespace
 
 line_lookup::line_lookup(const corr_data* line, const well_chains* chains) {
@@ -297,15 +301,14 @@ line_lookup::line_lookup(const corr_data* line, const well_chains* chains) {
     sort_runs(&points_, [](const auto& a, const auto& b) { return a.first < b.first; });
     points_.erase(std::unique(points_.begin(), points_.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
                   points_.end());
+    for (size_t i = 0; i < points_.size(); ++i) point_of_place_.push(mixed(points_[i].first), int(i));
     float reach = -HUGE_VALF;
     for (const span& s : by_lo_) reach_.push_back(reach = std::max(reach, s.hi));
 }
 
 const cor_pts* line_lookup::point_at(float x, float e) const {
-    const uint64_t bits = place_bits(x, e);
-    const auto it = std::lower_bound(points_.begin(), points_.end(), bits,
-                                     [](const std::pair<uint64_t, const cor_pts*>& a, uint64_t b) { return a.first < b; });
-    return it == points_.end() || it->first != bits ? nullptr : it->second;
+    const int i = point_of_place_.head(mixed(place_bits(x, e)));
+    return i < 0 ? nullptr : points_[size_t(i)].second;
 }
 
 // The segments whose positions come within the box of the place: from the

@@ -8,6 +8,7 @@
 // lies on in corr_key and its device x and y in i1 and i2.
 #pragma once
 #include "display/bodies/body_tolerance.h"
+#include "display/bodies/cell_heads.h"
 #include "display/bodies/xsec_view.h"
 
 #include <cstdint>
@@ -52,6 +53,7 @@ class line_lookup {
     // The first point at each place, by the bits of the place: one array,
     // sorted once, rather than a map node a point.
     std::vector<std::pair<uint64_t, const cor_pts*>> points_;
+    cell_heads point_of_place_;   // each place's entry in points_, by its mixed bits
     std::vector<span> by_lo_;                                // by smallest position
     std::vector<float> reach_;                               // the largest hi up to each of by_lo_
 };

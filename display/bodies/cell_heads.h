@@ -22,6 +22,13 @@ public:
         }
     }
 
+    // Room for so many cells without growing the table again.
+    void reserve(std::size_t cells) {
+        std::size_t size = slots_.empty() ? 16 : slots_.size();
+        while ((cells + 1) * 2 > size) size *= 2;
+        if (size > slots_.size()) rehash(size);
+    }
+
     // Makes the item the head of the cell; gives the item that headed it, or -1.
     int push(uint64_t key, int item) {
         if ((used_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);

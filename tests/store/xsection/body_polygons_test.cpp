@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -235,6 +237,33 @@ TEST(BodyPolygonGeometry, RemovingLoopsAndVerticalRuns) {
     body_poly* p = t.add(&t.list, {{0, nan}, {1, 2}, {0, nan}, {2, 3}}, {{0, 5}});
     poly_remove_loops(&t.list);
     EXPECT_EQ(line_of(&p->top).size(), 4u);
+}
+
+// Long lines over a few places, so that places are cut off and come back
+// many times: the cut lines are those of a walk that keeps each point unless
+// an earlier kept point has its place, and then cuts back to that one. Each
+// place has a position of its own, so no vertical run is thinned.
+TEST(BodyPolygonGeometry, LoopsCutAsAWalkBackToTheEarlierPointCutsThem) {
+    std::mt19937 rng(20261218);
+    for (int places : {3, 12, 40}) {
+        std::uniform_int_distribution<int> pick(0, places - 1);
+        pts in;
+        for (int i = 0; i < 400; ++i) {
+            const int k = pick(rng);
+            in.emplace_back(static_cast<float>(k), static_cast<float>(100 + 7 * k));
+        }
+        pts expected;
+        for (const auto& q : in) {
+            const auto at = std::find(expected.begin(), expected.end(), q);
+            if (at == expected.end()) expected.push_back(q);
+            else expected.erase(at + 1, expected.end());
+        }
+        tree t;
+        body_poly* p = t.add(&t.list, in, in);
+        poly_remove_loops(&t.list);
+        EXPECT_EQ(line_of(&p->top), expected) << places << " places";
+        EXPECT_EQ(line_of(&p->bottom), expected) << places << " places";
+    }
 }
 
 TEST(BodyPolygonGeometry, FlatWithinOneTenThousandth) {
