@@ -154,7 +154,7 @@ class point_vertices {
     // A crossing a float's step from a well, rounded onto the well or past
     // it, stays in its gap: a float's step is a small share of a column.
     float inside_gap(float x, int64_t column) const {
-        const float well = float(column / g_->grid.columns);
+        const float well = float(g_->grid.gap_of(column));
         return std::clamp(x, std::nextafter(well, well + 1), std::nextafter(well + 1, well));
     }
 

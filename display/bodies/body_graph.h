@@ -51,6 +51,9 @@ struct snap_grid {
         const double c = std::floor(double(columns) * x);
         return std::clamp(int64_t(c), int64_t(gap) * columns, (int64_t(gap) + 1) * columns - 1);
     }
+    // The gap a column lies in, by the well on its left (left of position 0
+    // too, where a division would round towards it).
+    int64_t gap_of(int64_t column) const { return column >= 0 ? column / columns : -((-column - 1) / columns) - 1; }
     // The shallower border of a row.
     double row_top(int64_t r) const { return (double(r) - 0.5) * row; }
     // The row a depth lies in, by the same borders as row_top.

@@ -4,7 +4,8 @@
 // a steep segment crossed near its end, a lens from a layer's upper line to
 // its lower one or touching both at its middle points, lenses whose lines
 // cross, a line that goes back and forth, points without a depth or beyond any
-// depth (each told once), points far past the last well, a depth far from
+// depth (each told once), points far past the last well, lines left of
+// position 0, a depth far from
 // the other lines', the same section at depth scales from near the smallest
 // float to the bound, a fan of line ends
 // chained at a well, and a
@@ -357,6 +358,37 @@ TEST_F(BodyCases, APointFarPastTheLastWellIsLeftOutWithAWord) {
         rebuild_bodies(&s.view);
         EXPECT_EQ(boxes.boxes.size(), c.left_out ? 1u : 0u) << "told once, " << c.position;
     }
+}
+
+// Lines in the gaps left of position 0 (a user may draw past the first
+// well either way) build the bodies they build shifted whole wells to the
+// right, each point of a line a node at its own place.
+TEST_F(BodyCases, ASectionLeftOfPositionZeroBuildsWhatItBuildsShiftedRight) {
+    const auto build_at = [this](float shift) {
+        s.clear_lines();
+        const auto at = [shift](float x) { return x + shift; };
+        add_line(s.xs, {{at(-2.75f), 1100}, {at(-1.5f), 1000}, {at(-0.25f), 1100}});
+        add_line(s.xs, {{at(-2.75f), 1100}, {at(-1.5f), 1050}, {at(-0.75f), 1075}, {at(-0.25f), 1100}});
+        add_line(s.xs, {{at(-2.75f), 1100}, {at(-2.25f), 1150}, {at(-0.25f), 1100}});
+        EXPECT_EQ(build_bodies(&s.view), 1) << shift;
+        EXPECT_EQ(err_code(), 0) << shift;
+        std::vector<double> areas;
+        for (auto [b, parent] : tree_of(s.xs)) areas.push_back(area_of(b));
+        std::sort(areas.begin(), areas.end());
+        return areas;
+    };
+    const std::vector<double> right = build_at(8);
+    ASSERT_EQ(right.size(), 2u);
+    const std::vector<double> left = build_at(0);
+    ASSERT_EQ(left.size(), right.size());
+    for (size_t i = 0; i < left.size(); ++i) EXPECT_NEAR(left[i], right[i], 1e-6 * right[i]) << i;
+    body_poly* upper = body_around(s.xs, -1.5f, 1020);
+    ASSERT_NE(upper, nullptr);
+    int own_places = 0;
+    for (const plist* side : {&upper->top, &upper->bottom})
+        for (poly_point* n = first_node(side); n; n = next_node(n))
+            own_places += n->x == -1.5f && (n->y == 1000 || n->y == 1050);
+    EXPECT_EQ(own_places, 2) << "the points at -1.5 are nodes of the body between them";
 }
 
 // A line with one depth far below or above the others' (inside the bound a

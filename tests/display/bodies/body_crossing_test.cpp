@@ -253,7 +253,8 @@ TEST(BodyCrossingPlaces, LinesTakenToCrossAtAPointMeetNowhereElse) {
 
 // The tolerance grid rounds every place into one cell by the same borders
 // a segment is tried against: a depth on a row's border belongs to the
-// deeper row, and a place a hair inside a gap to one of the gap's columns.
+// deeper row, and a place a hair inside a gap to one of the gap's columns,
+// left of position 0 as well.
 TEST(BodyCrossingPlaces, EveryPlaceLiesInTheCellItIsRoundedInto) {
     const body_graph::snap_grid grid(body_tolerance{1e-5, 1e-3});
     EXPECT_EQ(grid.columns, 100000);
@@ -264,10 +265,14 @@ TEST(BodyCrossingPlaces, EveryPlaceLiesInTheCellItIsRoundedInto) {
     }
     EXPECT_EQ(grid.row_of(1200 + 1.0f / 8192), grid.row_of(1200.0f));
     EXPECT_NE(grid.row_of(1200.0012f), grid.row_of(1200.0f));
-    for (const float x : {std::nextafter(2.0f, 3.0f), std::nextafter(3.0f, 2.0f), 2.5f}) {
+    // Gaps either side of position 0: a column lies in its places' gap.
+    for (const float x : {std::nextafter(2.0f, 3.0f), std::nextafter(3.0f, 2.0f), 2.5f, std::nextafter(0.0f, 1.0f),
+                          std::nextafter(0.0f, -1.0f), -0.25f, -1.5f, std::nextafter(-1.0f, -2.0f), -1023.75f}) {
         const int64_t c = grid.column_of(x);
-        EXPECT_GE(c, 2 * grid.columns) << x;
-        EXPECT_LT(c, 3 * grid.columns) << x;
+        const double gap = std::floor(x);
+        EXPECT_GE(c, int64_t(gap) * grid.columns) << x;
+        EXPECT_LT(c, int64_t(gap + 1) * grid.columns) << x;
+        EXPECT_EQ(grid.gap_of(c), int64_t(gap)) << x;
         EXPECT_LE(std::fabs((double(c) + 0.5) / double(grid.columns) - x), 1e-5) << x;
     }
 }
