@@ -12,10 +12,10 @@
 #include "store/well/well_record_io.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory_resource>
 #include <new>
 #include <tuple>
 #include <unordered_map>
@@ -74,71 +74,24 @@ uint64_t place_key(const poly_point* p) {
 // points of the loop: walking the line, a point at the place of a point kept
 // before it cuts the line back to that one. The kept points are found by
 // their place, so a line of many points is cleaned in one walk.
-// The points kept so far by their place: one flat table with open
-// addressing, sized at the start for every point of the line (a line only
-// loses points here), so a line of many points takes no allocation a point.
-// A point forgotten leaves its slot marked, so that places probed past it
-// are still found.
-class kept_places {
-  public:
-    explicit kept_places(size_t points) {
-        size_t size = 16;
-        while (size < 2 * points + 2) size *= 2;
-        slots_.assign(size, slot{});
-        shift_ = 64 - std::countr_zero(size);
-    }
-
-    // The point kept at the place, or none after keeping p there.
-    poly_point* keep(uint64_t key, poly_point* p) {
-        slot* free = nullptr;
-        for (size_t i = first_slot(key);; i = (i + 1) & (slots_.size() - 1)) {
-            slot& s = slots_[i];
-            if (s.state == unused) {
-                *(free ? free : &s) = {key, p, live};
-                return nullptr;
-            }
-            if (s.state == live && s.key == key) return s.point;
-            if (s.state == forgotten && !free) free = &s;
-        }
-    }
-
-    // Forgets the place where p is the point kept there.
-    void forget(uint64_t key, const poly_point* p) {
-        for (size_t i = first_slot(key);; i = (i + 1) & (slots_.size() - 1)) {
-            slot& s = slots_[i];
-            if (s.state == unused) return;
-            if (s.state == live && s.key == key) {
-                if (s.point == p) s.state = forgotten;
-                return;
-            }
-        }
-    }
-
-  private:
-    enum state_of : uint8_t { unused, live, forgotten };
-    struct slot {
-        uint64_t key = 0;
-        poly_point* point = nullptr;
-        state_of state = unused;
-    };
-    size_t first_slot(uint64_t key) const { return size_t((key * 0x9e3779b97f4a7c15ull) >> shift_); }
-
-    std::vector<slot> slots_;   // a power of two of them, at most half ever taken
-    int shift_ = 60;
-};
-
 void remove_line_loops(plist* line) {
-    kept_places kept(size_t(plist_count(line)));
+    // The kept points by place, their nodes from one arena for the walk
+    // (a line only loses points here, so its count bounds them).
+    const size_t points = size_t(plist_count(line));
+    std::pmr::monotonic_buffer_resource arena(points * 48 + 1024);
+    std::pmr::unordered_map<uint64_t, poly_point*> kept(&arena);
+    kept.reserve(points);
     for (poly_point* s = first_pt(line); s;) {
         poly_point* after = next_pt(s);
         if (!has_place(s)) {
             s = after;
             continue;
         }
-        if (poly_point* earlier = kept.keep(place_key(s), s)) {
-            for (poly_point* p = s, *q = earlier; p != q;) {
+        if (const auto [at, fresh] = kept.try_emplace(place_key(s), s); !fresh) {
+            for (poly_point* p = s, *q = at->second; p != q;) {
                 poly_point* back = prev_pt(p);
-                if (has_place(p)) kept.forget(place_key(p), p);
+                if (const auto it = has_place(p) ? kept.find(place_key(p)) : kept.end(); it != kept.end() && it->second == p)
+                    kept.erase(it);
                 plist_remove(line, p);
                 p = back;
             }
