@@ -44,7 +44,8 @@ segy_header_marks marks_in(const uint8_t* raw, bool big) {
     m.elevation_scalar = field(L::tr_elevation_scalar);
     m.coordinate_scalar = field(L::tr_coordinate_scalar);
     m.number = segy_i32_in(raw + (L::tr_number.offset - marks_first), big);
-    m.dead = segy_i16_in(raw + (L::tr_id.offset - marks_first), big) == L::dead_trace;
+    m.id = segy_i16_in(raw + (L::tr_id.offset - marks_first), big);
+    m.dead = m.id == L::dead_trace;
     return m;
 }
 
@@ -296,7 +297,18 @@ void segy_header_reader::learn_marks() {
     // shows; so do all those met along a chain gone astray.
     marks_list after;
     std::copy_if(chain.begin(), chain.end(), std::back_inserter(after), [](const segy_header_marks& m) { return !m.dead; });
-    if (astray_ || !learn_fields(after)) learn_fields(chain);
+    if (!astray_ && learn_fields(after)) return;
+    const bool told_by_met = learn_fields(chain);
+    // Bytes met along a chain gone astray that share no fields telling a
+    // header (nor a trace identification code) are no headers: where trace
+    // 1 numbers its trace and keeps fields, it vouches for itself, and the
+    // file keeps its fields.
+    int16_t id = 0;
+    const bool ids_kept = most_hold(chain, [](const segy_header_marks& m) { return m.id; }, &id) && id != 0;
+    if (astray_ && !told_by_met && !ids_kept && first_.number != 0 && !first_.dead && !first_.same_fields({})) {
+        file_ = first_;
+        kept_ = segy_header_marks::all_kept;
+    }
 }
 
 bool segy_header_reader::learn_fields(const std::vector<segy_header_marks>& after) {

@@ -37,6 +37,7 @@ struct segy_header_marks {
     int count = 0;
     int32_t number = 0;   // trace sequence number within the line
     bool dead = false;    // its trace identification code says a dead trace
+    int16_t id = 0;       // the trace identification code
     int16_t interval = 0, elevation_scalar = 0, coordinate_scalar = 0;
     // The same in the fields of kept (a mask of the ..._kept bits).
     // A dead trace's header of zeros, or none.
