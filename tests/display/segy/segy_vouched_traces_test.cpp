@@ -277,4 +277,22 @@ TEST_F(SegyVouchedTraces, StrayCountsAnywhereAreReadPast) {
     }
 }
 
+// A binary count that the file's length fits as well as the traces' own
+// (6 traces of 15 samples fill as many bytes as 5 of 30, 10 of 3 or 3 of
+// 60) puts every trace after the first inside samples: the bytes there are
+// no header trace 1's vouches for (its number counts on to none of them,
+// its interval and scalars are none of theirs), so no trace is read.
+TEST_F(SegyVouchedTraces, ABinaryCountThatFitsTheFileAtOtherPlacesIsRefusedAtTrace1) {
+    for (const int16_t binary : {int16_t(30), int16_t(60)}) {
+        layout_case c;
+        c.name = "the binary count fits the file, the headers name none";
+        c.binary = binary;
+        c.lengths = std::vector<int16_t>(6, 15);
+        for (int k = 1; k <= 6; ++k) c.counts.push_back({k, 0});
+        c.scalars = true;
+        c.refused_at = 1;
+        check(c);
+    }
+}
+
 } // namespace
