@@ -301,11 +301,13 @@ void segy_header_reader::learn_marks() {
     const bool told_by_met = learn_fields(chain);
     // Bytes met along a chain gone astray that share no fields telling a
     // header (nor a trace identification code) are no headers: where trace
-    // 1 numbers its trace and keeps fields, it vouches for itself, and the
-    // file keeps its fields.
+    // 1 numbers its trace, it vouches for itself, its number counts on to
+    // each trace's, and the fields it keeps are the file's.
     int16_t id = 0;
     const bool ids_kept = most_hold(chain, [](const segy_header_marks& m) { return m.id; }, &id) && id != 0;
-    if (astray_ && !told_by_met && !ids_kept && first_.number != 0 && !first_.dead && !first_.same_fields({})) {
+    if (!astray_ || told_by_met || ids_kept || first_.number == 0 || first_.dead) return;
+    own_numbers_ = true;
+    if (!first_.same_fields({})) {
         file_ = first_;
         kept_ = segy_header_marks::all_kept;
     }
@@ -379,6 +381,15 @@ bool segy_header_reader::fields_tell() {
     return kept != 0 && !file_.same_fields(zero, kept);
 }
 
+bool segy_header_reader::numbers_tell() {
+    learn_marks();
+    return own_numbers_;
+}
+
+bool segy_header_reader::stranger_at(const segy_header_marks& m, int64_t k) {
+    return (fields_tell() && !like_file(m)) || (numbers_tell() && m.number != first_.number + (k - 1));
+}
+
 bool segy_header_reader::dead_numbered(const segy_header_marks& m, int64_t k) {
     return m.read && m.dead && (!numbered() || m.number == 0 || m.number == first_.number + (k - 1));
 }
@@ -404,7 +415,7 @@ bool segy_header_reader::dead_at_place(const segy_header_marks& m, int64_t k) {
 
 bool segy_header_reader::fields_at_place(int64_t k) {
     const segy_header_marks m = marks(t_.place(k));
-    return k == 1 || like_file(m) || dead_coded(m, k);
+    return k == 1 || (like_file(m) && !(numbers_tell() && stranger_at(m, k))) || dead_coded(m, k);
 }
 
 bool segy_header_reader::chain_holds(int64_t at, const segy_header_marks* own) {

@@ -104,6 +104,13 @@ public:
     // those fields as this file's headers do (or a dead trace's header).
     bool fields_tell();
     bool fields_at_place(int64_t k);
+    // Whether trace 1's number, counted on, tells a header where nothing
+    // else does: the chain from trace 1 went astray at once over bytes
+    // that share no fields nor identification code, and trace 1 numbers
+    // its trace. And whether the marks read at trace k's place are no
+    // header of this file by what tells one (its fields or its number).
+    bool numbers_tell();
+    bool stranger_at(const segy_header_marks& m, int64_t k);
     // The marks read at trace k's place are a dead trace's: its code says
     // so, it names no count, the binary header's, or any where the headers
     // name counts at random (or a last trace's longer one), and where the
@@ -175,6 +182,7 @@ private:
     bool numbered_ = false;
     bool counts_zero_ = false;   // most live headers leave the count 0
     bool astray_ = false;        // no header after trace 1's along the chain is vouched for
+    bool own_numbers_ = false;   // numbers_tell
     // A header at the offset with the same fields as before; its count
     // not yet looked at.
     bool fields_at(int64_t offset, const segy_header_marks& before, segy_header_marks* found);

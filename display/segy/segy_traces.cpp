@@ -55,7 +55,7 @@ int64_t refusal_at(segy_geometry& g, const uint8_t* header, int64_t k) {
     segy_header_reader& r = g.headers;
     const segy_trace_layout& t = r.layout();
     const segy_header_marks m = segy_marks_of(header, t.big);
-    if (m.count != t.samples || !r.like_file(m)) {
+    if (m.count != t.samples || !r.like_file(m) || (r.numbers_tell() && r.stranger_at(m, k))) {
         if (m.count != t.samples && segy_count_tells(m.count, t.samples) && r.length_varies(t.place(k), m.count))
             return first_other_length(g, k);
         if (g.known < k - 1 && !r.in_place(k)) {
@@ -66,7 +66,7 @@ int64_t refusal_at(segy_geometry& g, const uint8_t* header, int64_t k) {
         // dead trace's header, of zeros or with the dead code, keeps none).
         // A dead trace's header at its place that the place after it does
         // not vouch for is of another length itself.
-        if (k > 1 && !r.counts_told() && r.fields_tell() && !r.like_file(m) && !zero_header(header) &&
+        if (k > 1 && !r.counts_told() && r.stranger_at(m, k) && !zero_header(header) &&
             !r.dead_at_place(m, k))
             return r.dead_coded(m, k) ? -k : -(segy_first_without_fields(r, k) - 1);
         if (g.known < k - 1 && !r.in_place(k)) g.known = k - 1;
@@ -110,7 +110,7 @@ int64_t refusal_after(segy_geometry& g, int64_t last) {
     segy_header_reader& r = g.headers;
     const segy_trace_layout& t = r.layout();
     const int64_t next = t.place(last + 1);
-    if (r.counts_told() || !r.fields_tell() || next + t.trace_size() > t.end || r.text_after(next)) return 0;
+    if (r.counts_told() || !(r.fields_tell() || r.numbers_tell()) || next + t.trace_size() > t.end || r.text_after(next)) return 0;
     uint8_t header[segy_layout::trace_header];
     if (plat::file_layer().read_at(r.handle(), header, sizeof header, next) != static_cast<long>(sizeof header)) return 0;
     const int64_t k = refusal_at(g, header, last + 1);
