@@ -282,17 +282,22 @@ TEST_F(SegyVouchedTraces, StrayCountsAnywhereAreReadPast) {
 // 60) puts every trace after the first inside samples: the bytes there are
 // no header trace 1's vouches for (its number counts on to none of them,
 // its interval and scalars are none of theirs), so no trace is read.
+// Where the headers keep no fields at all (number and count only), trace
+// 1's number counted on is what tells.
 TEST_F(SegyVouchedTraces, ABinaryCountThatFitsTheFileAtOtherPlacesIsRefusedAtTrace1) {
-    for (const int16_t binary : {int16_t(30), int16_t(60)}) {
-        layout_case c;
-        c.name = "the binary count fits the file, the headers name none";
-        c.binary = binary;
-        c.lengths = std::vector<int16_t>(6, 15);
-        for (int k = 1; k <= 6; ++k) c.counts.push_back({k, 0});
-        c.scalars = true;
-        c.refused_at = 1;
-        check(c);
-    }
+    for (const int16_t binary : {int16_t(30), int16_t(60)})
+        for (const bool only_numbers : {false, true}) {
+            layout_case c;
+            c.name = only_numbers ? "the binary count fits the file, the headers hold only numbers"
+                                  : "the binary count fits the file, the headers name no count";
+            c.binary = binary;
+            c.lengths = std::vector<int16_t>(6, 15);
+            for (int k = 1; k <= 6; ++k) c.counts.push_back({k, 0});
+            c.scalars = !only_numbers;
+            c.number_and_count_only = only_numbers;
+            c.refused_at = 1;
+            check(c);
+        }
 }
 
 } // namespace
