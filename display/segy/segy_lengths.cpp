@@ -558,6 +558,14 @@ bool segy_header_reader::zeros_at(int64_t offset) {
            std::all_of(raw.begin(), raw.end(), [](uint8_t b) { return b == 0; });
 }
 
+int64_t segy_header_reader::last_zeros(int64_t at) {
+    const int64_t size = t_.trace_size();
+    for (;; at += size) {
+        const segy_header_marks m = marks(at, true);
+        if (!m.read || !m.blank() || (!m.dead && !zeros_at(at))) return at - size;
+    }
+}
+
 bool segy_header_reader::trace_varies(int64_t k) {
     const int64_t at = t_.place(k);
     const segy_header_marks m = marks(at, true);

@@ -162,6 +162,10 @@ public:
     bool length_varies(int64_t at, int count);
     // A header of zeros, a dead trace's, lies at the offset.
     bool zeros_at(int64_t offset);
+    // The last of the run of dead traces' headers the one at the offset
+    // begins (of zeros, or the dead-trace code alone), walked to its end
+    // however long; the offset less a trace where none lies there.
+    int64_t last_zeros(int64_t at);
     // The trace k (counted from 1) varies: its header names another count
     // and length_varies holds.
     bool trace_varies(int64_t k);
@@ -210,6 +214,9 @@ struct segy_geometry {
     segy_geometry(int fh, const segy_trace_layout& t);
     segy_header_reader headers;
     int64_t known = 0;    // traces 1 .. known begin no traces of varying length
+    // The last run of dead traces' headers walked to its end: from the
+    // place run_first to run_after, the place after its last.
+    int64_t run_first = -1, run_after = -1;
 };
 
 // The sample count of the trace header at the offset, in the file's order

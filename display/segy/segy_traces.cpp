@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -101,6 +102,32 @@ void refuse_short(segy_header_reader& r, int64_t last, int error) {
     err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces:", text.c_str());
 }
 
+// A run of dead traces' headers after the last trace a read returns
+// vouches for no length: the first header after the run does, looked at as
+// a read of it looks at it (one whose place the run leaves no whole trace,
+// or a stanza of text where the traces end, is none). The run walked last
+// is kept with the open file, so traces read one a call walk it once. The
+// trace to name in a refusal, or 0.
+int64_t refusal_past_dead(segy_geometry& g, int64_t next, int64_t last) {
+    segy_header_reader& r = g.headers;
+    const segy_trace_layout& t = r.layout();
+    const int64_t size = t.trace_size();
+    if (next < g.run_first || next >= g.run_after || (next - g.run_first) % size != 0) {
+        g.run_first = next;
+        g.run_after = r.last_zeros(next) + size;
+    }
+    const int64_t after = g.run_after;
+    if (after + size > t.end || r.text_after(after)) return 0;
+    uint8_t header[segy_layout::trace_header];
+    if (plat::file_layer().read_at(r.handle(), header, sizeof header, after) != static_cast<long>(sizeof header)) return 0;
+    const int64_t k = (after - t.start) / size + 1;
+    const int64_t named = refusal_at(g, header, k);
+    // The header after the run begins a trace of another length itself:
+    // the run and the trace before it lie where they are read.
+    if (named == k || named == -k) return 0;
+    return std::abs(named) > last ? -last : named;
+}
+
 // Where the headers tell no counts but keep fields that tell a header, a
 // trace's own header does not vouch for its length: the one after it does,
 // looked at as a read of the traces after it looks at it (a stanza of text
@@ -110,7 +137,10 @@ int64_t refusal_after(segy_geometry& g, int64_t last) {
     segy_header_reader& r = g.headers;
     const segy_trace_layout& t = r.layout();
     const int64_t next = t.place(last + 1);
-    if (r.counts_told() || !(r.fields_tell() || r.numbers_tell()) || next + t.trace_size() > t.end || r.text_after(next)) return 0;
+    if (next + t.trace_size() > t.end || r.text_after(next)) return 0;
+    if (const segy_header_marks m = r.marks(next); m.read && m.blank() && (m.dead || r.zeros_at(next)))
+        return refusal_past_dead(g, next, last);
+    if (r.counts_told() || !(r.fields_tell() || r.numbers_tell())) return 0;
     uint8_t header[segy_layout::trace_header];
     if (plat::file_layer().read_at(r.handle(), header, sizeof header, next) != static_cast<long>(sizeof header)) return 0;
     const int64_t k = refusal_at(g, header, last + 1);
