@@ -300,4 +300,20 @@ TEST_F(SegyVouchedTraces, ABinaryCountThatFitsTheFileAtOtherPlacesIsRefusedAtTra
         }
 }
 
+// A run of dead traces after a trace vouches for no length: a trace read
+// alone before the run, or inside it, is vouched for by the first header
+// past the run, which lies where it is read only where no length changed.
+TEST_F(SegyVouchedTraces, ADeadRunAfterATraceReadAloneHidesNoChangeOfLength) {
+    for (const int16_t n : {int16_t(100), int16_t(90), int16_t(110)}) {
+        layout_case c;
+        c.name = n == 100 ? "a dead run, no change" : "a change of length, a dead run after it";
+        c.lengths = with(std::vector<int16_t>(120, 100), 40, n);
+        c.junk_count = 7777;
+        c.scalars = true;
+        c.dead = run(41, 60);
+        c.refused_at = n == 100 ? 0 : 40;
+        check(c);
+    }
+}
+
 } // namespace
