@@ -88,7 +88,8 @@ segy_header_marks segy_header_reader::marks(int64_t offset, bool ahead) {
     if (window_at_ < 0 || first < window_at_ || first + marks_size > window_at_ + window_size_) {
         if (!ahead) block_traces_ = 0;
         const int64_t n = ahead ? block_from(first) : 1;
-        window_size_ = std::min((n - 1) * t_.trace_size() + marks_size, end - first);
+        // Whole headers, so that a header of zeros is told from the bytes held.
+        window_size_ = std::min((n - 1) * t_.trace_size() + t_.header_bytes, end - first);
         // Room only grows, left as it is: what it held before is no longer read.
         if (window_room_ < window_size_) {
             window_room_ = std::max(window_size_, 2 * window_room_);
@@ -240,11 +241,35 @@ std::vector<segy_header_marks> segy_header_reader::chain_headers(std::vector<int
 // at a time as every walk in turn is read.
 int64_t segy_header_reader::last_dead(int64_t at) {
     const int64_t size = t_.trace_size();
+    if (at >= run_first_ && at <= run_last_ && (at - run_first_) % size == 0) return run_last_;
+    // The headers of zeros (or the dead-trace code alone) from the first
+    // are told from those past them whose marks alone are blank.
+    run_first_ = at;
+    zeros_last_ = zeros_or_coded(at, marks(at, true)) ? at : at - size;
     for (;; at += size) {
         const segy_header_marks next = marks(at + size, true);
-        if (!next.read || !next.blank()) return at;
+        if (!next.read || !next.blank()) return run_last_ = at;
+        if (zeros_last_ == at && zeros_or_coded(at + size, next)) zeros_last_ = at + size;
     }
 }
+
+int64_t segy_header_reader::last_zeros(int64_t at) {
+    const int64_t size = t_.trace_size();
+    const auto within = [&](int64_t first, int64_t last) { return at >= first && at <= last && (at - first) % size == 0; };
+    if (within(run_first_, zeros_last_)) return zeros_last_;
+    if (within(zeros_first_, zeros_end_)) return zeros_end_;
+    zeros_first_ = at;
+    for (;; at += size) {
+        const segy_header_marks next = marks(at + size, true);
+        if (!zeros_or_coded(at + size, next)) return zeros_end_ = at;
+    }
+}
+
+bool segy_header_reader::zeros_or_coded(int64_t at, const segy_header_marks& m) {
+    return m.read && m.blank() && (m.dead || zeros_at(at));
+}
+
+bool segy_header_reader::dead_run_at(int64_t at) { return zeros_or_coded(at, marks(at)); }
 
 void segy_header_reader::learn_marks() {
     if (learned_) return;
@@ -552,18 +577,15 @@ bool segy_header_reader::length_varies(int64_t at, int count) {
 }
 
 bool segy_header_reader::zeros_at(int64_t offset) {
+    const auto zeros = [](const uint8_t* b, int64_t n) { return std::all_of(b, b + n, [](uint8_t c) { return c == 0; }); };
+    if (lent_ && offset >= lent_at_ && offset + t_.header_bytes <= lent_at_ + lent_size_)
+        return zeros(lent_ + (offset - lent_at_), t_.header_bytes);
+    if (window_at_ >= 0 && offset >= window_at_ && offset + t_.header_bytes <= window_at_ + window_size_)
+        return zeros(window_.get() + (offset - window_at_), t_.header_bytes);
     std::vector<uint8_t> raw(static_cast<size_t>(t_.header_bytes));
     return offset + t_.header_bytes <= layout().end &&
            plat::file_layer().read_at(fh_, raw.data(), raw.size(), offset) == static_cast<long>(raw.size()) &&
-           std::all_of(raw.begin(), raw.end(), [](uint8_t b) { return b == 0; });
-}
-
-int64_t segy_header_reader::last_zeros(int64_t at) {
-    const int64_t size = t_.trace_size();
-    for (;; at += size) {
-        const segy_header_marks m = marks(at, true);
-        if (!m.read || !m.blank() || (!m.dead && !zeros_at(at))) return at - size;
-    }
+           zeros(raw.data(), t_.header_bytes);
 }
 
 bool segy_header_reader::trace_varies(int64_t k) {

@@ -162,10 +162,17 @@ public:
     bool length_varies(int64_t at, int count);
     // A header of zeros, a dead trace's, lies at the offset.
     bool zeros_at(int64_t offset);
-    // The last of the run of dead traces' headers the one at the offset
-    // begins (of zeros, or the dead-trace code alone), walked to its end
-    // however long; the offset less a trace where none lies there.
+    // A run of dead traces' headers begins at the offset: a header of
+    // zeros, or one with the dead-trace code alone; and the last of the
+    // run's headers from it that are all such (past them, headers whose
+    // marks alone are blank may be bytes of a trace that lies elsewhere).
+    bool dead_run_at(int64_t at);
     int64_t last_zeros(int64_t at);
+    // The last dead trace's header of the run the one at the offset begins
+    // (headers naming no count, number, interval nor scalars). The run
+    // walked last is kept (what was learned, not its bytes), so the open's
+    // walk and the readers' after it walk a run once.
+    int64_t last_dead(int64_t at);
     // The trace k (counted from 1) varies: its header names another count
     // and length_varies holds.
     bool trace_varies(int64_t k);
@@ -187,12 +194,16 @@ private:
     bool counts_zero_ = false;   // most live headers leave the count 0
     bool astray_ = false;        // no header after trace 1's along the chain is vouched for
     bool own_numbers_ = false;   // numbers_tell
+    // The run of dead traces' headers walked last, and the last of its
+    // headers of zeros from its first; the run of headers of zeros walked
+    // last from a place inside none.
+    int64_t run_first_ = -1, run_last_ = -1, zeros_last_ = -1;
+    int64_t zeros_first_ = -1, zeros_end_ = -1;
+    bool zeros_or_coded(int64_t at, const segy_header_marks& m);
     // A header at the offset with the same fields as before; its count
     // not yet looked at.
     bool fields_at(int64_t offset, const segy_header_marks& before, segy_header_marks* found);
     std::vector<segy_header_marks> chain_headers(std::vector<int64_t>* places);
-    // The last dead trace's header of the run the one at the offset begins.
-    int64_t last_dead(int64_t at);
     // The traces of the block to read ahead from the offset: one where a
     // walk starts, twice the last block's where it goes on past that block.
     int64_t block_from(int64_t first);
@@ -214,9 +225,6 @@ struct segy_geometry {
     segy_geometry(int fh, const segy_trace_layout& t);
     segy_header_reader headers;
     int64_t known = 0;    // traces 1 .. known begin no traces of varying length
-    // The last run of dead traces' headers walked to its end: from the
-    // place run_first to run_after, the place after its last.
-    int64_t run_first = -1, run_after = -1;
 };
 
 // The sample count of the trace header at the offset, in the file's order
