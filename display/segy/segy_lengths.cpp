@@ -44,7 +44,8 @@ segy_header_marks marks_in(const uint8_t* raw, bool big) {
     m.elevation_scalar = field(L::tr_elevation_scalar);
     m.coordinate_scalar = field(L::tr_coordinate_scalar);
     m.number = segy_i32_in(raw + (L::tr_number.offset - marks_first), big);
-    m.dead = segy_i16_in(raw + (L::tr_id.offset - marks_first), big) == L::dead_trace;
+    m.id = segy_i16_in(raw + (L::tr_id.offset - marks_first), big);
+    m.dead = m.id == L::dead_trace;
     return m;
 }
 
@@ -87,7 +88,8 @@ segy_header_marks segy_header_reader::marks(int64_t offset, bool ahead) {
     if (window_at_ < 0 || first < window_at_ || first + marks_size > window_at_ + window_size_) {
         if (!ahead) block_traces_ = 0;
         const int64_t n = ahead ? block_from(first) : 1;
-        window_size_ = std::min((n - 1) * t_.trace_size() + marks_size, end - first);
+        // Whole headers, so that a header of zeros is told from the bytes held.
+        window_size_ = std::min((n - 1) * t_.trace_size() + t_.header_bytes, end - first);
         // Room only grows, left as it is: what it held before is no longer read.
         if (window_room_ < window_size_) {
             window_room_ = std::max(window_size_, 2 * window_room_);
@@ -239,11 +241,35 @@ std::vector<segy_header_marks> segy_header_reader::chain_headers(std::vector<int
 // at a time as every walk in turn is read.
 int64_t segy_header_reader::last_dead(int64_t at) {
     const int64_t size = t_.trace_size();
+    if (at >= run_first_ && at <= run_last_ && (at - run_first_) % size == 0) return run_last_;
+    // The headers of zeros (or the dead-trace code alone) from the first
+    // are told from those past them whose marks alone are blank.
+    run_first_ = at;
+    zeros_last_ = zeros_or_coded(at, marks(at, true)) ? at : at - size;
     for (;; at += size) {
         const segy_header_marks next = marks(at + size, true);
-        if (!next.read || !next.blank()) return at;
+        if (!next.read || !next.blank()) return run_last_ = at;
+        if (zeros_last_ == at && zeros_or_coded(at + size, next)) zeros_last_ = at + size;
     }
 }
+
+int64_t segy_header_reader::last_zeros(int64_t at) {
+    const int64_t size = t_.trace_size();
+    const auto within = [&](int64_t first, int64_t last) { return at >= first && at <= last && (at - first) % size == 0; };
+    if (within(run_first_, zeros_last_)) return zeros_last_;
+    if (within(zeros_first_, zeros_end_)) return zeros_end_;
+    zeros_first_ = at;
+    for (;; at += size) {
+        const segy_header_marks next = marks(at + size, true);
+        if (!zeros_or_coded(at + size, next)) return zeros_end_ = at;
+    }
+}
+
+bool segy_header_reader::zeros_or_coded(int64_t at, const segy_header_marks& m) {
+    return m.read && m.blank() && (m.dead || zeros_at(at));
+}
+
+bool segy_header_reader::dead_run_at(int64_t at) { return zeros_or_coded(at, marks(at)); }
 
 void segy_header_reader::learn_marks() {
     if (learned_) return;
@@ -296,7 +322,20 @@ void segy_header_reader::learn_marks() {
     // shows; so do all those met along a chain gone astray.
     marks_list after;
     std::copy_if(chain.begin(), chain.end(), std::back_inserter(after), [](const segy_header_marks& m) { return !m.dead; });
-    if (astray_ || !learn_fields(after)) learn_fields(chain);
+    if (!astray_ && learn_fields(after)) return;
+    const bool told_by_met = learn_fields(chain);
+    // Bytes met along a chain gone astray that share no fields telling a
+    // header (nor a trace identification code) are no headers: where trace
+    // 1 numbers its trace, it vouches for itself, its number counts on to
+    // each trace's, and the fields it keeps are the file's.
+    int16_t id = 0;
+    const bool ids_kept = most_hold(chain, [](const segy_header_marks& m) { return m.id; }, &id) && id != 0;
+    if (!astray_ || told_by_met || ids_kept || first_.number == 0 || first_.dead) return;
+    own_numbers_ = true;
+    if (!first_.same_fields({})) {
+        file_ = first_;
+        kept_ = segy_header_marks::all_kept;
+    }
 }
 
 bool segy_header_reader::learn_fields(const std::vector<segy_header_marks>& after) {
@@ -367,6 +406,15 @@ bool segy_header_reader::fields_tell() {
     return kept != 0 && !file_.same_fields(zero, kept);
 }
 
+bool segy_header_reader::numbers_tell() {
+    learn_marks();
+    return own_numbers_;
+}
+
+bool segy_header_reader::stranger_at(const segy_header_marks& m, int64_t k) {
+    return (fields_tell() && !like_file(m)) || (numbers_tell() && m.number != first_.number + (k - 1));
+}
+
 bool segy_header_reader::dead_numbered(const segy_header_marks& m, int64_t k) {
     return m.read && m.dead && (!numbered() || m.number == 0 || m.number == first_.number + (k - 1));
 }
@@ -392,7 +440,7 @@ bool segy_header_reader::dead_at_place(const segy_header_marks& m, int64_t k) {
 
 bool segy_header_reader::fields_at_place(int64_t k) {
     const segy_header_marks m = marks(t_.place(k));
-    return k == 1 || like_file(m) || dead_coded(m, k);
+    return k == 1 || (like_file(m) && !(numbers_tell() && stranger_at(m, k))) || dead_coded(m, k);
 }
 
 bool segy_header_reader::chain_holds(int64_t at, const segy_header_marks* own) {
@@ -529,10 +577,15 @@ bool segy_header_reader::length_varies(int64_t at, int count) {
 }
 
 bool segy_header_reader::zeros_at(int64_t offset) {
+    const auto zeros = [](const uint8_t* b, int64_t n) { return std::all_of(b, b + n, [](uint8_t c) { return c == 0; }); };
+    if (lent_ && offset >= lent_at_ && offset + t_.header_bytes <= lent_at_ + lent_size_)
+        return zeros(lent_ + (offset - lent_at_), t_.header_bytes);
+    if (window_at_ >= 0 && offset >= window_at_ && offset + t_.header_bytes <= window_at_ + window_size_)
+        return zeros(window_.get() + (offset - window_at_), t_.header_bytes);
     std::vector<uint8_t> raw(static_cast<size_t>(t_.header_bytes));
     return offset + t_.header_bytes <= layout().end &&
            plat::file_layer().read_at(fh_, raw.data(), raw.size(), offset) == static_cast<long>(raw.size()) &&
-           std::all_of(raw.begin(), raw.end(), [](uint8_t b) { return b == 0; });
+           zeros(raw.data(), t_.header_bytes);
 }
 
 bool segy_header_reader::trace_varies(int64_t k) {

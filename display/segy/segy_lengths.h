@@ -37,6 +37,7 @@ struct segy_header_marks {
     int count = 0;
     int32_t number = 0;   // trace sequence number within the line
     bool dead = false;    // its trace identification code says a dead trace
+    int16_t id = 0;       // the trace identification code
     int16_t interval = 0, elevation_scalar = 0, coordinate_scalar = 0;
     // The same in the fields of kept (a mask of the ..._kept bits).
     // A dead trace's header of zeros, or none.
@@ -103,6 +104,13 @@ public:
     // those fields as this file's headers do (or a dead trace's header).
     bool fields_tell();
     bool fields_at_place(int64_t k);
+    // Whether trace 1's number, counted on, tells a header where nothing
+    // else does: the chain from trace 1 went astray at once over bytes
+    // that share no fields nor identification code, and trace 1 numbers
+    // its trace. And whether the marks read at trace k's place are no
+    // header of this file by what tells one (its fields or its number).
+    bool numbers_tell();
+    bool stranger_at(const segy_header_marks& m, int64_t k);
     // The marks read at trace k's place are a dead trace's: its code says
     // so, it names no count, the binary header's, or any where the headers
     // name counts at random (or a last trace's longer one), and where the
@@ -154,6 +162,17 @@ public:
     bool length_varies(int64_t at, int count);
     // A header of zeros, a dead trace's, lies at the offset.
     bool zeros_at(int64_t offset);
+    // A run of dead traces' headers begins at the offset: a header of
+    // zeros, or one with the dead-trace code alone; and the last of the
+    // run's headers from it that are all such (past them, headers whose
+    // marks alone are blank may be bytes of a trace that lies elsewhere).
+    bool dead_run_at(int64_t at);
+    int64_t last_zeros(int64_t at);
+    // The last dead trace's header of the run the one at the offset begins
+    // (headers naming no count, number, interval nor scalars). The run
+    // walked last is kept (what was learned, not its bytes), so the open's
+    // walk and the readers' after it walk a run once.
+    int64_t last_dead(int64_t at);
     // The trace k (counted from 1) varies: its header names another count
     // and length_varies holds.
     bool trace_varies(int64_t k);
@@ -174,12 +193,17 @@ private:
     bool numbered_ = false;
     bool counts_zero_ = false;   // most live headers leave the count 0
     bool astray_ = false;        // no header after trace 1's along the chain is vouched for
+    bool own_numbers_ = false;   // numbers_tell
+    // The run of dead traces' headers walked last, and the last of its
+    // headers of zeros from its first; the run of headers of zeros walked
+    // last from a place inside none.
+    int64_t run_first_ = -1, run_last_ = -1, zeros_last_ = -1;
+    int64_t zeros_first_ = -1, zeros_end_ = -1;
+    bool zeros_or_coded(int64_t at, const segy_header_marks& m);
     // A header at the offset with the same fields as before; its count
     // not yet looked at.
     bool fields_at(int64_t offset, const segy_header_marks& before, segy_header_marks* found);
     std::vector<segy_header_marks> chain_headers(std::vector<int64_t>* places);
-    // The last dead trace's header of the run the one at the offset begins.
-    int64_t last_dead(int64_t at);
     // The traces of the block to read ahead from the offset: one where a
     // walk starts, twice the last block's where it goes on past that block.
     int64_t block_from(int64_t first);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -55,7 +56,7 @@ int64_t refusal_at(segy_geometry& g, const uint8_t* header, int64_t k) {
     segy_header_reader& r = g.headers;
     const segy_trace_layout& t = r.layout();
     const segy_header_marks m = segy_marks_of(header, t.big);
-    if (m.count != t.samples || !r.like_file(m)) {
+    if (m.count != t.samples || !r.like_file(m) || (r.numbers_tell() && r.stranger_at(m, k))) {
         if (m.count != t.samples && segy_count_tells(m.count, t.samples) && r.length_varies(t.place(k), m.count))
             return first_other_length(g, k);
         if (g.known < k - 1 && !r.in_place(k)) {
@@ -66,7 +67,7 @@ int64_t refusal_at(segy_geometry& g, const uint8_t* header, int64_t k) {
         // dead trace's header, of zeros or with the dead code, keeps none).
         // A dead trace's header at its place that the place after it does
         // not vouch for is of another length itself.
-        if (k > 1 && !r.counts_told() && r.fields_tell() && !r.like_file(m) && !zero_header(header) &&
+        if (k > 1 && !r.counts_told() && r.stranger_at(m, k) && !zero_header(header) &&
             !r.dead_at_place(m, k))
             return r.dead_coded(m, k) ? -k : -(segy_first_without_fields(r, k) - 1);
         if (g.known < k - 1 && !r.in_place(k)) g.known = k - 1;
@@ -101,6 +102,28 @@ void refuse_short(segy_header_reader& r, int64_t last, int error) {
     err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces:", text.c_str());
 }
 
+// A run of dead traces' headers after the last trace a read returns
+// vouches for no length: the first header after the run does, looked at as
+// a read of it looks at it (one whose place the run leaves no whole trace,
+// or a stanza of text where the traces end, is none). The run walked last
+// is kept with the open file's headers, so traces read one a call walk it
+// once. The trace to name in a refusal, or 0.
+int64_t refusal_past_dead(segy_geometry& g, int64_t next, int64_t last) {
+    segy_header_reader& r = g.headers;
+    const segy_trace_layout& t = r.layout();
+    const int64_t size = t.trace_size();
+    const int64_t after = r.last_zeros(next) + size;
+    if (after + size > t.end || r.text_after(after)) return 0;
+    uint8_t header[segy_layout::trace_header];
+    if (plat::file_layer().read_at(r.handle(), header, sizeof header, after) != static_cast<long>(sizeof header)) return 0;
+    const int64_t k = (after - t.start) / size + 1;
+    const int64_t named = refusal_at(g, header, k);
+    // The header after the run begins a trace of another length itself:
+    // the run and the trace before it lie where they are read.
+    if (named == k || named == -k) return 0;
+    return std::abs(named) > last ? -last : named;
+}
+
 // Where the headers tell no counts but keep fields that tell a header, a
 // trace's own header does not vouch for its length: the one after it does,
 // looked at as a read of the traces after it looks at it (a stanza of text
@@ -110,7 +133,9 @@ int64_t refusal_after(segy_geometry& g, int64_t last) {
     segy_header_reader& r = g.headers;
     const segy_trace_layout& t = r.layout();
     const int64_t next = t.place(last + 1);
-    if (r.counts_told() || !r.fields_tell() || next + t.trace_size() > t.end || r.text_after(next)) return 0;
+    if (next + t.trace_size() > t.end || r.text_after(next)) return 0;
+    if (r.dead_run_at(next)) return refusal_past_dead(g, next, last);
+    if (r.counts_told() || !(r.fields_tell() || r.numbers_tell())) return 0;
     uint8_t header[segy_layout::trace_header];
     if (plat::file_layer().read_at(r.handle(), header, sizeof header, next) != static_cast<long>(sizeof header)) return 0;
     const int64_t k = refusal_at(g, header, last + 1);
@@ -203,19 +228,25 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
     const int64_t header_size = layout.header_bytes;
     const int64_t trace_size = layout.trace_size();
     const int64_t per_chunk = std::max<int64_t>(1, chunk_bytes / trace_size);
-    std::vector<uint8_t>& buffer = read_buffer(static_cast<size_t>(std::min(per_chunk, std::max<int64_t>(count, 1)) * trace_size));
+    // The last block is read with the header after it, where one fits
+    // before the end: the header that vouches for the read's last trace.
+    const int64_t after_bytes = segy_layout::trace_header;
+    std::vector<uint8_t>& buffer =
+        read_buffer(static_cast<size_t>(std::min(per_chunk, std::max<int64_t>(count, 1)) * trace_size + after_bytes));
     const lent_buffer lent{r};
     for (int64_t done = 0; done < count;) {
         const int64_t n = std::min(per_chunk, count - done);
         const int64_t size = n * trace_size;
         const int64_t at = layout.place(first + done);
+        const bool with_after = done + n == count && at + size + after_bytes <= layout.end;
         errno = 0;
-        if (plat::file_layer().read_at(r.handle(), buffer.data(), static_cast<size_t>(size), at) != static_cast<long>(size)) {
+        const long got = plat::file_layer().read_at(r.handle(), buffer.data(), static_cast<size_t>(size + (with_after ? after_bytes : 0)), at);
+        if (got < size) {
             refuse_short(r, first + count - 1, errno);
             return -1;
         }
         const uint8_t* data = buffer.data();
-        r.lend(data, at, size);
+        r.lend(data, at, got);
         for (int64_t t = 0; t < n; ++t) {
             const uint8_t* trace = data + t * trace_size;
             if (const int64_t k = refusal_at(g, trace, first + done + t); k != 0) {
@@ -227,10 +258,10 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
         }
         done += n;
     }
-    r.lend(nullptr, 0, 0);
     if (const int64_t k = count > 0 ? refusal_after(g, first + count - 1) : 0; k != 0) {
         refuse(r, k);
         return -1;
     }
+    r.lend(nullptr, 0, 0);
     return 0;
 }

@@ -277,4 +277,43 @@ TEST_F(SegyVouchedTraces, StrayCountsAnywhereAreReadPast) {
     }
 }
 
+// A binary count that the file's length fits as well as the traces' own
+// (6 traces of 15 samples fill as many bytes as 5 of 30, 10 of 3 or 3 of
+// 60) puts every trace after the first inside samples: the bytes there are
+// no header trace 1's vouches for (its number counts on to none of them,
+// its interval and scalars are none of theirs), so no trace is read.
+// Where the headers keep no fields at all (number and count only), trace
+// 1's number counted on is what tells.
+TEST_F(SegyVouchedTraces, ABinaryCountThatFitsTheFileAtOtherPlacesIsRefusedAtTrace1) {
+    for (const int16_t binary : {int16_t(30), int16_t(60)})
+        for (const bool only_numbers : {false, true}) {
+            layout_case c;
+            c.name = only_numbers ? "the binary count fits the file, the headers hold only numbers"
+                                  : "the binary count fits the file, the headers name no count";
+            c.binary = binary;
+            c.lengths = std::vector<int16_t>(6, 15);
+            for (int k = 1; k <= 6; ++k) c.counts.push_back({k, 0});
+            c.scalars = !only_numbers;
+            c.number_and_count_only = only_numbers;
+            c.refused_at = 1;
+            check(c);
+        }
+}
+
+// A run of dead traces after a trace vouches for no length: a trace read
+// alone before the run, or inside it, is vouched for by the first header
+// past the run, which lies where it is read only where no length changed.
+TEST_F(SegyVouchedTraces, ADeadRunAfterATraceReadAloneHidesNoChangeOfLength) {
+    for (const int16_t n : {int16_t(100), int16_t(90), int16_t(110)}) {
+        layout_case c;
+        c.name = n == 100 ? "a dead run, no change" : "a change of length, a dead run after it";
+        c.lengths = with(std::vector<int16_t>(120, 100), 40, n);
+        c.junk_count = 7777;
+        c.scalars = true;
+        c.dead = run(41, 60);
+        c.refused_at = n == 100 ? 0 : 40;
+        check(c);
+    }
+}
+
 } // namespace
