@@ -103,16 +103,21 @@ void refuse_short(segy_header_reader& r, int64_t last, int error) {
 
 // Where the headers tell no counts but keep fields that tell a header, a
 // trace's own header does not vouch for its length: the one after it does,
-// looked at as a read of the traces after it looks at it (a stanza of text
-// where the traces end is none). The trace to name in a refusal of the
-// read's last trace, or 0.
-int64_t refusal_after(segy_geometry& g, int64_t last) {
-    segy_header_reader& r = g.headers;
+// where a whole trace lies there before the traces end. Those header bytes
+// are read with the read's last trace, in its one positional read.
+int64_t header_after_bytes(segy_header_reader& r, int64_t last) {
     const segy_trace_layout& t = r.layout();
-    const int64_t next = t.place(last + 1);
-    if (r.counts_told() || !r.fields_tell() || next + t.trace_size() > t.end || r.text_after(next)) return 0;
-    uint8_t header[segy_layout::trace_header];
-    if (plat::file_layer().read_at(r.handle(), header, sizeof header, next) != static_cast<long>(sizeof header)) return 0;
+    const bool vouches = !r.counts_told() && r.fields_tell() && t.place(last + 1) + t.trace_size() <= t.end;
+    return vouches ? segy_layout::trace_header : 0;
+}
+
+// The header after the read's last trace (held, read with it; null where
+// it was not to be read or the file now ends inside it), looked at as a
+// read of the traces after it looks at it (a stanza of text where the
+// traces end is none). The trace to name in a refusal of the read's last
+// trace, or 0.
+int64_t refusal_after(segy_geometry& g, int64_t last, const uint8_t* header) {
+    if (!header || g.headers.text_after(g.headers.layout().place(last + 1))) return 0;
     const int64_t k = refusal_at(g, header, last + 1);
     return k == last + 1 || k == -(last + 1) ? 0 : k;
 }
@@ -203,19 +208,26 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
     const int64_t header_size = layout.header_bytes;
     const int64_t trace_size = layout.trace_size();
     const int64_t per_chunk = std::max<int64_t>(1, chunk_bytes / trace_size);
-    std::vector<uint8_t>& buffer = read_buffer(static_cast<size_t>(std::min(per_chunk, std::max<int64_t>(count, 1)) * trace_size));
+    const int64_t last = first + count - 1;
+    const int64_t after = count > 0 ? header_after_bytes(r, last) : 0;
+    std::vector<uint8_t>& buffer =
+        read_buffer(static_cast<size_t>(std::min(per_chunk, std::max<int64_t>(count, 1)) * trace_size + after));
     const lent_buffer lent{r};
+    const uint8_t* header_after = nullptr;
     for (int64_t done = 0; done < count;) {
         const int64_t n = std::min(per_chunk, count - done);
         const int64_t size = n * trace_size;
+        const int64_t extra = done + n == count ? after : 0;
         const int64_t at = layout.place(first + done);
         errno = 0;
-        if (plat::file_layer().read_at(r.handle(), buffer.data(), static_cast<size_t>(size), at) != static_cast<long>(size)) {
-            refuse_short(r, first + count - 1, errno);
+        const long got = plat::file_layer().read_at(r.handle(), buffer.data(), static_cast<size_t>(size + extra), at);
+        if (got < size) {
+            refuse_short(r, last, errno);
             return -1;
         }
         const uint8_t* data = buffer.data();
-        r.lend(data, at, size);
+        if (extra > 0 && got == size + extra) header_after = data + size;
+        r.lend(data, at, got);
         for (int64_t t = 0; t < n; ++t) {
             const uint8_t* trace = data + t * trace_size;
             if (const int64_t k = refusal_at(g, trace, first + done + t); k != 0) {
@@ -227,8 +239,7 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
         }
         done += n;
     }
-    r.lend(nullptr, 0, 0);
-    if (const int64_t k = count > 0 ? refusal_after(g, first + count - 1) : 0; k != 0) {
+    if (const int64_t k = count > 0 ? refusal_after(g, last, header_after) : 0; k != 0) {
         refuse(r, k);
         return -1;
     }
