@@ -101,23 +101,24 @@ void refuse_short(segy_header_reader& r, int64_t last, int error) {
     err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces:", text.c_str());
 }
 
-// Where the headers tell no counts but keep fields that tell a header, a
-// trace's own header does not vouch for its length: the one after it does,
-// where a whole trace lies there before the traces end. Those header bytes
-// are read with the read's last trace, in its one positional read.
-int64_t header_after_bytes(segy_header_reader& r, int64_t last) {
-    const segy_trace_layout& t = r.layout();
-    const bool vouches = !r.counts_told() && r.fields_tell() && t.place(last + 1) + t.trace_size() <= t.end;
-    return vouches ? segy_layout::trace_header : 0;
+// The bytes of the header after the read's last trace, read with that
+// trace in the read's one positional read wherever a whole trace lies
+// after it, for refusal_after. Whether the headers leave the last trace to
+// that header is learned from the headers, which the read's own bytes serve
+// once read: asked before the read, it would cost a read of its own.
+int64_t header_after_bytes(const segy_trace_layout& t, int64_t last) {
+    return t.place(last + 1) + t.trace_size() <= t.end ? segy_layout::trace_header : 0;
 }
 
-// The header after the read's last trace (held, read with it; null where
-// it was not to be read or the file now ends inside it), looked at as a
-// read of the traces after it looks at it (a stanza of text where the
-// traces end is none). The trace to name in a refusal of the read's last
-// trace, or 0.
+// Where the headers tell no counts but keep fields that tell a header, a
+// trace's own header does not vouch for its length: the one after it does
+// (held, read with it; null where no whole trace lies after it or the file
+// now ends inside that header), looked at as a read of the traces after it
+// looks at it (a stanza of text where the traces end is none). The trace
+// to name in a refusal of the read's last trace, or 0.
 int64_t refusal_after(segy_geometry& g, int64_t last, const uint8_t* header) {
-    if (!header || g.headers.text_after(g.headers.layout().place(last + 1))) return 0;
+    segy_header_reader& r = g.headers;
+    if (r.counts_told() || !r.fields_tell() || !header || r.text_after(r.layout().place(last + 1))) return 0;
     const int64_t k = refusal_at(g, header, last + 1);
     return k == last + 1 || k == -(last + 1) ? 0 : k;
 }
@@ -209,7 +210,7 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
     const int64_t trace_size = layout.trace_size();
     const int64_t per_chunk = std::max<int64_t>(1, chunk_bytes / trace_size);
     const int64_t last = first + count - 1;
-    const int64_t after = count > 0 ? header_after_bytes(r, last) : 0;
+    const int64_t after = count > 0 ? header_after_bytes(layout, last) : 0;
     std::vector<uint8_t>& buffer =
         read_buffer(static_cast<size_t>(std::min(per_chunk, std::max<int64_t>(count, 1)) * trace_size + after));
     const lent_buffer lent{r};
@@ -227,7 +228,7 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
         }
         const uint8_t* data = buffer.data();
         if (extra > 0 && got == size + extra) header_after = data + size;
-        r.lend(data, at, got);
+        r.lend(data, at, size);
         for (int64_t t = 0; t < n; ++t) {
             const uint8_t* trace = data + t * trace_size;
             if (const int64_t k = refusal_at(g, trace, first + done + t); k != 0) {
@@ -239,6 +240,7 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
         }
         done += n;
     }
+    r.lend(nullptr, 0, 0);
     if (const int64_t k = count > 0 ? refusal_after(g, last, header_after) : 0; k != 0) {
         refuse(r, k);
         return -1;
