@@ -101,21 +101,22 @@ void refuse_short(segy_header_reader& r, int64_t last, int error) {
     err_set("segy_read_traces", ERR_CONTENT, "Error reading SEGY traces:", text.c_str());
 }
 
-// The bytes of the header after the read's last trace, read with that
+// The bytes of the headers after the read's last trace, read with that
 // trace in the read's one positional read wherever a whole trace lies
 // after it, for refusal_after. Whether the headers leave the last trace to
-// that header is learned from the headers, which the read's own bytes serve
-// once read: asked before the read, it would cost a read of its own.
+// the header after it is learned from the headers, which the read's own
+// bytes serve once read: asked before the read, it would cost a read of its
+// own.
 int64_t header_after_bytes(const segy_trace_layout& t, int64_t last) {
-    return t.place(last + 1) + t.trace_size() <= t.end ? segy_layout::trace_header : 0;
+    return t.place(last + 1) + t.trace_size() <= t.end ? t.header_bytes : 0;
 }
 
 // Where the headers tell no counts but keep fields that tell a header, a
 // trace's own header does not vouch for its length: the one after it does
-// (held, read with it; null where no whole trace lies after it or the file
-// now ends inside that header), looked at as a read of the traces after it
-// looks at it (a stanza of text where the traces end is none). The trace
-// to name in a refusal of the read's last trace, or 0.
+// (its first 240 bytes held, read with it; null where no whole trace lies
+// after it or the file now ends inside them), looked at as a read of the
+// traces after it looks at it (a stanza of text where the traces end is
+// none). The trace to name in a refusal of the read's last trace, or 0.
 int64_t refusal_after(segy_geometry& g, int64_t last, const uint8_t* header) {
     segy_header_reader& r = g.headers;
     if (r.counts_told() || !r.fields_tell() || !header || r.text_after(r.layout().place(last + 1))) return 0;
@@ -227,7 +228,7 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
             return -1;
         }
         const uint8_t* data = buffer.data();
-        if (extra > 0 && got == size + extra) header_after = data + size;
+        if (extra > 0 && got >= size + segy_layout::trace_header) header_after = data + size;
         r.lend(data, at, size);
         for (int64_t t = 0; t < n; ++t) {
             const uint8_t* trace = data + t * trace_size;
