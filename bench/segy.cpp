@@ -9,13 +9,18 @@
 // Then the same work on two smaller files of 2-byte integers that differ
 // only in their trace headers' sample counts: the binary header's count in
 // one, junk (counts that name no trace's length) in the other. Opening and
-// reading the junk one should cost no more than twice the clean one.
+// reading the junk one should cost no more than twice the clean one. Each
+// is read by the handle alone (which learns the headers again where a read
+// does not follow on from the last) and through the open's own geometry,
+// as the product's trace readers read.
 //
 // Last, one trace a call, as the pre-stack reader reads a gather: traces of
-// 250 IEEE samples, clean (100,000) and with a first trace whose interval
+// 250 IEEE samples, clean (100,000), with a first trace whose interval
 // and scalars differ from the rest (a first trace written apart; 8,000,
 // which an earlier build read in a time that grew with the square of the
-// count), each opened once and read trace by trace, against segyio
+// count), and with headers that leave every count 0 but number the traces
+// and keep the interval and scalars (100,000; each trace is vouched for by
+// the header after it), each opened once and read trace by trace, against segyio
 // reading the same traces one a call, against our own read of it in
 // blocks, and against the least a fresh read of one trace a call needs:
 // one positional read of the trace's bytes a call (nothing kept from one
@@ -143,16 +148,21 @@ std::string make_counts_file(const std::filesystem::path& folder, const counts_f
     return path;
 }
 
-double open_and_read(const std::string& path, const counts_file& c) {
+// Opened and read in blocks, by the handle alone or through the open's
+// geometry.
+double open_and_read(const std::string& path, const counts_file& c, bool by_geometry) {
     double sum = 0;
     for (int r = 0; r < c.repeats; ++r) {
         int32_t type, count, n, interval, bytes, swap;
-        const int fh = readsegy(path.c_str(), &type, &count, &n, &interval, &bytes, &swap);
+        segy_file_info info;
+        const int fh = readsegy(path.c_str(), &type, &count, &n, &interval, &bytes, &swap, &info);
         check(fh >= 0 && count == c.traces && n == small_samples, "readsegy");
         std::vector<float> out(static_cast<size_t>(std::min<int64_t>(block, count)) * n);
         for (int64_t first = 1; first <= count; first += block) {
             const int64_t k = std::min<int64_t>(block, count - first + 1);
-            check(segy_read_traces(fh, first, k, n, bytes, type, swap, out.data()) == 0, "segy_read_traces");
+            const int rc = by_geometry ? segy_read_traces(*info.geometry, first, k, type, swap, out.data())
+                                       : segy_read_traces(fh, first, k, n, bytes, type, swap, out.data());
+            check(rc == 0, "segy_read_traces");
             sum += out[static_cast<size_t>((first - 1) % n)];
         }
         plat::file_layer().close(fh);
@@ -208,31 +218,36 @@ double theirs(const std::string& path, int64_t expected) {
     return sum;
 }
 
-// One trace a call: big-endian IEEE traces of 250 samples, trace 1's
-// interval and scalars apart from the rest's or not.
+// One trace a call: big-endian IEEE traces of 250 samples, numbered, with
+// the interval and scalars; clean (each header names the binary count),
+// trace 1's interval and scalars apart from the rest's, or every count 0.
 constexpr int call_samples = 250;
-int64_t call_traces(bool first_apart) { return first_apart ? 8000 : 100000; }
+enum class call_kind { clean, apart, uncounted };
+int64_t call_traces(call_kind kind) { return kind == call_kind::apart ? 8000 : 100000; }
+const char* call_name(call_kind kind) {
+    return kind == call_kind::clean ? "clean" : kind == call_kind::apart ? "apart" : "uncounted";
+}
 constexpr int64_t call_trace_bytes = 240 + call_samples * 4;
 
 void put32(char* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<char>(v >> (24 - 8 * i));
 }
 
-std::string make_call_file(const std::filesystem::path& folder, bool first_apart) {
-    const std::string path =
-        (folder / (std::string("fenwold_bench_calls_") + (first_apart ? "apart" : "clean") + ".sgy")).string();
-    const auto size = static_cast<uintmax_t>(3600 + call_traces(first_apart) * call_trace_bytes);
+std::string make_call_file(const std::filesystem::path& folder, call_kind kind) {
+    const bool first_apart = kind == call_kind::apart;
+    const std::string path = (folder / (std::string("fenwold_bench_calls_") + call_name(kind) + ".sgy")).string();
+    const auto size = static_cast<uintmax_t>(3600 + call_traces(kind) * call_trace_bytes);
     if (std::filesystem::exists(path) && std::filesystem::file_size(path) == size) return path;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     write_headers(out, call_samples, 5);
     std::vector<char> trace(static_cast<size_t>(call_trace_bytes));
-    for (int64_t t = 0; t < call_traces(first_apart); ++t) {
+    for (int64_t t = 0; t < call_traces(kind); ++t) {
         std::memset(trace.data(), 0, 240);
         put32(&trace[0], static_cast<uint32_t>(t + 1));
         put16(&trace[28], 1);
         put16(&trace[68], t == 0 && first_apart ? -10 : 1);
         put16(&trace[70], t == 0 && first_apart ? -100 : -10);
-        put16(&trace[114], call_samples);
+        put16(&trace[114], kind == call_kind::uncounted ? 0 : call_samples);
         put16(&trace[116], t == 0 && first_apart ? 2000 : 4000);
         for (int k = 0; k < call_samples; ++k) {
             const float v = static_cast<float>((k * 13 + t) % 997) - 498.0f;
@@ -313,34 +328,41 @@ int main(int argc, char** argv) {
         const std::string clean = make_counts_file(folder, c, false), junk = make_counts_file(folder, c, true);
         plain_read(clean);
         plain_read(junk);
-        std::vector<double> clean_times, junk_times;
-        for (int r = 0; r < rounds; ++r) {
-            clean_times.push_back(seconds([&] { a = open_and_read(clean, c); }));
-            junk_times.push_back(seconds([&] { b = open_and_read(junk, c); }));
-            check(a == b, "junk counts read the same samples");
+        for (const bool by_geometry : {false, true}) {
+            std::vector<double> clean_times, junk_times;
+            for (int r = 0; r < rounds; ++r) {
+                clean_times.push_back(seconds([&] { a = open_and_read(clean, c, by_geometry); }));
+                junk_times.push_back(seconds([&] { b = open_and_read(junk, c, by_geometry); }));
+                check(a == b, "junk counts read the same samples");
+            }
+            const double cm = median(clean_times), jm = median(junk_times);
+            std::printf("SEG-Y, %lld traces of %d 2-byte samples, opened and read %d times, %s\n",
+                        static_cast<long long>(c.traces), small_samples, c.repeats,
+                        by_geometry ? "through the open's geometry" : "by the handle");
+            std::printf("  clean counts %8.3f s\n  junk counts  %8.3f s\n", cm, jm);
+            std::printf("  junk / clean          %.2f  (goal: within 2)\n", jm / cm);
         }
-        const double cm = median(clean_times), jm = median(junk_times);
-        std::printf("SEG-Y, %lld traces of %d 2-byte samples, opened and read %d times\n",
-                    static_cast<long long>(c.traces), small_samples, c.repeats);
-        std::printf("  clean counts %8.3f s\n  junk counts  %8.3f s\n", cm, jm);
-        std::printf("  junk / clean          %.2f  (goal: within 2)\n", jm / cm);
     }
-    for (const bool apart : {false, true}) {
-        const std::string path = make_call_file(folder, apart);
+    for (const call_kind kind : {call_kind::clean, call_kind::apart, call_kind::uncounted}) {
+        const std::string path = make_call_file(folder, kind);
+        const int64_t count = call_traces(kind);
         plain_read(path);
         std::vector<double> whole, calls, peer_calls, fresh;
         for (int r = 0; r < rounds; ++r) {
-            fresh.push_back(seconds([&] { fresh_reads(path, call_traces(apart)); }));
-            whole.push_back(seconds([&] { a = ours_by_call(path, call_traces(apart), false); }));
-            calls.push_back(seconds([&] { b = ours_by_call(path, call_traces(apart), true); }));
+            fresh.push_back(seconds([&] { fresh_reads(path, count); }));
+            whole.push_back(seconds([&] { a = ours_by_call(path, count, false); }));
+            calls.push_back(seconds([&] { b = ours_by_call(path, count, true); }));
             check(a == b, "one trace a call reads what the blocks read");
-            peer_calls.push_back(seconds([&] { b = theirs(path, call_traces(apart)); }));
+            peer_calls.push_back(seconds([&] { b = theirs(path, count); }));
             check(a == b, "segyio reads the same samples");
         }
         const double w = median(whole), c = median(calls), pc = median(peer_calls), f = median(fresh);
-        std::printf("SEG-Y, %lld traces of %d IEEE samples read one a call, %s\n",
-                    static_cast<long long>(call_traces(apart)), call_samples,
-                    apart ? "trace 1's interval and scalars apart" : "clean");
+        const char* what = kind == call_kind::clean ? "clean"
+                           : kind == call_kind::apart
+                               ? "trace 1's interval and scalars apart"
+                               : "every count 0, numbers, interval and scalars kept";
+        std::printf("SEG-Y, %lld traces of %d IEEE samples read one a call, %s\n", static_cast<long long>(count),
+                    call_samples, what);
         std::printf("  fenwold, blocks of %d %8.3f s\n  fenwold, one a call %8.3f s\n  segyio, one a call  %8.3f s\n"
                     "  one read a call     %8.3f s\n",
                     block, w, c, pc, f);

@@ -125,20 +125,19 @@ int64_t refusal_past_dead(segy_geometry& g, int64_t next, int64_t last) {
 }
 
 // Where the headers tell no counts but keep fields that tell a header, a
-// trace's own header does not vouch for its length: the one after it does,
-// looked at as a read of the traces after it looks at it (a stanza of text
-// where the traces end is none). The trace to name in a refusal of the
-// read's last trace, or 0.
-int64_t refusal_after(segy_geometry& g, int64_t last) {
+// trace's own header does not vouch for its length: the one after it does
+// (held: its bytes, read with the read's last block; null where the file
+// now ends inside it), looked at as a read of the traces after it looks at
+// it (a stanza of text where the traces end is none). The trace to name in
+// a refusal of the read's last trace, or 0.
+int64_t refusal_after(segy_geometry& g, int64_t last, const uint8_t* held) {
     segy_header_reader& r = g.headers;
     const segy_trace_layout& t = r.layout();
     const int64_t next = t.place(last + 1);
     if (next + t.trace_size() > t.end || r.text_after(next)) return 0;
     if (r.dead_run_at(next)) return refusal_past_dead(g, next, last);
-    if (r.counts_told() || !(r.fields_tell() || r.numbers_tell())) return 0;
-    uint8_t header[segy_layout::trace_header];
-    if (plat::file_layer().read_at(r.handle(), header, sizeof header, next) != static_cast<long>(sizeof header)) return 0;
-    const int64_t k = refusal_at(g, header, last + 1);
+    if (r.counts_told() || !(r.fields_tell() || r.numbers_tell()) || !held) return 0;
+    const int64_t k = refusal_at(g, held, last + 1);
     return k == last + 1 || k == -(last + 1) ? 0 : k;
 }
 
@@ -234,6 +233,7 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
     std::vector<uint8_t>& buffer =
         read_buffer(static_cast<size_t>(std::min(per_chunk, std::max<int64_t>(count, 1)) * trace_size + after_bytes));
     const lent_buffer lent{r};
+    const uint8_t* held = nullptr;   // the header after the last trace
     for (int64_t done = 0; done < count;) {
         const int64_t n = std::min(per_chunk, count - done);
         const int64_t size = n * trace_size;
@@ -246,6 +246,7 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
             return -1;
         }
         const uint8_t* data = buffer.data();
+        if (with_after && got >= size + after_bytes) held = data + size;
         r.lend(data, at, got);
         for (int64_t t = 0; t < n; ++t) {
             const uint8_t* trace = data + t * trace_size;
@@ -258,7 +259,7 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
         }
         done += n;
     }
-    if (const int64_t k = count > 0 ? refusal_after(g, first + count - 1) : 0; k != 0) {
+    if (const int64_t k = count > 0 ? refusal_after(g, first + count - 1, held) : 0; k != 0) {
         refuse(r, k);
         return -1;
     }

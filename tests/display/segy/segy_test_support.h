@@ -99,4 +99,15 @@ class failing_reads : public plat::file_ops_forward {
     }
 };
 
+// A file layer that counts the positional reads made through it.
+class counting_reads : public plat::file_ops_forward {
+  public:
+    counting_reads() : file_ops_forward(plat::posix_file_ops()) {}
+    long read_at(int fh, void* buffer, size_t size, int64_t offset) override {
+        ++reads;
+        return next_.read_at(fh, buffer, size, offset);
+    }
+    int reads = 0;
+};
+
 } // namespace segytest

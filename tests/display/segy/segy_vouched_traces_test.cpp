@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,43 @@ TEST_F(SegyVouchedTraces, ATraceReadAloneIsVouchedForByTheHeaderAfterIt) {
         c.refused_at = 40;
         check(c);
     }
+}
+
+// The header after a trace read alone comes in the trace's own positional
+// read: one read a call (the first may learn the file's headers), and the
+// header still vouches (a trace of another length, which no header names,
+// is refused alone). A file cut inside that header since the open still
+// returns the trace before it, and says the one after is gone.
+TEST_F(SegyVouchedTraces, ATraceReadAloneIsOnePositionalReadWithTheHeaderAfterIt) {
+    layout_case c;
+    c.lengths = with(std::vector<int16_t>(40, 100), 30, 90);
+    c.zero_counts = true;
+    c.counts = {{30, 0}};
+    c.scalars = true;
+    fwtest::write_bytes(path, bytes_of(c));
+    segytest::opened_file f = segytest::open_segy(path);
+    ASSERT_GE(f.fh, 0) << (boxes.empty() ? "" : boxes.back());
+    std::vector<float> one(100);
+    const auto read = [&](int k) { return segy_read_traces(*f.at.geometry, k, 1, f.type, f.swap, one.data()); };
+    ASSERT_EQ(read(1), 0) << refusal();
+    {
+        segytest::counting_reads counted;
+        const plat::scoped_file_layer use(counted);
+        for (int k = 2; k < 30; ++k) {
+            counted.reads = 0;
+            ASSERT_EQ(read(k), 0) << "trace " << k << ": " << refusal();
+            EXPECT_EQ(one[0], float(k)) << "trace " << k;
+            EXPECT_EQ(counted.reads, 1) << "positional reads for trace " << k;
+        }
+    }
+    EXPECT_NE(read(30), 0);
+    EXPECT_NE(refusal().find("trace 30 holds"), std::string::npos);
+    std::filesystem::resize_file(path, 3600 + 10 * (240 + 100 * 4) + 100);
+    ASSERT_EQ(read(10), 0) << "cut inside the header after it: " << refusal();
+    EXPECT_EQ(one[99], 10.099f);
+    EXPECT_NE(read(11), 0);
+    EXPECT_NE(refusal().find("trace 11 is gone"), std::string::npos);
+    plat::file_layer().close(f.fh);
 }
 
 TEST_F(SegyVouchedTraces, HeadersThatAllNameOneCountRuleOverABinaryCountNoneNames) {
