@@ -483,10 +483,9 @@ segy_header_reader::chain_end segy_header_reader::chain_from(int64_t at, const s
 bool segy_header_reader::text_after(int64_t at) {
     // What the open takes for a trailer of text (a stanza where the traces
     // end): read without the open, the traces end before it too.
+    if (layout().end - at != segy_layout::extended_text) return false;
     std::vector<uint8_t> s(segy_layout::extended_text);
-    if (layout().end - at != segy_layout::extended_text ||
-        plat::file_layer().read_at(fh_, s.data(), s.size(), at) != static_cast<long>(s.size()))
-        return false;
+    if (plat::file_layer().read_at(fh_, s.data(), s.size(), at) != static_cast<long>(s.size())) return false;
     const bool begins = s[0] == 'C' || s[0] == '(' || s[0] == 0xC3 || s[0] == 0x4D;
     return begins && segy_is_text_stanza(s.data(), s.size());
 }
