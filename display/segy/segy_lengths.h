@@ -203,6 +203,8 @@ private:
     // A header at the offset with the same fields as before; its count
     // not yet looked at.
     bool fields_at(int64_t offset, const segy_header_marks& before, segy_header_marks* found);
+    // The walk chain_headers takes along the chain, step by step.
+    struct chain_walk;
     std::vector<segy_header_marks> chain_headers(std::vector<int64_t>* places);
     // The traces of the block to read ahead from the offset: one where a
     // walk starts, twice the last block's where it goes on past that block.
