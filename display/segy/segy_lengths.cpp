@@ -349,14 +349,24 @@ void segy_header_reader::learn_marks() {
     file_ = first_;
     std::vector<int64_t> places;
     marks_list chain = chain_headers(&places);
+    chain.insert(chain.begin(), first_);
+    places.insert(places.begin(), t_.place(1));
+    told_ = told_along(chain, places);
+    chain.erase(chain.begin());
+    // A dead trace's header proves nothing about the fields the file keeps
+    // nor about its counts; its number counts on as a live one's does.
+    if (chain.empty()) return;
+    learn_numbering(chain);
+    learn_kept(chain);
+}
+
+bool segy_header_reader::told_along(const std::vector<segy_header_marks>& chain, const std::vector<int64_t>& places) {
     // The counts are told where a header of the chain names the binary
     // header's count (one read at a shifted place does so by chance alone),
     // or the first live header's own count leads along a chain that holds
     // to a header naming the binary count or to the end, or fits the file
     // while no header after it names a count that says otherwise (dead
     // traces' zeros say nothing).
-    chain.insert(chain.begin(), first_);
-    places.insert(places.begin(), t_.place(1));
     const auto names_binary = [&](const segy_header_marks& m) { return m.count == t_.samples; };
     const auto tells = [&](const segy_header_marks& m) { return segy_count_tells(m.count, t_.samples); };
     const auto lead = std::find_if(chain.begin(), chain.end(), [](const segy_header_marks& m) { return !m.blank(); });
@@ -377,16 +387,18 @@ void segy_header_reader::learn_marks() {
     // binary_share of the headers naming a count name it.
     const auto naming = std::count_if(chain.begin(), chain.end(), names_binary);
     const auto telling = std::count_if(chain.begin(), chain.end(), tells);
-    told_ = first_.read && ((naming > 0 && binary_share * naming >= telling) || (lead != chain.end() && tells(*lead) && lead_leads()));
-    chain.erase(chain.begin());
-    // A dead trace's header proves nothing about the fields the file keeps
-    // nor about its counts; its number counts on as a live one's does.
-    if (chain.empty()) return;
+    return first_.read && ((naming > 0 && binary_share * naming >= telling) || (lead != chain.end() && tells(*lead) && lead_leads()));
+}
+
+void segy_header_reader::learn_numbering(const std::vector<segy_header_marks>& chain) {
     const auto zero = std::count_if(chain.begin(), chain.end(), [](const segy_header_marks& m) { return m.count == 0; });
     counts_zero_ = 2 * static_cast<size_t>(zero) > chain.size();
     size_t in_turn = 0;
     for (size_t i = 1; i < chain.size(); ++i) in_turn += chain[i].number != 0 && chain[i].number == chain[i - 1].number + 1;
     numbered_ = chain.size() >= 3 && 2 * in_turn > chain.size() - 1;
+}
+
+void segy_header_reader::learn_kept(const std::vector<segy_header_marks>& chain) {
     // The live headers show the fields the file keeps. Where they keep none
     // that tell a header (every header after trace 1's a dead trace's, or
     // the live ones' fields all 0), the dead ones' show what the file
