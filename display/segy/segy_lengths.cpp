@@ -152,6 +152,145 @@ bool vouches(const segy_header_marks& before, const segy_header_marks& m, int64_
 
 } // namespace
 
+// The walk along the chain from trace 1 that chain_headers takes: where it
+// stands and the header there, and what it has taken and met so far.
+struct segy_header_reader::chain_walk {
+    chain_walk(segy_header_reader& reader, std::vector<int64_t>* taken_places);
+    // Steps on to the next header that is not a dead trace's of zeros;
+    // false where the chain ends.
+    bool step_to_header();
+    // The header at hand is met: the traces from the last live and dead
+    // ones counted, and kept while it is among the first met.
+    void meet();
+    void take_dead();
+    void take_live();
+    // The live headers taken, or the first met where the chain went astray.
+    marks_list finish(bool* astray);
+
+    segy_header_reader& r;
+    const segy_trace_layout& t;
+    int64_t at;
+    segy_header_marks here;   // the header at at
+    // Where an own count's chain was proved whole up to (its headers
+    // followed in turn need no proof again), and whether the walk is on it.
+    int64_t proved = -1;
+    bool on_proved = false;
+    // The last live header taken, the last dead trace's header met, and the
+    // traces from each to the header at hand.
+    segy_header_marks live, dead;
+    bool live_taken, dead_met;
+    int64_t live_apart = 0, dead_apart = 0, live_at;
+    bool live_met = false, live_after = false;   // a live header after trace 1's was met, and taken
+    marks_list out;
+    std::vector<int64_t>* places;
+    marks_list met;   // the first headers met, vouched for or not
+    std::vector<int64_t> met_places;
+
+private:
+    void step();
+    bool own_count_leads();
+    void skip_dead_run();
+    void hold_live();
+    void take_vouched();
+    void vouch_back();
+};
+
+segy_header_reader::chain_walk::chain_walk(segy_header_reader& reader, std::vector<int64_t>* taken_places)
+    : r(reader), t(reader.t_), at(reader.t_.place(1)), here(reader.first_), live(reader.first_), dead(reader.first_),
+      live_taken(!reader.first_.blank() && !reader.first_.dead), dead_met(reader.first_.dead), live_at(at),
+      places(taken_places) {}
+
+bool segy_header_reader::chain_walk::step_to_header() {
+    while (here.read) {
+        step();
+        if (here.read && !here.blank()) return true;
+    }
+    return false;
+}
+
+// Each where the one before puts it: by its own count where that leads,
+// else at the binary length, a run of dead traces' zeros stepped over.
+void segy_header_reader::chain_walk::step() {
+    const bool own = own_count_leads();
+    on_proved = own || (on_proved && here.count == 0);
+    at = own ? at + t.header_bytes + int64_t{here.count} * t.bytes : at + t.trace_size();
+    here = r.marks(at, true);
+    if (here.read && here.blank()) skip_dead_run();
+}
+
+// The header at hand's own count leads where the chain by it holds and the
+// one by the binary header's count does not.
+bool segy_header_reader::chain_walk::own_count_leads() {
+    // Its own count is weighed where it is trace 1's or one of the first
+    // headers met: past them each is stepped at the binary length
+    // (weighing every one would walk the file again for each; the
+    // readers weigh each trace's count as they read it).
+    const bool weighed = at == t.place(1) || static_cast<int64_t>(met.size()) < astray_headers;
+    if (!weighed || here.count == t.samples || !segy_count_tells(here.count, t.samples)) return false;
+    const int64_t samples_at = at + t.header_bytes;
+    const int64_t own_next = samples_at + int64_t{here.count} * t.bytes;
+    const bool own = (on_proved && own_next <= proved) || r.chain_from(own_next, &here, &proved) == chain_whole;
+    return own && !r.chain_holds(samples_at + int64_t{t.samples} * t.bytes);
+}
+
+void segy_header_reader::chain_walk::skip_dead_run() {
+    const int64_t last = r.last_dead(at);
+    const int64_t run = (last - at) / t.trace_size() + 1;
+    live_apart += run, dead_apart += run;
+    at = last, here = r.marks(at, true);
+}
+
+void segy_header_reader::chain_walk::meet() {
+    ++live_apart, ++dead_apart;
+    if (static_cast<int64_t>(met.size()) < astray_headers) met.push_back(here), met_places.push_back(at);
+}
+
+// A dead trace's header keeps none of the fields: it is taken where its
+// number counts on from the last live one taken or the last dead one met,
+// and vouches for no live one.
+void segy_header_reader::chain_walk::take_dead() {
+    const bool by_live = live_taken && live.number != 0 && here.number == live.number + live_apart;
+    const bool by_dead = dead_met && dead.number != 0 && here.number == dead.number + dead_apart;
+    dead = here, dead_met = true, dead_apart = 0;
+    if (by_live || by_dead) out.push_back(here), places->push_back(at);
+}
+
+void segy_header_reader::chain_walk::take_live() {
+    const bool counted = at - live_at == live_apart * (t.header_bytes + int64_t{live.count} * t.bytes);
+    live_met = true;
+    if (live_taken && vouches(live, here, live_apart, counted)) take_vouched();
+    // Until one after trace 1's is vouched for, a live one vouched for by
+    // none is the one the next must be vouched for by (trace 1's may be the
+    // one stray of its file, or dead).
+    else if (!live_after) hold_live();
+}
+
+void segy_header_reader::chain_walk::hold_live() { live = here, live_at = at, live_taken = true, live_apart = 0; }
+
+void segy_header_reader::chain_walk::take_vouched() {
+    // The first vouched for vouches for the one before it in turn.
+    if (!live_after && live_at != t.place(1)) vouch_back();
+    live_after = true;
+    out.push_back(here), places->push_back(at);
+    hold_live();
+}
+
+// The live header held is taken in its place among the dead traces'
+// headers taken since.
+void segy_header_reader::chain_walk::vouch_back() {
+    const auto i = std::upper_bound(places->begin(), places->end(), live_at) - places->begin();
+    out.insert(out.begin() + i, live), places->insert(places->begin() + i, live_at);
+}
+
+marks_list segy_header_reader::chain_walk::finish(bool* astray) {
+    // A chain none of whose live headers after trace 1 is vouched for has
+    // gone astray from trace 2: its first headers judge, as bytes that may
+    // be headers of a length the binary header does not give.
+    *astray = live_met && !live_after;
+    if (*astray) out.swap(met), places->swap(met_places);
+    return std::move(out);
+}
+
 // The live headers after trace 1's along the chain from trace 1 to its end,
 // each vouched for by the last one taken (trace 1's where it is live):
 // each where the one before puts it, by its own count where the chain by
@@ -159,81 +298,13 @@ bool vouches(const segy_header_marks& before, const segy_header_marks& m, int64_
 // binary header's. Dead traces' headers, of zeros in runs of any length or
 // with the dead-trace code, are walked past and judge nothing.
 std::vector<segy_header_marks> segy_header_reader::chain_headers(std::vector<int64_t>* places) {
-    marks_list out;
-    int64_t at = t_.place(1);
-    segy_header_marks before = first_;
-    // Where an own count's chain was proved whole up to (its headers
-    // followed in turn need no proof again), and whether the walk is on it.
-    int64_t proved = -1;
-    bool on_proved = false;
-    // The last live header taken, the last dead trace's header met, and the
-    // traces from each to the header at hand.
-    segy_header_marks live = first_, dead = first_;
-    bool live_taken = !first_.blank() && !first_.dead, dead_met = first_.dead;
-    int64_t live_apart = 0, dead_apart = 0, live_at = at;
-    bool live_met = false, live_after = false;   // a live header after trace 1's was met, and taken
-    marks_list met;   // the first headers met, vouched for or not
-    std::vector<int64_t> met_places;
-    while (before.read) {
-        const int64_t samples_at = at + t_.header_bytes;
-        const int64_t own_next = samples_at + int64_t{before.count} * t_.bytes;
-        // Its own count is weighed where it is trace 1's or one of the first
-        // headers met: past them each is stepped at the binary length
-        // (weighing every one would walk the file again for each; the
-        // readers weigh each trace's count as they read it).
-        const bool weighed = at == t_.place(1) || static_cast<int64_t>(met.size()) < astray_headers;
-        bool own = false;
-        if (weighed && before.count != t_.samples && segy_count_tells(before.count, t_.samples)) {
-            own = (on_proved && own_next <= proved) || chain_from(own_next, &before, &proved) == chain_whole;
-            own = own && !chain_holds(samples_at + int64_t{t_.samples} * t_.bytes);
-        }
-        on_proved = own || (on_proved && before.count == 0);
-        at = own ? own_next : at + t_.trace_size();
-        before = marks(at, true);
-        if (before.read && before.blank()) {
-            const int64_t last = last_dead(at);
-            const int64_t run = (last - at) / t_.trace_size() + 1;
-            live_apart += run, dead_apart += run;
-            at = last, before = marks(at, true);
-        }
-        if (!before.read || before.blank()) continue;
-        ++live_apart, ++dead_apart;
-        if (static_cast<int64_t>(met.size()) < astray_headers) met.push_back(before), met_places.push_back(at);
-        // A dead trace's header keeps none of the fields: it is taken where
-        // its number counts on from the last live one taken or the last dead
-        // one met, and vouches for no live one.
-        if (before.dead) {
-            const bool by_live = live_taken && live.number != 0 && before.number == live.number + live_apart;
-            const bool by_dead = dead_met && dead.number != 0 && before.number == dead.number + dead_apart;
-            dead = before, dead_met = true, dead_apart = 0;
-            if (by_live || by_dead) out.push_back(before), places->push_back(at);
-            continue;
-        }
-        // Until one after trace 1's is vouched for, a live one vouched for
-        // by none is the one the next must be vouched for by (trace 1's may
-        // be the one stray of its file, or dead).
-        const bool counted = at - live_at == live_apart * (t_.header_bytes + int64_t{live.count} * t_.bytes);
-        live_met = true;
-        if (!live_taken || !vouches(live, before, live_apart, counted)) {
-            if (!live_after) live = before, live_at = at, live_taken = true, live_apart = 0;
-            continue;
-        }
-        // The first vouched for vouches for the one before it in turn.
-        if (!live_after && live_at != t_.place(1)) {
-            // In its place among the dead traces' headers taken since.
-            const auto i = std::upper_bound(places->begin(), places->end(), live_at) - places->begin();
-            out.insert(out.begin() + i, live), places->insert(places->begin() + i, live_at);
-        }
-        live_after = true;
-        out.push_back(before), places->push_back(at);
-        live = before, live_at = at, live_taken = true, live_apart = 0;
+    chain_walk walk(*this, places);
+    while (walk.step_to_header()) {
+        walk.meet();
+        if (walk.here.dead) walk.take_dead();
+        else walk.take_live();
     }
-    // A chain none of whose live headers after trace 1 is vouched for has
-    // gone astray from trace 2: its first headers judge, as bytes that may
-    // be headers of a length the binary header does not give.
-    astray_ = live_met && !live_after;
-    if (astray_) out.swap(met), places->swap(met_places);
-    return out;
+    return walk.finish(&astray_);
 }
 
 // A run of dead traces is walked header by header to its end, however long
@@ -278,14 +349,24 @@ void segy_header_reader::learn_marks() {
     file_ = first_;
     std::vector<int64_t> places;
     marks_list chain = chain_headers(&places);
+    chain.insert(chain.begin(), first_);
+    places.insert(places.begin(), t_.place(1));
+    told_ = told_along(chain, places);
+    chain.erase(chain.begin());
+    // A dead trace's header proves nothing about the fields the file keeps
+    // nor about its counts; its number counts on as a live one's does.
+    if (chain.empty()) return;
+    learn_numbering(chain);
+    learn_kept(chain);
+}
+
+bool segy_header_reader::told_along(const std::vector<segy_header_marks>& chain, const std::vector<int64_t>& places) {
     // The counts are told where a header of the chain names the binary
     // header's count (one read at a shifted place does so by chance alone),
     // or the first live header's own count leads along a chain that holds
     // to a header naming the binary count or to the end, or fits the file
     // while no header after it names a count that says otherwise (dead
     // traces' zeros say nothing).
-    chain.insert(chain.begin(), first_);
-    places.insert(places.begin(), t_.place(1));
     const auto names_binary = [&](const segy_header_marks& m) { return m.count == t_.samples; };
     const auto tells = [&](const segy_header_marks& m) { return segy_count_tells(m.count, t_.samples); };
     const auto lead = std::find_if(chain.begin(), chain.end(), [](const segy_header_marks& m) { return !m.blank(); });
@@ -306,16 +387,18 @@ void segy_header_reader::learn_marks() {
     // binary_share of the headers naming a count name it.
     const auto naming = std::count_if(chain.begin(), chain.end(), names_binary);
     const auto telling = std::count_if(chain.begin(), chain.end(), tells);
-    told_ = first_.read && ((naming > 0 && binary_share * naming >= telling) || (lead != chain.end() && tells(*lead) && lead_leads()));
-    chain.erase(chain.begin());
-    // A dead trace's header proves nothing about the fields the file keeps
-    // nor about its counts; its number counts on as a live one's does.
-    if (chain.empty()) return;
+    return first_.read && ((naming > 0 && binary_share * naming >= telling) || (lead != chain.end() && tells(*lead) && lead_leads()));
+}
+
+void segy_header_reader::learn_numbering(const std::vector<segy_header_marks>& chain) {
     const auto zero = std::count_if(chain.begin(), chain.end(), [](const segy_header_marks& m) { return m.count == 0; });
     counts_zero_ = 2 * static_cast<size_t>(zero) > chain.size();
     size_t in_turn = 0;
     for (size_t i = 1; i < chain.size(); ++i) in_turn += chain[i].number != 0 && chain[i].number == chain[i - 1].number + 1;
     numbered_ = chain.size() >= 3 && 2 * in_turn > chain.size() - 1;
+}
+
+void segy_header_reader::learn_kept(const std::vector<segy_header_marks>& chain) {
     // The live headers show the fields the file keeps. Where they keep none
     // that tell a header (every header after trace 1's a dead trace's, or
     // the live ones' fields all 0), the dead ones' show what the file

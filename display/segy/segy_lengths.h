@@ -203,11 +203,19 @@ private:
     // A header at the offset with the same fields as before; its count
     // not yet looked at.
     bool fields_at(int64_t offset, const segy_header_marks& before, segy_header_marks* found);
+    // The walk chain_headers takes along the chain, step by step.
+    struct chain_walk;
     std::vector<segy_header_marks> chain_headers(std::vector<int64_t>* places);
     // The traces of the block to read ahead from the offset: one where a
     // walk starts, twice the last block's where it goes on past that block.
     int64_t block_from(int64_t first);
     void learn_marks();
+    // Whether the chain's headers (trace 1's first, at their places) tell
+    // each trace's count; whether most leave the count 0 and whether they
+    // number the traces in turn; and the fields the file keeps.
+    bool told_along(const std::vector<segy_header_marks>& chain, const std::vector<int64_t>& places);
+    void learn_numbering(const std::vector<segy_header_marks>& chain);
+    void learn_kept(const std::vector<segy_header_marks>& chain);
     // The fields most of the headers keep, learned into the file's marks;
     // whether they tell a header (some kept, not all 0).
     bool learn_fields(const std::vector<segy_header_marks>& after);
