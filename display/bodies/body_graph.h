@@ -156,9 +156,6 @@ struct crossing_place {
     poly_point node{};
 };
 
-// A place's bits mixed by an odd multiplier: two places, two keys.
-inline uint64_t place_key(float x, float e) { return place_bits(x, e) * 0x9e3779b97f4a7c15ull; }
-
 // Cells four tolerances wide: a place needs the cells beside its own only
 // where it lies within the tolerance of their border.
 constexpr double cell_tolerances = 4;

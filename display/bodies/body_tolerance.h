@@ -29,6 +29,10 @@ inline uint64_t place_bits(float x, float e) {
     const auto bits = [](float v) { return uint64_t{std::bit_cast<uint32_t>(v == 0 ? 0.0f : v)}; };
     return bits(x) << 32 | bits(e);
 }
+// A place's bits mixed by an odd multiplier, as tables of places take their
+// keys: two places, two keys.
+inline uint64_t place_key(uint64_t bits) { return bits * 0x9e3779b97f4a7c15ull; }
+inline uint64_t place_key(float x, float e) { return place_key(place_bits(x, e)); }
 
 struct body_tolerance {
     double position = 1e-5;

@@ -274,10 +274,6 @@ std::pair<float, float> depths_of(const cor_pts* p, const well_chains* chains) {
     return {eff(p), eff(p)};
 }
 
-// A place's bits mixed by an odd multiplier, as the table of places takes
-// its keys: two places, two keys.
-uint64_t mixed(uint64_t bits) { return bits * 0x9e3779b97f4a7c15ull; }
-
 } // namespace
 
 line_lookup::line_lookup(const corr_data* line, const well_chains* chains) {
@@ -301,13 +297,13 @@ line_lookup::line_lookup(const corr_data* line, const well_chains* chains) {
     sort_runs(&points_, [](const auto& a, const auto& b) { return a.first < b.first; });
     points_.erase(std::unique(points_.begin(), points_.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
                   points_.end());
-    for (size_t i = 0; i < points_.size(); ++i) point_of_place_.push(mixed(points_[i].first), int(i));
+    for (size_t i = 0; i < points_.size(); ++i) point_of_place_.push(place_key(points_[i].first), int(i));
     float reach = -HUGE_VALF;
     for (const span& s : by_lo_) reach_.push_back(reach = std::max(reach, s.hi));
 }
 
 const cor_pts* line_lookup::point_at(float x, float e) const {
-    const int i = point_of_place_.head(mixed(place_bits(x, e)));
+    const int i = point_of_place_.head(place_key(x, e));
     return i < 0 ? nullptr : points_[size_t(i)].second;
 }
 
@@ -448,10 +444,10 @@ namespace {
 
 // A place where lines cross is one place on the screen too: the first node
 // there to be placed fixes it for every other node at the same place.
-using place_key = std::pair<float, float>;
+using screen_place = std::pair<float, float>;
 
 void refresh_tree(body_poly* first, const xsec_view* view, const body_tolerance& near_by,
-                  std::map<place_key, std::pair<int32_t, int32_t>>* placed) {
+                  std::map<screen_place, std::pair<int32_t, int32_t>>* placed) {
     for (body_poly* b = first; b; b = next_body(b)) {
         each_node(b, [&](poly_point* p) {
             if (p->point) {
@@ -459,7 +455,7 @@ void refresh_tree(body_poly* first, const xsec_view* view, const body_tolerance&
                 p->i2 = p->point->ints[cor_device_y_slot];
                 return;
             }
-            const place_key key{p->x, eff(p)};
+            const screen_place key{p->x, eff(p)};
             if (auto it = placed->find(key); it != placed->end()) {
                 p->i1 = it->second.first;
                 p->i2 = it->second.second;
@@ -478,7 +474,7 @@ void refresh_tree(body_poly* first, const xsec_view* view, const body_tolerance&
 } // namespace
 
 void body_refresh_device_points(body_poly* first, const xsec_view* view) {
-    std::map<place_key, std::pair<int32_t, int32_t>> placed;
+    std::map<screen_place, std::pair<int32_t, int32_t>> placed;
     refresh_tree(first, view, body_tolerance_of(view && view->xs ? view->xs->correlations : nullptr), &placed);
 }
 
