@@ -523,7 +523,7 @@ bool segy_header_reader::dead_at_place(const segy_header_marks& m, int64_t k) {
 
 bool segy_header_reader::fields_at_place(int64_t k) {
     const segy_header_marks m = marks(t_.place(k));
-    return k == 1 || (like_file(m) && !(numbers_tell() && stranger_at(m, k))) || dead_coded(m, k);
+    return k == 1 || (like_file(m) && !stranger_at(m, k)) || dead_coded(m, k);
 }
 
 bool segy_header_reader::chain_holds(int64_t at, const segy_header_marks* own) {

@@ -56,7 +56,7 @@ int64_t refusal_at(segy_geometry& g, const uint8_t* header, int64_t k) {
     segy_header_reader& r = g.headers;
     const segy_trace_layout& t = r.layout();
     const segy_header_marks m = segy_marks_of(header, t.big);
-    if (m.count != t.samples || !r.like_file(m) || (r.numbers_tell() && r.stranger_at(m, k))) {
+    if (m.count != t.samples || !r.like_file(m) || r.stranger_at(m, k)) {
         if (m.count != t.samples && segy_count_tells(m.count, t.samples) && r.length_varies(t.place(k), m.count))
             return first_other_length(g, k);
         if (g.known < k - 1 && !r.in_place(k)) {
