@@ -1016,12 +1016,6 @@ void add_edges(plane_graph* g) {
 
 // ---- crossings taken to be an end, checked --------------------------------------------
 
-// Which way c lies from the line through a and b: exact, on the grid places.
-int turn(const vertex& a, const vertex& b, const vertex& c) {
-    const __int128 v = __int128(b.gx - a.gx) * (c.ge - a.ge) - __int128(b.ge - a.ge) * (c.gx - a.gx);
-    return v > 0 ? 1 : v < 0 ? -1 : 0;
-}
-
 // Whether the pieces a..b and c..d cross inside both.
 bool pieces_cross(const vertex& a, const vertex& b, const vertex& c, const vertex& d) {
     return turn(a, b, c) * turn(a, b, d) < 0 && turn(c, d, a) * turn(c, d, b) < 0;

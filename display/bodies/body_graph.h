@@ -149,6 +149,12 @@ struct alignas(64) vertex {
 };
 static_assert(sizeof(vertex) == 64);
 
+// Which way c lies from the line through a and b: exact, on the grid places.
+inline int turn(const vertex& a, const vertex& b, const vertex& c) {
+    const __int128 v = __int128(b.gx - a.gx) * (c.ge - a.ge) - __int128(b.ge - a.ge) * (c.gx - a.gx);
+    return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
+
 // Where segments cross, the one node every outline through the place takes
 // (its line number aside), made when it is first needed.
 struct crossing_place {

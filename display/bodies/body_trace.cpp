@@ -31,6 +31,7 @@
 #include <new>
 #include <set>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,10 @@ using namespace body_walk;
 using namespace body_graph;
 
 // ---- faces to outlines ---------------------------------------------------------------
+
+// The outlines whose top and bottom leave their shared left end along
+// pieces that turn apart on the grid.
+using parted_outlines = std::unordered_set<const body_poly*>;
 
 // A node where segments cross: depth, shift and device place are worked
 // out once, along the lowest-numbered line through the place, and every
@@ -164,7 +169,8 @@ bool stays_at_one_position(const plane_graph& g, const std::vector<int>& face, s
 // the same holds for any two vertices in a gap at the leftmost or the
 // rightmost position (two lenses cross as often above as below the other's
 // middle). Around a layer such a face is no body, and its lenses are lifted.
-body_poly* outline_of_face(const plane_graph& g, const std::vector<int>& face, plist* outlines, xsec_view* view) {
+body_poly* outline_of_face(const plane_graph& g, const std::vector<int>& face, plist* outlines, xsec_view* view,
+                           parted_outlines* parted) {
     float xmin = 0, xmax = 0;
     size_t bottom_start = 0, top_start = 0;
     for (size_t i = 0; i < face.size(); ++i) {
@@ -187,6 +193,12 @@ body_poly* outline_of_face(const plane_graph& g, const std::vector<int>& face, p
     if (close_left) top_start = bottom_start;
     body_poly* body = init_poly(&view->xs->point_pool, &view->xs->poly_pool, outlines, &view->next_body_id);
     if (!body) return nullptr;
+    // Whether two lines leaving one vertex part is told exactly on the grid
+    // places their pieces were rounded to.
+    const size_t m = face.size();
+    if (top_start == bottom_start &&
+        turn(vertex_at(g, face, bottom_start), vertex_at(g, face, bottom_start + 1), vertex_at(g, face, bottom_start + m - 1)) != 0)
+        parted->insert(body);
     int end = -1, reached = -1;
     if (!chain_to_line(g, face, bottom_start, 1, xmax, -1, &body->bottom, &end) ||
         !chain_to_line(g, face, top_start, -1, xmax, close_right ? end : -1, &body->top, &reached))
@@ -238,7 +250,7 @@ std::vector<std::vector<int>>& simple_loops(const plane_graph& g, const std::vec
 // leaves them, and every later walk of the tree reads its bodies and nodes
 // nearly in the order they are kept.
 // The list holds them in the order they were found.
-void trace_faces(plane_graph* g, plist* outlines, xsec_view* view) {
+void trace_faces(plane_graph* g, plist* outlines, xsec_view* view, parted_outlines* parted) {
     g->crossing_nodes.assign(g->vertices.size(), crossing_place{});
     struct traced {
         int first_half;
@@ -262,7 +274,7 @@ void trace_faces(plane_graph* g, plist* outlines, xsec_view* view) {
             std::rotate(face.begin(), std::min_element(face.begin(), face.end()), face.end());
             for (std::vector<int>& loop : simple_loops(*g, face, &loops, &in_walk)) {
                 if (loop.size() < 3 || !(face_area(*g, loop) > 0)) continue;
-                if (body_poly* b = outline_of_face(*g, loop, outlines, view)) made.push_back({loop.front(), b});
+                if (body_poly* b = outline_of_face(*g, loop, outlines, view, parted)) made.push_back({loop.front(), b});
             }
         }
     }
@@ -305,16 +317,19 @@ bool thinner_than_a_cell(const body_poly* b, const body_tolerance& near_by) {
 }
 
 // Lines leaving one place must part by a slope of 0.001 in a section whose
-// tolerances are 1e-5 in position and 1e-3 in depth, and in proportion. An
-// outline that is not simple and whose top and bottom lie within the depth
-// tolerance of each other everywhere, or within a cell of the tolerance grid
-// measured across steep lines (a sliver between crossings rounded into
-// neighbouring cells), is a sliver, and no body.
-void classify_outlines(plist* outlines, const body_tolerance& near_by) {
+// tolerances are 1e-5 in position and 1e-3 in depth, and in proportion,
+// unless the graph has told that they part: the outline's places are
+// floats, whose steps can hide two lines parting at a hair's angle, but the
+// grid places their pieces were rounded to tell it exactly. An outline that
+// is not simple and whose top and bottom lie within the depth tolerance of
+// each other everywhere, or within a cell of the tolerance grid measured
+// across steep lines (a sliver between crossings rounded into neighbouring
+// cells), is a sliver, and no body.
+void classify_outlines(plist* outlines, const body_tolerance& near_by, const parted_outlines& parted) {
     const double slope = 1e-5 * near_by.depth / near_by.position;
     for (body_poly* b = first_body(outlines); b;) {
         body_poly* next = next_body(b);
-        if (poly_is_simple_body(b, slope)) b->simple = 1;
+        if (poly_is_simple_body(b, parted.count(b) ? 0.0 : slope)) b->simple = 1;
         else if (poly_is_flat(b, near_by.depth) || thinner_than_a_cell(b, near_by)) drop_body(outlines, b);
         else b->simple = 0;
         b = next;
@@ -331,9 +346,10 @@ void outlines_of_lines(plane_graph* g, const corr_data* lines, line_choice choic
     add_lines(g, lines, choice);
     add_well_edges(g);
     link_faces(g);
-    trace_faces(g, outlines, view);
+    parted_outlines parted;
+    trace_faces(g, outlines, view, &parted);
     poly_remove_loops(outlines);
-    classify_outlines(outlines, near_by);
+    classify_outlines(outlines, near_by, parted);
 }
 
 bool in_gap(const corr_data* c) {

@@ -10,8 +10,9 @@
 // float to the bound, a fan of line ends
 // chained at a well, and a
 // line that steps straight or nearly straight down inside a gap, crossed on
-// and off the step, a body folding over itself beside a well, and a body
-// widest where it is a sliver at a well.
+// and off the step, a body folding over itself beside a well, a body
+// widest where it is a sliver at a well, and lines leaving one vertex at a
+// hair's angle.
 #include "display/bodies/body_build.h"
 #include "display/bodies/body_tree.h"
 
@@ -555,6 +556,43 @@ TEST_F(BodyCases, ABodyWidestWhereItIsASliverIsNotNestedInItsNeighbour) {
     ASSERT_NE(pocket, nullptr);
     EXPECT_NEAR(area_of(pocket), 6.25, 0.01);
     for (auto [b, parent] : tree_of(s.xs)) EXPECT_EQ(parent, nullptr) << "body " << b->id;
+}
+
+// Lines running along another within the tolerance, digitised densely, that
+// leave it where they already lie a hair off its line: the body between
+// them begins at a vertex both leave at nearly one slope, closer than the
+// floats of their places can tell apart, though the grid the lines were
+// rounded to parts them. It is a simple body, and the area is covered as a
+// planar graph's faces cover it (the figures are GEOS's).
+TEST_F(BodyCases, LinesLeavingOneVertexAtAHairsAngleBoundASimpleBody) {
+    using line = std::initializer_list<std::pair<float, float>>;
+    struct {
+        std::vector<line> lines;
+        double area;
+    } cases[] = {
+        {{{{2, 190.315521f}, {3, 190.315521f}},
+          {{2, 285.473267f}, {3, 285.473267f}},
+          {{1.53502274f, 224.278091f}, {2, 225.618073f}},
+          {{1.53125f, 224.276566f}, {1.58729863f, 224.428574f}, {1.58732092f, 224.428497f}, {2.16403174f, 219.061874f}},
+          {{1.53501451f, 224.277893f}, {1.69467235f, 224.737946f}, {3, 206.343018f}}},
+         96.1981},
+        {{{{2, 8778.5166f}, {3, 8778.5166f}},
+          {{2, 13167.7754f}, {3, 13167.7754f}},
+          {{1.76694441f, 11141.2656f}, {2, 11141.2646f}, {3, 11141.2539f}},
+          {{1.76693392f, 11141.2705f}, {2, 11141.2695f}},
+          {{1, 11277.5596f}, {1.81917286f, 11141.2578f}, {1.85198712f, 11141.2549f}, {1.88456535f, 11141.2549f},
+           {1.91069734f, 11141.2578f}, {1.91377378f, 11141.2549f}, {1.93989146f, 11141.2578f}, {2.17348814f, 10649.6836f},
+           {2.34119153f, 11141.2588f}}},
+         4393.063},
+    };
+    for (const auto& c : cases) {
+        s.clear_lines();
+        for (const line& l : c.lines) add_line(s.xs, l);
+        ASSERT_EQ(build_bodies(&s.view), 1);
+        ASSERT_EQ(err_code(), 0);
+        for (const std::string& f : section_faults(s.xs, {})) ADD_FAILURE() << f;
+        EXPECT_NEAR(covered_area(s.xs), c.area, 1e-5 * c.area);
+    }
 }
 
 } // namespace
