@@ -150,12 +150,17 @@ size_t first_at(const plane_graph& g, const std::vector<int>& face, size_t start
 }
 
 // Whether the face's walk from index from to index to stays within the
-// position tolerance of where it starts: crossings a hair to the side of a
-// place on a steep line bound a face there as a step down would.
+// position tolerance of where it starts, or in its column of the grid or
+// the one beside it: crossings a hair to the side of a place on a steep
+// line bound a face there as a step down would. (The places of vertices in
+// neighbouring columns may lie up to two tolerances apart, their cells
+// touching.)
 bool stays_at_one_position(const plane_graph& g, const std::vector<int>& face, size_t from, size_t to) {
-    const double x = vertex_at(g, face, from).x;
-    for (size_t i = from; i != to; i = (i + 1) % face.size())
-        if (std::fabs(vertex_at(g, face, i + 1).x - x) > g.near_by.position) return false;
+    const vertex& start = vertex_at(g, face, from);
+    for (size_t i = from; i != to; i = (i + 1) % face.size()) {
+        const vertex& v = vertex_at(g, face, i + 1);
+        if (std::fabs(v.x - start.x) > g.near_by.position && std::llabs(v.gx - start.gx) > 2) return false;
+    }
     return true;
 }
 

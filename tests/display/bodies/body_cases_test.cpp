@@ -11,8 +11,8 @@
 // chained at a well, and a
 // line that steps straight or nearly straight down inside a gap, crossed on
 // and off the step, a body folding over itself beside a well, a body
-// widest where it is a sliver at a well, and lines leaving one vertex at a
-// hair's angle.
+// widest where it is a sliver at a well, lines leaving one vertex at a
+// hair's angle, and a face touching a steep line twice a cell apart.
 #include "display/bodies/body_build.h"
 #include "display/bodies/body_tree.h"
 
@@ -593,6 +593,22 @@ TEST_F(BodyCases, LinesLeavingOneVertexAtAHairsAngleBoundASimpleBody) {
         for (const std::string& f : section_faults(s.xs, {})) ADD_FAILURE() << f;
         EXPECT_NEAR(covered_area(s.xs), c.area, 1e-5 * c.area);
     }
+}
+
+// A steep line, a short line beside it and one crossing it, all within a
+// tolerance or two of one place: the face beside the steep line reaches
+// its leftmost position at two vertices one cell apart on it, with a vertex
+// of the next column between them. The outline closes there as at a step
+// down, and the area is covered (the figure is GEOS's).
+TEST_F(BodyCases, AFaceTouchingASteepLineTwiceACellApartCloses) {
+    add_line(s.xs, {{2, 2711.23218f}, {3, 2711.23218f}});
+    add_line(s.xs, {{1.37166286f, 2341.03003f}, {1.38006604f, 2687.52271f}, {2, 2707.29834f}});
+    add_line(s.xs, {{1.37358665f, 2420.55493f}, {1.37359715f, 2420.55029f}, {1.37360835f, 2420.55005f}});
+    add_line(s.xs, {{1, 1813.90454f}, {1.37358332f, 2420.55371f}, {1.37360239f, 2420.55322f}, {2, 2189.22876f}});
+    ASSERT_EQ(build_bodies(&s.view), 1);
+    ASSERT_EQ(err_code(), 0);
+    for (const std::string& f : section_faults(s.xs, {})) ADD_FAILURE() << f;
+    EXPECT_NEAR(covered_area(s.xs), 244.94805, 1e-5 * 244.94805);
 }
 
 } // namespace
