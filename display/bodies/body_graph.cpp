@@ -66,26 +66,22 @@ class point_vertices {
     // border, in the cell, so that no two vertices share one place.
     int of_cell(int64_t column, int64_t row, float x, float e) {
         const uint64_t key = plane_graph::cell_key(column, row);
-        if (const int w = cells_.head(key); w >= 0) return w;
+        if (const int w = cells_.first_or_push(key, int(g_->vertices.size())); w >= 0) return w;
         x = inside_gap(x, column);
         while (g_->grid.column_of(x) < column) x = std::nextafter(x, HUGE_VALF);
         while (g_->grid.column_of(x) > column) x = std::nextafter(x, -HUGE_VALF);
         e = float(std::clamp(double(e), g_->grid.row_top(row), g_->grid.row_top(row + 1)));
         while (g_->grid.row_of(e) < row) e = std::nextafter(e, HUGE_VALF);
         while (g_->grid.row_of(e) > row) e = std::nextafter(e, -HUGE_VALF);
-        const int w = add(x, e, 2 * column + 1, 2 * row);
-        cells_.push(key, w);
-        return w;
+        return add(x, e, 2 * column + 1, 2 * row);
     }
 
     // The vertex of the cell of a place in a gap at a positive position,
     // which lies in the cell already (of_cell moves it nowhere).
     int of_own_cell(int64_t column, int64_t row, float x, float e) {
         const uint64_t key = plane_graph::cell_key(column, row);
-        if (const int w = cells_.head(key); w >= 0) return w;
-        const int w = add(x, e, 2 * column + 1, 2 * row);
-        cells_.push(key, w);
-        return w;
+        if (const int w = cells_.first_or_push(key, int(g_->vertices.size())); w >= 0) return w;
+        return add(x, e, 2 * column + 1, 2 * row);
     }
 
     // The vertex of a point of a line.
@@ -176,7 +172,7 @@ class point_vertices {
             v.corr = at.corr;
             v.arrives = v.leaves = false;
         }
-        if (const uint64_t key = place_key(at.x, at.e); g_->index.head(key) < 0) g_->index.push(key, w);
+        g_->index.first_or_push(place_key(at.x, at.e), w);
     }
 
     plane_graph* g_;
@@ -194,17 +190,28 @@ void collect_segments(plane_graph* g, point_vertices* made, const corr_data* lin
     const auto taken = [&choice](const corr_data* c) {
         return c->points && c->points->next && choice.takes(c->values[corr_number_slot]);
     };
+    size_t points = 0, lines_taken = 0;
+    for (const corr_data* c = lines; c; c = c->next)
+        if (taken(c)) {
+            ++lines_taken;
+            for (const cor_pts* p = c->points; p; p = p->next) ++points;
+        }
     std::vector<line_point> at;
+    at.reserve(points);
     for (const corr_data* c = lines; c; c = c->next)
         if (taken(c))
             for (const cor_pts* p = c->points; p; p = p->next) at.push_back({p->x, eff(p), p, c->values[corr_number_slot]});
     made->add_points(std::move(at));
+    g->segments.reserve(points - lines_taken);
     for (const corr_data* c = lines; c; c = c->next) {
         if (!taken(c)) continue;
         const int number = c->values[corr_number_slot];
+        // Each point looked up once: a segment's end is the next one's start.
+        int v = made->of_point(c->points);
         for (const cor_pts* p = c->points; p->next; p = p->next) {
             const cor_pts* q = p->next;
-            const int u = made->of_point(p), v = made->of_point(q);
+            const int u = v;
+            v = made->of_point(q);
             if (u == v) continue;   // points of one cell
             // By the places the points take: a step at a well runs along
             // it, and neither arrives there nor leaves.
@@ -619,14 +626,25 @@ void number_by_position(plane_graph* g) {
     for (size_t v = 0; v < n; ++v) at[v] = {g->vertices[v].x, int(v)};
     sort_runs(&at, std::less<>());
     std::vector<int> number(n);
-    std::vector<vertex> ordered;
-    ordered.reserve(n);
-    for (size_t k = 0; k < n; ++k) {
-        number[size_t(at[k].second)] = int(k);
-        ordered.push_back(std::move(g->vertices[size_t(at[k].second)]));
-        ordered.back().out.reserve(4, &g->arena);
+    for (size_t k = 0; k < n; ++k) number[size_t(at[k].second)] = int(k);
+    // Moved in place, cycle by cycle (the vertex numbered k comes from
+    // at[k], whose place then takes the one it is to hold), rather than
+    // into a second array as large.
+    for (size_t start = 0; start < n; ++start) {
+        if (at[start].second < 0 || size_t(at[start].second) == start) continue;
+        const vertex held = g->vertices[start];
+        for (size_t k = start;;) {
+            const size_t from = size_t(at[k].second);
+            at[k].second = -1;
+            if (from == start) {
+                g->vertices[k] = held;
+                break;
+            }
+            g->vertices[k] = g->vertices[from];
+            k = from;
+        }
     }
-    g->vertices.swap(ordered);
+    for (vertex& v : g->vertices) v.out.reserve(4, &g->arena);
     for (segment& s : g->segments) {
         s.u = number[size_t(s.u)];
         s.v = number[size_t(s.v)];
@@ -727,15 +745,20 @@ class column_index {
     // beside a cell, for the floats' rounding of depths), each once; some
     // more. A segment of a few columns is read between the rows of its
     // ends in each, a wider one between those it passes there.
+    // The segments of a line come one after another along it, so each
+    // column is searched from where it was last left (cursors, one a
+    // column, made by cursors()).
+    std::vector<uint32_t> cursors() const { return {starts_.begin(), starts_.end() - 1}; }
     template <class Take>
-    void near(const segment& s, const reach& r, Take take) const {
+    void near(const segment& s, const reach& r, std::vector<uint32_t>* cursors, Take take) const {
         int64_t ge_lo = 2 * (grid_.row_of(std::min(s.pe, s.qe)) - row_reach);
         int64_t ge_hi = 2 * (grid_.row_of(std::max(s.pe, s.qe)) + row_reach);
         for (size_t k = r.k0; k < r.k1; ++k) {
             if (!r.narrow()) std::tie(ge_lo, ge_hi) = rows_near(s, columns_[k]);
-            const auto first = placed_.begin() + starts_[k], last = placed_.begin() + starts_[k + 1];
-            auto w = std::lower_bound(first, last, ge_lo, [](const coarse_grid::placed& p, int64_t e) { return p.ge < e; });
-            for (; w != last && w->ge <= ge_hi; ++w) take(std::as_const(*w));
+            const size_t from = first_at_depth(k, ge_lo, (*cursors)[k]);
+            (*cursors)[k] = uint32_t(from);
+            const auto last = placed_.begin() + starts_[k + 1];
+            for (auto w = placed_.begin() + std::ptrdiff_t(from); w != last && w->ge <= ge_hi; ++w) take(std::as_const(*w));
         }
     }
 
@@ -768,6 +791,35 @@ class column_index {
         }
         const auto first = columns_.begin() + std::ptrdiff_t(lo + 1), last = columns_.begin() + std::ptrdiff_t(hi);
         return size_t(std::lower_bound(first, last, gx) - columns_.begin());
+    }
+
+    // The first of column k's vertices at or below the grid depth ge (or
+    // the column's end), searched in steps doubling away from the hint,
+    // then halving between the last two places tried.
+    size_t first_at_depth(size_t k, int64_t ge, size_t hint) const {
+        const size_t first = starts_[k], last = starts_[k + 1];
+        const auto above = [&](size_t i) { return placed_[i].ge < ge; };
+        size_t lo = 0, hi = 0;   // the first lies in (lo, hi]
+        if (hint < last && above(hint)) {
+            lo = hint;
+            for (size_t step = 1;; step *= 2) {
+                hi = std::min(last, lo + step);
+                if (hi == last || !above(hi)) break;
+                lo = hi;
+            }
+        } else {
+            hi = hint;
+            for (size_t step = 1;; step *= 2) {
+                if (hi == first) return first;
+                lo = hi - first >= step ? hi - step : first;
+                if (above(lo)) break;
+                if (lo == first) return first;
+                hi = lo;
+            }
+        }
+        const auto at = std::lower_bound(placed_.begin() + std::ptrdiff_t(lo + 1), placed_.begin() + std::ptrdiff_t(hi), ge,
+                                         [](const coarse_grid::placed& p, int64_t e) { return p.ge < e; });
+        return size_t(at - placed_.begin());
     }
 
     // The grid depths of the rows a segment many columns wide passes within
@@ -845,10 +897,11 @@ void round_segments(plane_graph* g, beside_segments* beside) {
             if (!reaches.back().narrow()) spanned += reaches.back().k1 - reaches.back().k0;
         }
         const bool wide_by_columns = spanned <= 4 * columns.vertices() + 4096;
+        std::vector<uint32_t> cursors = columns.cursors();
         for (size_t n = 0; n < searched.size(); ++n) {
             const size_t i = searched[n];
             if (wide_by_columns || reaches[n].narrow())
-                columns.near(g->segments[i], reaches[n], [&](const coarse_grid::placed& w) { take(i, w); });
+                columns.near(g->segments[i], reaches[n], &cursors, [&](const coarse_grid::placed& w) { take(i, w); });
             else
                 wide.push_back(i);
         }
