@@ -149,13 +149,6 @@ struct alignas(64) vertex {
 };
 static_assert(sizeof(vertex) == 64);
 
-// Where segments cross, the one node every outline through the place takes
-// (its line number aside), made when it is first needed.
-struct crossing_place {
-    bool made = false;
-    poly_point node{};
-};
-
 // Cells four tolerances wide: a place needs the cells beside its own only
 // where it lies within the tolerance of their border.
 constexpr double cell_tolerances = 4;
@@ -189,8 +182,11 @@ struct plane_graph {
     // numbered by position, the number each took.
     cell_heads index;
     std::vector<int> numbered;
-    // By vertex, filled while the faces are traced.
-    mutable std::vector<crossing_place> crossing_nodes;
+    // Where segments cross, the one node every outline through the place
+    // takes (its line number aside), made when it is first needed, while
+    // the faces are traced: by vertex, its number among those made, or -1.
+    mutable std::vector<int> crossing_of;
+    mutable std::vector<poly_point> crossing_nodes;
 
     static uint64_t cell_key(int64_t cx, int64_t ce) {
         const uint64_t k = (static_cast<uint64_t>(cx) << 32) ^ static_cast<uint64_t>(static_cast<uint32_t>(ce));
