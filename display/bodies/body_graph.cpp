@@ -84,31 +84,35 @@ class point_vertices {
         return add(x, e, 2 * column + 1, 2 * row);
     }
 
-    // The vertex of a point of a line.
-    int of_point(const cor_pts* p) const { return g_->index.head(place_key(p->x, eff(p))); }
-
     // Points at one well within the tolerance of each other, or chained by
     // such, are one vertex, at the middle one of their depths; a point in a
     // gap is the vertex of its cell. The first point taking a vertex (by
-    // position and depth) is the one it stands for.
-    void add_points(std::vector<line_point> at) {
-        sort_places(&at);
+    // position and depth) is the one it stands for. Gives the vertex of
+    // each point, in the order they come; points at one place take one.
+    std::vector<int> add_points(std::vector<line_point> at) {
+        std::vector<int> vertex_of_point(at.size());
+        const std::vector<uint32_t> came = sort_places(&at);
         g_->vertices.reserve(at.size());
         cells_.reserve(at.size());
-        g_->index.reserve(at.size());
+        g_->point_places.reserve(at.size());
+        const auto take_at = [&](size_t i, int w) {
+            take(at[i], w);
+            vertex_of_point[came[i]] = w;
+        };
         for (size_t from = 0, to = 0; from < at.size(); from = to) {
             to = from + 1;
             if (!whole(at[from].x)) {
                 const line_point& p = at[from];
                 const int64_t column = g_->grid.column_of(p.x), row = g_->grid.row_of(p.e);
-                take(p, p.x > 0 ? of_own_cell(column, row, p.x, p.e) : of_cell(column, row, p.x, p.e));
+                take_at(from, p.x > 0 ? of_own_cell(column, row, p.x, p.e) : of_cell(column, row, p.x, p.e));
                 continue;
             }
             while (to < at.size() && at[to].x == at[from].x && double(at[to].e) - at[to - 1].e <= g_->near_by.depth) ++to;
             const line_point& middle = at[from + (to - from) / 2];
             const int w = add(middle.x, middle.e, int64_t(g_->grid.at_position(middle.x)), 2 * g_->grid.row_of(middle.e));
-            for (size_t i = from; i < to; ++i) take(at[i], w);
+            for (size_t i = from; i < to; ++i) take_at(i, w);
         }
+        return vertex_of_point;
     }
 
   private:
@@ -119,7 +123,8 @@ class point_vertices {
     // always followed: where two share a place, that sort decides, run on
     // keys that order the points as their places do (the same steps, so the
     // same order), each point's key one whole number.
-    static void sort_places(std::vector<line_point>* at) {
+    // Gives where each point came from.
+    static std::vector<uint32_t> sort_places(std::vector<line_point>* at) {
         std::vector<std::pair<uint64_t, uint32_t>> keyed(at->size());
         for (size_t i = 0; i < at->size(); ++i) keyed[i] = {place_order((*at)[i].x, (*at)[i].e), uint32_t(i)};
         const auto by_place = [](const auto& a, const auto& b) { return a.first < b.first; };
@@ -132,8 +137,13 @@ class point_vertices {
                 break;
             }
         std::vector<line_point> out(at->size());
-        for (size_t i = 0; i < sorted.size(); ++i) out[i] = (*at)[sorted[i].second];
+        std::vector<uint32_t> came(at->size());
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            out[i] = (*at)[sorted[i].second];
+            came[i] = sorted[i].second;
+        }
         at->swap(out);
+        return came;
     }
 
     // A place as a whole number that orders places as their positions,
@@ -172,7 +182,7 @@ class point_vertices {
             v.corr = at.corr;
             v.arrives = v.leaves = false;
         }
-        g_->index.first_or_push(place_key(at.x, at.e), w);
+        g_->point_places.push_back({place_key(at.x, at.e), w});
     }
 
     plane_graph* g_;
@@ -201,17 +211,17 @@ void collect_segments(plane_graph* g, point_vertices* made, const corr_data* lin
     for (const corr_data* c = lines; c; c = c->next)
         if (taken(c))
             for (const cor_pts* p = c->points; p; p = p->next) at.push_back({p->x, eff(p), p, c->values[corr_number_slot]});
-    made->add_points(std::move(at));
+    const std::vector<int> vertex_of_point = made->add_points(std::move(at));
     g->segments.reserve(points - lines_taken);
+    size_t k = 0;   // the points in the order they came to add_points
     for (const corr_data* c = lines; c; c = c->next) {
         if (!taken(c)) continue;
         const int number = c->values[corr_number_slot];
-        // Each point looked up once: a segment's end is the next one's start.
-        int v = made->of_point(c->points);
+        int v = vertex_of_point[k++];
         for (const cor_pts* p = c->points; p->next; p = p->next) {
             const cor_pts* q = p->next;
             const int u = v;
-            v = made->of_point(q);
+            v = vertex_of_point[k++];
             if (u == v) continue;   // points of one cell
             // By the places the points take: a step at a well runs along
             // it, and neither arrives there nor leaves.
@@ -1324,7 +1334,9 @@ bool round_lines(plane_graph* g, const corr_data* lines, line_choice choice, seg
 void clear_lines(plane_graph* g) {
     g->segments.clear();
     g->vertices.clear();
+    g->point_places.clear();
     g->index = cell_heads();
+    g->indexed = false;
     g->numbered.clear();
     g->chain_arena.release();
     g->arena.release();

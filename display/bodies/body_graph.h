@@ -179,8 +179,11 @@ struct plane_graph {
     std::vector<segment> segments;
     // The vertex of each point of a line, by the point's own place
     // (place_key): its number as it was made, and, once the vertices are
-    // numbered by position, the number each took.
-    cell_heads index;
+    // numbered by position, the number each took. The places are kept as
+    // the points take their vertices, and indexed when first asked for.
+    std::vector<std::pair<uint64_t, int>> point_places;
+    mutable cell_heads index;
+    mutable bool indexed = false;
     std::vector<int> numbered;
     // Where segments cross, the one node every outline through the place
     // takes (its line number aside), made when it is first needed, while
@@ -202,6 +205,11 @@ struct plane_graph {
 
     // The vertex of a point of a line, or -1.
     int vertex_of(const cor_pts* p) const {
+        if (!indexed) {
+            index.reserve(point_places.size());
+            for (const auto& [key, w] : point_places) index.first_or_push(key, w);
+            indexed = true;
+        }
         const int w = index.head(place_key(p->x, eff(p)));
         return w < 0 || numbered.empty() ? w : numbered[size_t(w)];
     }
