@@ -729,24 +729,23 @@ class column_index {
         starts_.push_back(uint32_t(placed_.size()));
     }
 
-    // The columns of the cells of a segment's ends, first and last, and
-    // the vertices' columns it reads, as a range of columns_: those within
-    // a column of the ones it spans. Grid positions are exact, so a cell
-    // whose block of cells beside it the segment passes lies there.
+    // The vertices' columns a segment reads, as a range of columns_: those
+    // within a column of the ones it spans; and whether it spans few.
+    // Grid positions are exact, so a cell whose block of cells beside it
+    // the segment passes lies there.
     struct reach {
-        int64_t from, to;
-        size_t k0, k1;
-        bool narrow() const { return to - from <= widest; }
+        uint32_t k0, k1;
+        bool narrow;
     };
     // The segments of a line come one after another along it, so the
     // columns are searched from where the segment before left off (hint).
     reach reach_of(const segment& s, size_t hint) const {
-        reach r{int64_t(std::floor(grid_.at_position(std::min(s.px, s.qx)) / 2)),
-                int64_t(std::floor(grid_.at_position(std::max(s.px, s.qx)) / 2)), 0, 0};
-        r.k0 = first_at_least(2 * (r.from - 1) + 1, std::min(hint, columns_.size()));
-        r.k1 = r.k0;
-        while (r.k1 < columns_.size() && columns_[r.k1] <= 2 * (r.to + 1) + 1) ++r.k1;
-        return r;
+        const int64_t from = int64_t(std::floor(grid_.at_position(std::min(s.px, s.qx)) / 2));
+        const int64_t to = int64_t(std::floor(grid_.at_position(std::max(s.px, s.qx)) / 2));
+        size_t k = first_at_least(2 * (from - 1) + 1, std::min(hint, columns_.size()));
+        const size_t k0 = k;
+        while (k < columns_.size() && columns_[k] <= 2 * (to + 1) + 1) ++k;
+        return {uint32_t(k0), uint32_t(k), to - from <= widest};
     }
     size_t vertices() const { return placed_.size(); }
 
@@ -764,7 +763,7 @@ class column_index {
         int64_t ge_lo = 2 * (grid_.row_of(std::min(s.pe, s.qe)) - row_reach);
         int64_t ge_hi = 2 * (grid_.row_of(std::max(s.pe, s.qe)) + row_reach);
         for (size_t k = r.k0; k < r.k1; ++k) {
-            if (!r.narrow()) std::tie(ge_lo, ge_hi) = rows_near(s, columns_[k]);
+            if (!r.narrow) std::tie(ge_lo, ge_hi) = rows_near(s, columns_[k]);
             const size_t from = first_at_depth(k, ge_lo, (*cursors)[k]);
             (*cursors)[k] = uint32_t(from);
             const auto last = placed_.begin() + starts_[k + 1];
@@ -879,7 +878,7 @@ void round_segments(plane_graph* g, beside_segments* beside) {
         if (!in_gap(u) && !in_gap(v) && u.gx == v.gx) chain_along_well(*g, wells, &s, &keyed);
         else searched.push_back(i);
     }
-    std::vector<std::pair<size_t, int>> found_beside;
+    std::vector<std::pair<uint32_t, int>> found_beside;   // segment, vertex
     // A segment's own ends are its chain's ends whatever the search finds
     // of them.
     const auto take = [&](size_t i, const coarse_grid::placed& w) {
@@ -890,7 +889,7 @@ void round_segments(plane_graph* g, beside_segments* beside) {
         if (c.column < first || c.column >= first + g->grid.columns) return;   // across a well
         if (!passes(g->grid, s, c, 1)) return;
         if (passes(g->grid, s, c)) s.chain.push_back(w.id);
-        else found_beside.push_back({i, w.id});
+        else found_beside.push_back({uint32_t(i), w.id});
     };
     // Each segment reads the columns of vertices it spans, unless the wide
     // ones together span many more of them than there are vertices (many
@@ -904,13 +903,13 @@ void round_segments(plane_graph* g, beside_segments* beside) {
         size_t spanned = 0;
         for (size_t i : searched) {
             reaches.push_back(columns.reach_of(g->segments[i], reaches.empty() ? 0 : reaches.back().k0));
-            if (!reaches.back().narrow()) spanned += reaches.back().k1 - reaches.back().k0;
+            if (!reaches.back().narrow) spanned += reaches.back().k1 - reaches.back().k0;
         }
         const bool wide_by_columns = spanned <= 4 * columns.vertices() + 4096;
         std::vector<uint32_t> cursors = columns.cursors();
         for (size_t n = 0; n < searched.size(); ++n) {
             const size_t i = searched[n];
-            if (wide_by_columns || reaches[n].narrow())
+            if (wide_by_columns || reaches[n].narrow)
                 columns.near(g->segments[i], reaches[n], &cursors, [&](const coarse_grid::placed& w) { take(i, w); });
             else
                 wide.push_back(i);
@@ -920,11 +919,11 @@ void round_segments(plane_graph* g, beside_segments* beside) {
         coarse_grid(*g, std::max(g->segments.size(), g->vertices.size())).near_segments(g->segments, wide, take);
     for (size_t i : searched) order_chain(*g, &g->segments[i], &keyed);
     // Counted into the segments, then each segment's in order, each once.
-    std::vector<size_t> first(g->segments.size() + 1, 0);
+    std::vector<uint32_t> first(g->segments.size() + 1, 0);
     for (const auto& [i, w] : found_beside) ++first[i + 1];
     for (size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
     std::vector<int> ids(found_beside.size());
-    std::vector<size_t> next(first.begin(), first.end() - 1);
+    std::vector<uint32_t> next(first.begin(), first.end() - 1);
     for (const auto& [i, w] : found_beside) ids[next[i]++] = w;
     beside->first.assign(g->segments.size() + 1, 0);
     for (size_t i = 0; i < g->segments.size(); ++i) {

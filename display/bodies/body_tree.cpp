@@ -268,8 +268,9 @@ bool passes_near_rounded(const cor_pts* p, const cor_pts* q, std::pair<float, fl
     return p->x != q->x && t > 0 && t < 1 && e >= lowest && e <= highest;
 }
 
+// Only points at a well are chained.
 std::pair<float, float> depths_of(const cor_pts* p, const well_chains* chains) {
-    if (chains)
+    if (chains && !chains->empty() && whole(p->x))
         if (const auto it = chains->find(place_bits(p->x, eff(p))); it != chains->end()) return it->second;
     return {eff(p), eff(p)};
 }
