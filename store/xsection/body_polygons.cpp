@@ -70,11 +70,24 @@ uint64_t place_key(const poly_point* p) {
     return bits(p->x) << 32 | bits(eff(p));
 }
 
+// Whether the line's positions rise, or fall, from each point to the next:
+// then no two of its points share a place.
+bool positions_run_one_way(const plist* line) {
+    const poly_point* p = first_pt(line);
+    if (!p || !next_pt(p)) return true;
+    const bool rising = next_pt(p)->x > p->x;
+    for (const poly_point* q = next_pt(p); q; p = q, q = next_pt(q))
+        if (!(rising ? q->x > p->x : q->x < p->x)) return false;
+    return true;
+}
+
 // Removes every point that closes a loop back to an earlier point, with the
 // points of the loop: walking the line, a point at the place of a point kept
 // before it cuts the line back to that one. The kept points are found by
-// their place, so a line of many points is cleaned in one walk.
+// their place, so a line of many points is cleaned in one walk; a line whose
+// positions run one way has no loop, and is only read.
 void remove_line_loops(plist* line) {
+    if (positions_run_one_way(line)) return;
     // The kept points by place, their nodes from one arena for the walk
     // (a line only loses points here, so its count bounds them).
     const size_t points = size_t(plist_count(line));
