@@ -322,6 +322,12 @@ TEST(BodyPolygonGeometry, SimpleBodiesMeetEveryWellBetweenTheirEnds) {
         {"closed end between wells", {{0, 20}, {0.5f, 15}}, {{0, 10}, {0.5f, 15}}, 1},
         {"leaving together", {{0, 20}, {1, 22}}, {{0, 20}, {1, 22}}, 0},
         {"bottom above top inside", {{0, 20}, {0.3f, 20}, {0.6f, 20}, {1, 20}}, {{0, 10}, {0.6f, 25}, {1, 10}}, 0},
+        {"a bottom step reaching the top", {{0, 20}, {0.3f, 20}, {0.6f, 20}, {1, 20}}, {{0, 10}, {0.6f, 15}, {0.6f, 25}, {1, 10}},
+         0},
+        {"a bottom step short of the top", {{0, 20}, {0.3f, 20}, {0.6f, 20}, {1, 20}}, {{0, 10}, {0.6f, 15}, {0.6f, 18}, {1, 10}},
+         1},
+        {"a top turning back over the bottom", {{0, 20}, {0.2f, 20}, {0.8f, 20}, {0.3f, 20}, {1, 20}},
+         {{0, 10}, {0.3f, 25}, {0.6f, 12}, {1, 10}}, 0},
     };
     for (const auto& c : cases) {
         tree t;
