@@ -125,14 +125,16 @@ class point_vertices {
     // same order), each point's key one whole number.
     // Gives where each point came from.
     static std::vector<uint32_t> sort_places(std::vector<line_point>* at) {
-        std::vector<std::pair<uint64_t, uint32_t>> keyed(at->size());
-        for (size_t i = 0; i < at->size(); ++i) keyed[i] = {place_order((*at)[i].x, (*at)[i].e), uint32_t(i)};
+        std::vector<std::pair<uint64_t, uint32_t>> sorted(at->size());
+        const auto keyed = [at, &sorted] {
+            for (size_t i = 0; i < at->size(); ++i) sorted[i] = {place_order((*at)[i].x, (*at)[i].e), uint32_t(i)};
+        };
         const auto by_place = [](const auto& a, const auto& b) { return a.first < b.first; };
-        std::vector<std::pair<uint64_t, uint32_t>> sorted = keyed;
+        keyed();
         sort_runs(&sorted, by_place);
         for (size_t i = 1; i < sorted.size(); ++i)
             if (sorted[i - 1].first == sorted[i].first) {
-                sorted = std::move(keyed);
+                keyed();   // as they came, for the unstable sort
                 std::sort(sorted.begin(), sorted.end(), by_place);
                 break;
             }
@@ -593,6 +595,7 @@ void round_crossings(plane_graph* g, point_vertices* made, const segment_pairs& 
         float x0, x1, e0, e1;
     };
     std::vector<span> spans;
+    spans.reserve(g->segments.size());
     std::vector<size_t> order(g->segments.size());
     for (size_t i = 0; i < g->segments.size(); ++i) {
         const segment& s = g->segments[i];
@@ -710,6 +713,7 @@ void chain_along_well(const plane_graph& g, const std::map<float, std::vector<in
 class column_index {
   public:
     explicit column_index(const plane_graph& g) : grid_(g.grid) {
+        placed_.reserve(g.vertices.size());
         for (size_t w = 0; w < g.vertices.size(); ++w)
             if (const vertex& v = g.vertices[w]; in_gap(v)) placed_.push_back({v.gx, v.ge, int(w)});
         const auto by_column = [](const coarse_grid::placed& a, const coarse_grid::placed& b) { return a.gx < b.gx; };
@@ -871,6 +875,7 @@ void round_segments(plane_graph* g, beside_segments* beside) {
         if (!in_gap(g->vertices[i])) wells[g->vertices[i].x].push_back(int(i));
     std::vector<by_way> keyed;
     std::vector<size_t> searched;   // the segments in a gap
+    searched.reserve(g->segments.size());
     for (size_t i = 0; i < g->segments.size(); ++i) {
         segment& s = g->segments[i];
         const vertex& u = g->vertices[size_t(s.u)];
