@@ -1377,10 +1377,17 @@ void add_well_edges(plane_graph* g) {
             g->join(ids[i], ids[i + 1], -1, -1);
         }
     }
-    // Each edge's angle worked out once, from its ends' grid places.
+    // Each edge's angle worked out once, from its ends' grid places. Two
+    // edges (a line passing through) change places only where the second
+    // comes first, as the sort would have them.
     std::vector<std::pair<double, out_edge>> by_angle;
     for (size_t v = 0; v < g->vertices.size(); ++v) {
         edge_list& out = g->vertices[v].out;
+        if (out.size() < 2) continue;
+        if (out.size() == 2) {
+            if (g->angle(int(v), out[1].to) < g->angle(int(v), out[0].to)) std::swap(out.begin()[0], out.begin()[1]);
+            continue;
+        }
         by_angle.clear();
         for (const out_edge& o : out) by_angle.push_back({g->angle(int(v), o.to), o});
         std::sort(by_angle.begin(), by_angle.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

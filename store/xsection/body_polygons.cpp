@@ -84,10 +84,8 @@ bool positions_run_one_way(const plist* line) {
 // Removes every point that closes a loop back to an earlier point, with the
 // points of the loop: walking the line, a point at the place of a point kept
 // before it cuts the line back to that one. The kept points are found by
-// their place, so a line of many points is cleaned in one walk; a line whose
-// positions run one way has no loop, and is only read.
+// their place, so a line of many points is cleaned in one walk.
 void remove_line_loops(plist* line) {
-    if (positions_run_one_way(line)) return;
     // The kept points by place, their nodes from one arena for the walk
     // (a line only loses points here, so its count bounds them).
     const size_t points = size_t(plist_count(line));
@@ -455,13 +453,15 @@ void poly_refresh_points(plist* list) {
                 }
 }
 
+// A line whose positions run one way has neither a loop nor a run at one
+// position, and is only read.
 void poly_remove_loops(plist* list) {
-    for (body_poly* p = first_poly(list); p; p = next_poly(p)) {
-        remove_line_loops(&p->top);
-        remove_line_loops(&p->bottom);
-        thin_vertical_runs(&p->top);
-        thin_vertical_runs(&p->bottom);
-    }
+    for (body_poly* p = first_poly(list); p; p = next_poly(p))
+        for (plist* line : {&p->top, &p->bottom})
+            if (!positions_run_one_way(line)) {
+                remove_line_loops(line);
+                thin_vertical_runs(line);
+            }
 }
 
 int poly_is_flat(const body_poly* poly) { return poly_is_flat(poly, flat_tolerance); }
