@@ -66,53 +66,53 @@ class point_vertices {
     // border, in the cell, so that no two vertices share one place.
     int of_cell(int64_t column, int64_t row, float x, float e) {
         const uint64_t key = plane_graph::cell_key(column, row);
-        if (const int w = cells_.head(key); w >= 0) return w;
+        if (const int w = cells_.first_or_push(key, int(g_->vertices.size())); w >= 0) return w;
         x = inside_gap(x, column);
         while (g_->grid.column_of(x) < column) x = std::nextafter(x, HUGE_VALF);
         while (g_->grid.column_of(x) > column) x = std::nextafter(x, -HUGE_VALF);
         e = float(std::clamp(double(e), g_->grid.row_top(row), g_->grid.row_top(row + 1)));
         while (g_->grid.row_of(e) < row) e = std::nextafter(e, HUGE_VALF);
         while (g_->grid.row_of(e) > row) e = std::nextafter(e, -HUGE_VALF);
-        const int w = add(x, e, 2 * column + 1, 2 * row);
-        cells_.push(key, w);
-        return w;
+        return add(x, e, 2 * column + 1, 2 * row);
     }
 
     // The vertex of the cell of a place in a gap at a positive position,
     // which lies in the cell already (of_cell moves it nowhere).
     int of_own_cell(int64_t column, int64_t row, float x, float e) {
         const uint64_t key = plane_graph::cell_key(column, row);
-        if (const int w = cells_.head(key); w >= 0) return w;
-        const int w = add(x, e, 2 * column + 1, 2 * row);
-        cells_.push(key, w);
-        return w;
+        if (const int w = cells_.first_or_push(key, int(g_->vertices.size())); w >= 0) return w;
+        return add(x, e, 2 * column + 1, 2 * row);
     }
-
-    // The vertex of a point of a line.
-    int of_point(const cor_pts* p) const { return g_->index.head(place_key(p->x, eff(p))); }
 
     // Points at one well within the tolerance of each other, or chained by
     // such, are one vertex, at the middle one of their depths; a point in a
     // gap is the vertex of its cell. The first point taking a vertex (by
-    // position and depth) is the one it stands for.
-    void add_points(std::vector<line_point> at) {
-        sort_places(&at);
+    // position and depth) is the one it stands for. Gives the vertex of
+    // each point, in the order they come; points at one place take one.
+    std::vector<int> add_points(std::vector<line_point> at) {
+        std::vector<int> vertex_of_point(at.size());
+        const std::vector<uint32_t> came = sort_places(&at);
         g_->vertices.reserve(at.size());
         cells_.reserve(at.size());
-        g_->index.reserve(at.size());
+        g_->point_places.reserve(at.size());
+        const auto take_at = [&](size_t i, int w) {
+            take(at[i], w);
+            vertex_of_point[came[i]] = w;
+        };
         for (size_t from = 0, to = 0; from < at.size(); from = to) {
             to = from + 1;
             if (!whole(at[from].x)) {
                 const line_point& p = at[from];
                 const int64_t column = g_->grid.column_of(p.x), row = g_->grid.row_of(p.e);
-                take(p, p.x > 0 ? of_own_cell(column, row, p.x, p.e) : of_cell(column, row, p.x, p.e));
+                take_at(from, p.x > 0 ? of_own_cell(column, row, p.x, p.e) : of_cell(column, row, p.x, p.e));
                 continue;
             }
             while (to < at.size() && at[to].x == at[from].x && double(at[to].e) - at[to - 1].e <= g_->near_by.depth) ++to;
             const line_point& middle = at[from + (to - from) / 2];
             const int w = add(middle.x, middle.e, int64_t(g_->grid.at_position(middle.x)), 2 * g_->grid.row_of(middle.e));
-            for (size_t i = from; i < to; ++i) take(at[i], w);
+            for (size_t i = from; i < to; ++i) take_at(i, w);
         }
+        return vertex_of_point;
     }
 
   private:
@@ -123,21 +123,29 @@ class point_vertices {
     // always followed: where two share a place, that sort decides, run on
     // keys that order the points as their places do (the same steps, so the
     // same order), each point's key one whole number.
-    static void sort_places(std::vector<line_point>* at) {
-        std::vector<std::pair<uint64_t, uint32_t>> keyed(at->size());
-        for (size_t i = 0; i < at->size(); ++i) keyed[i] = {place_order((*at)[i].x, (*at)[i].e), uint32_t(i)};
+    // Gives where each point came from.
+    static std::vector<uint32_t> sort_places(std::vector<line_point>* at) {
+        std::vector<std::pair<uint64_t, uint32_t>> sorted(at->size());
+        const auto keyed = [at, &sorted] {
+            for (size_t i = 0; i < at->size(); ++i) sorted[i] = {place_order((*at)[i].x, (*at)[i].e), uint32_t(i)};
+        };
         const auto by_place = [](const auto& a, const auto& b) { return a.first < b.first; };
-        std::vector<std::pair<uint64_t, uint32_t>> sorted = keyed;
+        keyed();
         sort_runs(&sorted, by_place);
         for (size_t i = 1; i < sorted.size(); ++i)
             if (sorted[i - 1].first == sorted[i].first) {
-                sorted = std::move(keyed);
+                keyed();   // as they came, for the unstable sort
                 std::sort(sorted.begin(), sorted.end(), by_place);
                 break;
             }
         std::vector<line_point> out(at->size());
-        for (size_t i = 0; i < sorted.size(); ++i) out[i] = (*at)[sorted[i].second];
+        std::vector<uint32_t> came(at->size());
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            out[i] = (*at)[sorted[i].second];
+            came[i] = sorted[i].second;
+        }
         at->swap(out);
+        return came;
     }
 
     // A place as a whole number that orders places as their positions,
@@ -176,7 +184,7 @@ class point_vertices {
             v.corr = at.corr;
             v.arrives = v.leaves = false;
         }
-        if (const uint64_t key = place_key(at.x, at.e); g_->index.head(key) < 0) g_->index.push(key, w);
+        g_->point_places.push_back({place_key(at.x, at.e), w});
     }
 
     plane_graph* g_;
@@ -194,17 +202,28 @@ void collect_segments(plane_graph* g, point_vertices* made, const corr_data* lin
     const auto taken = [&choice](const corr_data* c) {
         return c->points && c->points->next && choice.takes(c->values[corr_number_slot]);
     };
+    size_t points = 0, lines_taken = 0;
+    for (const corr_data* c = lines; c; c = c->next)
+        if (taken(c)) {
+            ++lines_taken;
+            for (const cor_pts* p = c->points; p; p = p->next) ++points;
+        }
     std::vector<line_point> at;
+    at.reserve(points);
     for (const corr_data* c = lines; c; c = c->next)
         if (taken(c))
             for (const cor_pts* p = c->points; p; p = p->next) at.push_back({p->x, eff(p), p, c->values[corr_number_slot]});
-    made->add_points(std::move(at));
+    const std::vector<int> vertex_of_point = made->add_points(std::move(at));
+    g->segments.reserve(points - lines_taken);
+    size_t k = 0;   // the points in the order they came to add_points
     for (const corr_data* c = lines; c; c = c->next) {
         if (!taken(c)) continue;
         const int number = c->values[corr_number_slot];
+        int v = vertex_of_point[k++];
         for (const cor_pts* p = c->points; p->next; p = p->next) {
             const cor_pts* q = p->next;
-            const int u = made->of_point(p), v = made->of_point(q);
+            const int u = v;
+            v = vertex_of_point[k++];
             if (u == v) continue;   // points of one cell
             // By the places the points take: a step at a well runs along
             // it, and neither arrives there nor leaves.
@@ -576,6 +595,7 @@ void round_crossings(plane_graph* g, point_vertices* made, const segment_pairs& 
         float x0, x1, e0, e1;
     };
     std::vector<span> spans;
+    spans.reserve(g->segments.size());
     std::vector<size_t> order(g->segments.size());
     for (size_t i = 0; i < g->segments.size(); ++i) {
         const segment& s = g->segments[i];
@@ -619,14 +639,25 @@ void number_by_position(plane_graph* g) {
     for (size_t v = 0; v < n; ++v) at[v] = {g->vertices[v].x, int(v)};
     sort_runs(&at, std::less<>());
     std::vector<int> number(n);
-    std::vector<vertex> ordered;
-    ordered.reserve(n);
-    for (size_t k = 0; k < n; ++k) {
-        number[size_t(at[k].second)] = int(k);
-        ordered.push_back(std::move(g->vertices[size_t(at[k].second)]));
-        ordered.back().out.reserve(4, &g->arena);
+    for (size_t k = 0; k < n; ++k) number[size_t(at[k].second)] = int(k);
+    // Moved in place, cycle by cycle (the vertex numbered k comes from
+    // at[k], whose place then takes the one it is to hold), rather than
+    // into a second array as large.
+    for (size_t start = 0; start < n; ++start) {
+        if (at[start].second < 0 || size_t(at[start].second) == start) continue;
+        const vertex held = g->vertices[start];
+        for (size_t k = start;;) {
+            const size_t from = size_t(at[k].second);
+            at[k].second = -1;
+            if (from == start) {
+                g->vertices[k] = held;
+                break;
+            }
+            g->vertices[k] = g->vertices[from];
+            k = from;
+        }
     }
-    g->vertices.swap(ordered);
+    for (vertex& v : g->vertices) v.out.reserve(4, &g->arena);
     for (segment& s : g->segments) {
         s.u = number[size_t(s.u)];
         s.v = number[size_t(s.v)];
@@ -682,6 +713,7 @@ void chain_along_well(const plane_graph& g, const std::map<float, std::vector<in
 class column_index {
   public:
     explicit column_index(const plane_graph& g) : grid_(g.grid) {
+        placed_.reserve(g.vertices.size());
         for (size_t w = 0; w < g.vertices.size(); ++w)
             if (const vertex& v = g.vertices[w]; in_gap(v)) placed_.push_back({v.gx, v.ge, int(w)});
         const auto by_column = [](const coarse_grid::placed& a, const coarse_grid::placed& b) { return a.gx < b.gx; };
@@ -701,24 +733,23 @@ class column_index {
         starts_.push_back(uint32_t(placed_.size()));
     }
 
-    // The columns of the cells of a segment's ends, first and last, and
-    // the vertices' columns it reads, as a range of columns_: those within
-    // a column of the ones it spans. Grid positions are exact, so a cell
-    // whose block of cells beside it the segment passes lies there.
+    // The vertices' columns a segment reads, as a range of columns_: those
+    // within a column of the ones it spans; and whether it spans few.
+    // Grid positions are exact, so a cell whose block of cells beside it
+    // the segment passes lies there.
     struct reach {
-        int64_t from, to;
-        size_t k0, k1;
-        bool narrow() const { return to - from <= widest; }
+        uint32_t k0, k1;
+        bool narrow;
     };
     // The segments of a line come one after another along it, so the
     // columns are searched from where the segment before left off (hint).
     reach reach_of(const segment& s, size_t hint) const {
-        reach r{int64_t(std::floor(grid_.at_position(std::min(s.px, s.qx)) / 2)),
-                int64_t(std::floor(grid_.at_position(std::max(s.px, s.qx)) / 2)), 0, 0};
-        r.k0 = first_at_least(2 * (r.from - 1) + 1, std::min(hint, columns_.size()));
-        r.k1 = r.k0;
-        while (r.k1 < columns_.size() && columns_[r.k1] <= 2 * (r.to + 1) + 1) ++r.k1;
-        return r;
+        const int64_t from = int64_t(std::floor(grid_.at_position(std::min(s.px, s.qx)) / 2));
+        const int64_t to = int64_t(std::floor(grid_.at_position(std::max(s.px, s.qx)) / 2));
+        size_t k = first_at_least(2 * (from - 1) + 1, std::min(hint, columns_.size()));
+        const size_t k0 = k;
+        while (k < columns_.size() && columns_[k] <= 2 * (to + 1) + 1) ++k;
+        return {uint32_t(k0), uint32_t(k), to - from <= widest};
     }
     size_t vertices() const { return placed_.size(); }
 
@@ -727,15 +758,20 @@ class column_index {
     // beside a cell, for the floats' rounding of depths), each once; some
     // more. A segment of a few columns is read between the rows of its
     // ends in each, a wider one between those it passes there.
+    // The segments of a line come one after another along it, so each
+    // column is searched from where it was last left (cursors, one a
+    // column, made by cursors()).
+    std::vector<uint32_t> cursors() const { return {starts_.begin(), starts_.end() - 1}; }
     template <class Take>
-    void near(const segment& s, const reach& r, Take take) const {
+    void near(const segment& s, const reach& r, std::vector<uint32_t>* cursors, Take take) const {
         int64_t ge_lo = 2 * (grid_.row_of(std::min(s.pe, s.qe)) - row_reach);
         int64_t ge_hi = 2 * (grid_.row_of(std::max(s.pe, s.qe)) + row_reach);
         for (size_t k = r.k0; k < r.k1; ++k) {
-            if (!r.narrow()) std::tie(ge_lo, ge_hi) = rows_near(s, columns_[k]);
-            const auto first = placed_.begin() + starts_[k], last = placed_.begin() + starts_[k + 1];
-            auto w = std::lower_bound(first, last, ge_lo, [](const coarse_grid::placed& p, int64_t e) { return p.ge < e; });
-            for (; w != last && w->ge <= ge_hi; ++w) take(std::as_const(*w));
+            if (!r.narrow) std::tie(ge_lo, ge_hi) = rows_near(s, columns_[k]);
+            const size_t from = first_at_depth(k, ge_lo, (*cursors)[k]);
+            (*cursors)[k] = uint32_t(from);
+            const auto last = placed_.begin() + starts_[k + 1];
+            for (auto w = placed_.begin() + std::ptrdiff_t(from); w != last && w->ge <= ge_hi; ++w) take(std::as_const(*w));
         }
     }
 
@@ -768,6 +804,35 @@ class column_index {
         }
         const auto first = columns_.begin() + std::ptrdiff_t(lo + 1), last = columns_.begin() + std::ptrdiff_t(hi);
         return size_t(std::lower_bound(first, last, gx) - columns_.begin());
+    }
+
+    // The first of column k's vertices at or below the grid depth ge (or
+    // the column's end), searched in steps doubling away from the hint,
+    // then halving between the last two places tried.
+    size_t first_at_depth(size_t k, int64_t ge, size_t hint) const {
+        const size_t first = starts_[k], last = starts_[k + 1];
+        const auto above = [&](size_t i) { return placed_[i].ge < ge; };
+        size_t lo = 0, hi = 0;   // the first lies in (lo, hi]
+        if (hint < last && above(hint)) {
+            lo = hint;
+            for (size_t step = 1;; step *= 2) {
+                hi = std::min(last, lo + step);
+                if (hi == last || !above(hi)) break;
+                lo = hi;
+            }
+        } else {
+            hi = hint;
+            for (size_t step = 1;; step *= 2) {
+                if (hi == first) return first;
+                lo = hi - first >= step ? hi - step : first;
+                if (above(lo)) break;
+                if (lo == first) return first;
+                hi = lo;
+            }
+        }
+        const auto at = std::lower_bound(placed_.begin() + std::ptrdiff_t(lo + 1), placed_.begin() + std::ptrdiff_t(hi), ge,
+                                         [](const coarse_grid::placed& p, int64_t e) { return p.ge < e; });
+        return size_t(at - placed_.begin());
     }
 
     // The grid depths of the rows a segment many columns wide passes within
@@ -810,6 +875,7 @@ void round_segments(plane_graph* g, beside_segments* beside) {
         if (!in_gap(g->vertices[i])) wells[g->vertices[i].x].push_back(int(i));
     std::vector<by_way> keyed;
     std::vector<size_t> searched;   // the segments in a gap
+    searched.reserve(g->segments.size());
     for (size_t i = 0; i < g->segments.size(); ++i) {
         segment& s = g->segments[i];
         const vertex& u = g->vertices[size_t(s.u)];
@@ -817,7 +883,7 @@ void round_segments(plane_graph* g, beside_segments* beside) {
         if (!in_gap(u) && !in_gap(v) && u.gx == v.gx) chain_along_well(*g, wells, &s, &keyed);
         else searched.push_back(i);
     }
-    std::vector<std::pair<size_t, int>> found_beside;
+    std::vector<std::pair<uint32_t, int>> found_beside;   // segment, vertex
     // A segment's own ends are its chain's ends whatever the search finds
     // of them.
     const auto take = [&](size_t i, const coarse_grid::placed& w) {
@@ -828,7 +894,7 @@ void round_segments(plane_graph* g, beside_segments* beside) {
         if (c.column < first || c.column >= first + g->grid.columns) return;   // across a well
         if (!passes(g->grid, s, c, 1)) return;
         if (passes(g->grid, s, c)) s.chain.push_back(w.id);
-        else found_beside.push_back({i, w.id});
+        else found_beside.push_back({uint32_t(i), w.id});
     };
     // Each segment reads the columns of vertices it spans, unless the wide
     // ones together span many more of them than there are vertices (many
@@ -842,13 +908,14 @@ void round_segments(plane_graph* g, beside_segments* beside) {
         size_t spanned = 0;
         for (size_t i : searched) {
             reaches.push_back(columns.reach_of(g->segments[i], reaches.empty() ? 0 : reaches.back().k0));
-            if (!reaches.back().narrow()) spanned += reaches.back().k1 - reaches.back().k0;
+            if (!reaches.back().narrow) spanned += reaches.back().k1 - reaches.back().k0;
         }
         const bool wide_by_columns = spanned <= 4 * columns.vertices() + 4096;
+        std::vector<uint32_t> cursors = columns.cursors();
         for (size_t n = 0; n < searched.size(); ++n) {
             const size_t i = searched[n];
-            if (wide_by_columns || reaches[n].narrow())
-                columns.near(g->segments[i], reaches[n], [&](const coarse_grid::placed& w) { take(i, w); });
+            if (wide_by_columns || reaches[n].narrow)
+                columns.near(g->segments[i], reaches[n], &cursors, [&](const coarse_grid::placed& w) { take(i, w); });
             else
                 wide.push_back(i);
         }
@@ -857,11 +924,11 @@ void round_segments(plane_graph* g, beside_segments* beside) {
         coarse_grid(*g, std::max(g->segments.size(), g->vertices.size())).near_segments(g->segments, wide, take);
     for (size_t i : searched) order_chain(*g, &g->segments[i], &keyed);
     // Counted into the segments, then each segment's in order, each once.
-    std::vector<size_t> first(g->segments.size() + 1, 0);
+    std::vector<uint32_t> first(g->segments.size() + 1, 0);
     for (const auto& [i, w] : found_beside) ++first[i + 1];
     for (size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
     std::vector<int> ids(found_beside.size());
-    std::vector<size_t> next(first.begin(), first.end() - 1);
+    std::vector<uint32_t> next(first.begin(), first.end() - 1);
     for (const auto& [i, w] : found_beside) ids[next[i]++] = w;
     beside->first.assign(g->segments.size() + 1, 0);
     for (size_t i = 0; i < g->segments.size(); ++i) {
@@ -1265,7 +1332,9 @@ bool round_lines(plane_graph* g, const corr_data* lines, line_choice choice, seg
 void clear_lines(plane_graph* g) {
     g->segments.clear();
     g->vertices.clear();
+    g->point_places.clear();
     g->index = cell_heads();
+    g->indexed = false;
     g->numbered.clear();
     g->chain_arena.release();
     g->arena.release();
@@ -1302,10 +1371,17 @@ void add_well_edges(plane_graph* g) {
             g->join(ids[i], ids[i + 1], -1, -1);
         }
     }
-    // Each edge's angle worked out once, from its ends' grid places.
+    // Each edge's angle worked out once, from its ends' grid places. Two
+    // edges (a line passing through) change places only where the second
+    // comes first, as the sort would have them.
     std::vector<std::pair<double, out_edge>> by_angle;
     for (size_t v = 0; v < g->vertices.size(); ++v) {
         edge_list& out = g->vertices[v].out;
+        if (out.size() < 2) continue;
+        if (out.size() == 2) {
+            if (g->angle(int(v), out[1].to) < g->angle(int(v), out[0].to)) std::swap(out.begin()[0], out.begin()[1]);
+            continue;
+        }
         by_angle.clear();
         for (const out_edge& o : out) by_angle.push_back({g->angle(int(v), o.to), o});
         std::sort(by_angle.begin(), by_angle.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

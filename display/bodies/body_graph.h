@@ -155,13 +155,6 @@ inline int turn(const vertex& a, const vertex& b, const vertex& c) {
     return v > 0 ? 1 : v < 0 ? -1 : 0;
 }
 
-// Where segments cross, the one node every outline through the place takes
-// (its line number aside), made when it is first needed.
-struct crossing_place {
-    bool made = false;
-    poly_point node{};
-};
-
 // Cells four tolerances wide: a place needs the cells beside its own only
 // where it lies within the tolerance of their border.
 constexpr double cell_tolerances = 4;
@@ -192,11 +185,17 @@ struct plane_graph {
     std::vector<segment> segments;
     // The vertex of each point of a line, by the point's own place
     // (place_key): its number as it was made, and, once the vertices are
-    // numbered by position, the number each took.
-    cell_heads index;
+    // numbered by position, the number each took. The places are kept as
+    // the points take their vertices, and indexed when first asked for.
+    std::vector<std::pair<uint64_t, int>> point_places;
+    mutable cell_heads index;
+    mutable bool indexed = false;
     std::vector<int> numbered;
-    // By vertex, filled while the faces are traced.
-    mutable std::vector<crossing_place> crossing_nodes;
+    // Where segments cross, the one node every outline through the place
+    // takes (its line number aside), made when it is first needed, while
+    // the faces are traced: by vertex, its number among those made, or -1.
+    mutable std::vector<int> crossing_of;
+    mutable std::vector<poly_point> crossing_nodes;
 
     static uint64_t cell_key(int64_t cx, int64_t ce) {
         const uint64_t k = (static_cast<uint64_t>(cx) << 32) ^ static_cast<uint64_t>(static_cast<uint32_t>(ce));
@@ -212,6 +211,11 @@ struct plane_graph {
 
     // The vertex of a point of a line, or -1.
     int vertex_of(const cor_pts* p) const {
+        if (!indexed) {
+            index.reserve(point_places.size());
+            for (const auto& [key, w] : point_places) index.first_or_push(key, w);
+            indexed = true;
+        }
         const int w = index.head(place_key(p->x, eff(p)));
         return w < 0 || numbered.empty() ? w : numbered[size_t(w)];
     }

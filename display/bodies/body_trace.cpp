@@ -52,15 +52,15 @@ using parted_outlines = std::unordered_set<const body_poly*>;
 // reaches the place along.
 poly_point crossing_node(const plane_graph& g, int v, int corr) {
     const vertex& at = g.vertices[size_t(v)];
-    crossing_place& place = g.crossing_nodes[size_t(v)];
-    if (!place.made) {
+    int& made = g.crossing_of[size_t(v)];
+    if (made < 0) {
         const half_edge* along = nullptr;
         for (const out_edge& o : at.out) {
             const half_edge& e = g.halves[size_t(o.half)];
             if (e.seg >= 0 && (!along || e.corr < along->corr || (e.corr == along->corr && e.seg < along->seg)))
                 along = &e;
         }
-        poly_point& n = place.node;
+        poly_point n{};
         n.x = at.x;
         n.y = at.e;
         if (along) {
@@ -71,9 +71,10 @@ poly_point crossing_node(const plane_graph& g, int v, int corr) {
             n.y = at.e + n.shift;
             body_place_crossing(&n, s.p, s.q, g.view);
         }
-        place.made = true;
+        made = int(g.crossing_nodes.size());
+        g.crossing_nodes.push_back(n);
     }
-    poly_point n = place.node;
+    poly_point n = g.crossing_nodes[size_t(made)];
     if (corr >= 0) n.corr_key = corr;
     return n;
 }
@@ -256,7 +257,8 @@ std::vector<std::vector<int>>& simple_loops(const plane_graph& g, const std::vec
 // nearly in the order they are kept.
 // The list holds them in the order they were found.
 void trace_faces(plane_graph* g, plist* outlines, xsec_view* view, parted_outlines* parted) {
-    g->crossing_nodes.assign(g->vertices.size(), crossing_place{});
+    g->crossing_of.assign(g->vertices.size(), -1);
+    g->crossing_nodes.clear();
     struct traced {
         int first_half;
         body_poly* body;

@@ -268,8 +268,9 @@ bool passes_near_rounded(const cor_pts* p, const cor_pts* q, std::pair<float, fl
     return p->x != q->x && t > 0 && t < 1 && e >= lowest && e <= highest;
 }
 
+// Only points at a well are chained.
 std::pair<float, float> depths_of(const cor_pts* p, const well_chains* chains) {
-    if (chains)
+    if (chains && !chains->empty() && whole(p->x))
         if (const auto it = chains->find(place_bits(p->x, eff(p))); it != chains->end()) return it->second;
     return {eff(p), eff(p)};
 }
@@ -277,6 +278,10 @@ std::pair<float, float> depths_of(const cor_pts* p, const well_chains* chains) {
 } // namespace
 
 line_lookup::line_lookup(const corr_data* line, const well_chains* chains) {
+    size_t count = 0;
+    for (const cor_pts* p = line ? line->points : nullptr; p; p = p->next) ++count;
+    points_.reserve(count);
+    by_lo_.reserve(count);
     size_t order = 0;
     for (const cor_pts* p = next_usable(line ? line->points : nullptr); p; ++order) {
         points_.push_back({place_bits(p->x, eff(p)), p});
@@ -297,7 +302,9 @@ line_lookup::line_lookup(const corr_data* line, const well_chains* chains) {
     sort_runs(&points_, [](const auto& a, const auto& b) { return a.first < b.first; });
     points_.erase(std::unique(points_.begin(), points_.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
                   points_.end());
+    point_of_place_.reserve(points_.size());
     for (size_t i = 0; i < points_.size(); ++i) point_of_place_.push(place_key(points_[i].first), int(i));
+    reach_.reserve(by_lo_.size());
     float reach = -HUGE_VALF;
     for (const span& s : by_lo_) reach_.push_back(reach = std::max(reach, s.hi));
 }
@@ -335,6 +342,10 @@ bool by_place(const body_point_index::placed& a, const body_point_index::placed&
 
 body_point_index::body_point_index(const corr_data* lines)
     : near_by(body_tolerance_of(lines)), chains(chains_of(lines, near_by)) {
+    size_t count = 0;
+    for (const corr_data* c = lines; c; c = c->next)
+        for (const cor_pts* q = c->points; q; q = q->next) ++count;
+    at.reserve(count);
     for (const corr_data* c = lines; c; c = c->next) {
         if (by_number.try_emplace(c->values[corr_number_slot], c).second)
             lookups.try_emplace(c->values[corr_number_slot], c, &chains);

@@ -47,6 +47,21 @@ public:
         }
     }
 
+    // The item heading the cell; where none does yet, makes the item its
+    // head and gives -1. One probe where a head and a push would be two.
+    int first_or_push(uint64_t key, int item) {
+        if ((used_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
+        for (std::size_t i = first_slot(key);; i = (i + 1) & (slots_.size() - 1)) {
+            slot& s = slots_[i];
+            if (s.item < 0) {
+                s = {key, item};
+                ++used_;
+                return -1;
+            }
+            if (s.key == key) return s.item;
+        }
+    }
+
 private:
     struct slot {
         uint64_t key = 0;

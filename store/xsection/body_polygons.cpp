@@ -70,6 +70,17 @@ uint64_t place_key(const poly_point* p) {
     return bits(p->x) << 32 | bits(eff(p));
 }
 
+// Whether the line's positions rise, or fall, from each point to the next:
+// then no two of its points share a place.
+bool positions_run_one_way(const plist* line) {
+    const poly_point* p = first_pt(line);
+    if (!p || !next_pt(p)) return true;
+    const bool rising = next_pt(p)->x > p->x;
+    for (const poly_point* q = next_pt(p); q; p = q, q = next_pt(q))
+        if (!(rising ? q->x > p->x : q->x < p->x)) return false;
+    return true;
+}
+
 // Removes every point that closes a loop back to an earlier point, with the
 // points of the loop: walking the line, a point at the place of a point kept
 // before it cuts the line back to that one. The kept points are found by
@@ -442,13 +453,15 @@ void poly_refresh_points(plist* list) {
                 }
 }
 
+// A line whose positions run one way has neither a loop nor a run at one
+// position, and is only read.
 void poly_remove_loops(plist* list) {
-    for (body_poly* p = first_poly(list); p; p = next_poly(p)) {
-        remove_line_loops(&p->top);
-        remove_line_loops(&p->bottom);
-        thin_vertical_runs(&p->top);
-        thin_vertical_runs(&p->bottom);
-    }
+    for (body_poly* p = first_poly(list); p; p = next_poly(p))
+        for (plist* line : {&p->top, &p->bottom})
+            if (!positions_run_one_way(line)) {
+                remove_line_loops(line);
+                thin_vertical_runs(line);
+            }
 }
 
 int poly_is_flat(const body_poly* poly) { return poly_is_flat(poly, flat_tolerance); }
@@ -481,12 +494,27 @@ int poly_is_simple_body(const body_poly* poly, double slope_tolerance) {
     const poly_point* b1 = next_pt(b0);
     if (!t1 || !b1) return 0;
     if (!(std::fabs(slope(t0, t1) - slope(b0, b1)) >= slope_tolerance || eff(t0) != eff(b0))) return 0;
+    // No top point but the first two and the last with a bottom point at
+    // its position as deep or deeper: the bottom's places by position (and
+    // depth), so that each top point asks the deepest at its position, the
+    // first past it found on from the top point before where the top runs
+    // on to greater positions (as built), else searched.
+    std::vector<std::pair<float, float>> bottom;
+    for (const poly_point* q = b0; q; q = next_pt(q))
+        if (has_place(q)) bottom.push_back({q->x, eff(q)});
+    if (!std::is_sorted(bottom.begin(), bottom.end())) std::sort(bottom.begin(), bottom.end());
+    const auto before = [](float x, const std::pair<float, float>& q) { return x < q.first; };
+    size_t past = 0;   // the first bottom place past the last top point asked
+    float asked = -HUGE_VALF;
     int count = plist_count(&poly->top);
     int i = 0;
     for (const poly_point* p = t0; p; p = next_pt(p), ++i) {
-        if (i < 2 || i > count - 2) continue;
-        for (const poly_point* q = b0; q; q = next_pt(q))
-            if (q->x == p->x && eff(q) >= eff(p)) return 0;
+        if (i < 2 || i > count - 2 || std::isnan(p->x)) continue;
+        if (p->x < asked) past = size_t(std::upper_bound(bottom.begin(), bottom.end(), p->x, before) - bottom.begin());
+        else
+            while (past < bottom.size() && !before(p->x, bottom[past])) ++past;
+        asked = p->x;
+        if (past > 0 && bottom[past - 1].first == p->x && bottom[past - 1].second >= eff(p)) return 0;
     }
     return meets_every_well(&poly->top) && meets_every_well(&poly->bottom) ? 1 : 0;
 }

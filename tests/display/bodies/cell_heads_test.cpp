@@ -34,4 +34,17 @@ TEST(CellHeads, EachCellHeadsItsLastItemAndChainsTheOnesBefore) {
     }
 }
 
+TEST(CellHeads, FirstOrPushKeepsTheFirstItemOfEachCell) {
+    for (uint64_t (*key_of)(uint64_t) : {mixed, plain}) {
+        cell_heads cells;
+        std::map<uint64_t, int> first;   // the first item of each key
+        for (int item = 0; item < 5000; ++item) {
+            const uint64_t key = key_of(uint64_t(item * 7 % 1003));
+            const auto [at, fresh] = first.try_emplace(key, item);
+            ASSERT_EQ(cells.first_or_push(key, item), fresh ? -1 : at->second) << "item " << item;
+        }
+        for (const auto& [key, item] : first) ASSERT_EQ(cells.head(key), item);
+    }
+}
+
 } // namespace

@@ -223,6 +223,8 @@ TEST(BodyPolygonGeometry, RemovingLoopsAndVerticalRuns) {
         {{{1, 5}, {1, 6}, {1, 7}, {1, 8}, {2, 5}}, {{1, 5}, {1, 8}, {2, 5}}},
         {{{0, 1}, {1, 2}, {0, 1}, {2, 2}, {0, 1}}, {{0, 1}}},
         {{{0, 1}, {1, 2}, {2, 3}}, {{0, 1}, {1, 2}, {2, 3}}},
+        {{{3, 1}, {2, 2}, {1, 3}}, {{3, 1}, {2, 2}, {1, 3}}},
+        {{{3, 1}, {2, 2}, {3, 1}, {1, 3}}, {{3, 1}, {1, 3}}},
     };
     for (const auto& c : cases) {
         tree t;
@@ -320,6 +322,12 @@ TEST(BodyPolygonGeometry, SimpleBodiesMeetEveryWellBetweenTheirEnds) {
         {"closed end between wells", {{0, 20}, {0.5f, 15}}, {{0, 10}, {0.5f, 15}}, 1},
         {"leaving together", {{0, 20}, {1, 22}}, {{0, 20}, {1, 22}}, 0},
         {"bottom above top inside", {{0, 20}, {0.3f, 20}, {0.6f, 20}, {1, 20}}, {{0, 10}, {0.6f, 25}, {1, 10}}, 0},
+        {"a bottom step reaching the top", {{0, 20}, {0.3f, 20}, {0.6f, 20}, {1, 20}}, {{0, 10}, {0.6f, 15}, {0.6f, 25}, {1, 10}},
+         0},
+        {"a bottom step short of the top", {{0, 20}, {0.3f, 20}, {0.6f, 20}, {1, 20}}, {{0, 10}, {0.6f, 15}, {0.6f, 18}, {1, 10}},
+         1},
+        {"a top turning back over the bottom", {{0, 20}, {0.2f, 20}, {0.8f, 20}, {0.3f, 20}, {1, 20}},
+         {{0, 10}, {0.3f, 25}, {0.6f, 12}, {1, 10}}, 0},
     };
     for (const auto& c : cases) {
         tree t;
