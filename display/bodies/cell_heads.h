@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class cell_heads {
@@ -31,35 +32,18 @@ public:
 
     // Makes the item the head of the cell; gives the item that headed it, or -1.
     int push(uint64_t key, int item) {
-        if ((used_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
-        for (std::size_t i = first_slot(key);; i = (i + 1) & (slots_.size() - 1)) {
-            slot& s = slots_[i];
-            if (s.item < 0) {
-                s = {key, item};
-                ++used_;
-                return -1;
-            }
-            if (s.key == key) {
-                const int before = s.item;
-                s.item = item;
-                return before;
-            }
-        }
+        const auto [s, claimed] = claim(key, item);
+        if (claimed) return -1;
+        const int before = s->item;
+        s->item = item;
+        return before;
     }
 
     // The item heading the cell; where none does yet, makes the item its
     // head and gives -1. One probe where a head and a push would be two.
     int first_or_push(uint64_t key, int item) {
-        if ((used_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
-        for (std::size_t i = first_slot(key);; i = (i + 1) & (slots_.size() - 1)) {
-            slot& s = slots_[i];
-            if (s.item < 0) {
-                s = {key, item};
-                ++used_;
-                return -1;
-            }
-            if (s.key == key) return s.item;
-        }
+        const auto [s, claimed] = claim(key, item);
+        return claimed ? -1 : s->item;
     }
 
 private:
@@ -69,6 +53,20 @@ private:
     };
 
     std::size_t first_slot(uint64_t key) const { return static_cast<std::size_t>(key >> shift_); }
+
+    // The cell's slot, and whether it was empty and has been given the item.
+    std::pair<slot*, bool> claim(uint64_t key, int item) {
+        if ((used_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
+        for (std::size_t i = first_slot(key);; i = (i + 1) & (slots_.size() - 1)) {
+            slot& s = slots_[i];
+            if (s.item < 0) {
+                s = {key, item};
+                ++used_;
+                return {&s, true};
+            }
+            if (s.key == key) return {&s, false};
+        }
+    }
 
     void rehash(std::size_t size) {
         std::vector<slot> old;
