@@ -402,14 +402,16 @@ void segy_header_reader::learn_kept(const std::vector<segy_header_marks>& chain)
     marks_list after;
     std::copy_if(chain.begin(), chain.end(), std::back_inserter(after), [](const segy_header_marks& m) { return !m.dead; });
     if (!astray_ && learn_fields(after)) return;
-    const bool told_by_met = learn_fields(chain);
-    // Bytes met along a chain gone astray that share no fields telling a
-    // header (nor a trace identification code) are no headers: where trace
-    // 1 numbers its trace, it vouches for itself, its number counts on to
-    // each trace's, and the fields it keeps are the file's.
+    learn_fields(chain);
+    // Bytes met along a chain gone astray that share no trace
+    // identification code are no headers, whatever fields they share (none
+    // lies where the one before puts it, so fields shared tell bytes of
+    // traces read at a length they are not): where trace 1 numbers its
+    // trace, it vouches for itself, its number counts on to each trace's,
+    // and the fields it keeps are the file's.
     int16_t id = 0;
     const bool ids_kept = most_hold(chain, [](const segy_header_marks& m) { return m.id; }, &id) && id != 0;
-    if (!astray_ || told_by_met || ids_kept || first_.number == 0 || first_.dead) return;
+    if (!astray_ || ids_kept || first_.number == 0 || first_.dead) return;
     own_numbers_ = true;
     if (!first_.same_fields({})) {
         file_ = first_;

@@ -107,7 +107,7 @@ public:
     bool fields_at_place(int64_t k);
     // Whether trace 1's number, counted on, tells a header where nothing
     // else does: the chain from trace 1 went astray at once over bytes
-    // that share no fields nor identification code, and trace 1 numbers
+    // that share no identification code, and trace 1 numbers
     // its trace. And whether the marks read at trace k's place are no
     // header of this file by what tells one (its fields or its number).
     bool numbers_tell();

@@ -208,6 +208,24 @@ TEST_F(SegyVouchedTraces, ABinaryCountOfTwoTracesHoldsNoChainAcrossHeadersThatLe
     }
 }
 
+// A binary count under which the chain from trace 1 goes astray at once
+// (no header after trace 1's where the one before puts it) over sample
+// bytes that happen to share fields: trace 1's number, counted on, tells
+// that each place past it holds no header, and the traces are not read
+// at the binary length.
+TEST_F(SegyVouchedTraces, AChainAstrayAtOnceIsJudgedByTraceOnesNumber) {
+    for (const int traces : {3, 5, 9}) {
+        SCOPED_TRACE(traces);
+        layout_case c;
+        c.name = "sample bytes at the binary places";
+        c.binary = 66;   // 240 + 66 * 4 = 3 * (240 + 24 * 4) / 2
+        c.lengths = std::vector<int16_t>(size_t(traces), 24);
+        for (int t = 1; t <= traces; ++t) c.counts.push_back({t, 0});
+        c.refused_at = 1;
+        check(c);
+    }
+}
+
 // Dead traces whose headers keep their number and the dead-trace code but
 // none of the fields the live ones keep are read where they lie: the code
 // vouches for each, the header after it for its length; one of another
