@@ -402,18 +402,18 @@ void segy_header_reader::learn_kept(const std::vector<segy_header_marks>& chain)
     marks_list after;
     std::copy_if(chain.begin(), chain.end(), std::back_inserter(after), [](const segy_header_marks& m) { return !m.dead; });
     if (!astray_ && learn_fields(after)) return;
-    learn_fields(chain);
+    const bool told_by_met = learn_fields(chain);
     // Bytes met along a chain gone astray that share no trace
-    // identification code are no headers, whatever fields they share (none
-    // lies where the one before puts it, so fields shared tell bytes of
-    // traces read at a length they are not): where trace 1 numbers its
-    // trace, it vouches for itself, its number counts on to each trace's,
-    // and the fields it keeps are the file's.
+    // identification code are no headers at their places, whatever fields
+    // they share (none lies where the one before puts it): where trace 1
+    // numbers its trace, it vouches for itself and its number counts on to
+    // each trace's. The fields they share are the file's; where they share
+    // none, those trace 1 keeps are.
     int16_t id = 0;
     const bool ids_kept = most_hold(chain, [](const segy_header_marks& m) { return m.id; }, &id) && id != 0;
     if (!astray_ || ids_kept || first_.number == 0 || first_.dead) return;
     own_numbers_ = true;
-    if (!first_.same_fields({})) {
+    if (!told_by_met && !first_.same_fields({})) {
         file_ = first_;
         kept_ = segy_header_marks::all_kept;
     }
