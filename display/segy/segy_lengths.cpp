@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -23,11 +24,6 @@ constexpr int marks_size = L::tr_interval.offset + 2 - marks_first;
 // Traces longer than a long trace are read one header at a time.
 constexpr int64_t block_bytes = 256 << 10;
 constexpr int64_t long_trace = 64 << 10;
-// The live headers naming other counts a chain is followed through before
-// it proves nothing (bytes that are no header name counts at random, and
-// a long enough walk over them meets any count by chance). Dead traces'
-// headers are no step: a run of them, however long, is walked.
-constexpr int chain_depth = 8;
 // The headers met that judge where none after trace 1's along the chain
 // is vouched for by the one before (the chain has gone astray at once).
 constexpr int64_t astray_headers = 16;
@@ -407,15 +403,17 @@ void segy_header_reader::learn_kept(const std::vector<segy_header_marks>& chain)
     std::copy_if(chain.begin(), chain.end(), std::back_inserter(after), [](const segy_header_marks& m) { return !m.dead; });
     if (!astray_ && learn_fields(after)) return;
     const bool told_by_met = learn_fields(chain);
-    // Bytes met along a chain gone astray that share no fields telling a
-    // header (nor a trace identification code) are no headers: where trace
-    // 1 numbers its trace, it vouches for itself, its number counts on to
-    // each trace's, and the fields it keeps are the file's.
+    // Bytes met along a chain gone astray that share no trace
+    // identification code are no headers at their places, whatever fields
+    // they share (none lies where the one before puts it): where trace 1
+    // numbers its trace, it vouches for itself and its number counts on to
+    // each trace's. The fields they share are the file's; where they share
+    // none, those trace 1 keeps are.
     int16_t id = 0;
     const bool ids_kept = most_hold(chain, [](const segy_header_marks& m) { return m.id; }, &id) && id != 0;
-    if (!astray_ || told_by_met || ids_kept || first_.number == 0 || first_.dead) return;
+    if (!astray_ || ids_kept || first_.number == 0 || first_.dead) return;
     own_numbers_ = true;
-    if (!first_.same_fields({})) {
+    if (!told_by_met && !first_.same_fields({})) {
         file_ = first_;
         kept_ = segy_header_marks::all_kept;
     }
@@ -531,36 +529,73 @@ bool segy_header_reader::chain_holds(int64_t at, const segy_header_marks* own) {
 }
 
 segy_header_reader::chain_end segy_header_reader::chain_from(int64_t at, const segy_header_marks* own, int64_t* stop) {
-    const int64_t end = layout().end;
+    const chain_trail trail = follow_chain(at, own != nullptr);
+    if (stop) *stop = trail.stop;
     const auto like_own = [&](const segy_header_marks& m) { return !own->same_fields({}) && m.same_fields(*own); };
-    bool led = own != nullptr;   // the last step was a count of own's or a header like it
-    for (int counted = 0, stepped = 1; counted < chain_depth; ++stepped) {
-        if (stop) *stop = at;
-        if (at == end) return chain_whole;
-        const segy_header_marks m = marks(at, true);
-        // A chain led by such a count into a header the file was cut inside.
-        if (!m.read) return led && at < end ? chain_cut : chain_breaks;
-        if (m.count == t_.samples) return chain_whole;
-        if (m.count != 0 && !segy_count_tells(m.count, t_.samples)) return chain_breaks;
-        // A whole header like the one the chain began at, whose count runs
-        // past the end: the file was cut inside its last trace (taken so only
-        // for a count's own chain, which then breaks the fixed lengths,
-        // never to confirm them).
-        if (own && m.count != 0 && at + t_.header_bytes + int64_t{m.count} * t_.bytes > end)
-            return like_own(m) ? chain_cut : chain_breaks;
-        // A dead trace's count of 0 proves nothing: stepped over at the
-        // binary header's length, however long the run. The binary count's
-        // chain steps at its length over other strays too; a count's own
-        // chain follows each count. A header the one the chain began at
-        // vouches for (its fields, and its number counted on where it has
-        // one) is a step of that chain however many come; only those it
-        // does not vouch for are bytes that may name counts by chance.
-        const bool vouched = own && m.count != 0 && like_own(m) && (own->number == 0 || m.number == own->number + stepped);
-        counted += m.count != 0 && !vouched;
-        led = own && m.count != 0 && like_own(m);
-        at += m.count == 0 || !own ? t_.trace_size() : t_.header_bytes + int64_t{m.count} * t_.bytes;
+    switch (trail.how) {
+    case trail_whole: return chain_whole;
+    case trail_unread: {
+        // A chain led by own's count (no step taken yet) or by a header like
+        // own into a header the file was cut inside.
+        const bool led = own && (!trail.last.read || (trail.last.count != 0 && like_own(trail.last)));
+        return led && trail.stop < layout().end ? chain_cut : chain_breaks;
     }
-    return chain_breaks;
+    // A whole header like own whose count runs past the end: the file was
+    // cut inside its last trace (taken so only for a count's own chain,
+    // which then breaks the fixed lengths, never to confirm them).
+    case trail_past: return like_own(trail.last) ? chain_cut : chain_breaks;
+    default: return chain_breaks;
+    }
+}
+
+// The chain is followed to where it ends, however many headers on. A dead
+// trace's count of 0 proves nothing: stepped over at the binary header's
+// length, however long the run. A count's own chain follows each count.
+// The binary count's chain steps at its length over other strays, and
+// breaks at a header whose own count leads to one it vouches for (a chain
+// of that count's own, which the fixed lengths do not hold across). Every
+// place a walk stepped on from keeps where its chain ends, so walks that
+// meet one already walked stop there: the chains of a file are walked once.
+segy_header_reader::chain_trail segy_header_reader::follow_chain(int64_t at, bool by_count) {
+    std::unordered_map<int64_t, size_t>& trailed = trailed_[by_count ? 1 : 0];
+    const int64_t end = layout().end;
+    std::vector<int64_t> walked;
+    chain_trail trail;
+    size_t known = trails_.size();
+    for (;;) {
+        if (const auto it = trailed.find(at); it != trailed.end()) {
+            known = it->second;
+            break;
+        }
+        trail.stop = at;
+        if (at == end) {
+            trail.how = trail_whole;
+            break;
+        }
+        const segy_header_marks m = marks(at, true);
+        const int64_t own_next = at + t_.header_bytes + int64_t{m.count} * t_.bytes;
+        if (!m.read) trail.how = trail_unread;
+        else if (m.count == t_.samples) trail.how = trail_whole;
+        else if (m.count != 0 && !segy_count_tells(m.count, t_.samples)) trail.how = trail_broken;
+        else if (by_count && m.count != 0 && own_next > end) trail.how = trail_past, trail.last = m;
+        else if (!by_count && m.count != 0 && leads_own(m, own_next)) trail.how = trail_broken;
+        else {
+            walked.push_back(at);
+            trail.last = m;
+            at = m.count == 0 || !by_count ? at + t_.trace_size() : own_next;
+            continue;
+        }
+        break;
+    }
+    if (walked.empty()) return known < trails_.size() ? trails_[known] : trail;
+    if (known == trails_.size()) trails_.push_back(trail);
+    for (const int64_t p : walked) trailed.emplace(p, known);
+    return trails_[known];
+}
+
+bool segy_header_reader::leads_own(const segy_header_marks& m, int64_t next) {
+    const segy_header_marks n = marks(next);
+    return n.read && !n.blank() && vouches(m, n, 1, true);
 }
 
 bool segy_header_reader::text_after(int64_t at) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The traces as the binary header lays them out.
@@ -106,7 +107,7 @@ public:
     bool fields_at_place(int64_t k);
     // Whether trace 1's number, counted on, tells a header where nothing
     // else does: the chain from trace 1 went astray at once over bytes
-    // that share no fields nor identification code, and trace 1 numbers
+    // that share no identification code, and trace 1 numbers
     // its trace. And whether the marks read at trace k's place are no
     // header of this file by what tells one (its fields or its number).
     bool numbers_tell();
@@ -142,6 +143,10 @@ public:
     // against an own count's chain led into a header the file was cut
     // inside.
     bool only_dead_after(int64_t at);
+    // The header m, at a place the binary count's chain steps on, leads a
+    // chain of its own: the header where its count puts the next (next)
+    // is one it vouches for.
+    bool leads_own(const segy_header_marks& m, int64_t next);
     // From the offset to where the traces end lie only headers naming the
     // count or none, each a trace of that count after the one before.
     bool fills_by(int64_t at, int count);
@@ -200,6 +205,24 @@ private:
     int64_t run_first_ = -1, run_last_ = -1, zeros_last_ = -1;
     int64_t zeros_first_ = -1, zeros_end_ = -1;
     bool zeros_or_coded(int64_t at, const segy_header_marks& m);
+    // Where a chain walked from a place ends (stop) and how: whole (a
+    // header naming the binary count, or the end), broken, at a header that
+    // does not fit before the end, or at a whole header whose count runs
+    // past it; last: the header the walk stepped from last (none where it
+    // took no step), or the one whose count runs past the end.
+    enum trail_end { trail_whole, trail_broken, trail_unread, trail_past };
+    struct chain_trail {
+        int64_t stop = 0;
+        trail_end how = trail_broken;
+        segy_header_marks last;
+    };
+    // The chain from the offset, by each header's own count (by count) or
+    // at the binary header's length, followed to its end; the places walked
+    // are kept with where their chain ends (what was learned, not bytes),
+    // [1] by count, [0] at the binary length.
+    chain_trail follow_chain(int64_t at, bool by_count);
+    std::unordered_map<int64_t, size_t> trailed_[2];
+    std::vector<chain_trail> trails_;
     // A header at the offset with the same fields as before; its count
     // not yet looked at.
     bool fields_at(int64_t offset, const segy_header_marks& before, segy_header_marks* found);

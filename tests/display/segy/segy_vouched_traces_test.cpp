@@ -37,6 +37,7 @@ struct layout_case {
     std::vector<std::pair<int, int>> counts;   // trace, count its header names instead (a stray)
     bool zero_counts = false;            // every header but those of other lengths leaves its count 0
     bool number_and_count_only = false;  // headers hold only the number and the count
+    bool count_only = false;             // headers hold the count alone
     int junk_count = 0;                  // every header, dead-coded ones too, names this count (none where 0)
     bool scalars = false;                // live headers keep the two scalars as well
     bool dead_keep_interval = false;     // dead-coded headers keep the interval and the count too
@@ -51,7 +52,8 @@ std::string bytes_of(const layout_case& c) {
     for (const int16_t n : c.lengths) at.push_back(p), p += 240 + size_t(n) * 4;
     for (size_t t = 0; t < c.lengths.size(); ++t) {
         if (c.zero_counts && c.lengths[t] == c.binary) put16(s, at[t] + 114, 0, true);
-        if (c.number_and_count_only) put16(s, at[t] + 116, 0, true);
+        if (c.number_and_count_only || c.count_only) put16(s, at[t] + 116, 0, true);
+        if (c.count_only) put32(s, at[t], 0, true);
     }
     for (size_t t = 0; t < c.lengths.size(); ++t) {
         if (c.junk_count != 0) put16(s, at[t] + 114, int16_t(c.junk_count), true);
@@ -167,6 +169,59 @@ TEST_F(SegyVouchedTraces, ALiveTraceInsideALongDeadRunIsMet) {
         c.dead = run(1, 5200);
         c.dead.erase(c.dead.begin() + (at - 1));
         c.refused_at = at;
+        check(c);
+    }
+}
+
+// Headers that hold their count alone vouch for no header by their fields:
+// a length that changes for good is followed through however many traces
+// of it come to the end, and refused where it begins.
+TEST_F(SegyVouchedTraces, ALengthThatChangesForGoodIsFollowedToTheEnd) {
+    for (const int changed : {6, 9, 13, 40}) {
+        SCOPED_TRACE(changed);
+        layout_case c;
+        c.name = "the length changes for good, the counts alone";
+        c.lengths = std::vector<int16_t>(4, 100);
+        c.lengths.resize(size_t(4 + changed), 90);
+        c.zero_counts = true;
+        c.count_only = true;
+        c.refused_at = 5;
+        check(c);
+    }
+}
+
+// A binary count whose traces are two of the headers' own: its chain steps
+// on every other header, each naming another count, to the end. Each of
+// them leads a chain of its own (the next header, numbered on, where its
+// count puts it), so the binary count's chain holds across none of them
+// and the traces are not read at the binary length.
+TEST_F(SegyVouchedTraces, ABinaryCountOfTwoTracesHoldsNoChainAcrossHeadersThatLeadTheirOwn) {
+    for (const int traces : {6, 12, 30}) {
+        SCOPED_TRACE(traces);
+        layout_case c;
+        c.name = "a binary count of two traces' length";
+        c.binary = 260;   // 240 + 260 * 4 = 2 * (240 + 100 * 4)
+        c.lengths = std::vector<int16_t>(size_t(traces), 100);
+        c.counts = {{1, 73}};
+        c.refused_at = 2;
+        check(c);
+    }
+}
+
+// A binary count under which the chain from trace 1 goes astray at once
+// (no header after trace 1's where the one before puts it) over sample
+// bytes that happen to share fields: trace 1's number, counted on, tells
+// that each place past it holds no header, and the traces are not read
+// at the binary length.
+TEST_F(SegyVouchedTraces, AChainAstrayAtOnceIsJudgedByTraceOnesNumber) {
+    for (const int traces : {3, 5, 9}) {
+        SCOPED_TRACE(traces);
+        layout_case c;
+        c.name = "sample bytes at the binary places";
+        c.binary = 66;   // 240 + 66 * 4 = 3 * (240 + 24 * 4) / 2
+        c.lengths = std::vector<int16_t>(size_t(traces), 24);
+        for (int t = 1; t <= traces; ++t) c.counts.push_back({t, 0});
+        c.refused_at = 1;
         check(c);
     }
 }
