@@ -565,8 +565,8 @@ TEST_F(BodyCases, ABodyWidestWhereItIsASliverIsNotNestedInItsNeighbour) {
 // rounded to parts them. It is a simple body, and the area is covered as a
 // planar graph's faces cover it (the figures are GEOS's).
 TEST_F(BodyCases, LinesLeavingOneVertexAtAHairsAngleBoundASimpleBody) {
-    using line = std::initializer_list<std::pair<float, float>>;
-    struct {
+    using line = std::vector<std::pair<float, float>>;
+    const struct {
         std::vector<line> lines;
         double area;
     } cases[] = {
@@ -587,7 +587,11 @@ TEST_F(BodyCases, LinesLeavingOneVertexAtAHairsAngleBoundASimpleBody) {
     };
     for (const auto& c : cases) {
         s.clear_lines();
-        for (const line& l : c.lines) add_line(s.xs, l);
+        for (const line& l : c.lines) {
+            std::vector<shifted> points;
+            for (auto [x, e] : l) points.push_back({x, e, 0});
+            add_shifted_line(s.xs, points);
+        }
         ASSERT_EQ(build_bodies(&s.view), 1);
         ASSERT_EQ(err_code(), 0);
         for (const std::string& f : section_faults(s.xs, {})) ADD_FAILURE() << f;
