@@ -746,7 +746,7 @@ class column_index {
     reach reach_of(const segment& s, size_t hint) const {
         const int64_t from = int64_t(std::floor(grid_.at_position(std::min(s.px, s.qx)) / 2));
         const int64_t to = int64_t(std::floor(grid_.at_position(std::max(s.px, s.qx)) / 2));
-        size_t k = first_at_least(2 * (from - 1) + 1, std::min(hint, columns_.size()));
+        size_t k = first_at_least(2 * (from - 1) + 1, hint);
         const size_t k0 = k;
         while (k < columns_.size() && columns_[k] <= 2 * (to + 1) + 1) ++k;
         return {uint32_t(k0), uint32_t(k), to - from <= widest};
@@ -780,59 +780,45 @@ class column_index {
     static constexpr int64_t row_reach = 2;
 
     // The first column at or past the grid position gx (or none: the
-    // count), searched in steps doubling away from the hint, then halving
-    // between the last two places tried.
+    // count), searched from the hint.
     size_t first_at_least(int64_t gx, size_t hint) const {
-        const auto at_least = [&](size_t k) { return k == columns_.size() || columns_[k] >= gx; };
-        size_t lo = 0, hi = 0;   // the first lies in (lo, hi]
-        if (at_least(hint)) {
-            hi = hint;
-            for (size_t step = 1;; step *= 2) {
-                if (hi == 0) return 0;
-                lo = hi >= step ? hi - step : 0;
-                if (!at_least(lo)) break;
-                if (lo == 0) return 0;
-                hi = lo;
-            }
-        } else {
-            lo = hint;
-            for (size_t step = 1;; step *= 2) {
-                hi = std::min(columns_.size(), lo + step);
-                if (at_least(hi)) break;
-                lo = hi;
-            }
-        }
-        const auto first = columns_.begin() + std::ptrdiff_t(lo + 1), last = columns_.begin() + std::ptrdiff_t(hi);
-        return size_t(std::lower_bound(first, last, gx) - columns_.begin());
+        return gallop(0, columns_.size(), hint, [&](size_t k) { return columns_[k] >= gx; });
     }
 
     // The first of column k's vertices at or below the grid depth ge (or
-    // the column's end), searched in steps doubling away from the hint,
-    // then halving between the last two places tried.
+    // the column's end), searched from the hint.
     size_t first_at_depth(size_t k, int64_t ge, size_t hint) const {
-        const size_t first = starts_[k], last = starts_[k + 1];
-        const auto above = [&](size_t i) { return placed_[i].ge < ge; };
+        return gallop(starts_[k], starts_[k + 1], hint, [&](size_t i) { return placed_[i].ge >= ge; });
+    }
+
+    // The first index in [first, last) where holds (false before it, true
+    // from it on), or last: searched in steps doubling away from the hint,
+    // then halving between the last two places tried.
+    template <class Holds>
+    static size_t gallop(size_t first, size_t last, size_t hint, Holds holds) {
+        hint = std::clamp(hint, first, last);
         size_t lo = 0, hi = 0;   // the first lies in (lo, hi]
-        if (hint < last && above(hint)) {
-            lo = hint;
-            for (size_t step = 1;; step *= 2) {
-                hi = std::min(last, lo + step);
-                if (hi == last || !above(hi)) break;
-                lo = hi;
-            }
-        } else {
+        if (hint == last || holds(hint)) {
             hi = hint;
             for (size_t step = 1;; step *= 2) {
                 if (hi == first) return first;
                 lo = hi - first >= step ? hi - step : first;
-                if (above(lo)) break;
-                if (lo == first) return first;
+                if (!holds(lo)) break;
                 hi = lo;
             }
+        } else {
+            lo = hint;
+            for (size_t step = 1;; step *= 2) {
+                hi = std::min(last, lo + step);
+                if (hi == last || holds(hi)) break;
+                lo = hi;
+            }
         }
-        const auto at = std::lower_bound(placed_.begin() + std::ptrdiff_t(lo + 1), placed_.begin() + std::ptrdiff_t(hi), ge,
-                                         [](const coarse_grid::placed& p, int64_t e) { return p.ge < e; });
-        return size_t(at - placed_.begin());
+        while (hi - lo > 1) {
+            const size_t mid = lo + (hi - lo) / 2;
+            (holds(mid) ? hi : lo) = mid;
+        }
+        return hi;
     }
 
     // The grid depths of the rows a segment many columns wide passes within
