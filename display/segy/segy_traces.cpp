@@ -263,6 +263,5 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
         refuse(r, k);
         return -1;
     }
-    r.lend(nullptr, 0, 0);
     return 0;
 }
