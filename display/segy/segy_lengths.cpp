@@ -332,6 +332,18 @@ int64_t segy_header_reader::last_zeros(int64_t at) {
     }
 }
 
+int64_t segy_header_reader::first_dead(int64_t at) {
+    const int64_t size = t_.trace_size();
+    const auto walked = [&](int64_t p) { return p >= back_first_ && p <= back_last_ && (p - back_first_) % size == 0; };
+    int64_t first = at;
+    while (!walked(first) && first - size >= t_.start && zeros_or_coded(first - size, marks(first - size))) first -= size;
+    // A run met again from a place past the one walked back from goes on
+    // from where that walk began.
+    if (walked(first)) back_last_ = std::max(back_last_, at);
+    else back_first_ = first, back_last_ = at;
+    return back_first_;
+}
+
 bool segy_header_reader::zeros_or_coded(int64_t at, const segy_header_marks& m) {
     return m.read && m.blank() && (m.dead || zeros_at(at));
 }

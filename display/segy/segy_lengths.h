@@ -178,6 +178,11 @@ public:
     // walked last is kept (what was learned, not its bytes), so the open's
     // walk and the readers' after it walk a run once.
     int64_t last_dead(int64_t at);
+    // The first header of the run of dead traces' headers (of zeros, or
+    // with the dead-trace code alone) the one at the offset lies in, walked
+    // back at the binary header's length, never before trace 1's place. The
+    // run walked back last is kept, as last_dead keeps its own.
+    int64_t first_dead(int64_t at);
     // The trace k (counted from 1) varies: its header names another count
     // and length_varies holds.
     bool trace_varies(int64_t k);
@@ -204,6 +209,7 @@ private:
     // last from a place inside none.
     int64_t run_first_ = -1, run_last_ = -1, zeros_last_ = -1;
     int64_t zeros_first_ = -1, zeros_end_ = -1;
+    int64_t back_first_ = -1, back_last_ = -1;
     bool zeros_or_coded(int64_t at, const segy_header_marks& m);
     // Where a chain walked from a place ends (stop) and how: whole (a
     // header naming the binary count, or the end), broken, at a header that
@@ -256,6 +262,9 @@ struct segy_geometry {
     segy_geometry(int fh, const segy_trace_layout& t);
     segy_header_reader headers;
     int64_t known = 0;    // traces 1 .. known begin no traces of varying length
+    // The first place of the run of dead traces whose live header before
+    // it was looked at last, and the trace it named in a refusal (0: none).
+    int64_t run_checked = -1, run_named = 0;
 };
 
 // The sample count of the trace header at the offset, in the file's order

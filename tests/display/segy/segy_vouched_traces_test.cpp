@@ -226,6 +226,24 @@ TEST_F(SegyVouchedTraces, AChainAstrayAtOnceIsJudgedByTraceOnesNumber) {
     }
 }
 
+// Past a trace of another length the binary count's places may fall among
+// dead traces that lie elsewhere: a header of zeros there vouches for no
+// place, and a trace read alone there is refused as the live header before
+// its run is, however many traces on.
+TEST_F(SegyVouchedTraces, ADeadPlacePastAShiftedTraceIsRefusedReadAlone) {
+    for (const int live : {2, 3, 5}) {
+        SCOPED_TRACE(live);
+        layout_case c;
+        c.name = "dead traces to the end after a few live ones";
+        c.binary = 66;   // 240 + 66 * 4 = 3 * (240 + 24 * 4) / 2
+        c.lengths = std::vector<int16_t>(12, 24);
+        for (int t = 1; t <= live; ++t) c.counts.push_back({t, 0});
+        c.dead = run(live + 1, 12);
+        c.refused_at = 1;
+        check(c);
+    }
+}
+
 // Dead traces whose headers keep their number and the dead-trace code but
 // none of the fields the live ones keep are read where they lie: the code
 // vouches for each, the header after it for its length; one of another
