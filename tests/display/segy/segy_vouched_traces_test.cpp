@@ -11,6 +11,7 @@
 #include "display/segy/segy_traces.h"
 #include "platform/sys/file_io.h"
 #include "tests/display/segy/segy_open_support.h"
+#include "tests/display/segy/segy_random_files.h"
 #include "tests/display/segy/segy_test_support.h"
 #include "tests/support/settings_root.h"
 
@@ -18,6 +19,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -241,6 +243,46 @@ TEST_F(SegyVouchedTraces, ADeadPlacePastAShiftedTraceIsRefusedReadAlone) {
         c.dead = run(live + 1, 12);
         c.refused_at = 1;
         check(c);
+    }
+}
+
+// IBM samples under code 1 whose values read either way, in headers that
+// keep the interval and scalars and fill their spare bytes at random; one
+// trace of another length moves every place after it onto bytes of headers
+// and samples out of step. Those places hold no header of this file: their
+// bytes are no evidence of the sample format, and the file reads as IBM.
+TEST_F(SegyVouchedTraces, PlacesPastAChangeOfLengthAreNoEvidenceOfTheSampleFormat) {
+    for (const int change : {10, 25}) {
+        SCOPED_TRACE(change);
+        std::mt19937 rng{unsigned(change)};
+        segytest::file_spec spec;
+        spec.samples = 50;
+        spec.format = 1;
+        spec.traces = 0;
+        std::string s = segytest::make_file(spec);
+        const auto value = [](int t, int i) { return float(((t * 37 + i * 11) % 251 - 125) * 97 + i) / 256.0f; };
+        for (int t = 1; t <= 40; ++t) {
+            const int n = t == change ? 80 : 50;
+            std::string trace(240 + size_t(n) * 4, '\0');
+            put32(trace, 0, t, true);
+            put16(trace, 28, 1, true);
+            put16(trace, 68, -10, true), put16(trace, 70, -100, true);
+            put16(trace, 114, int16_t(rng() & 0x7FFF), true);
+            put16(trace, 116, spec.interval, true);
+            for (size_t at = 120; at < 232; at += 4) put32(trace, at, int32_t(rng() & 0x7FFF7FFF), true);
+            for (int i = 0; i < n; ++i) put32(trace, 240 + size_t(i) * 4, int32_t(segyrand::ibm_word(value(t, i))), true);
+            s += trace;
+        }
+        fwtest::write_bytes(path, s);
+        segytest::opened_file f = segytest::open_segy(path);
+        ASSERT_GE(f.fh, 0);
+        EXPECT_EQ(f.type, SEGY_IBM_BIG);
+        std::vector<float> one(50);
+        for (const int t : {1, change - 1}) {
+            ASSERT_EQ(segy_read_traces(*f.at.geometry, t, 1, f.type, f.swap, one.data()), 0) << refusal();
+            for (int i = 0; i < 50; ++i) ASSERT_EQ(one[size_t(i)], value(t, i)) << "trace " << t << " sample " << i;
+        }
+        plat::file_layer().close(f.fh);
     }
 }
 
