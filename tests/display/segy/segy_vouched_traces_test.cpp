@@ -246,6 +246,30 @@ TEST_F(SegyVouchedTraces, ADeadPlacePastAShiftedTraceIsRefusedReadAlone) {
     }
 }
 
+// A binary count longer than the traces, their headers naming no count:
+// trace 1's bytes at the binary length hold the next trace's header, like
+// its own and numbered next. However few traces the binary count leaves
+// (one, with bytes left over, or whole traces of several), the file is
+// refused naming trace 1's own length.
+TEST_F(SegyVouchedTraces, AHeaderNumberedNextInsideTrace1IsRefusedAtOpen) {
+    const struct {
+        int16_t binary;
+        int traces;
+    } cases[] = {{100, 3}, {108, 6}, {30, 2}, {48, 4}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.binary);
+        layout_case c;
+        c.name = "the next header inside trace 1";
+        c.binary = k.binary;
+        c.lengths = std::vector<int16_t>(size_t(k.traces), 24);
+        for (int t = 1; t <= k.traces; ++t) c.counts.push_back({t, 0});
+        c.refused_at = 1;
+        check(c);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes.back().find("trace 1 holds 24 samples"), std::string::npos) << boxes.back();
+    }
+}
+
 // IBM samples under code 1 whose values read either way, in headers that
 // keep the interval and scalars and fill their spare bytes at random; one
 // trace of another length moves every place after it onto bytes of headers
