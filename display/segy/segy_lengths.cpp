@@ -717,18 +717,18 @@ bool segy_header_reader::zeros_at(int64_t offset) {
            zeros(raw.data(), t_.header_bytes);
 }
 
-int64_t segy_header_reader::header_inside_first() {
-    learn_marks();
-    if (first_.number == 0 || first_.dead || first_.same_fields({})) return 0;
-    const int64_t samples_at = t_.place(1) + t_.header_bytes;
+int64_t segy_header_reader::header_inside(int64_t k) {
+    const segy_header_marks own = marks(t_.place(k));
+    if (own.number == 0 || own.dead || own.same_fields({})) return 0;
+    const int64_t samples_at = t_.place(k) + t_.header_bytes;
     const int64_t size = std::min(layout().end, samples_at + int64_t{t_.samples} * t_.bytes + L::trace_header) - samples_at;
     if (size < L::trace_header) return 0;
     std::vector<uint8_t> raw(static_cast<size_t>(size));
     if (plat::file_layer().read_at(fh_, raw.data(), raw.size(), samples_at) != static_cast<long>(raw.size())) return 0;
     for (int64_t j = 1; j < t_.samples && j * t_.bytes + L::trace_header <= size; ++j) {
         const uint8_t* header = raw.data() + j * t_.bytes;
-        if (segy_i32_in(header + L::tr_number.offset, t_.big) != first_.number + 1) continue;
-        if (segy_marks_of(header, t_.big).same_fields(first_)) return j;
+        if (segy_i32_in(header + L::tr_number.offset, t_.big) != own.number + 1) continue;
+        if (segy_marks_of(header, t_.big).same_fields(own)) return j;
     }
     return 0;
 }

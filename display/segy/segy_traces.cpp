@@ -154,13 +154,15 @@ int64_t refusal_past_dead(segy_geometry& g, int64_t next, int64_t last) {
 // trace's own header does not vouch for its length: the one after it does
 // (held: its bytes, read with the read's last block; null where the file
 // now ends inside it), looked at as a read of the traces after it looks at
-// it (a stanza of text where the traces end is none). The trace to name in
-// a refusal of the read's last trace, or 0.
+// it (a stanza of text where the traces end is none). The file's last
+// trace, with no header after it, is vouched for by none numbered next
+// inside it. The trace to name in a refusal of the read's last trace, or 0.
 int64_t refusal_after(segy_geometry& g, int64_t last, const uint8_t* held) {
     segy_header_reader& r = g.headers;
     const segy_trace_layout& t = r.layout();
     const int64_t next = t.place(last + 1);
-    if (next + t.trace_size() > t.end || r.text_after(next)) return 0;
+    if (r.text_after(next)) return 0;
+    if (next + t.trace_size() > t.end) return r.header_inside(last) > 0 ? -last : 0;
     if (r.dead_run_at(next)) return refusal_past_dead(g, next, last);
     if (r.counts_told() || !(r.fields_tell() || r.numbers_tell()) || !held) return 0;
     const int64_t k = refusal_at(g, held, last + 1);

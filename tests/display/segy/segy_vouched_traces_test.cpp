@@ -270,6 +270,24 @@ TEST_F(SegyVouchedTraces, AHeaderNumberedNextInsideTrace1IsRefusedAtOpen) {
     }
 }
 
+// The file's last trace shorter than the binary header's count, its
+// header naming no count: no header lies after it to vouch for its
+// length, and the next one's lies inside it, numbered next. Read alone or
+// with the traces before it, it is refused.
+TEST_F(SegyVouchedTraces, AShortLastTraceHoldingTheNextHeaderIsRefused) {
+    for (const int16_t last : {int16_t(4), int16_t(70)}) {
+        SCOPED_TRACE(last);
+        layout_case c;
+        c.name = "a short trace before the last";
+        std::vector<int16_t> lengths(8, 100);
+        lengths[6] = last;
+        c.lengths = lengths;
+        for (int t = 1; t <= 8; ++t) c.counts.push_back({t, 0});
+        c.refused_at = 7;
+        check(c);
+    }
+}
+
 // IBM samples under code 1 whose values read either way, in headers that
 // keep the interval and scalars and fill their spare bytes at random; one
 // trace of another length moves every place after it onto bytes of headers
