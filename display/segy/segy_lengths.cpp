@@ -366,6 +366,19 @@ void segy_header_reader::learn_marks() {
     if (chain.empty()) return;
     learn_numbering(chain);
     learn_kept(chain);
+    places.erase(places.begin());
+    if (!own_numbers_ && told_ != 1) own_numbers_ = numbered_by_place(chain, places);
+}
+
+bool segy_header_reader::numbered_by_place(const std::vector<segy_header_marks>& chain,
+                                           const std::vector<int64_t>& places) {
+    if (!numbered_ || first_.number == 0 || first_.dead) return false;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const int64_t k = (places[i] - t_.start) / t_.trace_size() + 1;
+        if (chain[i].number != 0 && (places[i] - t_.start) % t_.trace_size() != 0) return false;
+        if (chain[i].number != 0 && chain[i].number != first_.number + (k - 1)) return false;
+    }
+    return true;
 }
 
 bool segy_header_reader::told_along(const std::vector<segy_header_marks>& chain, const std::vector<int64_t>& places) {

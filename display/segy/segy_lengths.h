@@ -105,10 +105,11 @@ public:
     // those fields as this file's headers do (or a dead trace's header).
     bool fields_tell();
     bool fields_at_place(int64_t k);
-    // Whether trace 1's number, counted on, tells a header where nothing
-    // else does: the chain from trace 1 went astray at once over bytes
-    // that share no identification code, and trace 1 numbers
-    // its trace. And whether the marks read at trace k's place are no
+    // Whether trace 1's number, counted on, tells a header where the counts
+    // do not: the chain from trace 1 went astray at once over bytes that
+    // share no identification code, and trace 1 numbers its trace; or every
+    // numbered header along the chain holds trace 1's number counted on to
+    // its place. And whether the marks read at trace k's place are no
     // header of this file by what tells one (its fields or its number).
     bool numbers_tell();
     bool stranger_at(const segy_header_marks& m, int64_t k);
@@ -250,6 +251,9 @@ private:
     // number the traces in turn; and the fields the file keeps.
     bool told_along(const std::vector<segy_header_marks>& chain, const std::vector<int64_t>& places);
     void learn_numbering(const std::vector<segy_header_marks>& chain);
+    // Every numbered header along the chain, at its place, holds trace 1's
+    // number counted on to its trace: the numbers tell each place's header.
+    bool numbered_by_place(const std::vector<segy_header_marks>& chain, const std::vector<int64_t>& places);
     void learn_kept(const std::vector<segy_header_marks>& chain);
     // The fields most of the headers keep, learned into the file's marks;
     // whether they tell a header (some kept, not all 0).

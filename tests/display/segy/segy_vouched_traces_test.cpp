@@ -288,6 +288,26 @@ TEST_F(SegyVouchedTraces, AShortLastTraceHoldingTheNextHeaderIsRefused) {
     }
 }
 
+// Headers that hold their number and a count that tells nothing: the
+// numbers, counted on from trace 1 at every place along the chain, tell a
+// place out of step. A length that changes for good is refused, read alone
+// or with the rest, at the last trace before the places go out of step.
+TEST_F(SegyVouchedTraces, NumbersCountedOnAtEveryPlaceTellAPlaceOutOfStep) {
+    for (const int junk : {7777, 0}) {
+        SCOPED_TRACE(junk);
+        layout_case c;
+        c.name = "a change of length under numbers alone";
+        c.lengths = std::vector<int16_t>(30, 100);
+        std::fill(c.lengths.begin() + 11, c.lengths.end(), int16_t(90));
+        c.number_and_count_only = true;
+        c.junk_count = junk;
+        if (junk == 0)
+            for (int t = 1; t <= 30; ++t) c.counts.push_back({t, 0});
+        c.refused_at = 12;
+        check(c);
+    }
+}
+
 // IBM samples under code 1 whose values read either way, in headers that
 // keep the interval and scalars and fill their spare bytes at random; one
 // trace of another length moves every place after it onto bytes of headers
