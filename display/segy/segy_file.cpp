@@ -781,10 +781,10 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
     auto geometry = std::make_shared<segy_geometry>(fh, layout);
     if (const std::string fault = varying_fault(*geometry, g, may_vary); !fault.empty())
         return refuse(fh, path, "Error reading SEGY format: " + fault);
-    if (const int64_t own = geometry->headers.header_inside(1); own > 0)
-        return refuse(fh, path, "Error reading SEGY format: " + segy_varying_text(1, static_cast<int>(own), g.samples));
     segy_format_basis basis = SEGY_FORMAT_STATED;
     if (h.code == 1) h.type = float_type(fh, h, g, text_kind, geometry->headers, &basis);
+    if (const int64_t own = geometry->headers.header_inside(1, segy_floats(h.type)); own > 0)
+        return refuse(fh, path, "Error reading SEGY format: " + segy_varying_text(1, static_cast<int>(own), g.samples));
     int32_t step = 0;
     double exact = 0;
     if (const std::string fault = sample_interval(fh, bin.data(), h, revision, g.start, &step, &exact); !fault.empty())

@@ -730,19 +730,33 @@ bool segy_header_reader::zeros_at(int64_t offset) {
            zeros(raw.data(), t_.header_bytes);
 }
 
-int64_t segy_header_reader::header_inside(int64_t k) {
-    const segy_header_marks own = marks(t_.place(k));
-    if (own.number == 0 || own.dead || own.same_fields({})) return 0;
-    const int64_t samples_at = t_.place(k) + t_.header_bytes;
-    const int64_t size = std::min(layout().end, samples_at + int64_t{t_.samples} * t_.bytes + L::trace_header) - samples_at;
-    if (size < L::trace_header) return 0;
+namespace {
+
+// The header at hand is like trace k's own where it numbers the trace after
+// it: its interval and scalars where trace k fills them; where trace k's
+// header holds its number alone, every byte trace k's holds 0 but the count
+// is 0 (floats never hold a word so small as a number).
+bool next_header(const uint8_t* own, const uint8_t* header, bool big, bool floats) {
+    const segy_header_marks o = segy_marks_of(own, big), m = segy_marks_of(header, big);
+    if (o.number == 0 || o.dead || m.number != o.number + 1) return false;
+    if (!o.same_fields({})) return m.same_fields(o);
+    if (!floats) return false;
+    const auto count = [](int i) { return i >= L::tr_samples.offset && i < L::tr_samples.offset + 2; };
+    for (int i = 0; i < L::trace_header; ++i)
+        if (own[i] == 0 && header[i] != 0 && !count(i)) return false;
+    return true;
+}
+
+} // namespace
+
+int64_t segy_header_reader::header_inside(int64_t k, bool floats) {
+    const int64_t at = t_.place(k);
+    const int64_t size = std::min(layout().end, at + t_.trace_size() + L::trace_header) - at;
+    if (size < t_.header_bytes + L::trace_header) return 0;
     std::vector<uint8_t> raw(static_cast<size_t>(size));
-    if (plat::file_layer().read_at(fh_, raw.data(), raw.size(), samples_at) != static_cast<long>(raw.size())) return 0;
-    for (int64_t j = 1; j < t_.samples && j * t_.bytes + L::trace_header <= size; ++j) {
-        const uint8_t* header = raw.data() + j * t_.bytes;
-        if (segy_i32_in(header + L::tr_number.offset, t_.big) != own.number + 1) continue;
-        if (segy_marks_of(header, t_.big).same_fields(own)) return j;
-    }
+    if (plat::file_layer().read_at(fh_, raw.data(), raw.size(), at) != static_cast<long>(raw.size())) return 0;
+    for (int64_t j = 1; j < t_.samples && t_.header_bytes + j * t_.bytes + L::trace_header <= size; ++j)
+        if (next_header(raw.data(), raw.data() + t_.header_bytes + j * t_.bytes, t_.big, floats)) return j;
     return 0;
 }
 

@@ -184,12 +184,14 @@ public:
     // back at the binary header's length, never before trace 1's place. The
     // run walked back last is kept, as last_dead keeps its own.
     int64_t first_dead(int64_t at);
-    // Where trace k (counted from 1) numbers its trace and fills its
-    // interval or scalars: the samples of trace k before a header with its
-    // interval and scalars, numbered next, that lies at a whole sample
-    // inside the bytes the binary header gives trace k (its own length,
-    // another than the binary header's); 0 where none lies there.
-    int64_t header_inside(int64_t k);
+    // Where trace k (counted from 1) numbers its trace: the samples of
+    // trace k before a header like its own, numbered next, that lies at a
+    // whole sample inside the bytes the binary header gives trace k (its
+    // own length, another than the binary header's); 0 where none lies
+    // there. Like its own: its interval and scalars, where trace k fills
+    // them; else, only among float samples (floats), its bytes 0 wherever
+    // trace k's are, the count aside.
+    int64_t header_inside(int64_t k, bool floats);
     // The trace k (counted from 1) varies: its header names another count
     // and length_varies holds.
     bool trace_varies(int64_t k);

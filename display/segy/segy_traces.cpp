@@ -157,12 +157,12 @@ int64_t refusal_past_dead(segy_geometry& g, int64_t next, int64_t last) {
 // it (a stanza of text where the traces end is none). The file's last
 // trace, with no header after it, is vouched for by none numbered next
 // inside it. The trace to name in a refusal of the read's last trace, or 0.
-int64_t refusal_after(segy_geometry& g, int64_t last, const uint8_t* held) {
+int64_t refusal_after(segy_geometry& g, int64_t last, const uint8_t* held, bool floats) {
     segy_header_reader& r = g.headers;
     const segy_trace_layout& t = r.layout();
     const int64_t next = t.place(last + 1);
     if (r.text_after(next)) return 0;
-    if (next + t.trace_size() > t.end) return r.header_inside(last) > 0 ? -last : 0;
+    if (next + t.trace_size() > t.end) return r.header_inside(last, floats) > 0 ? -last : 0;
     if (r.dead_run_at(next)) return refusal_past_dead(g, next, last);
     if (r.counts_told() || !(r.fields_tell() || r.numbers_tell()) || !held) return 0;
     const int64_t k = refusal_at(g, held, last + 1);
@@ -287,7 +287,7 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
         }
         done += n;
     }
-    if (const int64_t k = count > 0 ? refusal_after(g, first + count - 1, held) : 0; k != 0) {
+    if (const int64_t k = count > 0 ? refusal_after(g, first + count - 1, held, segy_floats(type)) : 0; k != 0) {
         refuse(r, k);
         return -1;
     }

@@ -248,18 +248,21 @@ TEST_F(SegyVouchedTraces, ADeadPlacePastAShiftedTraceIsRefusedReadAlone) {
 
 // A binary count longer than the traces, their headers naming no count:
 // trace 1's bytes at the binary length hold the next trace's header, like
-// its own and numbered next. However few traces the binary count leaves
-// (one, with bytes left over, or whole traces of several), the file is
-// refused naming trace 1's own length.
+// its own and numbered next (its interval, or among float samples, where
+// the headers hold the number alone, its zeros). However few traces the
+// binary count leaves (one, with bytes left over, or whole traces of
+// several), the file is refused naming trace 1's own length.
 TEST_F(SegyVouchedTraces, AHeaderNumberedNextInsideTrace1IsRefusedAtOpen) {
     const struct {
         int16_t binary;
         int traces;
-    } cases[] = {{100, 3}, {108, 6}, {30, 2}, {48, 4}};
+        bool number_only;
+    } cases[] = {{100, 3, false}, {108, 6, false}, {30, 2, false}, {48, 4, false}, {100, 3, true}, {108, 6, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.binary);
         layout_case c;
-        c.name = "the next header inside trace 1";
+        c.name = k.number_only ? "the next header, its number alone, inside trace 1" : "the next header inside trace 1";
+        c.number_and_count_only = k.number_only;
         c.binary = k.binary;
         c.lengths = std::vector<int16_t>(size_t(k.traces), 24);
         for (int t = 1; t <= k.traces; ++t) c.counts.push_back({t, 0});
@@ -268,6 +271,31 @@ TEST_F(SegyVouchedTraces, AHeaderNumberedNextInsideTrace1IsRefusedAtOpen) {
         ASSERT_FALSE(boxes.empty());
         EXPECT_NE(boxes.back().find("trace 1 holds 24 samples"), std::string::npos) << boxes.back();
     }
+}
+
+// Whole-number samples may hold a word that equals the next trace's number
+// followed by zeros (a trace tapering to a mute): headers that hold their
+// number alone tell no header among them, and such a file reads.
+TEST_F(SegyVouchedTraces, AWholeNumberTaperInsideATraceIsNoHeader) {
+    segytest::file_spec spec;
+    spec.samples = 100;
+    spec.format = 2;
+    spec.traces = 0;
+    std::string s = segytest::make_file(spec);
+    for (int t = 1; t <= 3; ++t) {
+        std::string trace(240 + 400, '\0');
+        put32(trace, 0, t, true);
+        for (int i = 0; i < 20; ++i) put32(trace, 240 + size_t(i) * 4, t + 20 - i, true);   // ..., t + 1, then zeros
+        s += trace;
+    }
+    fwtest::write_bytes(path, s);
+    segytest::opened_file f = segytest::open_segy(path);
+    ASSERT_GE(f.fh, 0) << (boxes.empty() ? "" : boxes.back());
+    std::vector<float> all(300);
+    EXPECT_EQ(segy_read_traces(*f.at.geometry, 1, 3, f.type, f.swap, all.data()), 0) << refusal();
+    EXPECT_EQ(segy_read_traces(*f.at.geometry, 3, 1, f.type, f.swap, all.data()), 0) << refusal();
+    EXPECT_EQ(all[19], 4.0f);
+    plat::file_layer().close(f.fh);
 }
 
 // The file's last trace shorter than the binary header's count, its
