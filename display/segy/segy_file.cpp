@@ -358,15 +358,19 @@ constexpr int64_t evidence_places = 16;
 
 // The sample words of the live traces of a run read at once: dead traces
 // and traces of one repeated word left out.
-void take_live_words(const uint8_t* run, int64_t size, const trace_geometry& g, bool big, bool counted,
-                     std::vector<uint8_t>* words) {
+// First: the run's first trace (from 1).
+void take_live_words(const uint8_t* run, int64_t size, int64_t first, const trace_geometry& g, bool big, bool counted,
+                     segy_header_reader& r, std::vector<uint8_t>* words) {
     for (int64_t at = 0; at + g.header_bytes() < size; at += g.trace_size()) {
         const uint8_t* header = run + at;
         if (i16_in(header + L::tr_id.offset, big) == L::dead_trace) continue;
         // Where trace 1's header names the count, a place whose header does
         // not holds no trace of this length: past a change of length its
-        // bytes are headers and samples out of step, no evidence.
+        // bytes are headers and samples out of step, no evidence. Where the
+        // headers keep fields or number their traces, so is a place whose
+        // header does not hold them as this file's do.
         if (counted && segy_u16_in(header + L::tr_samples.offset, big) != g.samples) continue;
+        if (!counted && !r.fields_at_place(first + at / g.trace_size())) continue;
         const uint8_t* first = header + g.header_bytes();
         const uint8_t* end = run + std::min(size, at + g.trace_size());
         end -= (end - first) % 4;
@@ -376,7 +380,7 @@ void take_live_words(const uint8_t* run, int64_t size, const trace_geometry& g, 
     }
 }
 
-std::vector<uint8_t> evidence_words(int fh, const trace_geometry& g, bool big, int64_t budget) {
+std::vector<uint8_t> evidence_words(int fh, const trace_geometry& g, bool big, int64_t budget, segy_header_reader& r) {
     const int64_t count = g.count(), trace = g.trace_size();
     const int64_t places = count * trace <= budget ? 1 : std::min(evidence_places, count);
     const int64_t per_place = std::max(trace, budget / places);
@@ -387,8 +391,10 @@ std::vector<uint8_t> evidence_words(int fh, const trace_geometry& g, bool big, i
     words.reserve(static_cast<size_t>(read * places));
     for (int64_t p = 0; p < places; ++p) {
         const int64_t first = places > 1 ? (count - run) * p / (places - 1) : 0;
-        if (read_exact(fh, raw.data(), raw.size(), g.start + first * trace))
-            take_live_words(raw.data(), read, g, big, counted, &words);
+        if (!read_exact(fh, raw.data(), raw.size(), g.start + first * trace)) continue;
+        r.lend(raw.data(), g.start + first * trace, read);
+        take_live_words(raw.data(), read, first + 1, g, big, counted, r, &words);
+        r.lend(nullptr, 0, 0);
     }
     return words;
 }
@@ -397,10 +403,11 @@ std::vector<uint8_t> evidence_words(int fh, const trace_geometry& g, bool big, i
 // whatever the header says. Otherwise the code rules, and the basis says
 // so where the samples read either way: EBCDIC cards of a big-endian file
 // mean IBM, any other file IBM assumed.
-int float_type(int fh, const header_reading& h, const trace_geometry& g, segy_text_kind text, segy_format_basis* basis) {
+int float_type(int fh, const header_reading& h, const trace_geometry& g, segy_text_kind text, segy_header_reader& r,
+               segy_format_basis* basis) {
     const bool cards_say_ibm = h.type == SEGY_IBM_BIG && text == SEGY_TEXT_EBCDIC;
     const std::vector<uint8_t> words =
-        evidence_words(fh, g, h.big, cards_say_ibm ? evidence_against_cards : evidence_bytes);
+        evidence_words(fh, g, h.big, cards_say_ibm ? evidence_against_cards : evidence_bytes, r);
     const segy_float_kind kind = segy_guess_float_kind(words.data(), static_cast<int64_t>(words.size() / 4), h.big);
     if (kind == SEGY_FLOATS_IEEE) {
         *basis = cards_say_ibm ? SEGY_FORMAT_CONTRADICTED : SEGY_FORMAT_SAMPLES;
@@ -775,7 +782,9 @@ int readsegy(const char* path, int32_t* type, int32_t* traces, int32_t* samples,
     if (const std::string fault = varying_fault(*geometry, g, may_vary); !fault.empty())
         return refuse(fh, path, "Error reading SEGY format: " + fault);
     segy_format_basis basis = SEGY_FORMAT_STATED;
-    if (h.code == 1) h.type = float_type(fh, h, g, text_kind, &basis);
+    if (h.code == 1) h.type = float_type(fh, h, g, text_kind, geometry->headers, &basis);
+    if (const int64_t own = geometry->headers.header_inside(1, segy_floats(h.type)); own > 0)
+        return refuse(fh, path, "Error reading SEGY format: " + segy_varying_text(1, static_cast<int>(own), g.samples));
     int32_t step = 0;
     double exact = 0;
     if (const std::string fault = sample_interval(fh, bin.data(), h, revision, g.start, &step, &exact); !fault.empty())

@@ -204,3 +204,5 @@ void segy_maker_fields(int fh, const char* path, int32_t unused, int32_t samples
 int segy_needs_swap(int32_t type);
 // Bytes per sample of a type: 4, 2 or 1.
 int segy_bytes_per_sample(int32_t type);
+// Whether the type's samples are floats (IBM or IEEE).
+inline bool segy_floats(int32_t type) { return type >= SEGY_IBM_BIG && type <= SEGY_IEEE_LITTLE; }

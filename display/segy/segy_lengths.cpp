@@ -332,6 +332,18 @@ int64_t segy_header_reader::last_zeros(int64_t at) {
     }
 }
 
+int64_t segy_header_reader::first_dead(int64_t at) {
+    const int64_t size = t_.trace_size();
+    const auto walked = [&](int64_t p) { return p >= back_first_ && p <= back_last_ && (p - back_first_) % size == 0; };
+    int64_t first = at;
+    while (!walked(first) && first - size >= t_.start && zeros_or_coded(first - size, marks(first - size))) first -= size;
+    // A run met again from a place past the one walked back from goes on
+    // from where that walk began.
+    if (walked(first)) back_last_ = std::max(back_last_, at);
+    else back_first_ = first, back_last_ = at;
+    return back_first_;
+}
+
 bool segy_header_reader::zeros_or_coded(int64_t at, const segy_header_marks& m) {
     return m.read && m.blank() && (m.dead || zeros_at(at));
 }
@@ -354,6 +366,19 @@ void segy_header_reader::learn_marks() {
     if (chain.empty()) return;
     learn_numbering(chain);
     learn_kept(chain);
+    places.erase(places.begin());
+    if (!own_numbers_ && told_ != 1) own_numbers_ = numbered_by_place(chain, places);
+}
+
+bool segy_header_reader::numbered_by_place(const std::vector<segy_header_marks>& chain,
+                                           const std::vector<int64_t>& places) {
+    if (!numbered_ || first_.number == 0 || first_.dead) return false;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const int64_t k = (places[i] - t_.start) / t_.trace_size() + 1;
+        if (chain[i].number != 0 && (places[i] - t_.start) % t_.trace_size() != 0) return false;
+        if (chain[i].number != 0 && chain[i].number != first_.number + (k - 1)) return false;
+    }
+    return true;
 }
 
 bool segy_header_reader::told_along(const std::vector<segy_header_marks>& chain, const std::vector<int64_t>& places) {
@@ -703,6 +728,36 @@ bool segy_header_reader::zeros_at(int64_t offset) {
     return offset + t_.header_bytes <= layout().end &&
            plat::file_layer().read_at(fh_, raw.data(), raw.size(), offset) == static_cast<long>(raw.size()) &&
            zeros(raw.data(), t_.header_bytes);
+}
+
+namespace {
+
+// The header at hand is like trace k's own where it numbers the trace after
+// it: its interval and scalars where trace k fills them; where trace k's
+// header holds its number alone, every byte trace k's holds 0 but the count
+// is 0 (floats never hold a word so small as a number).
+bool next_header(const uint8_t* own, const uint8_t* header, bool big, bool floats) {
+    const segy_header_marks o = segy_marks_of(own, big), m = segy_marks_of(header, big);
+    if (o.number == 0 || o.dead || m.number != o.number + 1) return false;
+    if (!o.same_fields({})) return m.same_fields(o);
+    if (!floats) return false;
+    const auto count = [](int i) { return i >= L::tr_samples.offset && i < L::tr_samples.offset + 2; };
+    for (int i = 0; i < L::trace_header; ++i)
+        if (own[i] == 0 && header[i] != 0 && !count(i)) return false;
+    return true;
+}
+
+} // namespace
+
+int64_t segy_header_reader::header_inside(int64_t k, bool floats) {
+    const int64_t at = t_.place(k);
+    const int64_t size = std::min(layout().end, at + t_.trace_size() + L::trace_header) - at;
+    if (size < t_.header_bytes + L::trace_header) return 0;
+    std::vector<uint8_t> raw(static_cast<size_t>(size));
+    if (plat::file_layer().read_at(fh_, raw.data(), raw.size(), at) != static_cast<long>(raw.size())) return 0;
+    for (int64_t j = 1; j < t_.samples && t_.header_bytes + j * t_.bytes + L::trace_header <= size; ++j)
+        if (next_header(raw.data(), raw.data() + t_.header_bytes + j * t_.bytes, t_.big, floats)) return j;
+    return 0;
 }
 
 bool segy_header_reader::trace_varies(int64_t k) {

@@ -105,10 +105,11 @@ public:
     // those fields as this file's headers do (or a dead trace's header).
     bool fields_tell();
     bool fields_at_place(int64_t k);
-    // Whether trace 1's number, counted on, tells a header where nothing
-    // else does: the chain from trace 1 went astray at once over bytes
-    // that share no identification code, and trace 1 numbers
-    // its trace. And whether the marks read at trace k's place are no
+    // Whether trace 1's number, counted on, tells a header where the counts
+    // do not: the chain from trace 1 went astray at once over bytes that
+    // share no identification code, and trace 1 numbers its trace; or every
+    // numbered header along the chain holds trace 1's number counted on to
+    // its place. And whether the marks read at trace k's place are no
     // header of this file by what tells one (its fields or its number).
     bool numbers_tell();
     bool stranger_at(const segy_header_marks& m, int64_t k);
@@ -178,6 +179,19 @@ public:
     // walked last is kept (what was learned, not its bytes), so the open's
     // walk and the readers' after it walk a run once.
     int64_t last_dead(int64_t at);
+    // The first header of the run of dead traces' headers (of zeros, or
+    // with the dead-trace code alone) the one at the offset lies in, walked
+    // back at the binary header's length, never before trace 1's place. The
+    // run walked back last is kept, as last_dead keeps its own.
+    int64_t first_dead(int64_t at);
+    // Where trace k (counted from 1) numbers its trace: the samples of
+    // trace k before a header like its own, numbered next, that lies at a
+    // whole sample inside the bytes the binary header gives trace k (its
+    // own length, another than the binary header's); 0 where none lies
+    // there. Like its own: its interval and scalars, where trace k fills
+    // them; else, only among float samples (floats), its bytes 0 wherever
+    // trace k's are, the count aside.
+    int64_t header_inside(int64_t k, bool floats);
     // The trace k (counted from 1) varies: its header names another count
     // and length_varies holds.
     bool trace_varies(int64_t k);
@@ -204,6 +218,7 @@ private:
     // last from a place inside none.
     int64_t run_first_ = -1, run_last_ = -1, zeros_last_ = -1;
     int64_t zeros_first_ = -1, zeros_end_ = -1;
+    int64_t back_first_ = -1, back_last_ = -1;
     bool zeros_or_coded(int64_t at, const segy_header_marks& m);
     // Where a chain walked from a place ends (stop) and how: whole (a
     // header naming the binary count, or the end), broken, at a header that
@@ -238,6 +253,9 @@ private:
     // number the traces in turn; and the fields the file keeps.
     bool told_along(const std::vector<segy_header_marks>& chain, const std::vector<int64_t>& places);
     void learn_numbering(const std::vector<segy_header_marks>& chain);
+    // Every numbered header along the chain, at its place, holds trace 1's
+    // number counted on to its trace: the numbers tell each place's header.
+    bool numbered_by_place(const std::vector<segy_header_marks>& chain, const std::vector<int64_t>& places);
     void learn_kept(const std::vector<segy_header_marks>& chain);
     // The fields most of the headers keep, learned into the file's marks;
     // whether they tell a header (some kept, not all 0).
@@ -256,6 +274,9 @@ struct segy_geometry {
     segy_geometry(int fh, const segy_trace_layout& t);
     segy_header_reader headers;
     int64_t known = 0;    // traces 1 .. known begin no traces of varying length
+    // The first place of the run of dead traces whose live header before
+    // it was looked at last, and the trace it named in a refusal (0: none).
+    int64_t run_checked = -1, run_named = 0;
 };
 
 // The sample count of the trace header at the offset, in the file's order

@@ -43,6 +43,29 @@ bool zero_header(const uint8_t* header) {
     return std::all_of(header, header + segy_layout::trace_header, [](uint8_t b) { return b == 0; });
 }
 
+int64_t refusal_at(segy_geometry& g, const uint8_t* header, int64_t k);
+
+// A dead trace's header at trace k's place vouches for no place: where the
+// headers tell no counts but keep fields or number traces, the live header
+// before its run does, at its own place (past a trace of another length a
+// place may fall among dead traces that lie elsewhere). Looked at once a
+// run. The trace to name in a refusal, or 0.
+int64_t refusal_before_run(segy_geometry& g, int64_t k) {
+    segy_header_reader& r = g.headers;
+    if (r.counts_told() || !(r.fields_tell() || r.numbers_tell())) return 0;
+    const segy_trace_layout& t = r.layout();
+    const int64_t first = r.first_dead(t.place(k));
+    if (first == g.run_checked) return g.run_named;
+    const int64_t before = (first - t.start) / t.trace_size();
+    uint8_t header[segy_layout::trace_header];
+    int64_t named = 0;
+    if (before >= 2 && plat::file_layer().read_at(r.handle(), header, sizeof header, t.place(before)) ==
+                           static_cast<long>(sizeof header))
+        named = refusal_at(g, header, before);
+    g.run_checked = first;
+    return g.run_named = named;
+}
+
 // Trace k (from 1), whose header the read buffer holds, is read where it
 // lies at its place, or no trace before it varies; and when it begins no
 // traces of varying length itself. The trace to name in a refusal, or 0.
@@ -61,6 +84,9 @@ int64_t refusal_at(segy_geometry& g, const uint8_t* header, int64_t k) {
             return first_other_length(g, k);
         if (g.known < k - 1 && !r.in_place(k)) {
             if (const int64_t earlier = segy_first_varying(r, g.known + 1, k - 1); earlier > 0) return earlier;
+        }
+        if (k > 1 && m.blank() && (m.dead || zero_header(header))) {
+            if (const int64_t named = refusal_before_run(g, k); named != 0) return named;
         }
         // Counts that tell nothing find no trace of another length: the
         // fields the file keeps tell that its place holds no header (a
@@ -128,13 +154,15 @@ int64_t refusal_past_dead(segy_geometry& g, int64_t next, int64_t last) {
 // trace's own header does not vouch for its length: the one after it does
 // (held: its bytes, read with the read's last block; null where the file
 // now ends inside it), looked at as a read of the traces after it looks at
-// it (a stanza of text where the traces end is none). The trace to name in
-// a refusal of the read's last trace, or 0.
-int64_t refusal_after(segy_geometry& g, int64_t last, const uint8_t* held) {
+// it (a stanza of text where the traces end is none). The file's last
+// trace, with no header after it, is vouched for by none numbered next
+// inside it. The trace to name in a refusal of the read's last trace, or 0.
+int64_t refusal_after(segy_geometry& g, int64_t last, const uint8_t* held, bool floats) {
     segy_header_reader& r = g.headers;
     const segy_trace_layout& t = r.layout();
     const int64_t next = t.place(last + 1);
-    if (next + t.trace_size() > t.end || r.text_after(next)) return 0;
+    if (r.text_after(next)) return 0;
+    if (next + t.trace_size() > t.end) return r.header_inside(last, floats) > 0 ? -last : 0;
     if (r.dead_run_at(next)) return refusal_past_dead(g, next, last);
     if (r.counts_told() || !(r.fields_tell() || r.numbers_tell()) || !held) return 0;
     const int64_t k = refusal_at(g, held, last + 1);
@@ -259,7 +287,7 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
         }
         done += n;
     }
-    if (const int64_t k = count > 0 ? refusal_after(g, first + count - 1, held) : 0; k != 0) {
+    if (const int64_t k = count > 0 ? refusal_after(g, first + count - 1, held, segy_floats(type)) : 0; k != 0) {
         refuse(r, k);
         return -1;
     }

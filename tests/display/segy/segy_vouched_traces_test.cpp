@@ -11,6 +11,7 @@
 #include "display/segy/segy_traces.h"
 #include "platform/sys/file_io.h"
 #include "tests/display/segy/segy_open_support.h"
+#include "tests/display/segy/segy_random_files.h"
 #include "tests/display/segy/segy_test_support.h"
 #include "tests/support/settings_root.h"
 
@@ -18,6 +19,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -223,6 +225,154 @@ TEST_F(SegyVouchedTraces, AChainAstrayAtOnceIsJudgedByTraceOnesNumber) {
         for (int t = 1; t <= traces; ++t) c.counts.push_back({t, 0});
         c.refused_at = 1;
         check(c);
+    }
+}
+
+// Past a trace of another length the binary count's places may fall among
+// dead traces that lie elsewhere: a header of zeros there vouches for no
+// place, and a trace read alone there is refused as the live header before
+// its run is, however many traces on.
+TEST_F(SegyVouchedTraces, ADeadPlacePastAShiftedTraceIsRefusedReadAlone) {
+    for (const int live : {2, 3, 5}) {
+        SCOPED_TRACE(live);
+        layout_case c;
+        c.name = "dead traces to the end after a few live ones";
+        c.binary = 66;   // 240 + 66 * 4 = 3 * (240 + 24 * 4) / 2
+        c.lengths = std::vector<int16_t>(12, 24);
+        for (int t = 1; t <= live; ++t) c.counts.push_back({t, 0});
+        c.dead = run(live + 1, 12);
+        c.refused_at = 1;
+        check(c);
+    }
+}
+
+// A binary count longer than the traces, their headers naming no count:
+// trace 1's bytes at the binary length hold the next trace's header, like
+// its own and numbered next (its interval, or among float samples, where
+// the headers hold the number alone, its zeros). However few traces the
+// binary count leaves (one, with bytes left over, or whole traces of
+// several), the file is refused naming trace 1's own length.
+TEST_F(SegyVouchedTraces, AHeaderNumberedNextInsideTrace1IsRefusedAtOpen) {
+    const struct {
+        int16_t binary;
+        int traces;
+        bool number_only;
+    } cases[] = {{100, 3, false}, {108, 6, false}, {30, 2, false}, {48, 4, false}, {100, 3, true}, {108, 6, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.binary);
+        layout_case c;
+        c.name = k.number_only ? "the next header, its number alone, inside trace 1" : "the next header inside trace 1";
+        c.number_and_count_only = k.number_only;
+        c.binary = k.binary;
+        c.lengths = std::vector<int16_t>(size_t(k.traces), 24);
+        for (int t = 1; t <= k.traces; ++t) c.counts.push_back({t, 0});
+        c.refused_at = 1;
+        check(c);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes.back().find("trace 1 holds 24 samples"), std::string::npos) << boxes.back();
+    }
+}
+
+// Whole-number samples may hold a word that equals the next trace's number
+// followed by zeros (a trace tapering to a mute): headers that hold their
+// number alone tell no header among them, and such a file reads.
+TEST_F(SegyVouchedTraces, AWholeNumberTaperInsideATraceIsNoHeader) {
+    segytest::file_spec spec;
+    spec.samples = 100;
+    spec.format = 2;
+    spec.traces = 0;
+    std::string s = segytest::make_file(spec);
+    for (int t = 1; t <= 3; ++t) {
+        std::string trace(240 + 400, '\0');
+        put32(trace, 0, t, true);
+        for (int i = 0; i < 20; ++i) put32(trace, 240 + size_t(i) * 4, t + 20 - i, true);   // ..., t + 1, then zeros
+        s += trace;
+    }
+    fwtest::write_bytes(path, s);
+    segytest::opened_file f = segytest::open_segy(path);
+    ASSERT_GE(f.fh, 0) << (boxes.empty() ? "" : boxes.back());
+    std::vector<float> all(300);
+    EXPECT_EQ(segy_read_traces(*f.at.geometry, 1, 3, f.type, f.swap, all.data()), 0) << refusal();
+    EXPECT_EQ(segy_read_traces(*f.at.geometry, 3, 1, f.type, f.swap, all.data()), 0) << refusal();
+    EXPECT_EQ(all[19], 4.0f);
+    plat::file_layer().close(f.fh);
+}
+
+// The file's last trace shorter than the binary header's count, its
+// header naming no count: no header lies after it to vouch for its
+// length, and the next one's lies inside it, numbered next. Read alone or
+// with the traces before it, it is refused.
+TEST_F(SegyVouchedTraces, AShortLastTraceHoldingTheNextHeaderIsRefused) {
+    for (const int16_t last : {int16_t(4), int16_t(70)}) {
+        SCOPED_TRACE(last);
+        layout_case c;
+        c.name = "a short trace before the last";
+        std::vector<int16_t> lengths(8, 100);
+        lengths[6] = last;
+        c.lengths = lengths;
+        for (int t = 1; t <= 8; ++t) c.counts.push_back({t, 0});
+        c.refused_at = 7;
+        check(c);
+    }
+}
+
+// Headers that hold their number and a count that tells nothing: the
+// numbers, counted on from trace 1 at every place along the chain, tell a
+// place out of step. A length that changes for good is refused, read alone
+// or with the rest, at the last trace before the places go out of step.
+TEST_F(SegyVouchedTraces, NumbersCountedOnAtEveryPlaceTellAPlaceOutOfStep) {
+    for (const int junk : {7777, 0}) {
+        SCOPED_TRACE(junk);
+        layout_case c;
+        c.name = "a change of length under numbers alone";
+        c.lengths = std::vector<int16_t>(30, 100);
+        std::fill(c.lengths.begin() + 11, c.lengths.end(), int16_t(90));
+        c.number_and_count_only = true;
+        c.junk_count = junk;
+        if (junk == 0)
+            for (int t = 1; t <= 30; ++t) c.counts.push_back({t, 0});
+        c.refused_at = 12;
+        check(c);
+    }
+}
+
+// IBM samples under code 1 whose values read either way, in headers that
+// keep the interval and scalars and fill their spare bytes at random; one
+// trace of another length moves every place after it onto bytes of headers
+// and samples out of step. Those places hold no header of this file: their
+// bytes are no evidence of the sample format, and the file reads as IBM.
+TEST_F(SegyVouchedTraces, PlacesPastAChangeOfLengthAreNoEvidenceOfTheSampleFormat) {
+    for (const int change : {10, 25}) {
+        SCOPED_TRACE(change);
+        std::mt19937 rng{unsigned(change)};
+        segytest::file_spec spec;
+        spec.samples = 50;
+        spec.format = 1;
+        spec.traces = 0;
+        std::string s = segytest::make_file(spec);
+        const auto value = [](int t, int i) { return float(((t * 37 + i * 11) % 251 - 125) * 97 + i) / 256.0f; };
+        for (int t = 1; t <= 40; ++t) {
+            const int n = t == change ? 80 : 50;
+            std::string trace(240 + size_t(n) * 4, '\0');
+            put32(trace, 0, t, true);
+            put16(trace, 28, 1, true);
+            put16(trace, 68, -10, true), put16(trace, 70, -100, true);
+            put16(trace, 114, int16_t(rng() & 0x7FFF), true);
+            put16(trace, 116, spec.interval, true);
+            for (size_t at = 120; at < 232; at += 4) put32(trace, at, int32_t(rng() & 0x7FFF7FFF), true);
+            for (int i = 0; i < n; ++i) put32(trace, 240 + size_t(i) * 4, int32_t(segyrand::ibm_word(value(t, i))), true);
+            s += trace;
+        }
+        fwtest::write_bytes(path, s);
+        segytest::opened_file f = segytest::open_segy(path);
+        ASSERT_GE(f.fh, 0);
+        EXPECT_EQ(f.type, SEGY_IBM_BIG);
+        std::vector<float> one(50);
+        for (const int t : {1, change - 1}) {
+            ASSERT_EQ(segy_read_traces(*f.at.geometry, t, 1, f.type, f.swap, one.data()), 0) << refusal();
+            for (int i = 0; i < 50; ++i) ASSERT_EQ(one[size_t(i)], value(t, i)) << "trace " << t << " sample " << i;
+        }
+        plat::file_layer().close(f.fh);
     }
 }
 
