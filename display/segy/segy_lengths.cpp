@@ -837,20 +837,28 @@ std::vector<int> first_live_counts(int fh, bool big, int64_t start, int64_t end,
 
 // Every header along the chain of the count from the start names it or
 // is dead, two at least name it (the one where the file holds one trace),
-// and the last ends where the traces do.
+// and the last ends where the traces do, or the file was cut inside it.
 bool own_chain_fills(int fh, const segy_trace_layout& t, int count) {
     const int64_t own_size = t.header_bytes + int64_t{count} * t.bytes;
-    if ((t.end - t.start) % own_size != 0) return false;
+    // A file cut inside its last trace ends in part of that trace: its
+    // header, where the cut leaves it whole, is the chain's last.
+    const int64_t whole = (t.end - t.start) / own_size;
+    const bool cut = (t.end - t.start) % own_size != 0;
+    if (whole < 1) return false;
     segy_trace_layout own = t;
     own.samples = count;
     segy_header_reader chain(fh, own);
     int64_t naming = 0;
-    for (int64_t at = t.start; at < t.end; at += own_size) {
-        const segy_header_marks m = chain.marks(at, true);
-        if (!m.read || (m.count != count && m.count != 0)) return false;
-        naming += m.count == count;
+    segy_header_marks last;
+    for (int64_t at = t.start; at + (cut ? t.header_bytes : own_size) <= t.end; at += own_size) {
+        last = chain.marks(at, true);
+        if (!last.read || (last.count != count && last.count != 0)) return false;
+        naming += last.count == count;
     }
-    return naming >= std::min<int64_t>(2, (t.end - t.start) / own_size);
+    // Cut, two at least name it (a header alone at the start names a
+    // stray), the last of them too: a dead run to the end leaves bytes over
+    // where the length changed inside it as well.
+    return cut ? naming >= 2 && last.count == count : naming >= std::min<int64_t>(2, whole);
 }
 
 } // namespace

@@ -304,7 +304,8 @@ std::string segy_varying_text(int64_t trace, int count, int samples);
 int64_t segy_first_without_fields(segy_header_reader& r, int64_t found);
 std::string segy_shifted_text(int64_t trace, int samples);
 // Where every trace header names one count (two at least, dead ones none)
-// along a chain that ends where the traces do, and the binary header's
+// along a chain that ends where the traces do (or in a last trace the file
+// was cut inside, after two headers naming it), and the binary header's
 // places past trace 1 hold no chain of their own (no two headers in turn
 // naming the binary count t.samples, 0 where the binary header gives none;
 // none off the headers' chain naming theirs; none numbered on from trace

@@ -43,6 +43,7 @@ struct layout_case {
     int junk_count = 0;                  // every header, dead-coded ones too, names this count (none where 0)
     bool scalars = false;                // live headers keep the two scalars as well
     bool dead_keep_interval = false;     // dead-coded headers keep the interval and the count too
+    size_t cut = 0;                      // bytes cut from the file's end (inside its last trace)
     int refused_at = 0;                  // the trace a refusal names, 0 where every trace reads
     const char* note = "";               // what the open's note says, where it must
 };
@@ -72,6 +73,7 @@ std::string bytes_of(const layout_case& c) {
         put16(s, h + 28, 2, true);
         if (c.dead_keep_interval) s.replace(h + 114, 4, kept);
     }
+    s.resize(s.size() - c.cut);
     return s;
 }
 
@@ -479,6 +481,17 @@ TEST_F(SegyVouchedTraces, HeadersThatAllNameOneCountRuleOverABinaryCountNoneName
     none.lengths = std::vector<int16_t>(30, 100);
     none.note = "every trace header names 100 samples, the binary header 0";
     check(none);
+    // Cut inside the last trace, after its header or inside it: the
+    // headers still rule, and the whole traces read.
+    layout_case cut = both;
+    cut.name = "both fit, cut after the last header";
+    cut.cut = 300;
+    cut.note = "every trace header names 180 samples, the binary header 100";
+    check(cut);
+    layout_case cut_header = none;
+    cut_header.name = "no binary count, cut inside the last header";
+    cut_header.cut = 500;
+    check(cut_header);
 }
 
 TEST_F(SegyVouchedTraces, ACountAmongZerosIsFollowedWhereTheNumbersShowIt) {
