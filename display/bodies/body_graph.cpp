@@ -89,26 +89,28 @@ class point_vertices {
     // gap is the vertex of its cell. The first point taking a vertex (by
     // position and depth) is the one it stands for. Gives the vertex of
     // each point, in the order they come; points at one place take one.
-    std::vector<int> add_points(std::vector<line_point> at) {
-        std::vector<int> vertex_of_point(at.size());
-        const std::vector<uint32_t> came = sort_places(&at);
-        g_->vertices.reserve(at.size());
-        cells_.reserve(at.size());
-        g_->point_places.reserve(at.size());
-        const auto take_at = [&](size_t i, int w) {
-            take(at[i], w);
-            vertex_of_point[came[i]] = w;
+    std::vector<int> add_points(std::vector<line_point> points) {
+        std::vector<int> vertex_of_point(points.size());
+        const std::vector<uint32_t> came = sort_places(points);
+        // The k-th point by place.
+        const auto at = [&](size_t k) -> const line_point& { return points[came[k]]; };
+        g_->vertices.reserve(points.size());
+        cells_.reserve(points.size());
+        g_->point_places.reserve(points.size());
+        const auto take_at = [&](size_t k, int w) {
+            take(at(k), w);
+            vertex_of_point[came[k]] = w;
         };
-        for (size_t from = 0, to = 0; from < at.size(); from = to) {
+        for (size_t from = 0, to = 0; from < points.size(); from = to) {
             to = from + 1;
-            if (!whole(at[from].x)) {
-                const line_point& p = at[from];
+            if (!whole(at(from).x)) {
+                const line_point& p = at(from);
                 const int64_t column = g_->grid.column_of(p.x), row = g_->grid.row_of(p.e);
                 take_at(from, p.x > 0 ? of_own_cell(column, row, p.x, p.e) : of_cell(column, row, p.x, p.e));
                 continue;
             }
-            while (to < at.size() && at[to].x == at[from].x && double(at[to].e) - at[to - 1].e <= g_->near_by.depth) ++to;
-            const line_point& middle = at[from + (to - from) / 2];
+            while (to < points.size() && at(to).x == at(from).x && double(at(to).e) - at(to - 1).e <= g_->near_by.depth) ++to;
+            const line_point& middle = at(from + (to - from) / 2);
             const int w = add(middle.x, middle.e, int64_t(g_->grid.at_position(middle.x)), 2 * g_->grid.row_of(middle.e));
             for (size_t i = from; i < to; ++i) take_at(i, w);
         }
@@ -123,11 +125,11 @@ class point_vertices {
     // always followed: where two share a place, that sort decides, run on
     // keys that order the points as their places do (the same steps, so the
     // same order), each point's key one whole number.
-    // Gives where each point came from.
-    static std::vector<uint32_t> sort_places(std::vector<line_point>* at) {
-        std::vector<std::pair<uint64_t, uint32_t>> sorted(at->size());
-        const auto keyed = [at, &sorted] {
-            for (size_t i = 0; i < at->size(); ++i) sorted[i] = {place_order((*at)[i].x, (*at)[i].e), uint32_t(i)};
+    // Gives the number each point came by, in the order of their places.
+    static std::vector<uint32_t> sort_places(const std::vector<line_point>& at) {
+        std::vector<std::pair<uint64_t, uint32_t>> sorted(at.size());
+        const auto keyed = [&at, &sorted] {
+            for (size_t i = 0; i < at.size(); ++i) sorted[i] = {place_order(at[i].x, at[i].e), uint32_t(i)};
         };
         const auto by_place = [](const auto& a, const auto& b) { return a.first < b.first; };
         keyed();
@@ -138,13 +140,8 @@ class point_vertices {
                 std::sort(sorted.begin(), sorted.end(), by_place);
                 break;
             }
-        std::vector<line_point> out(at->size());
-        std::vector<uint32_t> came(at->size());
-        for (size_t i = 0; i < sorted.size(); ++i) {
-            out[i] = (*at)[sorted[i].second];
-            came[i] = sorted[i].second;
-        }
-        at->swap(out);
+        std::vector<uint32_t> came(at.size());
+        for (size_t i = 0; i < sorted.size(); ++i) came[i] = sorted[i].second;
         return came;
     }
 
