@@ -16,7 +16,7 @@ namespace {
 namespace L = segy_layout;
 
 constexpr int marks_first = 0;   // the trace's number in the line, at the header's start
-constexpr int marks_size = L::tr_interval.offset + 2 - marks_first;
+constexpr int marks_size = L::trace_header - marks_first;   // the whole header, for its bare bytes
 
 // Headers walked in turn are read a block of whole traces at a time: one
 // header where a walk starts, twice the traces of the block before each
@@ -42,6 +42,10 @@ segy_header_marks marks_in(const uint8_t* raw, bool big) {
     m.number = segy_i32_in(raw + (L::tr_number.offset - marks_first), big);
     m.id = segy_i16_in(raw + (L::tr_id.offset - marks_first), big);
     m.dead = m.id == L::dead_trace;
+    const uint8_t* header = raw - marks_first;
+    const auto count_byte = [](int i) { return i >= L::tr_samples.offset && i < L::tr_samples.offset + 2; };
+    m.bare = true;
+    for (int i = 0; i < L::trace_header && m.bare; ++i) m.bare = header[i] == 0 || count_byte(i);
     return m;
 }
 
@@ -512,13 +516,21 @@ bool segy_header_reader::fields_tell() {
     return kept != 0 && !file_.same_fields(zero, kept);
 }
 
+bool segy_header_reader::bare_tells() {
+    learn_marks();
+    return first_.bare && !first_.blank();
+}
+
+bool segy_header_reader::marks_tell() { return fields_tell() || numbers_tell() || bare_tells(); }
+
 bool segy_header_reader::numbers_tell() {
     learn_marks();
     return own_numbers_;
 }
 
 bool segy_header_reader::stranger_at(const segy_header_marks& m, int64_t k) {
-    return (fields_tell() && !like_file(m)) || (numbers_tell() && m.number != first_.number + (k - 1));
+    return (fields_tell() && !like_file(m)) || (numbers_tell() && m.number != first_.number + (k - 1)) ||
+           (bare_tells() && !m.bare && !m.dead);
 }
 
 bool segy_header_reader::dead_numbered(const segy_header_marks& m, int64_t k) {

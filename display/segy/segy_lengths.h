@@ -39,6 +39,7 @@ struct segy_header_marks {
     int32_t number = 0;   // trace sequence number within the line
     bool dead = false;    // its trace identification code says a dead trace
     int16_t id = 0;       // the trace identification code
+    bool bare = false;    // every byte but the count's is 0
     int16_t interval = 0, elevation_scalar = 0, coordinate_scalar = 0;
     // The same in the fields of kept (a mask of the ..._kept bits).
     // A dead trace's header of zeros, or none.
@@ -110,9 +111,17 @@ public:
     // share no identification code, and trace 1 numbers its trace; or every
     // numbered header along the chain holds trace 1's number counted on to
     // its place. And whether the marks read at trace k's place are no
-    // header of this file by what tells one (its fields or its number).
+    // header of this file by what tells one (its fields, its number, or
+    // its bare bytes).
     bool numbers_tell();
     bool stranger_at(const segy_header_marks& m, int64_t k);
+    // Whether trace 1's header holds its count and nothing else: a live
+    // header of this file is bare as well (a dead trace's of zeros too;
+    // one with the dead-trace code is judged as a dead trace's).
+    bool bare_tells();
+    // Whether anything but counts tells a header of this file from other
+    // bytes: its fields, its number, or its bare bytes.
+    bool marks_tell();
     // The marks read at trace k's place are a dead trace's: its code says
     // so, it names no count, the binary header's, or any where the headers
     // name counts at random (or a last trace's longer one), and where the

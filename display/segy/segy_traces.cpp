@@ -52,7 +52,7 @@ int64_t refusal_at(segy_geometry& g, const uint8_t* header, int64_t k);
 // run. The trace to name in a refusal, or 0.
 int64_t refusal_before_run(segy_geometry& g, int64_t k) {
     segy_header_reader& r = g.headers;
-    if (r.counts_told() || !(r.fields_tell() || r.numbers_tell())) return 0;
+    if (r.counts_told() || !r.marks_tell()) return 0;
     const segy_trace_layout& t = r.layout();
     const int64_t first = r.first_dead(t.place(k));
     if (first == g.run_checked) return g.run_named;
@@ -164,7 +164,7 @@ int64_t refusal_after(segy_geometry& g, int64_t last, const uint8_t* held, bool 
     if (r.text_after(next)) return 0;
     if (next + t.trace_size() > t.end) return r.header_inside(last, floats) > 0 ? -last : 0;
     if (r.dead_run_at(next)) return refusal_past_dead(g, next, last);
-    if (r.counts_told() || !(r.fields_tell() || r.numbers_tell()) || !held) return 0;
+    if (r.counts_told() || !r.marks_tell() || !held) return 0;
     const int64_t k = refusal_at(g, held, last + 1);
     return k == last + 1 || k == -(last + 1) ? 0 : k;
 }

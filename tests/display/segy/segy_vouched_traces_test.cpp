@@ -338,6 +338,37 @@ TEST_F(SegyVouchedTraces, NumbersCountedOnAtEveryPlaceTellAPlaceOutOfStep) {
     }
 }
 
+// Headers that hold a count and nothing else, the count telling nothing
+// (one junk count in all, or each its own at random): any other byte in
+// a live header at a place tells that the place is out of step. A length
+// that changes for good is refused at the last trace before it, read
+// alone or with the rest; dead traces with the dead-trace code, their
+// number and interval, still read where they lie.
+TEST_F(SegyVouchedTraces, BareCountHeadersTellAPlaceOutOfStep) {
+    for (const bool random : {false, true}) {
+        SCOPED_TRACE(random);
+        layout_case c;
+        c.name = "a change of length under bare counts";
+        c.lengths = std::vector<int16_t>(30, 100);
+        std::fill(c.lengths.begin() + 11, c.lengths.end(), int16_t(90));
+        c.count_only = true;
+        if (random)
+            for (int t = 1; t <= 30; ++t) c.counts.push_back({t, 1000 + 37 * t});
+        else
+            c.junk_count = 7777;
+        c.refused_at = 12;
+        check(c);
+        layout_case dead = c;
+        dead.name = "dead traces to the end with their code, number and interval under a bare count";
+        dead.lengths = std::vector<int16_t>(14, 100);
+        dead.counts.resize(std::min<size_t>(dead.counts.size(), 14));
+        dead.dead_coded = run(2, 14);
+        dead.dead_keep_interval = true;
+        dead.refused_at = 0;
+        check(dead);
+    }
+}
+
 // IBM samples under code 1 whose values read either way, in headers that
 // keep the interval and scalars and fill their spare bytes at random; one
 // trace of another length moves every place after it onto bytes of headers
