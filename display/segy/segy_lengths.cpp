@@ -747,9 +747,12 @@ namespace {
 // The header at hand is like trace k's own where it numbers the trace after
 // it: its interval and scalars where trace k fills them; where trace k's
 // header holds its number alone, every byte trace k's holds 0 but the count
-// is 0 (floats never hold a word so small as a number).
+// is 0 (floats never hold a word so small as a number). Where trace k's
+// header holds its count alone, a bare header naming a count among floats
+// is one too (a float word holds no count alone).
 bool next_header(const uint8_t* own, const uint8_t* header, bool big, bool floats) {
     const segy_header_marks o = segy_marks_of(own, big), m = segy_marks_of(header, big);
+    if (o.bare && !o.blank()) return floats && m.bare && m.count != 0;
     if (o.number == 0 || o.dead || m.number != o.number + 1) return false;
     if (!o.same_fields({})) return m.same_fields(o);
     if (!floats) return false;

@@ -193,13 +193,15 @@ public:
     // back at the binary header's length, never before trace 1's place. The
     // run walked back last is kept, as last_dead keeps its own.
     int64_t first_dead(int64_t at);
-    // Where trace k (counted from 1) numbers its trace: the samples of
-    // trace k before a header like its own, numbered next, that lies at a
-    // whole sample inside the bytes the binary header gives trace k (its
-    // own length, another than the binary header's); 0 where none lies
-    // there. Like its own: its interval and scalars, where trace k fills
-    // them; else, only among float samples (floats), its bytes 0 wherever
-    // trace k's are, the count aside.
+    // Where trace k (counted from 1) numbers its trace or holds its count
+    // alone: the samples of trace k before a header like its own that lies
+    // at a whole sample inside the bytes the binary header gives trace k
+    // (its own length, another than the binary header's); 0 where none
+    // lies there. Like its own: numbered next, with its interval and
+    // scalars where trace k fills them, else (only among float samples,
+    // floats) its bytes 0 wherever trace k's are, the count aside; where
+    // trace k's header holds its count alone, a header of a count alone
+    // among float samples.
     int64_t header_inside(int64_t k, bool floats);
     // The trace k (counted from 1) varies: its header names another count
     // and length_varies holds.

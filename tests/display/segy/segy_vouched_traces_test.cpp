@@ -251,23 +251,30 @@ TEST_F(SegyVouchedTraces, ADeadPlacePastAShiftedTraceIsRefusedReadAlone) {
 // A binary count longer than the traces, their headers naming no count:
 // trace 1's bytes at the binary length hold the next trace's header, like
 // its own and numbered next (its interval, or among float samples, where
-// the headers hold the number alone, its zeros). However few traces the
+// the headers hold the number alone, its zeros; where they hold a count
+// alone, a header of a count alone). However few traces the
 // binary count leaves (one, with bytes left over, or whole traces of
 // several), the file is refused naming trace 1's own length.
 TEST_F(SegyVouchedTraces, AHeaderNumberedNextInsideTrace1IsRefusedAtOpen) {
     const struct {
         int16_t binary;
         int traces;
-        bool number_only;
-    } cases[] = {{100, 3, false}, {108, 6, false}, {30, 2, false}, {48, 4, false}, {100, 3, true}, {108, 6, true}};
+        bool number_only, count_only;
+    } cases[] = {{100, 3, false, false}, {108, 6, false, false}, {30, 2, false, false}, {48, 4, false, false},
+                 {100, 3, true, false},  {108, 6, true, false},  {100, 3, false, true}, {48, 4, false, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.binary);
         layout_case c;
-        c.name = k.number_only ? "the next header, its number alone, inside trace 1" : "the next header inside trace 1";
+        c.name = k.number_only  ? "the next header, its number alone, inside trace 1"
+                 : k.count_only ? "the next header, a junk count alone, inside trace 1"
+                                : "the next header inside trace 1";
         c.number_and_count_only = k.number_only;
+        c.count_only = k.count_only;
         c.binary = k.binary;
         c.lengths = std::vector<int16_t>(size_t(k.traces), 24);
-        for (int t = 1; t <= k.traces; ++t) c.counts.push_back({t, 0});
+        if (k.count_only) c.junk_count = 7777;
+        else
+            for (int t = 1; t <= k.traces; ++t) c.counts.push_back({t, 0});
         c.refused_at = 1;
         check(c);
         ASSERT_FALSE(boxes.empty());
