@@ -7,6 +7,7 @@
 #include "platform/sys/file_io.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -42,10 +43,12 @@ segy_header_marks marks_in(const uint8_t* raw, bool big) {
     m.number = segy_i32_in(raw + (L::tr_number.offset - marks_first), big);
     m.id = segy_i16_in(raw + (L::tr_id.offset - marks_first), big);
     m.dead = m.id == L::dead_trace;
+    // Bare: every byte but the count's 0, compared a block at a time.
+    static constexpr std::array<uint8_t, L::trace_header> zeros{};
     const uint8_t* header = raw - marks_first;
-    const auto count_byte = [](int i) { return i >= L::tr_samples.offset && i < L::tr_samples.offset + 2; };
-    m.bare = true;
-    for (int i = 0; i < L::trace_header && m.bare; ++i) m.bare = header[i] == 0 || count_byte(i);
+    const size_t past_count = L::tr_samples.offset + 2;
+    m.bare = std::memcmp(header, zeros.data(), L::tr_samples.offset) == 0 &&
+             std::memcmp(header + past_count, zeros.data(), L::trace_header - past_count) == 0;
     return m;
 }
 

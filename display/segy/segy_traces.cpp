@@ -10,6 +10,7 @@
 #include "store/base/errors.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -40,19 +41,19 @@ int64_t first_other_length(segy_geometry& g, int64_t k) {
 
 // A dead trace's header of zeros, which tells nothing of where it lies.
 bool zero_header(const uint8_t* header) {
-    return std::all_of(header, header + segy_layout::trace_header, [](uint8_t b) { return b == 0; });
+    static constexpr std::array<uint8_t, segy_layout::trace_header> zeros{};
+    return std::memcmp(header, zeros.data(), zeros.size()) == 0;
 }
 
 int64_t refusal_at(segy_geometry& g, const uint8_t* header, int64_t k);
 
 // A dead trace's header at trace k's place vouches for no place: where the
-// headers tell no counts but keep fields or number traces, the live header
-// before its run does, at its own place (past a trace of another length a
-// place may fall among dead traces that lie elsewhere). Looked at once a
-// run. The trace to name in a refusal, or 0.
+// headers tell no counts but something else tells a header (the caller
+// asks), the live header before its run does, at its own place (past a
+// trace of another length a place may fall among dead traces that lie
+// elsewhere). Looked at once a run. The trace to name in a refusal, or 0.
 int64_t refusal_before_run(segy_geometry& g, int64_t k) {
     segy_header_reader& r = g.headers;
-    if (r.counts_told() || !r.marks_tell()) return 0;
     const segy_trace_layout& t = r.layout();
     const int64_t first = r.first_dead(t.place(k));
     if (first == g.run_checked) return g.run_named;
@@ -85,7 +86,7 @@ int64_t refusal_at(segy_geometry& g, const uint8_t* header, int64_t k) {
         if (g.known < k - 1 && !r.in_place(k)) {
             if (const int64_t earlier = segy_first_varying(r, g.known + 1, k - 1); earlier > 0) return earlier;
         }
-        if (k > 1 && m.blank() && (m.dead || zero_header(header))) {
+        if (k > 1 && m.blank() && !r.counts_told() && r.marks_tell() && (m.dead || zero_header(header))) {
             if (const int64_t named = refusal_before_run(g, k); named != 0) return named;
         }
         // Counts that tell nothing find no trace of another length: the
