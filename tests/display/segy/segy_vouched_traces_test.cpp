@@ -217,16 +217,23 @@ TEST_F(SegyVouchedTraces, ABinaryCountOfTwoTracesHoldsNoChainAcrossHeadersThatLe
 // bytes that happen to share fields: trace 1's number, counted on, tells
 // that each place past it holds no header, and the traces are not read
 // at the binary length.
+// Traces of 24 samples under a binary count of 66 (240 + 66 * 4 = 3 * (240
+// + 24 * 4) / 2), the headers of the first `live` naming no count: the
+// binary places past trace 1 fall inside traces, and trace 1 is refused.
+layout_case astray_at_once(const char* name, int traces, int live) {
+    layout_case c;
+    c.name = name;
+    c.binary = 66;
+    c.lengths = std::vector<int16_t>(size_t(traces), 24);
+    for (int t = 1; t <= live; ++t) c.counts.push_back({t, 0});
+    c.refused_at = 1;
+    return c;
+}
+
 TEST_F(SegyVouchedTraces, AChainAstrayAtOnceIsJudgedByTraceOnesNumber) {
     for (const int traces : {3, 5, 9}) {
         SCOPED_TRACE(traces);
-        layout_case c;
-        c.name = "sample bytes at the binary places";
-        c.binary = 66;   // 240 + 66 * 4 = 3 * (240 + 24 * 4) / 2
-        c.lengths = std::vector<int16_t>(size_t(traces), 24);
-        for (int t = 1; t <= traces; ++t) c.counts.push_back({t, 0});
-        c.refused_at = 1;
-        check(c);
+        check(astray_at_once("sample bytes at the binary places", traces, traces));
     }
 }
 
@@ -237,13 +244,8 @@ TEST_F(SegyVouchedTraces, AChainAstrayAtOnceIsJudgedByTraceOnesNumber) {
 TEST_F(SegyVouchedTraces, ADeadPlacePastAShiftedTraceIsRefusedReadAlone) {
     for (const int live : {2, 3, 5}) {
         SCOPED_TRACE(live);
-        layout_case c;
-        c.name = "dead traces to the end after a few live ones";
-        c.binary = 66;   // 240 + 66 * 4 = 3 * (240 + 24 * 4) / 2
-        c.lengths = std::vector<int16_t>(12, 24);
-        for (int t = 1; t <= live; ++t) c.counts.push_back({t, 0});
+        layout_case c = astray_at_once("dead traces to the end after a few live ones", 12, live);
         c.dead = run(live + 1, 12);
-        c.refused_at = 1;
         check(c);
     }
 }
@@ -325,6 +327,16 @@ TEST_F(SegyVouchedTraces, AShortLastTraceHoldingTheNextHeaderIsRefused) {
     }
 }
 
+// 30 traces of 100 samples but 90 from trace 12 on: refused naming trace 12.
+layout_case shorter_from_12(const char* name) {
+    layout_case c;
+    c.name = name;
+    c.lengths = std::vector<int16_t>(30, 100);
+    std::fill(c.lengths.begin() + 11, c.lengths.end(), int16_t(90));
+    c.refused_at = 12;
+    return c;
+}
+
 // Headers that hold their number and a count that tells nothing: the
 // numbers, counted on from trace 1 at every place along the chain, tell a
 // place out of step. A length that changes for good is refused, read alone
@@ -332,15 +344,11 @@ TEST_F(SegyVouchedTraces, AShortLastTraceHoldingTheNextHeaderIsRefused) {
 TEST_F(SegyVouchedTraces, NumbersCountedOnAtEveryPlaceTellAPlaceOutOfStep) {
     for (const int junk : {7777, 0}) {
         SCOPED_TRACE(junk);
-        layout_case c;
-        c.name = "a change of length under numbers alone";
-        c.lengths = std::vector<int16_t>(30, 100);
-        std::fill(c.lengths.begin() + 11, c.lengths.end(), int16_t(90));
+        layout_case c = shorter_from_12("a change of length under numbers alone");
         c.number_and_count_only = true;
         c.junk_count = junk;
         if (junk == 0)
             for (int t = 1; t <= 30; ++t) c.counts.push_back({t, 0});
-        c.refused_at = 12;
         check(c);
     }
 }
@@ -354,16 +362,12 @@ TEST_F(SegyVouchedTraces, NumbersCountedOnAtEveryPlaceTellAPlaceOutOfStep) {
 TEST_F(SegyVouchedTraces, BareCountHeadersTellAPlaceOutOfStep) {
     for (const bool random : {false, true}) {
         SCOPED_TRACE(random);
-        layout_case c;
-        c.name = "a change of length under bare counts";
-        c.lengths = std::vector<int16_t>(30, 100);
-        std::fill(c.lengths.begin() + 11, c.lengths.end(), int16_t(90));
+        layout_case c = shorter_from_12("a change of length under bare counts");
         c.count_only = true;
         if (random)
             for (int t = 1; t <= 30; ++t) c.counts.push_back({t, 1000 + 37 * t});
         else
             c.junk_count = 7777;
-        c.refused_at = 12;
         check(c);
         layout_case dead = c;
         dead.name = "dead traces to the end with their code, number and interval under a bare count";
