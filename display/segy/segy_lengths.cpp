@@ -866,12 +866,18 @@ bool own_chain_fills(int fh, const segy_trace_layout& t, int count) {
     segy_trace_layout own = t;
     own.samples = count;
     segy_header_reader chain(fh, own);
-    int64_t naming = 0;
-    segy_header_marks last;
-    for (int64_t at = t.start; at + (cut ? t.header_bytes : own_size) <= t.end; at += own_size) {
+    int64_t naming = 0, k = 0, numbered_k = 0;
+    segy_header_marks last, numbered;
+    for (int64_t at = t.start; at + (cut ? t.header_bytes : own_size) <= t.end; at += own_size, ++k) {
         last = chain.marks(at, true);
         if (!last.read || (last.count != count && last.count != 0)) return false;
         naming += last.count == count;
+        // Cut, where the headers number their traces, each along the
+        // chain is numbered on from the one before: a chain that steps
+        // over whole traces of another length lands on headers too.
+        if (cut && last.number != 0 && numbered.number != 0 && last.number != numbered.number + (k - numbered_k))
+            return false;
+        if (last.number != 0) numbered = last, numbered_k = k;
     }
     // Cut, two at least name it (a header alone at the start names a
     // stray), the last of them too: a dead run to the end leaves bytes over

@@ -534,6 +534,21 @@ TEST_F(SegyVouchedTraces, HeadersThatAllNameOneCountRuleOverABinaryCountNoneName
     cut_header.name = "no binary count, cut inside the last header";
     cut_header.cut = 500;
     check(cut_header);
+    // A count the headers all name that steps over whole traces of their
+    // own length (240 + 192 * 4 = 3 * (240 + 24 * 4)) lands on headers
+    // numbered three apart: it rules no cut file.
+    layout_case stepping;
+    stepping.binary = 2000;   // one trace of it fits
+    stepping.lengths = std::vector<int16_t>(31, 24);
+    stepping.junk_count = 192;
+    stepping.cut = 200;
+    const std::string bytes = bytes_of(stepping);
+    fwtest::write_bytes(path, bytes);
+    const int fh = plat::file_layer().open(path.c_str(), plat::f_read);
+    ASSERT_GE(fh, 0);
+    const segy_trace_layout t{true, 240, 2000, 4, int64_t(bytes.size()), 3600};
+    EXPECT_EQ(segy_headers_count(fh, t), 0);
+    plat::file_layer().close(fh);
 }
 
 TEST_F(SegyVouchedTraces, ACountAmongZerosIsFollowedWhereTheNumbersShowIt) {
