@@ -358,9 +358,9 @@ constexpr int64_t evidence_places = 16;
 
 // The sample words of the live traces of a run read at once: dead traces
 // and traces of one repeated word left out.
-// First: the run's first trace (from 1).
-void take_live_words(const uint8_t* run, int64_t size, int64_t first, const trace_geometry& g, bool big, bool counted,
-                     segy_header_reader& r, std::vector<uint8_t>* words) {
+// First trace: the run's first (from 1).
+void take_live_words(const uint8_t* run, int64_t size, int64_t first_trace, const trace_geometry& g, bool big,
+                     bool counted, segy_header_reader& r, std::vector<uint8_t>* words) {
     for (int64_t at = 0; at + g.header_bytes() < size; at += g.trace_size()) {
         const uint8_t* header = run + at;
         if (i16_in(header + L::tr_id.offset, big) == L::dead_trace) continue;
@@ -370,7 +370,7 @@ void take_live_words(const uint8_t* run, int64_t size, int64_t first, const trac
         // headers keep fields or number their traces, so is a place whose
         // header does not hold them as this file's do.
         if (counted && segy_u16_in(header + L::tr_samples.offset, big) != g.samples) continue;
-        if (!counted && !r.fields_at_place(first + at / g.trace_size())) continue;
+        if (!counted && !r.fields_at_place(first_trace + at / g.trace_size())) continue;
         const uint8_t* first = header + g.header_bytes();
         const uint8_t* end = run + std::min(size, at + g.trace_size());
         end -= (end - first) % 4;
@@ -392,9 +392,9 @@ std::vector<uint8_t> evidence_words(int fh, const trace_geometry& g, bool big, i
     for (int64_t p = 0; p < places; ++p) {
         const int64_t first = places > 1 ? (count - run) * p / (places - 1) : 0;
         if (!read_exact(fh, raw.data(), raw.size(), g.start + first * trace)) continue;
+        const segy_lent_bytes lent{r};
         r.lend(raw.data(), g.start + first * trace, read);
         take_live_words(raw.data(), read, first + 1, g, big, counted, r, &words);
-        r.lend(nullptr, 0, 0);
     }
     return words;
 }

@@ -368,12 +368,12 @@ void segy_header_reader::learn_marks() {
     places.insert(places.begin(), t_.place(1));
     told_ = told_along(chain, places);
     chain.erase(chain.begin());
+    places.erase(places.begin());
     // A dead trace's header proves nothing about the fields the file keeps
     // nor about its counts; its number counts on as a live one's does.
     if (chain.empty()) return;
     learn_numbering(chain);
     learn_kept(chain);
-    places.erase(places.begin());
     if (!own_numbers_ && told_ != 1) own_numbers_ = numbered_by_place(chain, places);
 }
 

@@ -44,6 +44,8 @@ struct segy_header_marks {
     // The same in the fields of kept (a mask of the ..._kept bits).
     // A dead trace's header of zeros, or none.
     bool blank() const { return count == 0 && number == 0 && interval == 0 && elevation_scalar == 0 && coordinate_scalar == 0; }
+    // A dead trace's header of zeros, every byte.
+    bool zeros() const { return bare && count == 0; }
     bool same_fields(const segy_header_marks& o, unsigned kept = all_kept) const {
         return (!(kept & interval_kept) || interval == o.interval) &&
                (!(kept & elevation_kept) || elevation_scalar == o.elevation_scalar) &&
@@ -271,6 +273,13 @@ private:
     // The fields most of the headers keep, learned into the file's marks;
     // whether they tell a header (some kept, not all 0).
     bool learn_fields(const std::vector<segy_header_marks>& after);
+};
+
+// Bytes lent to a header reader (segy_header_reader::lend) while the guard
+// lasts: given back when it ends, however the lending scope is left.
+struct segy_lent_bytes {
+    segy_header_reader& r;
+    ~segy_lent_bytes() { r.lend(nullptr, 0, 0); }
 };
 
 // What the open learns of a file's traces, kept with the open file and

@@ -10,7 +10,6 @@
 #include "store/base/errors.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -37,12 +36,6 @@ std::vector<uint8_t>& read_buffer(size_t size) {
 int64_t first_other_length(segy_geometry& g, int64_t k) {
     const int64_t earlier = g.known < k - 1 ? segy_first_varying(g.headers, g.known + 1, k - 1) : 0;
     return earlier > 0 ? earlier : k;
-}
-
-// A dead trace's header of zeros, which tells nothing of where it lies.
-bool zero_header(const uint8_t* header) {
-    static constexpr std::array<uint8_t, segy_layout::trace_header> zeros{};
-    return std::memcmp(header, zeros.data(), zeros.size()) == 0;
 }
 
 int64_t refusal_at(segy_geometry& g, const uint8_t* header, int64_t k);
@@ -86,7 +79,7 @@ int64_t refusal_at(segy_geometry& g, const uint8_t* header, int64_t k) {
         if (g.known < k - 1 && !r.in_place(k)) {
             if (const int64_t earlier = segy_first_varying(r, g.known + 1, k - 1); earlier > 0) return earlier;
         }
-        if (k > 1 && m.blank() && !r.counts_told() && r.marks_tell() && (m.dead || zero_header(header))) {
+        if (k > 1 && m.blank() && !r.counts_told() && r.marks_tell() && (m.dead || m.zeros())) {
             if (const int64_t named = refusal_before_run(g, k); named != 0) return named;
         }
         // Counts that tell nothing find no trace of another length: the
@@ -94,7 +87,7 @@ int64_t refusal_at(segy_geometry& g, const uint8_t* header, int64_t k) {
         // dead trace's header, of zeros or with the dead code, keeps none).
         // A dead trace's header at its place that the place after it does
         // not vouch for is of another length itself.
-        if (k > 1 && !r.counts_told() && r.stranger_at(m, k) && !zero_header(header) &&
+        if (k > 1 && !r.counts_told() && r.stranger_at(m, k) && !m.zeros() &&
             !r.dead_at_place(m, k))
             return r.dead_coded(m, k) ? -k : -(segy_first_without_fields(r, k) - 1);
         if (g.known < k - 1 && !r.in_place(k)) g.known = k - 1;
@@ -169,12 +162,6 @@ int64_t refusal_after(segy_geometry& g, int64_t last, const uint8_t* held, bool 
     const int64_t k = refusal_at(g, held, last + 1);
     return k == last + 1 || k == -(last + 1) ? 0 : k;
 }
-
-// The read buffer lent to the header reader while a read lasts.
-struct lent_buffer {
-    segy_header_reader& r;
-    ~lent_buffer() { r.lend(nullptr, 0, 0); }
-};
 
 } // namespace
 
@@ -261,7 +248,7 @@ int segy_read_traces(segy_geometry& g, int64_t first, int64_t count, int32_t typ
     const int64_t after_bytes = segy_layout::trace_header;
     std::vector<uint8_t>& buffer =
         read_buffer(static_cast<size_t>(std::min(per_chunk, std::max<int64_t>(count, 1)) * trace_size + after_bytes));
-    const lent_buffer lent{r};
+    const segy_lent_bytes lent{r};
     const uint8_t* held = nullptr;   // the header after the last trace
     for (int64_t done = 0; done < count;) {
         const int64_t n = std::min(per_chunk, count - done);
